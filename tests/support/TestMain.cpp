@@ -1,0 +1,11 @@
+// Test main shared by every test program: runs the system's start-up once
+// and gives each test a fresh temporary settings folder.
+#include <gtest/gtest.h>
+
+#include "tests/support/TestEnvironment.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new qvtest::GlobalEnvironment);
+  return RUN_ALL_TESTS();
+}
