@@ -1,0 +1,137 @@
+#include "core/TCharSource.h"
+
+#include <cstring>
+
+#include "core/Encodings.h"
+
+int TCharSource::ReadChar(int* ch) {
+  for (;;) {
+    if (!ReadRawChar(ch)) return 0;
+    if (*ch == '\n' && m_afterCR) {  // the LF of a CR LF already delivered
+      m_afterCR = false;
+      continue;
+    }
+    m_afterCR = *ch == '\r';
+    if (m_afterCR) *ch = '\n';
+    if (*ch == '\n') ++m_line;
+    return 1;
+  }
+}
+
+const char* TCharSource::GetEncodingName() const { return EncodingName(m_encoding); }
+
+UINT TCharSource::SetEncodingByName(const char* name) {
+  UINT named = EncodingFromName(name);
+  m_encoding = m_encoding != kEncodingDetect && named != m_encoding ? kEncodingDetect : named;
+  return m_encoding;
+}
+
+TBufferedCharSource::TBufferedCharSource() { m_encoding = kEncodingLatin1; }
+
+bool TBufferedCharSource::EnsureData() {
+  if (m_pos < m_fill) return true;
+  Refill();
+  if (m_fill <= 0) {
+    m_fill = 0;
+    m_pos = 0;
+    return false;
+  }
+  m_pos = 0;
+  return true;
+}
+
+int TBufferedCharSource::ReadRawChar(int* ch) {
+  if (!EnsureData()) return 0;
+  *ch = m_buffer[size_t(m_pos++)];
+  return 1;
+}
+
+TFileCharSource::TFileCharSource(FILE* file, const char* name) : m_file(file) {
+  SetName(name);
+  m_buffer.resize(kBlockSize);
+}
+
+TFileCharSource::~TFileCharSource() {
+  if (m_file) fclose(m_file);
+}
+
+void TFileCharSource::Refill() {
+  m_fill = m_file ? int(fread(m_buffer.data(), 1, kBlockSize, m_file)) : 0;
+}
+
+TStringCharSource::TStringCharSource(const char* text, const char* name)
+    : TStringCharSource(text, text ? int(strlen(text)) : 0, name) {}
+
+TStringCharSource::TStringCharSource(const char* bytes, int length, const char* name) {
+  SetName(name);
+  if (bytes && length > 0) m_buffer.assign(bytes, bytes + length);
+  m_fill = int(m_buffer.size());
+}
+
+void TStringCharSource::Refill() {
+  std::vector<BYTE>().swap(m_buffer);
+  m_fill = 0;
+}
+
+TDecodingCharSource::TDecodingCharSource(std::unique_ptr<TBufferedCharSource> inner)
+    : m_inner(std::move(inner)) {
+  if (m_inner) SetName(m_inner->GetName());
+}
+
+// Detection looks at the first bytes of the entity. A code set back to 0
+// later (a declaration that named another encoding) is decided at the
+// current position, where no byte-order mark or "<" pattern stands: UTF-8.
+void TDecodingCharSource::ChooseEncoding(const BYTE* bytes, int length, int* pos) {
+  if (m_started) {
+    m_encoding = kEncodingUtf8;
+    return;
+  }
+  m_encoding = DetectEncoding(bytes, length, pos, &m_bigEndian);
+  m_started = true;
+}
+
+int TDecodingCharSource::ReadRawChar(int* ch) {
+  if (!m_inner) return 0;
+  if (m_carryCount == 0) {
+    if (!m_inner->EnsureData()) return 0;
+    const BYTE* bytes = m_inner->GetBuffer();
+    int fill = m_inner->GetFill();
+    int pos = m_inner->GetPos();
+    bool detectFromCarry = !m_started && m_encoding == kEncodingDetect && fill - pos < 4;
+    if (!detectFromCarry) {
+      if (m_encoding == kEncodingDetect) ChooseEncoding(bytes, fill, &pos);
+      m_started = true;
+      if (pos < fill && DecodeChar(m_encoding, bytes, fill, &pos, ch, m_bigEndian, false)) {
+        m_inner->SetPos(pos);
+        return 1;
+      }
+    }
+    // The character (or the bytes detection needs) runs past this fill.
+    m_carryCount = fill - pos;
+    memcpy(m_carry, bytes + pos, size_t(m_carryCount));
+    m_inner->SetPos(fill);
+  }
+  return ReadThroughCarry(ch);
+}
+
+// Decodes from the carried bytes, topped up from the following fills to
+// four bytes: the longest sequence a decoder waits for. With four bytes, or
+// at the end of the input, every decoder decides.
+int TDecodingCharSource::ReadThroughCarry(int* ch) {
+  for (;;) {
+    while (m_carryCount < 4 && m_inner->EnsureData()) {
+      int pos = m_inner->GetPos();
+      m_carry[m_carryCount++] = m_inner->GetBuffer()[pos];
+      m_inner->SetPos(pos + 1);
+    }
+    if (m_carryCount == 0) return 0;
+    int pos = 0;
+    if (m_encoding == kEncodingDetect) ChooseEncoding(m_carry, m_carryCount, &pos);
+    m_started = true;
+    bool decoded = pos == 0 && DecodeChar(m_encoding, m_carry, m_carryCount, &pos, ch, m_bigEndian, true);
+    // After a byte-order mark, top up again before decoding.
+    m_carryCount -= pos;
+    memmove(m_carry, m_carry + pos, size_t(m_carryCount));
+    if (decoded) return 1;
+  }
+}

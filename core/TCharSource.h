@@ -1,0 +1,136 @@
+// Character sources: objects that deliver the characters of one file or
+// one text, one at a time, and count its lines. Byte sources deliver bytes
+// unchanged (the TeX reader); a decoding source detects and applies the XML
+// encodings over a byte source and delivers Unicode characters.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "platform/CString.h"
+#include "platform/wintypes.h"
+
+class TCharSource {
+ public:
+  TCharSource() = default;
+  virtual ~TCharSource() = default;
+  TCharSource(const TCharSource&) = delete;
+  TCharSource& operator=(const TCharSource&) = delete;
+
+  // Stores the next character and answers 1, or answers 0 when the source
+  // is exhausted. Line ends follow XML's rule: CR LF and a lone CR are
+  // delivered as one line feed, also when a fill boundary splits CR and LF.
+  int ReadChar(int* ch);
+
+  void SetName(const char* name) { m_name = name; }
+  const CString& GetName() const { return m_name; }
+
+  // An opaque word kept for the TeX reader; never read here.
+  void SetNestingLevel(UINT_PTR level) { m_nestingLevel = level; }
+  UINT_PTR GetNestingLevel() const { return m_nestingLevel; }
+
+  UINT GetEncoding() const { return m_encoding; }
+  const char* GetEncodingName() const;
+
+  // Takes the code of `name` when it agrees with the code the source
+  // already has (or the source has none yet); otherwise the code becomes 0,
+  // so that a decoding source detects again. Answers the new code.
+  UINT SetEncodingByName(const char* name);
+
+  // Line number of the character last delivered; 1 at first.
+  int GetLine() const { return m_line; }
+
+  // True when the codes delivered are Unicode characters (a decoding
+  // source) rather than bytes of the Windows code page (byte sources).
+  virtual bool DeliversUnicode() const { return false; }
+
+ protected:
+  // The next character before line ends are normalised.
+  virtual int ReadRawChar(int* ch) = 0;
+
+  UINT m_encoding = 0;
+
+ private:
+  UINT_PTR m_nestingLevel = 0;
+  CString m_name;
+  int m_line = 1;
+  bool m_afterCR = false;  // the last character delivered came from a CR
+};
+
+// A source over a byte buffer that a subclass refills.
+class TBufferedCharSource : public TCharSource {
+ public:
+  TBufferedCharSource();
+
+  // Answers true while bytes remain; when all are read, refills the buffer
+  // and answers false when nothing was left to read.
+  bool EnsureData();
+
+  // The buffer as filled last, for a decoding source reading through it.
+  const BYTE* GetBuffer() const { return m_buffer.data(); }
+  int GetFill() const { return m_fill; }
+  int GetPos() const { return m_pos; }
+  void SetPos(int pos) { m_pos = pos; }
+
+ protected:
+  int ReadRawChar(int* ch) override;
+
+  // Refills m_buffer and sets m_fill; m_fill 0 when nothing is left.
+  virtual void Refill() = 0;
+
+  std::vector<BYTE> m_buffer;
+  int m_fill = 0;
+  int m_pos = 0;
+};
+
+// Reads an open file in blocks of 4096 bytes and closes it at the end. A
+// file that cannot be read ends like an exhausted one.
+class TFileCharSource : public TBufferedCharSource {
+ public:
+  static constexpr int kBlockSize = 4096;
+  TFileCharSource(FILE* file, const char* name);
+  ~TFileCharSource() override;
+
+ protected:
+  void Refill() override;
+
+ private:
+  FILE* m_file;
+};
+
+// Reads a private copy of a text (its bytes without the terminating zero).
+class TStringCharSource : public TBufferedCharSource {
+ public:
+  TStringCharSource(const char* text, const char* name);
+  TStringCharSource(const char* bytes, int length, const char* name);
+
+ protected:
+  void Refill() override;
+};
+
+// Decodes the bytes of an inner byte source as an XML entity: detects the
+// encoding from the first bytes (encoding code 0 until then), keeps its own
+// byte order, and completes a character whose bytes a fill boundary splits.
+class TDecodingCharSource : public TCharSource {
+ public:
+  explicit TDecodingCharSource(std::unique_ptr<TBufferedCharSource> inner);
+
+  bool DeliversUnicode() const override { return true; }
+  bool IsBigEndian() const { return m_bigEndian; }
+
+ protected:
+  int ReadRawChar(int* ch) override;
+
+ private:
+  void ChooseEncoding(const BYTE* bytes, int length, int* pos);
+  int ReadThroughCarry(int* ch);
+
+  std::unique_ptr<TBufferedCharSource> m_inner;
+  bool m_bigEndian = false;
+  bool m_started = false;  // the encoding was chosen once from the first bytes
+  // Bytes taken from the inner source but not yet decoded: the start of a
+  // character cut by a fill boundary, or the first bytes of a short entity.
+  BYTE m_carry[8];
+  int m_carryCount = 0;
+};

@@ -1,0 +1,144 @@
+#include "core/TInputStack.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/Encodings.h"
+
+TInputStack::TInputStack() { m_collection.reserve(8192); }
+
+TInputStack::~TInputStack() {
+  while (!m_sources.empty()) m_sources.pop_back();
+}
+
+void TInputStack::PushSource(std::unique_ptr<TCharSource> source) {
+  if (source) m_sources.push_back(std::move(source));
+}
+
+void TInputStack::PopSource() {
+  if (m_sources.empty()) return;
+  // Kept so that messages at the end of input name where the input ended.
+  m_lastName = m_sources.back()->GetName();
+  m_lastLine = m_sources.back()->GetLine();
+  m_hadSource = true;
+  m_sources.pop_back();
+}
+
+int TInputStack::GetChar(BYTE* delivered) {
+  m_current = 0;
+  m_haveCurrent = false;
+  if (m_hasPushBack) {
+    m_current = m_pushBack;
+    m_currentUnicode = m_pushBackUnicode;
+    m_hasPushBack = false;
+  } else {
+    for (;;) {
+      if (m_sources.empty()) return 0;
+      TCharSource* top = m_sources.back().get();
+      if (top->ReadChar(&m_current)) {
+        m_currentUnicode = top->DeliversUnicode();
+        break;
+      }
+      // A source is dropped only when a read from it fails, so after its
+      // last character the line and name still refer to it.
+      PopSource();
+    }
+  }
+  m_haveCurrent = true;
+  if (delivered) *delivered = m_current < 256 ? BYTE(m_current) : BYTE(1);
+  if (m_collecting) Collect(m_current, m_currentUnicode);
+  return 1;
+}
+
+void TInputStack::UngetChar() {
+  if (!m_haveCurrent || m_hasPushBack) return;
+  m_pushBack = m_current;
+  m_pushBackUnicode = m_currentUnicode;
+  m_hasPushBack = true;
+  if (m_collecting) {
+    size_t drop = std::min(size_t(m_lastCollectedBytes), m_collection.size());
+    m_collection.resize(m_collection.size() - drop);
+    m_lastCollectedBytes = 0;
+  }
+}
+
+bool TInputStack::MatchChar(BYTE c) {
+  BYTE got;
+  if (!GetChar(&got)) return false;
+  if (got == c) return true;
+  UngetChar();
+  return false;
+}
+
+int TInputStack::GetLine() const {
+  if (!m_sources.empty()) return m_sources.back()->GetLine();
+  return m_hadSource ? m_lastLine : kNoLine;
+}
+
+const CString& TInputStack::GetSourceName() {
+  if (!m_sources.empty()) return m_sources.back()->GetName();
+  if (m_hadSource) return m_lastName;
+  if (m_ownName.IsEmpty()) m_ownName = "<unknown>";
+  return m_ownName;
+}
+
+void TInputStack::SetSourceName(const char* name) {
+  if (!m_sources.empty())
+    m_sources.back()->SetName(name);
+  else if (m_ownName.IsEmpty())
+    m_ownName = name;
+}
+
+void TInputStack::SetSourceLevel(UINT_PTR level) {
+  if (!m_sources.empty()) m_sources.back()->SetNestingLevel(level);
+}
+
+const char* TInputStack::GetEncodingName() const {
+  return m_sources.empty() ? nullptr : m_sources.back()->GetEncodingName();
+}
+
+UINT TInputStack::SetEncodingByName(const char* name) {
+  return m_sources.empty() ? 0 : m_sources.back()->SetEncodingByName(name);
+}
+
+void TInputStack::Collect(int ch, bool unicode) {
+  if (unicode && ch >= 0x80) {
+    BYTE bytes[kMaxEncodedBytes];
+    int n = 0;
+    EncodeUtf8(bytes, &n, UINT(ch));
+    m_collection.append(reinterpret_cast<const char*>(bytes), size_t(n));
+    m_lastCollectedBytes = n;
+  } else {
+    m_collection.push_back(char(ch));
+    m_lastCollectedBytes = 1;
+  }
+}
+
+void TInputStack::StartCollecting(int flag) {
+  m_collection.clear();
+  m_collecting = true;
+  m_lastCollectedBytes = 0;
+  if (flag == 1 && m_haveCurrent && !m_hasPushBack) Collect(m_current, m_currentUnicode);
+}
+
+const char* TInputStack::EndCollecting(int flag) {
+  if (flag == 0) UngetChar();
+  m_collecting = false;
+  m_collectedLength = int(m_collection.size());
+  return m_collection.c_str();
+}
+
+const char* TInputStack::CollectedEndsWith(const char* text) const {
+  if (!m_collecting || !text) return nullptr;
+  size_t n = strlen(text);
+  if (m_collection.size() < n) return nullptr;
+  const char* at = m_collection.data() + m_collection.size() - n;
+  return memcmp(at, text, n) == 0 ? at : nullptr;
+}
+
+void TInputStack::TruncateCollection(const char* at) {
+  const char* begin = m_collection.data();
+  if (!m_collecting || at < begin || at > begin + m_collection.size()) return;
+  m_collection.resize(size_t(at - begin));
+  m_lastCollectedBytes = 0;
+}

@@ -1,0 +1,101 @@
+// The character reader under both text readers: a stack of character
+// sources read from the top, with one character of push-back, a collection
+// of the characters read between two calls, and the line and source name
+// for messages.
+#pragma once
+
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/TCharSource.h"
+#include "platform/CString.h"
+#include "platform/wintypes.h"
+
+class TInputStack {
+ public:
+  static constexpr int kNoLine = INT_MAX;  // the line when nothing was ever read
+
+  TInputStack();
+  ~TInputStack();
+  TInputStack(const TInputStack&) = delete;
+  TInputStack& operator=(const TInputStack&) = delete;
+
+  // The stack owns every source pushed onto it.
+  void PushSource(std::unique_ptr<TCharSource> source);
+  void PushSource(TCharSource* source) { PushSource(std::unique_ptr<TCharSource>(source)); }
+  // Removes and deletes the topmost source; nothing when none is open.
+  void PopSource();
+  int GetDepth() const { return int(m_sources.size()); }
+  TCharSource* GetTopSource() const { return m_sources.empty() ? nullptr : m_sources.back().get(); }
+
+  // Reads the next character: answers 1 and stores the delivered byte (the
+  // code itself below 256, and 1 for every larger code, so that no such
+  // character is taken for markup), or answers 0 at the end of input.
+  // Exhausted sources are dropped on the way.
+  int GetChar(BYTE* delivered);
+  // Full code of the character last read; 0 before the first read and at
+  // the end of input.
+  int GetCurrentChar() const { return m_current; }
+  // Pushes the current character back, and out of the collection. Does
+  // nothing at the end of input or when a character is already pushed back.
+  void UngetChar();
+  // Reads a character; true when its byte is c, else pushes it back.
+  bool MatchChar(BYTE c);
+
+  // Line and name of the topmost source. When every source has been read
+  // to its end, those of the last source read; on a stack that never had
+  // a source, kNoLine and the own name ("<unknown>" unless set).
+  int GetLine() const;
+  const CString& GetSourceName();
+  // Names the topmost source (null: empty); with no source open, sets the
+  // own name only while it is still empty.
+  void SetSourceName(const char* name);
+  void SetSourceLevel(UINT_PTR level);
+
+  // Encoding of the topmost source: null / 0 when none is open.
+  const char* GetEncodingName() const;
+  UINT SetEncodingByName(const char* name);
+
+  void SetUserFlag(UINT_PTR flag) { m_userFlag = flag; }
+  UINT_PTR GetUserFlag() const { return m_userFlag; }
+
+  // Starts a collection; with flag 1 the current character (already read,
+  // e.g. the first of a name) is its first character.
+  void StartCollecting(int flag);
+  // Ends the collection; with flag 0 the current character (the one that
+  // ended the run) is pushed back and so left out. Answers the collected
+  // text, zero-terminated, valid until the next StartCollecting. The buffer
+  // grows as needed: no run of input is cut.
+  const char* EndCollecting(int flag);
+  // Bytes in the text EndCollecting answered last (it may hold zero bytes).
+  int GetCollectedLength() const { return m_collectedLength; }
+  bool IsCollecting() const { return m_collecting; }
+  // While collecting: a pointer to where the collected bytes end with
+  // `text`, or null.
+  const char* CollectedEndsWith(const char* text) const;
+  // While collecting: drops the collected bytes from `at` (a pointer that
+  // CollectedEndsWith answered) on.
+  void TruncateCollection(const char* at);
+
+ private:
+  void Collect(int ch, bool unicode);
+
+  std::vector<std::unique_ptr<TCharSource>> m_sources;  // back() is the top
+  CString m_ownName;
+  CString m_lastName;  // name and line of the last source dropped
+  int m_lastLine = kNoLine;
+  bool m_hadSource = false;
+  int m_current = 0;
+  bool m_haveCurrent = false;  // m_current was read (it may be a NUL byte)
+  bool m_currentUnicode = false;  // m_current came from a decoding source
+  bool m_hasPushBack = false;
+  int m_pushBack = 0;
+  bool m_pushBackUnicode = false;
+  UINT_PTR m_userFlag = 0;
+  std::string m_collection;
+  bool m_collecting = false;
+  int m_lastCollectedBytes = 0;  // bytes the current character added
+  int m_collectedLength = 0;
+};

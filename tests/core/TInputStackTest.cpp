@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/TInputStack.h"
+#include "tests/core/ChunkedCharSource.h"
+
+namespace {
+
+using qvtest::ChunkedCharSource;
+
+TCharSource* Text(const char* text, const char* name = "text") { return new TStringCharSource(text, name); }
+
+TCharSource* Xml(const std::string& bytes, const char* name = "xml") {
+  return new TDecodingCharSource(std::make_unique<TStringCharSource>(bytes.data(), int(bytes.size()), name));
+}
+
+std::string Hex(const char* bytes, int n) {
+  std::string out;
+  char buf[4];
+  for (int i = 0; i < n; ++i) {
+    snprintf(buf, sizeof buf, "%02X ", (unsigned char)bytes[i]);
+    out += buf;
+  }
+  return out;
+}
+
+TEST(TInputStack, ReadsFromTheTopAndDropsExhaustedSources) {
+  TInputStack input;
+  input.PushSource(Text("ab", "bottom"));
+  input.PushSource(Text("x", "top"));
+  BYTE c = 0;
+  ASSERT_EQ(input.GetChar(&c), 1);
+  EXPECT_EQ(c, 'x');
+  EXPECT_EQ(input.GetDepth(), 2);
+  EXPECT_EQ(input.GetSourceName(), "top");  // still the source of the last character
+  ASSERT_EQ(input.GetChar(&c), 1);
+  EXPECT_EQ(c, 'a');
+  EXPECT_EQ(input.GetDepth(), 1);
+  EXPECT_EQ(input.GetSourceName(), "bottom");
+  ASSERT_EQ(input.GetChar(&c), 1);
+  EXPECT_EQ(c, 'b');
+  EXPECT_EQ(input.GetChar(&c), 0);
+  EXPECT_EQ(input.GetCurrentChar(), 0);
+  EXPECT_EQ(input.GetDepth(), 0);
+  // Reading again past the end, and pushing back there, change nothing.
+  input.UngetChar();
+  EXPECT_EQ(input.GetChar(&c), 0);
+  EXPECT_FALSE(input.MatchChar('b'));
+}
+
+TEST(TInputStack, NewStackHasNoLineAndAnUnknownName) {
+  TInputStack input;
+  EXPECT_EQ(input.GetLine(), 2147483647);
+  EXPECT_EQ(input.GetSourceName(), "<unknown>");
+  input.SetSourceName("later");
+  EXPECT_EQ(input.GetSourceName(), "<unknown>");
+  EXPECT_EQ(input.GetEncodingName(), nullptr);
+  EXPECT_EQ(input.SetEncodingByName("UTF-8"), 0u);
+
+  TInputStack named;
+  named.SetSourceName("own");
+  named.SetSourceName("ignored");
+  EXPECT_EQ(named.GetSourceName(), "own");
+}
+
+// Messages at the end of input name the last source and the line where
+// it ended, while the encoding checks still see no open source.
+TEST(TInputStack, EndOfInputKeepsTheLastSourceAndLine) {
+  TInputStack input;
+  input.PushSource(Xml("<a>\n<b>\n", "Inline MathML"));
+  BYTE c;
+  while (input.GetChar(&c)) {
+  }
+  EXPECT_EQ(input.GetSourceName(), "Inline MathML");
+  EXPECT_EQ(input.GetLine(), 3);
+  EXPECT_EQ(input.GetEncodingName(), nullptr);
+  EXPECT_EQ(input.SetEncodingByName("UTF-8"), 0u);
+}
+
+TEST(TInputStack, LineCountingThroughTheStack) {
+  for (const char* text : {"a\r\nb\r\nc", "a\nb\nc", "a\rb\rc"}) {
+    TInputStack input;
+    input.PushSource(Xml(text));
+    BYTE c = 0;
+    while (input.GetChar(&c) && c != 'c') {
+    }
+    EXPECT_EQ(c, 'c') << text;
+    EXPECT_EQ(input.GetLine(), 3) << text;
+  }
+}
+
+TEST(TInputStack, WideCharactersAreDeliveredAsByteOneAndCollectedAsUtf8) {
+  TInputStack input;
+  input.PushSource(Xml(std::string("\xFF\xFE\xAC\x20<\0", 6)));
+  input.StartCollecting(0);
+  BYTE c = 0;
+  ASSERT_EQ(input.GetChar(&c), 1);
+  EXPECT_EQ(c, 1);
+  EXPECT_EQ(input.GetCurrentChar(), 0x20AC);
+  ASSERT_EQ(input.GetChar(&c), 1);
+  EXPECT_EQ(c, '<');
+  const char* text = input.EndCollecting(0);  // pushes the "<" back
+  EXPECT_EQ(Hex(text, input.GetCollectedLength()), "E2 82 AC ");
+  EXPECT_TRUE(input.MatchChar('<'));
+}
+
+TEST(TInputStack, PushBackUncollectsTheWholeCharacter) {
+  TInputStack input;
+  input.PushSource(Xml("\xC3\xA9<"));
+  BYTE c;
+  input.StartCollecting(0);
+  input.GetChar(&c);
+  input.GetChar(&c);
+  input.UngetChar();
+  input.UngetChar();  // a second push-back without a read changes nothing
+  const char* text = input.EndCollecting(1);
+  EXPECT_EQ(Hex(text, input.GetCollectedLength()), "C3 A9 ");
+  EXPECT_TRUE(input.MatchChar('<'));
+
+  TInputStack again;
+  again.PushSource(Xml("\xC3\xA9<"));
+  again.StartCollecting(0);
+  again.GetChar(&c);
+  text = again.EndCollecting(0);
+  EXPECT_EQ(again.GetCollectedLength(), 0);
+  EXPECT_STREQ(text, "");
+  EXPECT_EQ(again.GetChar(&c), 1);
+  EXPECT_EQ(again.GetCurrentChar(), 0xE9);
+}
+
+TEST(TInputStack, ByteSourcesCollectBytes) {
+  TInputStack input;
+  input.PushSource(Text("\xE9tude}"));
+  BYTE c;
+  input.GetChar(&c);
+  EXPECT_EQ(c, 0xE9);
+  input.StartCollecting(1);
+  while (input.GetChar(&c) && c != '}') {
+  }
+  EXPECT_STREQ(input.EndCollecting(0), "\xE9tude");
+  EXPECT_TRUE(input.MatchChar('}'));
+}
+
+TEST(TInputStack, CollectionGrowsPastItsFirstSize) {
+  std::string name(100000, 'n');
+  for (size_t i = 0; i < name.size(); i += 7) name[i] = char('a' + i % 26);
+  TInputStack input;
+  input.PushSource(new ChunkedCharSource(name + " rest", 4096));
+  BYTE c;
+  input.GetChar(&c);
+  input.StartCollecting(1);
+  while (input.GetChar(&c) && c != ' ') {
+  }
+  const char* collected = input.EndCollecting(0);
+  ASSERT_EQ(input.GetCollectedLength(), int(name.size()));
+  EXPECT_EQ(std::string(collected), name);
+  EXPECT_TRUE(input.MatchChar(' '));
+}
+
+TEST(TInputStack, CollectedEndsWithFindsATerminator) {
+  TInputStack input;
+  input.PushSource(Xml(" body --> after"));
+  BYTE c;
+  input.StartCollecting(0);
+  const char* at = nullptr;
+  while (!at && input.GetChar(&c)) at = input.CollectedEndsWith("-->");
+  ASSERT_NE(at, nullptr);
+  input.TruncateCollection(at);
+  EXPECT_STREQ(input.EndCollecting(1), " body ");
+  EXPECT_EQ(input.CollectedEndsWith("x"), nullptr);  // not collecting
+  EXPECT_TRUE(input.MatchChar(' '));
+  EXPECT_TRUE(input.MatchChar('a'));
+}
+
+TEST(TInputStack, SourceNamesLevelsAndEncodings) {
+  TInputStack input;
+  input.PushSource(Text("x"));
+  input.SetSourceName(nullptr);
+  EXPECT_EQ(input.GetSourceName(), "");
+  input.SetSourceName("file.tex");
+  input.SetSourceLevel(7);
+  EXPECT_EQ(input.GetTopSource()->GetNestingLevel(), 7u);
+  EXPECT_STREQ(input.GetEncodingName(), "ISO-8859-1");
+  EXPECT_EQ(input.GetLine(), 1);
+}
+
+}  // namespace
