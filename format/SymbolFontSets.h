@@ -1,0 +1,74 @@
+// Symbol-font sets and the symbol index.
+//
+// TeX symbols are single characters of symbol fonts. The system knows six
+// sets of such fonts (0-5) and a seventh state without symbol fonts (6). At
+// start-up it detects which sets are installed and corrects the user's choice;
+// the index builder then gives every symbol name of the chosen set the
+// property "_TEXFONTINDEX": the font slot (0-12) and character code of its
+// glyph. Layout and drawing only read that property.
+#pragma once
+
+#include <functional>
+
+#include "platform/wintypes.h"
+
+enum {
+  kSymbolSetStandard = 0,   // "Symbol" and "Wingdings"
+  kSymbolSetLucida = 1,
+  kSymbolSetWordPerfect = 2,
+  kSymbolSetMonotype = 3,
+  kSymbolSetMathType = 4,
+  kSymbolSetOwn = 5,        // the product's own symbol fonts
+  kSymbolSetNone = 6,       // no symbol fonts
+  kSymbolSetsWithFonts = 6,
+};
+
+// The font slots that the symbol families fill.
+constexpr int kFirstSymbolSlot = 6;
+constexpr int kSymbolSlotCount = 4;
+
+// A glyph: font slot and character code; code 0 means "not in this set".
+struct TSymbolFontCode {
+  int slot;
+  int code;
+};
+
+struct TSymbolTableARow {
+  const char* name;  // null ends the table
+  int greek;
+  TSymbolFontCode sets[5];  // sets 0-4
+};
+
+constexpr int kSymbolTableARows = 359;
+extern const TSymbolTableARow g_symbolTableA[kSymbolTableARows + 1];
+
+// The face of one symbol slot of a set.
+struct TSymbolSlotFace {
+  const char* face;      // null: the slot shares the family of slot 6
+  BYTE pitchAndFamily;   // 4 for the Windows-style symbol faces, else 80
+};
+
+// Faces of slots 6-9 of a set (0-5); set 6 has none (all null).
+const TSymbolSlotFace* GetSymbolSetSlotFaces(int set);
+
+// The faces whose presence makes a set available, in the order detection
+// tests them; null-terminated.
+const char* const* GetSymbolSetDetectionFaces(int set);
+
+// Process-wide availability flags of sets 0-5 and the selected set (0-6).
+// Initially set 0 counts as available and set 3 is selected.
+int GetSymbolSetAvailable(int set);
+void SetSymbolSetAvailable(int set, int flag);
+int GetSelectedSymbolSet();
+void SetSelectedSymbolSet(int set);
+
+// Tests one face for detection: TRUE when it is installed as itself.
+using TFaceInstalledTest = std::function<BOOL(const char* face)>;
+
+// Sets the six availability flags by testing each set's faces in order (a
+// set stops at its first missing face), then corrects the selected set.
+void DetectSymbolFontSets(const TFaceInstalledTest& installed);
+
+// The selected set stays when it is one of 0-5 and available; otherwise the
+// first available of 5, 3, 1, 2, 4, 0; otherwise 6.
+int ChooseSymbolFontSet(int selected);
