@@ -1,0 +1,29 @@
+#include "core/TextHelpers.h"
+
+#include <cstring>
+
+#include "platform/Clock.h"
+
+void EnsureLineStart(CString& text, int& column) {
+  if (column == 0) return;
+  text += '\n';
+  column = 0;
+}
+
+char PickVerbDelimiter(const char* text) {
+  static const char kCandidates[] = "|!~#&^-+=_<>?.,;:\\[](){}\"";
+  const char* t = text ? text : "";
+  for (const char* c = kCandidates; *c; ++c)
+    if (!std::strchr(t, *c)) return *c;
+  return 0;
+}
+
+CString& FormatToday(CString& text) {
+  static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                        "July",    "August",   "September", "October", "November", "December"};
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  const int month = now.wMonth >= 1 && now.wMonth <= 12 ? now.wMonth : 1;
+  text.Format("%s %d, %d", kMonths[month - 1], int(now.wDay), int(now.wYear));
+  return text;
+}

@@ -1,0 +1,21 @@
+// Small text helpers of the LaTeX writers and of the document's date.
+#pragma once
+
+#include "platform/CString.h"
+
+// Starts a new line of LaTeX output unless the column is already 0.
+void EnsureLineStart(CString& text, int& column);
+
+// A delimiter for \verb around the text: the first of the candidates
+// "|!~#&^-+=_<>?.,;:\[](){}" and then '"' that does not occur in the text;
+// 0 when every one of them does, and the writer must choose another form.
+// '@' and '*' are never chosen: the TeX reader takes them into the control
+// word, so "\verb@x@" would not read back as \verb.
+char PickVerbDelimiter(const char* text);
+
+// The larger of the two; b when they are equal.
+inline int MaxInt(int a, int b) { return a > b ? a : b; }
+
+// Today's date from the process clock, as "March 5, 2024"; the text is set
+// and returned.
+CString& FormatToday(CString& text);

@@ -1,0 +1,83 @@
+#include "core/TextHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/Clock.h"
+#include "platform/ResetRegistry.h"
+
+namespace {
+
+TEST(TextHelpers, EnsureLineStartBreaksOnlyInsideALine) {
+  CString text("\\par");
+  int column = 4;
+  EnsureLineStart(text, column);
+  EXPECT_EQ(text, "\\par\n");
+  EXPECT_EQ(column, 0);
+  EnsureLineStart(text, column);
+  EXPECT_EQ(text, "\\par\n");
+}
+
+TEST(TextHelpers, PickVerbDelimiterAvoidsTheTextAndTheLetterLikeCharacters) {
+  std::string every = "|@!~#&^-+=_<>?.,;:*\\[](){}";
+  struct Row {
+    std::string text;
+    char delimiter;
+  };
+  const Row rows[] = {
+      {"x+y", '|'},
+      {"a|b", '!'},
+      {"|!~", '#'},
+      {"|!~#&^-+=_<>?.,;:", '\\'},  // '*' is passed over: \verb* is another command
+      {"|!~#&^-+=_<>?.,;:\\[](){", '}'},
+      {every, '"'},
+      {every + "\"", 0},  // nothing left: the writer must choose another form
+      {"", '|'},
+  };
+  for (const Row& r : rows) EXPECT_EQ(PickVerbDelimiter(r.text.c_str()), r.delimiter) << r.text;
+  EXPECT_EQ(PickVerbDelimiter(nullptr), '|');
+  // Whatever the text, the answer does not occur in it and is no letter of
+  // a control word.
+  for (size_t drop = 0; drop < every.size(); ++drop) {
+    std::string text = every + "\"";
+    text.erase(drop, 1);
+    const char d = PickVerbDelimiter(text.c_str());
+    if (every[drop] == '@' || every[drop] == '*') {
+      EXPECT_EQ(d, 0) << text;
+    } else {
+      EXPECT_EQ(d, every[drop]) << text;
+    }
+  }
+}
+
+TEST(TextHelpers, MaxIntPrefersTheSecondOnATie) {
+  EXPECT_EQ(MaxInt(3, -7), 3);
+  EXPECT_EQ(MaxInt(-7, 3), 3);
+  EXPECT_EQ(MaxInt(-2, -2), -2);
+}
+
+TEST(TextHelpers, FormatTodayReadsTheProcessClock) {
+  struct Row {
+    int year, month, day;
+    const char* text;
+  };
+  const Row rows[] = {
+      {2024, 3, 5, "March 5, 2024"},
+      {1999, 12, 31, "December 31, 1999"},
+      {2026, 1, 1, "January 1, 2026"},
+  };
+  for (const Row& r : rows) {
+    qv::SetLocalClock([&] { return qv::MakeLocalTime(r.year, r.month, r.day, 23, 59, 59); });
+    CString text("old");
+    EXPECT_EQ(FormatToday(text), r.text);
+    EXPECT_EQ(text, r.text);
+  }
+  qv::RunAllResets();  // back to the system clock
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  EXPECT_GE(now.wYear, 2024);
+}
+
+}  // namespace
