@@ -1,0 +1,72 @@
+#include "core/HostServices.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "core/TUrl.h"
+
+namespace {
+// The host object is owned by whoever installed it (the plug-in's
+// application, or a test's double), so no reset clears it behind its back.
+THostServices* g_host = nullptr;
+}  // namespace
+
+THostServices* GetHostServices() { return g_host; }
+void SetHostServices(THostServices* host) { g_host = host; }
+
+CString GetDocumentBaseUrl(TFmtDocumentNode* document) {
+  if (!document || !g_host) return CString();
+  return g_host->GetBaseUrl(document);
+}
+
+CString ResolveDocumentUrl(TFmtDocumentNode* document, const char* name) {
+  return ResolveUrl(GetDocumentBaseUrl(document), name);
+}
+
+bool LocalFilesPermitted(TFmtDocumentNode* document) { return IsFileUrl(GetDocumentBaseUrl(document)); }
+
+TInputText FetchInputText(TFmtDocumentNode* document, const CString& url, CString& text) {
+  text.Empty();
+  if (IsFileUrl(url)) {
+    CString path;
+    if (!LocalFilesPermitted(document) || !FileUrlToPath(url, path)) return TInputText::kMissing;
+    // A local file is there at once or never: an empty one is an empty
+    // document, not a download still to come.
+    return ReadLocalFile(path, text) ? TInputText::kText : TInputText::kMissing;
+  }
+  if (!document || !g_host) return TInputText::kUnavailable;
+  if (!g_host->ReadUrlText(document, url, text) || text.IsEmpty()) return TInputText::kUnavailable;
+  return TInputText::kText;
+}
+
+bool ReadLocalFile(const char* path, CString& text) {
+  text.Empty();
+  if (!path || !*path) return false;
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  std::string data;
+  char block[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n > 0) {
+      data.append(block, size_t(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      ::close(fd);
+      return false;
+    }
+  }
+  ::close(fd);
+  text = CString(std::move(data));
+  return true;
+}

@@ -1,0 +1,67 @@
+// What the plug-in host does for the document subsystems: each document's
+// base address, downloads through the browser, and the text of documents
+// named by \input. The plug-in installs its implementation when it starts;
+// tests install a double (tests/support/TestHost.h).
+//
+// A document is known here by its formatted root, which the host maps to the
+// document object of its plug-in instance; the root is never dereferenced.
+#pragma once
+
+#include "platform/CString.h"
+
+class TFmtDocumentNode;
+class TUrlRequest;
+
+class THostServices {
+ public:
+  virtual ~THostServices() = default;
+
+  // The document's own URL, against which its references resolve:
+  // "file:///absolute/path" for a local document, else the URL it came
+  // from (the page's, for inline text); empty when unknown.
+  virtual CString GetBaseUrl(TFmtDocumentNode* document) = 0;
+
+  // Hands a URL other than file: to the document's document object, which
+  // downloads it through the browser and, later and on the user-interface
+  // thread, calls request->OnFileArrived(local file, context), with an
+  // empty name when it cannot be had. False when the document has no
+  // document object: then nothing arrives.
+  virtual bool RequestUrl(TFmtDocumentNode* document, const CString& url, TUrlRequest* request,
+                          void* context) = 0;
+
+  // The request is being destroyed: nothing may be delivered to it any more.
+  virtual void CancelUrlRequest(TUrlRequest* request) = 0;
+
+  // The text of a document other than file: for \input. True with the text
+  // when its download has arrived; otherwise false, with the download
+  // started (or still running), and the document object lays out again the
+  // documents that waited for it when it arrives.
+  virtual bool ReadUrlText(TFmtDocumentNode* document, const CString& url, CString& text) = 0;
+};
+
+// The installed host; null when none is. Installing does not pass ownership.
+THostServices* GetHostServices();
+void SetHostServices(THostServices* host);
+
+// The document's base address, empty without a host or a document.
+CString GetDocumentBaseUrl(TFmtDocumentNode* document);
+
+// A name or URL from the document resolved against its base address.
+CString ResolveDocumentUrl(TFmtDocumentNode* document, const char* name);
+
+// Whether the document may read local files: only a document that is
+// itself a local file may, so a page from the network cannot read files of
+// the machine it is shown on.
+bool LocalFilesPermitted(TFmtDocumentNode* document);
+
+// What \input gets for a resolved URL.
+enum class TInputText {
+  kText,         // the text is there (it may be empty)
+  kMissing,      // a local file that does not exist or may not be read
+  kUnavailable,  // not (yet) there: a download is under way or failed
+};
+TInputText FetchInputText(TFmtDocumentNode* document, const CString& url, CString& text);
+
+// The whole of a local regular file, byte for byte; false when it cannot be
+// read.
+bool ReadLocalFile(const char* path, CString& text);

@@ -1,0 +1,86 @@
+#include "tests/support/TestHost.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "core/TUrlRequest.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace qvtest {
+
+TestHost::TestHost() : previous_(GetHostServices()), dir_(MakeTempDir("qvtest-host-")) { SetHostServices(this); }
+
+TestHost::~TestHost() {
+  SetHostServices(previous_);
+  RemoveTree(dir_);
+}
+
+TFmtDocumentNode* TestHost::AddDocument(const char* baseUrl) {
+  documents_.push_back(std::make_unique<char>());
+  // Only the host maps this handle; the system never dereferences it.
+  auto* document = reinterpret_cast<TFmtDocumentNode*>(documents_.back().get());
+  SetBaseUrl(document, baseUrl);
+  return document;
+}
+
+void TestHost::SetBaseUrl(TFmtDocumentNode* document, const char* baseUrl) {
+  bases_[document] = baseUrl ? baseUrl : "";
+}
+
+void TestHost::Serve(const char* url, const std::string& content) {
+  const std::string file = dir_ + "/download-" + std::to_string(served_.size());
+  std::ofstream(file, std::ios::binary) << content;
+  served_[url] = file;
+}
+
+int TestHost::DeliverPending() {
+  // Only what was asked before this call: a delivery may ask again.
+  size_t count = pending_.size();
+  int answered = 0;
+  while (count-- > 0 && !pending_.empty()) {
+    const Pending p = pending_.front();
+    pending_.erase(pending_.begin());
+    const auto served = served_.find(p.url);
+    const bool ok = served != served_.end();
+    arrived_[p.url] = ok;
+    if (!p.request) {
+      relaid_.push_back(p.document);
+      continue;
+    }
+    ++answered;
+    p.request->OnFileArrived(ok ? served->second.c_str() : "", p.context);
+  }
+  return answered;
+}
+
+CString TestHost::GetBaseUrl(TFmtDocumentNode* document) {
+  const auto it = bases_.find(document);
+  return it == bases_.end() ? CString() : CString(it->second);
+}
+
+bool TestHost::RequestUrl(TFmtDocumentNode* document, const CString& url, TUrlRequest* request, void* context) {
+  calls_.push_back({CallKind::kRequestUrl, document, url.str()});
+  if (!bases_.count(document)) return false;
+  pending_.push_back({document, url.str(), request, context});
+  return true;
+}
+
+void TestHost::CancelUrlRequest(TUrlRequest* request) {
+  calls_.push_back({CallKind::kCancel, nullptr, std::string()});
+  std::erase_if(pending_, [request](const Pending& p) { return p.request == request; });
+}
+
+bool TestHost::ReadUrlText(TFmtDocumentNode* document, const CString& url, CString& text) {
+  calls_.push_back({CallKind::kReadUrlText, document, url.str()});
+  text.Empty();
+  if (!bases_.count(document)) return false;
+  const auto arrived = arrived_.find(url.str());
+  if (arrived != arrived_.end() && arrived->second) return ReadLocalFile(served_[url.str()].c_str(), text);
+  const bool waiting = std::any_of(pending_.begin(), pending_.end(), [&](const Pending& p) {
+    return !p.request && p.document == document && p.url == url.str();
+  });
+  if (!waiting) pending_.push_back({document, url.str(), nullptr, nullptr});
+  return false;
+}
+
+}  // namespace qvtest

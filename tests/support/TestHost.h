@@ -1,0 +1,73 @@
+// A plug-in host for tests. It gives documents the base addresses a test
+// sets, answers local files through the system's own rule (at once) and
+// holds every other URL until the test delivers it, as a browser download
+// would arrive later. It records what it was asked.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/HostServices.h"
+
+namespace qvtest {
+
+class TestHost : public THostServices {
+ public:
+  enum class CallKind { kRequestUrl, kReadUrlText, kCancel };
+  struct Call {
+    CallKind kind;
+    TFmtDocumentNode* document;
+    std::string url;
+  };
+
+  // Installs itself as the host; the destructor puts back the one before.
+  TestHost();
+  ~TestHost() override;
+  TestHost(const TestHost&) = delete;
+  TestHost& operator=(const TestHost&) = delete;
+
+  // A document the host knows, for code that only passes documents on; a
+  // real document root is given its address with SetBaseUrl.
+  TFmtDocumentNode* AddDocument(const char* baseUrl);
+  void SetBaseUrl(TFmtDocumentNode* document, const char* baseUrl);
+
+  // What a download of the URL yields once delivered; a URL that is never
+  // served fails (the request gets an empty name).
+  void Serve(const char* url, const std::string& content);
+
+  // Delivers the downloads asked so far, in the order asked; returns how
+  // many requests were answered. Texts asked for by \input become readable
+  // and their documents are recorded as laid out again.
+  int DeliverPending();
+
+  const std::vector<Call>& Calls() const { return calls_; }
+  size_t PendingCount() const { return pending_.size(); }
+  const std::vector<TFmtDocumentNode*>& RelaidDocuments() const { return relaid_; }
+
+  CString GetBaseUrl(TFmtDocumentNode* document) override;
+  bool RequestUrl(TFmtDocumentNode* document, const CString& url, TUrlRequest* request, void* context) override;
+  void CancelUrlRequest(TUrlRequest* request) override;
+  bool ReadUrlText(TFmtDocumentNode* document, const CString& url, CString& text) override;
+
+ private:
+  struct Pending {
+    TFmtDocumentNode* document;
+    std::string url;
+    TUrlRequest* request;  // null for a text asked for by \input
+    void* context;
+  };
+
+  THostServices* previous_;
+  std::string dir_;
+  std::vector<std::unique_ptr<char>> documents_;
+  std::map<TFmtDocumentNode*, std::string> bases_;
+  std::map<std::string, std::string> served_;  // URL -> local file
+  std::map<std::string, bool> arrived_;        // URL -> delivered (and served)
+  std::vector<Pending> pending_;
+  std::vector<Call> calls_;
+  std::vector<TFmtDocumentNode*> relaid_;
+};
+
+}  // namespace qvtest
