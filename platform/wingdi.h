@@ -1,0 +1,301 @@
+// The graphics device interface: device contexts, drawing objects and the
+// drawing calls the system makes, under their Windows names. Device contexts
+// draw on Cairo surfaces (images for windows and bitmaps, PDF or PostScript
+// for printing); see platform/GdiInternal.h for how a surface gets a DC.
+#pragma once
+
+#include "platform/wintypes.h"
+
+struct HDC__;
+struct HGDIOBJ__;
+typedef HDC__* HDC;
+// Every drawing object is one kind of HGDIOBJ; the typed handles convert to
+// it implicitly, as under STRICT.
+typedef void* HGDIOBJ;
+struct HPEN__;
+struct HBRUSH__;
+struct HRGN__;
+struct HBITMAP__;
+struct HFONT__;
+typedef HPEN__* HPEN;
+typedef HBRUSH__* HBRUSH;
+typedef HRGN__* HRGN;
+typedef HBITMAP__* HBITMAP;
+typedef HFONT__* HFONT;
+
+// Map modes.
+enum {
+  MM_TEXT = 1,
+  MM_LOMETRIC = 2,
+  MM_HIMETRIC = 3,
+  MM_LOENGLISH = 4,
+  MM_HIENGLISH = 5,
+  MM_TWIPS = 6,
+  MM_ISOTROPIC = 7,
+  MM_ANISOTROPIC = 8,
+};
+
+// Text alignment.
+enum : UINT {
+  TA_NOUPDATECP = 0,
+  TA_UPDATECP = 1,
+  TA_LEFT = 0,
+  TA_RIGHT = 2,
+  TA_CENTER = 6,
+  TA_TOP = 0,
+  TA_BOTTOM = 8,
+  TA_BASELINE = 24,
+};
+#define GDI_ERROR 0xFFFFFFFFu
+#define CLR_INVALID 0xFFFFFFFFu
+
+// Background modes.
+enum { TRANSPARENT = 1, OPAQUE = 2 };
+
+// Polygon fill modes.
+enum { ALTERNATE = 1, WINDING = 2 };
+
+// Arc directions.
+enum { AD_COUNTERCLOCKWISE = 1, AD_CLOCKWISE = 2 };
+
+// Device capability indices.
+enum {
+  DRIVERVERSION = 0,
+  TECHNOLOGY = 2,
+  HORZSIZE = 4,
+  VERTSIZE = 6,
+  HORZRES = 8,
+  VERTRES = 10,
+  BITSPIXEL = 12,
+  PLANES = 14,
+  NUMCOLORS = 24,
+  RASTERCAPS = 38,
+  LOGPIXELSX = 88,
+  LOGPIXELSY = 90,
+  PHYSICALWIDTH = 110,
+  PHYSICALHEIGHT = 111,
+  PHYSICALOFFSETX = 112,
+  PHYSICALOFFSETY = 113,
+};
+enum { DT_PLOTTER = 0, DT_RASDISPLAY = 1, DT_RASPRINTER = 2 };
+enum { RC_BITBLT = 1, RC_BITMAP64 = 8, RC_STRETCHBLT = 0x800 };
+
+// Pen styles.
+enum : DWORD {
+  PS_SOLID = 0,
+  PS_DASH = 1,
+  PS_DOT = 2,
+  PS_DASHDOT = 3,
+  PS_DASHDOTDOT = 4,
+  PS_NULL = 5,
+  PS_INSIDEFRAME = 6,
+  PS_STYLE_MASK = 0x0000000F,
+  PS_ENDCAP_ROUND = 0x00000000,
+  PS_ENDCAP_SQUARE = 0x00000100,
+  PS_ENDCAP_FLAT = 0x00000200,
+  PS_ENDCAP_MASK = 0x00000F00,
+  PS_JOIN_ROUND = 0x00000000,
+  PS_JOIN_BEVEL = 0x00001000,
+  PS_JOIN_MITER = 0x00002000,
+  PS_JOIN_MASK = 0x0000F000,
+  PS_COSMETIC = 0x00000000,
+  PS_GEOMETRIC = 0x00010000,
+  PS_TYPE_MASK = 0x000F0000,
+};
+
+// Brush styles.
+enum : UINT { BS_SOLID = 0, BS_NULL = 1, BS_HOLLOW = 1, BS_HATCHED = 2, BS_PATTERN = 3 };
+
+struct LOGPEN {
+  UINT lopnStyle;
+  POINT lopnWidth;
+  COLORREF lopnColor;
+};
+struct LOGBRUSH {
+  UINT lbStyle;
+  COLORREF lbColor;
+  uintptr_t lbHatch;
+};
+
+// Stock objects.
+enum {
+  WHITE_BRUSH = 0,
+  LTGRAY_BRUSH = 1,
+  GRAY_BRUSH = 2,
+  DKGRAY_BRUSH = 3,
+  BLACK_BRUSH = 4,
+  NULL_BRUSH = 5,
+  HOLLOW_BRUSH = NULL_BRUSH,
+  WHITE_PEN = 6,
+  BLACK_PEN = 7,
+  NULL_PEN = 8,
+  OEM_FIXED_FONT = 10,
+  ANSI_FIXED_FONT = 11,
+  ANSI_VAR_FONT = 12,
+  SYSTEM_FONT = 13,
+  DEVICE_DEFAULT_FONT = 14,
+  DEFAULT_GUI_FONT = 17,
+};
+
+// Object types (GetObjectType, GetCurrentObject).
+enum : UINT { OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_DC = 3, OBJ_FONT = 6, OBJ_BITMAP = 7, OBJ_REGION = 8, OBJ_MEMDC = 10 };
+
+// Region results and combine modes.
+enum { ERROR = 0, NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3, RGN_ERROR = ERROR };
+enum { RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RGN_COPY = 5 };
+
+// Raster operations of PatBlt.
+enum : DWORD {
+  PATCOPY = 0x00F00021,
+  PATINVERT = 0x005A0049,
+  DSTINVERT = 0x00550009,
+  BLACKNESS = 0x00000042,
+  WHITENESS = 0x00FF0062,
+};
+
+// Printing.
+struct DOCINFOA {
+  int cbSize;
+  LPCSTR lpszDocName;
+  LPCSTR lpszOutput;
+  LPCSTR lpszDatatype;
+  DWORD fwType;
+};
+typedef DOCINFOA DOCINFO;
+#define SP_ERROR (-1)
+
+// Device contexts.
+HDC CreateCompatibleDC(HDC dc);
+// "DISPLAY" gives a screen context; the driver "WINSPOOL" with the device
+// "PDF" or "PostScript" gives a printer context whose output file is named
+// by StartDoc.
+HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const void* devMode);
+#define CreateDC CreateDCA
+BOOL DeleteDC(HDC dc);
+int GetDeviceCaps(HDC dc, int index);
+UINT GetObjectType(HGDIOBJ h);
+int SaveDC(HDC dc);
+BOOL RestoreDC(HDC dc, int saved);
+
+int StartDocA(HDC dc, const DOCINFOA* info);
+#define StartDoc StartDocA
+int StartPage(HDC dc);
+int EndPage(HDC dc);
+int EndDoc(HDC dc);
+int AbortDoc(HDC dc);
+
+// Mapping.
+int SetMapMode(HDC dc, int mode);
+int GetMapMode(HDC dc);
+BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* old);
+BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* old);
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* old);
+BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* old);
+BOOL OffsetWindowOrgEx(HDC dc, int dx, int dy, POINT* old);
+BOOL OffsetViewportOrgEx(HDC dc, int dx, int dy, POINT* old);
+BOOL GetWindowExtEx(HDC dc, SIZE* ext);
+BOOL GetViewportExtEx(HDC dc, SIZE* ext);
+BOOL GetWindowOrgEx(HDC dc, POINT* org);
+BOOL GetViewportOrgEx(HDC dc, POINT* org);
+BOOL LPtoDP(HDC dc, POINT* points, int count);
+BOOL DPtoLP(HDC dc, POINT* points, int count);
+
+// Attributes.
+UINT SetTextAlign(HDC dc, UINT align);
+UINT GetTextAlign(HDC dc);
+int SetBkMode(HDC dc, int mode);
+int GetBkMode(HDC dc);
+COLORREF SetBkColor(HDC dc, COLORREF colour);
+COLORREF GetBkColor(HDC dc);
+COLORREF SetTextColor(HDC dc, COLORREF colour);
+COLORREF GetTextColor(HDC dc);
+int SetPolyFillMode(HDC dc, int mode);
+int GetPolyFillMode(HDC dc);
+int SetArcDirection(HDC dc, int direction);
+int GetArcDirection(HDC dc);
+
+// Drawing objects.
+HPEN CreatePen(int style, int width, COLORREF colour);
+HPEN CreatePenIndirect(const LOGPEN* pen);
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD styleCount, const DWORD* styles);
+HBRUSH CreateSolidBrush(COLORREF colour);
+HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
+// A brush of an 8x8 monochrome pattern: bit set = background colour, bit
+// clear = text colour of the DC it is used in, as GDI paints monochrome
+// pattern brushes. Row r is bits[r], most significant bit leftmost.
+HBRUSH CreatePatternBrushBits(const BYTE bits[8]);
+HGDIOBJ GetStockObject(int index);
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+HGDIOBJ GetCurrentObject(HDC dc, UINT type);
+BOOL DeleteObject(HGDIOBJ object);
+int GetObjectA(HGDIOBJ object, int size, void* out);
+#define GetObject GetObjectA
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
+BOOL GetBitmapDimensionEx(HBITMAP bitmap, SIZE* size);
+
+// Regions (device coordinates).
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+HRGN CreateRectRgnIndirect(const RECT* rect);
+int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode);
+BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom);
+int OffsetRgn(HRGN rgn, int dx, int dy);
+int GetRgnBox(HRGN rgn, RECT* box);
+BOOL PtInRegion(HRGN rgn, int x, int y);
+BOOL RectInRegion(HRGN rgn, const RECT* rect);
+BOOL EqualRgn(HRGN a, HRGN b);
+int SelectClipRgn(HDC dc, HRGN rgn);
+int GetClipBox(HDC dc, RECT* rect);
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+BOOL PtVisible(HDC dc, int x, int y);
+BOOL RectVisible(HDC dc, const RECT* rect);
+
+// Lines and shapes (logical coordinates).
+BOOL MoveToEx(HDC dc, int x, int y, POINT* old);
+BOOL GetCurrentPositionEx(HDC dc, POINT* pos);
+BOOL LineTo(HDC dc, int x, int y);
+BOOL Arc(HDC dc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
+BOOL Polygon(HDC dc, const POINT* points, int count);
+BOOL Polyline(HDC dc, const POINT* points, int count);
+BOOL PolyBezier(HDC dc, const POINT* points, DWORD count);
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour);
+COLORREF GetPixel(HDC dc, int x, int y);
+
+// Rectangle helpers of the user interface library.
+BOOL SetRect(RECT* rect, int left, int top, int right, int bottom);
+BOOL SetRectEmpty(RECT* rect);
+BOOL IsRectEmpty(const RECT* rect);
+BOOL InflateRect(RECT* rect, int dx, int dy);
+BOOL OffsetRect(RECT* rect, int dx, int dy);
+BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b);
+BOOL UnionRect(RECT* out, const RECT* a, const RECT* b);
+BOOL PtInRect(const RECT* rect, POINT pt);
+BOOL EqualRect(const RECT* a, const RECT* b);
+
+namespace qv {
+
+// Writes the bitmap selected into an image DC (or the bitmap itself) as a
+// PNG file. FALSE when the DC has no image or the file cannot be written.
+BOOL SaveDCAsPng(HDC dc, const char* path);
+BOOL SaveBitmapAsPng(HBITMAP bitmap, const char* path);
+// Reads a PNG file into a new bitmap (null when it is not a readable PNG).
+HBITMAP LoadBitmapFromPng(const char* path);
+// The raw 32-bit pixels of a bitmap (0x00RRGGBB each, rows of `stride`
+// bytes); null for a handle that is not a bitmap.
+const BYTE* BitmapBits(HBITMAP bitmap, int* width, int* height, int* stride);
+
+// Receives every call made on a DC, with its arguments in logical units as
+// the caller passed them. Tests attach one to check what layout code draws
+// without depending on pixels.
+class DCRecorder {
+ public:
+  virtual ~DCRecorder() = default;
+  virtual void Record(const char* call, const char* arguments) = 0;
+};
+// Attaches a recorder (null detaches); the DC does not own it.
+void SetDCRecorder(HDC dc, DCRecorder* recorder);
+
+}  // namespace qv
