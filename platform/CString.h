@@ -77,6 +77,10 @@ class CString {
   int Insert(int index, const char* s);
   int Delete(int index, int count = 1);
 
+  // Replaces the text by string-table entry id (platform/StringTable.h);
+  // FALSE, and an empty string, when no table has it.
+  BOOL LoadString(UINT id);
+
   // printf-style formatting in the C locale.
   void Format(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   void FormatV(const char* fmt, va_list args);

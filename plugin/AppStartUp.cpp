@@ -1,10 +1,52 @@
 #include "plugin/AppStartUp.h"
 
+#include "core/SymbolTable.h"
+#include "core/XType.h"
+#include "format/ReservedNames.h"
+#include "platform/Debug.h"
 #include "platform/ResetRegistry.h"
+#include "tex/ParseErrors.h"
+
+bool QvAddStringTables_qvtex();
 
 namespace qv {
 namespace {
+
 bool g_started = false;
+
+void AddStringTables() {
+  bool ok = QvAddStringTables_qvtex();
+  ASSERT(ok);
+  (void)ok;
+}
+
+// A name's record list keeps registration order, so where two classes
+// register the same name with the same node type and namespace, the class
+// of the earlier group is found.
+void RegisterMathMLClasses() {
+  RegisterTypes({
+      // The MathML node classes.
+  });
+}
+
+void RegisterFormattedNodeClasses() {
+  RegisterTypes({
+      // The formatted-node classes.
+  });
+}
+
+// What the library's load does before the application starts: the string
+// tables, the global symbol table, and the class records in their order
+// (MathML classes, formatted nodes, DOM classes, the default record last).
+void LoadLibrary() {
+  AddStringTables();
+  CreateGlobalSymbolTable();
+  RegisterMathMLClasses();
+  RegisterFormattedNodeClasses();
+  RegisterDomClasses();
+  RegisterDefaultType();
+}
+
 }  // namespace
 
 bool IsStartedUp() { return g_started; }
@@ -23,17 +65,23 @@ bool IsStartedUp() { return g_started; }
 void AppStartUp() {
   if (g_started) return;
   g_started = true;
+  RegisterReset("app start-up", [] { g_started = false; });
+  LoadLibrary();
   LoadAllSettings();
+  CreateGlobalSymbolTable();
+  InitFormatter();
 }
 
 // In order: SaveAllSettings; TFontFamily::ReleaseFontTable;
 // DeleteTemporaryDocuments and DeleteDiscardedDocumentBodies;
-// DestroyGlobalSymbolTable, after all documents are gone; add-ins and
-// extensions unloaded; the font table, the current-font holder and both font
-// preferences deleted and their process-wide pointers cleared.
+// DestroyGlobalSymbolTable, after all documents are gone (it resets every
+// registry that holds interned names); add-ins and extensions unloaded; the
+// font table, the current-font holder and both font preferences deleted and
+// their process-wide pointers cleared.
 void AppExit() {
   if (!g_started) return;
   SaveAllSettings();
+  DestroyGlobalSymbolTable();
   RunAllResets();
   g_started = false;
 }
@@ -41,11 +89,11 @@ void AppExit() {
 // Order: LoadSettings (formatter), TFontFamily::LoadSymbolFontSetting,
 // LoadTemporaryDocumentsSetting, the execution permission of interactive
 // content, LoadParseErrorSetting, the clipboard format.
-void LoadAllSettings() {}
+void LoadAllSettings() { LoadParseErrorSetting(); }
 
 // The same settings in the same order: SaveSettings,
 // TFontFamily::SaveSymbolFontSetting, SaveTemporaryDocumentsSetting, the
 // execution permission, SaveParseErrorSetting, the clipboard format.
-void SaveAllSettings() {}
+void SaveAllSettings() { SaveParseErrorSetting(); }
 
 }  // namespace qv

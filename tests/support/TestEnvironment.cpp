@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "plugin/AppStartUp.h"
+
 namespace qvtest {
 
 std::string MakeTempDir(const char* prefix) {
@@ -20,8 +22,25 @@ void RemoveTree(const std::string& path) {
 void GlobalEnvironment::SetUp() {
   configDir_ = MakeTempDir("qvtest-config-");
   ::setenv("QUORVEX_CONFIG_HOME", configDir_.c_str(), 1);
+  qv::AppStartUp();
 }
 
-void GlobalEnvironment::TearDown() { RemoveTree(configDir_); }
+void GlobalEnvironment::TearDown() {
+  qv::AppExit();
+  RemoveTree(configDir_);
+}
+
+void StartUpBeforeEachTest::OnTestStart(const ::testing::TestInfo&) { qv::AppStartUp(); }
+
+namespace {
+int g_assertCount = 0;
+void CountAssert(const char*, int, const char*) { ++g_assertCount; }
+}  // namespace
+
+AssertCounter::AssertCounter() : previous_(qv::SetAssertHandler(CountAssert)), start_(g_assertCount) {}
+
+AssertCounter::~AssertCounter() { qv::SetAssertHandler(previous_); }
+
+int AssertCounter::Count() const { return g_assertCount - start_; }
 
 }  // namespace qvtest

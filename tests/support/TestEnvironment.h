@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/Debug.h"
+
 namespace qvtest {
 
 // Sets up what every test program needs: a private settings folder
@@ -15,6 +17,37 @@ class GlobalEnvironment : public ::testing::Environment {
 
  private:
   std::string configDir_;
+};
+
+// Starts the system again before a test when an earlier test ran the
+// resets (qv::RunAllResets or qv::AppExit), so no test depends on the order.
+class StartUpBeforeEachTest : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override;
+};
+
+// Counts failed ASSERTs while it lives instead of aborting, so a test can
+// check that a broken precondition is reported (in Debug builds) and that
+// the code then does nothing harmful.
+class AssertCounter {
+ public:
+  AssertCounter();
+  ~AssertCounter();
+  AssertCounter(const AssertCounter&) = delete;
+  AssertCounter& operator=(const AssertCounter&) = delete;
+  int Count() const;
+  // What a Debug build reports for n broken preconditions; 0 in Release.
+  static int Expected(int n) {
+#ifdef NDEBUG
+    return 0 * n;
+#else
+    return n;
+#endif
+  }
+
+ private:
+  qv::AssertHandler previous_;
+  int start_;
 };
 
 // Makes a fresh empty directory under the system's temporary folder.

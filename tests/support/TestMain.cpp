@@ -7,5 +7,6 @@
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new qvtest::GlobalEnvironment);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new qvtest::StartUpBeforeEachTest);
   return RUN_ALL_TESTS();
 }

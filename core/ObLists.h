@@ -1,0 +1,168 @@
+// The object lists of the document model: the class library's linked lists
+// with one built-in cursor for walks. TObList owns its elements (deletes
+// those still in it when destroyed); XObList and XPtrList do not.
+//
+// A forward walk is First() then Next() until null; a backward walk is
+// Last() then Previous() until null. The cursor belongs to the list, so one
+// walk at a time: a nested walk over the same list breaks the outer one.
+// Removing any element during a walk is safe: the cursor moves past a
+// removed node in the direction of the walk.
+#pragma once
+
+#include "platform/CList.h"
+
+namespace qv {
+
+template <class List, class T>
+class CursorList : public List {
+ public:
+  CursorList() = default;
+
+  // Element at a zero-based index; null when out of range.
+  T GetAt(int index) const {
+    POSITION pos = List::FindIndex(index);
+    return pos ? List::GetAt(pos) : nullptr;
+  }
+  // Replaces the element at the index and returns the previous one; null
+  // and no change when out of range.
+  T SetAt(int index, T element) {
+    POSITION pos = List::FindIndex(index);
+    if (!pos) return nullptr;
+    T old = List::GetAt(pos);
+    List::SetAt(pos, element);
+    return old;
+  }
+  T AddHead(T element) {
+    List::AddHead(element);
+    return element;
+  }
+  T AddTail(T element) {
+    List::AddTail(element);
+    return element;
+  }
+  // Before the first occurrence of the reference; at the tail when absent.
+  T InsertBefore(T reference, T element) {
+    POSITION pos = List::Find(reference);
+    if (pos)
+      List::InsertBefore(pos, element);
+    else
+      List::AddTail(element);
+    return element;
+  }
+  T InsertBeforeNode(T reference, T element) { return InsertBefore(reference, element); }
+  // After the first occurrence of the reference; at the head when absent.
+  T InsertAfter(T reference, T element) {
+    POSITION pos = List::Find(reference);
+    if (pos)
+      List::InsertAfter(pos, element);
+    else
+      List::AddHead(element);
+    return element;
+  }
+  // Before the element now at the index; appends when the index is out of range.
+  T InsertAt(int index, T element) {
+    POSITION pos = List::FindIndex(index);
+    if (pos)
+      List::InsertBefore(pos, element);
+    else
+      List::AddTail(element);
+    return element;
+  }
+  // The list must not be empty: null after the assert.
+  T RemoveHead() {
+    ASSERT(!List::IsEmpty());
+    if (List::IsEmpty()) return nullptr;
+    return Unlink(List::GetHeadPosition());
+  }
+  T RemoveTail() {
+    ASSERT(!List::IsEmpty());
+    if (List::IsEmpty()) return nullptr;
+    return Unlink(List::GetTailPosition());
+  }
+  void RemoveAt(POSITION pos) { Unlink(pos); }
+  // Unlinks the first occurrence when present; returns the element passed.
+  T Remove(T element) {
+    if (POSITION pos = List::Find(element)) Unlink(pos);
+    return element;
+  }
+  // Puts the element in the place of the first occurrence of the
+  // reference (nothing when absent); returns the reference.
+  T Replace(T reference, T element) {
+    if (POSITION pos = List::Find(reference)) List::SetAt(pos, element);
+    return reference;
+  }
+  // Unlinks every element without deleting it.
+  void RemoveAll() {
+    List::RemoveAll();
+    cursor_ = nullptr;
+  }
+
+  T First() {
+    cursor_ = List::GetHeadPosition();
+    forward_ = true;
+    return Next();
+  }
+  T Next() {
+    if (!cursor_) return nullptr;
+    forward_ = true;
+    return List::GetNext(cursor_);
+  }
+  T Last() {
+    cursor_ = List::GetTailPosition();
+    forward_ = false;
+    return Previous();
+  }
+  T Previous() {
+    if (!cursor_) return nullptr;
+    forward_ = false;
+    return List::GetPrev(cursor_);
+  }
+
+ protected:
+  // Unlinks one node, first moving the cursor off it in the walk's direction.
+  T Unlink(POSITION pos) {
+    if (pos == cursor_) {
+      if (forward_)
+        List::GetNext(cursor_);
+      else
+        List::GetPrev(cursor_);
+    }
+    T element = List::GetAt(pos);
+    List::RemoveAt(pos);
+    return element;
+  }
+
+ private:
+  POSITION cursor_ = nullptr;
+  bool forward_ = true;
+};
+
+}  // namespace qv
+
+// Owns its elements: the destructor deletes those still in it, head first.
+class TObList : public qv::CursorList<CObList, CObject*> {
+  DECLARE_DYNCREATE(TObList)
+ public:
+  TObList() = default;
+  ~TObList() override;
+
+  // These return the new node's position (SetAt: the position changed, null
+  // when out of range) rather than the element.
+  POSITION AddHead(CObject* element) { return CObList::AddHead(element); }
+  POSITION AddTail(CObject* element) { return CObList::AddTail(element); }
+  POSITION SetAt(int index, CObject* element);
+  // The element when it was found and unlinked, else null.
+  CObject* Remove(CObject* element);
+};
+
+class XObList : public qv::CursorList<CObList, CObject*> {
+  DECLARE_DYNAMIC(XObList)
+ public:
+  XObList() = default;
+};
+
+class XPtrList : public qv::CursorList<CPtrList, void*> {
+  DECLARE_DYNAMIC(XPtrList)
+ public:
+  XPtrList() = default;
+};

@@ -1,0 +1,232 @@
+#include "core/SymbolTable.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/Property.h"
+#include "platform/Debug.h"
+#include "platform/ResetRegistry.h"
+
+IMPLEMENT_DYNCREATE(TPropertyList, CObject)
+IMPLEMENT_DYNAMIC(TIdAndPropertyList, CObject)
+IMPLEMENT_DYNAMIC(TSymbolTable, CObject)
+
+class TPropertyList::Entry : public CObject {
+ public:
+  Entry(const char* key, TProperty* value) : m_key(key), m_value(value) {}
+  ~Entry() override { delete m_value; }
+  const char* m_key;
+  TProperty* m_value;
+};
+
+TPropertyList::Entry* TPropertyList::FindEntry(const char* key) const {
+  for (POSITION pos = entries_.GetHeadPosition(); pos;) {
+    auto* e = static_cast<Entry*>(entries_.GetNext(pos));
+    if (e->m_key == key) return e;
+  }
+  return nullptr;
+}
+
+TProperty* TPropertyList::Find(const char* key) const {
+  Entry* e = FindEntry(key);
+  return e ? e->m_value : nullptr;
+}
+
+void TPropertyList::Set(const char* key, TProperty* value, BOOL deleteOld) {
+  Entry* e = FindEntry(key);
+  if (!e) {
+    entries_.AddHead(new Entry(key, value));
+    return;
+  }
+  // Storing the value that is already stored must not delete it.
+  ASSERT(e->m_value != value || value == nullptr);
+  if (e->m_value == value) return;
+  if (deleteOld) delete e->m_value;
+  e->m_value = value;
+}
+
+void TPropertyList::Remove(const char* key) {
+  if (Entry* e = FindEntry(key)) delete entries_.Remove(e);
+}
+
+void TPropertyList::ReleaseFirstOwned() {
+  for (POSITION pos = entries_.GetHeadPosition(); pos;) {
+    auto* e = static_cast<Entry*>(entries_.GetNext(pos));
+    if (e->m_value && e->m_value->IsOwned()) {
+      delete entries_.Remove(e);
+      return;
+    }
+  }
+}
+
+TIdAndPropertyList::~TIdAndPropertyList() { delete m_properties; }
+
+TProperty* TIdAndPropertyList::FindProperty(const char* key) const {
+  return m_properties ? m_properties->Find(key) : nullptr;
+}
+
+void TIdAndPropertyList::SetProperty(const char* key, TProperty* value) {
+  if (!m_properties) m_properties = new TPropertyList;
+  m_properties->Set(key, value, TRUE);
+}
+
+void TIdAndPropertyList::RemoveProperty(const char* key) {
+  if (m_properties) m_properties->Remove(key);
+}
+
+TSymbolTable::TSymbolTable(unsigned bucketCount, TSymbolTable* parent)
+    : m_bucketCount(bucketCount ? bucketCount : 1), m_buckets(new CObList[m_bucketCount]), m_parent(parent) {}
+
+TSymbolTable::~TSymbolTable() {
+  // Node-holding values go first, one per symbol, before the other values
+  // and the names they may refer to.
+  for (unsigned b = 0; b < m_bucketCount; ++b)
+    for (POSITION pos = m_buckets[b].GetHeadPosition(); pos;) {
+      auto* entry = static_cast<TIdAndPropertyList*>(m_buckets[b].GetNext(pos));
+      if (entry->m_properties) entry->m_properties->ReleaseFirstOwned();
+    }
+  for (unsigned b = 0; b < m_bucketCount; ++b)
+    for (POSITION pos = m_buckets[b].GetHeadPosition(); pos;) {
+      auto* entry = static_cast<TIdAndPropertyList*>(m_buckets[b].GetNext(pos));
+      delete entry->m_properties;
+      entry->m_properties = nullptr;
+    }
+  for (unsigned b = 0; b < m_bucketCount; ++b)
+    while (!m_buckets[b].IsEmpty()) {
+      auto* entry = static_cast<TIdAndPropertyList*>(m_buckets[b].RemoveHead());
+      if (!m_parent) delete[] entry->m_text;
+      delete entry;
+    }
+  delete[] m_buckets;
+  m_bucketCount = 0;
+}
+
+unsigned TSymbolTable::Hash(const char* text) {
+  if (!text) return 0;
+  uint32_t h = 0;
+  for (const char* p = text; *p; ++p) {
+    uint32_t c = uint32_t(int32_t(static_cast<signed char>(*p)));
+    h = (h << 4) + c;
+    uint32_t g = h & 0xF0000000u;
+    if (g) h ^= g >> 24;
+    h &= ~g;
+  }
+  return h;
+}
+
+TIdAndPropertyList* TSymbolTable::Enter(const char* text) {
+  ASSERT(text != nullptr);
+  if (!text) return nullptr;
+  if (text == m_cachedText) return m_cachedEntry;
+  CObList& bucket = m_buckets[Hash(text) % m_bucketCount];
+  for (POSITION pos = bucket.GetHeadPosition(); pos;) {
+    auto* entry = static_cast<TIdAndPropertyList*>(bucket.GetNext(pos));
+    if (entry->m_text == text || std::strcmp(entry->m_text, text) == 0) {
+      m_cachedText = entry->m_text;
+      m_cachedEntry = entry;
+      return entry;
+    }
+  }
+  const char* stored;
+  if (m_parent) {
+    stored = InternSymbol(text);
+  } else {
+    size_t n = std::strlen(text) + 1;
+    char* copy = new char[n];
+    std::memcpy(copy, text, n);
+    stored = copy;
+  }
+  auto* entry = new TIdAndPropertyList(stored);
+  bucket.AddTail(entry);
+  m_cachedText = stored;
+  m_cachedEntry = entry;
+  return entry;
+}
+
+TProperty* TSymbolTable::GetProperty(const char* text, const char* key) {
+  for (TSymbolTable* table = this; table; table = table->m_parent) {
+    TIdAndPropertyList* entry = table->Enter(text);
+    if (!entry) return nullptr;
+    if (TProperty* value = entry->FindProperty(key)) return value;
+  }
+  return nullptr;
+}
+
+const char* TSymbolTable::SetProperty(const char* text, const char* key, TProperty* value) {
+  TIdAndPropertyList* entry = Enter(text);
+  if (!entry) {
+    delete value;  // the table was given the value; it has nowhere to keep it
+    return nullptr;
+  }
+  entry->SetProperty(key, value);
+  return entry->m_text;
+}
+
+void TSymbolTable::RemoveProperty(const char* text, const char* key) {
+  if (TIdAndPropertyList* entry = Enter(text)) entry->RemoveProperty(key);
+}
+
+namespace {
+
+TSymbolTable* g_globalTable = nullptr;
+unsigned g_generation = 0;
+
+struct NamedReset {
+  std::string name;
+  void (*reset)();
+};
+std::vector<NamedReset>& SymbolResets() {
+  static std::vector<NamedReset> resets;
+  return resets;
+}
+
+}  // namespace
+
+void RegisterSymbolTableReset(const char* name, void (*reset)()) {
+  for (NamedReset& r : SymbolResets())
+    if (r.name == name) {
+      r.reset = reset;
+      return;
+    }
+  SymbolResets().push_back({name, reset});
+}
+
+void CreateGlobalSymbolTable() {
+  if (g_globalTable) return;
+  g_globalTable = new TSymbolTable(701, nullptr);
+  ++g_generation;
+  qv::RegisterReset("global symbol table", DestroyGlobalSymbolTable);
+}
+
+void DestroyGlobalSymbolTable() {
+  if (!g_globalTable) return;
+  std::vector<NamedReset> resets = SymbolResets();
+  for (auto it = resets.rbegin(); it != resets.rend(); ++it) it->reset();
+  delete g_globalTable;
+  g_globalTable = nullptr;
+}
+
+TSymbolTable* GetGlobalSymbolTable() { return g_globalTable; }
+
+unsigned GlobalSymbolTableGeneration() { return g_generation; }
+
+static TSymbolTable* GlobalTable() {
+  if (!g_globalTable) CreateGlobalSymbolTable();
+  return g_globalTable;
+}
+
+const char* InternSymbol(const char* text) {
+  TIdAndPropertyList* entry = GlobalTable()->Enter(text);
+  return entry ? entry->m_text : nullptr;
+}
+
+TProperty* GetSymbolProperty(const char* text, const char* key) { return GlobalTable()->GetProperty(text, key); }
+
+const char* SetSymbolProperty(const char* text, const char* key, TProperty* value) {
+  return GlobalTable()->SetProperty(text, key, value);
+}
+
+void RemoveSymbolProperty(const char* text, const char* key) { GlobalTable()->RemoveProperty(text, key); }
+
+void SetSymbolFlag(const char* text, const char* key) { SetSymbolProperty(text, key, new TBooleanProperty(TRUE)); }

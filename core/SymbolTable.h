@@ -1,0 +1,103 @@
+// Interned names and their property lists. Interning gives one text pointer
+// per distinct text, so names compare by pointer; each name carries a small
+// map from property keys (interned names) to owned TProperty values. One
+// global table holds every name; a document's own table (31 buckets, the
+// global table as parent) holds its definitions and falls back to the
+// global table on lookups.
+#pragma once
+
+#include "core/ObLists.h"
+#include "platform/CObject.h"
+
+class TProperty;
+
+// A name's properties: entries of (key, owned value), newest first.
+class TPropertyList : public CObject {
+  DECLARE_DYNCREATE(TPropertyList)
+ public:
+  TPropertyList() = default;
+  ~TPropertyList() override = default;  // the entries delete their values
+
+  TProperty* Find(const char* key) const;
+  // Stores the value under the key: replaces an existing entry's value
+  // (deleting the old one when deleteOld is set) or adds an entry at the head.
+  void Set(const char* key, TProperty* value, BOOL deleteOld = TRUE);
+  // Unlinks and deletes the first entry with the key, with its value.
+  void Remove(const char* key);
+  // Unlinks and deletes the first entry whose value owns a document node,
+  // so that node goes before the other values and the names.
+  void ReleaseFirstOwned();
+
+ private:
+  class Entry;
+  Entry* FindEntry(const char* key) const;
+  TObList entries_;
+};
+
+// One symbol: its interned text and its properties.
+class TIdAndPropertyList : public CObject {
+  DECLARE_DYNAMIC(TIdAndPropertyList)
+ public:
+  explicit TIdAndPropertyList(const char* text) : m_text(text) {}
+  ~TIdAndPropertyList() override;
+
+  TProperty* FindProperty(const char* key) const;
+  void SetProperty(const char* key, TProperty* value);
+  void RemoveProperty(const char* key);
+
+  const char* m_text;
+  TPropertyList* m_properties = nullptr;  // made on the first property set
+};
+
+class TSymbolTable : public CObject {
+  DECLARE_DYNAMIC(TSymbolTable)
+ public:
+  TSymbolTable(unsigned bucketCount, TSymbolTable* parent);
+  ~TSymbolTable() override;
+  TSymbolTable(const TSymbolTable&) = delete;
+  TSymbolTable& operator=(const TSymbolTable&) = delete;
+
+  // The entry for the text, added when missing; null (after the assert)
+  // for a null text.
+  TIdAndPropertyList* Enter(const char* text);
+  // The property of the text here, else in the parent table, recursively.
+  TProperty* GetProperty(const char* text, const char* key);
+  // Sets the property (deleting a value it replaces); returns the entry's
+  // interned text. The table takes the value over.
+  const char* SetProperty(const char* text, const char* key, TProperty* value);
+  void RemoveProperty(const char* text, const char* key);
+
+  TSymbolTable* GetParent() const { return m_parent; }
+
+  // The ELF hash taken over the bytes as signed chars (bytes 0x80-0xFF add
+  // a negative amount), as the table has always hashed.
+  static unsigned Hash(const char* text);
+
+ private:
+  unsigned m_bucketCount;
+  CObList* m_buckets;
+  TSymbolTable* m_parent;
+  const char* m_cachedText = nullptr;
+  TIdAndPropertyList* m_cachedEntry = nullptr;
+};
+
+// The global table (701 buckets, no parent).
+void CreateGlobalSymbolTable();
+// Runs the resets of everything that keeps interned names (see
+// RegisterSymbolTableReset), then deletes the global table.
+void DestroyGlobalSymbolTable();
+TSymbolTable* GetGlobalSymbolTable();
+// Changes each time a global table is created; caches of interned names
+// compare it to know whether their names are still valid.
+unsigned GlobalSymbolTableGeneration();
+
+// Process-wide state that holds interned names registers a reset here; it
+// runs (newest first) when the global table is destroyed.
+void RegisterSymbolTableReset(const char* name, void (*reset)());
+
+// These work on the global table, creating it when it does not exist.
+const char* InternSymbol(const char* text);
+TProperty* GetSymbolProperty(const char* text, const char* key);
+const char* SetSymbolProperty(const char* text, const char* key, TProperty* value);
+void RemoveSymbolProperty(const char* text, const char* key);
+void SetSymbolFlag(const char* text, const char* key);

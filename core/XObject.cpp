@@ -1,0 +1,67 @@
+#include "core/XObject.h"
+
+#include "core/XType.h"
+#include "platform/Debug.h"
+
+XType XObject::classType(&XObject::RegisterType);
+
+void XObject::RegisterType(XType& t) {
+  t.SetClassName("XObject");
+  t.SetFunctions(&XType::CreateObject<XObject>);
+  t.SetNamespace(g_atomXNode);
+  t.SetNodeName("#object");
+  t.SetNodeType(0);
+  t.RegisterOwnNames();
+}
+
+XObject::XObject(const XObject& source) : CObject(source) {
+  ResetLinks();
+  CopyImplementationFrom(source);
+}
+
+XObject::~XObject() { ReleaseImplementation(); }
+
+XType* XObject::GetType() const { return &classType; }
+
+XObject* XObject::Clone() const { return new XObject(*this); }
+
+void XObject::SetImplementation(XObject* implementation) {
+  ASSERT(implementation != nullptr);
+  if (!implementation) return;
+  // Adopting the current implementation again would delete it first.
+  ASSERT(implementation != m_implementation || implementation == this);
+  if (implementation == m_implementation) return;
+  ReleaseImplementation();
+  m_implementation = implementation;
+  implementation->m_outer = this;
+}
+
+void XObject::ReleaseImplementation() {
+  if (!HasImplementation()) return;
+  XObject* implementation = m_implementation;
+  m_implementation = this;
+  delete implementation;
+}
+
+void XObject::CopyImplementationFrom(const XObject& source) {
+  if (source.HasImplementation()) SetImplementation(source.m_implementation->Clone());
+}
+
+XObject* XObject::IsKindOf(const XType* type) const {
+  return GetType()->IsKindOf(type) ? const_cast<XObject*>(this) : nullptr;
+}
+
+XObject* XObject::IsExactly(const XType* type) const {
+  return GetType()->IsSameType(type) ? const_cast<XObject*>(this) : nullptr;
+}
+
+XObject* GetImplementationOf(const XObject* object) { return object ? object->GetImplementation() : nullptr; }
+
+XObject* GetOuterOf(const XObject* object) { return object ? object->GetOuter() : nullptr; }
+
+XDomInterface* InterfaceFromNode(const XObject* object) {
+  if (!object) return nullptr;
+  XObject* outer = object->GetOuter();
+  XType* type = outer->GetType();
+  return type->ToInterface(type->FromObject(outer));
+}

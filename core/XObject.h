@@ -1,0 +1,67 @@
+// Root of every document object: DOM classes, formatted nodes, MathML
+// nodes. Each object answers its class record (XType) and a copy of itself,
+// and can stand in front of another object (aggregation): a formatted node
+// owns a DOM object as its implementation, which keeps the DOM state, and
+// is that object's outer.
+//
+// States: plain (both links to itself); outer with a separate
+// implementation (HasImplementation); implementation of another object
+// (HasOuter). An outer owns its implementation; aggregation is one level.
+#pragma once
+
+#include "platform/CObject.h"
+
+class XType;
+struct XDomInterface;  // an object's W3C DOM interface (defined with the DOM classes)
+
+// Gives a class its static record and the GetType answer. Every class of
+// the document model that is registered declares one.
+#define DECLARE_XTYPE(class_name)    \
+ public:                             \
+  static XType classType;            \
+  static void RegisterType(XType&);  \
+  XType* GetType() const override { return &classType; }
+
+// Defines the record; registration runs when start-up registers it.
+#define IMPLEMENT_XTYPE(class_name) XType class_name::classType(&class_name::RegisterType);
+
+class XObject : public CObject {
+ public:
+  XObject() { ResetLinks(); }
+  // The copy takes a clone of a separate implementation, never shares it.
+  XObject(const XObject& source);
+  XObject& operator=(const XObject&) = delete;
+  ~XObject() override;
+
+  static XType classType;
+  static void RegisterType(XType&);
+  virtual XType* GetType() const;
+  virtual XObject* Clone() const;
+
+  XObject* GetImplementation() const { return m_implementation; }
+  XObject* GetOuter() const { return m_outer; }
+  BOOL HasOuter() const { return m_implementation == this && m_outer != this; }
+  BOOL HasImplementation() const { return m_implementation != this && m_outer == this; }
+
+  // Adopts the object as this object's implementation, deleting a previous
+  // one. A null object or the current implementation changes nothing.
+  void SetImplementation(XObject* implementation);
+  void ReleaseImplementation();
+  void ResetLinks() { m_implementation = m_outer = this; }
+  void CopyImplementationFrom(const XObject& source);
+
+  XObject* IsKindOf(const XType* type) const;
+  XObject* IsExactly(const XType* type) const;
+  using CObject::IsKindOf;
+
+ private:
+  XObject* m_implementation;
+  XObject* m_outer;
+};
+
+// Null-safe: a null object gives null.
+XObject* GetImplementationOf(const XObject* object);
+XObject* GetOuterOf(const XObject* object);
+// The DOM interface of the object's outer, through its class record's
+// conversions.
+XDomInterface* InterfaceFromNode(const XObject* object);

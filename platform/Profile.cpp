@@ -1,0 +1,211 @@
+#include "platform/Profile.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/ResetRegistry.h"
+
+namespace {
+
+// Used until the application sets its key.
+constexpr const char* kDefaultMaker = "Zorvik";
+constexpr const char* kDefaultApplication = "NPQUORVX";
+
+std::string g_maker = kDefaultMaker;
+std::string g_application = kDefaultApplication;
+
+void ResetProfileKey() {
+  g_maker = kDefaultMaker;
+  g_application = kDefaultApplication;
+}
+
+bool g_resetRegistered = false;
+void EnsureResetRegistered() {
+  if (g_resetRegistered) return;
+  g_resetRegistered = true;
+  qv::RegisterReset("profile key", ResetProfileKey);
+}
+
+std::string ConfigFolder() {
+  if (const char* dir = std::getenv("QUORVEX_CONFIG_HOME"); dir && *dir) return dir;
+  if (const char* dir = std::getenv("XDG_CONFIG_HOME"); dir && *dir) return dir;
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.config";
+}
+
+bool SameName(const std::string& a, const char* b) { return ::strcasecmp(a.c_str(), b) == 0; }
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return std::string();
+  size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+// An INI file as sections of lines. Lines that hold no key (comments,
+// blank lines) are kept as they are so that rewriting the file keeps them.
+struct IniLine {
+  std::string key;  // empty for a line that is not key=value
+  std::string value;
+};
+struct IniSection {
+  std::string name;
+  std::vector<IniLine> lines;
+};
+struct IniFile {
+  std::vector<IniSection> sections;  // the first has an empty name: lines before any header
+
+  IniSection* Find(const char* name) {
+    for (size_t i = 1; i < sections.size(); ++i)
+      if (SameName(sections[i].name, name)) return &sections[i];
+    return nullptr;
+  }
+};
+
+IniFile ReadIni(const std::string& path) {
+  IniFile ini;
+  ini.sections.push_back(IniSection{});
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::string t = Trim(line);
+    if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
+      ini.sections.push_back(IniSection{Trim(t.substr(1, t.size() - 2)), {}});
+      continue;
+    }
+    size_t eq = t.find('=');
+    if (eq == std::string::npos || t[0] == ';' || t[0] == '#') {
+      ini.sections.back().lines.push_back(IniLine{std::string(), line});
+      continue;
+    }
+    ini.sections.back().lines.push_back(IniLine{Trim(t.substr(0, eq)), Trim(t.substr(eq + 1))});
+  }
+  return ini;
+}
+
+bool WriteIni(const std::string& path, const IniFile& ini) {
+  std::ostringstream out;
+  for (size_t i = 0; i < ini.sections.size(); ++i) {
+    const IniSection& s = ini.sections[i];
+    if (i > 0) out << '[' << s.name << "]\n";
+    for (const IniLine& l : s.lines) {
+      if (l.key.empty())
+        out << l.value << '\n';
+      else
+        out << l.key << '=' << l.value << '\n';
+    }
+  }
+  std::error_code ec;
+  std::filesystem::path file(path);
+  std::filesystem::create_directories(file.parent_path(), ec);
+  // Write a sibling file and rename it over the old one, so a failed write
+  // never leaves a truncated profile behind.
+  std::string tmp = path + ".tmp" + std::to_string(::getpid());
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f) return false;
+    f << out.str();
+    f.flush();
+    if (!f) {
+      f.close();
+      std::filesystem::remove(tmp, ec);
+      return false;
+    }
+  }
+  std::filesystem::rename(tmp, file, ec);
+  if (ec) {
+    std::filesystem::remove(tmp, ec);
+    return false;
+  }
+  return true;
+}
+
+bool HasLineBreak(const char* s) { return s && (std::strchr(s, '\n') || std::strchr(s, '\r')); }
+
+// Texts that would read back as something else: a key with '=' or a
+// section name with ']' splits differently, an empty name is no name.
+bool BadName(const char* s, char stop) { return !s || !*s || HasLineBreak(s) || std::strchr(s, stop); }
+
+const IniLine* FindLine(IniSection* section, const char* entry) {
+  if (!section) return nullptr;
+  for (const IniLine& l : section->lines)
+    if (!l.key.empty() && SameName(l.key, entry)) return &l;
+  return nullptr;
+}
+
+}  // namespace
+
+void SetProfileKey(LPCSTR maker, LPCSTR application) {
+  EnsureResetRegistered();
+  g_maker = maker ? maker : "";
+  g_application = application && *application ? application : kDefaultApplication;
+}
+
+namespace qv {
+std::string ProfilePath() {
+  std::string folder = ConfigFolder();
+  if (!g_maker.empty()) folder += "/" + g_maker;
+  return folder + "/" + g_application + ".ini";
+}
+}  // namespace qv
+
+CString GetProfileString(LPCSTR section, LPCSTR entry, LPCSTR defaultValue) {
+  if (!section || !entry) return CString(defaultValue);
+  IniFile ini = ReadIni(qv::ProfilePath());
+  const IniLine* line = FindLine(ini.Find(section), entry);
+  return line ? CString(line->value) : CString(defaultValue);
+}
+
+UINT GetProfileInt(LPCSTR section, LPCSTR entry, int defaultValue) {
+  if (!section || !entry) return UINT(defaultValue);
+  IniFile ini = ReadIni(qv::ProfilePath());
+  const IniLine* line = FindLine(ini.Find(section), entry);
+  if (!line) return UINT(defaultValue);
+  const std::string& v = line->value;
+  size_t start = (!v.empty() && v[0] == '+') ? 1 : 0;
+  int value = 0;
+  std::from_chars(v.data() + start, v.data() + v.size(), value);
+  return UINT(value);
+}
+
+BOOL WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value) {
+  if (BadName(section, ']') || (entry && BadName(entry, '=')) || HasLineBreak(value)) return FALSE;
+  std::string path = qv::ProfilePath();
+  IniFile ini = ReadIni(path);
+  IniSection* s = ini.Find(section);
+  if (!entry) {
+    if (s) ini.sections.erase(ini.sections.begin() + (s - ini.sections.data()));
+    return WriteIni(path, ini);
+  }
+  if (!s && !value) return TRUE;
+  if (!s) {
+    ini.sections.push_back(IniSection{section, {}});
+    s = &ini.sections.back();
+  }
+  for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
+    if (it->key.empty() || !SameName(it->key, entry)) continue;
+    if (value)
+      it->value = Trim(value);
+    else
+      s->lines.erase(it);
+    return WriteIni(path, ini);
+  }
+  if (value) s->lines.push_back(IniLine{Trim(entry), Trim(value)});
+  return WriteIni(path, ini);
+}
+
+BOOL WriteProfileInt(LPCSTR section, LPCSTR entry, int value) {
+  char text[16];
+  auto r = std::to_chars(text, text + sizeof text - 1, value);
+  *r.ptr = '\0';
+  return WriteProfileString(section, entry, text);
+}

@@ -1,0 +1,30 @@
+// Per-user profile settings, kept as INI files: one file per maker and
+// application, <folder>/<maker>/<application>.ini, where the folder is
+// $QUORVEX_CONFIG_HOME when set, else $XDG_CONFIG_HOME, else ~/.config.
+// Sections and keys match without regard to case, as Windows INI files do.
+#pragma once
+
+#include <string>
+
+#include "platform/CString.h"
+#include "platform/wintypes.h"
+
+// The maker's key and the application's name that choose the file (the
+// class library's SetRegistryKey and application name).
+void SetProfileKey(LPCSTR maker, LPCSTR application);
+
+// The value, or the default when the section or key is absent.
+CString GetProfileString(LPCSTR section, LPCSTR entry, LPCSTR defaultValue = nullptr);
+// The leading decimal integer of the value (0 when it has no digits), or the
+// default when the section or key is absent.
+UINT GetProfileInt(LPCSTR section, LPCSTR entry, int defaultValue);
+// Writes the value; a null value removes the key and a null entry the whole
+// section. FALSE when the file cannot be written or a text holds a line
+// break, which an INI file cannot store.
+BOOL WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value);
+BOOL WriteProfileInt(LPCSTR section, LPCSTR entry, int value);
+
+namespace qv {
+// Full path of the current profile file.
+std::string ProfilePath();
+}  // namespace qv

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/Profile.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Each test gets its own settings folder.
+class ProfileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = std::getenv("QUORVEX_CONFIG_HOME");
+    dir_ = qvtest::MakeTempDir("qvtest-profile-");
+    ::setenv("QUORVEX_CONFIG_HOME", dir_.c_str(), 1);
+    SetProfileKey("Zorvik", "TestApp");
+  }
+  void TearDown() override {
+    ::setenv("QUORVEX_CONFIG_HOME", saved_.c_str(), 1);
+    SetProfileKey("Zorvik", "NPQUORVX");
+    qvtest::RemoveTree(dir_);
+  }
+  std::string dir_, saved_;
+};
+
+TEST_F(ProfileTest, FileIsChosenByFolderMakerAndApplication) {
+  EXPECT_EQ(qv::ProfilePath(), dir_ + "/Zorvik/TestApp.ini");
+  ::unsetenv("QUORVEX_CONFIG_HOME");
+  ::setenv("XDG_CONFIG_HOME", "/xdg", 1);
+  EXPECT_EQ(qv::ProfilePath(), "/xdg/Zorvik/TestApp.ini");
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(qv::ProfilePath(), std::string(std::getenv("HOME")) + "/.config/Zorvik/TestApp.ini");
+  ::setenv("QUORVEX_CONFIG_HOME", dir_.c_str(), 1);
+}
+
+TEST_F(ProfileTest, ValuesRoundTripAndDefaultsApply) {
+  EXPECT_EQ(GetProfileString("Fonts", "Math", "Times New Roman"), "Times New Roman");
+  EXPECT_EQ(GetProfileString("Fonts", "Math"), "");
+  EXPECT_EQ(GetProfileInt("Settings", "ReportParseErrors", 7), 7u);
+  ASSERT_TRUE(WriteProfileString("Fonts", "Math", "Symbol"));
+  ASSERT_TRUE(WriteProfileInt("Settings", "ReportParseErrors", 2));
+  ASSERT_TRUE(WriteProfileInt("Settings", "Offset", -15));
+  ASSERT_TRUE(WriteProfileString("Fonts", "Math", "Arial"));  // replaces
+  EXPECT_EQ(GetProfileString("fonts", "MATH", nullptr), "Arial");  // names match without case
+  EXPECT_EQ(GetProfileInt("Settings", "ReportParseErrors", 0), 2u);
+  EXPECT_EQ(int(GetProfileInt("Settings", "Offset", 0)), -15);
+  EXPECT_EQ(ReadFile(qv::ProfilePath()), "[Fonts]\nMath=Arial\n[Settings]\nReportParseErrors=2\nOffset=-15\n");
+}
+
+TEST_F(ProfileTest, IntegersReadTheirLeadingDigits) {
+  struct Row {
+    const char* text;
+    int value;
+  };
+  const Row rows[] = {{"12", 12}, {"12px", 12}, {"-3", -3}, {"+4", 4}, {"abc", 0}, {"", 0}};
+  for (const Row& r : rows) {
+    WriteProfileString("S", "k", r.text);
+    EXPECT_EQ(int(GetProfileInt("S", "k", 99)), r.value) << "text: " << r.text;
+  }
+}
+
+TEST_F(ProfileTest, RemovingKeysAndSectionsKeepsOtherLines) {
+  std::string path = qv::ProfilePath();
+  WriteProfileString("A", "x", "1");
+  {
+    std::ofstream out(path, std::ios::app);
+    out << "; a comment\n[B]\ny = 2 \n";
+  }
+  EXPECT_EQ(GetProfileString("B", "y"), "2");
+  ASSERT_TRUE(WriteProfileString("A", "x", nullptr));
+  EXPECT_EQ(GetProfileString("A", "x", "gone"), "gone");
+  ASSERT_TRUE(WriteProfileString("B", nullptr, nullptr));
+  EXPECT_EQ(GetProfileString("B", "y", "gone"), "gone");
+  EXPECT_EQ(ReadFile(path), "[A]\n; a comment\n");
+}
+
+TEST_F(ProfileTest, TextsThatWouldCorruptTheFileAreRefused) {
+  EXPECT_FALSE(WriteProfileString("Settings", "Name", "one\n[Evil]\nx=1"));
+  EXPECT_FALSE(WriteProfileString("Settings", "a=b", "1"));
+  EXPECT_FALSE(WriteProfileString("Set]tings", "a", "1"));
+  EXPECT_FALSE(WriteProfileString("Settings", "", "1"));
+  EXPECT_FALSE(WriteProfileString(nullptr, "a", "1"));
+  EXPECT_EQ(GetProfileString("Evil", "x", "none"), "none");
+  EXPECT_EQ(GetProfileString("Settings", "Name", "none"), "none");
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// The one way every reader reports a parse error: with a language code, a
+// message, a line number and a source name. The mode (the per-user setting
+// "ReportParseErrors") decides what happens: 0 nothing, 1 a dialog for each
+// error (and collect it), 2 collect and show them all when the load ends.
+#pragma once
+
+#include "core/ObLists.h"
+#include "platform/CObject.h"
+#include "platform/CString.h"
+
+enum ParseErrorLanguage {
+  kLanguageHTML = 0,
+  kLanguageMML = 1,
+  kLanguageOpenMath = 2,
+  kLanguageSGML = 3,
+  kLanguageTeX = 4,
+  kLanguageXML = 5,
+};
+
+enum ParseErrorMode {
+  kParseErrorsIgnore = 0,
+  kParseErrorsShowEach = 1,
+  kParseErrorsCollect = 2,
+};
+
+// The line an input stack answers when no source is open.
+constexpr int kEndOfInputLine = 2147483647;
+
+// One reported error, as the four texts it is shown with.
+class TParseError : public CObject {
+ public:
+  TParseError(int language, const char* message, int line, const char* source);
+
+  CString m_language;  // "TeX/LaTeX" and the like; empty for an unknown code
+  CString m_message;   // "<missing message>" when there was none
+  CString m_line;      // the number, or "<end of input>"
+  CString m_source;    // "<unknown>" when there was none
+};
+
+// What the reporter shows. The dialogs come with the window layer; until one
+// is installed nothing is shown (as if each dialog were answered with its
+// default button).
+class IParseErrorUi {
+ public:
+  virtual ~IParseErrorUi() = default;
+  // The modal dialog for one error; its buttons may change the mode.
+  virtual void ShowParseError(const TParseError& error, int& mode) = 0;
+  // One dialog listing all collected errors, with its title.
+  virtual void ShowParseErrorList(const CString& text, const CString& title) = 0;
+  // A message box with an OK button.
+  virtual void ShowMessageBox(const CString& text) = 0;
+};
+
+// Installs the interface (null for none); returns the previous one. The
+// reporter does not own it.
+IParseErrorUi* SetParseErrorUi(IParseErrorUi* ui);
+
+void ReportParseError(int language, const char* message, int line, const char* source);
+void ReportParseErrorId(int language, UINT stringId, int line, const char* source);
+void ReportTeXParseErrorId(UINT stringId, int line, const char* source);
+void ReportTeXParseError(const char* message, int line, const char* source);
+void ReportXmlParseError(const char* message, int line, const char* source);
+
+int GetParseErrorMode();
+void SetParseErrorMode(int mode);
+// "Settings"/"ReportParseErrors", default 0.
+int LoadParseErrorSetting();
+void SaveParseErrorSetting();
+
+// In mode 2 shows the collected errors in one list; in every mode then
+// deletes them.
+void ShowCollectedParseErrors();
+void ClearCollectedParseErrors();
+const TObList& GetCollectedParseErrors();
+
+// "Line <line> of <source>  [<language>]:\r\n\t<message>"
+void AppendParseErrorText(CString& text, const TParseError& error);
+// Each error's text followed by "\r\n\r\n".
+void AppendParseErrorListText(CString& text, const TObList& errors);
+// "<count> quorvex Parsing Errors"
+CString ParseErrorListTitle(int count);
+void ShowMessageBoxById(UINT stringId);
