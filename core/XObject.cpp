@@ -59,7 +59,7 @@ XObject* GetImplementationOf(const XObject* object) { return object ? object->Ge
 
 XObject* GetOuterOf(const XObject* object) { return object ? object->GetOuter() : nullptr; }
 
-XDomInterface* InterfaceFromNode(const XObject* object) {
+QVDomNode* InterfaceFromNode(const XObject* object) {
   if (!object) return nullptr;
   XObject* outer = object->GetOuter();
   XType* type = outer->GetType();

@@ -9,10 +9,10 @@
 // (HasOuter). An outer owns its implementation; aggregation is one level.
 #pragma once
 
+#include "core/DomInterface.h"  // QVDomNode: an object's W3C DOM interface
 #include "platform/CObject.h"
 
 class XType;
-struct XDomInterface;  // an object's W3C DOM interface (defined with the DOM classes)
 
 // Gives a class its static record and the GetType answer. Every class of
 // the document model that is registered declares one.
@@ -64,4 +64,4 @@ XObject* GetImplementationOf(const XObject* object);
 XObject* GetOuterOf(const XObject* object);
 // The DOM interface of the object's outer, through its class record's
 // conversions.
-XDomInterface* InterfaceFromNode(const XObject* object);
+QVDomNode* InterfaceFromNode(const XObject* object);

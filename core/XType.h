@@ -30,8 +30,8 @@ class XType {
   using CreateFunction = XObject* (*)(const void* argument);
   using ToObjectFunction = XObject* (*)(void* object);
   using FromObjectFunction = void* (*)(XObject* object);
-  using ToInterfaceFunction = XDomInterface* (*)(void* object);
-  using FromInterfaceFunction = void* (*)(XDomInterface* interface);
+  using ToInterfaceFunction = QVDomNode* (*)(void* object);
+  using FromInterfaceFunction = void* (*)(QVDomNode* interface);
 
   explicit XType(RegisterFunction registration);
   virtual ~XType();
@@ -74,8 +74,8 @@ class XType {
   XObject* Create(const void* argument) const { return m_create ? m_create(argument) : nullptr; }
   XObject* ToObject(void* object) const { return m_toObject ? m_toObject(object) : nullptr; }
   void* FromObject(XObject* object) const { return m_fromObject ? m_fromObject(object) : nullptr; }
-  XDomInterface* ToInterface(void* object) const { return m_toInterface ? m_toInterface(object) : nullptr; }
-  void* FromInterface(XDomInterface* interface) const {
+  QVDomNode* ToInterface(void* object) const { return m_toInterface ? m_toInterface(object) : nullptr; }
+  void* FromInterface(QVDomNode* interface) const {
     return m_fromInterface ? m_fromInterface(interface) : nullptr;
   }
 
@@ -87,8 +87,8 @@ class XType {
   // conversions keep the address.
   static XObject* IdentityToObject(void* object) { return static_cast<XObject*>(object); }
   static void* IdentityFromObject(XObject* object) { return object; }
-  static XDomInterface* IdentityToInterface(void* object) { return static_cast<XDomInterface*>(object); }
-  static void* IdentityFromInterface(XDomInterface* interface) { return interface; }
+  static QVDomNode* IdentityToInterface(void* object) { return static_cast<QVDomNode*>(object); }
+  static void* IdentityFromInterface(QVDomNode* interface) { return interface; }
 
  private:
   const char* m_className = nullptr;

@@ -93,7 +93,7 @@ TEST_F(XTypeTest, UnknownNamesGiveTheDefaultRecord) {
   EXPECT_EQ(def->ToObject(&dummy), nullptr);
   EXPECT_EQ(def->FromObject(reinterpret_cast<XObject*>(&dummy)), nullptr);
   EXPECT_EQ(def->ToInterface(&dummy), nullptr);
-  EXPECT_EQ(def->FromInterface(reinterpret_cast<XDomInterface*>(&dummy)), nullptr);
+  EXPECT_EQ(def->FromInterface(reinterpret_cast<QVDomNode*>(&dummy)), nullptr);
   EXPECT_EQ(FindTypeByElement(1, nullptr, "no-such-element"), GetDefaultType());
   EXPECT_EQ(FindTypeByName(nullptr), GetDefaultType());
   EXPECT_EQ(CreateNodeByElement(1, "tex", "no-such-element", nullptr), nullptr);

@@ -1,0 +1,79 @@
+// The two commonest operations of the document model: interning a name
+// (every token of the TeX reader) and the checked cast (every node visit).
+// An interned pointer hits the one-entry cache; a fresh buffer hashes.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "core/SymbolTable.h"
+#include "core/XType.h"
+
+namespace {
+
+std::vector<std::string> Names(int n) {
+  std::vector<std::string> names;
+  for (int i = 0; i < n; ++i) {
+    std::string name = "name";
+    name += std::to_string(i * 7919);
+    names.push_back(name);
+  }
+  return names;
+}
+
+void BM_InternFreshBuffers(benchmark::State& state) {
+  CreateGlobalSymbolTable();
+  std::vector<std::string> names = Names(int(state.range(0)));
+  for (const std::string& n : names) InternSymbol(n.c_str());
+  for (auto _ : state)
+    for (const std::string& n : names) benchmark::DoNotOptimize(InternSymbol(n.c_str()));
+  state.SetItemsProcessed(state.iterations() * int64_t(names.size()));
+  DestroyGlobalSymbolTable();
+}
+BENCHMARK(BM_InternFreshBuffers)->Arg(100)->Arg(10000);
+
+void BM_InternSameInternedPointer(benchmark::State& state) {
+  CreateGlobalSymbolTable();
+  const char* par = InternSymbol("par");
+  for (auto _ : state) benchmark::DoNotOptimize(InternSymbol(par));
+  DestroyGlobalSymbolTable();
+}
+BENCHMARK(BM_InternSameInternedPointer);
+
+class Base : public XObject {
+  DECLARE_XTYPE(Base)
+};
+class Derived : public Base {
+  DECLARE_XTYPE(Derived)
+};
+IMPLEMENT_XTYPE(Base)
+IMPLEMENT_XTYPE(Derived)
+void Base::RegisterType(XType& t) {
+  t.SetClassName("BenchBase");
+  t.AddBaseType(&XObject::classType);
+}
+void Derived::RegisterType(XType& t) {
+  t.SetClassName("BenchDerived");
+  t.AddBaseType(&Base::classType);
+}
+
+void BM_CheckedCastTwoLevels(benchmark::State& state) {
+  RegisterTypes({&XObject::classType, &Base::classType, &Derived::classType});
+  Derived d;
+  XObject* o = &d;
+  for (auto _ : state) benchmark::DoNotOptimize(CheckedCast<XObject>(o));
+  DestroyGlobalSymbolTable();
+}
+BENCHMARK(BM_CheckedCastTwoLevels);
+
+void BM_CastByTypeName(benchmark::State& state) {
+  RegisterTypes({&XObject::classType, &Base::classType, &Derived::classType});
+  Derived d;
+  for (auto _ : state) benchmark::DoNotOptimize(CastByTypeName("BenchBase", &d));
+  DestroyGlobalSymbolTable();
+}
+BENCHMARK(BM_CastByTypeName);
+
+}  // namespace
+
+BENCHMARK_MAIN();
