@@ -17,11 +17,18 @@ void ResetReporter() {
   g_collected = nullptr;
 }
 
+// The mode and the collection are process-wide; a second start begins with
+// mode 0 and nothing collected.
+void EnsureResetRegistered() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  qv::RegisterReset("parse-error reporter", ResetReporter);
+}
+
 TObList& Collected() {
-  if (!g_collected) {
-    g_collected = new TObList;
-    qv::RegisterReset("parse-error reporter", ResetReporter);
-  }
+  EnsureResetRegistered();
+  if (!g_collected) g_collected = new TObList;
   return *g_collected;
 }
 
@@ -77,7 +84,7 @@ void ReportXmlParseError(const char* message, int line, const char* source) {
 int GetParseErrorMode() { return g_mode; }
 
 void SetParseErrorMode(int mode) {
-  Collected();  // makes sure the reset is registered
+  EnsureResetRegistered();
   g_mode = mode;
 }
 
