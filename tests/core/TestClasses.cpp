@@ -6,6 +6,7 @@ IMPLEMENT_XTYPE(TTestLeaf)
 IMPLEMENT_XTYPE(TTestDual)
 IMPLEMENT_XTYPE(TTestLoner)
 IMPLEMENT_XTYPE(TTestCounted)
+IMPLEMENT_XTYPE(TTestWithInterface)
 
 int TTestCounted::live = 0;
 
@@ -82,7 +83,28 @@ void TTestCounted::RegisterType(XType& t) {
   t.RegisterOwnNames();
 }
 
+namespace {
+
+QVDomNode* TestToInterface(void* object) {
+  return object ? static_cast<QVDomNode*>(static_cast<TTestWithInterface*>(object)) : nullptr;
+}
+void* TestFromInterface(QVDomNode* node) {
+  return node ? static_cast<TTestWithInterface*>(node) : nullptr;
+}
+
+}  // namespace
+
+void TTestWithInterface::RegisterType(XType& t) {
+  t.SetClassName("TTestWithInterface");
+  t.SetFunctions(&XType::CreateObject<TTestWithInterface>, TestToInterface, TestFromInterface);
+  t.SetNamespace(g_atomTex);
+  t.SetNodeName("with-interface");
+  t.SetNodeType(1);
+  t.AddBaseType(&XObject::classType);
+  t.RegisterOwnNames();
+}
+
 void RegisterTestClasses() {
   RegisterTypes({&TTestBase::classType, &TTestMid::classType, &TTestLeaf::classType, &TTestDual::classType,
-                 &g_testMixinType, &TTestLoner::classType, &TTestCounted::classType});
+                 &g_testMixinType, &TTestLoner::classType, &TTestCounted::classType, &TTestWithInterface::classType});
 }

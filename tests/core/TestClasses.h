@@ -53,5 +53,14 @@ class TTestCounted : public XObject {
   int value;
 };
 
+// A class with a DOM interface of its own, a second base after its XObject
+// part; its record converts to and from that base.
+class TTestWithInterface : public XObject, public QVDomNode {
+  DECLARE_XTYPE(TTestWithInterface)
+ public:
+  TTestWithInterface() : QVDomNode{nullptr} {}
+  XObject* Clone() const override { return new TTestWithInterface(*this); }
+};
+
 // Registers the records above (once per start).
 void RegisterTestClasses();

@@ -43,6 +43,17 @@ TEST_F(XObjectTest, AdoptingAndReplacingAnImplementation) {
   EXPECT_FALSE(outer.HasImplementation());
 }
 
+TEST_F(XObjectTest, InterfaceIsTheOutersThroughItsRecord) {
+  TTestWithInterface outer;
+  auto* impl = new TTestLeaf;  // identity conversions of its own
+  outer.SetImplementation(impl);
+  QVDomNode* expected = static_cast<QVDomNode*>(&outer);
+  ASSERT_NE(static_cast<void*>(expected), static_cast<void*>(&outer)) << "the interface follows the XObject part";
+  EXPECT_EQ(InterfaceFromNode(&outer), expected);
+  EXPECT_EQ(InterfaceFromNode(impl), expected);
+  EXPECT_EQ(TTestWithInterface::classType.FromInterface(expected), static_cast<void*>(&outer));
+}
+
 TEST_F(XObjectTest, CopyGetsItsOwnImplementation) {
   auto* source = new TTestLeaf;
   source->SetImplementation(new TTestCounted(5));
