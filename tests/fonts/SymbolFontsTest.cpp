@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,6 +17,7 @@
 
 #include "format/SymbolTableB.h"
 #include "platform/PluginFolder.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -77,15 +79,50 @@ TEST(SymbolTableB, HasEveryRowAndTheTellingValues) {
   }
 }
 
+std::string RunCommand(const std::string& command) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  std::string output;
+  if (!pipe) return output;
+  char buffer[256];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) output.append(buffer, n);
+  return output;
+}
+
+// With the fonts folder known to fontconfig as a font folder, each family
+// realises as itself, which is what symbol-set detection asks; without it,
+// fontconfig can only substitute another family.
+TEST(SymbolFonts, FontconfigRealisesEachFamilyFromTheFontsFolder) {
+  std::string folder = qvtest::MakeTempDir("qvtest-fontconfig-");
+  auto writeConfig = [&](const char* file, bool withFonts) {
+    std::ofstream(folder + "/" + file)
+        << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+        << "<include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include>\n"
+        << (withFonts ? "<dir>" + std::string(QV_FONTS_DIR) + "</dir>\n" : "")
+        << "<cachedir>" << folder << "/cache</cachedir>\n</fontconfig>\n";
+  };
+  writeConfig("with.conf", true);
+  writeConfig("without.conf", false);
+  for (int slot = 6; slot <= 9; ++slot) {
+    std::string family = std::string("Zorvik Quorvex Symbol ") + char('A' + slot - 6);
+    for (bool withFonts : {true, false}) {
+      std::string command = "FONTCONFIG_FILE='" + folder + (withFonts ? "/with.conf" : "/without.conf") +
+                            "' fc-match --format '%{family[0]}|%{file}' '" + family + "'";
+      std::string match = RunCommand(command);
+      ASSERT_FALSE(match.empty()) << command;
+      if (withFonts)
+        EXPECT_EQ(match, family + "|" + FontPath(slot)) << command;
+      else
+        EXPECT_NE(match.substr(0, match.find('|')), family) << command;
+    }
+  }
+  qvtest::RemoveTree(folder);
+}
+
 TEST(SymbolFonts, FcScanReportsEachFamily) {
   for (int slot = 6; slot <= 9; ++slot) {
     std::string family = std::string("Zorvik Quorvex Symbol ") + char('A' + slot - 6);
     std::string command = "fc-scan --format '%{family}' '" + FontPath(slot) + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    ASSERT_TRUE(pipe) << command;
-    char buffer[256] = {};
-    size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe.get());
-    EXPECT_EQ(std::string(buffer, n), family) << command;
+    EXPECT_EQ(RunCommand(command), family) << command;
   }
 }
 
