@@ -5,8 +5,9 @@ C++ form of symbol table B from the same table file.
 Each of the four fonts "Zorvik Quorvex Symbol A" to "D" (font slots 6 to 9)
 carries, at the character codes that symbol table B gives, the base-size
 glyphs of Latin Modern Math that the rows name. The glyph outlines are
-copied unchanged; the character map, the names and the vertical metrics
-are the fonts' own:
+copied unchanged (the few symbols the source lacks are made from its
+outlines, see Recipe); the character map, the names and the vertical
+metrics are the fonts' own:
 
 - The character map is a Windows symbol map (platform 3, encoding 0) at
   U+F000 + code, so GDI-style callers reach the glyphs by raw 8-bit codes
@@ -29,11 +30,16 @@ Usage:
 """
 
 import argparse
+import math
 import os
 import shutil
 import sys
 
 from fontTools import subset
+from fontTools.misc.transform import Transform
+from fontTools.pens.boundsPen import BoundsPen
+from fontTools.pens.t2CharStringPen import T2CharStringPen
+from fontTools.pens.transformPen import TransformPen
 from fontTools.ttLib import TTFont, newTable
 from fontTools.ttLib.tables._c_m_a_p import cmap_format_4
 
@@ -54,14 +60,131 @@ works, the fonts and their files carry new names.
 
 Changes from the original: each font holds a subset of the original's
 glyphs with unchanged outlines, reached through a symbol character map at
-the codes of the product's symbol table; the names, the vertical metrics
-(ascent 806, descent 194, line gap 200) and the character map are new; the
-OpenType layout and MATH tables are removed.
+the codes of the product's symbol table; a few symbols that the original
+lacks are made by turning, scaling or combining its outlines; the names,
+the vertical metrics (ascent 806, descent 194, line gap 200) and the
+character map are new; the OpenType layout and MATH tables are removed.
 """
 
 
+class Recipe:
+    """The source of one glyph: a character of Latin Modern Math, or a glyph
+    made from its outlines where the source has no such character.
+
+    "U+0047" is the character's glyph. "U+2229|U+2223" draws the second
+    glyph through the first, centred on it and stretched from its bottom to
+    a tenth of its height above its top. Each "@" step then transforms the
+    outline about its box's centre: "@rot180" turns it over, "@rot45" turns
+    it by 45 degrees, "@scale72" scales it to 72%. A glyph turned by 45
+    degrees or scaled is then centred on the math axis; one turned over
+    keeps its place. Every made glyph keeps the side bearings of its first
+    source glyph.
+    """
+
+    STEPS = ("rot180", "rot45", "scale")
+
+    def __init__(self, text):
+        self.text = text
+        base, *steps = text.split("@")
+        try:
+            self.points = [int(part[2:], 16) for part in base.split("|") if part.startswith("U+")]
+        except ValueError:
+            self.points = []
+        if not self.points or len(self.points) != len(base.split("|")) or len(self.points) > 2:
+            raise ValueError(f"bad glyph source {text!r}")
+        for step in steps:
+            if not step.startswith(self.STEPS) or (step.startswith("scale") and not step[5:].isdigit()):
+                raise ValueError(f"bad step {step!r} in {text!r}")
+        self.steps = steps
+
+    def __eq__(self, other):
+        return isinstance(other, Recipe) and self.text == other.text
+
+    def __hash__(self):
+        return hash(self.text)
+
+    def is_plain(self):
+        return len(self.points) == 1 and not self.steps
+
+    def glyph_name(self, glyph_of):
+        if self.is_plain():
+            return glyph_of[self.points[0]]
+        return "_".join(f"uni{p:04X}" for p in self.points) + "".join("." + s for s in self.steps)
+
+
+def outline_bounds(glyph_set, name, transform):
+    pen = BoundsPen(glyph_set)
+    glyph_set[name].draw(TransformPen(pen, transform))
+    return pen.bounds
+
+
+def about_centre(bounds, matrix):
+    x_min, y_min, x_max, y_max = bounds
+    cx, cy = (x_min + x_max) / 2, (y_min + y_max) / 2
+    return Transform().translate(cx, cy).transform(matrix).translate(-cx, -cy)
+
+
+def place_made_outline(glyph_set, hmtx, recipe, glyph_of, axis):
+    """The parts of a made glyph as (glyph name, transform), and its advance
+    and left side bearing."""
+    first = glyph_of[recipe.points[0]]
+    width, lsb = hmtx[first]
+    x_min, y_min, x_max, y_max = outline_bounds(glyph_set, first, Transform())
+    right_bearing = width - lsb - (x_max - x_min)
+    parts = [(first, Transform())]
+    if len(recipe.points) == 2:
+        second = glyph_of[recipe.points[1]]
+        bx_min, by_min, bx_max, by_max = outline_bounds(glyph_set, second, Transform())
+        top = y_max + (y_max - y_min) / 10
+        fit = Transform().translate((x_min + x_max) / 2, y_min).scale(1, (top - y_min) / (by_max - by_min))
+        parts.append((second, fit.translate(-(bx_min + bx_max) / 2, -by_min)))
+
+    def bounds(transform):
+        boxes = [outline_bounds(glyph_set, name, transform.transform(t)) for name, t in parts]
+        return (min(b[0] for b in boxes), min(b[1] for b in boxes),
+                max(b[2] for b in boxes), max(b[3] for b in boxes))
+
+    transform = Transform()
+    for step in recipe.steps:
+        if step == "rot180":
+            matrix = Transform().rotate(math.pi)
+        elif step == "rot45":
+            matrix = Transform().rotate(math.pi / 4)
+        else:
+            matrix = Transform().scale(int(step[5:]) / 100)
+        transform = about_centre(bounds(transform), matrix).transform(transform)
+    x_min, y_min, x_max, y_max = bounds(transform)
+    dy = axis - (y_min + y_max) / 2 if any(step != "rot180" for step in recipe.steps) else 0
+    transform = Transform().translate(lsb - x_min, dy).transform(transform)
+    placed = [(name, transform.transform(t)) for name, t in parts]
+    return placed, round(lsb + (x_max - x_min) + right_bearing), lsb
+
+
+def add_made_glyph(font, recipe, glyph_of, axis):
+    """Draws the recipe's glyph into the font's CFF table and metrics."""
+    glyph_set = font.getGlyphSet()
+    parts, advance, lsb = place_made_outline(glyph_set, font["hmtx"], recipe, glyph_of, axis)
+    cff = font["CFF "].cff
+    top_dict = cff.topDictIndex[0]
+    private = top_dict.Private
+    pen = T2CharStringPen(advance - private.nominalWidthX, glyph_set)
+    for name, transform in parts:
+        glyph_set[name].draw(TransformPen(pen, transform))
+    charstring = pen.getCharString(private=private, globalSubrs=cff.GlobalSubrs)
+
+    name = recipe.glyph_name(glyph_of)
+    char_strings = top_dict.CharStrings
+    char_strings.charStringsIndex.append(charstring)
+    char_strings.charStrings[name] = len(char_strings.charStringsIndex) - 1
+    top_dict.charset.append(name)
+    font.setGlyphOrder(font.getGlyphOrder() + [name])
+    font["hmtx"][name] = (advance, round(lsb))
+    font["maxp"].numGlyphs += 1
+    return name
+
+
 def read_table(path):
-    """Rows of table B as (name, greek, slot, code, source code point or None)."""
+    """Rows of table B as (name, greek, slot, code, source recipe or None)."""
     rows = []
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
@@ -74,25 +197,26 @@ def read_table(path):
             slot, code = int(slot), int(code)
             if not 1 <= code <= 255:
                 sys.exit(f"{path}:{number}: code {code} out of 1..255")
-            point = None
+            recipe = None
             if slot in FONT_SLOTS:
-                if not source.startswith("U+"):
-                    sys.exit(f"{path}:{number}: a symbol-font row needs a U+ source")
-                point = int(source[2:], 16)
-            rows.append((name, int(greek), slot, code, point))
+                try:
+                    recipe = Recipe(source)
+                except ValueError as error:
+                    sys.exit(f"{path}:{number}: {error}")
+            rows.append((name, int(greek), slot, code, recipe))
     return rows
 
 
 def codes_by_font(rows):
-    """For each font letter, code -> source code point; a code means one glyph."""
+    """For each font letter, code -> recipe; a code means one glyph."""
     fonts = {letter: {} for letter in FONT_SLOTS.values()}
-    for name, _, slot, code, point in rows:
+    for name, _, slot, code, recipe in rows:
         if slot not in FONT_SLOTS:
             continue
         codes = fonts[FONT_SLOTS[slot]]
-        if codes.get(code, point) != point:
+        if codes.get(code, recipe) != recipe:
             sys.exit(f"code {code} of font {FONT_SLOTS[slot]} names two glyphs")
-        codes[code] = point
+        codes[code] = recipe
     return fonts
 
 
@@ -122,10 +246,10 @@ def set_names(font, letter):
     top.Weight = "Regular"
 
 
-def set_symbol_cmap(font, codes, glyph_of):
+def set_symbol_cmap(font, codes, glyph_names):
     table = cmap_format_4(4)
     table.platformID, table.platEncID, table.language = 3, 0, 0
-    table.cmap = {SYMBOL_BASE + code: glyph_of[point] for code, point in codes.items()}
+    table.cmap = {SYMBOL_BASE + code: glyph_names[recipe] for code, recipe in codes.items()}
     cmap = newTable("cmap")
     cmap.tableVersion = 0
     cmap.tables = [table]
@@ -152,10 +276,12 @@ def build_font(source, letter, codes, out_path):
     if font["head"].unitsPerEm != UNITS_PER_EM:
         sys.exit(f"{source}: expected {UNITS_PER_EM} units per em")
     best = font.getBestCmap()
-    missing = sorted(p for p in codes.values() if p not in best)
+    points = {p for recipe in codes.values() for p in recipe.points}
+    missing = sorted(p for p in points if p not in best)
     if missing:
         sys.exit(f"font {letter}: the source lacks " + ", ".join(f"U+{p:04X}" for p in missing))
-    glyph_of = {p: best[p] for p in codes.values()}
+    glyph_of = {p: best[p] for p in points}
+    axis = font["MATH"].table.MathConstants.AxisHeight.Value
 
     options = subset.Options()
     options.layout_features = []
@@ -169,7 +295,10 @@ def build_font(source, letter, codes, out_path):
     subsetter.populate(glyphs=sorted(set(glyph_of.values())))
     subsetter.subset(font)
 
-    set_symbol_cmap(font, codes, glyph_of)
+    glyph_names = {}
+    for recipe in sorted(set(codes.values()), key=lambda r: r.text):
+        glyph_names[recipe] = recipe.glyph_name(glyph_of) if recipe.is_plain() else add_made_glyph(font, recipe, glyph_of, axis)
+    set_symbol_cmap(font, codes, glyph_names)
     set_names(font, letter)
     set_metrics(font, codes)
     font.save(out_path)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +182,8 @@ class SymbolFontGlyphs : public ::testing::Test {
   FT_Library library_ = nullptr;
 };
 
+// Every code that table B gives a symbol font reaches a glyph with ink and
+// an advance, made glyphs included.
 TEST_F(SymbolFontGlyphs, EveryCodeOfTableBHasAGlyph) {
   std::map<int, std::unique_ptr<FreeTypeFace>> fonts;
   for (int slot = 6; slot <= 9; ++slot) {
@@ -190,8 +193,13 @@ TEST_F(SymbolFontGlyphs, EveryCodeOfTableBHasAGlyph) {
   int checked = 0;
   for (const Row& row : ReadTableB()) {
     if (row.glyph.slot < 6 || row.glyph.slot > 9) continue;
-    EXPECT_NE(SymbolGlyph(fonts[row.glyph.slot]->get(), row.glyph.code), 0u)
-        << row.name << " (" << row.glyph.slot << ", " << row.glyph.code << ")";
+    FT_Face face = fonts[row.glyph.slot]->get();
+    FT_UInt glyph = SymbolGlyph(face, row.glyph.code);
+    EXPECT_NE(glyph, 0u) << row.name << " (" << row.glyph.slot << ", " << row.glyph.code << ")";
+    Bitmap drawn = Render(face, glyph, 24);
+    EXPECT_TRUE(drawn.advance > 0 && drawn.pixels.end() != std::find_if(drawn.pixels.begin(), drawn.pixels.end(),
+                                                                          [](unsigned char p) { return p != 0; }))
+        << row.name << " draws nothing";
     ++checked;
   }
   EXPECT_GT(checked, 400);
