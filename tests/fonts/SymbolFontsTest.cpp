@@ -197,9 +197,8 @@ TEST_F(SymbolFontGlyphs, EveryCodeOfTableBHasAGlyph) {
     FT_UInt glyph = SymbolGlyph(face, row.glyph.code);
     EXPECT_NE(glyph, 0u) << row.name << " (" << row.glyph.slot << ", " << row.glyph.code << ")";
     Bitmap drawn = Render(face, glyph, 24);
-    EXPECT_TRUE(drawn.advance > 0 && drawn.pixels.end() != std::find_if(drawn.pixels.begin(), drawn.pixels.end(),
-                                                                          [](unsigned char p) { return p != 0; }))
-        << row.name << " draws nothing";
+    bool ink = std::any_of(drawn.pixels.begin(), drawn.pixels.end(), [](unsigned char p) { return p != 0; });
+    EXPECT_TRUE(ink && drawn.advance > 0) << row.name << " draws nothing";
     ++checked;
   }
   EXPECT_GT(checked, 400);
