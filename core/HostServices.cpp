@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "core/TUrl.h"
+#include "core/TextHelpers.h"
 
 namespace {
 // The host object is owned by whoever installed it (the plug-in's
@@ -41,6 +43,15 @@ TInputText FetchInputText(TFmtDocumentNode* document, const CString& url, CStrin
   if (!document || !g_host) return TInputText::kUnavailable;
   if (!g_host->ReadUrlText(document, url, text) || text.IsEmpty()) return TInputText::kUnavailable;
   return TInputText::kText;
+}
+
+CString MissingInputText(const char* name) {
+  const char* n = name ? name : "";
+  const char delimiter = std::strchr(n, '(') ? PickVerbDelimiter(n) : '(';
+  CString text("\\centerline{\\fbox{\\color{red}Could not locate input document");
+  if (delimiter) text += CString(" \\verb") + delimiter + n + delimiter;
+  text += ".}}";
+  return text;
 }
 
 bool ReadLocalFile(const char* path, CString& text) {

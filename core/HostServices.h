@@ -62,6 +62,13 @@ enum class TInputText {
 };
 TInputText FetchInputText(TFmtDocumentNode* document, const CString& url, CString& text);
 
+// The TeX text that \input reads in place of a missing local document: a
+// red framed line that names the document as written. The name stands in
+// \verb with '(' as the delimiter, or another one when the name holds a
+// '(' (which would end \verb early); a name that holds every delimiter is
+// left out.
+CString MissingInputText(const char* name);
+
 // The whole of a local regular file, byte for byte; false when it cannot be
 // read.
 bool ReadLocalFile(const char* path, CString& text);

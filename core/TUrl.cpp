@@ -27,9 +27,12 @@ std::string_view View(const char* text) { return text ? std::string_view(text) :
 
 // The remainder of a "file://" text after its two slashes, with '\' made
 // '/'. The Windows form also made ':' a '|' here (drive letters); on Linux a
-// ':' is an ordinary character of a file name and stays.
+// ':' is an ordinary character of a file name and stays. The host name
+// "localhost" names this machine, so "file://localhost/etc/x" is /etc/x.
 std::string FileRemainder(std::string_view text) {
-  std::string out(text.substr(7));
+  text.remove_prefix(7);
+  if (StartsWithNoCase(text, "localhost/")) text.remove_prefix(10);
+  std::string out(text);
   for (char& c : out)
     if (c == '\\') c = '/';
   return out;

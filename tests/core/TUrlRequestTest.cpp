@@ -193,4 +193,17 @@ TEST_F(UrlRequestTest, InputTextOfLocalAndDownloadedDocuments) {
   EXPECT_EQ(host_.Calls().back().url, "http://w.org/d/gone.tex");
 }
 
+TEST(MissingInputText, NamesTheDocumentInAVerbThatReadsBack) {
+  struct Row {
+    const char* name;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"chap1.tex", "\\centerline{\\fbox{\\color{red}Could not locate input document \\verb(chap1.tex(.}}"},
+      {"a(1).tex", "\\centerline{\\fbox{\\color{red}Could not locate input document \\verb|a(1).tex|.}}"},
+      {"(|!~#&^-+=_<>?.,;:\\[](){}\"", "\\centerline{\\fbox{\\color{red}Could not locate input document.}}"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(MissingInputText(r.name), r.text) << r.name;
+}
+
 }  // namespace

@@ -59,6 +59,7 @@ TEST(Url, ParsesIntoItsSixParts) {
       {"x://h", "x", "", "", "h", "", "", "x://h"},  // no '/' after the host
       {"FILE:///home/u/a.tex", "file", "", "/home/u", "a.tex", "", "", "file:///home/u/a.tex"},
       {"file://home/u/a.tex", "file", "", "/home/u", "a.tex", "", "", "file:///home/u/a.tex"},
+      {"file://LocalHost/etc/a.tex", "file", "", "/etc", "a.tex", "", "", "file:///etc/a.tex"},
       {"file:///x.tex", "file", "", "", "x.tex", "", "", "file:///x.tex"},
       {"mailto:me@w.org#x", "mailto", "", "", "me@w.org", "x", "", "mailto:me@w.org#x"},
       {"dir\\sub\\f.tex", "", "", "dir/sub", "f.tex", "", "", "dir/sub/f.tex"},
@@ -111,6 +112,7 @@ TEST(Url, SameUrlIgnoresCaseOfSchemeAndHostOnly) {
   const Row rows[] = {
       {"file:///home/u/x.tex", "FILE:///home/u/x.tex", true},
       {"file://home/u/x.tex", "file:///home/u/x.tex", true},
+      {"file://localhost/home/u/x.tex", "file:///home/u/x.tex", true},
       {"file:///home\\u\\x.tex", "file:///home/u/x.tex", true},
       {"HTTP://W.ORG/a/b.tex", "http://w.org/a/b.tex", true},
       {"http://w.org/a/B.tex", "http://w.org/a/b.tex", false},
