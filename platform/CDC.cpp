@@ -54,6 +54,7 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ object) {
       case Kind::Brush: w = new CBrush; break;
       case Kind::Region: w = new CRgn; break;
       case Kind::Bitmap: w = new CBitmap; break;
+      case Kind::Font: w = new CFont; break;
       default: w = new CGdiObject; break;
     }
     w->m_hObject = object;

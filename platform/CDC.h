@@ -2,6 +2,7 @@
 // GDI handles of platform/wingdi.h.
 #pragma once
 
+#include "platform/CString.h"
 #include "platform/wingdi.h"
 
 // Owns a GDI object handle: the destructor deletes it unless it was
@@ -70,6 +71,19 @@ class CRgn : public CGdiObject {
   BOOL EqualRgn(CRgn* other) const { return ::EqualRgn(*this, other ? HRGN(*other) : nullptr); }
   operator HRGN() const { return static_cast<HRGN>(m_hObject); }
   static CRgn* FromHandle(HRGN rgn) { return static_cast<CRgn*>(CGdiObject::FromHandle(rgn)); }
+};
+
+class CFont : public CGdiObject {
+ public:
+  BOOL CreateFontIndirect(const LOGFONTA* lf) { return Attach(::CreateFontIndirectA(lf)); }
+  BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
+                  BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality,
+                  BYTE pitchAndFamily, LPCSTR face) {
+    return Attach(::CreateFontA(height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
+                                outPrecision, clipPrecision, quality, pitchAndFamily, face));
+  }
+  operator HFONT() const { return static_cast<HFONT>(m_hObject); }
+  static CFont* FromHandle(HFONT font) { return static_cast<CFont*>(CGdiObject::FromHandle(font)); }
 };
 
 class CDC;
@@ -160,6 +174,7 @@ class CDC {
   // Objects.
   CPen* SelectObject(CPen* pen) { return static_cast<CPen*>(SelectGdiObject(pen)); }
   CBrush* SelectObject(CBrush* brush) { return static_cast<CBrush*>(SelectGdiObject(brush)); }
+  CFont* SelectObject(CFont* font) { return static_cast<CFont*>(SelectGdiObject(font)); }
   CBitmap* SelectObject(CBitmap* bitmap) { return static_cast<CBitmap*>(SelectGdiObject(bitmap)); }
   CGdiObject* SelectObject(CGdiObject* object) { return SelectGdiObject(object); }
   int SelectObject(CRgn* rgn) { return SelectClipRgn(rgn); }
@@ -200,6 +215,32 @@ class CDC {
   void FillSolidRect(const RECT* rect, COLORREF colour);
   void FillSolidRect(int x, int y, int cx, int cy, COLORREF colour);
   BOOL PatBlt(int x, int y, int width, int height, DWORD rop) { return ::PatBlt(m_hDC, x, y, width, height, rop); }
+
+  // Text: output goes to m_hDC, measuring to m_hAttribDC.
+  BOOL TextOut(int x, int y, LPCSTR text, int length) { return ::TextOutA(m_hDC, x, y, text, length); }
+  BOOL TextOut(int x, int y, const CString& text) { return TextOut(x, y, text, text.GetLength()); }
+  BOOL ExtTextOut(int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const int* dx) {
+    return ::ExtTextOutA(m_hDC, x, y, options, rect, text, length, dx);
+  }
+  SIZE GetTextExtent(LPCSTR text, int length) const {
+    SIZE s{0, 0};
+    ::GetTextExtentPoint32A(m_hAttribDC, text, length, &s);
+    return s;
+  }
+  SIZE GetTextExtent(const CString& text) const { return GetTextExtent(text, text.GetLength()); }
+  BOOL GetTextMetrics(TEXTMETRICA* tm) const { return ::GetTextMetricsA(m_hAttribDC, tm); }
+  BOOL GetOutputTextMetrics(TEXTMETRICA* tm) const { return ::GetTextMetricsA(m_hDC, tm); }
+  UINT GetOutlineTextMetrics(UINT size, OUTLINETEXTMETRICA* otm) const {
+    return ::GetOutlineTextMetricsA(m_hAttribDC, size, otm);
+  }
+  int GetTextFace(int count, LPSTR name) const { return ::GetTextFaceA(m_hAttribDC, count, name); }
+  BOOL GetCharWidth(UINT first, UINT last, int* widths) const {
+    return ::GetCharWidthA(m_hAttribDC, first, last, widths);
+  }
+  DWORD GetGlyphOutline(UINT code, UINT format, GLYPHMETRICS* gm, DWORD size, void* buffer, const MAT2* mat) const {
+    return ::GetGlyphOutlineA(m_hAttribDC, code, format, gm, size, buffer, mat);
+  }
+
   COLORREF SetPixel(int x, int y, COLORREF colour) { return ::SetPixel(m_hDC, x, y, colour); }
   COLORREF GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }
 

@@ -70,6 +70,7 @@ DC* NewDC(Device device) {
   dc->device = device;
   dc->st.pen = static_cast<Pen*>(StockObject(BLACK_PEN));
   dc->st.brush = static_cast<Brush*>(StockObject(WHITE_BRUSH));
+  dc->st.font = static_cast<Font*>(StockObject(SYSTEM_FONT));
   RetainState(dc->st);
   return dc;
 }
@@ -178,7 +179,7 @@ Object* MakeStock(int index) {
     case BLACK_PEN: return pen(PS_SOLID, RGB(0, 0, 0));
     case NULL_PEN: return pen(PS_NULL, 0);
   }
-  return nullptr;
+  return MakeStockFont(index);
 }
 
 // Stock objects live for the whole process.

@@ -74,10 +74,17 @@ struct Bitmap : Object {
   struct DC* selectedIn = nullptr;
 };
 
-// Fonts are filled in by the font layer; the DC only keeps the selection.
+// A logical font and the face the font mapper chose for it; sizes are
+// realised per DC from the height and width through the DC's mapping.
+struct FontFace;
 struct Font : Object {
   Font() : Object(Kind::Font) {}
+  LOGFONTA lf{};
+  std::shared_ptr<FontFace> face;  // null when no face could be loaded
+  std::string family;              // the family as GDI reports it
+  bool symbol = false;             // takes raw 8-bit codes
 };
+Object* MakeStockFont(int index);
 
 enum class Device { Display, Memory, Surface, Printer };
 enum class PrintFormat { Pdf, PostScript };

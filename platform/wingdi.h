@@ -275,6 +275,178 @@ BOOL UnionRect(RECT* out, const RECT* a, const RECT* b);
 BOOL PtInRect(const RECT* rect, POINT pt);
 BOOL EqualRect(const RECT* a, const RECT* b);
 
+// Fonts.
+enum { LF_FACESIZE = 32, LF_FULLFACESIZE = 64 };
+enum {
+  FW_DONTCARE = 0,
+  FW_THIN = 100,
+  FW_LIGHT = 300,
+  FW_NORMAL = 400,
+  FW_MEDIUM = 500,
+  FW_SEMIBOLD = 600,
+  FW_BOLD = 700,
+  FW_HEAVY = 900,
+};
+constexpr BYTE ANSI_CHARSET = 0;
+constexpr BYTE DEFAULT_CHARSET = 1;
+constexpr BYTE SYMBOL_CHARSET = 2;
+constexpr BYTE OEM_CHARSET = 255;
+constexpr BYTE OUT_DEFAULT_PRECIS = 0;
+constexpr BYTE OUT_TT_PRECIS = 4;
+constexpr BYTE OUT_TT_ONLY_PRECIS = 7;
+constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
+constexpr BYTE DEFAULT_QUALITY = 0;
+constexpr BYTE ANTIALIASED_QUALITY = 4;
+constexpr BYTE DEFAULT_PITCH = 0;
+constexpr BYTE FIXED_PITCH = 1;
+constexpr BYTE VARIABLE_PITCH = 2;
+constexpr BYTE FF_DONTCARE = 0;
+constexpr BYTE FF_ROMAN = 16;
+constexpr BYTE FF_SWISS = 32;
+constexpr BYTE FF_MODERN = 48;
+constexpr BYTE FF_SCRIPT = 64;
+constexpr BYTE FF_DECORATIVE = 80;
+// tmPitchAndFamily bits; TMPF_FIXED_PITCH set means a variable-pitch font.
+constexpr BYTE TMPF_FIXED_PITCH = 1;
+constexpr BYTE TMPF_VECTOR = 2;
+constexpr BYTE TMPF_TRUETYPE = 4;
+constexpr BYTE TMPF_DEVICE = 8;
+
+struct LOGFONTA {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  CHAR lfFaceName[LF_FACESIZE];
+};
+typedef LOGFONTA LOGFONT;
+
+struct TEXTMETRICA {
+  LONG tmHeight;
+  LONG tmAscent;
+  LONG tmDescent;
+  LONG tmInternalLeading;
+  LONG tmExternalLeading;
+  LONG tmAveCharWidth;
+  LONG tmMaxCharWidth;
+  LONG tmWeight;
+  LONG tmOverhang;
+  LONG tmDigitizedAspectX;
+  LONG tmDigitizedAspectY;
+  BYTE tmFirstChar;
+  BYTE tmLastChar;
+  BYTE tmDefaultChar;
+  BYTE tmBreakChar;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+};
+typedef TEXTMETRICA TEXTMETRIC;
+
+struct PANOSE {
+  BYTE bFamilyType, bSerifStyle, bWeight, bProportion, bContrast, bStrokeVariation, bArmStyle, bLetterform,
+      bMidline, bXHeight;
+};
+
+// The four name fields hold offsets from the start of the structure to
+// the strings that follow it, as GDI fills them; they are pointer-sized.
+struct OUTLINETEXTMETRICA {
+  UINT otmSize;
+  TEXTMETRICA otmTextMetrics;
+  BYTE otmFiller;
+  PANOSE otmPanoseNumber;
+  UINT otmfsSelection;
+  UINT otmfsType;
+  int otmsCharSlopeRise;
+  int otmsCharSlopeRun;
+  int otmItalicAngle;
+  UINT otmEMSquare;
+  int otmAscent;
+  int otmDescent;
+  UINT otmLineGap;
+  UINT otmsCapEmHeight;
+  UINT otmsXHeight;
+  RECT otmrcFontBox;
+  int otmMacAscent;
+  int otmMacDescent;
+  UINT otmMacLineGap;
+  UINT otmusMinimumPPEM;
+  POINT otmptSubscriptSize;
+  POINT otmptSubscriptOffset;
+  POINT otmptSuperscriptSize;
+  POINT otmptSuperscriptOffset;
+  UINT otmsStrikeoutSize;
+  int otmsStrikeoutPosition;
+  int otmsUnderscoreSize;
+  int otmsUnderscorePosition;
+  LPSTR otmpFamilyName;
+  LPSTR otmpFaceName;
+  LPSTR otmpStyleName;
+  LPSTR otmpFullName;
+};
+typedef OUTLINETEXTMETRICA OUTLINETEXTMETRIC;
+// The string an offset field of OUTLINETEXTMETRICA names.
+inline const char* OtmString(const OUTLINETEXTMETRICA* otm, LPSTR field) {
+  return reinterpret_cast<const char*>(otm) + reinterpret_cast<uintptr_t>(field);
+}
+
+struct GLYPHMETRICS {
+  UINT gmBlackBoxX;
+  UINT gmBlackBoxY;
+  POINT gmptGlyphOrigin;
+  SHORT gmCellIncX;
+  SHORT gmCellIncY;
+};
+struct FIXED {
+  WORD fract;
+  SHORT value;
+};
+struct MAT2 {
+  FIXED eM11, eM12, eM21, eM22;
+};
+enum : UINT { GGO_METRICS = 0, GGO_BITMAP = 1, GGO_NATIVE = 2 };
+enum : UINT { ETO_OPAQUE = 2, ETO_CLIPPED = 4 };
+
+HFONT CreateFontIndirectA(const LOGFONTA* lf);
+#define CreateFontIndirect CreateFontIndirectA
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCSTR face);
+#define CreateFont CreateFontA
+// Metrics of the selected font in device units, as GDI gives them.
+BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* tm);
+#define GetTextMetrics GetTextMetricsA
+// The size needed when out is null; 0 when the buffer is smaller than the
+// structure or the DC has no outline font.
+UINT GetOutlineTextMetricsA(HDC dc, UINT size, OUTLINETEXTMETRICA* out);
+#define GetOutlineTextMetrics GetOutlineTextMetricsA
+int GetTextFaceA(HDC dc, int count, LPSTR name);
+#define GetTextFace GetTextFaceA
+// Widths and extents in logical units: the device advances of the 8-bit
+// codes, without kerning or shaping, converted once.
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size);
+#define GetTextExtentPoint32 GetTextExtentPoint32A
+BOOL GetCharWidthA(HDC dc, UINT first, UINT last, int* widths);
+#define GetCharWidth GetCharWidthA
+// Only GGO_METRICS: the glyph's black box and origin in device pixels.
+DWORD GetGlyphOutlineA(HDC dc, UINT code, UINT format, GLYPHMETRICS* gm, DWORD size, void* buffer, const MAT2* mat);
+#define GetGlyphOutline GetGlyphOutlineA
+BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
+#define TextOut TextOutA
+BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const int* dx);
+#define ExtTextOut ExtTextOutA
+
 namespace qv {
 
 // Writes the bitmap selected into an image DC (or the bitmap itself) as a
@@ -297,5 +469,19 @@ class DCRecorder {
 };
 // Attaches a recorder (null detaches); the DC does not own it.
 void SetDCRecorder(HDC dc, DCRecorder* recorder);
+
+// Font configuration. Faces are found through fontconfig and the
+// substitution table of the system's face names; an application font folder
+// (the plug-in's own fonts) is added to what the system has.
+BOOL AddApplicationFontFolder(const char* path);
+// Tests: only the fonts of these folders (and the application folders)
+// count until ResetFontConfiguration.
+BOOL UseOnlyFontFolders(const char* const* folders, int count);
+// Back to the system's fonts plus the application folders; fonts already
+// created keep their faces.
+void ResetFontConfiguration();
+// The name of the glyph that the selected font draws for an 8-bit code
+// ("alpha"), empty when the face has no glyph names.
+BOOL GetGlyphNameForCode(HDC dc, UINT code, char* name, int size);
 
 }  // namespace qv

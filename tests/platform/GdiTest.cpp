@@ -507,8 +507,9 @@ TEST(GdiOutput, RecordingDCLogsLogicalUnits) {
   dc.FillRect(&r, nullptr);
   POINT tri[] = {{0, 0}, {10, 0}, {5, 5}};
   dc.Polygon(tri, 3);
+  dc.TextOut(30, -60, CString("abc"));
   std::vector<std::string> expected = {"MoveTo(144,-144)", "LineTo(288,-144)", "FillRect(0,10,21,-1,null)",
-                                       "Polygon(0,0;10,0;5,5)"};
+                                       "Polygon(0,0;10,0;5,5)", "TextOut(30,-60,abc)"};
   EXPECT_EQ(dc.Calls(), expected);
   EXPECT_EQ(dc.CallsNamed("LineTo").size(), 1u);
   // And it draws: the line is at device row 96.
