@@ -20,7 +20,10 @@
 #include <strings.h>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/GdiInternal.h"
+#include "platform/PluginFolder.h"
 #include "platform/ResetRegistry.h"
 
 namespace qv::gdi {
@@ -122,6 +125,9 @@ void LoadConfig(const char* const* only, int count) {
 FcConfig* Config() {
   FontState& s = State();
   if (!s.config) {
+    // The product's own fonts are installed in the plug-in's fonts folder.
+    CString folder = GetPluginFontsFolder();
+    if (!folder.IsEmpty() && access(folder, R_OK) == 0) s.appFolders.push_back(folder.str());
     LoadConfig(nullptr, 0);
     RegisterReset("platform fonts", [] { ResetFontConfiguration(); });
   }

@@ -185,6 +185,12 @@ TEST(GdiFonts, FacesReplacedByUnrelatedFamiliesCountAsMissing) {
   }
 }
 
+TEST(GdiFonts, ProductSymbolFontsComeFromThePluginFolder) {
+  FontDC f(Logical("Zorvik Quorvex Symbol A", -20, FW_NORMAL, SYMBOL_CHARSET));
+  EXPECT_EQ(f.Family(), "Zorvik Quorvex Symbol A");
+  EXPECT_EQ(f.Metrics().tmCharSet, SYMBOL_CHARSET);
+}
+
 TEST(GdiFonts, ChosenFontFoldersAndReset) {
   const char* only[] = {"/usr/share/fonts/truetype/dejavu"};
   ASSERT_TRUE(qv::UseOnlyFontFolders(only, 1));
