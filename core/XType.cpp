@@ -4,6 +4,11 @@
 
 #include "core/Property.h"
 #include "core/SymbolTable.h"
+#include "core/XDocType.h"
+#include "core/XDocument.h"
+#include "core/XFragment.h"
+#include "core/XNotation.h"
+#include "core/XPI.h"
 #include "platform/Debug.h"
 
 const char* g_atomXType = nullptr;
@@ -97,7 +102,11 @@ void RegisterTypes(std::initializer_list<XType*> types) {
   for (XType* t : types) t->Register();
 }
 
-void RegisterDomClasses() { RegisterTypes({&XObject::classType}); }
+void RegisterDomClasses() {
+  RegisterTypes({&XObject::classType, &XNode::classType, &XDocument::classType, &XDocType::classType,
+                 &XEntity::classType, &XEntityRef::classType, &XNotation::classType, &XPI::classType,
+                 &XFragment::classType});
+}
 
 namespace {
 
@@ -116,7 +125,10 @@ void AddTypeToName(const char* name, XType* type) {
     list = new TXTypeListProperty(name);
     SetSymbolProperty(name, g_atomXType, list);
   }
-  list->Add(type);
+  // Name-taking constructors register their name on every construction;
+  // a record already listed is not appended again, so the list stays
+  // bounded.
+  if (!list->m_types.Find(type)) list->Add(type);
 }
 
 namespace {

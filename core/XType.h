@@ -55,8 +55,8 @@ class XType {
   void SetFunctions(CreateFunction create, ToInterfaceFunction toInterface = IdentityToInterface,
                     FromInterfaceFunction fromInterface = IdentityFromInterface);
   void SetCreateFunction(CreateFunction create) { m_create = create; }
-  // Appends this record to the list of the name (no test for repeats:
-  // lookups take the first match).
+  // Appends this record to the list of the name, unless it is listed there
+  // already.
   void RegisterName(const char* name);
   // RegisterName of the class name, then of the node name.
   void RegisterOwnNames();

@@ -118,10 +118,10 @@ TEST_F(XTypeTest, RegistrationRunsOncePerStart) {
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->m_types.GetCount(), 1);
   EXPECT_EQ(before, &TTestLeaf::classType);
-  // RegisterName itself appends each time; lookups keep the first match.
+  // A record already in a name's list is not appended again.
   TTestLeaf::classType.RegisterName("leaf-alias");
   TTestLeaf::classType.RegisterName("leaf-alias");
-  EXPECT_EQ(static_cast<TXTypeListProperty*>(GetSymbolProperty("leaf-alias", g_atomXType))->m_types.GetCount(), 2);
+  EXPECT_EQ(static_cast<TXTypeListProperty*>(GetSymbolProperty("leaf-alias", g_atomXType))->m_types.GetCount(), 1);
   EXPECT_EQ(FindTypeByName("leaf-alias"), &TTestLeaf::classType);
 }
 

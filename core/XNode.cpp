@@ -1,0 +1,264 @@
+#include "core/XNode.h"
+
+#include "core/DOMException.h"
+#include "core/XDocument.h"
+#include "core/XNodeList.h"
+#include "core/SymbolTable.h"
+#include "core/XDomTables.h"
+#include "core/XType.h"
+
+XNode* AsXNode(XDomNode* node) { return dynamic_cast<XNode*>(node); }
+
+XNode::XNode() = default;
+
+XNode::XNode(const XNode& source) : XDomNode(source) {}
+
+XNode::~XNode() = default;
+
+XObject* XNode::Clone() const { return new XNode(*this); }
+
+XDomNode* XNode::Duplicate() {
+  XObject* copy = GetOuter()->Clone();
+  return static_cast<XDomNode*>(GetImplementationOf(copy));
+}
+
+const char* XNode::NodeNameImpl() { return GetOuter()->GetType()->GetNodeName(); }
+
+const char* XNode::NodeValueImpl() { return nullptr; }
+
+void XNode::SetNodeValueImpl(const char*) { ThrowDOMException(DOM_NO_MODIFICATION_ALLOWED_ERR); }
+
+int XNode::NodeTypeImpl() { return GetOuter()->GetType()->GetNodeType(); }
+
+XDomNode* XNode::ParentNodeImpl() { return m_parent; }
+
+XNodeList* XNode::ChildNodesImpl() {
+  bool made = EnsureChildList();
+  // A node can move into a document after its list was made; the list
+  // answers the document the node belongs to now.
+  XDocument* document = OwnerDocumentImpl();
+  m_childList->SetOwnerDocument(document ? document->GetInterface() : nullptr);
+  if (made) FillChildList();
+  return m_childList.get();
+}
+
+XDomNode* XNode::ChildNextTo(XDomNode* marker, bool forward) {
+  XNodeList* list = getChildNodes();
+  QVDomNode* pending = InterfaceFromNode(marker);
+  int count = list->getLength();
+  for (int k = 0; k < count; ++k) {
+    QVDomNode* entry = list->item(forward ? k : count - 1 - k);
+    if (!pending) return DomNodeFromInterface(entry);
+    if (entry == pending) pending = nullptr;
+  }
+  return nullptr;
+}
+
+XDomNode* XNode::FirstChildImpl() { return ChildNextTo(nullptr, true); }
+
+XDomNode* XNode::LastChildImpl() { return ChildNextTo(nullptr, false); }
+
+XDomNode* XNode::PreviousSiblingImpl() {
+  XNode* parent = AsXNode(DomNodeFromInterface(getParentNode()));
+  return parent ? parent->ChildNextTo(this, false) : nullptr;
+}
+
+XDomNode* XNode::NextSiblingImpl() {
+  XNode* parent = AsXNode(DomNodeFromInterface(getParentNode()));
+  return parent ? parent->ChildNextTo(this, true) : nullptr;
+}
+
+XNamedNodeMap* XNode::AttributesImpl() { return nullptr; }
+
+XDocument* XNode::OwnerDocumentImpl() {
+  XDomNode* node = this;
+  while (node) {
+    XNode* x = AsXNode(node);
+    if (x && x->m_ownerDocument) return x->m_ownerDocument;
+    XDomNode* parent = node->ParentNodeImpl();
+    // Attributes answer no parent but keep their element in the link.
+    if (!parent && x) parent = x->m_parent;
+    node = parent;
+  }
+  return nullptr;
+}
+
+XDomNode* XNode::InsertBeforeImpl(XDomNode* newChild, XDomNode*) {
+  AdoptChild(newChild);
+  return newChild;
+}
+
+XDomNode* XNode::ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) {
+  AdoptChild(newChild);
+  DetachChild(oldChild);
+  return oldChild;
+}
+
+XDomNode* XNode::RemoveChildImpl(XDomNode* oldChild) {
+  DetachChild(oldChild);
+  return oldChild;
+}
+
+XDomNode* XNode::AppendChildImpl(XDomNode* newChild) {
+  AdoptChild(newChild);
+  return newChild;
+}
+
+BOOL XNode::HasChildNodesImpl() { return getFirstChild() != nullptr; }
+
+XDomNode* XNode::CloneNodeImpl(BOOL) { return Duplicate(); }
+
+const char* XNode::GetNamespaceName() { return GetOuter()->GetType()->GetNamespace(); }
+
+void XNode::SetNodeName(const char*) {}
+
+// Through the facade, which asks the outer when there is one.
+BOOL XNode::HasNodeName(const char* name) { return getNodeName() == name; }
+
+void XNode::SetParent(XDomNode* parent) { m_parent = parent; }
+
+void XNode::AdoptChild(XDomNode* child) {
+  if (child) child->SetParent(this);
+}
+
+void XNode::DetachChild(XDomNode* child) {
+  if (child) child->SetParent(nullptr);
+}
+
+void XNode::DeleteChild(XDomNode* child) {
+  if (child) delete GetOuterOf(child);
+}
+
+BOOL XNode::EnsureChildList() {
+  if (m_childList) return FALSE;
+  XDocument* document = OwnerDocumentImpl();
+  m_childList = std::make_unique<XNodeList>(document ? document->GetInterface() : nullptr);
+  return TRUE;
+}
+
+void XNode::RefreshChildList() {
+  if (!m_childList) return;
+  m_childList->Clear();
+  FillChildList();
+}
+
+void XNode::FillChildList() {}
+
+void XNode::AddToChildList(QVDomNode* child) {
+  EnsureChildList();
+  m_childList->Append(child);
+}
+
+BOOL XNode::IsEmpty() { return getFirstChild() == nullptr; }
+
+int XNode::GetModificationType() { return 0; }
+
+XNodeList* XNode::CollectElementsByTagName(const char* name, XNodeList* list) {
+  for (XDomNode* child = FirstChildImpl(); child; child = child->NextSiblingImpl())
+    if (XNode* x = AsXNode(child)) x->CollectElementsByTagName(name, list);
+  return list;
+}
+
+void XNode::Normalize() {
+  for (XDomNode* child = FirstChildImpl(); child; child = child->NextSiblingImpl())
+    if (XNode* x = AsXNode(child)) x->Normalize();
+}
+
+void XNode::CheckNewChild(QVDomNode* newChild) {
+  QVDomNode* target = InterfaceFromNode(this);
+  int type = newChild->table->getNodeType(newChild);
+  // A document or an attribute is never anybody's child; a node never goes
+  // below itself.
+  if (type == QV_DOM_DOCUMENT_NODE || type == QV_DOM_ATTRIBUTE_NODE || IsAncestorOrSelf(newChild, target))
+    ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  // A node of another document stays on that document's list of detached
+  // nodes, which would free it while it sits in this tree.
+  QVDomNode* newDocument = newChild->table->getOwnerDocument(newChild);
+  QVDomNode* targetDocument = target->table->getOwnerDocument(target);
+  if (newDocument && targetDocument && newDocument != targetDocument) ThrowDOMException(DOM_WRONG_DOCUMENT_ERR);
+}
+
+void XNode::CheckIsChild(QVDomNode* child) {
+  if (!child || child->table->getParentNode(child) != InterfaceFromNode(this)) ThrowDOMException(DOM_NOT_FOUND_ERR);
+}
+
+namespace {
+
+QVDomNode* FirstChildOf(QVDomNode* node) { return node->table->getFirstChild(node); }
+
+bool IsFragment(QVDomNode* node) { return node->table->getNodeType(node) == QV_DOM_DOCUMENT_FRAGMENT_NODE; }
+
+}  // namespace
+
+int XNode::PrepareInsertBefore(QVDomNode* newChild, QVDomNode* refChild) {
+  if (GetModificationType() != 2) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  if (!newChild) return 0;
+  if (refChild) CheckIsChild(refChild);
+  CheckNewChild(newChild);
+  if (!IsFragment(newChild)) return 0;
+  // A fragment is never inserted itself: its children move one by one. A
+  // child that does not move ends the loop.
+  QVDomNode* target = InterfaceFromNode(this);
+  while (QVDomNode* child = FirstChildOf(newChild)) {
+    if (!target->table->insertBefore(target, child, refChild) || FirstChildOf(newChild) == child) break;
+  }
+  return 1;
+}
+
+int XNode::PrepareAppendChild(QVDomNode* newChild) {
+  if (GetModificationType() != 2) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  if (!newChild) return 0;
+  CheckNewChild(newChild);
+  if (!IsFragment(newChild)) return 0;
+  QVDomNode* target = InterfaceFromNode(this);
+  while (QVDomNode* child = FirstChildOf(newChild)) {
+    if (!target->table->appendChild(target, child) || FirstChildOf(newChild) == child) break;
+  }
+  return 1;
+}
+
+int XNode::PrepareReplaceChild(QVDomNode* newChild, QVDomNode* oldChild) {
+  if (GetModificationType() == 0) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  CheckIsChild(oldChild);
+  if (!newChild || newChild == oldChild) return 0;
+  CheckNewChild(newChild);
+  if (!IsFragment(newChild)) return 0;
+  QVDomNode* target = InterfaceFromNode(this);
+  while (QVDomNode* child = FirstChildOf(newChild)) {
+    if (!target->table->insertBefore(target, child, oldChild) || FirstChildOf(newChild) == child) break;
+  }
+  target->table->removeChild(target, oldChild);
+  return 1;
+}
+
+int XNode::PrepareRemoveChild(QVDomNode* oldChild) {
+  if (GetModificationType() == 0) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  if (oldChild) CheckIsChild(oldChild);
+  return 0;
+}
+
+QVDomNode* XNode::CloneNodeChecked(BOOL deep) {
+  if (!deep) ThrowDOMException(DOM_NOT_SUPPORTED_ERR);
+  QVDomNode* copy = InterfaceFromNode(CloneNodeImpl(deep));
+  if (XDocument* document = OwnerDocumentImpl()) document->AddDetachedNode(copy);
+  return copy;
+}
+
+IMPLEMENT_XTYPE(XNode)
+
+void XNode::RegisterType(XType& t) {
+  t.SetClassName("XNode");
+  t.SetFunctions(&XType::CreateObject<XNode>);
+  t.SetNamespace(g_atomXNode);
+  t.SetNodeName("#node");
+  t.SetNodeType(0);
+  t.AddBaseType(&XObject::classType);
+  t.RegisterOwnNames();
+}
+
+const char* xdom::InternClassName(XType& type, const char* name) {
+  if (!name) return nullptr;
+  const char* interned = InternSymbol(name);
+  type.RegisterName(interned);
+  return interned;
+}

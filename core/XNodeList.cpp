@@ -1,0 +1,133 @@
+#include "core/XNodeList.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/DOMException.h"
+#include "core/XDomNode.h"
+
+namespace {
+
+int32_t ListLength(QVDomNodeList* self) { return XNodeList::FromInterface(self)->getLength(); }
+QVDomNode* ListItem(QVDomNodeList* self, int32_t index) { return XNodeList::FromInterface(self)->item(index); }
+
+constexpr QVDomNodeListTable kNodeListTable = {ListLength, ListItem};
+
+QVDomNode* MapGetNamedItem(QVDomNamedNodeMap* self, const char* name) {
+  return XNamedNodeMap::FromInterface(self)->getNamedItem(name);
+}
+QVDomNode* MapSetNamedItem(QVDomNamedNodeMap* self, QVDomNode* node) {
+  return XNamedNodeMap::FromInterface(self)->setNamedItem(node);
+}
+int32_t MapLength(QVDomNamedNodeMap* self) { return XNamedNodeMap::FromInterface(self)->getLength(); }
+QVDomNode* MapItem(QVDomNamedNodeMap* self, int32_t index) { return XNamedNodeMap::FromInterface(self)->item(index); }
+QVDomNode* MapRemoveNamedItem(QVDomNamedNodeMap* self, const char* name) {
+  return XNamedNodeMap::FromInterface(self)->removeNamedItem(name);
+}
+
+constexpr QVDomNamedNodeMapTable kNamedNodeMapTable = {MapGetNamedItem, MapSetNamedItem, MapLength, MapItem,
+                                                       MapRemoveNamedItem};
+
+QVDomNode* ItemAt(const std::vector<QVDomNode*>& items, int index) {
+  if (index < 0 || std::size_t(index) >= items.size()) return nullptr;
+  return items[std::size_t(index)];
+}
+
+}  // namespace
+
+XNodeList::XNodeList(QVDomNode* ownerDocument) : QVDomNodeList{&kNodeListTable}, m_ownerDocument(ownerDocument) {}
+
+XNodeList* XNodeList::SharedEmpty() {
+  static XNodeList empty;
+  return &empty;
+}
+
+QVDomNode* XNodeList::item(int index) const { return ItemAt(m_items, index); }
+
+void XNodeList::SetOwnerDocument(QVDomNode* document) {
+  if (!IsShared()) m_ownerDocument = document;
+}
+
+void XNodeList::Append(QVDomNode* node) {
+  if (!IsShared()) m_items.push_back(node);
+}
+
+void XNodeList::Prepend(QVDomNode* node) {
+  if (IsShared()) return;
+  m_items.insert(m_items.begin(), node);
+  if (m_cursor > 0) ++m_cursor;
+}
+
+BOOL XNodeList::Remove(QVDomNode* node) {
+  auto it = std::find(m_items.begin(), m_items.end(), node);
+  if (it == m_items.end()) return FALSE;
+  // The cursor stays on the element it would have returned next.
+  if (std::size_t(it - m_items.begin()) < m_cursor) --m_cursor;
+  m_items.erase(it);
+  return TRUE;
+}
+
+QVDomNode* XNodeList::RemoveHead() {
+  if (m_items.empty()) return nullptr;
+  QVDomNode* head = m_items.front();
+  m_items.erase(m_items.begin());
+  if (m_cursor > 0) --m_cursor;
+  return head;
+}
+
+void XNodeList::Clear() {
+  m_items.clear();
+  m_cursor = 0;
+}
+
+BOOL XNodeList::Contains(QVDomNode* node) const { return IndexOf(node) >= 0; }
+
+int XNodeList::IndexOf(QVDomNode* node) const {
+  auto it = std::find(m_items.begin(), m_items.end(), node);
+  return it == m_items.end() ? -1 : int(it - m_items.begin());
+}
+
+QVDomNode* XNodeList::First() {
+  m_cursor = 0;
+  return Next();
+}
+
+QVDomNode* XNodeList::Next() {
+  if (m_cursor >= m_items.size()) return nullptr;
+  return m_items[m_cursor++];
+}
+
+XNamedNodeMap::XNamedNodeMap(QVDomNode* ownerDocument)
+    : QVDomNamedNodeMap{&kNamedNodeMapTable}, m_ownerDocument(ownerDocument) {}
+
+QVDomNode* XNamedNodeMap::getNamedItem(const char* name) const {
+  if (!name) return nullptr;
+  for (QVDomNode* node : m_items) {
+    const char* nodeName = node->table->getNodeName(node);
+    if (nodeName && std::strcmp(nodeName, name) == 0) return node;
+  }
+  return nullptr;
+}
+
+QVDomNode* XNamedNodeMap::setNamedItem(QVDomNode* node) {
+  if (m_readOnly) ThrowDOMException(DOM_NO_MODIFICATION_ALLOWED_ERR);
+  if (!node) return nullptr;
+  if (node->table->getOwnerDocument(node) != m_ownerDocument) ThrowDOMException(DOM_WRONG_DOCUMENT_ERR);
+  if (node->table->getNodeType(node) == QV_DOM_ATTRIBUTE_NODE && node->table->getParentNode(node))
+    ThrowDOMException(DOM_INUSE_ATTRIBUTE_ERR);
+  QVDomNode* replaced = getNamedItem(node->table->getNodeName(node));
+  if (replaced == node) return node;
+  if (replaced) m_items.erase(std::find(m_items.begin(), m_items.end(), replaced));
+  m_items.push_back(node);
+  return replaced;
+}
+
+QVDomNode* XNamedNodeMap::item(int index) const { return ItemAt(m_items, index); }
+
+QVDomNode* XNamedNodeMap::removeNamedItem(const char* name) {
+  if (m_readOnly) ThrowDOMException(DOM_NO_MODIFICATION_ALLOWED_ERR);
+  QVDomNode* found = getNamedItem(name);
+  if (!found) ThrowDOMException(DOM_NOT_FOUND_ERR);
+  m_items.erase(std::find(m_items.begin(), m_items.end(), found));
+  return found;
+}

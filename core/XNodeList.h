@@ -1,0 +1,81 @@
+// The DOM NodeList and NamedNodeMap. Both keep interface pointers, never
+// the nodes themselves, and carry the interface of the document they
+// belong to (null when none), which the DOM bridge checks.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "core/DomInterface.h"
+#include "platform/wintypes.h"
+
+class XNodeList : public QVDomNodeList {
+ public:
+  explicit XNodeList(QVDomNode* ownerDocument = nullptr);
+  XNodeList(const XNodeList&) = delete;
+  XNodeList& operator=(const XNodeList&) = delete;
+
+  // The one empty list of the process, answered by nodes without children.
+  // It never changes: the changing operations ignore it.
+  static XNodeList* SharedEmpty();
+
+  static XNodeList* FromInterface(QVDomNodeList* list) { return static_cast<XNodeList*>(list); }
+
+  int getLength() const { return int(m_items.size()); }
+  // Null when the index is out of range.
+  QVDomNode* item(int index) const;
+
+  QVDomNode* GetOwnerDocument() const { return m_ownerDocument; }
+  void SetOwnerDocument(QVDomNode* document);
+
+  void Append(QVDomNode* node);
+  void Prepend(QVDomNode* node);
+  // Unlinks the first occurrence; FALSE when the node is not in the list.
+  BOOL Remove(QVDomNode* node);
+  QVDomNode* RemoveHead();
+  void Clear();
+  int Count() const { return getLength(); }
+  BOOL Contains(QVDomNode* node) const;
+  int IndexOf(QVDomNode* node) const;
+
+  // A walk through the list's cursor: First, then Next until null.
+  QVDomNode* First();
+  QVDomNode* Next();
+
+ protected:
+  bool IsShared() const { return this == SharedEmpty(); }
+
+  std::vector<QVDomNode*> m_items;
+  std::size_t m_cursor = 0;
+  QVDomNode* m_ownerDocument;
+};
+
+class XNamedNodeMap : public QVDomNamedNodeMap {
+ public:
+  explicit XNamedNodeMap(QVDomNode* ownerDocument = nullptr);
+  XNamedNodeMap(const XNamedNodeMap&) = delete;
+  XNamedNodeMap& operator=(const XNamedNodeMap&) = delete;
+
+  static XNamedNodeMap* FromInterface(QVDomNamedNodeMap* map) { return static_cast<XNamedNodeMap*>(map); }
+
+  // The first entry whose node name is the text, byte for byte; null when none.
+  QVDomNode* getNamedItem(const char* name) const;
+  // Replaces the entry of the same name (or appends); returns the node it
+  // replaced, or null. -7 read-only map, -4 node of another document,
+  // -10 attribute that answers a parent.
+  QVDomNode* setNamedItem(QVDomNode* node);
+  int getLength() const { return int(m_items.size()); }
+  QVDomNode* item(int index) const;
+  // Unlinks and returns the entry of that name: -7 read-only map, -8 none.
+  QVDomNode* removeNamedItem(const char* name);
+
+  QVDomNode* GetOwnerDocument() const { return m_ownerDocument; }
+  BOOL IsReadOnly() const { return m_readOnly; }
+  void SetReadOnly(BOOL readOnly) { m_readOnly = readOnly != FALSE; }
+  void Append(QVDomNode* node) { m_items.push_back(node); }
+
+ private:
+  std::vector<QVDomNode*> m_items;
+  QVDomNode* m_ownerDocument;
+  bool m_readOnly = false;
+};

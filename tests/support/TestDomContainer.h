@@ -1,0 +1,52 @@
+// A test-only DOM node that owns its children, so that the tree operations
+// can be tested without the formatted nodes. It answers as an element named
+// "container" in the DOM namespace "test" (create it with the qualified
+// name "test:container"), takes its modification type per test, and can be
+// told to refuse children silently (its hooks then answer null).
+#pragma once
+
+#include "core/XNode.h"
+#include "core/XOwnedChildList.h"
+
+namespace qvtest {
+
+class TTestContainer : public XNode {
+  DECLARE_XTYPE(TTestContainer)
+ public:
+  explicit TTestContainer(int modificationType = 2);
+  // A copy holds copies of the source's children.
+  TTestContainer(const TTestContainer& source);
+  ~TTestContainer() override;
+
+  XObject* Clone() const override;
+  XDomInterface* GetInterface() { return &m_interface; }
+
+  void SetModificationType(int type) { m_modificationType = type; }
+  void SetRefuseChildren(bool refuse) { m_refuseChildren = refuse; }
+  int ChildCount() const { return m_children.Count(); }
+
+  int GetModificationType() override { return m_modificationType; }
+  XDomNode* InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) override;
+  XDomNode* ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) override;
+  XDomNode* RemoveChildImpl(XDomNode* oldChild) override;
+  XDomNode* AppendChildImpl(XDomNode* newChild) override;
+  void FillChildList() override { m_children.Fill(); }
+  // Adds itself when its name matches, then asks its children, as an
+  // element does.
+  XNodeList* CollectElementsByTagName(const char* name, XNodeList* list) override;
+
+  // Containers alive now: a test that ends with this at its starting value
+  // freed every container exactly once (the sanitizers catch a second free).
+  static int LiveCount();
+
+ private:
+  XDomInterface m_interface;
+  XOwnedChildList m_children{*this};
+  int m_modificationType;
+  bool m_refuseChildren = false;
+};
+
+// Registers the test classes (after the system's own registration).
+void RegisterTestDomClasses();
+
+}  // namespace qvtest
