@@ -1,0 +1,59 @@
+// The headless driver: every modal dialog and message box waits for an
+// answer only through it. When a modal loop has nothing left to deliver,
+// the driver answers the window; without a driver of its own the default
+// presses the dialog's default button (or Cancel when it has none). Every
+// modal window is recorded as it was shown, with how it was answered.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/winuser.h"
+
+namespace qv {
+
+struct ShownControl {
+  int id = 0;
+  std::string className;
+  std::string text;
+  DWORD style = 0;
+  UINT check = 0;  // BM_GETCHECK of buttons
+  bool enabled = true;
+  RECT rect{};  // in the dialog's client coordinates
+};
+
+struct ShownDialog {
+  HWND hwnd = nullptr;
+  std::string caption;
+  RECT client{};  // the client rectangle
+  std::vector<ShownControl> controls;
+  bool answeredByDefault = false;
+  int defaultPressed = 0;  // the button the default answer pressed
+  INT_PTR result = 0;      // the modal loop's result
+
+  const ShownControl* Control(int id) const;
+};
+
+class DialogDriver {
+ public:
+  virtual ~DialogDriver() = default;
+  // The modal window waits. Act through the ordinary calls (SetDlgItemText,
+  // BM_CLICK, PostKey, AdvanceClock, ...) and return true, or return false
+  // to leave it to the default answer. Called again while the window stays.
+  virtual bool Answer(HWND dialog, const ShownDialog& shown) = 0;
+};
+
+// Installs the driver (not owned); null restores the default answer.
+void SetDialogDriver(DialogDriver* driver);
+DialogDriver* GetDialogDriver();
+
+// Presses the default button (DM_GETDEFID) or, without one, sends
+// IDCANCEL; answers the id pressed.
+int AnswerWithDefault(HWND dialog);
+
+// What modal windows were shown, oldest first.
+const std::vector<ShownDialog>& ShownDialogs();
+void ClearShownDialogs();
+ShownDialog SnapshotDialog(HWND dialog);
+
+}  // namespace qv

@@ -1,0 +1,417 @@
+// The message queue: the clock, sent and posted messages, timers, the
+// order in which a loop receives them, and modal loops with their driver.
+#include <chrono>
+#include <deque>
+#include <map>
+#include <thread>
+
+#include "platform/DialogDriver.h"
+#include "platform/ResetRegistry.h"
+#include "platform/WindowInternal.h"
+#include "platform/WindowLayer.h"
+
+namespace qv::win {
+namespace {
+
+struct Timer {
+  HWND hwnd;
+  UINT_PTR id;
+  UINT elapse;
+  TIMERPROC proc;
+  DWORD due;
+};
+
+struct ModalFrame {
+  HWND hwnd;
+  bool ended = false;
+  INT_PTR result = 0;
+};
+
+struct QueueState {
+  std::deque<MSG> posted;
+  std::vector<Timer> timers;
+  UINT_PTR nextThreadTimerId = 1;
+  bool quitPosted = false;
+  int quitCode = 0;
+  DWORD lastMessageTime = 0;
+  bool manualClock = false;
+  DWORD manualNow = 0;
+  std::vector<ModalFrame> modal;
+  std::map<HWND, INT_PTR> endedEarly;  // EndModalLoop before its loop started
+  DialogDriver* driver = nullptr;
+  std::vector<ShownDialog> shown;
+  bool registeredReset = false;
+};
+
+QueueState& Q() {
+  static QueueState q;
+  if (!q.registeredReset) {
+    q.registeredReset = true;
+    qv::RegisterReset("platform.messagequeue", [] {
+      QueueState& s = Q();
+      s.posted.clear();
+      s.timers.clear();
+      s.nextThreadTimerId = 1;
+      s.quitPosted = false;
+      s.manualClock = false;
+      s.manualNow = 0;
+      s.endedEarly.clear();
+      s.driver = nullptr;
+      s.shown.clear();
+    });
+  }
+  return q;
+}
+
+DWORD Now() {
+  QueueState& q = Q();
+  if (q.manualClock) return q.manualNow;
+  using namespace std::chrono;
+  return DWORD(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Tick arithmetic wraps like GetTickCount: "due" when now is at or past it.
+bool IsDue(DWORD due, DWORD now) { return int32_t(now - due) >= 0; }
+
+bool Matches(HWND filter, HWND hwnd) { return !filter || filter == hwnd || IsChild(filter, hwnd); }
+
+bool InRange(UINT message, UINT min, UINT max) { return (min == 0 && max == 0) || (message >= min && message <= max); }
+
+MSG Make(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG m{hwnd, message, wParam, lParam, Now(), {}};
+  GetCursorPos(&m.pt);
+  return m;
+}
+
+// Windows hands a loop its messages in this order: posted messages, then
+// WM_PAINT for a window that needs it, then WM_TIMER for a due timer.
+bool NextMessage(MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
+  QueueState& q = Q();
+  for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+    if (it->hwnd && !Matches(filter, it->hwnd)) continue;
+    if (!it->hwnd && filter) continue;
+    if (!InRange(it->message, min, max)) continue;
+    *msg = *it;
+    if (remove) q.posted.erase(it);
+    return true;
+  }
+  if (q.quitPosted && !filter && InRange(WM_QUIT, min, max)) {
+    *msg = Make(nullptr, WM_QUIT, WPARAM(q.quitCode), 0);
+    if (remove) q.quitPosted = false;
+    return true;
+  }
+  if (InRange(WM_PAINT, min, max)) {
+    while (HWND h = FindWindowToPaint(filter)) {
+      Window* w = Find(h);
+      if (w->hasUpdate) {
+        *msg = Make(h, WM_PAINT, 0, 0);
+        return true;
+      }
+      // Only the frame needs drawing: that is no message of the queue.
+      if (!remove) break;
+      w->ncDirty = false;
+      SendMessage(h, WM_NCPAINT, 1, 0);
+    }
+  }
+  if (InRange(WM_TIMER, min, max)) {
+    DWORD now = Now();
+    for (Timer& t : q.timers) {
+      if (!IsDue(t.due, now) || (t.hwnd && !Matches(filter, t.hwnd)) || (!t.hwnd && filter)) continue;
+      *msg = Make(t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc));
+      // One WM_TIMER however late the loop is; the next falls one period on.
+      if (remove) t.due = now + t.elapse;
+      return true;
+    }
+  }
+  return false;
+}
+
+ModalFrame* FindFrame(HWND hwnd) {
+  auto& frames = Q().modal;
+  for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+    if (it->hwnd == hwnd) return &*it;
+  return nullptr;
+}
+
+// Returns true when the driver or the default answer acted.
+bool DriverTurn(HWND dialog, ShownDialog& record, int turn) {
+  if (turn == 0) {
+    record = SnapshotDialog(dialog);
+  }
+  DialogDriver* driver = Q().driver;
+  // A driver that keeps acting without ending the dialog is cut short.
+  if (driver && turn < 1000 && driver->Answer(dialog, record)) return true;
+  if (!record.answeredByDefault) {
+    record.answeredByDefault = true;
+    record.defaultPressed = AnswerWithDefault(dialog);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void DropQueuedMessages(HWND hwnd) {
+  std::erase_if(Q().posted, [&](const MSG& m) { return m.hwnd == hwnd; });
+  Q().endedEarly.erase(hwnd);
+}
+
+void DropTimers(HWND hwnd) {
+  std::erase_if(Q().timers, [&](const Timer& t) { return t.hwnd == hwnd; });
+}
+
+}  // namespace qv::win
+
+using namespace qv::win;
+
+namespace qv {
+
+void UseManualClock(DWORD start) {
+  Q().manualClock = true;
+  Q().manualNow = start;
+}
+
+void UseSystemClock() { Q().manualClock = false; }
+
+bool IsManualClock() { return Q().manualClock; }
+
+void AdvanceClock(DWORD milliseconds) { Q().manualNow += milliseconds; }
+
+int PumpMessages() {
+  MSG msg;
+  int n = 0;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(int(msg.wParam));
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+    ++n;
+  }
+  return n;
+}
+
+void EndModalLoop(HWND hwnd, INT_PTR result) {
+  if (ModalFrame* f = FindFrame(hwnd)) {
+    f->ended = true;
+    f->result = result;
+  } else {
+    Q().endedEarly[hwnd] = result;
+  }
+}
+
+INT_PTR RunModalLoop(HWND dialog) {
+  QueueState& q = Q();
+  if (!IsWindow(dialog)) return -1;
+  ModalFrame frame{dialog};
+  if (auto it = q.endedEarly.find(dialog); it != q.endedEarly.end()) {
+    frame.ended = true;
+    frame.result = it->second;
+    q.endedEarly.erase(it);
+  }
+  q.modal.push_back(frame);
+  ShownDialog record;
+  int turn = 0;
+  bool gone = false;
+  bool quit = false;
+  for (;;) {
+    ModalFrame* f = FindFrame(dialog);
+    if (f->ended) break;
+    if (!IsWindow(dialog)) {
+      gone = true;
+      break;
+    }
+    MSG msg;
+    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        // The loop ends and leaves WM_QUIT for the loop outside it.
+        quit = true;
+        PostQuitMessage(int(msg.wParam));
+        break;
+      }
+      if (!IsDialogMessage(dialog, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+      continue;
+    }
+    if (DriverTurn(dialog, record, turn++)) continue;
+    // Neither the driver nor the default answer ended the dialog: nothing
+    // may wait for a person, so it ends as cancelled.
+    f->ended = true;
+    f->result = IDCANCEL;
+  }
+  ModalFrame* f = FindFrame(dialog);
+  INT_PTR result = gone || quit ? -1 : f->result;
+  if (quit && f->ended) result = f->result;
+  q.modal.erase(q.modal.begin() + (f - q.modal.data()));
+  if (turn == 0) record = SnapshotDialog(dialog);
+  record.result = result;
+  q.shown.push_back(std::move(record));
+  return result;
+}
+
+int ModalLoopDepth() { return int(Q().modal.size()); }
+
+void PostKey(UINT virtualKey) {
+  HWND target = GetFocus();
+  if (!target) target = GetActiveWindow();
+  PostMessage(target, WM_KEYDOWN, virtualKey, 1);
+  // The characters the keyboard layout gives these keys, as
+  // TranslateMessage would post them.
+  char ch = 0;
+  switch (virtualKey) {
+    case VK_RETURN: ch = '\r'; break;
+    case VK_ESCAPE: ch = 0x1B; break;
+    case VK_TAB: ch = '\t'; break;
+    case VK_BACK: ch = '\b'; break;
+    case VK_SPACE: ch = ' '; break;
+  }
+  if (ch) PostMessage(target, WM_CHAR, WPARAM(ch), 1);
+  PostMessage(target, WM_KEYUP, virtualKey, LPARAM(0xC0000001u));
+}
+
+void PostChars(const char* text) {
+  HWND target = GetFocus();
+  for (const char* p = text; p && *p; ++p) PostMessage(target, WM_CHAR, WPARAM(static_cast<unsigned char>(*p)), 1);
+}
+
+void PostClick(HWND hwnd, POINT client) {
+  LPARAM at = MAKELPARAM(client.x, client.y);
+  PostMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessage(hwnd, WM_LBUTTONUP, 0, at);
+}
+
+void SetDialogDriver(DialogDriver* driver) { Q().driver = driver; }
+DialogDriver* GetDialogDriver() { return Q().driver; }
+const std::vector<ShownDialog>& ShownDialogs() { return Q().shown; }
+void ClearShownDialogs() { Q().shown.clear(); }
+
+const ShownControl* ShownDialog::Control(int id) const {
+  for (const ShownControl& c : controls)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+ShownDialog SnapshotDialog(HWND dialog) {
+  ShownDialog d;
+  d.hwnd = dialog;
+  if (!IsWindow(dialog)) return d;
+  auto text = [](HWND h) {
+    std::string s(size_t(GetWindowTextLength(h)) + 1, '\0');
+    s.resize(size_t(GetWindowText(h, s.data(), int(s.size()))));
+    return s;
+  };
+  d.caption = text(dialog);
+  GetClientRect(dialog, &d.client);
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    ShownControl sc;
+    sc.id = GetDlgCtrlID(c);
+    char cls[64];
+    GetClassName(c, cls, sizeof cls);
+    sc.className = cls;
+    sc.text = text(c);
+    sc.style = DWORD(GetWindowLongPtr(c, GWL_STYLE));
+    if (sc.className == "Button") sc.check = UINT(SendMessage(c, BM_GETCHECK, 0, 0));
+    sc.enabled = IsWindowEnabled(c);
+    GetWindowRect(c, &sc.rect);
+    POINT tl{sc.rect.left, sc.rect.top}, br{sc.rect.right, sc.rect.bottom};
+    ScreenToClient(dialog, &tl);
+    ScreenToClient(dialog, &br);
+    sc.rect = {tl.x, tl.y, br.x, br.y};
+    d.controls.push_back(std::move(sc));
+  }
+  return d;
+}
+
+}  // namespace qv
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* w = Find(hwnd);
+  if (!w || !w->proc) return 0;
+  return w->proc(hwnd, message, wParam, lParam);
+}
+
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (hwnd && !IsWindow(hwnd)) return FALSE;
+  Q().posted.push_back(Make(hwnd, message, wParam, lParam));
+  return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+  Q().quitPosted = true;
+  Q().quitCode = exitCode;
+}
+
+BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove) {
+  if (!msg) return FALSE;
+  if (!NextMessage(msg, hwnd, filterMin, filterMax, remove & PM_REMOVE)) return FALSE;
+  Q().lastMessageTime = msg->time;
+  return TRUE;
+}
+
+BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+  if (!msg) return -1;
+  for (;;) {
+    if (PeekMessage(msg, hwnd, filterMin, filterMax, PM_REMOVE)) return msg->message != WM_QUIT;
+    // Only a timer on the system clock is worth waiting for: it comes
+    // without anyone acting. Anything else would wait for a person.
+    QueueState& q = Q();
+    if (q.manualClock || q.timers.empty()) break;
+    DWORD now = Now();
+    DWORD wait = 0xFFFFFFFF;
+    for (const Timer& t : q.timers) wait = std::min<DWORD>(wait, IsDue(t.due, now) ? 0 : t.due - now);
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+  }
+  *msg = Make(nullptr, WM_QUIT, 0, 0);
+  return FALSE;
+}
+
+BOOL TranslateMessage(const MSG*) {
+  // Keys are posted with their characters already (PostChars), so there
+  // is nothing to translate.
+  return FALSE;
+}
+
+LRESULT DispatchMessage(const MSG* msg) {
+  if (!msg) return 0;
+  if (msg->message == WM_TIMER && msg->lParam) {
+    auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+    proc(msg->hwnd, WM_TIMER, msg->wParam, Now());
+    return 0;
+  }
+  if (!msg->hwnd) return 0;
+  return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+DWORD GetMessageTime() { return Q().lastMessageTime; }
+
+DWORD GetTickCount() { return Now(); }
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
+  if (hwnd && !IsWindow(hwnd)) return 0;
+  QueueState& q = Q();
+  // The system raises periods below 10 ms to 10 ms.
+  elapse = std::max<UINT>(elapse, 10);
+  if (!hwnd) {
+    if (!proc) return 0;
+    id = q.nextThreadTimerId++;
+  }
+  for (Timer& t : q.timers) {
+    if (t.hwnd == hwnd && t.id == id) {
+      t = {hwnd, id, elapse, proc, Now() + elapse};
+      return hwnd && !id ? 1 : id;
+    }
+  }
+  q.timers.push_back({hwnd, id, elapse, proc, Now() + elapse});
+  return hwnd && !id ? 1 : id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id) {
+  auto& timers = Q().timers;
+  auto n = std::erase_if(timers, [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+  // A WM_TIMER already taken from the queue is not recalled; one that is
+  // merely due is never generated now that the timer is gone.
+  return n ? TRUE : FALSE;
+}

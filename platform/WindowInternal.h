@@ -1,0 +1,74 @@
+// Private to the window layer: the records behind HWND handles and the
+// hooks between the window tree, the message queue, dialogs and controls.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/winuser.h"
+
+namespace qv::win {
+
+// Per-window state a window class keeps beside the common record (a
+// control's check state, an edit's selection, a dialog's result).
+struct WindowExtra {
+  virtual ~WindowExtra() = default;
+};
+
+struct Window {
+  HWND handle = nullptr;
+  std::string className;
+  WNDPROC proc = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HWND parent = nullptr;  // child windows: the parent; null for top-level
+  HWND owner = nullptr;   // top-level windows: the owner
+  std::vector<HWND> children;  // creation order: the tab and z order of dialogs
+  LONG_PTR id = 0;
+  LONG_PTR userData = 0;
+  HINSTANCE instance = nullptr;
+  std::string text;
+  RECT rect{};  // window rectangle in the parent's client coordinates (top-level: screen)
+  std::vector<LONG_PTR> words;  // the class's extra window bytes, by LONG_PTR
+  HFONT font = nullptr;
+  bool destroying = false;
+  bool ncDirty = false;  // top-level: the frame and caption need drawing
+  bool hasUpdate = false;
+  bool updateErase = false;
+  RECT update{};  // client coordinates
+  std::unique_ptr<WindowExtra> extra;
+};
+
+// The record of a live handle, or null for a stale or forged one.
+Window* Find(HWND hwnd);
+
+// Non-client metrics of the simple frame drawn headless: border and
+// caption height for a style. The client rectangle lies inside them.
+RECT NonClientInsets(DWORD style, DWORD exStyle);
+
+// Called by DestroyWindow after the last message to a window.
+void DropQueuedMessages(HWND hwnd);
+void DropTimers(HWND hwnd);
+
+
+// Built-in classes.
+void RegisterBuiltinClasses();
+LRESULT DialogClassProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
+
+// Painting: marks a window and all its children for repainting with
+// erasing; finds a window whose update region is not empty (the window
+// itself or one of its descendants when a filter is given).
+void RedrawWindowTree(HWND hwnd);
+HWND FindWindowToPaint(HWND filter);
+std::vector<HWND> TopLevelWindows();  // in creation order
+
+// Drawing behind the default processing (Paint.cpp).
+void DrawNonClient(HWND hwnd);
+LRESULT EraseWithClassBrush(HWND hwnd, HDC dc);
+LRESULT DefaultControlColour(UINT message, HDC dc);
+
+}  // namespace qv::win

@@ -1,0 +1,55 @@
+// What the window layer offers beyond the Win32 calls: its clock, the
+// hooks the class library needs, running the queue, and input as a person
+// would give it (for the headless driver and for tests).
+#pragma once
+
+#include "platform/winuser.h"
+
+namespace qv {
+
+// The clock behind GetTickCount, message times and timers. Normally a
+// monotonic system clock; tests switch to a manual clock and advance it.
+void UseManualClock(DWORD start = 0);
+void UseSystemClock();
+bool IsManualClock();
+void AdvanceClock(DWORD milliseconds);
+
+// Called with each new window before its first message (WM_NCCREATE), as
+// the class library attaches its objects. One hook at a time; the hook
+// removes itself when it has seen the window it waits for.
+typedef void (*CreationHook)(HWND hwnd, void* context);
+void SetCreationHook(CreationHook hook, void* context);
+// Called for each window after its last message (WM_NCDESTROY).
+typedef void (*DestroyObserver)(HWND hwnd);
+void SetDestroyObserver(DestroyObserver observer);
+
+// Delivers every posted message, due timer and pending paint, then
+// returns the number delivered. Never waits.
+int PumpMessages();
+
+// Runs a modal loop for the window until EndDialog ends it (or the window
+// is destroyed). Posted messages, paints and timers are delivered; when the
+// queue is idle the dialog driver answers the window (DialogDriver.h).
+// Answers the EndDialog result, or -1 when the window went away.
+INT_PTR RunModalLoop(HWND dialog);
+// Ends the innermost modal loop of the window (or the one it is about to
+// run) with the result.
+void EndModalLoop(HWND hwnd, INT_PTR result);
+// The depth of nested modal loops now running.
+int ModalLoopDepth();
+
+// Input as a person gives it: keys go to the focus window, clicks to a
+// window at a client point. Both post the messages the hardware would
+// (WM_KEYDOWN, WM_CHAR, WM_KEYUP; WM_LBUTTONDOWN, WM_LBUTTONUP) and leave
+// delivery to the running loop or to PumpMessages.
+void PostKey(UINT virtualKey);
+void PostChars(const char* text);
+void PostClick(HWND hwnd, POINT client);
+
+// Cursors set so far, in order; the recorded pointer position.
+int CursorSetCount();
+
+// The number of live windows (tests check that everything was destroyed).
+int LiveWindowCount();
+
+}  // namespace qv

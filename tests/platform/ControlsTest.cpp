@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/platform/WindowTestSupport.h"
+
+namespace qvtest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class ControlsTest : public WindowTest {
+ protected:
+  HWND Control(const char* cls, const char* text, DWORD style, int id, RECT r = {0, 0, 200, 40}) {
+    if (!parent_) parent_ = Make("parent", nullptr, 0, {0, 0, 400, 300});
+    return CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+                          r.bottom - r.top, parent_, reinterpret_cast<HMENU>(uintptr_t(id)), nullptr, nullptr);
+  }
+  static std::string Text(HWND h) {
+    char buffer[256];
+    GetWindowText(h, buffer, sizeof buffer);
+    return buffer;
+  }
+  HWND parent_ = nullptr;
+};
+
+TEST_F(ControlsTest, MultiLineEditBreaksLinesAtCrLfOnly) {
+  HWND edit = Control("Edit", "one\r\ntwo\nstill two\r\n\r\n\r\nfive", ES_MULTILINE, 1);
+  EXPECT_EQ(SendMessage(edit, EM_GETLINECOUNT, 0, 0), 5);
+  struct Row {
+    int line;
+    LRESULT index;
+    const char* text;
+  } rows[] = {{0, 0, "one"}, {1, 5, "two\nstill two"}, {2, 20, ""}, {3, 22, ""}, {4, 24, "five"}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(SendMessage(edit, EM_LINEINDEX, WPARAM(r.line), 0), r.index) << r.line;
+    char buffer[64] = {};
+    WORD size = sizeof buffer - 1;
+    std::memcpy(buffer, &size, sizeof size);
+    LRESULT n = SendMessage(edit, EM_GETLINE, WPARAM(r.line), reinterpret_cast<LPARAM>(buffer));
+    EXPECT_EQ(std::string(buffer, size_t(n)), r.text) << r.line;
+    EXPECT_EQ(SendMessage(edit, EM_LINELENGTH, WPARAM(r.index), 0), LRESULT(strlen(r.text))) << r.line;
+    EXPECT_EQ(SendMessage(edit, EM_LINEFROMCHAR, WPARAM(r.index), 0), r.line) << r.line;
+  }
+  EXPECT_EQ(SendMessage(edit, EM_LINEINDEX, 5, 0), -1);
+  // A single-line edit keeps everything on one line.
+  HWND single = Control("Edit", "a\r\nb", 0, 2);
+  EXPECT_EQ(SendMessage(single, EM_GETLINECOUNT, 0, 0), 1);
+}
+
+TEST_F(ControlsTest, EditTypingSelectionAndNotifications) {
+  HWND edit = Control("Edit", "", ES_MULTILINE | ES_WANTRETURN, 7);
+  SetFocus(edit);
+  Log().clear();
+  qv::PostChars("ab");
+  qv::PostKey(VK_RETURN);  // a multi-line edit outside a dialog takes Return
+  qv::PostChars("\rc");
+  qv::PumpMessages();
+  EXPECT_EQ(Text(edit), "ab\r\n\r\nc");
+  // Backspace and Delete take "\r\n" as one character.
+  SendMessage(edit, EM_SETSEL, 4, 4);
+  SendMessage(edit, WM_CHAR, '\b', 1);
+  EXPECT_EQ(Text(edit), "ab\r\nc");
+  SendMessage(edit, EM_SETSEL, 2, 2);
+  SendMessage(edit, WM_KEYDOWN, VK_DELETE, 1);
+  EXPECT_EQ(Text(edit), "abc");
+  SendMessage(edit, EM_SETSEL, 1, -1);
+  SendMessage(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("XY"));
+  EXPECT_EQ(Text(edit), "aXY");
+  DWORD start = 0, end = 0;
+  SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 3u);
+  EXPECT_EQ(end, 3u);
+  EXPECT_TRUE(SendMessage(edit, EM_GETMODIFY, 0, 0));
+  SendMessage(edit, EM_LIMITTEXT, 4, 0);
+  SendMessage(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("123"));
+  EXPECT_EQ(Text(edit), "aXY1");
+  SendMessage(edit, EM_SETREADONLY, TRUE, 0);
+  SendMessage(edit, WM_CHAR, 'z', 1);
+  EXPECT_EQ(Text(edit), "aXY1");
+  SetWindowText(edit, "reset");
+  EXPECT_FALSE(SendMessage(edit, EM_GETMODIFY, 0, 0));
+}
+
+TEST_F(ControlsTest, EditScrollsByLinesAndPagesWithinItsText) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "line " + std::to_string(i) + "\r\n";
+  // 65 pixels high: five lines of 13 pixels show at once.
+  HWND edit = Control("Edit", text.c_str(), ES_MULTILINE, 3, {0, 0, 200, 65});
+  EXPECT_EQ(SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  EXPECT_EQ(LOWORD(SendMessage(edit, EM_SCROLL, SB_PAGEDOWN, 0)), 5);
+  SendMessage(edit, EM_LINESCROLL, 0, 3);
+  EXPECT_EQ(SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 8);
+  SendMessage(edit, EM_LINESCROLL, 0, 100);
+  EXPECT_EQ(SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 30);  // the empty last line
+  SendMessage(edit, EM_SCROLL, SB_TOP, 0);
+  EXPECT_EQ(SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  // Moving the caret to the end brings it into view.
+  SendMessage(edit, EM_SETSEL, WPARAM(text.size()), LPARAM(text.size()));
+  SendMessage(edit, EM_SCROLLCARET, 0, 0);
+  EXPECT_EQ(SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 26);
+}
+
+LRESULT RecordCommands(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND)
+    WindowTest::Log().push_back("command " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)));
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(ControlsTest, ButtonsClickCheckAndGroupRadios) {
+  HWND push = Control("Button", "Push", BS_PUSHBUTTON, 10);
+  HWND check = Control("Button", "Check", BS_AUTOCHECKBOX, 11);
+  HWND r1 = Control("Button", "One", BS_AUTORADIOBUTTON | WS_GROUP, 12);
+  HWND r2 = Control("Button", "Two", BS_AUTORADIOBUTTON, 13);
+  HWND r3 = Control("Button", "Three", BS_AUTORADIOBUTTON, 14);
+  HWND other = Control("Button", "Other group", BS_AUTORADIOBUTTON | WS_GROUP, 15);
+  SetWindowLong(parent_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(RecordCommands));
+  SendMessage(other, BM_SETCHECK, BST_CHECKED, 0);
+  Log().clear();
+  SendMessage(push, BM_CLICK, 0, 0);
+  SendMessage(check, BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+  SendMessage(check, BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  SendMessage(r1, BM_CLICK, 0, 0);
+  SendMessage(r3, BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessage(r1, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessage(r2, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendMessage(r3, BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessage(other, BM_GETCHECK, 0, 0), BST_CHECKED);  // another group
+  EXPECT_EQ(Log(), (Lines{"command 10 0", "command 11 0", "command 11 0", "command 12 0", "command 14 0"}));
+  // A disabled button does not click; a press released outside does not.
+  EnableWindow(push, FALSE);
+  SendMessage(push, BM_CLICK, 0, 0);
+  EnableWindow(push, TRUE);
+  SendMessage(push, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  EXPECT_EQ(SendMessage(push, BM_GETSTATE, 0, 0) & BST_PUSHED, BST_PUSHED);
+  SendMessage(push, WM_LBUTTONUP, 0, MAKELPARAM(500, 5));
+  EXPECT_EQ(Log().size(), 5u);
+  // A push button has no check state.
+  SendMessage(push, BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_EQ(SendMessage(push, BM_GETCHECK, 0, 0), 0);
+}
+
+TEST_F(ControlsTest, StaticAndButtonTextAndDialogCodes) {
+  HWND label = Control("Static", "Label", SS_LEFT, 20);
+  HWND def = Control("Button", "OK", BS_DEFPUSHBUTTON, 21);
+  HWND edit = Control("Edit", "", ES_MULTILINE, 22);
+  SetWindowText(label, "Changed");
+  EXPECT_EQ(Text(label), "Changed");
+  EXPECT_EQ(SendMessage(label, WM_GETDLGCODE, 0, 0), DLGC_STATIC);
+  EXPECT_EQ(SendMessage(def, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
+  MSG escape{edit, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+  EXPECT_FALSE(SendMessage(edit, WM_GETDLGCODE, VK_ESCAPE, reinterpret_cast<LPARAM>(&escape)) & DLGC_WANTALLKEYS);
+  EXPECT_TRUE(SendMessage(edit, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL);
+}
+
+}  // namespace
+}  // namespace qvtest
