@@ -72,3 +72,20 @@ void DetectSymbolFontSets(const TFaceInstalledTest& installed);
 // The selected set stays when it is one of 0-5 and available; otherwise the
 // first available of 5, 3, 1, 2, 4, 0; otherwise 6.
 int ChooseSymbolFontSet(int selected);
+
+// (Re)builds the "_TEXFONTINDEX" property of every symbol name for the
+// selected set: first the index of every row name of both tables is
+// removed, then set 0-4 takes table A's codes of that set, set 5 table B,
+// and set 6 only the rows of table A that are text characters (slot 0 or
+// 11 in set 0). Rows go in table order, so a later row of a name wins.
+// Greek rows set the flag "_GREEK", which is never removed.
+void BuildSymbolFontIndex();
+// The same; called after detection and after the user picks another set.
+void RefreshSymbolFontIndex();
+
+// TRUE when the name is a row name of table A or table B.
+BOOL IsSymbolName(const char* name);
+
+// The selected set in the profile, "Fonts"/"SymbolFontSet" (default 3).
+void LoadSymbolFontSetting();
+void SaveSymbolFontSetting();

@@ -3,6 +3,7 @@
 #include "core/SymbolTable.h"
 #include "core/XType.h"
 #include "format/ReservedNames.h"
+#include "format/SymbolFontSets.h"
 #include "platform/Debug.h"
 #include "platform/ResetRegistry.h"
 #include "tex/ParseErrors.h"
@@ -70,6 +71,7 @@ void AppStartUp() {
   LoadAllSettings();
   CreateGlobalSymbolTable();
   InitFormatter();
+  RefreshSymbolFontIndex();
 }
 
 // In order: SaveAllSettings; TFontFamily::ReleaseFontTable;
@@ -89,11 +91,17 @@ void AppExit() {
 // Order: LoadSettings (formatter), TFontFamily::LoadSymbolFontSetting,
 // LoadTemporaryDocumentsSetting, the execution permission of interactive
 // content, LoadParseErrorSetting, the clipboard format.
-void LoadAllSettings() { LoadParseErrorSetting(); }
+void LoadAllSettings() {
+  LoadSymbolFontSetting();
+  LoadParseErrorSetting();
+}
 
 // The same settings in the same order: SaveSettings,
 // TFontFamily::SaveSymbolFontSetting, SaveTemporaryDocumentsSetting, the
 // execution permission, SaveParseErrorSetting, the clipboard format.
-void SaveAllSettings() { SaveParseErrorSetting(); }
+void SaveAllSettings() {
+  SaveSymbolFontSetting();
+  SaveParseErrorSetting();
+}
 
 }  // namespace qv

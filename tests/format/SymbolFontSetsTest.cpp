@@ -2,13 +2,18 @@
 
 #include <fstream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/SymbolTable.h"
+#include "format/ReservedNames.h"
 #include "format/SymbolFontSets.h"
-#include "platform/ResetRegistry.h"
+#include "format/TFontIndexProperty.h"
+#include "platform/Profile.h"
+#include "plugin/AppStartUp.h"
 
 namespace {
 
@@ -240,21 +245,32 @@ TEST(SymbolTableA, SetZeroSymbolCodesFollowTheSymbolEncoding) {
   EXPECT_EQ(checked, int(kSlot6Glyphs.size()));
 }
 
+// Tests change the process-wide sets; each gets back what start-up made.
 class SymbolSetSelection : public ::testing::Test {
  protected:
-  void SetUp() override { qv::RunAllResets(); }
-  void TearDown() override { qv::RunAllResets(); }
+  void SetUp() override {
+    selected_ = GetSelectedSymbolSet();
+    for (int set = 0; set < 6; ++set) available_[set] = GetSymbolSetAvailable(set);
+  }
+  void TearDown() override {
+    SetSelectedSymbolSet(selected_);
+    for (int set = 0; set < 6; ++set) SetSymbolSetAvailable(set, available_[set]);
+    BuildSymbolFontIndex();
+  }
+
+ private:
+  int selected_ = 0;
+  int available_[6] = {};
 };
 
-TEST_F(SymbolSetSelection, StartsWithSetZeroAvailableAndSetThreeSelected) {
+TEST_F(SymbolSetSelection, ExitResetsToSetZeroAvailableAndSetThreeSelected) {
+  SetSymbolSetAvailable(5, 1);
+  SetSelectedSymbolSet(5);
+  qv::AppExit();
   EXPECT_EQ(GetSymbolSetAvailable(0), 1);
   for (int set = 1; set < 6; ++set) EXPECT_EQ(GetSymbolSetAvailable(set), 0) << set;
   EXPECT_EQ(GetSelectedSymbolSet(), 3);
-  SetSymbolSetAvailable(5, 1);
-  SetSelectedSymbolSet(5);
-  qv::RunAllResets();
-  EXPECT_EQ(GetSymbolSetAvailable(5), 0);
-  EXPECT_EQ(GetSelectedSymbolSet(), 3);
+  qv::AppStartUp();
 }
 
 TEST_F(SymbolSetSelection, StoredSetFallsBackToTheFirstAvailable) {
@@ -318,6 +334,95 @@ TEST_F(SymbolSetSelection, DetectionFromInstalledFaces) {
     EXPECT_EQ(flags, c.available) << "stored " << c.stored << ", " << c.faces.size() << " faces";
     EXPECT_EQ(GetSelectedSymbolSet(), c.selected) << "stored " << c.stored << ", " << c.faces.size() << " faces";
   }
+}
+
+// The index of a name after building: (slot, code), or (0, 0) without one.
+TSymbolFontCode IndexOf(const char* name) {
+  auto* p = static_cast<TFontIndexProperty*>(GetSymbolProperty(name, g_symTEXFONTINDEX));
+  return p ? TSymbolFontCode{p->m_slot, p->m_code} : TSymbolFontCode{0, 0};
+}
+
+bool IsGreek(const char* name) { return GetSymbolProperty(name, g_symGREEK) != nullptr; }
+
+// Each case selects a set directly (after the previous case's set, so that
+// no index of an earlier set may survive) and reads indices.
+TEST_F(SymbolSetSelection, IndexFollowsTheSelectedSet) {
+  struct Case {
+    int set;
+    const char* name;
+    TSymbolFontCode index;
+  };
+  const Case cases[] = {
+      {5, "alpha", {7, 44}},     {5, "diagup", {7, 233}}, {5, "O", {0, 216}},       {5, "oint", {9, 33}},
+      {5, "copyright", {11, 169}}, {0, "oint", {0, 0}},     {0, "alpha", {6, 97}},    {0, "amalg", {0, 0}},
+      {0, "times", {6, 180}},    {0, "ell", {4, 108}},    {0, "diagup", {0, 0}},    {1, "alpha", {6, 44}},
+      {1, "amalg", {0, 0}},      {1, "aleph", {7, 99}},   {2, "aleph", {0, 0}},     {3, "_MINUS", {6, 45}},
+      {4, "oint", {0, 0}},       {6, "copyright", {11, 169}}, {6, "alpha", {0, 0}}, {6, "_LBRACE", {0, 123}},
+      {6, "times", {11, 215}},   {6, "_MINUS", {0, 0}},   {6, "ell", {0, 0}},       {0, "Bbbk", {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SetSelectedSymbolSet(c.set);
+    RefreshSymbolFontIndex();
+    TSymbolFontCode got = IndexOf(c.name);
+    EXPECT_EQ(got.slot, c.index.slot) << "set " << c.set << " " << c.name;
+    EXPECT_EQ(got.code, c.index.code) << "set " << c.set << " " << c.name;
+  }
+  SetSelectedSymbolSet(5);
+  BuildSymbolFontIndex();
+  ASSERT_NE(IndexOf("Bbbk").code, 0);
+  SetSelectedSymbolSet(0);
+  BuildSymbolFontIndex();
+  EXPECT_EQ(IndexOf("Bbbk").code, 0);  // a table-B-only name loses its set-5 index
+}
+
+TEST_F(SymbolSetSelection, GreekFlagIsSetAndNeverRemoved) {
+  SetSelectedSymbolSet(0);
+  BuildSymbolFontIndex();
+  EXPECT_TRUE(IsGreek("alpha"));
+  EXPECT_TRUE(IsGreek("varsigma"));
+  EXPECT_FALSE(IsGreek("aleph"));
+  SetSelectedSymbolSet(6);
+  BuildSymbolFontIndex();
+  EXPECT_EQ(IndexOf("alpha").code, 0);
+  EXPECT_TRUE(IsGreek("alpha"));
+}
+
+TEST(SymbolNames, RowNamesOfEitherTable) {
+  struct Case {
+    const char* name;
+    BOOL symbol;
+  };
+  const Case cases[] = {{"aleph", TRUE}, {"hbox", FALSE}, {"Bbbk", TRUE}, {"'e", TRUE},
+                        {"---", TRUE},   {"Alpha", FALSE}, {"", FALSE},   {nullptr, FALSE}};
+  for (const Case& c : cases) EXPECT_EQ(IsSymbolName(c.name), c.symbol) << (c.name ? c.name : "(null)");
+}
+
+TEST(FontIndexProperty, ClonesSlotAndCodeAndOwnsNoNode) {
+  TFontIndexProperty p(7, 44);
+  std::unique_ptr<TProperty> copy(p.Clone());
+  auto* q = dynamic_cast<TFontIndexProperty*>(copy.get());
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->m_slot, 7);
+  EXPECT_EQ(q->m_code, 44);
+  EXPECT_FALSE(q->IsOwned());
+  EXPECT_STREQ(q->GetRuntimeClass()->m_lpszClassName, "TFontIndexProperty");
+  std::unique_ptr<CObject> made(RUNTIME_CLASS(TFontIndexProperty)->CreateObject());
+  auto* empty = dynamic_cast<TFontIndexProperty*>(made.get());
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty->m_code, 0);
+  EXPECT_TRUE(empty->IsKindOf(RUNTIME_CLASS(TProperty)));
+}
+
+TEST_F(SymbolSetSelection, SettingIsFontsSymbolFontSet) {
+  WriteProfileString("Fonts", "SymbolFontSet", nullptr);
+  LoadSymbolFontSetting();
+  EXPECT_EQ(GetSelectedSymbolSet(), 3);  // absent: the default
+  SetSelectedSymbolSet(1);
+  SaveSymbolFontSetting();
+  EXPECT_EQ(GetProfileInt("Fonts", "SymbolFontSet", -1), 1u);
+  WriteProfileInt("Fonts", "SymbolFontSet", 6);
+  LoadSymbolFontSetting();
+  EXPECT_EQ(GetSelectedSymbolSet(), 6);
 }
 
 TEST(SymbolSetFaces, SetsWithoutFontsHaveNoFaces) {

@@ -1,0 +1,3 @@
+#include "format/TFontIndexProperty.h"
+
+IMPLEMENT_DYNCREATE(TFontIndexProperty, TProperty)
