@@ -22,6 +22,10 @@ const char* TCharSource::GetEncodingName() const { return EncodingName(m_encodin
 
 UINT TCharSource::SetEncodingByName(const char* name) {
   UINT named = EncodingFromName(name);
+  // Every 8-bit entity is detected as UTF-8, so a declaration of one of the
+  // two 8-bit encodings is taken as it stands: read one byte per character.
+  bool eightBit = named == kEncodingLatin1 || named == kEncodingAscii;
+  if (m_encoding == kEncodingUtf8 && eightBit) m_encoding = named;
   m_encoding = m_encoding != kEncodingDetect && named != m_encoding ? kEncodingDetect : named;
   return m_encoding;
 }

@@ -34,8 +34,9 @@ class TCharSource {
   const char* GetEncodingName() const;
 
   // Takes the code of `name` when it agrees with the code the source
-  // already has (or the source has none yet); otherwise the code becomes 0,
-  // so that a decoding source detects again. Answers the new code.
+  // already has (or the source has none yet), or names ISO-8859-1 or ASCII
+  // for a source read as UTF-8; otherwise the code becomes 0, so that a
+  // decoding source detects again. Answers the new code.
   UINT SetEncodingByName(const char* name);
 
   // Line number of the character last delivered; 1 at first.

@@ -95,7 +95,9 @@ TEST(Encodings, DetectsFromTheFirstBytes) {
     UINT code = DetectEncoding(reinterpret_cast<const BYTE*>(r.bytes.data()), int(r.bytes.size()), &pos, &bigEndian);
     EXPECT_EQ(code, r.code) << r.what;
     EXPECT_EQ(pos, r.start) << r.what;
-    if (code != kEncodingUtf8) EXPECT_EQ(bigEndian, r.bigEndian) << r.what;
+    if (code != kEncodingUtf8) {
+      EXPECT_EQ(bigEndian, r.bigEndian) << r.what;
+    }
   }
 }
 

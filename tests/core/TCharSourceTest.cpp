@@ -129,6 +129,20 @@ TEST(TCharSource, DeclaredEncodingMustAgreeWithTheDetectedOne) {
   EXPECT_EQ(named->SetEncodingByName("ISO-10646-UCS-2"), kEncodingUcs2);
   EXPECT_TRUE(ReadAll(*named) == U"A");
 
+  // An 8-bit encoding declared in an entity detected as UTF-8 is read one
+  // byte per character.
+  auto latin1 = Decoding("<a\xE9\xC3\xA9");
+  ASSERT_TRUE(latin1->ReadChar(&ch));
+  EXPECT_EQ(latin1->SetEncodingByName("ISO-8859-1"), kEncodingLatin1);
+  EXPECT_TRUE(ReadAll(*latin1) == U"a\xE9\xC3\xA9");
+  auto ascii = Decoding("<a");
+  ASSERT_TRUE(ascii->ReadChar(&ch));
+  EXPECT_EQ(ascii->SetEncodingByName("us-ascii"), kEncodingAscii);
+  // ...but not in one detected as UTF-16.
+  auto wide = Decoding(std::string("<\0a\0", 4));
+  ASSERT_TRUE(wide->ReadChar(&ch));
+  EXPECT_EQ(wide->SetEncodingByName("ISO-8859-1"), 0u);
+
   TStringCharSource bytes("x", "bytes");
   EXPECT_EQ(bytes.SetEncodingByName("iso-8859-1"), kEncodingLatin1);
 }
