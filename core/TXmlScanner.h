@@ -1,0 +1,124 @@
+// The XML lexer and parse context: cuts one entity into tokens for the
+// recursive-descent parser, reports every problem through the parse-error
+// reporter and goes on, and carries the SAX events (it is a handler; the
+// front end's subclass passes them on).
+#pragma once
+
+#include <memory>
+
+#include "core/TInputStack.h"
+#include "core/XmlSax.h"
+#include "platform/CString.h"
+
+class TXmlToken {
+ public:
+  enum Kind { kSpace = 0, kName, kChar, kReference, kLiteral, kText, kOpen, kClose };
+
+  TXmlToken(int kind, int ch, CString text) : m_kind(kind), m_char(ch), m_text(std::move(text)) {}
+  std::unique_ptr<TXmlToken> Clone() const { return std::make_unique<TXmlToken>(*this); }
+
+  int GetKind() const { return m_kind; }
+  int GetChar() const { return m_char; }
+  const CString& GetText() const { return m_text; }
+  // The interned text of a name or opener token; null for other kinds.
+  const char* GetSymbol() const { return m_symbol; }
+  void SetSymbol(const char* symbol) { m_symbol = symbol; }
+
+  bool IsSpace() const { return m_kind == kSpace; }
+  bool IsName() const { return m_kind == kName; }
+  bool HasName(const char* name) const { return m_kind == kName && m_text == name; }
+  bool IsChar() const { return m_kind == kChar; }
+  bool IsCharOf(int c) const { return m_kind == kChar && m_char == c; }
+  bool IsReference() const { return m_kind == kReference; }
+  bool IsReferenceOf(int c) const { return m_kind == kReference && m_char == c; }
+  bool IsLiteral() const { return m_kind == kLiteral; }
+  bool IsText() const { return m_kind == kText; }
+  bool IsOpen() const { return m_kind == kOpen; }
+  // A null name matches any name.
+  bool IsOpenOf(int c, const char* name = nullptr) const {
+    return m_kind == kOpen && m_char == c && (!name || m_text == name);
+  }
+  bool IsClose() const { return m_kind == kClose; }
+  bool IsCloseOf(int c) const { return m_kind == kClose && m_char == c; }
+
+ private:
+  int m_kind;
+  int m_char;  // the kind's distinguishing character; the code of a character token
+  CString m_text;  // owned: the texts of a document do not outlive it
+  const char* m_symbol = nullptr;
+};
+
+bool IsXmlChar(int c);
+bool IsXmlSpace(int c);
+bool IsNameStartChar(int c);
+bool IsNameChar(int c);
+
+// The lexer's modes: what the next lexing reads.
+enum TXmlLexMode { kLexMarkup = 0, kLexContent = 1, kLexComment = 2, kLexPIBody = 3, kLexCData = 4 };
+
+class TXmlScanner : public THandlerBase {
+ public:
+  static constexpr int kMaxDepth = 1000;
+
+  // Takes the source (null: an empty entity).
+  explicit TXmlScanner(std::unique_ptr<TCharSource> source);
+  ~TXmlScanner() override;
+
+  // Deletes the current token and makes the next: the pushed-back one, or
+  // a new one lexed in the mode set last. Null at the end of input and once
+  // after an opener without a name.
+  TXmlToken* NextXmlToken();
+  TXmlToken* GetToken() const { return m_token.get(); }
+  void PushBackToken();
+  // Replaces the current token (the parser's reading of a lexer's token).
+  void SetToken(std::unique_ptr<TXmlToken> token) { m_token = std::move(token); }
+  void SetMode(int mode) { m_mode = mode; }
+
+  void ReportXmlError(const char* message);
+  // Reports the nesting message at most once for the entity.
+  void ReportTooDeep();
+
+  CString GetEncodingName() const;
+  UINT SetEncoding(const char* name) { return m_input.SetEncodingByName(name); }
+
+  // Reads characters until a valid XML character (answers 1) or the end of
+  // the input (0); invalid ones are reported and skipped.
+  int ReadValidChar();
+  bool AtEndOfInput() const { return m_input.GetDepth() == 0; }
+
+  // Nesting of elements and content specifications being parsed.
+  int Depth() const { return m_depth; }
+  // Counts one level of nesting for as long as a rule runs.
+  class NestingGuard {
+   public:
+    explicit NestingGuard(TXmlScanner& scanner) : m_scanner(scanner) { ++m_scanner.m_depth; }
+    ~NestingGuard() { --m_scanner.m_depth; }
+
+   private:
+    TXmlScanner& m_scanner;
+  };
+
+ private:
+  std::unique_ptr<TXmlToken> Lex();
+  std::unique_ptr<TXmlToken> LexMarkup();
+  std::unique_ptr<TXmlToken> LexContent();
+  std::unique_ptr<TXmlToken> LexOpener();
+  std::unique_ptr<TXmlToken> LexReference(int introducer);
+  std::unique_ptr<TXmlToken> LexBody(int mode);
+  std::unique_ptr<TXmlToken> LexLiteral(int quote);
+  CString CollectWhile(bool (*test)(int));
+  CString CollectUntil(int terminator, bool fromCurrent, bool* found);
+  void SkipSpace();
+
+  TInputStack m_input;
+  std::unique_ptr<TXmlToken> m_token;
+  std::unique_ptr<TXmlToken> m_pushBack;
+  int m_mode = kLexMarkup;
+  int m_depth = 0;
+  bool m_reportedTooDeep = false;
+};
+
+TXmlToken* NextXmlToken(TXmlScanner& scanner);
+// The next token that is not white space (space tokens cover whole runs).
+TXmlToken* NextNonSpaceToken(TXmlScanner& scanner);
+void ReportXmlError(TXmlScanner& scanner, const char* message);

@@ -1,0 +1,292 @@
+// The parse rules below the root: elements, attributes, content,
+// processing instructions, comments, CDATA sections and references, with
+// the SAX events they send.
+#include <cstring>
+
+#include "core/Encodings.h"
+#include "core/TXmlNode.h"
+#include "core/TXmlScanner.h"
+
+namespace {
+
+// The value of a character reference's text ("x" and hexadecimal digits,
+// or decimal digits), or -1 when it names no XML character. The value
+// saturates, so no number of digits wraps it round to a valid one.
+int CharRefValue(const char* text, int length) {
+  int base = 10, i = 0;
+  if (length > 0 && text[0] == 'x') {
+    base = 16;
+    i = 1;
+  }
+  if (i >= length) return -1;
+  long value = 0;
+  for (; i < length; ++i) {
+    char c = text[i];
+    int digit = c >= '0' && c <= '9' ? c - '0'
+                : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                     : -1;
+    if (digit < 0) return -1;
+    value = std::min(value * base + digit, 0x110000L);
+  }
+  return IsXmlChar(int(value)) ? int(value) : -1;
+}
+
+// The UTF-8 form of a character reference; an invalid one is reported
+// and stands as U+FFFD.
+CString CharRefText(TXmlScanner* scanner, const char* text, int length) {
+  int value = CharRefValue(text, length);
+  if (value < 0) {
+    if (scanner) scanner->ReportXmlError("Invalid XML character in document.");
+    value = kReplacementChar;
+  }
+  BYTE bytes[kMaxEncodedBytes];
+  int n = 0;
+  EncodeChar(kEncodingUtf8, bytes, &n, UINT(value), false);
+  return CString(reinterpret_cast<const char*>(bytes), n);
+}
+
+const char* PredefinedEntity(const char* name, int length) {
+  static const struct {
+    const char* name;
+    const char* text;
+  } kEntities[] = {{"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"apos", "'"}, {"quot", "\""}};
+  for (const auto& e : kEntities)
+    if (int(strlen(e.name)) == length && memcmp(e.name, name, size_t(length)) == 0) return e.text;
+  return nullptr;
+}
+
+// Reads through the rest of an element that lies too deep to be parsed:
+// its start tag, its content and its end tag, with no events and no tree.
+void SkipElement(TXmlScanner& scanner) {
+  int level = 0;  // open elements of the skipped subtree
+  bool inStartTag = true;
+  for (;;) {
+    if (!inStartTag) scanner.SetMode(kLexContent);
+    TXmlToken* token = NextXmlToken(scanner);
+    if (!token) {
+      if (scanner.AtEndOfInput()) return;
+      continue;
+    }
+    if (inStartTag) {
+      if (token->IsSpace() || token->IsName() || token->IsLiteral() || token->IsCharOf('=')) continue;
+      inStartTag = false;
+      if (token->IsCloseOf(0)) {
+        ++level;
+        continue;
+      }
+      if (!token->IsCloseOf('/')) scanner.PushBackToken();  // a broken tag: no content
+      if (level == 0) return;
+      continue;
+    }
+    if (token->IsOpenOf(0)) {
+      inStartTag = true;
+    } else if (token->IsOpenOf('/')) {
+      TXmlToken* close = NextNonSpaceToken(scanner);
+      if (close && !close->IsCloseOf(0)) scanner.PushBackToken();
+      if (--level == 0) return;
+    } else if (token->IsOpenOf('-') || token->IsOpenOf('[') || (token->IsOpenOf('?') && token->GetText() != "xml")) {
+      NextXmlToken(scanner);  // the body
+      NextXmlToken(scanner);  // its close token
+    }
+  }
+}
+
+}  // namespace
+
+// ---- element ----
+
+void TXmlElementNode::Parse(TXmlScanner& scanner) {
+  m_name.reset(new TXmlNameNode);
+  m_name->Parse(scanner);
+  const char* name = m_name->GetName();
+  if (scanner.Depth() >= TXmlScanner::kMaxDepth) {
+    scanner.ReportTooDeep();
+    SkipElement(scanner);
+    return;
+  }
+  TXmlScanner::NestingGuard guard(scanner);
+
+  m_attributes.reset(new TXmlAttListNode);
+  m_attributes->Parse(scanner);
+  {
+    TAttributeListImpl list;
+    for (int i = 0; i < m_attributes->GetCount(); ++i) {
+      TXmlAttribNode* attribute = m_attributes->GetChild(i)->AsAttribNode();
+      if (!attribute) continue;
+      TXmlAttValNode* value = attribute->GetValue();
+      list.AddAttribute(attribute->GetName(), "", value ? value->ExpandedValue(&scanner) : CString());
+    }
+    scanner.startElement(name, &list);
+  }
+
+  TXmlToken* token = scanner.GetToken();
+  if (token && token->IsCloseOf('/')) {
+    m_flags |= 1;
+    scanner.endElement(name);
+    return;
+  }
+  if (token && token->IsCloseOf(0)) {
+    ParseContentAndEndTag(scanner, name);
+    return;
+  }
+  scanner.ReportXmlError("Missing '>' in element tag.");
+  scanner.endElement(name);
+}
+
+void TXmlElementNode::ParseContentAndEndTag(TXmlScanner& scanner, const char* name) {
+  TXmlListNode::Parse(scanner);
+  scanner.endElement(name);
+  TXmlToken* token = scanner.GetToken();
+  if (!token || !token->IsOpenOf('/', name)) {
+    scanner.ReportXmlError("Missing end element tag.");
+    // A misplaced end tag is dropped whole, through its ">", so that the
+    // enclosing content goes on after it.
+    if (token && token->IsOpenOf('/')) {
+      TXmlToken* close = NextNonSpaceToken(scanner);
+      if (close && !close->IsCloseOf(0)) scanner.PushBackToken();
+    }
+    return;
+  }
+  token = NextNonSpaceToken(scanner);
+  if (!token || !token->IsCloseOf(0)) scanner.ReportXmlError("Missing '>' in element tag.");
+}
+
+TXmlNode* TXmlElementNode::CreateChild(TXmlScanner& scanner) {
+  scanner.SetMode(kLexContent);
+  TXmlToken* token = NextXmlToken(scanner);
+  if (!token) return nullptr;
+  if (token->IsOpenOf('-')) return new TXmlCommentNode;
+  if (token->IsOpenOf('?')) return new TXmlPInstNode;
+  if (token->IsOpenOf('[', "CDATA")) return new TXmlCDataNode;
+  if (token->IsOpenOf(0)) return new TXmlElementNode;
+  if (token->IsReferenceOf('#')) return new TXmlCharRefNode;
+  if (token->IsReferenceOf('&')) return new TXmlEntRefNode;
+  if (token->IsText()) return new TXmlCharDataNode;
+  return nullptr;
+}
+
+bool TXmlElementNode::CheckChild(TXmlNode* child, CString& message) {
+  if (child->AsCommentNode() || child->AsPInstNode() || child->AsCDataNode() || child->AsElementNode() ||
+      child->AsCharRefNode() || child->AsEntRefNode() || child->AsCharDataNode())
+    return true;
+  message = "Invalid element content.";
+  return false;
+}
+
+// ---- attributes ----
+
+TXmlNode* TXmlAttListNode::CreateChild(TXmlScanner& scanner) { return CreateSpaceOrAttribute(scanner); }
+
+TXmlNode* TXmlAttListNode::CreateSpaceOrAttribute(TXmlScanner& scanner) {
+  TXmlToken* token = NextXmlToken(scanner);
+  if (token && token->IsSpace()) return new TXmlSpaceNode;
+  if (token && token->IsName()) return new TXmlAttribNode;
+  return nullptr;
+}
+
+bool TXmlAttListNode::CheckChild(TXmlNode* child, CString& message) {
+  TXmlAttribNode* attribute = child->AsAttribNode();
+  if (!attribute) return true;
+  for (const auto& earlier : m_children) {
+    TXmlAttribNode* other = earlier->AsAttribNode();
+    if (other && strcmp(other->GetName(), attribute->GetName()) == 0) {
+      message = "Element contains more than one attribute with the same name.";
+      return false;
+    }
+  }
+  return true;
+}
+
+const char* TXmlAttribNode::GetName() const {
+  TXmlAtomNode* name = m_first ? m_first->AsAtomNode() : nullptr;
+  return name ? name->m_text.c_str() : "";
+}
+
+TXmlAttValNode* TXmlAttribNode::GetValue() const { return m_second ? m_second->AsAttValNode() : nullptr; }
+
+TXmlNode* TXmlAttribNode::CreateSecond(TXmlScanner& scanner) {
+  TXmlToken* token = NextNonSpaceToken(scanner);
+  if (!token || !token->IsCharOf('=')) scanner.ReportXmlError("Equal sign not found after attribute name.");
+  NextNonSpaceToken(scanner);
+  return new TXmlAttValNode;
+}
+
+void TXmlAttValNode::CheckValue(TXmlScanner& scanner) {
+  if (m_text.Find('<') >= 0) scanner.ReportXmlError("Invalid character in attribute value.");
+}
+
+CString TXmlAttValNode::ExpandedValue(TXmlScanner* scanner) const {
+  const char* text = m_text.c_str();
+  int length = m_text.GetLength();
+  CString out;
+  for (int i = 0; i < length; ++i) {
+    if (text[i] != '&') {
+      out += text[i];
+      continue;
+    }
+    const char* semicolon = static_cast<const char*>(memchr(text + i + 1, ';', size_t(length - i - 1)));
+    if (!semicolon) {  // no reference: the rest as written
+      out += CString(text + i, length - i);
+      break;
+    }
+    const char* name = text + i + 1;
+    int nameLength = int(semicolon - name);
+    if (nameLength > 0 && name[0] == '#') {
+      out += CharRefText(scanner, name + 1, nameLength - 1);
+    } else if (const char* replacement = PredefinedEntity(name, nameLength)) {
+      out += replacement;
+    } else {
+      out += CString(text + i, nameLength + 2);
+    }
+    i += nameLength + 1;
+  }
+  return out;
+}
+
+// ---- processing instructions, comments, text and references ----
+
+void TXmlPInstNode::Parse(TXmlScanner& scanner) {
+  auto* target = new TXmlNameNode;
+  m_first.reset(target);
+  target->Parse(scanner);
+  auto* body = new TXmlPIValNode;
+  m_second.reset(body);
+  NextXmlToken(scanner);
+  body->Parse(scanner);
+  NextXmlToken(scanner);  // the close token "?"
+  scanner.processingInstruction(target->m_text, body->m_text);
+  CString lower = target->m_text;
+  lower.MakeLower();
+  if (lower.Find("xml") >= 0) scanner.ReportXmlError("Invalid name for processing instruction.");
+}
+
+void TXmlCommentNode::Parse(TXmlScanner& scanner) {
+  TXmlToken* body = NextXmlToken(scanner);
+  m_text = body ? body->GetText() : CString();
+  NextXmlToken(scanner);  // the close token "-"
+}
+
+void TXmlCDataNode::Parse(TXmlScanner& scanner) {
+  TXmlToken* body = NextXmlToken(scanner);
+  m_text = body ? body->GetText() : CString();
+  NextXmlToken(scanner);  // the close token "]"
+  scanner.characters(m_text, 0, m_text.GetLength());
+}
+
+void TXmlCharDataNode::Parse(TXmlScanner& scanner) {
+  TXmlAtomNode::Parse(scanner);
+  scanner.characters(m_text, 0, m_text.GetLength());
+}
+
+void TXmlCharRefNode::Parse(TXmlScanner& scanner) {
+  TXmlAtomNode::Parse(scanner);
+  CString text = CharRefText(&scanner, m_text, m_text.GetLength());
+  scanner.characters(text, 0, text.GetLength());
+}
+
+void TXmlEntRefNode::Parse(TXmlScanner& scanner) {
+  TXmlAtomNode::Parse(scanner);
+  CString text = "&" + m_text + ";";
+  scanner.characters(text, 0, text.GetLength());
+}

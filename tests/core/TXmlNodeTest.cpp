@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/core/XmlTestSupport.h"
+
+namespace {
+
+std::unique_ptr<TXmlDocumentNode> ParseTree(const std::string& text) {
+  qvtest::CollectParseErrors collect;
+  TXmlParser parser;
+  auto input = CreateXmlStringInput("tree", text.c_str());
+  auto document = parser.ParseXmlDocument(input.get());
+  return document;
+}
+
+std::string Text(const TXmlNode& node) {
+  CString out;
+  node.WriteXml(out);
+  return out.str();
+}
+
+TEST(TXmlNode, WritesTheDocumentBack) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"<a b='1'/>", "<a b='1'/>"},
+      {"<?xml version=\"1.0\"  standalone='no' ?>\n<!-- c -->\n<a x='&lt;' y=\"2\">t&amp;<![CDATA[<z>]]>&#65;<?p d?>"
+       "<b/></a>\n<?q?>",
+       "<?xml version=\"1.0\"  standalone='no' ?>\n<!-- c -->\n<a x='&lt;' y=\"2\">t&amp;<![CDATA[<z>]]>&#65;<?p d?>"
+       "<b/></a>\n<?q?>"},
+      // A document type declaration is normalised: single blanks, groups without blanks.
+      {"<!DOCTYPE  a  SYSTEM  'a.dtd'  [ <!ELEMENT a ( #PCDATA | b )* > <!ATTLIST a x CDATA #IMPLIED y (p|q) 'p'>"
+       " <!ENTITY % e 'v'> <!NOTATION n PUBLIC 'p'> %e; ]><a/>",
+       "<!DOCTYPE a SYSTEM 'a.dtd' [ <!ELEMENT a (#PCDATA|b)*> <!ATTLIST a x CDATA #IMPLIED y (p|q) 'p'>"
+       " <!ENTITY % e 'v'> <!NOTATION n PUBLIC 'p'> %e; ]><a/>"},
+      {"<!DOCTYPE a PUBLIC 'p' 's'><a/>", "<!DOCTYPE a PUBLIC 'p' 's'><a/>"},
+  };
+  for (const auto& [input, expected] : rows) {
+    auto tree = ParseTree(input);
+    EXPECT_EQ(Text(*tree), expected);
+    std::unique_ptr<TXmlNode> copy(tree->Clone());
+    EXPECT_EQ(Text(*copy), expected) << "copy";
+  }
+}
+
+TEST(TXmlNode, MissingChildrenAndTypeTests) {
+  TXmlElementNode element;
+  EXPECT_EQ(Text(element), "<<!NULL>></<!NULL>>");
+  EXPECT_EQ(element.AsListNode(), &element);
+  EXPECT_EQ(element.AsElementNode(), &element);
+  EXPECT_EQ(element.AsPairNode(), nullptr);
+  EXPECT_FALSE(element.IsMisc());
+  EXPECT_STREQ(element.GetClassName(), "TXmlElementNode");
+
+  TXmlCommentNode comment;
+  EXPECT_TRUE(comment.IsMisc());
+  EXPECT_EQ(comment.AsAtomNode(), &comment);
+  EXPECT_EQ(comment.AsLitNode(), nullptr);
+
+  TXmlAttValNode value;
+  EXPECT_EQ(value.AsLitNode(), &value);
+  EXPECT_EQ(value.AsAttValNode(), &value);
+  EXPECT_EQ(value.AsEntValNode(), nullptr);
+
+  TXmlAttribNode attribute;
+  EXPECT_EQ(Text(attribute), "<!NULL>=<!NULL>");
+}
+
+TEST(TXmlNode, CopiesAreDeep) {
+  TXmlExternNode external;
+  external.m_system.reset(new TXmlSysLitNode);
+  external.m_system->m_quote = '"';
+  external.m_system->m_text = "s.dtd";
+  std::unique_ptr<TXmlNode> copy(external.Clone());
+  TXmlExternNode* copied = copy->AsExternNode();
+  ASSERT_NE(copied, nullptr);
+  ASSERT_TRUE(copied->m_system);
+  EXPECT_NE(copied->m_system.get(), external.m_system.get());
+  EXPECT_FALSE(copied->m_public);
+  EXPECT_FALSE(copied->m_ndata);
+  EXPECT_EQ(Text(*copied), "SYSTEM \"s.dtd\"");
+
+  auto tree = ParseTree("<?xml version='1.0' encoding='UTF-8'?><a/>");
+  EXPECT_EQ(tree->m_encoding, "UTF-8");
+  std::unique_ptr<TXmlNode> docCopy(tree->Clone());
+  EXPECT_EQ(docCopy->AsDocumentNode()->m_encoding, "");
+  TXmlXmlDeclNode* declaration = docCopy->AsDocumentNode()->GetChild(0)->AsXmlDeclNode();
+  ASSERT_NE(declaration, nullptr);
+  ASSERT_NE(declaration->m_version, nullptr);
+  EXPECT_STREQ(declaration->m_version->GetName(), "version");
+  EXPECT_EQ(declaration->m_standalone, nullptr);
+  // The copy's attributes are its own children.
+  bool found = false;
+  for (int i = 0; i < declaration->GetCount(); ++i) found |= declaration->GetChild(i) == declaration->m_encoding;
+  EXPECT_TRUE(found);
+}
+
+}  // namespace
