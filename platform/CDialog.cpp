@@ -85,6 +85,8 @@ void DDX_Radio(CDataExchange* dx, int id, int& value) {
   }
 }
 
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
 CDialog::CDialog() = default;
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}

@@ -28,6 +28,8 @@ void DDX_Check(CDataExchange* dx, int id, int& value);
 void DDX_Radio(CDataExchange* dx, int id, int& value);
 
 class CDialog : public CWnd {
+  DECLARE_DYNAMIC(CDialog)
+
  public:
   CDialog();
   explicit CDialog(UINT templateId, CWnd* parent = nullptr);

@@ -83,6 +83,8 @@ LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
+IMPLEMENT_DYNAMIC(CWnd, CObject)
+
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
@@ -337,4 +339,10 @@ void AfxSetAppName(const char* name) { M().appName = name ? name : ""; }
 int AfxMessageBox(LPCSTR text, UINT type, UINT) {
   const char* caption = AfxGetAppName();
   return ::MessageBox(GetActiveWindow(), text, *caption ? caption : nullptr, type);
+}
+
+int AfxMessageBox(UINT promptId, UINT type, UINT) {
+  CString text;
+  text.LoadString(promptId);
+  return AfxMessageBox(text, type);
 }

@@ -5,10 +5,13 @@
 // to the super procedure.
 #pragma once
 
+#include "platform/CObject.h"
 #include "platform/CString.h"
 #include "platform/winuser.h"
 
-class CWnd {
+class CWnd : public CObject {
+  DECLARE_DYNAMIC(CWnd)
+
  public:
   CWnd();
   virtual ~CWnd();
@@ -163,3 +166,5 @@ void AfxSetAppName(const char* name);
 // A message box owned by the active window, captioned with the
 // application's name.
 int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
+// The same with the text of a string-table entry.
+int AfxMessageBox(UINT promptId, UINT type = MB_OK, UINT helpId = UINT(-1));

@@ -6,9 +6,11 @@
 #include "format/SymbolFontSets.h"
 #include "platform/Debug.h"
 #include "platform/ResetRegistry.h"
+#include "tex/ParseErrorDialogs.h"
 #include "tex/ParseErrors.h"
 
 bool QvAddStringTables_qvtex();
+bool QvAddDialogTemplates_qvtex();
 
 namespace qv {
 namespace {
@@ -17,6 +19,12 @@ bool g_started = false;
 
 void AddStringTables() {
   bool ok = QvAddStringTables_qvtex();
+  ASSERT(ok);
+  (void)ok;
+}
+
+void AddDialogTemplates() {
+  bool ok = QvAddDialogTemplates_qvtex();
   ASSERT(ok);
   (void)ok;
 }
@@ -37,10 +45,13 @@ void RegisterFormattedNodeClasses() {
 }
 
 // What the library's load does before the application starts: the string
-// tables, the global symbol table, and the class records in their order
-// (MathML classes, formatted nodes, DOM classes, the default record last).
+// tables, the dialog templates and the parse-error dialogs, the global
+// symbol table, and the class records in their order (MathML classes,
+// formatted nodes, DOM classes, the default record last).
 void LoadLibrary() {
   AddStringTables();
+  AddDialogTemplates();
+  InstallParseErrorDialogs();
   CreateGlobalSymbolTable();
   RegisterMathMLClasses();
   RegisterFormattedNodeClasses();
