@@ -12,6 +12,9 @@
 
 #include "platform/wintypes.h"
 
+class CDC;
+struct LOGFONTA;
+
 enum {
   kSymbolSetStandard = 0,   // "Symbol" and "Wingdings"
   kSymbolSetLucida = 1,
@@ -72,6 +75,22 @@ void DetectSymbolFontSets(const TFaceInstalledTest& installed);
 // The selected set stays when it is one of 0-5 and available; otherwise the
 // first available of 5, 3, 1, 2, 4, 0; otherwise 6.
 int ChooseSymbolFontSet(int selected);
+
+// TRUE when a font made from the logical font is realised with the face it
+// asks for (compared without regard to case); a face that the font mapper
+// replaced by another counts as missing.
+BOOL IsFontInstalled(CDC* dc, const LOGFONTA* lf);
+
+// Detection at start-up on a display context: prepares it for formatting,
+// then sets the availability flags and the selected set
+// (DetectSymbolFontSets, each face tested as a 12-point symbol-charset font).
+void DetectInstalledSymbolFonts(CDC* dc);
+
+// Tests decide which faces count as installed: detection asks this function
+// in place of IsFontInstalled until it is set empty again or the process
+// state is reset.
+using TFontInstalledTest = std::function<BOOL(CDC* dc, const LOGFONTA& lf)>;
+void SetFontInstalledTest(TFontInstalledTest test);
 
 // (Re)builds the "_TEXFONTINDEX" property of every symbol name for the
 // selected set: first the index of every row name of both tables is

@@ -4,6 +4,7 @@
 #include "core/XType.h"
 #include "format/ReservedNames.h"
 #include "format/SymbolFontSets.h"
+#include "platform/CDC.h"
 #include "platform/Debug.h"
 #include "platform/ResetRegistry.h"
 #include "tex/ParseErrorDialogs.h"
@@ -59,6 +60,13 @@ void LoadLibrary() {
   RegisterDefaultType();
 }
 
+void DetectSymbolFonts() {
+  CDC display;
+  display.CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  DetectInstalledSymbolFonts(&display);
+  RefreshSymbolFontIndex();
+}
+
 }  // namespace
 
 bool IsStartedUp() { return g_started; }
@@ -82,7 +90,7 @@ void AppStartUp() {
   LoadAllSettings();
   CreateGlobalSymbolTable();
   InitFormatter();
-  RefreshSymbolFontIndex();
+  DetectSymbolFonts();
 }
 
 // In order: SaveAllSettings; TFontFamily::ReleaseFontTable;

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/SymbolTable.h"
+#include "format/ReservedNames.h"
+#include "format/SymbolFontSets.h"
+#include "format/TFontIndexProperty.h"
+#include "platform/CDC.h"
+#include "plugin/AppStartUp.h"
+
+namespace {
+
+LOGFONTA Face(const char* face, BYTE charset) {
+  LOGFONTA lf = {};
+  lf.lfHeight = 24;
+  lf.lfWeight = FW_NORMAL;
+  lf.lfCharSet = charset;
+  lf.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+  lf.lfPitchAndFamily = 4;
+  std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  return lf;
+}
+
+// Detection on a display context decides from what a test says is installed,
+// and the test restores the start-up state afterwards.
+class SymbolFontDetection : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(display_.CreateDC("DISPLAY", nullptr, nullptr, nullptr)); }
+  void TearDown() override {
+    SetFontInstalledTest(nullptr);
+    qv::AppExit();
+    qv::AppStartUp();
+  }
+
+  void Detect(int stored, const std::set<std::string>& installed) {
+    SetSelectedSymbolSet(stored);
+    SetFontInstalledTest([&, installed](CDC*, const LOGFONTA& lf) {
+      asked_.push_back(lf);
+      return installed.count(lf.lfFaceName) ? TRUE : FALSE;
+    });
+    DetectInstalledSymbolFonts(&display_);
+    RefreshSymbolFontIndex();
+  }
+
+  CDC display_;
+  std::vector<LOGFONTA> asked_;
+};
+
+TEST_F(SymbolFontDetection, FacesCountOnlyWhenRealisedAsThemselves) {
+  struct Case {
+    const char* face;
+    BYTE charset;
+    BOOL installed;
+  };
+  const Case cases[] = {
+      {"Symbol", SYMBOL_CHARSET, TRUE},
+      {"symbol", SYMBOL_CHARSET, TRUE},  // names compare without regard to case
+      {"Wingdings", SYMBOL_CHARSET, FALSE},
+      {"Zorvik Quorvex Symbol A", SYMBOL_CHARSET, TRUE},
+      {"Zorvik Quorvex Symbol D", SYMBOL_CHARSET, TRUE},
+      {"MT Extra", SYMBOL_CHARSET, FALSE},
+      {"Times New Roman", ANSI_CHARSET, TRUE},
+      {"Courier New", ANSI_CHARSET, TRUE},
+      {"Comic Sans MS", ANSI_CHARSET, FALSE},
+      {"", ANSI_CHARSET, FALSE},
+  };
+  for (const Case& c : cases) {
+    LOGFONTA lf = Face(c.face, c.charset);
+    EXPECT_EQ(IsFontInstalled(&display_, &lf), c.installed) << c.face;
+  }
+  EXPECT_EQ(IsFontInstalled(nullptr, nullptr), FALSE);
+}
+
+TEST_F(SymbolFontDetection, StartUpSelectsTheProductsOwnFonts) {
+  // What the test main's start-up found on this machine.
+  for (int set = 0; set < 5; ++set) EXPECT_EQ(GetSymbolSetAvailable(set), 0) << set;  // no "Wingdings"
+  EXPECT_EQ(GetSymbolSetAvailable(5), 1);
+  EXPECT_EQ(GetSelectedSymbolSet(), 5);
+  auto* alpha = static_cast<TFontIndexProperty*>(GetSymbolProperty("alpha", g_symTEXFONTINDEX));
+  ASSERT_NE(alpha, nullptr);
+  EXPECT_EQ(alpha->m_slot, 7);
+  EXPECT_EQ(alpha->m_code, 44);
+}
+
+TEST_F(SymbolFontDetection, DetectionAsksWithATwelvePointSymbolFont) {
+  Detect(0, {"Symbol", "Math A", "Math B", "Math C"});
+  ASSERT_FALSE(asked_.empty());
+  for (const LOGFONTA& lf : asked_) {
+    EXPECT_EQ(lf.lfHeight, 24) << lf.lfFaceName;  // 12 points at 2 units per point
+    EXPECT_EQ(lf.lfCharSet, SYMBOL_CHARSET) << lf.lfFaceName;
+    EXPECT_EQ(lf.lfOutPrecision, OUT_TT_ONLY_PRECIS) << lf.lfFaceName;
+    EXPECT_EQ(lf.lfPitchAndFamily, 4) << lf.lfFaceName;
+    EXPECT_EQ(lf.lfWeight, FW_NORMAL) << lf.lfFaceName;
+    EXPECT_EQ(lf.lfItalic, 0) << lf.lfFaceName;
+  }
+  EXPECT_EQ(GetSymbolSetAvailable(0), 0);
+  EXPECT_EQ(GetSelectedSymbolSet(), 3);
+}
+
+TEST_F(SymbolFontDetection, NothingInstalledLeavesOnlyTextCharacters) {
+  Detect(5, {});
+  EXPECT_EQ(GetSelectedSymbolSet(), 6);
+  auto* copyright = static_cast<TFontIndexProperty*>(GetSymbolProperty("copyright", g_symTEXFONTINDEX));
+  ASSERT_NE(copyright, nullptr);
+  EXPECT_EQ(copyright->m_slot, 11);
+  EXPECT_EQ(copyright->m_code, 169);
+  EXPECT_EQ(GetSymbolProperty("alpha", g_symTEXFONTINDEX), nullptr);
+
+  Detect(6, {"Lucida Bright Math Italic", "Lucida Bright Math Symbol", "Lucida Bright Math Extension"});
+  EXPECT_EQ(GetSelectedSymbolSet(), 1);
+}
+
+TEST_F(SymbolFontDetection, ResetRestoresTheRealTest) {
+  Detect(5, {});
+  EXPECT_EQ(GetSelectedSymbolSet(), 6);
+  qv::AppExit();  // runs every reset, the test's seam included
+  qv::AppStartUp();
+  EXPECT_EQ(GetSelectedSymbolSet(), 5);
+}
+
+}  // namespace
