@@ -65,6 +65,8 @@ bool ParseHexCode(const std::string& s, int& out) {
 
 }  // namespace
 
+IMPLEMENT_DYNAMIC(AFMParseException, CException)
+
 TAfmFontMetrics::TAfmFontMetrics(const char* metricsPathIn, const char* outlinePathIn, int sizeIn)
     : metricsPath(metricsPathIn), outlinePath(outlinePathIn), size(sizeIn) {}
 
@@ -74,13 +76,13 @@ BOOL TAfmFontMetrics::ReadAfmFile() {
   lastError_ = 0;
   try {
     file_.reset(std::fopen(metricsPath, "rb"));
-    if (!file_) throw AFMParseException(AFMParseException::kCannotOpen);
-    if (NextToken() != "StartFontMetrics") throw AFMParseException(AFMParseException::kNotAfm);
+    if (!file_) throw new AFMParseException(AFMParseException::kCannotOpen);
+    if (NextToken() != "StartFontMetrics") throw new AFMParseException(AFMParseException::kNotAfm);
     ParseDouble(NextToken(), formatVersion);
 
     std::string key = ReadAfmHeader();
     for (;;) {
-      if (key.empty()) throw AFMParseException(AFMParseException::kNotAfm);
+      if (key.empty()) throw new AFMParseException(AFMParseException::kNotAfm);
       if (key == "EndFontMetrics") break;
       if (key == "StartCharMetrics") {
         key = ReadAfmCharMetrics();
@@ -94,8 +96,9 @@ BOOL TAfmFontMetrics::ReadAfmFile() {
         key = NextToken();
       }
     }
-  } catch (const AFMParseException& e) {
-    lastError_ = e.GetError();
+  } catch (AFMParseException* e) {
+    lastError_ = e->GetError();
+    e->Delete();
     file_.reset();
     return FALSE;
   }
@@ -133,20 +136,20 @@ std::string TAfmFontMetrics::RestOfLine() {
 std::string TAfmFontMetrics::SkipUntil(const char* endKey, int error) {
   for (;;) {
     std::string token = NextToken();
-    if (token.empty()) throw AFMParseException(error);
+    if (token.empty()) throw new AFMParseException(error);
     if (token == endKey) return NextToken();
   }
 }
 
 int TAfmFontMetrics::NextInt(int error) {
   int v;
-  if (!ParseInt(NextToken(), v)) throw AFMParseException(error);
+  if (!ParseInt(NextToken(), v)) throw new AFMParseException(error);
   return v;
 }
 
 double TAfmFontMetrics::NextDouble(int error) {
   double v;
-  if (!ParseDouble(NextToken(), v)) throw AFMParseException(error);
+  if (!ParseDouble(NextToken(), v)) throw new AFMParseException(error);
   return v;
 }
 
@@ -154,7 +157,7 @@ BOOL TAfmFontMetrics::NextBool(int error) {
   std::string token = NextToken();
   if (token == "true") return TRUE;
   if (token == "false") return FALSE;
-  throw AFMParseException(error);
+  throw new AFMParseException(error);
 }
 
 // ---- header ------------------------------------------------------------
@@ -244,7 +247,7 @@ std::string TAfmFontMetrics::ReadAfmHeader() {
     } else if (metricsSets != 0 || !ReadDirectionKey(key, direction[0])) {
       // Direction keywords belong to the header only for fonts that have
       // no "StartDirection" sections.
-      throw AFMParseException(err);
+      throw new AFMParseException(err);
     }
   }
 }
@@ -274,12 +277,12 @@ BOOL TAfmFontMetrics::ReadDirectionKey(const std::string& key, TAfmDirectionMetr
 std::string TAfmFontMetrics::ReadAfmDirection() {
   constexpr int err = AFMParseException::kBadDirection;
   int which = NextInt(err);
-  if (which != 0 && which != 1) throw AFMParseException(err);
+  if (which != 0 && which != 1) throw new AFMParseException(err);
   for (;;) {
     std::string key = NextToken();
-    if (key.empty()) throw AFMParseException(err);
+    if (key.empty()) throw new AFMParseException(err);
     if (key == "EndDirection") return NextToken();
-    if (!ReadDirectionKey(key, direction[which])) throw AFMParseException(err);
+    if (!ReadDirectionKey(key, direction[which])) throw new AFMParseException(err);
   }
 }
 
@@ -292,14 +295,14 @@ std::string TAfmFontMetrics::ReadAfmCharMetrics() {
   int count = -1;
   auto [p, ec] = std::from_chars(countText.data(), countText.data() + countText.size(), count);
   if (ec != std::errc() || p != countText.data() + countText.size() || count < 0 || count > kMaxCharMetrics)
-    throw AFMParseException(err);
+    throw new AFMParseException(err);
   charMetricsCount = count;
   charMetrics.clear();
   charMetrics.reserve(size_t(std::min(count, 1024)));
 
   for (int i = 0; i < count; ++i) {
     std::string line = NextToken();
-    if (line.empty()) throw AFMParseException(AFMParseException::kCharMetricsCut);
+    if (line.empty()) throw new AFMParseException(AFMParseException::kCharMetricsCut);
     if (line == "EndCharMetrics") return NextToken();
     line += ' ';
     line += RestOfLine();
@@ -325,15 +328,15 @@ void TAfmFontMetrics::ReadCharLine(const std::string& line, TAfmCharMetrics& m) 
     size_t n = item.size() - 1;
     auto number = [&](size_t i) {
       double v;
-      if (i > n || !ParseDouble(item[i], v)) throw AFMParseException(err);
+      if (i > n || !ParseDouble(item[i], v)) throw new AFMParseException(err);
       return v;
     };
     auto pair = [&](double* out) { out[0] = number(1); out[1] = number(2); };
 
     if (key == "C") {
-      if (n < 1 || !ParseInt(item[1], m.code)) throw AFMParseException(err);
+      if (n < 1 || !ParseInt(item[1], m.code)) throw new AFMParseException(err);
     } else if (key == "CH") {
-      if (n < 1 || !ParseHexCode(item[1], m.code)) throw AFMParseException(err);
+      if (n < 1 || !ParseHexCode(item[1], m.code)) throw new AFMParseException(err);
     } else if (key == "WX" || key == "W0X") {
       m.wx = number(1);
     } else if (key == "W1X") {
@@ -349,12 +352,12 @@ void TAfmFontMetrics::ReadCharLine(const std::string& line, TAfmCharMetrics& m) 
     } else if (key == "VV") {
       pair(m.vv);
     } else if (key == "N") {
-      if (n < 1) throw AFMParseException(err);
+      if (n < 1) throw new AFMParseException(err);
       m.name = item[1];
     } else if (key == "B") {
       for (size_t i = 0; i < 4; ++i) m.bbox[i] = number(i + 1);
     } else if (key == "L") {
-      if (n < 2) throw AFMParseException(err);
+      if (n < 2) throw new AFMParseException(err);
       m.ligatures.push_back({item[1], item[2]});
     }
     // Keys of later format versions are skipped, as the format asks of readers.

@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/CException.h"
 #include "platform/CString.h"
 #include "platform/wintypes.h"
 
-// Thrown inside the reader when a file breaks the format; ReadAfmFile catches
-// every one itself and answers 0, so none ever reaches a caller.
-class AFMParseException {
+// Thrown (as a pointer, like every exception of the system) inside the
+// reader when a file breaks the format; ReadAfmFile catches every one itself
+// and answers 0, so none ever reaches a caller.
+class AFMParseException : public CException {
+  DECLARE_DYNAMIC(AFMParseException)
+
  public:
   enum {
     kCannotOpen = 2,      // the file cannot be opened
@@ -30,8 +34,7 @@ class AFMParseException {
 
   explicit AFMParseException(int error) : error_(error) {}
   int GetError() const { return error_; }
-  // The exception carries no message text of its own.
-  const char* GetReportText() const { return "No error message is available"; }
+  // It carries no message text: GetErrorMessage answers FALSE.
 
  private:
   int error_;

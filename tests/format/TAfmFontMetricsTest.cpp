@@ -156,7 +156,9 @@ TEST_F(AfmReader, MissingFileIsErrorTwo) {
   TAfmFontMetrics afm((dir_ + "/absent.afm").c_str(), "", 1000);
   EXPECT_EQ(afm.ReadAfmFile(), 0);
   EXPECT_EQ(afm.GetLastError(), 2);
-  EXPECT_STREQ(AFMParseException(2).GetReportText(), "No error message is available");
+  char text[40] = "unchanged";
+  EXPECT_EQ(AFMParseException(2).GetErrorMessage(text, sizeof text), FALSE);
+  EXPECT_STREQ(text, "");
 }
 
 }  // namespace
