@@ -3,6 +3,7 @@
 #include "core/DOMException.h"
 #include "core/XDocument.h"
 #include "core/XNodeList.h"
+#include "core/XTextData.h"
 #include "core/SymbolTable.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
@@ -188,6 +189,12 @@ QVDomNode* FirstChildOf(QVDomNode* node) { return node->table->getFirstChild(nod
 
 bool IsFragment(QVDomNode* node) { return node->table->getNodeType(node) == QV_DOM_DOCUMENT_FRAGMENT_NODE; }
 
+// A text node put under a parent becomes material of the parent's namespace.
+void MoveTextToNamespace(QVDomNode* node, const char* nameSpace) {
+  if (node->table->getNodeType(node) != QV_DOM_TEXT_NODE) return;
+  if (auto* text = dynamic_cast<XTextData*>(DomNodeFromInterface(node))) text->MoveToNamespace(nameSpace);
+}
+
 }  // namespace
 
 int XNode::PrepareInsertBefore(QVDomNode* newChild, QVDomNode* refChild) {
@@ -195,7 +202,10 @@ int XNode::PrepareInsertBefore(QVDomNode* newChild, QVDomNode* refChild) {
   if (!newChild) return 0;
   if (refChild) CheckIsChild(refChild);
   CheckNewChild(newChild);
-  if (!IsFragment(newChild)) return 0;
+  if (!IsFragment(newChild)) {
+    MoveTextToNamespace(newChild, GetNamespaceName());
+    return 0;
+  }
   // A fragment is never inserted itself: its children move one by one. A
   // child that does not move ends the loop.
   QVDomNode* target = InterfaceFromNode(this);
@@ -209,7 +219,10 @@ int XNode::PrepareAppendChild(QVDomNode* newChild) {
   if (GetModificationType() != 2) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
   if (!newChild) return 0;
   CheckNewChild(newChild);
-  if (!IsFragment(newChild)) return 0;
+  if (!IsFragment(newChild)) {
+    MoveTextToNamespace(newChild, GetNamespaceName());
+    return 0;
+  }
   QVDomNode* target = InterfaceFromNode(this);
   while (QVDomNode* child = FirstChildOf(newChild)) {
     if (!target->table->appendChild(target, child) || FirstChildOf(newChild) == child) break;
@@ -222,7 +235,10 @@ int XNode::PrepareReplaceChild(QVDomNode* newChild, QVDomNode* oldChild) {
   CheckIsChild(oldChild);
   if (!newChild || newChild == oldChild) return 0;
   CheckNewChild(newChild);
-  if (!IsFragment(newChild)) return 0;
+  if (!IsFragment(newChild)) {
+    MoveTextToNamespace(newChild, GetNamespaceName());
+    return 0;
+  }
   QVDomNode* target = InterfaceFromNode(this);
   while (QVDomNode* child = FirstChildOf(newChild)) {
     if (!target->table->insertBefore(target, child, oldChild) || FirstChildOf(newChild) == child) break;

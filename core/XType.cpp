@@ -4,11 +4,14 @@
 
 #include "core/Property.h"
 #include "core/SymbolTable.h"
+#include "core/XAttribute.h"
 #include "core/XDocType.h"
 #include "core/XDocument.h"
+#include "core/XElement.h"
 #include "core/XFragment.h"
 #include "core/XNotation.h"
 #include "core/XPI.h"
+#include "core/XText.h"
 #include "platform/Debug.h"
 
 const char* g_atomXType = nullptr;
@@ -103,9 +106,10 @@ void RegisterTypes(std::initializer_list<XType*> types) {
 }
 
 void RegisterDomClasses() {
-  RegisterTypes({&XObject::classType, &XNode::classType, &XDocument::classType, &XDocType::classType,
-                 &XEntity::classType, &XEntityRef::classType, &XNotation::classType, &XPI::classType,
-                 &XFragment::classType});
+  RegisterTypes({&XObject::classType, &XNode::classType, &XElement::classType, &XAttribute::classType,
+                 &XDocument::classType, &XDocType::classType, &XEntity::classType, &XEntityRef::classType,
+                 &XNotation::classType, &XPI::classType, &XFragment::classType, &XCharacterData::classType,
+                 &XTextData::classType, &XText::classType, &XCDataSection::classType, &XComment::classType});
 }
 
 namespace {

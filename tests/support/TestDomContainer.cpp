@@ -1,5 +1,7 @@
 #include "tests/support/TestDomContainer.h"
 
+#include <cstring>
+
 #include "core/SymbolTable.h"
 #include "core/XDomTables.h"
 #include "core/XNodeList.h"
@@ -11,7 +13,9 @@ IMPLEMENT_XTYPE(TTestContainer)
 
 namespace {
 
-constexpr QVDomEntityReferenceTable kTable = {xdom::NodeEntries()};
+constexpr QVDomElementTable kTable = xdom::ElementEntries<XElement>();
+
+const char* const kModificationTypes[] = {"read-only", "replace-only", "read-write"};
 
 int g_live = 0;
 
@@ -38,7 +42,7 @@ TTestContainer::TTestContainer(int modificationType)
 }
 
 TTestContainer::TTestContainer(const TTestContainer& source)
-    : XNode(source), m_interface(&kTable.node, this), m_modificationType(source.m_modificationType) {
+    : XElement(source), m_interface(&kTable.node, this), m_modificationType(source.m_modificationType) {
   ++g_live;
   m_children.CopyFrom(source.m_children);
 }
@@ -61,9 +65,17 @@ XDomNode* TTestContainer::AppendChildImpl(XDomNode* newChild) {
   return m_refuseChildren ? nullptr : m_children.Append(newChild);
 }
 
-XNodeList* TTestContainer::CollectElementsByTagName(const char* name, XNodeList* list) {
-  if (!name || name == getNodeName()) list->Append(InterfaceFromNode(this));
-  return XNode::CollectElementsByTagName(name, list);
+const char* TTestContainer::GetAttributeValue(const char* name) {
+  if (name && std::strcmp(name, "mod-type") == 0 && m_modificationType >= 0 && m_modificationType <= 2)
+    return InternSymbol(kModificationTypes[m_modificationType]);
+  return XElement::GetAttributeValue(name);
+}
+
+void TTestContainer::SetAttributeValue(const char* name, const char* value) {
+  if (!name || std::strcmp(name, "mod-type") != 0) return XElement::SetAttributeValue(name, value);
+  m_modificationType = 0;
+  for (int k = 0; k < 3; ++k)
+    if (value && std::strcmp(value, kModificationTypes[k]) == 0) m_modificationType = k;
 }
 
 }  // namespace qvtest

@@ -1,16 +1,17 @@
-// A test-only DOM node that owns its children, so that the tree operations
-// can be tested without the formatted nodes. It answers as an element named
-// "container" in the DOM namespace "test" (create it with the qualified
-// name "test:container"), takes its modification type per test, and can be
-// told to refuse children silently (its hooks then answer null).
+// A test-only DOM element that owns its children, so that the tree
+// operations can be tested without the formatted nodes. It is an element
+// named "container" in the DOM namespace "test" (create it with the
+// qualified name "test:container"), takes its modification type per test
+// (also through its attribute "mod-type"), and can be told to refuse
+// children silently (its hooks then answer null).
 #pragma once
 
-#include "core/XNode.h"
+#include "core/XElement.h"
 #include "core/XOwnedChildList.h"
 
 namespace qvtest {
 
-class TTestContainer : public XNode {
+class TTestContainer : public XElement {
   DECLARE_XTYPE(TTestContainer)
  public:
   explicit TTestContainer(int modificationType = 2);
@@ -25,15 +26,14 @@ class TTestContainer : public XNode {
   void SetRefuseChildren(bool refuse) { m_refuseChildren = refuse; }
   int ChildCount() const { return m_children.Count(); }
 
-  int GetModificationType() override { return m_modificationType; }
   XDomNode* InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) override;
   XDomNode* ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) override;
   XDomNode* RemoveChildImpl(XDomNode* oldChild) override;
   XDomNode* AppendChildImpl(XDomNode* newChild) override;
   void FillChildList() override { m_children.Fill(); }
-  // Adds itself when its name matches, then asks its children, as an
-  // element does.
-  XNodeList* CollectElementsByTagName(const char* name, XNodeList* list) override;
+  // "mod-type" answers and sets the modification type.
+  const char* GetAttributeValue(const char* name) override;
+  void SetAttributeValue(const char* name, const char* value) override;
 
   // Containers alive now: a test that ends with this at its starting value
   // freed every container exactly once (the sanitizers catch a second free).

@@ -1,0 +1,232 @@
+// Character data: the clamped text operations, text nodes that span parts,
+// splitText and the rebuild of a text node in a namespace.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/SymbolTable.h"
+#include "core/XDomTables.h"
+#include "core/XText.h"
+#include "core/XType.h"
+#include "tests/support/DomTestSupport.h"
+
+namespace qvtest {
+namespace {
+
+TEST(DomCharacterData, TextOperationsClampOffsetsAndCounts) {
+  struct Row {
+    const char* what;
+    std::function<void(XCharacterData&)> edit;
+    const char* expected;
+    int code;
+  };
+  const Row rows[] = {
+      {"deleteData(1,2)", [](XCharacterData& d) { d.deleteData(1, 2); }, "ade", 0},
+      {"deleteData(4,9)", [](XCharacterData& d) { d.deleteData(4, 9); }, "abcd", 0},
+      {"deleteData(7,1)", [](XCharacterData& d) { d.deleteData(7, 1); }, "abcde", 0},
+      {"deleteData(-1,2)", [](XCharacterData& d) { d.deleteData(-1, 2); }, "bcde", 0},
+      {"deleteData(2,INT_MAX)", [](XCharacterData& d) { d.deleteData(2, 0x7fffffff); }, "ab", 0},
+      {"deleteData(1,-1)", [](XCharacterData& d) { d.deleteData(1, -1); }, "abcde", -1},
+      {"insertData(99,x)", [](XCharacterData& d) { d.insertData(99, "x"); }, "abcdex", 0},
+      {"insertData(-3,x)", [](XCharacterData& d) { d.insertData(-3, "x"); }, "xabcde", 0},
+      {"insertData(2,xy)", [](XCharacterData& d) { d.insertData(2, "xy"); }, "abxycde", 0},
+      {"replaceData(0,1,x)", [](XCharacterData& d) { d.replaceData(0, 1, "x"); }, "xbcde", 0},
+      {"replaceData(3,9,x)", [](XCharacterData& d) { d.replaceData(3, 9, "x"); }, "abcx", 0},
+      {"replaceData(1,-2,x)", [](XCharacterData& d) { d.replaceData(1, -2, "x"); }, "abcde", -1},
+      {"appendData(fg)", [](XCharacterData& d) { d.appendData("fg"); }, "abcdefg", 0},
+      {"appendData(null)", [](XCharacterData& d) { d.appendData(nullptr); }, "abcde", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    XComment plain("abcde");
+    XText text("abcde");
+    for (XCharacterData* d : {static_cast<XCharacterData*>(&plain), static_cast<XCharacterData*>(&text)}) {
+      EXPECT_EQ(DomErrorOf([&] { row.edit(*d); }), row.code);
+      EXPECT_STREQ(d->getData(), row.expected);
+      EXPECT_EQ(d->getLength(), int(std::string(row.expected).size()));
+    }
+  }
+}
+
+TEST(DomCharacterData, SubstringData) {
+  struct Row {
+    int offset, count;
+    const char* expected;
+  };
+  const Row rows[] = {{2, 10, "cde"}, {9, 1, ""}, {-1, 2, "ab"}, {0, 5, "abcde"}, {1, -1, ""}, {5, 1, ""}};
+  XComment data("abcde");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.offset) + "," + std::to_string(row.count));
+    EXPECT_STREQ(data.substringData(row.offset, row.count), row.expected);
+  }
+  EXPECT_STREQ(data.getData(), "abcde");
+}
+
+TEST(DomCharacterData, NewDataIsOneBlankAndCopiesKeepTheText) {
+  XCharacterData fresh;
+  EXPECT_STREQ(fresh.getData(), " ");
+  EXPECT_EQ(fresh.getLength(), 1);
+  EXPECT_FALSE(fresh.IsEmpty());
+  XComment comment("note");
+  XComment copy(comment);
+  EXPECT_STREQ(copy.getData(), "note");
+  EXPECT_EQ(copy.GetInterface()->table->getNodeType(copy.GetInterface()), QV_DOM_COMMENT_NODE);
+}
+
+TEST(DomCharacterData, PartsMakeTheTextOfATextNode) {
+  XTextData text;
+  auto* a = new XCharacterData;
+  auto* b = new XCharacterData;
+  a->setData("a");
+  b->setData("b");
+  text.AppendPart(a);
+  text.AppendPart(b);
+  EXPECT_STREQ(text.getData(), "ab");
+  EXPECT_EQ(text.GetPartCount(), 2);
+  EXPECT_EQ(text.FirstPart(), a);
+  EXPECT_EQ(text.NextPart(), b);
+  EXPECT_EQ(text.NextPart(), nullptr);
+  EXPECT_EQ(text.RemoveFirstPart(), a);
+  EXPECT_STREQ(text.getData(), "b");
+  EXPECT_EQ(a->GetContainer(), nullptr);
+  text.PrependPart(a);
+  EXPECT_STREQ(text.getData(), "ab");
+  // A part that is destroyed leaves its text node.
+  delete a;
+  EXPECT_STREQ(text.getData(), "b");
+  EXPECT_EQ(text.GetPartCount(), 1);
+  // Moving to the namespace it is already in changes nothing.
+  text.MoveToNamespace(nullptr);
+  EXPECT_EQ(text.GetPartCount(), 1);
+  text.DeleteAllParts();
+  EXPECT_TRUE(text.IsEmpty());
+}
+
+class DomTextTest : public DomFixture {
+ protected:
+  const QVDomTextTable* T(QVDomNode* n) { return reinterpret_cast<const QVDomTextTable*>(n->table); }
+  std::vector<std::string> Texts(QVDomNode* node) {
+    std::vector<std::string> out;
+    for (QVDomNode* c = node->table->getFirstChild(node); c; c = c->table->getNextSibling(c))
+      out.push_back(T(c)->characterData.getData(c));
+    return out;
+  }
+};
+
+TEST_F(DomTextTest, CreatedTextIsAPlainDomNodeUntilInserted) {
+  QVDomNode* x = document_->createTextNode("x");
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(GetNamespaceOfInterface(x), g_atomXNode);
+  EXPECT_STREQ(T(x)->characterData.getData(x), "x");
+  EXPECT_EQ(x->table->getOwnerDocument(x), doc_);
+  EXPECT_EQ(x->table->getParentNode(x), nullptr);
+  rootIface_->table->appendChild(rootIface_, x);
+  EXPECT_FALSE(document_->IsDetachedNode(x));
+  EXPECT_EQ(static_cast<XTextData*>(DomNodeFromInterface(x))->GetNamespace(), InternSymbol("test"));
+  EXPECT_STREQ(T(x)->characterData.getData(x), "x");
+}
+
+TEST_F(DomTextTest, SplitTextPutsTheHeadBeforeTheNode) {
+  QVDomNode* hello = document_->createTextNode("hello");
+  rootIface_->table->appendChild(rootIface_, hello);
+  QVDomNode* head = T(hello)->splitText(hello, 2);
+  EXPECT_EQ(Texts(rootIface_), (std::vector<std::string>{"he", "llo"}));
+  EXPECT_EQ(rootIface_->table->getFirstChild(rootIface_), head);
+  EXPECT_EQ(head->table->getNextSibling(head), hello);
+  EXPECT_FALSE(document_->IsDetachedNode(head));
+
+  // A loose text node splits without a parent; the head stays detached.
+  QVDomNode* loose = document_->createTextNode("abc");
+  QVDomNode* looseHead = T(loose)->splitText(loose, 9);
+  EXPECT_STREQ(T(looseHead)->characterData.getData(looseHead), "abc");
+  EXPECT_STREQ(T(loose)->characterData.getData(loose), "");
+  EXPECT_TRUE(document_->IsDetachedNode(looseHead));
+}
+
+TEST_F(DomTextTest, SplitTextUnderAReadOnlyParentChangesNothing) {
+  TTestContainer* parent = NewContainer(2);
+  QVDomNode* p = Iface(parent);
+  QVDomNode* hello = document_->createTextNode("hello");
+  p->table->appendChild(p, hello);
+  int detached = document_->GetDetachedNodes()->getLength();
+  for (int type : {0, 1}) {
+    parent->SetModificationType(type);
+    EXPECT_EQ(DomErrorOf([&] { T(hello)->splitText(hello, 2); }), -7);
+    EXPECT_EQ(Texts(p), std::vector<std::string>{"hello"});
+    EXPECT_EQ(document_->GetDetachedNodes()->getLength(), detached);
+  }
+}
+
+// A text class of the MathML namespace that makes one part per character,
+// as the formatted text nodes of a namespace make their parts.
+class TTestSpelledText : public XText {
+  DECLARE_XTYPE(TTestSpelledText)
+ public:
+  explicit TTestSpelledText(const char* text) : XText(text) {
+    ++live;
+    for (const char* c = text; c && *c; ++c) {
+      auto* part = new XCharacterData;
+      part->setData(std::string(1, *c).c_str());
+      AppendPart(part);
+    }
+  }
+  ~TTestSpelledText() override {
+    DeleteAllParts();
+    --live;
+  }
+  static int live;
+};
+
+int TTestSpelledText::live = 0;
+
+IMPLEMENT_XTYPE(TTestSpelledText)
+
+void TTestSpelledText::RegisterType(XType& t) {
+  t.SetClassName("TTestSpelledText");
+  t.SetFunctions([](const void* text) -> XObject* { return new TTestSpelledText(static_cast<const char*>(text)); },
+                 &xdom::ToOwnInterface<XText>, &xdom::FromOwnInterface);
+  t.SetNamespace(g_atomMathML);
+  t.SetNodeName("#text");
+  t.SetNodeType(QV_DOM_TEXT_NODE);
+  t.RegisterOwnNames();
+}
+
+TEST_F(DomTextTest, RebuildMovesNewPartsInAndFreesTheTemporaryNode) {
+  TTestSpelledText::classType.Register();
+  QVDomNode* word = document_->createTextNode("ab");
+  auto* text = static_cast<XTextData*>(DomNodeFromInterface(word));
+  int detached = document_->GetDetachedNodes()->getLength();
+  text->MoveToNamespace(g_atomMathML);
+  EXPECT_EQ(text->GetPartCount(), 2);
+  EXPECT_STREQ(text->getData(), "ab");
+  T(word)->characterData.appendData(word, "cd");
+  EXPECT_EQ(text->GetPartCount(), 4);
+  EXPECT_STREQ(text->getData(), "abcd");
+  EXPECT_STREQ(text->LastPart()->getData(), "d");
+  // Each temporary node was freed, not kept on the document's list.
+  EXPECT_EQ(TTestSpelledText::live, 0);
+  EXPECT_EQ(document_->GetDetachedNodes()->getLength(), detached);
+  text->DeleteAllParts();
+}
+
+TEST_F(DomTextTest, RefusedRebuildLeavesTheText) {
+  TTestContainer* parent = NewContainer(2);
+  QVDomNode* p = Iface(parent);
+  QVDomNode* word = document_->createTextNode("ab");
+  p->table->appendChild(p, word);
+  auto* text = static_cast<XTextData*>(DomNodeFromInterface(word));
+  auto* part = new XCharacterData;
+  part->setData("ab");
+  text->AppendPart(part);
+  parent->SetModificationType(0);
+  EXPECT_EQ(DomErrorOf([&] { T(word)->characterData.appendData(word, "c"); }), -7);
+  EXPECT_EQ(DomErrorOf([&] { T(word)->characterData.setData(word, "xyz"); }), -7);
+  EXPECT_STREQ(text->getData(), "ab");
+  EXPECT_EQ(text->GetPartCount(), 1);
+  text->DeleteAllParts();
+}
+
+}  // namespace
+}  // namespace qvtest
