@@ -478,6 +478,8 @@ void RegisterBuiltinClasses() {
     wc.lpfnWndProc = b.proc;
     wc.cbWndExtra = b.extra;
     wc.hCursor = LoadCursor(nullptr, b.cursor);
+    // Dialogs show the face colour; controls paint all of themselves.
+    if (b.proc == DialogClassProc) wc.hbrBackground = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_BTNFACE + 1));
     wc.lpszClassName = b.name;
     RegisterClass(&wc);
   }

@@ -27,6 +27,11 @@ RECT ChildClientInParent(const Window& c) {
   return {c.rect.left + in.left, c.rect.top + in.top, c.rect.right - in.right, c.rect.bottom - in.bottom};
 }
 
+bool HasNonClient(const Window& w) {
+  RECT in = NonClientInsets(w.style, w.exStyle);
+  return in.left || in.top || in.right || in.bottom;
+}
+
 void AddUpdate(HWND hwnd, const RECT& area, bool erase) {
   Window* w = Find(hwnd);
   if (!w) return;
@@ -43,6 +48,7 @@ void AddUpdate(HWND hwnd, const RECT& area, bool erase) {
   for (HWND c : w->children) {
     Window* cw = Find(c);
     if (!cw || !(cw->style & WS_VISIBLE)) continue;
+    if (HasNonClient(*cw) && !IsEmpty(Intersect(r, cw->rect))) cw->ncDirty = true;
     RECT inChild = Intersect(r, ChildClientInParent(*cw));
     if (IsEmpty(inChild)) continue;
     RECT cr = ChildClientInParent(*cw);
@@ -79,7 +85,7 @@ LRESULT SetCursorDefault(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 void RedrawWindowTree(HWND hwnd) {
   Window* w = Find(hwnd);
   if (!w) return;
-  if (!w->parent) w->ncDirty = true;
+  if (HasNonClient(*w)) w->ncDirty = true;
   RECT client{};
   GetClientRect(hwnd, &client);
   AddUpdate(hwnd, client, true);

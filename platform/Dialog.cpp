@@ -3,7 +3,10 @@
 // control helpers and message boxes.
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/wingdi.h"
 
 #include "platform/DialogDriver.h"
 #include "platform/DialogTemplate.h"
@@ -16,6 +19,10 @@ namespace {
 const char kDialogClass[] = "#32770";
 
 struct DialogExtra : WindowExtra {
+  ~DialogExtra() override {
+    if (font) DeleteObject(font);
+  }
+  HFONT font = nullptr;  // the template's font, made for the dialog
   int defId = 0;
   HWND lastFocus = nullptr;
   INT_PTR result = 0;
@@ -319,6 +326,17 @@ HWND CreateDialogFromTemplate(const DialogTemplate& tmpl, HWND owner, DLGPROC pr
                                nullptr, nullptr, nullptr);
   if (!dialog) return nullptr;
   SetWindowLongPtr(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
+  HFONT font = nullptr;
+  if (!tmpl.fontName.empty()) {
+    LOGFONTA lf{};
+    lf.lfHeight = -MulDiv(tmpl.pointSize, 96, 72);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", tmpl.fontName.c_str());
+    font = CreateFontIndirectA(&lf);
+    Extra(dialog)->font = font;
+    SendMessage(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
   for (const DialogItemTemplate& item : tmpl.items) {
     HWND c = CreateWindowEx(item.exStyle, item.className.c_str(), item.text.c_str(), item.style,
                             DialogUnitsToPixelsX(item.x), DialogUnitsToPixelsY(item.y), DialogUnitsToPixelsX(item.cx),
@@ -328,6 +346,7 @@ HWND CreateDialogFromTemplate(const DialogTemplate& tmpl, HWND owner, DLGPROC pr
       DestroyWindow(dialog);
       return nullptr;
     }
+    if (font) SendMessage(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     if (item.className == "Button" && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) Extra(dialog)->defId = item.id;
   }
   HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);

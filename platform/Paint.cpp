@@ -1,18 +1,357 @@
-// Painting: BeginPaint and EndPaint, window device contexts, the frame and
-// caption of top-level windows, the background.
+// Painting: every top-level window has an image surface of its size; its
+// children draw on the same pixels through device contexts whose origin is
+// their client (or window) origin and which are clipped to what their
+// ancestors show. BeginPaint and EndPaint, GetDC, the frame and caption of
+// top-level windows, borders and scroll bars of children, and the
+// background are drawn here.
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/ControlsInternal.h"
+#include "platform/GdiInternal.h"
+#include "platform/ResetRegistry.h"
 #include "platform/WindowInternal.h"
+#include "platform/WindowLayer.h"
 
 namespace qv::win {
+namespace {
 
-void DrawNonClient(HWND) {}
+std::unordered_map<HWND, cairo_surface_t*>& Surfaces() {
+  static std::unordered_map<HWND, cairo_surface_t*> surfaces;
+  return surfaces;
+}
 
-LRESULT EraseWithClassBrush(HWND, HDC) { return 0; }
+bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
-LRESULT DefaultControlColour(UINT, HDC) { return 0; }
+RECT Clip(const RECT& a, const RECT& b) {
+  RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  return Empty(r) ? RECT{0, 0, 0, 0} : r;
+}
+
+// The top-level window's pixels, made (white) on first use and made again
+// when the window's size changed.
+cairo_surface_t* TopSurface(HWND top) {
+  Window* w = Find(top);
+  int width = std::max(1, int(w->rect.right - w->rect.left));
+  int height = std::max(1, int(w->rect.bottom - w->rect.top));
+  cairo_surface_t*& s = Surfaces()[top];
+  if (s && (cairo_image_surface_get_width(s) != width || cairo_image_surface_get_height(s) != height)) {
+    cairo_surface_destroy(s);
+    s = nullptr;
+  }
+  if (!s) {
+    s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
+  return s;
+}
+
+// A window's rectangle (whole or client) in its top-level window's
+// coordinates, and the part of it that its ancestors' client areas show.
+void AreaInTop(HWND hwnd, bool client, RECT* area, RECT* visible) {
+  Window* w = Find(hwnd);
+  RECT in = NonClientInsets(w->style, w->exStyle);
+  RECT r{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  RECT shown = r;
+  for (Window* c = w; Find(c->parent);) {
+    Window* p = Find(c->parent);
+    RECT pin = NonClientInsets(p->style, p->exStyle);
+    // c's rectangle is in p's client coordinates; move into p's window ones.
+    int dx = c->rect.left + pin.left, dy = c->rect.top + pin.top;
+    r = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    shown = {shown.left + dx, shown.top + dy, shown.right + dx, shown.bottom + dy};
+    RECT pclient{pin.left, pin.top, p->rect.right - p->rect.left - pin.right, p->rect.bottom - p->rect.top - pin.bottom};
+    shown = Clip(shown, pclient);
+    c = p;
+  }
+  if (client) {
+    r = {r.left + in.left, r.top + in.top, r.right - in.right, r.bottom - in.bottom};
+    shown = Clip(shown, r);
+  }
+  *area = r;
+  *visible = shown;
+}
+
+const cairo_user_data_key_t kParentKey{};
+
+void ReleaseParent(void* surface) { cairo_surface_destroy(static_cast<cairo_surface_t*>(surface)); }
+
+// A device context whose device origin is the window's client (or window)
+// origin, drawing on the top-level window's pixels.
+HDC MakeDC(HWND hwnd, bool client) {
+  HWND top = GetAncestor(hwnd, GA_ROOT);
+  cairo_surface_t* surface = TopSurface(top);
+  RECT area, visible;
+  AreaInTop(hwnd, client, &area, &visible);
+  RECT bounds{0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
+  visible = Clip(visible, bounds);
+  cairo_surface_t* view;
+  if (Empty(visible)) {
+    // Nothing of the window shows: drawing goes to a pixel nobody sees.
+    view = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  } else {
+    cairo_surface_flush(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface) + visible.top * stride + visible.left * 4;
+    view = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_RGB24, visible.right - visible.left,
+                                               visible.bottom - visible.top, stride);
+    cairo_surface_set_device_offset(view, area.left - visible.left, area.top - visible.top);
+    cairo_surface_set_user_data(view, &kParentKey, cairo_surface_reference(surface), ReleaseParent);
+  }
+  HDC dc = gdi::CreateSurfaceDC(view);
+  cairo_surface_destroy(view);
+  return dc;
+}
+
+struct SysColour {
+  int index;
+  COLORREF colour;
+};
+
+// The classic scheme of the system colours.
+const SysColour kSysColours[] = {
+    {COLOR_WINDOW, RGB(255, 255, 255)},      {COLOR_WINDOWTEXT, RGB(0, 0, 0)},
+    {COLOR_BTNFACE, RGB(192, 192, 192)},     {COLOR_BTNSHADOW, RGB(128, 128, 128)},
+    {COLOR_GRAYTEXT, RGB(128, 128, 128)},    {COLOR_BTNTEXT, RGB(0, 0, 0)},
+    {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)}, {COLOR_ACTIVECAPTION, RGB(0, 0, 128)},
+    {COLOR_CAPTIONTEXT, RGB(255, 255, 255)}, {COLOR_HIGHLIGHT, RGB(0, 0, 128)},
+    {COLOR_HIGHLIGHTTEXT, RGB(255, 255, 255)}, {COLOR_3DDKSHADOW, RGB(0, 0, 0)},
+    {COLOR_3DLIGHT, RGB(223, 223, 223)},     {COLOR_SCROLLBAR, RGB(224, 224, 224)},
+};
+
+void Edge(HDC dc, RECT r, COLORREF topLeft, COLORREF bottomRight) {
+  FillSolid(dc, {r.left, r.top, r.right - 1, r.top + 1}, topLeft);
+  FillSolid(dc, {r.left, r.top, r.left + 1, r.bottom - 1}, topLeft);
+  FillSolid(dc, {r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+  FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+}
+
+void Arrow(HDC dc, RECT r, bool up) {
+  int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  int tip = up ? -2 : 2;
+  POINT p[3] = {{cx - 4, cy - tip}, {cx + 4, cy - tip}, {cx, cy + tip}};
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  Polygon(dc, p, 3);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+}
+
+void DrawScrollBar(HWND hwnd, HDC dc, RECT bar) {
+  FillSolid(dc, bar, GetSysColor(COLOR_SCROLLBAR));
+  int w = bar.right - bar.left;
+  RECT up{bar.left, bar.top, bar.right, bar.top + w};
+  RECT down{bar.left, bar.bottom - w, bar.right, bar.bottom};
+  for (RECT b : {up, down}) {
+    FillSolid(dc, b, GetSysColor(COLOR_BTNFACE));
+    RaisedEdge(dc, b);
+  }
+  Arrow(dc, up, true);
+  Arrow(dc, down, false);
+  // The thumb, where the window tells its position (edit controls do).
+  int count = 1, first = 0, visible = 1;
+  char cls[16];
+  GetClassName(hwnd, cls, sizeof cls);
+  if (strcasecmp(cls, "Edit") == 0) {
+    count = std::max<int>(1, int(SendMessage(hwnd, EM_GETLINECOUNT, 0, 0)));
+    first = int(SendMessage(hwnd, EM_GETFIRSTVISIBLELINE, 0, 0));
+    RECT c{};
+    GetClientRect(hwnd, &c);
+    visible = std::max(1, int(c.bottom) / EditLineHeight(hwnd));
+  }
+  if (count <= visible) return;
+  int track = bar.bottom - bar.top - 2 * w;
+  if (track < w) return;
+  int thumb = std::max(8, track * visible / count);
+  int range = std::max(1, count - visible);
+  int top = up.bottom + (track - thumb) * std::min(first, range) / range;
+  RECT t{bar.left, top, bar.right, top + thumb};
+  FillSolid(dc, t, GetSysColor(COLOR_BTNFACE));
+  RaisedEdge(dc, t);
+}
+
+void DrawCaption(HWND hwnd, HDC dc, RECT caption, DWORD style) {
+  FillSolid(dc, caption, GetSysColor(COLOR_ACTIVECAPTION));
+  char text[256];
+  int n = int(DefWindowProc(hwnd, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text)));
+  HFONT font = CaptionFont();
+  HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
+  TEXTMETRICA tm{};
+  GetTextMetricsA(dc, &tm);
+  TextOutA(dc, caption.left + 2, caption.top + (caption.bottom - caption.top - int(tm.tmHeight)) / 2, text, n);
+  SelectObject(dc, old);
+  if (!(style & WS_SYSMENU)) return;
+  // The close box: a small raised button with an x.
+  RECT box{caption.right - 18, caption.top + 2, caption.right - 2, caption.bottom - 2};
+  FillSolid(dc, box, GetSysColor(COLOR_BTNFACE));
+  RaisedEdge(dc, box);
+  int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+  for (int k = -1; k <= 0; ++k) {
+    MoveToEx(dc, cx - 4 + k + 1, cy - 3, nullptr);
+    LineTo(dc, cx + 3 + k + 1, cy + 4);
+    MoveToEx(dc, cx + 3 + k, cy - 3, nullptr);
+    LineTo(dc, cx - 4 + k, cy + 4);
+  }
+}
+
+}  // namespace
+
+void FillSolid(HDC dc, const RECT& r, COLORREF colour) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
+void RaisedEdge(HDC dc, const RECT& r) {
+  Edge(dc, r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+  Edge(dc, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNSHADOW));
+}
+
+void SunkenEdge(HDC dc, const RECT& r) {
+  Edge(dc, r, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+  Edge(dc, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT));
+}
+
+// Fonts and brushes the layer keeps for the process, deleted by its reset.
+struct Cached {
+  HFONT caption = nullptr;
+  HFONT dialog = nullptr;
+  std::unordered_map<int, HBRUSH> brushes;
+};
+
+Cached& Cache() {
+  static Cached cache;
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    qv::RegisterReset("platform.paint", [] {
+      Cached& c = Cache();
+      for (HGDIOBJ f : {static_cast<HGDIOBJ>(c.caption), static_cast<HGDIOBJ>(c.dialog)})
+        if (f) DeleteObject(f);
+      for (auto& [index, brush] : c.brushes) DeleteObject(brush);
+      c = Cached{};
+    });
+  }
+  return cache;
+}
+
+HFONT DialogFont() {
+  HFONT& font = Cache().dialog;
+  if (!font || GetObjectType(font) != OBJ_FONT) {
+    LOGFONTA lf{};
+    lf.lfHeight = -MulDiv(8, 96, 72);
+    lf.lfWeight = FW_NORMAL;
+    std::strcpy(lf.lfFaceName, "MS Sans Serif");
+    font = CreateFontIndirectA(&lf);
+  }
+  return font;
+}
+
+HFONT CaptionFont() {
+  HFONT& font = Cache().caption;
+  if (!font || GetObjectType(font) != OBJ_FONT) {
+    LOGFONTA lf{};
+    lf.lfHeight = -MulDiv(8, 96, 72);
+    lf.lfWeight = FW_BOLD;
+    std::strcpy(lf.lfFaceName, "MS Sans Serif");
+    font = CreateFontIndirectA(&lf);
+  }
+  return font;
+}
+
+void ReleaseWindowSurface(HWND hwnd) {
+  auto& surfaces = Surfaces();
+  auto it = surfaces.find(hwnd);
+  if (it == surfaces.end()) return;
+  cairo_surface_destroy(it->second);
+  surfaces.erase(it);
+}
+
+void DrawNonClient(HWND hwnd) {
+  Window* w = Find(hwnd);
+  if (!w) return;
+  RECT in = NonClientInsets(w->style, w->exStyle);
+  if (!in.left && !in.top && !in.right && !in.bottom) return;
+  HDC dc = MakeDC(hwnd, false);
+  RECT r{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+  bool child = w->style & WS_CHILD;
+  if (!child && in.left >= 3) {
+    // The dialog frame: a raised edge and a band of the face colour.
+    FillSolid(dc, r, GetSysColor(COLOR_BTNFACE));
+    RaisedEdge(dc, r);
+  } else if (w->exStyle & WS_EX_CLIENTEDGE) {
+    SunkenEdge(dc, r);
+  } else if (w->style & WS_BORDER) {
+    Edge(dc, r, RGB(0, 0, 0), RGB(0, 0, 0));
+  }
+  int frame = in.left;
+  if (!child && (w->style & WS_CAPTION) == WS_CAPTION)
+    DrawCaption(hwnd, dc, {frame, frame, r.right - frame, in.top}, w->style);
+  if (w->style & WS_VSCROLL) DrawScrollBar(hwnd, dc, {r.right - in.right, in.top, r.right - frame, r.bottom - in.bottom});
+  DeleteDC(dc);
+}
+
+LRESULT EraseWithClassBrush(HWND hwnd, HDC dc) {
+  if (!dc) return 0;
+  WNDCLASS wc{};
+  char cls[128];
+  GetClassName(hwnd, cls, sizeof cls);
+  if (!GetClassInfo(nullptr, cls, &wc) || !wc.hbrBackground) return 0;
+  RECT r{};
+  GetClientRect(hwnd, &r);
+  // A class brush may name a system colour: its index plus one.
+  uintptr_t value = reinterpret_cast<uintptr_t>(wc.hbrBackground);
+  if (value <= 64)
+    FillSolid(dc, r, GetSysColor(int(value) - 1));
+  else
+    FillRect(dc, &r, wc.hbrBackground);
+  return 1;
+}
+
+LRESULT DefaultControlColour(UINT message, HDC dc) {
+  bool edit = message == WM_CTLCOLOREDIT;
+  if (dc) {
+    SetTextColor(dc, GetSysColor(edit ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
+    SetBkColor(dc, GetSysColor(edit ? COLOR_WINDOW : COLOR_BTNFACE));
+  }
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(edit ? COLOR_WINDOW : COLOR_BTNFACE));
+}
 
 }  // namespace qv::win
 
 using namespace qv::win;
+
+namespace qv {
+
+BOOL SaveWindowAsPng(HWND hwnd, const char* path) {
+  HWND top = GetAncestor(hwnd, GA_ROOT);
+  if (!top || !path) return FALSE;
+  UpdateWindow(top);
+  cairo_surface_t* s = TopSurface(top);
+  cairo_surface_flush(s);
+  return cairo_surface_write_to_png(s, path) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace qv
+
+DWORD GetSysColor(int index) {
+  for (const SysColour& c : kSysColours)
+    if (c.index == index) return c.colour;
+  return RGB(192, 192, 192);
+}
+
+HBRUSH GetSysColorBrush(int index) {
+  // One brush a colour, kept for the process like a stock object.
+  HBRUSH& b = Cache().brushes[index];
+  if (!b || GetObjectType(b) != OBJ_BRUSH) b = CreateSolidBrush(GetSysColor(index));
+  return b;
+}
 
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
   Window* w = Find(hwnd);
@@ -22,20 +361,42 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
     SendMessage(hwnd, WM_NCPAINT, 1, 0);
   }
   if (!(w = Find(hwnd))) return nullptr;
-  paint->hdc = nullptr;
   paint->rcPaint = w->hasUpdate ? w->update : RECT{};
-  paint->fErase = w->updateErase;
   bool erase = w->updateErase;
   w->hasUpdate = false;
   w->updateErase = false;
   w->update = {};
-  if (erase) paint->fErase = !SendMessage(hwnd, WM_ERASEBKGND, 0, 0);
-  return paint->hdc;
+  HDC dc = MakeDC(hwnd, true);
+  // Drawing is clipped to the update area, less the children of a window
+  // that clips them.
+  const RECT& u = paint->rcPaint;
+  HRGN clip = CreateRectRgn(u.left, u.top, u.right, u.bottom);
+  if (w->style & WS_CLIPCHILDREN) {
+    for (HWND c : w->children) {
+      Window* cw = Find(c);
+      if (!cw || !(cw->style & WS_VISIBLE)) continue;
+      HRGN child = CreateRectRgnIndirect(&cw->rect);
+      CombineRgn(clip, clip, child, RGN_DIFF);
+      DeleteObject(child);
+    }
+  }
+  SelectClipRgn(dc, clip);
+  DeleteObject(clip);
+  paint->hdc = dc;
+  paint->fErase = erase ? !SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) : FALSE;
+  return dc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint) {
+  if (paint && paint->hdc) DeleteDC(paint->hdc);
+  return TRUE;
+}
 
-HDC GetDC(HWND) { return nullptr; }
-HDC GetWindowDC(HWND) { return nullptr; }
-int ReleaseDC(HWND, HDC) { return 1; }
-DWORD GetSysColor(int) { return 0; }
+HDC GetDC(HWND hwnd) {
+  if (!hwnd) return CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  return Find(hwnd) ? MakeDC(hwnd, true) : nullptr;
+}
+
+HDC GetWindowDC(HWND hwnd) { return Find(hwnd) ? MakeDC(hwnd, false) : nullptr; }
+
+int ReleaseDC(HWND, HDC dc) { return dc && DeleteDC(dc) ? 1 : 0; }

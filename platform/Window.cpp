@@ -305,6 +305,7 @@ BOOL DestroyWindow(HWND hwnd) {
   DropQueuedMessages(hwnd);
   DropTimers(hwnd);
   if (Window* parent = Find(Find(hwnd)->parent)) std::erase(parent->children, hwnd);
+  ReleaseWindowSurface(hwnd);
   if (qv::DestroyObserver observer = s.destroyObserver) observer(hwnd);
   s.windows.erase(reinterpret_cast<uintptr_t>(hwnd));
   return TRUE;

@@ -67,7 +67,13 @@ HWND FindWindowToPaint(HWND filter);
 std::vector<HWND> TopLevelWindows();  // in creation order
 
 // Drawing behind the default processing (Paint.cpp).
+void ReleaseWindowSurface(HWND hwnd);
 void DrawNonClient(HWND hwnd);
+void FillSolid(HDC dc, const RECT& r, COLORREF colour);
+void RaisedEdge(HDC dc, const RECT& r);
+void SunkenEdge(HDC dc, const RECT& r);
+HFONT CaptionFont();
+HFONT DialogFont();  // 8-point "MS Sans Serif", for controls given no font
 LRESULT EraseWithClassBrush(HWND hwnd, HDC dc);
 LRESULT DefaultControlColour(UINT message, HDC dc);
 

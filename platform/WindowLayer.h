@@ -46,6 +46,10 @@ void PostKey(UINT virtualKey);
 void PostChars(const char* text);
 void PostClick(HWND hwnd, POINT client);
 
+// Writes the pixels of the window's top-level window, frame included, as
+// a PNG file, after painting what needs it.
+BOOL SaveWindowAsPng(HWND hwnd, const char* path);
+
 // Cursors set so far, in order; the recorded pointer position.
 int CursorSetCount();
 

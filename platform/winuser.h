@@ -288,6 +288,8 @@ constexpr UINT CS_DBLCLKS = 0x8;
 #define IDC_HAND MAKEINTRESOURCE(32649)
 
 // System colours used by the controls' simple drawing.
+constexpr int COLOR_SCROLLBAR = 0;
+constexpr int COLOR_ACTIVECAPTION = 2;
 constexpr int COLOR_WINDOW = 5;
 constexpr int COLOR_WINDOWTEXT = 8;
 constexpr int COLOR_BTNFACE = 15;
@@ -295,6 +297,11 @@ constexpr int COLOR_BTNSHADOW = 16;
 constexpr int COLOR_GRAYTEXT = 17;
 constexpr int COLOR_BTNTEXT = 18;
 constexpr int COLOR_BTNHIGHLIGHT = 20;
+constexpr int COLOR_CAPTIONTEXT = 9;
+constexpr int COLOR_HIGHLIGHT = 13;
+constexpr int COLOR_HIGHLIGHTTEXT = 14;
+constexpr int COLOR_3DDKSHADOW = 21;
+constexpr int COLOR_3DLIGHT = 22;
 
 struct WNDCLASS {
   UINT style;
@@ -442,6 +449,7 @@ HDC GetDC(HWND hwnd);
 HDC GetWindowDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC dc);
 DWORD GetSysColor(int index);
+HBRUSH GetSysColorBrush(int index);
 
 // Dialogs.
 HWND CreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC proc, LPARAM param);

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/DialogDriver.h"
+#include "platform/WindowLayer.h"
+#include "platform/wingdi.h"
+#include "tests/support/TestEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tex/ParseErrorDialogs.h"
 #include "tex/ParseErrors.h"
@@ -96,6 +102,63 @@ TEST_F(ParseErrorDialogsTest, MessageBoxByIdShowsTheStringWithOk) {
   ASSERT_EQ(Shown().size(), 1u);
   EXPECT_EQ(Shown()[0].Control(0xFFFF)->text, "Unexpected end of document reached while looking for a '}'.");
   EXPECT_EQ(Shown()[0].result, IDOK);
+}
+
+}  // namespace
+
+namespace {
+
+// The error dialog as the screen shows it: the template's rectangles in
+// pixels through the base units (6, 13), drawn headless.
+TEST_F(ParseErrorDialogsTest, ErrorDialogRendersToPngWithTheTemplateGeometry) {
+  std::string dir = qvtest::MakeTempDir("qvtest-dialog-");
+  std::string png = dir + "/3001.png";
+  RECT client{}, button{};
+  qvtest::ScriptedDialogs script;
+  script.Next().Do([&](HWND dialog) {
+    GetClientRect(dialog, &client);
+    HWND b = GetDlgItem(dialog, 3004);
+    GetWindowRect(b, &button);
+    POINT origin{0, 0};
+    ClientToScreen(dialog, &origin);
+    OffsetRect(&button, -origin.x, -origin.y);
+    ASSERT_TRUE(qv::SaveWindowAsPng(dialog, png.c_str()));
+  });
+  SetParseErrorMode(kParseErrorsShowEach);
+  ReportTeXParseError("Unexpected end of document reached while looking for a '}'.", 12, "INTERNAL STRING");
+  EXPECT_EQ(client.right, 483);
+  EXPECT_EQ(client.bottom, 132);
+  EXPECT_EQ(button.left, 14);
+  EXPECT_EQ(button.top, 104);
+  EXPECT_EQ(button.right - button.left, 143);
+  EXPECT_EQ(button.bottom - button.top, 23);
+
+  HBITMAP image = qv::LoadBitmapFromPng(png.c_str());
+  ASSERT_NE(image, nullptr);
+  int width = 0, height = 0, stride = 0;
+  const BYTE* bits = qv::BitmapBits(image, &width, &height, &stride);
+  // The frame is 3 pixels wide and the caption 18 pixels high.
+  EXPECT_EQ(width, 483 + 2 * 3);
+  EXPECT_EQ(height, 132 + 2 * 3 + 18);
+  auto pixel = [&](int x, int y) {
+    uint32_t v;
+    std::memcpy(&v, bits + y * stride + x * 4, 4);
+    return v & 0xFFFFFF;
+  };
+  const int ox = 3, oy = 3 + 18;
+  // The default button's black frame at its corners, the face colour
+  // just outside it.
+  EXPECT_EQ(pixel(ox + 14, oy + 104), 0x000000u);
+  EXPECT_EQ(pixel(ox + 14 + 142, oy + 104 + 22), 0x000000u);
+  EXPECT_EQ(pixel(ox + 13, oy + 103), 0xC0C0C0u);
+  EXPECT_EQ(pixel(ox + 14 + 143, oy + 104 + 23), 0xC0C0C0u);
+  // The edit control's inside is white; the caption is navy.
+  EXPECT_EQ(pixel(ox + 300, oy + 60), 0xFFFFFFu);
+  EXPECT_EQ(pixel(width - 30, 6), 0x000080u);
+  DeleteObject(image);
+  if (const char* keep = std::getenv("QV_KEEP_DIALOG_PNG")) std::filesystem::copy_file(png, keep,
+      std::filesystem::copy_options::overwrite_existing);
+  qvtest::RemoveTree(dir);
 }
 
 }  // namespace
