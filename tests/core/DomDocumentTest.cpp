@@ -47,6 +47,8 @@ TEST_F(DomDocumentTest, DocumentAnswersItsElementAsItsOnlyChild) {
   const QVDomDocumentTable* table = reinterpret_cast<const QVDomDocumentTable*>(doc_->table);
   EXPECT_EQ(table->getDocumentElement(doc_), rootIface_);
   EXPECT_EQ(table->getDoctype(doc_), nullptr);
+  EXPECT_EQ(XDocument::FromInterface(doc_), document_.get());
+  EXPECT_EQ(XDocument::FromInterface(rootIface_), nullptr);
   EXPECT_EQ(DomErrorOf([&] { doc_->table->setNodeValue(doc_, "x"); }), -7);
   EXPECT_EQ(DomErrorOf([&] { doc_->table->removeChild(doc_, rootIface_); }), -3);
 }
