@@ -196,6 +196,14 @@ BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 void CWnd::PostNcDestroy() {}
 
 namespace {
+UINT CtlColorKind(UINT message) {
+  switch (message) {
+    case WM_CTLCOLOREDIT: return CTLCOLOR_EDIT;
+    case WM_CTLCOLORBTN: return CTLCOLOR_BTN;
+    case WM_CTLCOLORDLG: return CTLCOLOR_DLG;
+  }
+  return CTLCOLOR_STATIC;
+}
 POINT PointOf(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 CWnd* WndOf(WPARAM w) { return CWnd::FromHandle(reinterpret_cast<HWND>(w)); }
 CWnd* WndOfL(LPARAM l) { return CWnd::FromHandle(reinterpret_cast<HWND>(l)); }
@@ -233,6 +241,14 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case WM_VSCROLL: OnVScroll(LOWORD(wParam), HIWORD(wParam), WndOfL(lParam)); break;
     case WM_HSCROLL: OnHScroll(LOWORD(wParam), HIWORD(wParam), WndOfL(lParam)); break;
     case WM_CONTEXTMENU: OnContextMenu(WndOf(wParam), PointOf(lParam)); break;
+    case WM_ERASEBKGND: r = OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(wParam))); break;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+      r = reinterpret_cast<LRESULT>(
+          OnCtlColor(CDC::FromHandle(reinterpret_cast<HDC>(wParam)), WndOfL(lParam), CtlColorKind(message)));
+      break;
     case WM_COMMAND:
       if (!OnCommand(wParam, lParam)) return FALSE;
       break;
@@ -271,6 +287,20 @@ void CWnd::OnCaptureChanged(CWnd*) { Default(); }
 void CWnd::OnVScroll(UINT, UINT, CWnd*) { Default(); }
 void CWnd::OnHScroll(UINT, UINT, CWnd*) { Default(); }
 void CWnd::OnContextMenu(CWnd*, POINT) { Default(); }
+BOOL CWnd::OnEraseBkgnd(CDC*) { return BOOL(Default()); }
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
+
+CPaintDC::CPaintDC(CWnd* wnd) : hwnd_(wnd->m_hWnd) { Attach(::BeginPaint(hwnd_, &m_ps)); }
+CPaintDC::~CPaintDC() {
+  Detach();
+  ::EndPaint(hwnd_, &m_ps);
+}
+
+CClientDC::CClientDC(CWnd* wnd) : hwnd_(wnd ? wnd->m_hWnd : nullptr) { Attach(::GetDC(hwnd_)); }
+CClientDC::~CClientDC() { ::ReleaseDC(hwnd_, Detach()); }
+
+CWindowDC::CWindowDC(CWnd* wnd) : hwnd_(wnd ? wnd->m_hWnd : nullptr) { Attach(::GetWindowDC(hwnd_)); }
+CWindowDC::~CWindowDC() { ::ReleaseDC(hwnd_, Detach()); }
 
 void CWnd::GetWindowText(CString& text) const {
   int n = ::GetWindowTextLength(m_hWnd);

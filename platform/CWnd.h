@@ -5,6 +5,7 @@
 // to the super procedure.
 #pragma once
 
+#include "platform/CDC.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
 #include "platform/winuser.h"
@@ -144,6 +145,9 @@ class CWnd : public CObject {
   virtual void OnVScroll(UINT code, UINT pos, CWnd* scrollBar);
   virtual void OnHScroll(UINT code, UINT pos, CWnd* scrollBar);
   virtual void OnContextMenu(CWnd* wnd, POINT point);
+  virtual BOOL OnEraseBkgnd(CDC* dc);
+  // The control-colour messages: the brush to paint the control with.
+  virtual HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
 
   WNDPROC m_pfnSuper = nullptr;
 
@@ -155,6 +159,42 @@ class CWnd : public CObject {
     LPARAM lParam;
   };
   CurrentMessage current_{};
+};
+
+// Kinds of control for OnCtlColor.
+constexpr UINT CTLCOLOR_BTN = 3;
+constexpr UINT CTLCOLOR_DLG = 4;
+constexpr UINT CTLCOLOR_EDIT = 1;
+constexpr UINT CTLCOLOR_STATIC = 6;
+
+// Device contexts of a window: BeginPaint and EndPaint (CPaintDC), the
+// client area (CClientDC) and the whole window (CWindowDC).
+class CPaintDC : public CDC {
+ public:
+  explicit CPaintDC(CWnd* wnd);
+  ~CPaintDC() override;
+  PAINTSTRUCT m_ps{};
+
+ private:
+  HWND hwnd_;
+};
+
+class CClientDC : public CDC {
+ public:
+  explicit CClientDC(CWnd* wnd);
+  ~CClientDC() override;
+
+ private:
+  HWND hwnd_;
+};
+
+class CWindowDC : public CDC {
+ public:
+  explicit CWindowDC(CWnd* wnd);
+  ~CWindowDC() override;
+
+ private:
+  HWND hwnd_;
 };
 
 // The procedure every attached window runs.
