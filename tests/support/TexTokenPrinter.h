@@ -1,0 +1,24 @@
+// Prints what a TeX token source delivers, one line per token: "cs NAME",
+// "char C", "seq "TEXT"", "space", "par", and the other kinds by their class
+// names; parse errors reported on the way as "error LINE: MESSAGE". Control
+// bytes print as \n, \t, \r or \xHH.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TTexToken;
+class TTexTokenSource;
+
+namespace qvtest {
+
+std::string DescribeTexToken(const TTexToken& token);
+
+// Reads the source to its end through the stream (no expansion) and answers
+// the lines. Errors are collected while it reads; the mode is restored.
+std::vector<std::string> ReadTexTokenLines(TTexTokenSource& source);
+
+// The lines joined, each followed by a line feed.
+std::string JoinLines(const std::vector<std::string>& lines);
+
+}  // namespace qvtest

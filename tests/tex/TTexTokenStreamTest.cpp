@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ObLists.h"
+#include "core/SymbolTable.h"
+#include "tex/TTexTokenStream.h"
+
+namespace {
+
+TTexToken* Char(char c) { return new TTexCharacterToken(c); }
+
+// A macro body: a list that owns its tokens.
+struct Body {
+  explicit Body(const char* chars) {
+    for (const char* p = chars; *p; ++p) list.AddTail(Char(*p));
+  }
+  TTexToken* At(int i) const { return static_cast<TTexToken*>(list.GetAt(i)); }
+  TObList list;
+};
+
+// Reads the stream to its end, taking nothing: the characters read.
+std::string ReadAll(TTexTokenStream& stream) {
+  std::string read;
+  while (TTexToken* t = stream.Next()) read += t->GetCharacter();
+  return read;
+}
+
+TEST(TTexTokenStream, GivenBackTokensComeBackInReverseAfterNewSequences) {
+  TTexTokenStream stream;
+  Body body("xy");
+  stream.PushBack(Char('a'));
+  stream.PushBack(Char('b'));
+  stream.PushTokenList(&body.list);
+  EXPECT_EQ(ReadAll(stream), "xyba");
+  EXPECT_EQ(stream.GetIteratorCount(), 0);
+  EXPECT_EQ(body.list.GetCount(), 2) << "the body is borrowed, not consumed";
+}
+
+TEST(TTexTokenStream, FinalTokenFollowsItsIterator) {
+  TTexTokenStream stream;
+  auto iterator = std::make_unique<TTexTokenArrayIterator>(std::vector<TTexToken*>{Char('p'), Char('q')}, true);
+  iterator->SetFinalToken(Char('f'));
+  stream.PushIterator(std::move(iterator));
+  ASSERT_EQ(stream.Next()->GetCharacter(), 'p');
+  ASSERT_EQ(stream.Next()->GetCharacter(), 'q');
+  EXPECT_EQ(stream.GetIteratorCount(), 0) << "the iterator is gone after its last token";
+  EXPECT_TRUE(stream.HasPushedBack());
+  EXPECT_EQ(ReadAll(stream), "f");
+}
+
+TEST(TTexTokenStream, OwnershipOfTheCurrentToken) {
+  TTexTokenStream stream;
+  Body body("b");
+  stream.PushTokenList(&body.list);
+  stream.PushBack(Char('o'));
+  TTexToken* owned = stream.Next();
+  EXPECT_TRUE(stream.IsCurrentOwned());
+  std::unique_ptr<TTexToken> taken(stream.TakeCurrent());
+  EXPECT_EQ(taken.get(), owned) << "an owned token is handed over itself";
+  EXPECT_EQ(stream.GetCurrent(), nullptr);
+
+  TTexToken* borrowed = stream.Next();
+  EXPECT_EQ(borrowed, body.At(0));
+  EXPECT_FALSE(stream.IsCurrentOwned());
+  std::unique_ptr<TTexToken> copy(stream.TakeCurrent());
+  EXPECT_NE(copy.get(), borrowed) << "a borrowed token is handed over as a clone";
+  EXPECT_EQ(copy->GetCharacter(), 'b');
+  stream.DiscardCurrent();  // nothing current: harmless
+}
+
+TEST(TTexTokenStream, RecordingBodyTokensBorrowsThem) {
+  TTexTokenStream stream;
+  Body body("abc");
+  stream.PushTokenList(&body.list);
+  stream.StartRecording(false);
+  ReadAll(stream);
+  std::unique_ptr<TTexTokenArrayIterator> recorded = stream.StopRecording(true);
+  ASSERT_NE(recorded, nullptr);
+  EXPECT_FALSE(recorded->OwnsTokens());
+  ASSERT_EQ(recorded->GetCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(recorded->GetAt(i), body.At(i));
+  recorded.reset();
+  EXPECT_EQ(body.At(2)->GetCharacter(), 'c') << "deleting the recording left the body intact";
+}
+
+TEST(TTexTokenStream, AnOwnedTokenTurnsTheRecordingIntoCopies) {
+  TTexTokenStream stream;
+  Body body("abc");
+  stream.PushTokenList(&body.list);
+  stream.StartRecording(false);
+  ReadAll(stream);
+  TTexToken* own = Char('d');
+  stream.SetCurrent(own);  // as the tokenizer stores a token
+  EXPECT_FALSE(stream.IsCurrentOwned()) << "the recording owns it now";
+  EXPECT_EQ(stream.GetCurrent(), own);
+  std::unique_ptr<TTexTokenArrayIterator> recorded = stream.StopRecording(true);
+  ASSERT_NE(recorded, nullptr);
+  EXPECT_TRUE(recorded->OwnsTokens());
+  ASSERT_EQ(recorded->GetCount(), 4);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NE(recorded->GetAt(i), body.At(i)) << "entry " << i << " is a clone";
+    EXPECT_EQ(recorded->GetAt(i)->GetCharacter(), "abc"[i]);
+  }
+  EXPECT_EQ(recorded->GetAt(3), own);
+  stream.DiscardCurrent();  // the recording's token: not deleted here
+}
+
+TEST(TTexTokenStream, StoppingWithoutTheLastGivesTheBraceBack) {
+  TTexTokenStream stream;
+  stream.StartRecording(false);
+  for (char c : std::string("ab}")) stream.SetCurrent(Char(c));
+  std::unique_ptr<TTexTokenArrayIterator> recorded = stream.StopRecording(false);
+  ASSERT_NE(recorded, nullptr);
+  ASSERT_EQ(recorded->GetCount(), 2);
+  EXPECT_EQ(recorded->GetAt(1)->GetCharacter(), 'b');
+  ASSERT_NE(stream.GetCurrent(), nullptr);
+  EXPECT_TRUE(stream.GetCurrent()->IsCharacter('}'));
+  EXPECT_TRUE(stream.IsCurrentOwned());
+  EXPECT_FALSE(stream.IsRecording());
+}
+
+TEST(TTexTokenStream, StoppingWithNothingRecordedIsHarmless) {
+  TTexTokenStream stream;
+  EXPECT_EQ(stream.StopRecording(false), nullptr) << "not recording";
+  stream.SetCurrent(Char('x'));
+  stream.StartRecording(false);  // the current token is not recorded
+  EXPECT_EQ(stream.StopRecording(false), nullptr);
+  ASSERT_NE(stream.GetCurrent(), nullptr);
+  EXPECT_TRUE(stream.GetCurrent()->IsCharacter('x')) << "the current token is untouched";
+  EXPECT_TRUE(stream.IsCurrentOwned());
+  EXPECT_EQ(stream.GetRecordCount(), 0);
+}
+
+TEST(TTexTokenStream, IncludingTheCurrentTokenRecordsItAtOnce) {
+  TTexTokenStream stream;
+  stream.SetCurrent(Char('{'));
+  stream.StartRecording(true);
+  EXPECT_EQ(stream.GetRecordCount(), 1);
+  std::unique_ptr<TTexTokenArrayIterator> recorded = stream.StopRecording(true);
+  ASSERT_NE(recorded, nullptr);
+  EXPECT_TRUE(recorded->GetAt(0)->IsCharacter('{'));
+}
+
+TEST(TTexTokenStream, RecordingRefusesPastItsSizeWithoutOverflowing) {
+  TTexTokenStream stream;
+  stream.StartRecording(false);
+  const int extra = 10;
+  for (int i = 0; i < TTexTokenStream::kRecordCapacity + extra; ++i) stream.SetCurrent(Char(char('a' + i % 26)));
+  EXPECT_EQ(stream.GetRecordCount(), TTexTokenStream::kRecordCapacity);
+  EXPECT_TRUE(stream.TakeRecordOverflow());
+  EXPECT_FALSE(stream.TakeRecordOverflow()) << "reported once";
+  EXPECT_TRUE(stream.IsCurrentOwned()) << "a refused token stays with the stream";
+  std::unique_ptr<TTexTokenArrayIterator> recorded = stream.StopRecording(false);
+  ASSERT_NE(recorded, nullptr);
+  EXPECT_EQ(recorded->GetCount(), TTexTokenStream::kRecordCapacity) << "the current token was not the last recorded";
+  // Replaying the recording through the stream gives the tokens back in order.
+  stream.PushIterator(std::move(recorded));
+  EXPECT_EQ(ReadAll(stream).substr(0, 4), "abcd");
+}
+
+TEST(TTexTokenStream, IteratorClones) {
+  Body body("xyz");
+  TTexTokenListIterator list(&body.list);
+  list.Next();
+  list.Next();
+  std::unique_ptr<TTexTokenIterator> listClone(list.Clone());
+  EXPECT_EQ(listClone->Next(), body.At(0)) << "a list clone starts at the first token";
+
+  TTexTokenArrayIterator array({Char('p'), Char('q')}, true);
+  array.Next();
+  delete array.GetAt(0);  // handed out: now the receiver's
+  std::unique_ptr<TTexTokenIterator> arrayClone(array.Clone());
+  EXPECT_FALSE(arrayClone->OwnsTokens());
+  arrayClone->Next();
+  EXPECT_EQ(arrayClone->Next(), array.GetAt(1));
+
+  TTexSingleTokenIterator single(Char('s'));
+  std::unique_ptr<TTexTokenIterator> singleClone(single.Clone());
+  std::unique_ptr<TTexToken> fromSingle(single.Next());
+  EXPECT_TRUE(single.AtEnd());
+  std::unique_ptr<TTexToken> fromClone(singleClone->Next());
+  EXPECT_NE(fromClone.get(), fromSingle.get());
+  EXPECT_TRUE(fromClone->IsCharacter('s'));
+  std::unique_ptr<TTexTokenIterator> emptyClone(single.Clone());
+  EXPECT_TRUE(emptyClone->AtEnd());
+}
+
+TEST(TTexTokenStream, DestructionDeletesWhatTheStreamOwns) {
+  // Leak detection checks this: given-back tokens, pending owning
+  // iterators with final tokens, an owned recording and an owned current.
+  Body body("ab");
+  auto stream = std::make_unique<TTexTokenStream>();
+  stream->PushBack(Char('1'));
+  stream->PushBack(Char('2'));
+  stream->PushTokenList(&body.list);
+  auto iterator = std::make_unique<TTexTokenArrayIterator>(std::vector<TTexToken*>{Char('p')}, true);
+  iterator->SetFinalToken(Char('f'));
+  stream->PushIterator(std::move(iterator));
+  stream->StartRecording(false);
+  stream->SetCurrent(Char('r'));
+  stream->SetCurrent(Char('s'));
+  stream.reset();
+  EXPECT_EQ(body.list.GetCount(), 2);
+}
+
+TEST(TTexTokenStream, InputFileExceptionIsCreatable) {
+  std::unique_ptr<CObject> object(RUNTIME_CLASS(CInputFileException)->CreateObject());
+  ASSERT_NE(object, nullptr);
+  EXPECT_TRUE(object->IsKindOf(RUNTIME_CLASS(CException)));
+  try {
+    throw new CInputFileException;
+  } catch (CException* e) {
+    EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(CInputFileException)));
+    e->Delete();
+  }
+}
+
+}  // namespace

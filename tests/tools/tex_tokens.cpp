@@ -1,0 +1,60 @@
+// Prints the tokens of a TeX file or string, one per line (see
+// tests/support/TexTokenPrinter.h).
+//
+//   tex_tokens [--math] [--obeylines] FILE
+//   tex_tokens [--math] [--obeylines] --string TEXT
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "tests/support/TexTokenPrinter.h"
+#include "tex/TTexTokenSource.h"
+
+bool QvAddStringTables_qvtex();
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: tex_tokens [--math] [--obeylines] (FILE | --string TEXT)\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool math = false;
+  bool obeyLines = false;
+  const char* text = nullptr;
+  const char* path = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--math") == 0)
+      math = true;
+    else if (std::strcmp(argv[i], "--obeylines") == 0)
+      obeyLines = true;
+    else if (std::strcmp(argv[i], "--string") == 0 && i + 1 < argc)
+      text = argv[++i];
+    else if (argv[i][0] != '-' && !path)
+      path = argv[i];
+    else
+      return Usage();
+  }
+  if (!text == !path) return Usage();
+  // The messages come from the reader's string table; no settings are read
+  // or written.
+  QvAddStringTables_qvtex();
+  std::unique_ptr<TTexTokenSource> source;
+  if (path) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) {
+      std::fprintf(stderr, "tex_tokens: cannot open %s\n", path);
+      return 1;
+    }
+    source = std::make_unique<TTexTokenSource>(path, file);
+  } else {
+    source = std::make_unique<TTexTokenSource>("STRING", text);
+  }
+  source->SetMath(math);
+  source->SetObeyLines(obeyLines);
+  std::fputs(qvtest::JoinLines(qvtest::ReadTexTokenLines(*source)).c_str(), stdout);
+  return 0;
+}

@@ -1,0 +1,439 @@
+#include "tex/TTexTokenSource.h"
+
+#include <cstring>
+
+#include "core/SymbolTable.h"
+#include "format/IFmtDocument.h"
+#include "format/ReservedNames.h"
+#include "tex/ParseErrors.h"
+#include "tex/TexMessages.h"
+
+IMPLEMENT_DYNAMIC(TTexTokenSource, CObject)
+
+namespace {
+
+bool IsLetter(BYTE c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(BYTE c) { return c >= '0' && c <= '9'; }
+bool IsBlank(BYTE c) { return c == ' ' || c == '\t'; }
+// Character sources deliver CR LF and a lone CR as one line feed.
+bool IsLineEnd(BYTE c) { return c == '\n'; }
+bool IsWhiteSpace(BYTE c) { return IsBlank(c) || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+const char* Intern(const char* text) { return InternSymbol(text); }
+
+}  // namespace
+
+TTexTokenSource::TTexTokenSource(const char* name, FILE* file) {
+  Initialize();
+  PushFile(file);
+  SetSourceName(name);
+}
+
+TTexTokenSource::TTexTokenSource(const char* name, const char* text) {
+  Initialize();
+  m_documentFile = FALSE;
+  PushText(text);
+  SetSourceName(name);
+}
+
+TTexTokenSource::~TTexTokenSource() {
+  // The stream goes first: its pending iterators may borrow macro bodies,
+  // never the input.
+  m_stream.reset();
+  m_input.reset();
+  m_document = nullptr;
+}
+
+void TTexTokenSource::Initialize() {
+  // The tokenizer compares against the reserved names ("par", "--", ...).
+  InitFormatter();
+  m_input = std::make_unique<TInputStack>();
+  m_stream = std::make_unique<TTexTokenStream>();
+}
+
+void TTexTokenSource::PushFile(FILE* file) {
+  m_input->PushSource(std::make_unique<TFileCharSource>(file, ""));
+  m_input->SetSourceLevel(UINT_PTR(GetInputLevel()));
+}
+
+void TTexTokenSource::PushText(const char* text) {
+  m_input->PushSource(std::make_unique<TStringCharSource>(text, ""));
+  m_input->SetSourceLevel(UINT_PTR(GetInputLevel()));
+}
+
+void TTexTokenSource::SetSourceName(const char* name) { m_input->SetSourceName(name); }
+
+void TTexTokenSource::SetDocumentInputFlag() { m_input->SetUserFlag(1); }
+
+void TTexTokenSource::OnFileArrived(const char* localFile, void* context) {
+  TUrlRequest::OnFileArrived(localFile, context);
+  if (!localFile || !*localFile) return;
+  FILE* file = fopen(localFile, "r");
+  if (!file) return;
+  PushFile(file);
+  SetSourceName(GetRequestedUrl());
+}
+
+TProperty* TTexTokenSource::GetSymbolProperty(const char* name, const char* key) {
+  return m_document ? m_document->GetSymbolProperty(name, key) : ::GetSymbolProperty(name, key);
+}
+
+void TTexTokenSource::SetSymbolProperty(const char* name, const char* key, TProperty* value) {
+  if (m_document)
+    m_document->SetSymbolProperty(name, key, value);
+  else
+    ::SetSymbolProperty(name, key, value);
+}
+
+void TTexTokenSource::ReportErrorId(UINT messageId) {
+  ReportTeXParseErrorId(messageId, m_input->GetLine(), m_input->GetSourceName());
+}
+
+void TTexTokenSource::ReportError(const char* text) {
+  ReportTeXParseError(text, m_input->GetLine(), m_input->GetSourceName());
+}
+
+int TTexTokenSource::GetInputLevel() const { return m_input->GetDepth() + m_stream->GetIteratorCount(); }
+
+void TTexTokenSource::PushBackToken(TTexToken* token) { m_stream->PushBack(token); }
+
+void TTexTokenSource::PushBackRest(const char* text) {
+  if (!text || !text[0] || !text[1]) return;
+  if (!text[2])
+    PushBackToken(new TTexCharacterToken(text[1]));
+  else
+    PushBackToken(new TTexSequenceToken(Intern(text + 1)));
+}
+
+void TTexTokenSource::PushTokenList(const CObList* list) {
+  if (TTexTokenIterator* iterator = m_stream->PushTokenList(list)) iterator->SetLevelTag(GetInputLevel());
+}
+
+void TTexTokenSource::PushIterator(std::unique_ptr<TTexTokenIterator> iterator) {
+  if (TTexTokenIterator* pushed = m_stream->PushIterator(std::move(iterator))) pushed->SetLevelTag(GetInputLevel());
+}
+
+const char* TTexTokenSource::PopDefinitionName() {
+  if (m_definitionNames.empty()) return nullptr;
+  const char* name = m_definitionNames.back();
+  m_definitionNames.pop_back();
+  return name;
+}
+
+const char* TTexTokenSource::CurrentDefinitionName() {
+  if (m_definitionNames.empty()) {
+    ReportErrorId(kMsgMacroTokenOutsideDefinition);
+    return nullptr;
+  }
+  return m_definitionNames.back();
+}
+
+// An iterator pushed before an \input file waits until the file is read.
+// The input stack drops an exhausted file only when a read from it fails
+// and then reads on in the file below; so before the tokenizer reads for a
+// waiting iterator, one character is looked at: when that read dropped the
+// file, the character is given back and the iterator's turn comes first.
+bool TTexTokenSource::IncludedSourceEnded() {
+  const int depth = m_input->GetDepth();
+  BYTE c;
+  if (m_input->GetChar(&c)) m_input->UngetChar();
+  return m_input->GetDepth() != depth;
+}
+
+void TTexTokenSource::NextStreamToken() {
+  for (;;) {
+    if (!m_stream->HasPushedBack()) {
+      TTexTokenIterator* first = m_stream->GetFirstIterator();
+      if (!first) {
+        ReadCharToken();
+        return;
+      }
+      // A tag above the level means sources it was pushed over have ended
+      // (the input is exhausted): it is read, so no pending token is lost.
+      if (first->GetLevelTag() != 0 && GetInputLevel() > first->GetLevelTag()) {
+        if (IncludedSourceEnded()) continue;
+        ReadCharToken();
+        return;
+      }
+    }
+    TTexToken* token = m_stream->Next();
+    if (!token) continue;  // the pending sequences ran out: the tokenizer's turn
+    if (token->IsCharacter(' ')) {
+      if (m_scanState == kScanSkipBlanks) {
+        m_stream->DiscardCurrent();
+        continue;
+      }
+      SetScanState(kScanSkipBlanks);
+    } else if (token->IsControlSequence(g_sym_par) || token->IsControlSequence(g_sym_endgraf)) {
+      SetScanState(kScanNewLine);
+    } else {
+      SetScanState(kScanMidLine);
+    }
+    if (TTexMacroArgToken* parameter = token->GetMacroArgToken(); parameter && !parameter->GetBinding())
+      parameter->SetBinding(CurrentDefinitionName());
+    if (token->GetEndedMacro()) {
+      // The expansion layer ends the macro's expansion when it meets the
+      // marker; at this layer the marker only disappears.
+      m_stream->DiscardCurrent();
+      continue;
+    }
+    AfterStreamToken();
+    return;
+  }
+}
+
+void TTexTokenSource::AfterStreamToken() {
+  if (m_stream->TakeRecordOverflow()) ReportErrorId(kMsgArgumentTooLong);
+}
+
+void TTexTokenSource::StoreToken(TTexToken* token) {
+  m_stream->SetCurrent(token);
+  AfterStreamToken();
+}
+
+// "%" starts a comment that runs to the end of the line; the line end goes
+// with it. False at the end of input.
+bool TTexTokenSource::SkipComment() {
+  BYTE c;
+  while (m_input->GetChar(&c))
+    if (IsLineEnd(c)) return true;
+  return false;
+}
+
+void TTexTokenSource::ReadCharToken() {
+  if (m_rawMode != TTexRawLineMode::kNone) {
+    const char* marker = m_rawMode == TTexRawLineMode::kVerbatim ? g_symEndVerbatim
+                         : m_rawMode == TTexRawLineMode::kMathML ? g_symEndMathML
+                                                                 : g_symEndMaplettyout;
+    if (TTexToken* token = ReadRawLine(marker)) StoreToken(token);
+    return;
+  }
+  BYTE c;
+  // Blank handling: blanks, line ends and comments, by the scan state.
+  for (;;) {
+    if (!m_input->GetChar(&c)) return;
+    if (c == 0) continue;  // a NUL byte is no character of TeX text
+    if (c == '%') {
+      if (!SkipComment()) return;
+      continue;
+    }
+    if (IsBlank(c)) {
+      if (m_scanState == kScanNewLine || m_scanState == kScanSkipBlanks) continue;
+      SetScanState(kScanSkipBlanks);
+      StoreToken(new TTexCharacterToken(' '));
+      return;
+    }
+    if (IsLineEnd(c)) {
+      if (m_obeyLines) {
+        SetScanState(kScanNewLine);
+        StoreToken(new TTexCharacterToken('\n'));
+        return;
+      }
+      const int state = m_scanState;
+      SetScanState(kScanNewLine);
+      if (state == kScanSkipBlanks) continue;
+      StoreToken(state == kScanNewLine ? static_cast<TTexToken*>(new TTexControlSequenceToken(g_sym_par))
+                                       : new TTexCharacterToken(' '));
+      return;
+    }
+    break;
+  }
+  SetScanState(kScanMidLine);
+  TTexToken* token;
+  if (IsLetter(c))
+    token = ReadRun(false);
+  else if (IsDigit(c) || c == '.')
+    token = ReadRun(true);
+  else if (c == '\\')
+    token = ReadControlSequence();
+  else if (c == '#')
+    token = ReadParameter();
+  else
+    token = ReadLigature(c);
+  StoreToken(token);
+}
+
+// A letter run takes the letters that follow and, outside mathematics, the
+// digits too ("x2y" is one word of text, but x, 2, y in a formula); a
+// number run takes digits and points ("3.14").
+TTexToken* TTexTokenSource::ReadRun(bool digitsOnly) {
+  m_input->StartCollecting(1);
+  BYTE c;
+  while (m_input->GetChar(&c)) {
+    const bool more = digitsOnly ? IsDigit(c) || c == '.' : IsLetter(c) || (!m_math && IsDigit(c));
+    if (!more) break;
+  }
+  const char* text = m_input->EndCollecting(0);
+  if (m_input->GetCollectedLength() == 1) return new TTexCharacterToken(text[0]);
+  return new TTexSequenceToken(Intern(text));
+}
+
+TTexToken* TTexTokenSource::ReadParameter() {
+  BYTE c;
+  if (m_input->GetChar(&c)) {
+    if (IsDigit(c)) return new TTexMacroArgToken(c - '0', CurrentDefinitionName());
+    if (c != '#') m_input->UngetChar();  // "##" is one "#"
+  }
+  return new TTexCharacterToken('#');
+}
+
+// Characters that combine with the next: "$$", the dashes, the quotes and
+// the Spanish marks. Outside these any character is a character token.
+TTexToken* TTexTokenSource::ReadLigature(BYTE c) {
+  switch (c) {
+    case '$':
+      if (m_input->MatchChar('$')) return new TTexSequenceToken(g_symTwoDollars);
+      break;
+    case '-':
+      if (!m_input->MatchChar('-')) break;
+      if (m_math) {
+        m_input->UngetChar();  // in a formula "--" is two minus signs
+        break;
+      }
+      return new TTexControlSequenceToken(m_input->MatchChar('-') ? g_symThreeHyphens : g_symTwoHyphens);
+    case '`':
+      if (m_input->MatchChar('`')) return new TTexControlSequenceToken(g_symTwoBackticks);
+      break;
+    case '\'':
+      if (!m_math && m_input->MatchChar('\'')) return new TTexControlSequenceToken(g_symTwoApostrophes);
+      break;
+    case '!':
+      if (m_input->MatchChar('`')) return new TTexControlSequenceToken(g_symINVERTED_EP);
+      break;
+    case '?':
+      if (m_input->MatchChar('`')) return new TTexControlSequenceToken(g_symINVERTED_QM);
+      break;
+    default:
+      break;
+  }
+  return new TTexCharacterToken(char(c));
+}
+
+TTexToken* TTexTokenSource::ReadControlSequence() {
+  BYTE c;
+  if (!m_input->GetChar(&c)) c = ' ';
+  SetScanState(kScanSkipBlanks);
+  if (IsLetter(c)) return ReadControlWord();
+  // Control symbols that stand for accents and other named commands; in
+  // tabbing \' \= \` are tabbing commands and stay control symbols.
+  switch (c) {
+    case '"':
+      return new TTexControlSequenceToken(g_symDoubleQuote);
+    case '\'':
+      if (m_tabbing) return new TTexControlCharacterToken('\'');
+      return new TTexControlSequenceToken(g_symACUTE);
+    case '.':
+      return new TTexControlSequenceToken(Intern("dot"));
+    case '=':
+      if (m_tabbing) return new TTexControlCharacterToken('=');
+      return new TTexControlSequenceToken(g_symOVERBARACCENT);
+    case '\\':
+      return new TTexControlSequenceToken(g_sym_newline);
+    case '^':
+      return new TTexControlSequenceToken(Intern("hat"));
+    case '`':
+      if (m_tabbing) return new TTexControlCharacterToken('`');
+      return new TTexControlSequenceToken(g_symGRAVE);
+    case '~':
+      return new TTexControlSequenceToken(Intern("tilde"));
+    default:
+      break;
+  }
+  // TeX skips blanks after a control space as after a control word.
+  if (!IsWhiteSpace(c)) SetScanState(kScanMidLine);
+  return new TTexControlCharacterToken(char(c));
+}
+
+// A control word: letters and "@" (digits end a name); a "*" right after
+// the name belongs to it, so \section* is one name.
+TTexToken* TTexTokenSource::ReadControlWord() {
+  m_input->StartCollecting(1);
+  BYTE c;
+  bool star = false;
+  while (m_input->GetChar(&c)) {
+    if (IsLetter(c) || c == '@') continue;
+    star = c == '*';
+    break;
+  }
+  const char* name = Intern(m_input->EndCollecting(star ? 1 : 0));
+  if (m_tabbing && strcmp(name, "a") == 0) {
+    // In tabbing \a' and \a` are the accents that \' and \` cannot be.
+    if (m_input->MatchChar('\'')) return new TTexControlSequenceToken(g_symACUTE);
+    if (m_input->MatchChar('`')) return new TTexControlSequenceToken(g_symGRAVE);
+    return new TTexControlSequenceToken(name);
+  }
+  if (name == g_sym_verb) return ReadVerb();
+  return new TTexControlSequenceToken(name);
+}
+
+// \verb|text|: the text up to the delimiter (or the line end, which stays in
+// the input) reaches the reader as a braced group, "{", the text, "}".
+TTexToken* TTexTokenSource::ReadVerb() {
+  BYTE delimiter;
+  if (!m_input->GetChar(&delimiter)) return new TTexControlSequenceToken(g_sym_verb);
+  std::string text;
+  BYTE c;
+  while (m_input->GetChar(&c)) {
+    if (IsLineEnd(c)) {
+      m_input->UngetChar();
+      break;
+    }
+    if (c == delimiter) break;
+    if (c != 0) text += char(c);
+  }
+  PushBackToken(new TTexCharacterToken('}'));
+  if (!text.empty()) PushBackToken(new TTexSequenceToken(Intern(text.c_str())));
+  PushBackToken(new TTexCharacterToken('{'));
+  SetScanState(kScanMidLine);
+  return new TTexControlSequenceToken(g_sym_verb);
+}
+
+void TTexTokenSource::BeginRawMode(TTexRawLineMode mode) {
+  m_rawMode = mode;
+  SkipBlanksToLineEnd();
+}
+
+void TTexTokenSource::SkipBlanksToLineEnd() {
+  BYTE c;
+  while (m_input->GetChar(&c)) {
+    if (IsLineEnd(c)) return;
+    if (!IsBlank(c)) {
+      m_input->UngetChar();
+      return;
+    }
+  }
+}
+
+// Each source line becomes a text token and a line-feed token; the end line
+// becomes a token of its own wherever it stands in its line. Comments,
+// blanks and backslashes mean nothing here.
+TTexToken* TTexTokenSource::ReadRawLine(const char* endMarker) {
+  const size_t markerLength = endMarker ? strlen(endMarker) : 0;
+  const char markerLast = markerLength ? endMarker[markerLength - 1] : 0;
+  std::string& line = m_rawLine;
+  line.clear();
+  bool found = false;
+  bool any = false;
+  BYTE c;
+  while (m_input->GetChar(&c)) {
+    any = true;
+    if (c == 0) continue;  // a NUL would cut the interned text
+    line += char(c);
+    if (IsLineEnd(c)) break;
+    if (markerLength && char(c) == markerLast && line.size() >= markerLength &&
+        line.compare(line.size() - markerLength, markerLength, endMarker) == 0) {
+      line.resize(line.size() - markerLength);
+      found = true;
+      break;
+    }
+  }
+  if (!any) return nullptr;  // the end of input makes no line
+  if (found && line.empty()) return new TTexSequenceToken(Intern(endMarker));
+  if (found) PushBackToken(new TTexSequenceToken(Intern(endMarker)));
+  if (!line.empty() && IsLineEnd(BYTE(line.back()))) {
+    PushBackToken(new TTexCharacterToken('\n'));
+    line.pop_back();
+  }
+  if (line.empty()) line = " ";
+  return new TTexSequenceToken(Intern(line.c_str()));
+}

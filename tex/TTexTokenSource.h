@@ -1,0 +1,169 @@
+// The TeX reader object: one per TeX text the system parses (a document
+// file, inline text, an internal string). This is its lowest layer: where
+// the next token comes from (given-back tokens, pending token sequences,
+// characters) and the tokenizer that turns characters into tokens.
+//
+// The character classes are fixed; there are no category codes. Letters and
+// digits are the ASCII ones. A small scan state decides what blanks and line
+// ends mean, and raw-line modes read whole lines as text.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/TInputStack.h"
+#include "core/TUrlRequest.h"
+#include "platform/CObject.h"
+#include "tex/TTexTokenStream.h"
+
+class IFmtDocument;
+class TProperty;
+
+// What the next blank or line end means.
+enum TTexScanState {
+  kScanNewLine = 0,       // blank skipped; a line end is "par" (an empty line)
+  kScanMidLine = 1,       // blank or line end: one space token
+  kScanSkipBlanks = 2,    // blanks and one line end skipped (after a control word)
+  kScanKeepBlanks = 3,    // every blank and line end a space token (argument readers)
+};
+
+// While a raw-line mode is on, each source line is read as text up to the
+// mode's end line ("\end{verbatim}" and its kin).
+enum class TTexRawLineMode { kNone, kVerbatim, kMathML, kMapleOutput };
+
+class TTexTokenSource : public CObject, public TUrlRequest {
+  DECLARE_DYNAMIC(TTexTokenSource)
+ public:
+  // A source over an open file, which the source closes when it is read.
+  TTexTokenSource(const char* name, FILE* file);
+  // A source over a text (copied).
+  TTexTokenSource(const char* name, const char* text);
+  ~TTexTokenSource() override;
+  TTexTokenSource(const TTexTokenSource&) = delete;
+  TTexTokenSource& operator=(const TTexTokenSource&) = delete;
+
+  // Input levels.
+  void PushFile(FILE* file);
+  void PushText(const char* text);
+  void SetSourceName(const char* name);
+  // Marks the source as reading a main document file (the input stack's
+  // user word); the reader itself never reads the mark.
+  void SetDocumentInputFlag();
+  // A requested file arrived: it is pushed as a new input level named after
+  // the requested URL.
+  void OnFileArrived(const char* localFile, void* context) override;
+
+  // The document whose table holds document-scope definitions; not owned.
+  void SetDocument(IFmtDocument* document) { m_document = document; }
+  IFmtDocument* GetDocument() const { return m_document; }
+  // Through the document's table when there is a document, else the global
+  // one.
+  TProperty* GetSymbolProperty(const char* name, const char* key);
+  void SetSymbolProperty(const char* name, const char* key, TProperty* value);
+
+  // Parse errors, reported with the current line and source name.
+  void ReportErrorId(UINT messageId);
+  void ReportError(const char* text);
+
+  // Makes the next token current in the stream, from a given-back token, a
+  // pending sequence or the characters; none at the end of input.
+  void NextStreamToken();
+  // The tokenizer: makes one token from the characters and stores it as the
+  // stream's current token; none at the end of input.
+  void ReadCharToken();
+  // Gives a token back (the source owns it); it is read next. Null is ignored.
+  void PushBackToken(TTexToken* token);
+  // Gives back what follows the first character of a run.
+  void PushBackRest(const char* text);
+  // Pending sequences, tagged with the input level at which they were pushed.
+  void PushTokenList(const CObList* list);
+  void PushIterator(std::unique_ptr<TTexTokenIterator> iterator);
+  // Open input sources plus pending sequences.
+  int GetInputLevel() const;
+
+  TTexTokenStream& GetTokenStream() { return *m_stream; }
+  TInputStack& GetInputStack() { return *m_input; }
+
+  // Scan state: SetScanState leaves state 3 alone; the argument readers
+  // enter and leave it with SetScanStateDirectly.
+  void SetScanState(int state) {
+    if (m_scanState != kScanKeepBlanks) m_scanState = state;
+  }
+  void SetScanStateDirectly(int state) { m_scanState = state; }
+  int GetScanState() const { return m_scanState; }
+
+  // Flags set and restored by the readers around one nested read.
+  BOOL SetObeyLines(BOOL obey) {
+    BOOL previous = m_obeyLines;
+    m_obeyLines = obey;
+    return previous;
+  }
+  BOOL GetObeyLines() const { return m_obeyLines; }
+  BOOL IsDocumentFile() const { return m_documentFile; }
+  BOOL IsMath() const { return m_math; }
+  void SetMath(BOOL math) { m_math = math; }
+  BOOL GetScriptFlag() const { return m_script; }
+  void SetScriptFlag(BOOL flag) { m_script = flag; }
+  BOOL IsPicture() const { return m_picture; }
+  void SetPicture(BOOL picture) { m_picture = picture; }
+  BOOL IsTabbing() const { return m_tabbing; }
+  void SetTabbing(BOOL tabbing) { m_tabbing = tabbing; }
+  BOOL IsReadingUnit() const { return m_readingUnit; }
+  void SetReadingUnit(BOOL reading) { m_readingUnit = reading; }
+  // Number of \bibitem entries without a label read so far.
+  int GetBibItemCount() const { return m_bibItemCount; }
+  void SetBibItemCount(int count) { m_bibItemCount = count; }
+
+  // Raw-line modes: entering one skips the rest of the current line when it
+  // is blank; the environment that started it leaves it at its end line.
+  void BeginVerbatimMode() { BeginRawMode(TTexRawLineMode::kVerbatim); }
+  void BeginRawMathML() { BeginRawMode(TTexRawLineMode::kMathML); }
+  void BeginRawMapleOutput() { BeginRawMode(TTexRawLineMode::kMapleOutput); }
+  void EndRawMode() { m_rawMode = TTexRawLineMode::kNone; }
+  TTexRawLineMode GetRawMode() const { return m_rawMode; }
+  // One step of a raw-line reader: the next line's text, or the end line as
+  // a token of its own; null at the end of input.
+  TTexToken* ReadRawLine(const char* endMarker);
+  // Reads blanks up to and including a line end; any other character is
+  // given back.
+  void SkipBlanksToLineEnd();
+
+  // The names of the macros whose definitions are being read; parameter
+  // tokens are bound to the innermost.
+  void PushDefinitionName(const char* name) { m_definitionNames.push_back(name); }
+  const char* PopDefinitionName();
+  // The innermost name; outside every definition an error and null.
+  const char* CurrentDefinitionName();
+
+ private:
+  void Initialize();
+  void BeginRawMode(TTexRawLineMode mode);
+  void StoreToken(TTexToken* token);
+  void AfterStreamToken();
+  bool IncludedSourceEnded();
+  bool SkipComment();
+  TTexToken* ReadRun(bool digitsOnly);
+  TTexToken* ReadControlSequence();
+  TTexToken* ReadControlWord();
+  TTexToken* ReadVerb();
+  TTexToken* ReadParameter();
+  TTexToken* ReadLigature(BYTE c);
+
+  BOOL m_documentFile = TRUE;
+  BOOL m_obeyLines = FALSE;
+  BOOL m_math = FALSE;
+  BOOL m_script = FALSE;
+  BOOL m_picture = FALSE;
+  BOOL m_tabbing = FALSE;
+  BOOL m_readingUnit = FALSE;
+  std::unique_ptr<TInputStack> m_input;
+  std::unique_ptr<TTexTokenStream> m_stream;
+  std::vector<const char*> m_definitionNames;
+  int m_scanState = kScanNewLine;
+  int m_bibItemCount = 0;
+  TTexRawLineMode m_rawMode = TTexRawLineMode::kNone;
+  IFmtDocument* m_document = nullptr;
+  std::string m_rawLine;  // the line a raw-line reader collects
+};

@@ -1,0 +1,8 @@
+// Numbers of the TeX reader's messages in its string table (tex.strings).
+#pragma once
+
+#include "platform/wintypes.h"
+
+constexpr UINT kMsgUnexpectedEndLookingForBrace = 25022;
+constexpr UINT kMsgMacroTokenOutsideDefinition = 25090;
+constexpr UINT kMsgArgumentTooLong = 25091;
