@@ -191,6 +191,26 @@ void TTexTokenSource::StoreToken(TTexToken* token) {
   AfterStreamToken();
 }
 
+// A token never runs from one input level into the one below: the end of
+// an \input file ends a run or a name, as the end of a line would. The
+// input stack drops an exhausted source inside a read, so a read that
+// changed the depth delivered the first character of the level below; it
+// is given back.
+bool TTexTokenSource::GetCharOfLevel(BYTE* c, int depth) {
+  if (!m_input->GetChar(c)) return false;
+  if (m_input->GetDepth() == depth) return true;
+  m_input->UngetChar();
+  return false;
+}
+
+bool TTexTokenSource::MatchCharOfLevel(BYTE expected) {
+  BYTE c;
+  if (!GetCharOfLevel(&c, m_input->GetDepth())) return false;
+  if (c == expected) return true;
+  m_input->UngetChar();
+  return false;
+}
+
 // "%" starts a comment that runs to the end of the line; the line end goes
 // with it. False at the end of input.
 bool TTexTokenSource::SkipComment() {
@@ -257,9 +277,10 @@ void TTexTokenSource::ReadCharToken() {
 // digits too ("x2y" is one word of text, but x, 2, y in a formula); a
 // number run takes digits and points ("3.14").
 TTexToken* TTexTokenSource::ReadRun(bool digitsOnly) {
+  const int depth = m_input->GetDepth();
   m_input->StartCollecting(1);
   BYTE c;
-  while (m_input->GetChar(&c)) {
+  while (GetCharOfLevel(&c, depth)) {
     const bool more = digitsOnly ? IsDigit(c) || c == '.' : IsLetter(c) || (!m_math && IsDigit(c));
     if (!more) break;
   }
@@ -282,26 +303,26 @@ TTexToken* TTexTokenSource::ReadParameter() {
 TTexToken* TTexTokenSource::ReadLigature(BYTE c) {
   switch (c) {
     case '$':
-      if (m_input->MatchChar('$')) return new TTexSequenceToken(g_symTwoDollars);
+      if (MatchCharOfLevel('$')) return new TTexSequenceToken(g_symTwoDollars);
       break;
     case '-':
-      if (!m_input->MatchChar('-')) break;
+      if (!MatchCharOfLevel('-')) break;
       if (m_math) {
         m_input->UngetChar();  // in a formula "--" is two minus signs
         break;
       }
-      return new TTexControlSequenceToken(m_input->MatchChar('-') ? g_symThreeHyphens : g_symTwoHyphens);
+      return new TTexControlSequenceToken(MatchCharOfLevel('-') ? g_symThreeHyphens : g_symTwoHyphens);
     case '`':
-      if (m_input->MatchChar('`')) return new TTexControlSequenceToken(g_symTwoBackticks);
+      if (MatchCharOfLevel('`')) return new TTexControlSequenceToken(g_symTwoBackticks);
       break;
     case '\'':
-      if (!m_math && m_input->MatchChar('\'')) return new TTexControlSequenceToken(g_symTwoApostrophes);
+      if (!m_math && MatchCharOfLevel('\'')) return new TTexControlSequenceToken(g_symTwoApostrophes);
       break;
     case '!':
-      if (m_input->MatchChar('`')) return new TTexControlSequenceToken(g_symINVERTED_EP);
+      if (MatchCharOfLevel('`')) return new TTexControlSequenceToken(g_symINVERTED_EP);
       break;
     case '?':
-      if (m_input->MatchChar('`')) return new TTexControlSequenceToken(g_symINVERTED_QM);
+      if (MatchCharOfLevel('`')) return new TTexControlSequenceToken(g_symINVERTED_QM);
       break;
     default:
       break;
@@ -347,10 +368,11 @@ TTexToken* TTexTokenSource::ReadControlSequence() {
 // A control word: letters and "@" (digits end a name); a "*" right after
 // the name belongs to it, so \section* is one name.
 TTexToken* TTexTokenSource::ReadControlWord() {
+  const int depth = m_input->GetDepth();
   m_input->StartCollecting(1);
   BYTE c;
   bool star = false;
-  while (m_input->GetChar(&c)) {
+  while (GetCharOfLevel(&c, depth)) {
     if (IsLetter(c) || c == '@') continue;
     star = c == '*';
     break;
@@ -358,8 +380,8 @@ TTexToken* TTexTokenSource::ReadControlWord() {
   const char* name = Intern(m_input->EndCollecting(star ? 1 : 0));
   if (m_tabbing && strcmp(name, "a") == 0) {
     // In tabbing \a' and \a` are the accents that \' and \` cannot be.
-    if (m_input->MatchChar('\'')) return new TTexControlSequenceToken(g_symACUTE);
-    if (m_input->MatchChar('`')) return new TTexControlSequenceToken(g_symGRAVE);
+    if (MatchCharOfLevel('\'')) return new TTexControlSequenceToken(g_symACUTE);
+    if (MatchCharOfLevel('`')) return new TTexControlSequenceToken(g_symGRAVE);
     return new TTexControlSequenceToken(name);
   }
   if (name == g_sym_verb) return ReadVerb();

@@ -143,6 +143,8 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   void StoreToken(TTexToken* token);
   void AfterStreamToken();
   bool IncludedSourceEnded();
+  bool GetCharOfLevel(BYTE* c, int depth);
+  bool MatchCharOfLevel(BYTE expected);
   bool SkipComment();
   TTexToken* ReadRun(bool digitsOnly);
   TTexToken* ReadControlSequence();

@@ -111,7 +111,8 @@ void TTexTokenStream::Record() {
   if (!IsRecording() || !m_current) return;
   if (m_recordCount >= kRecordCapacity) {
     // The buffer is full: the token stays with the stream, unrecorded.
-    m_recordOverflow = true;
+    if (!m_recordFull) m_recordOverflow = true;
+    m_recordFull = true;
     return;
   }
   if (m_currentOwned) {
@@ -135,6 +136,7 @@ void TTexTokenStream::StartRecording(bool includeCurrent) {
   m_recorded.clear();
   m_recordCount = 0;
   m_recordedOwned = false;
+  m_recordFull = false;
   m_recordOverflow = false;
   m_currentRecorded = false;
   if (includeCurrent && m_current) Record();

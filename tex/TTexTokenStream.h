@@ -157,7 +157,7 @@ class TTexTokenStream : public CObject {
   std::unique_ptr<TTexTokenArrayIterator> StopRecording(bool keepLast);
   bool IsRecording() const { return m_recordCount >= 0; }
   int GetRecordCount() const { return m_recordCount < 0 ? 0 : m_recordCount; }
-  // True once when the recording refused a token because it was full.
+  // True once for a recording that refused a token because it was full.
   bool TakeRecordOverflow() {
     bool overflow = m_recordOverflow;
     m_recordOverflow = false;
@@ -178,7 +178,8 @@ class TTexTokenStream : public CObject {
   int m_recordCount = -1;  // -1 while not recording
   bool m_recordedOwned = false;
   bool m_currentRecorded = false;  // the current token is the last one recorded
-  bool m_recordOverflow = false;
+  bool m_recordFull = false;      // the recording refused a token
+  bool m_recordOverflow = false;  // ... and that was not yet taken
 };
 
 // Thrown (as a heap object, the catcher calls Delete) when the text of an

@@ -1,0 +1,50 @@
+// Tokenising throughput of the TeX token source: tokens per second over
+// generated LaTeX of 1 MB and 10 MB (paragraphs of words and numbers,
+// control words with braced arguments, inline mathematics, comments, blank
+// lines), read through the stream as the parsers read it.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "tex/TTexTokenSource.h"
+
+namespace {
+
+std::string GeneratedLatex(size_t bytes) {
+  static const char* const kPieces[] = {
+      "The quick brown fox jumps over the lazy dog 42 times. ",
+      "\\section*{Results and discussion}\n",
+      "We set $x_{i} = \\frac{a+b}{2}$ and \\emph{note} that ",
+      "--- as ``shown'' in \\cite{ref2003} --- the value 3.14159 ",
+      "% a comment that the tokenizer skips entirely\n",
+      "\\begin{itemize}\\item first \\item second\\end{itemize}\n",
+      "\n\n",
+  };
+  std::string text;
+  text.reserve(bytes + 128);
+  for (size_t i = 0; text.size() < bytes; ++i) text += kPieces[(i * 7 + i / 3) % std::size(kPieces)];
+  text.resize(bytes);
+  return text;
+}
+
+void BM_TokeniseLatex(benchmark::State& state) {
+  const std::string text = GeneratedLatex(size_t(state.range(0)));
+  int64_t tokens = 0;
+  for (auto _ : state) {
+    TTexTokenSource source("bench", text.c_str());
+    TTexTokenStream& stream = source.GetTokenStream();
+    for (;;) {
+      source.NextStreamToken();
+      if (!stream.GetCurrent()) break;
+      ++tokens;
+      stream.DiscardCurrent();
+    }
+  }
+  state.counters["tokens/s"] = benchmark::Counter(double(tokens), benchmark::Counter::kIsRate);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_TokeniseLatex)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ObLists.h"
+#include "core/Property.h"
+#include "core/SymbolTable.h"
+#include "format/IFmtDocument.h"
+#include "tests/support/TexTokenPrinter.h"
+#include "tests/support/TestEnvironment.h"
+#include "tex/ParseErrors.h"
+#include "tex/TTexTokenSource.h"
+
+namespace {
+
+using qvtest::JoinLines;
+using qvtest::ReadTexTokenLines;
+
+enum Setup { kText = 0, kMath = 1, kTabbing = 2, kObeyLines = 4 };
+
+std::string Tokens(const std::string& text, int setup = kText) {
+  TTexTokenSource source("test", text.c_str());
+  source.SetMath(setup & kMath);
+  source.SetTabbing(setup & kTabbing);
+  source.SetObeyLines(setup & kObeyLines);
+  return JoinLines(ReadTexTokenLines(source));
+}
+
+// A source over a temporary file holding exactly these bytes.
+std::unique_ptr<TTexTokenSource> FileSource(const std::string& bytes) {
+  FILE* file = std::tmpfile();
+  EXPECT_NE(file, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::rewind(file);
+  return std::make_unique<TTexTokenSource>("file.tex", file);
+}
+
+TEST(TTexTokenSource, CharactersToTokens) {
+  const struct {
+    const char* text;
+    int setup;
+    const char* tokens;
+  } rows[] = {
+      // Blanks, line ends and empty lines.
+      {"a  b", kText, "char a\nspace\nchar b\n"},
+      {"a\tb", kText, "char a\nspace\nchar b\n"},
+      {"a\nb", kText, "char a\nspace\nchar b\n"},
+      {"a \n  b", kText, "char a\nspace\nchar b\n"},
+      {"a\n\nb", kText, "char a\nspace\npar\nchar b\n"},
+      {"a\r\n\r\nb", kText, "char a\nspace\npar\nchar b\n"},
+      {"a\r\rb", kText, "char a\nspace\npar\nchar b\n"},
+      {"  \n\na", kText, "par\npar\nchar a\n"},  // every empty line is a "par"
+      {"a\nb", kObeyLines, "char a\nchar \\n\nchar b\n"},
+      // Runs of letters and digits.
+      {"x2y", kText, "seq \"x2y\"\n"},
+      {"x2y", kMath, "char x\nchar 2\nchar y\n"},
+      {"3.14", kText, "seq \"3.14\"\n"},
+      {".", kText, "char .\n"},
+      {"ab,cd", kText, "seq \"ab\"\nchar ,\nseq \"cd\"\n"},
+      {"\xE9t\xE9", kText, "char \xE9\nchar t\nchar \xE9\n"},
+      // Ligatures.
+      {"---", kText, "cs ---\n"},
+      {"--", kText, "cs --\n"},
+      {"--", kMath, "char -\nchar -\n"},
+      {"-", kText, "char -\n"},
+      {"$$", kText, "seq \"$$\"\n"},
+      {"$", kText, "char $\n"},
+      {"``a''", kText, "cs ``\nchar a\ncs ''\n"},
+      {"''", kMath, "char '\nchar '\n"},
+      {"!`?`!?", kText, "cs _INVERTED_EP\ncs _INVERTED_QM\nchar !\nchar ?\n"},
+      // Comments.
+      {"50% off\nnext", kText, "seq \"50\"\nseq \"next\"\n"},
+      {"a% comment at the end", kText, "char a\n"},
+      // Control sequences.
+      {"\\section*{A}", kText, "cs section*\nchar {\nchar A\nchar }\n"},
+      {"\\a1", kText, "cs a\nchar 1\n"},
+      {"\\make@box x", kText, "cs make@box\nchar x\n"},
+      {"\\foo  bar", kText, "cs foo\nseq \"bar\"\n"},
+      {"\\foo\n\nbar", kText, "cs foo\npar\nseq \"bar\"\n"},
+      {"\\'e", kText, "cs _ACUTE\nchar e\n"},
+      {"\\'", kTabbing, "TTexControlCharacterToken '\n"},
+      {"\\=\\`", kText, "cs _OVERBARACCENT\ncs _GRAVE\n"},
+      {"\\=\\`", kTabbing, "TTexControlCharacterToken =\nTTexControlCharacterToken `\n"},
+      {"\\a'\\a`\\a", kTabbing, "cs _ACUTE\ncs _GRAVE\ncs a\n"},
+      {"\\\"\\.\\\\\\^\\~", kText, "cs \"\ncs dot\ncs newline\ncs hat\ncs tilde\n"},
+      {"\\   x", kText, "TTexControlCharacterToken  \nchar x\n"},
+      {"\\, x", kText, "TTexControlCharacterToken ,\nspace\nchar x\n"},
+      {"\\{\\%\\1", kText, "TTexControlCharacterToken {\nTTexControlCharacterToken %\nTTexControlCharacterToken 1\n"},
+      {"\\", kText, "TTexControlCharacterToken  \n"},
+      // \verb reaches the reader as a group.
+      {"\\verb|a b|c", kText, "cs verb\nchar {\nseq \"a b\"\nchar }\nchar c\n"},
+      {"\\verb||c", kText, "cs verb\nchar {\nchar }\nchar c\n"},
+      {"\\verb|a\r\nb", kText, "cs verb\nchar {\nseq \"a\"\nchar }\nspace\nchar b\n"},
+      {"\\verb", kText, "cs verb\n"},
+      // Parameters.
+      {"##", kText, "char #\n"},
+      {"#a", kText, "char #\nchar a\n"},
+      {"#", kText, "char #\n"},
+      {"#1", kText, "error 1: Macro token encountered outside macro definition.\nTTexMacroArgToken #1 (unbound)\n"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(Tokens(r.text, r.setup), r.tokens) << "input «" << r.text << "» setup " << r.setup;
+}
+
+TEST(TTexTokenSource, ErrorsNameTheLineTheyOccurOn) {
+  for (const char* text : {"a\r\nb\r\n#1", "a\rb\r#1", "a\nb\n#1"}) {
+    const std::string tokens = Tokens(text);
+    EXPECT_NE(tokens.find("error 3: Macro token encountered outside macro definition."), std::string::npos)
+        << tokens;
+  }
+  TTexTokenSource source("doc.tex", "line one\nline two\n");
+  ReadTexTokenLines(source);
+  const int mode = GetParseErrorMode();
+  SetParseErrorMode(kParseErrorsCollect);
+  source.ReportErrorId(25022);
+  ASSERT_EQ(GetCollectedParseErrors().GetCount(), 1);
+  const auto* error = static_cast<const TParseError*>(GetCollectedParseErrors().GetAt(0));
+  EXPECT_EQ(error->m_line, "3");
+  EXPECT_EQ(error->m_source, "doc.tex");
+  EXPECT_EQ(error->m_message, "Unexpected end of document reached while looking for a '}'.");
+  ClearCollectedParseErrors();
+  SetParseErrorMode(mode);
+}
+
+TEST(TTexTokenSource, ParameterIsBoundToTheDefinitionBeingRead) {
+  TTexTokenSource source("test", "#1");
+  source.PushDefinitionName(InternSymbol("foo"));
+  EXPECT_EQ(JoinLines(ReadTexTokenLines(source)), "TTexMacroArgToken #1 foo\n");
+  EXPECT_EQ(source.PopDefinitionName(), InternSymbol("foo"));
+  EXPECT_EQ(source.PopDefinitionName(), nullptr);
+}
+
+TEST(TTexTokenSource, NulBytesAreIgnoredNotTheEndOfInput) {
+  auto source = FileSource(std::string("ab\0\0cd e\0", 9) + std::string("\n\\verb|x\0y|", 11) +
+                           std::string("\0", 1) + "z");
+  EXPECT_EQ(JoinLines(ReadTexTokenLines(*source)),
+            "seq \"ab\"\nseq \"cd\"\nspace\nchar e\nspace\ncs verb\nchar {\nseq \"xy\"\nchar }\nchar z\n");
+}
+
+TEST(TTexTokenSource, StreamTokensSetTheScanState) {
+  TTexTokenSource source("test", "");
+  TTexTokenStream& stream = source.GetTokenStream();
+  source.SetScanState(kScanSkipBlanks);
+  source.PushBackToken(new TTexCharacterToken(' '));
+  source.NextStreamToken();
+  EXPECT_EQ(stream.GetCurrent(), nullptr) << "a space given back after a control word is dropped";
+
+  source.PushBackToken(new TTexControlSequenceToken(InternSymbol("endgraf")));
+  source.NextStreamToken();
+  EXPECT_EQ(source.GetScanState(), kScanNewLine);
+  source.PushBackToken(new TTexCharacterToken('x'));
+  source.NextStreamToken();
+  EXPECT_EQ(source.GetScanState(), kScanMidLine);
+  source.SetScanStateDirectly(kScanKeepBlanks);
+  source.PushBackToken(new TTexCharacterToken(' '));
+  source.NextStreamToken();
+  ASSERT_NE(stream.GetCurrent(), nullptr);
+  EXPECT_EQ(source.GetScanState(), kScanKeepBlanks) << "state 3 is left only directly";
+}
+
+TEST(TTexTokenSource, MacroBodiesAndTheirMarkers) {
+  TTexTokenSource source("test", "Z");
+  TObList body;
+  body.AddTail(new TTexCharacterToken('p'));
+  body.AddTail(new TTexMacroArgToken(1, nullptr));
+  body.AddTail(new TTexMacroPropertyToken(reinterpret_cast<TMacroProperty*>(0x1000)));  // never dereferenced
+  source.PushDefinitionName(InternSymbol("outer"));
+  source.PushTokenList(&body);
+  source.PushTokenList(nullptr);  // an empty or missing list pushes nothing
+  EXPECT_EQ(JoinLines(ReadTexTokenLines(source)), "char p\nTTexMacroArgToken #1 outer\nchar Z\n")
+      << "the end marker disappears at this layer";
+}
+
+TEST(TTexTokenSource, AnIncludedFileIsReadBeforeThePendingBody) {
+  TTexTokenSource source("main", "Z");
+  TObList body;
+  body.AddTail(new TTexCharacterToken('p'));
+  body.AddTail(new TTexCharacterToken('q'));
+  source.PushTokenList(&body);
+  source.PushText("x}");
+  source.SetSourceName("included");
+  EXPECT_EQ(JoinLines(ReadTexTokenLines(source)), "char x\nchar }\nchar p\nchar q\nchar Z\n");
+
+  // The body is not lost when every source ends before its turn comes.
+  TTexTokenSource empty("main", "");
+  empty.PushTokenList(&body);
+  empty.PushText("x");
+  EXPECT_EQ(JoinLines(ReadTexTokenLines(empty)), "char x\nchar p\nchar q\n");
+}
+
+TEST(TTexTokenSource, GivingBackTheRestOfARun) {
+  const struct {
+    const char* text;
+    const char* tokens;
+  } rows[] = {{"abc", "seq \"bc\"\n"}, {"ab", "char b\n"}, {"a", ""}, {"", ""}};
+  for (const auto& r : rows) {
+    TTexTokenSource source("test", "");
+    source.PushBackRest(r.text);
+    EXPECT_EQ(JoinLines(ReadTexTokenLines(source)), r.tokens) << r.text;
+  }
+}
+
+TEST(TTexTokenSource, VerbatimLines) {
+  TTexTokenSource source("test", "   \n  x \\end{verbatim} y\r\n");
+  source.BeginVerbatimMode();
+  TTexTokenStream& stream = source.GetTokenStream();
+  std::vector<std::string> read;
+  for (int i = 0; i < 2; ++i) {
+    source.NextStreamToken();
+    ASSERT_NE(stream.GetCurrent(), nullptr);
+    read.push_back(qvtest::DescribeTexToken(*stream.GetCurrent()));
+  }
+  EXPECT_EQ(read, (std::vector<std::string>{"seq \"  x \"", "seq \"\\end{verbatim}\""}));
+  source.EndRawMode();
+  EXPECT_EQ(JoinLines(ReadTexTokenLines(source)), "space\nchar y\nspace\n");
+
+  const struct {
+    const char* text;
+    const char* tokens;
+  } rows[] = {
+      {"ab\r\n\r\n%c \\x\r\\end{verbatim}",
+       "seq \"ab\"\nchar \\n\nseq \" \"\nchar \\n\nseq \"%c \\x\"\nchar \\n\nseq \"\\end{verbatim}\"\n"},
+      {"last line", "seq \"last line\"\n"},  // the end of input ends the mode's reading
+      {"", ""},
+  };
+  for (const auto& r : rows) {
+    TTexTokenSource raw("test", r.text);
+    raw.BeginVerbatimMode();
+    EXPECT_EQ(JoinLines(ReadTexTokenLines(raw)), r.tokens) << r.text;
+  }
+  TTexTokenSource mathml("test", "<math/>\\end{MathML}");
+  mathml.BeginRawMathML();
+  EXPECT_EQ(JoinLines(ReadTexTokenLines(mathml)), "seq \"<math/>\"\nseq \"\\end{MathML}\"\n");
+  TTexTokenSource maple("test", " x\n\\end{maplettyout}");
+  maple.BeginRawMapleOutput();
+  EXPECT_EQ(JoinLines(ReadTexTokenLines(maple)), "seq \"x\"\nchar \\n\nseq \"\\end{maplettyout}\"\n")
+      << "entering the mode skips the blanks that begin the line";
+}
+
+TEST(TTexTokenSource, RecordingAnOverlongArgumentReportsOnce) {
+  std::string text;
+  for (int i = 0; i < TTexTokenStream::kRecordCapacity + 5; ++i) text += "a ";
+  TTexTokenSource source("test", text.c_str());
+  source.GetTokenStream().StartRecording(false);
+  const std::vector<std::string> lines = ReadTexTokenLines(source);
+  int errors = 0;
+  for (const std::string& line : lines) errors += line.rfind("error", 0) == 0;
+  EXPECT_EQ(errors, 1);
+  std::unique_ptr<TTexTokenArrayIterator> recorded = source.GetTokenStream().StopRecording(true);
+  ASSERT_NE(recorded, nullptr);
+  EXPECT_EQ(recorded->GetCount(), TTexTokenStream::kRecordCapacity);
+}
+
+// No run, name or comment is limited by a fixed buffer.
+TEST(TTexTokenSource, TenMegabyteLineIsOneRun) {
+  const size_t size = 10u << 20;
+  const std::string line(size, 'w');
+  TTexTokenSource source("test", line.c_str());
+  source.NextStreamToken();
+  const TTexToken* token = source.GetTokenStream().GetCurrent();
+  ASSERT_NE(token, nullptr);
+  ASSERT_NE(token->GetSequenceText(), nullptr);
+  EXPECT_EQ(std::string(token->GetSequenceText()).size(), size);
+}
+
+TEST(TTexTokenSource, LongNamesAndCommentsAreWhole) {
+  const std::string name(200000, 'n');
+  EXPECT_EQ(Tokens("\\" + name + " %" + std::string(200000, 'c') + "\nx"), "cs " + name + "\nchar x\n");
+}
+
+TEST(TTexTokenSource, DeepBracesAreJustCharacters) {
+  const int depth = 200000;
+  const std::string text = std::string(size_t(depth), '{') + std::string(size_t(depth), '}');
+  TTexTokenSource source("test", text.c_str());
+  TTexTokenStream& stream = source.GetTokenStream();
+  int open = 0, close = 0;
+  for (;;) {
+    source.NextStreamToken();
+    if (!stream.GetCurrent()) break;
+    open += stream.GetCurrent()->IsCharacter('{');
+    close += stream.GetCurrent()->IsCharacter('}');
+    stream.DiscardCurrent();
+  }
+  EXPECT_EQ(open, depth);
+  EXPECT_EQ(close, depth);
+}
+
+// A document with its own symbol table over the global one.
+class FakeDocument : public IFmtDocument {
+ public:
+  FakeDocument() : table_(31, GetGlobalSymbolTable()) {}
+  TProperty* GetSymbolProperty(const char* text, const char* key) override { return table_.GetProperty(text, key); }
+  const char* SetSymbolProperty(const char* text, const char* key, TProperty* value) override {
+    return table_.SetProperty(text, key, value);
+  }
+  void DefineLabel(TFmtSequenceNode*, TFmtNode*, TFmtNode*) override {}
+  TFmtNode* FindLabel(const char*) override { return nullptr; }
+  void AddPageStart(TFmtNode*) override {}
+  int GetPageCount() override { return 0; }
+  TFmtNode* GetPageStartNode(int) override { return nullptr; }
+  void SetPageSize(int, int) override {}
+  COLORREF GetPageColor(BOOL* isSet) override {
+    if (isSet) *isSet = FALSE;
+    return 0;
+  }
+  void SetPageColor(COLORREF) override {}
+  int GetRecomposeMode() override { return 3; }
+  int SetRecomposeMode(int) override { return 3; }
+  CString GetBaseUrl() override { return ""; }
+
+  TSymbolTable table_;
+};
+
+TEST(TTexTokenSource, SymbolsGoThroughTheDocument) {
+  const char* name = InternSymbol("tokensourcemacro");
+  const char* key = InternSymbol("_TESTKEY");
+  FakeDocument document;
+  TTexTokenSource source("test", "");
+  source.SetDocument(&document);
+  source.SetSymbolProperty(name, key, new TBooleanProperty(TRUE));
+  EXPECT_NE(document.table_.GetProperty(name, key), nullptr);
+  EXPECT_EQ(GetSymbolProperty(name, key), nullptr) << "the global table is untouched";
+  EXPECT_EQ(source.GetSymbolProperty(name, key), document.table_.GetProperty(name, key));
+
+  ::SetSymbolProperty(name, InternSymbol("_GLOBALKEY"), new TBooleanProperty(TRUE));
+  EXPECT_NE(source.GetSymbolProperty(name, InternSymbol("_GLOBALKEY")), nullptr) << "falls back to the global table";
+
+  TTexTokenSource plain("test", "");
+  plain.SetSymbolProperty(name, InternSymbol("_PLAINKEY"), new TBooleanProperty(TRUE));
+  EXPECT_NE(GetSymbolProperty(name, InternSymbol("_PLAINKEY")), nullptr) << "without a document: global";
+  RemoveSymbolProperty(name, InternSymbol("_PLAINKEY"));
+  RemoveSymbolProperty(name, InternSymbol("_GLOBALKEY"));
+}
+
+TEST(TTexTokenSource, ArrivedFileIsReadFirst) {
+  const std::string dir = qvtest::MakeTempDir("qvtex-");
+  const std::string path = dir + "/input.tex";
+  FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fputs("in put", out);
+  std::fclose(out);
+  TTexTokenSource source("main", "Z");
+  EXPECT_TRUE(source.IsDocumentFile() == FALSE) << "a text source";
+  source.OnFileArrived("", nullptr);  // no file: nothing changes
+  EXPECT_FALSE(source.HasArrived());
+  source.OnFileArrived(path.c_str(), nullptr);
+  EXPECT_TRUE(source.HasArrived());
+  EXPECT_EQ(source.GetInputStack().GetDepth(), 2);
+  EXPECT_EQ(JoinLines(ReadTexTokenLines(source)), "seq \"in\"\nspace\nseq \"put\"\nchar Z\n");
+  qvtest::RemoveTree(dir);
+}
+
+}  // namespace
