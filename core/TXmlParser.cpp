@@ -108,18 +108,23 @@ void TXmlParser::setErrorHandler(ErrorHandler* handler) {
 }
 
 std::unique_ptr<TXmlDocumentNode> TXmlParser::ParseXmlDocument(TXmlInputSource* source) {
+  return Parse(source, true);
+}
+
+std::unique_ptr<TXmlDocumentNode> TXmlParser::Parse(TXmlInputSource* source, bool keepContent) {
   m_context.reset();
   m_context = std::make_unique<TXmlForwardingHandler>(source ? source->TakeStream() : nullptr);
   m_context->m_documentHandler = m_documentHandler;
   m_context->m_dtdHandler = m_dtdHandler;
   m_context->m_entityResolver = m_entityResolver;
   m_context->m_errorHandler = m_errorHandler;
+  m_context->SetKeepContent(keepContent);
   auto document = std::make_unique<TXmlDocumentNode>();
   document->Parse(*m_context);
   return document;
 }
 
-void TXmlParser::parse(TXmlInputSource* source) { ParseXmlDocument(source); }
+void TXmlParser::parse(TXmlInputSource* source) { Parse(source, false); }
 
 void TXmlParser::parse(const char* systemId) {
   TXmlInputSource source(systemId);

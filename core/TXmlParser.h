@@ -98,6 +98,8 @@ class TXmlParser : public Parser {
   TXmlForwardingHandler* GetContext() const { return m_context.get(); }
 
  private:
+  std::unique_ptr<TXmlDocumentNode> Parse(TXmlInputSource* source, bool keepContent);
+
   DocumentHandler* m_documentHandler = nullptr;
   DTDHandler* m_dtdHandler = nullptr;
   EntityResolver* m_entityResolver = nullptr;

@@ -86,6 +86,12 @@ class TXmlScanner : public THandlerBase {
   int ReadValidChar();
   bool AtEndOfInput() const { return m_input.GetDepth() == 0; }
 
+  // Whether the parse keeps the content of elements in the tree. A parse
+  // whose tree is thrown away (the SAX entry) drops each content item once
+  // its events are sent, so memory stays bounded by the nesting depth.
+  bool KeepsContent() const { return m_keepContent; }
+  void SetKeepContent(bool keep) { m_keepContent = keep; }
+
   // Nesting of elements and content specifications being parsed.
   int Depth() const { return m_depth; }
   // Counts one level of nesting for as long as a rule runs.
@@ -116,6 +122,7 @@ class TXmlScanner : public THandlerBase {
   int m_mode = kLexMarkup;
   int m_depth = 0;
   bool m_reportedTooDeep = false;
+  bool m_keepContent = true;
 };
 
 TXmlToken* NextXmlToken(TXmlScanner& scanner);

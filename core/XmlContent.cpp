@@ -2,6 +2,7 @@
 // processing instructions, comments, CDATA sections and references, with
 // the SAX events they send.
 #include <cstring>
+#include <memory>
 
 #include "core/Encodings.h"
 #include "core/TXmlNode.h"
@@ -135,7 +136,13 @@ void TXmlElementNode::Parse(TXmlScanner& scanner) {
 }
 
 void TXmlElementNode::ParseContentAndEndTag(TXmlScanner& scanner, const char* name) {
-  TXmlListNode::Parse(scanner);
+  while (TXmlNode* child = CreateChild(scanner)) {
+    std::unique_ptr<TXmlNode> item(child);
+    item->Parse(scanner);
+    CString message;
+    if (!CheckChild(child, message)) scanner.ReportXmlError(message);
+    if (scanner.KeepsContent()) Append(item.release());
+  }
   scanner.endElement(name);
   TXmlToken* token = scanner.GetToken();
   if (!token || !token->IsOpenOf('/', name)) {
