@@ -6,22 +6,9 @@
 #include <vector>
 
 #include "tex/ParseErrors.h"
-#include "tests/core/XmlEventLog.h"
+#include "tests/support/XmlEventLog.h"
 
 namespace qvtest {
-
-// The errors collected since the last call, as "error LINE: MESSAGE"
-// lines; the collection is emptied. Needs the collect mode (2).
-inline std::vector<std::string> TakeXmlErrorLines() {
-  std::vector<std::string> lines;
-  const TObList& errors = GetCollectedParseErrors();
-  for (POSITION pos = errors.GetHeadPosition(); pos;) {
-    const auto* error = static_cast<const TParseError*>(errors.GetNext(pos));
-    lines.push_back("error " + error->m_line.str() + ": " + error->m_message.str());
-  }
-  ClearCollectedParseErrors();
-  return lines;
-}
 
 // Sets the collect mode for a scope, as the system's XML readers do.
 class CollectParseErrors {

@@ -15,8 +15,22 @@
 #include <vector>
 
 #include "core/TXmlParser.h"
+#include "tex/ParseErrors.h"
 
 namespace qvtest {
+
+// The errors collected by the parse-error reporter (in mode 2) as
+// "error LINE: MESSAGE" lines; the collection is emptied.
+inline std::vector<std::string> TakeXmlErrorLines() {
+  std::vector<std::string> lines;
+  const TObList& errors = GetCollectedParseErrors();
+  for (POSITION pos = errors.GetHeadPosition(); pos;) {
+    const auto* error = static_cast<const TParseError*>(errors.GetNext(pos));
+    lines.push_back("error " + error->m_line.str() + ": " + error->m_message.str());
+  }
+  ClearCollectedParseErrors();
+  return lines;
+}
 
 class XmlEventLog : public THandlerBase {
  public:
