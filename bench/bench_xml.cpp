@@ -1,0 +1,70 @@
+// Parse throughput of the XML reader on a large generated MathML document,
+// in UTF-8 and in UTF-16, with a handler that touches every event.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "core/Encodings.h"
+#include "core/TXmlParser.h"
+#include "tex/ParseErrors.h"
+
+namespace {
+
+// About `bytes` of presentation MathML: rows of sums, fractions, powers and
+// roots with attributes, entity and character references and comments.
+std::string MathMLDocument(size_t bytes, const char* encoding = "UTF-8") {
+  std::string doc = std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>\n<math xmlns=\"http://www.w3.org/1998/Math/MathML\">\n";
+  for (int i = 0; doc.size() < bytes; ++i) {
+    std::string n = std::to_string(i);
+    doc += "<mrow id=\"r" + n + "\">\n  <msup><mi>x</mi><mn>" + n + "</mn></msup><mo>+</mo>\n";
+    doc += "  <mfrac linethickness=\"2\"><mrow><mi>&alpha;</mi><mo>&#x2062;</mo><mi>y</mi></mrow>";
+    doc += "<msqrt><mn>2</mn></msqrt></mfrac>\n";
+    doc += "  <!-- term " + n + " --><mo>&lt;</mo><mtext>caf\xC3\xA9 &amp; th\xC3\xA9</mtext>\n</mrow>\n";
+  }
+  return doc + "</math>\n";
+}
+
+std::string Utf16(const std::string& utf8) {
+  std::string out = "\xFF\xFE";
+  int pos = 0, ch = 0;
+  const BYTE* bytes = reinterpret_cast<const BYTE*>(utf8.data());
+  while (DecodeChar(kEncodingUtf8, bytes, int(utf8.size()), &pos, &ch, false, true)) {
+    BYTE buffer[kMaxEncodedBytes];
+    int n = 0;
+    EncodeChar(kEncodingUtf16, buffer, &n, UINT(ch), false);
+    out.append(reinterpret_cast<const char*>(buffer), size_t(n));
+  }
+  return out;
+}
+
+class Counter : public THandlerBase {
+ public:
+  size_t events = 0, bytes = 0;
+  void startElement(const char* name, AttributeList* atts) override { events += 1 + size_t(atts->getLength()); }
+  void endElement(const char*) override { ++events; }
+  void characters(const char*, int, int length) override { bytes += size_t(length); }
+};
+
+void Parse(benchmark::State& state, const std::string& doc) {
+  SetParseErrorMode(kParseErrorsCollect);
+  for (auto _ : state) {
+    Counter counter;
+    TXmlParser parser;
+    parser.setDocumentHandler(&counter);
+    auto input = CreateXmlStringInput("bench", doc.data(), int(doc.size()));
+    parser.parse(input.get());
+    benchmark::DoNotOptimize(counter.events);
+  }
+  if (GetCollectedParseErrors().GetCount() != 0) state.SkipWithError("the document has errors");
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
+}
+
+void BM_ParseMathMLUtf8(benchmark::State& state) { Parse(state, MathMLDocument(size_t(state.range(0)))); }
+BENCHMARK(BM_ParseMathMLUtf8)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
+
+void BM_ParseMathMLUtf16(benchmark::State& state) { Parse(state, Utf16(MathMLDocument(size_t(state.range(0)), "UTF-16"))); }
+BENCHMARK(BM_ParseMathMLUtf16)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
