@@ -527,11 +527,38 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
   return CreateFontIndirectA(&lf);
 }
 
+namespace {
+
+// GDI reports metrics in logical units: each value is converted on its own
+// axis, keeping its sign.
+void ToLogical(const DCState& s, TEXTMETRICA* tm) {
+  for (LONG* v : {&tm->tmHeight, &tm->tmAscent, &tm->tmDescent, &tm->tmInternalLeading, &tm->tmExternalLeading})
+    *v = LogicalY(s, *v);
+  for (LONG* v : {&tm->tmAveCharWidth, &tm->tmMaxCharWidth, &tm->tmOverhang}) *v = LogicalX(s, *v);
+}
+
+void ToLogical(const DCState& s, OUTLINETEXTMETRICA* o) {
+  ToLogical(s, &o->otmTextMetrics);
+  for (int* v : {&o->otmAscent, &o->otmDescent, &o->otmMacAscent, &o->otmMacDescent, &o->otmsStrikeoutPosition,
+                 &o->otmsUnderscoreSize, &o->otmsUnderscorePosition})
+    *v = LogicalY(s, *v);
+  for (UINT* v : {&o->otmLineGap, &o->otmsCapEmHeight, &o->otmsXHeight, &o->otmMacLineGap, &o->otmsStrikeoutSize})
+    *v = UINT(LogicalY(s, int(*v)));
+  for (POINT* p : {&o->otmptSubscriptSize, &o->otmptSubscriptOffset, &o->otmptSuperscriptSize,
+                   &o->otmptSuperscriptOffset})
+    p->x = LogicalX(s, p->x), p->y = LogicalY(s, p->y);
+  RECT& box = o->otmrcFontBox;
+  box = {LogicalX(s, box.left), LogicalY(s, box.top), LogicalX(s, box.right), LogicalY(s, box.bottom)};
+}
+
+}  // namespace
+
 BOOL GetTextMetricsA(HDC h, TEXTMETRICA* tm) {
   DC* dc = LookupDC(h);
   Sized z;
   if (!dc || !tm || !Realise(dc, &z)) return FALSE;
   FillTextMetrics(dc, z, tm);
+  ToLogical(dc->st, tm);
   return TRUE;
 }
 
@@ -544,6 +571,7 @@ UINT GetOutlineTextMetricsA(HDC h, UINT size, OUTLINETEXTMETRICA* out) {
   if (!out) return needed;
   if (size < needed) return 0;
   FillOutlineMetrics(dc, z, strings, out);
+  ToLogical(dc->st, out);
   return needed;
 }
 

@@ -424,7 +424,8 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
                   DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
                   DWORD pitchAndFamily, LPCSTR face);
 #define CreateFont CreateFontA
-// Metrics of the selected font in device units, as GDI gives them.
+// Metrics of the selected font in logical units, as GDI gives them: each
+// value is the device value converted on its own axis.
 BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* tm);
 #define GetTextMetrics GetTextMetricsA
 // The size needed when out is null; 0 when the buffer is smaller than the
@@ -439,7 +440,8 @@ BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size);
 #define GetTextExtentPoint32 GetTextExtentPoint32A
 BOOL GetCharWidthA(HDC dc, UINT first, UINT last, int* widths);
 #define GetCharWidth GetCharWidthA
-// Only GGO_METRICS: the glyph's black box and origin in device pixels.
+// Only GGO_METRICS: the glyph's black box, origin and advance in device
+// pixels (GDI does not convert these).
 DWORD GetGlyphOutlineA(HDC dc, UINT code, UINT format, GLYPHMETRICS* gm, DWORD size, void* buffer, const MAT2* mat);
 #define GetGlyphOutline GetGlyphOutlineA
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);

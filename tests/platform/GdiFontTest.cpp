@@ -115,12 +115,22 @@ TEST(GdiFonts, HeightGoesThroughTheMapping) {
   SetMapMode(f.dc, MM_ANISOTROPIC);
   SetWindowExtEx(f.dc, 144, 144, nullptr);
   SetViewportExtEx(f.dc, 96, -96, nullptr);
-  TEXTMETRICA tm = f.Metrics();  // device units
-  EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 17);
-  // Extents come back in logical units.
+  // A 17-pixel em: 15 + 4 pixels of cell, reported as 29 logical units.
+  int cell = MulDiv(1825, 17, 2048) + MulDiv(443, 17, 2048);
+  TEXTMETRICA tm = f.Metrics();
+  EXPECT_EQ(tm.tmHeight, MulDiv(cell, 144, 96));
+  EXPECT_EQ(tm.tmAscent, MulDiv(MulDiv(1825, 17, 2048), 144, 96));
+  std::vector<char> buf = f.Outline();
+  auto* otm = reinterpret_cast<OUTLINETEXTMETRICA*>(buf.data());
+  EXPECT_EQ(otm->otmAscent, MulDiv(MulDiv(1420, 17, 2048), 144, 96));
+  EXPECT_EQ(otm->otmDescent, MulDiv(MulDiv(-442, 17, 2048), 144, 96));
+  // Extents come back in logical units; glyph metrics stay in pixels.
   SIZE size;
   ASSERT_TRUE(GetTextExtentPoint32A(f.dc, "x", 1, &size));
-  EXPECT_EQ(size.cy, MulDiv(tm.tmHeight, 144, 96));
+  EXPECT_EQ(size.cy, tm.tmHeight);
+  GLYPHMETRICS gm;
+  ASSERT_NE(GetGlyphOutlineA(f.dc, 'x', GGO_METRICS, &gm, 0, nullptr, nullptr), GDI_ERROR);
+  EXPECT_EQ(size.cx, MulDiv(gm.gmCellIncX, 144, 96));
 }
 
 TEST(GdiFonts, WidthScalesHorizontally) {
