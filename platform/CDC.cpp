@@ -8,8 +8,9 @@ using qv::gdi::Kind;
 using qv::gdi::Lookup;
 using qv::gdi::Object;
 
+// An object still selected into a DC goes when the DC lets go of it.
 CGdiObject::~CGdiObject() {
-  if (m_hObject) ::DeleteObject(Detach());
+  if (m_hObject) qv::gdi::DeleteWhenDeselected(Detach());
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ object) {

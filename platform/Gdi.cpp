@@ -46,7 +46,7 @@ void Retain(Object* o) {
   if (o) ++o->selections;
 }
 void Release(Object* o) {
-  if (o) --o->selections;
+  if (o && --o->selections == 0 && o->deletePending) delete o;
 }
 void RetainState(DCState& s) {
   Retain(s.pen), Retain(s.brush), Retain(s.font);
@@ -119,6 +119,15 @@ Object* Lookup(const void* handle) {
 }
 
 void* HandleOf(Object* o) { return o; }
+
+void DeleteWhenDeselected(void* handle) {
+  Object* o = Lookup(handle);
+  if (!o || o->stock || o->kind == Kind::DC) return;
+  if (o->selections > 0)
+    o->deletePending = true;
+  else
+    delete o;
+}
 
 DC* LookupDC(HDC dc) { return LookupAs<DC>(dc, Kind::DC); }
 
@@ -717,6 +726,12 @@ int GetObjectA(HGDIOBJ handle, int size, void* out) {
     auto* p = static_cast<Pen*>(o);
     *static_cast<LOGPEN*>(out) = {p->style, {p->width, 0}, p->colour};
     return int(sizeof(LOGPEN));
+  }
+  if (o->kind == Kind::Font) {
+    if (!out) return int(sizeof(LOGFONTA));
+    if (size < int(sizeof(LOGFONTA))) return 0;
+    *static_cast<LOGFONTA*>(out) = static_cast<Font*>(o)->lf;
+    return int(sizeof(LOGFONTA));
   }
   if (o->kind == Kind::Brush) {
     if (!out) return int(sizeof(LOGBRUSH));

@@ -30,6 +30,7 @@ struct Object {
   Kind kind;
   bool stock = false;     // never deleted
   int selections = 0;     // how many DCs (and saved DC states) hold it
+  bool deletePending = false;  // its owner let go while a DC held it
   CGdiObject* wrapper = nullptr;  // permanent class-library object, not owned
   CGdiObject* temporary = nullptr;  // owned wrapper made by FromHandle
 };
@@ -41,6 +42,9 @@ T* LookupAs(const void* handle, Kind kind) {
   return o && o->kind == kind ? static_cast<T*>(o) : nullptr;
 }
 void* HandleOf(Object* o);
+// Deletes an object now, or when the last DC lets go of it: what a
+// class-library wrapper does when it is destroyed.
+void DeleteWhenDeselected(void* handle);
 
 struct Pen : Object {
   Pen() : Object(Kind::Pen) {}

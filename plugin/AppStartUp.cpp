@@ -4,6 +4,7 @@
 #include "core/XType.h"
 #include "format/ReservedNames.h"
 #include "format/SymbolFontSets.h"
+#include "format/TFontFamily.h"
 #include "platform/CDC.h"
 #include "platform/Debug.h"
 #include "platform/ResetRegistry.h"
@@ -87,6 +88,7 @@ void AppStartUp() {
   g_started = true;
   RegisterReset("app start-up", [] { g_started = false; });
   LoadLibrary();
+  CreateFontObjects();
   LoadAllSettings();
   CreateGlobalSymbolTable();
   InitFormatter();
@@ -102,7 +104,9 @@ void AppStartUp() {
 void AppExit() {
   if (!g_started) return;
   SaveAllSettings();
+  GetFontTable()->ReleaseFontTable();
   DestroyGlobalSymbolTable();
+  DeleteFontObjects();
   RunAllResets();
   g_started = false;
 }

@@ -207,6 +207,18 @@ TEST(GdiObjects, SelectionDeletionAndStaleHandles) {
   EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
   EXPECT_EQ(dc.GetTextColor(), kBlack);
   EXPECT_FALSE(dc.RestoreDC(saved));
+
+  // A wrapper destroyed while its object is selected leaves the object to
+  // the DC, which deletes it when it lets go.
+  HGDIOBJ orphan;
+  {
+    CPen pen(PS_SOLID, 0, kRed);
+    orphan = pen.m_hObject;
+    dc.SelectObject(&pen);
+  }
+  EXPECT_EQ(GetObjectType(orphan), UINT(OBJ_PEN));
+  dc.SelectStockObject(BLACK_PEN);
+  EXPECT_EQ(GetObjectType(orphan), 0u);
 }
 
 TEST(GdiRegions, CombineAndClip) {
