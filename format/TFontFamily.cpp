@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
-#include <vector>
 
+#include "core/SymbolTable.h"
+#include "format/ReservedNames.h"
 #include "format/TFmtContext.h"
+#include "format/TFontIndexProperty.h"
 #include "format/TFontPreferences.h"
 #include "platform/ResetRegistry.h"
 
@@ -67,12 +68,17 @@ void ReleaseTable() {
 
 int ClampIndex(int index) { return std::clamp(index, 0, kSizeIndexCount - 1); }
 
-// The minus sign's slot and code from its "_TEXFONTINDEX" property. The
-// symbol index gives the minus sign that property; without it the values
-// derived from the minus sign are 0.
+// The minus sign's slot and code from its "_TEXFONTINDEX" property, which
+// the symbol index gives it; without it the values derived from the minus
+// sign are 0.
 bool MinusGlyph(int* slot, int* code) {
-  (void)slot, (void)code;
-  return false;
+  if (!g_symMINUS || !g_symTEXFONTINDEX) return false;
+  TProperty* p = GetSymbolProperty(g_symMINUS, g_symTEXFONTINDEX);
+  if (!p || !p->IsKindOf(RUNTIME_CLASS(TFontIndexProperty))) return false;
+  auto* index = static_cast<TFontIndexProperty*>(p);
+  *slot = index->m_slot;
+  *code = index->m_code;
+  return true;
 }
 
 }  // namespace
@@ -310,25 +316,6 @@ int GetMinusGlyphThickness(CDC* dc) {
   TFontFamily* family = GetFontTable() ? GetFontTable()->FontForSlot(slot) : nullptr;
   TSizedFont* font = family ? family->GetFontAtSizeIndex(&ctx, GetCurrentSizeIndex()) : nullptr;
   return font ? font->MeasureGlyphBoxHeight(code, dc) : 0;
-}
-
-int IsFontInstalled(CDC* dc, const LOGFONTA& lf) {
-  if (!dc) return 0;
-  CFont font;
-  if (!font.CreateFontIndirect(&lf)) return 0;
-  CFont* previous = dc->SelectObject(&font);
-  std::vector<char> buf;
-  for (HDC h : {dc->m_hAttribDC, dc->m_hDC}) {
-    UINT size = h ? ::GetOutlineTextMetricsA(h, 0, nullptr) : 0;
-    if (!size) continue;
-    buf.assign(size, 0);
-    if (::GetOutlineTextMetricsA(h, size, reinterpret_cast<OUTLINETEXTMETRICA*>(buf.data()))) break;
-    buf.clear();
-  }
-  if (previous) dc->SelectObject(previous);
-  if (buf.empty()) return 0;
-  auto* otm = reinterpret_cast<const OUTLINETEXTMETRICA*>(buf.data());
-  return strcasecmp(OtmString(otm, otm->otmpFamilyName), lf.lfFaceName) == 0;
 }
 
 const char* GetPostScriptBaseFontName(int i) {

@@ -126,9 +126,6 @@ int StretchedFontHeight(int height, int depth, TFmtContext* ctx, int extra);
 CFont* GetEditControlFont(TFmtContext* ctx);
 // The minus sign's glyph-box height on a device context, in logical units.
 int GetMinusGlyphThickness(CDC* dc);
-// 1 when a font made from the logical font is realised with the requested
-// face itself: a face the font mapper replaced counts as missing.
-int IsFontInstalled(CDC* dc, const LOGFONTA& lf);
 
 // Start-up creates the font table object, the current-font holder and the
 // screen and PostScript font preferences, in that order, and makes them the

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "core/SymbolTable.h"
+#include "format/ReservedNames.h"
+#include "format/SymbolFontSets.h"
+#include "format/TFontIndexProperty.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtExtent.h"
 #include "format/TFontFamily.h"
@@ -296,11 +301,34 @@ TEST_F(FontTableFixture, EditControlFontAndInstalledFaces) {
     LOGFONTA probe{};
     probe.lfHeight = -20;
     std::strcpy(probe.lfFaceName, r.face);
-    EXPECT_EQ(IsFontInstalled(&dc, probe), r.installed) << r.face;
+    EXPECT_EQ(IsFontInstalled(&dc, &probe), r.installed) << r.face;
   }
-  // No minus sign index yet: the values derived from it are 0.
+}
+
+TEST_F(FontTableFixture, MinusHeightFollowsTheMinusIndex) {
+  TProperty* saved = GetSymbolProperty(g_symMINUS, g_symTEXFONTINDEX);
+  std::unique_ptr<TProperty> restore(saved ? saved->Clone() : nullptr);
+  // A minus whose slot has no family (the symbol slots are empty) gives 0,
+  // and so does a minus without an index.
+  SetSymbolProperty(g_symMINUS, g_symTEXFONTINDEX, new TFontIndexProperty(6, 45));
+  EXPECT_EQ(GetFontTable()->GetMinusHeight(&ctx), 0);
+  RemoveSymbolProperty(g_symMINUS, g_symTEXFONTINDEX);
   EXPECT_EQ(GetFontTable()->GetMinusHeight(&ctx), 0);
   EXPECT_EQ(GetFontTable()->GetDeviceLineThickness(&ctx), 0);
+  // Indexed into the roman family, it is the hyphen's glyph.
+  SetSymbolProperty(g_symMINUS, g_symTEXFONTINDEX, new TFontIndexProperty(kSlotRoman, '-'));
+  TSizedFont* roman = GetFontTable()->GetRomanFamily()->GetFontAtSizeIndex(&ctx, 5);
+  int m = roman->GetGlyphHeight('-', &ctx);
+  EXPECT_GT(m, 0);
+  EXPECT_EQ(GetFontTable()->GetMinusHeight(&ctx), m);
+  EXPECT_GT(GetMinusGlyphThickness(&dc), 0);
+  // u = height - m when that exceeds 2m; v = m + depth when that exceeds 2m.
+  EXPECT_EQ(StretchedFontHeight(10 * m, 0, &ctx, 0), -MulDiv(2 * 9 * m, 109, 100));
+  EXPECT_EQ(StretchedFontHeight(0, 0, &ctx, 0), -MulDiv(2 * m, 109, 100));
+  if (restore)
+    SetSymbolProperty(g_symMINUS, g_symTEXFONTINDEX, restore.release());
+  else
+    RemoveSymbolProperty(g_symMINUS, g_symTEXFONTINDEX);
 }
 
 TEST(FontTable, PostScriptBaseFontNamesAndContextClass) {
