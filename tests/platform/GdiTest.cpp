@@ -493,6 +493,14 @@ TEST(GdiOutput, PrinterWritesOnePagePdfAndPostScript) {
     CBrush* old = dc.SelectObject(CDC::GetHalftoneBrush());
     EXPECT_TRUE(dc.PatBlt(0, 0, 50, -50, PATINVERT));  // skipped on paper
     dc.SelectObject(old);
+    CFont font;
+    LOGFONTA lf{};
+    lf.lfHeight = -26;
+    std::strcpy(lf.lfFaceName, "Times New Roman");
+    font.CreateFontIndirect(&lf);
+    CFont* oldFont = dc.SelectObject(&font);
+    EXPECT_TRUE(dc.TextOut(144, -144, "Printed", 7));
+    dc.SelectObject(oldFont);
     ASSERT_GT(dc.EndPage(), 0);
     ASSERT_GT(dc.EndDoc(), 0);
     std::string text = ReadFile(path);
@@ -501,6 +509,7 @@ TEST(GdiOutput, PrinterWritesOnePagePdfAndPostScript) {
       EXPECT_NE(text.find("%%EOF"), std::string::npos);
       EXPECT_NE(text.find("/Count 1"), std::string::npos);
       EXPECT_NE(text.find("/MediaBox [ 0 0 612 792 ]"), std::string::npos);
+      EXPECT_NE(text.find("LiberationSerif"), std::string::npos);  // the text's font is embedded
     } else {
       EXPECT_EQ(text.rfind("%!PS-Adobe", 0), 0u);
       EXPECT_NE(text.find("%%Pages: 1"), std::string::npos);
