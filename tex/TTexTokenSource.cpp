@@ -456,6 +456,6 @@ TTexToken* TTexTokenSource::ReadRawLine(const char* endMarker) {
     PushBackToken(new TTexCharacterToken('\n'));
     line.pop_back();
   }
-  if (line.empty()) line = " ";
+  if (line.empty()) line.assign(1, ' ');  // an empty line still stands as text
   return new TTexSequenceToken(Intern(line.c_str()));
 }

@@ -44,7 +44,9 @@ TEST(TTexToken, EveryClassAnswersItsOwnQuestionsOnly) {
     EXPECT_EQ(t.GetControlCharacter(), a.controlCharacter);
     EXPECT_STREQ(t.GetSequenceText(), a.sequenceText);
     EXPECT_STREQ(t.GetControlSequenceName(), a.name);
-    if (a.name) EXPECT_EQ(t.GetControlSequenceName(), InternSymbol(a.name)) << "names are interned";
+    if (a.name) {
+      EXPECT_EQ(t.GetControlSequenceName(), InternSymbol(a.name)) << "names are interned";
+    }
     EXPECT_EQ(t.IsCharacterToken(), a.isCharacterToken);
     EXPECT_EQ(t.IsCharacter(a.character), a.isCharacterToken);
     EXPECT_EQ(t.IsControlCharacter(), a.isControlCharacter);
@@ -137,7 +139,9 @@ TEST(TTexToken, ClassRecordsCreateDefaultTokens) {
     EXPECT_EQ(token->GetSequenceText(), nullptr);
     EXPECT_EQ(token->GetEndedMacro(), nullptr);
     EXPECT_EQ(token->GetArgumentNumber(), -1);
-    if (token->GetMacroArgToken()) EXPECT_EQ(token->GetMacroArgToken()->GetNumber(), -1);
+    if (token->GetMacroArgToken()) {
+      EXPECT_EQ(token->GetMacroArgToken()->GetNumber(), -1);
+    }
   }
 }
 
