@@ -198,9 +198,12 @@ void CWnd::PostNcDestroy() {}
 namespace {
 UINT CtlColorKind(UINT message) {
   switch (message) {
-    case WM_CTLCOLOREDIT: return CTLCOLOR_EDIT;
-    case WM_CTLCOLORBTN: return CTLCOLOR_BTN;
-    case WM_CTLCOLORDLG: return CTLCOLOR_DLG;
+    case WM_CTLCOLOREDIT:
+      return CTLCOLOR_EDIT;
+    case WM_CTLCOLORBTN:
+      return CTLCOLOR_BTN;
+    case WM_CTLCOLORDLG:
+      return CTLCOLOR_DLG;
   }
   return CTLCOLOR_STATIC;
 }
@@ -213,35 +216,93 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
   LRESULT r = 0;
   UINT lo = LOWORD(lParam), hi = HIWORD(lParam);
   switch (message) {
-    case WM_CREATE: r = OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam)); break;
-    case WM_DESTROY: OnDestroy(); break;
-    case WM_NCDESTROY: OnNcDestroy(); break;
-    case WM_PAINT: OnPaint(); break;
-    case WM_TIMER: OnTimer(wParam); break;
-    case WM_SETFOCUS: OnSetFocus(WndOf(wParam)); break;
-    case WM_KILLFOCUS: OnKillFocus(WndOf(wParam)); break;
-    case WM_SIZE: OnSize(UINT(wParam), int(lo), int(hi)); break;
-    case WM_SHOWWINDOW: OnShowWindow(BOOL(wParam), UINT(lParam)); break;
-    case WM_CLOSE: OnClose(); break;
-    case WM_KEYDOWN: OnKeyDown(UINT(wParam), lo, hi); break;
-    case WM_KEYUP: OnKeyUp(UINT(wParam), lo, hi); break;
-    case WM_CHAR: OnChar(UINT(wParam), lo, hi); break;
-    case WM_MOUSEMOVE: OnMouseMove(UINT(wParam), PointOf(lParam)); break;
-    case WM_LBUTTONDOWN: OnLButtonDown(UINT(wParam), PointOf(lParam)); break;
-    case WM_LBUTTONUP: OnLButtonUp(UINT(wParam), PointOf(lParam)); break;
-    case WM_LBUTTONDBLCLK: OnLButtonDblClk(UINT(wParam), PointOf(lParam)); break;
-    case WM_RBUTTONDOWN: OnRButtonDown(UINT(wParam), PointOf(lParam)); break;
-    case WM_RBUTTONUP: OnRButtonUp(UINT(wParam), PointOf(lParam)); break;
-    case WM_RBUTTONDBLCLK: OnRButtonDblClk(UINT(wParam), PointOf(lParam)); break;
-    case WM_MBUTTONDOWN: OnMButtonDown(UINT(wParam), PointOf(lParam)); break;
-    case WM_MBUTTONUP: OnMButtonUp(UINT(wParam), PointOf(lParam)); break;
-    case WM_MBUTTONDBLCLK: OnMButtonDblClk(UINT(wParam), PointOf(lParam)); break;
-    case WM_SETCURSOR: r = OnSetCursor(WndOf(wParam), lo, hi); break;
-    case WM_CAPTURECHANGED: OnCaptureChanged(WndOfL(lParam)); break;
-    case WM_VSCROLL: OnVScroll(LOWORD(wParam), HIWORD(wParam), WndOfL(lParam)); break;
-    case WM_HSCROLL: OnHScroll(LOWORD(wParam), HIWORD(wParam), WndOfL(lParam)); break;
-    case WM_CONTEXTMENU: OnContextMenu(WndOf(wParam), PointOf(lParam)); break;
-    case WM_ERASEBKGND: r = OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(wParam))); break;
+    case WM_CREATE:
+      r = OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
+      break;
+    case WM_DESTROY:
+      OnDestroy();
+      break;
+    case WM_NCDESTROY:
+      OnNcDestroy();
+      break;
+    case WM_PAINT:
+      OnPaint();
+      break;
+    case WM_TIMER:
+      OnTimer(wParam);
+      break;
+    case WM_SETFOCUS:
+      OnSetFocus(WndOf(wParam));
+      break;
+    case WM_KILLFOCUS:
+      OnKillFocus(WndOf(wParam));
+      break;
+    case WM_SIZE:
+      OnSize(UINT(wParam), int(lo), int(hi));
+      break;
+    case WM_SHOWWINDOW:
+      OnShowWindow(BOOL(wParam), UINT(lParam));
+      break;
+    case WM_CLOSE:
+      OnClose();
+      break;
+    case WM_KEYDOWN:
+      OnKeyDown(UINT(wParam), lo, hi);
+      break;
+    case WM_KEYUP:
+      OnKeyUp(UINT(wParam), lo, hi);
+      break;
+    case WM_CHAR:
+      OnChar(UINT(wParam), lo, hi);
+      break;
+    case WM_MOUSEMOVE:
+      OnMouseMove(UINT(wParam), PointOf(lParam));
+      break;
+    case WM_LBUTTONDOWN:
+      OnLButtonDown(UINT(wParam), PointOf(lParam));
+      break;
+    case WM_LBUTTONUP:
+      OnLButtonUp(UINT(wParam), PointOf(lParam));
+      break;
+    case WM_LBUTTONDBLCLK:
+      OnLButtonDblClk(UINT(wParam), PointOf(lParam));
+      break;
+    case WM_RBUTTONDOWN:
+      OnRButtonDown(UINT(wParam), PointOf(lParam));
+      break;
+    case WM_RBUTTONUP:
+      OnRButtonUp(UINT(wParam), PointOf(lParam));
+      break;
+    case WM_RBUTTONDBLCLK:
+      OnRButtonDblClk(UINT(wParam), PointOf(lParam));
+      break;
+    case WM_MBUTTONDOWN:
+      OnMButtonDown(UINT(wParam), PointOf(lParam));
+      break;
+    case WM_MBUTTONUP:
+      OnMButtonUp(UINT(wParam), PointOf(lParam));
+      break;
+    case WM_MBUTTONDBLCLK:
+      OnMButtonDblClk(UINT(wParam), PointOf(lParam));
+      break;
+    case WM_SETCURSOR:
+      r = OnSetCursor(WndOf(wParam), lo, hi);
+      break;
+    case WM_CAPTURECHANGED:
+      OnCaptureChanged(WndOfL(lParam));
+      break;
+    case WM_VSCROLL:
+      OnVScroll(LOWORD(wParam), HIWORD(wParam), WndOfL(lParam));
+      break;
+    case WM_HSCROLL:
+      OnHScroll(LOWORD(wParam), HIWORD(wParam), WndOfL(lParam));
+      break;
+    case WM_CONTEXTMENU:
+      OnContextMenu(WndOf(wParam), PointOf(lParam));
+      break;
+    case WM_ERASEBKGND:
+      r = OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
+      break;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:

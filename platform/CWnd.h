@@ -39,8 +39,8 @@ class CWnd : public CObject {
 
   // Creates a window of the class (a plain class of the library when null)
   // attached to this object from its first message on.
-  virtual BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect,
-                        CWnd* parent, UINT id, LPVOID param = nullptr);
+  virtual BOOL CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                        UINT id, LPVOID param = nullptr);
   virtual BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
   virtual BOOL DestroyWindow();
 

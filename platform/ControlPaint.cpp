@@ -153,7 +153,8 @@ void PaintGroupBox(HWND hwnd, HDC dc, RECT r, HBRUSH background) {
   RECT frame{r.left, r.top + h / 2, r.right, r.bottom};
   RECT inner{frame.left + 1, frame.top + 1, frame.right, frame.bottom};
   HBRUSH none = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-  for (auto [rect, colour] : {std::pair{frame, GetSysColor(COLOR_BTNSHADOW)}, {inner, GetSysColor(COLOR_BTNHIGHLIGHT)}}) {
+  for (auto [rect, colour] :
+       {std::pair{frame, GetSysColor(COLOR_BTNSHADOW)}, {inner, GetSysColor(COLOR_BTNHIGHLIGHT)}}) {
     HPEN pen = CreatePen(PS_SOLID, 0, colour);
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, none);

@@ -115,8 +115,10 @@ void ScrollCaretIntoView(HWND hwnd) {
   auto starts = LineStarts(TextOf(hwnd), IsMultiLine(hwnd));
   int caretLine = int(LineOf(starts, e->selEnd));
   int visible = VisibleLines(hwnd);
-  if (caretLine < e->firstLine) ScrollTo(hwnd, caretLine);
-  else if (caretLine >= e->firstLine + visible) ScrollTo(hwnd, caretLine - visible + 1);
+  if (caretLine < e->firstLine)
+    ScrollTo(hwnd, caretLine);
+  else if (caretLine >= e->firstLine + visible)
+    ScrollTo(hwnd, caretLine - visible + 1);
 }
 
 void SetSelection(HWND hwnd, long start, long end) {
@@ -138,8 +140,8 @@ void SetSelection(HWND hwnd, long start, long end) {
 void ReplaceSelection(HWND hwnd, std::string_view with) {
   EditState* e = ExtraOf<EditState>(hwnd);
   std::string& text = TextOf(hwnd);
-  size_t room = e->limit > text.size() - (e->selEnd - e->selStart) ? e->limit - (text.size() - (e->selEnd - e->selStart))
-                                                                     : 0;
+  size_t room =
+      e->limit > text.size() - (e->selEnd - e->selStart) ? e->limit - (text.size() - (e->selEnd - e->selStart)) : 0;
   if (with.size() > room) with = with.substr(0, room);
   text.replace(e->selStart, e->selEnd - e->selStart, with);
   e->selStart = e->selEnd = e->selStart + with.size();
@@ -188,10 +190,18 @@ void KeyDown(HWND hwnd, UINT key) {
   size_t caret = e->selEnd;
   size_t line = LineOf(starts, caret);
   switch (key) {
-    case VK_LEFT: caret = e->selStart != e->selEnd ? e->selStart : StepLeft(t, caret); break;
-    case VK_RIGHT: caret = e->selStart != e->selEnd ? e->selEnd : StepRight(t, caret); break;
-    case VK_HOME: caret = starts[line]; break;
-    case VK_END: caret = LineEnd(t, starts, line); break;
+    case VK_LEFT:
+      caret = e->selStart != e->selEnd ? e->selStart : StepLeft(t, caret);
+      break;
+    case VK_RIGHT:
+      caret = e->selStart != e->selEnd ? e->selEnd : StepRight(t, caret);
+      break;
+    case VK_HOME:
+      caret = starts[line];
+      break;
+    case VK_END:
+      caret = LineEnd(t, starts, line);
+      break;
     case VK_UP:
     case VK_DOWN: {
       if (key == VK_UP && line == 0) return;
@@ -220,13 +230,26 @@ LRESULT ScrollBy(HWND hwnd, UINT code) {
   int page = VisibleLines(hwnd);
   int before = e->firstLine;
   switch (code) {
-    case SB_LINEUP: ScrollTo(hwnd, before - 1); break;
-    case SB_LINEDOWN: ScrollTo(hwnd, before + 1); break;
-    case SB_PAGEUP: ScrollTo(hwnd, before - page); break;
-    case SB_PAGEDOWN: ScrollTo(hwnd, before + page); break;
-    case SB_TOP: ScrollTo(hwnd, 0); break;
-    case SB_BOTTOM: ScrollTo(hwnd, 1 << 30); break;
-    default: return FALSE;
+    case SB_LINEUP:
+      ScrollTo(hwnd, before - 1);
+      break;
+    case SB_LINEDOWN:
+      ScrollTo(hwnd, before + 1);
+      break;
+    case SB_PAGEUP:
+      ScrollTo(hwnd, before - page);
+      break;
+    case SB_PAGEDOWN:
+      ScrollTo(hwnd, before + page);
+      break;
+    case SB_TOP:
+      ScrollTo(hwnd, 0);
+      break;
+    case SB_BOTTOM:
+      ScrollTo(hwnd, 1 << 30);
+      break;
+    default:
+      return FALSE;
   }
   return MAKELPARAM(WORD(ExtraOf<EditState>(hwnd)->firstLine - before), TRUE);
 }

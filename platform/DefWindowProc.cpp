@@ -52,7 +52,8 @@ void AddUpdate(HWND hwnd, const RECT& area, bool erase) {
     RECT inChild = Intersect(r, ChildClientInParent(*cw));
     if (IsEmpty(inChild)) continue;
     RECT cr = ChildClientInParent(*cw);
-    AddUpdate(c, {inChild.left - cr.left, inChild.top - cr.top, inChild.right - cr.left, inChild.bottom - cr.top}, erase);
+    AddUpdate(c, {inChild.left - cr.left, inChild.top - cr.top, inChild.right - cr.left, inChild.bottom - cr.top},
+              erase);
   }
 }
 

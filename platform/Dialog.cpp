@@ -6,12 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/wingdi.h"
-
 #include "platform/DialogDriver.h"
 #include "platform/DialogTemplate.h"
 #include "platform/WindowInternal.h"
 #include "platform/WindowLayer.h"
+#include "platform/wingdi.h"
 
 namespace qv::win {
 namespace {
@@ -95,8 +94,9 @@ LRESULT DefaultDialogProcessing(HWND dialog, UINT message, WPARAM wParam, LPARAM
       return 0;
     }
     case WM_SETFOCUS: {
-      HWND target = e && IsWindow(e->lastFocus) && IsChild(dialog, e->lastFocus) ? e->lastFocus
-                                                                                 : GetNextDlgTabItem(dialog, nullptr, FALSE);
+      HWND target = e && IsWindow(e->lastFocus) && IsChild(dialog, e->lastFocus)
+                        ? e->lastFocus
+                        : GetNextDlgTabItem(dialog, nullptr, FALSE);
       if (target && CanTakeFocus(target)) FocusControl(dialog, target);
       return 0;
     }
@@ -179,7 +179,7 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
         }
         case VK_TAB:
           if (!(code & DLGC_WANTTAB)) {
-            bool back = false;  // Shift is not tracked headless
+            bool back = GetKeyState(VK_SHIFT) < 0;
             FocusControl(dialog, GetNextDlgTabItem(dialog, GetFocus(), back));
             return TRUE;
           }
@@ -238,7 +238,8 @@ UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned) {
   while (end > p && end[-1] == ' ') --end;
   long long v = 0;
   auto r = std::from_chars(p, end, v);
-  bool ok = r.ec == std::errc() && r.ptr == end && (isSigned ? (v >= INT32_MIN && v <= INT32_MAX) : (v >= 0 && v <= UINT32_MAX));
+  bool ok = r.ec == std::errc() && r.ptr == end &&
+            (isSigned ? (v >= INT32_MIN && v <= INT32_MAX) : (v >= 0 && v <= UINT32_MAX));
   if (translated) *translated = ok;
   return ok ? UINT(v) : 0;
 }
@@ -257,7 +258,8 @@ UINT IsDlgButtonChecked(HWND dialog, int id) {
 
 BOOL CheckRadioButton(HWND dialog, int first, int last, int check) {
   for (int id = first; id <= last; ++id)
-    if (HWND item = GetDlgItem(dialog, id)) SendMessage(item, BM_SETCHECK, id == check ? BST_CHECKED : BST_UNCHECKED, 0);
+    if (HWND item = GetDlgItem(dialog, id))
+      SendMessage(item, BM_SETCHECK, id == check ? BST_CHECKED : BST_UNCHECKED, 0);
   return TRUE;
 }
 
@@ -418,11 +420,16 @@ struct BoxButton {
 
 std::vector<BoxButton> ButtonsOf(UINT type) {
   switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-    case MB_ABORTRETRYIGNORE: return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
-    case MB_YESNOCANCEL: return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
-    case MB_YESNO: return {{IDYES, "&Yes"}, {IDNO, "&No"}};
-    case MB_RETRYCANCEL: return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
+    case MB_OKCANCEL:
+      return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_ABORTRETRYIGNORE:
+      return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
+    case MB_YESNOCANCEL:
+      return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO:
+      return {{IDYES, "&Yes"}, {IDNO, "&No"}};
+    case MB_RETRYCANCEL:
+      return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
   }
   return {{IDOK, "OK"}};
 }

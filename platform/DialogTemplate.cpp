@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cstring>
 
-
 namespace qv {
 namespace {
 
@@ -116,8 +115,7 @@ bool ParseInt(const std::string& word, int* out) {
   return true;
 }
 
-bool ParseStyles(const std::vector<std::string>& words, size_t from, DWORD* style, DWORD* exStyle,
-                 std::string* bad) {
+bool ParseStyles(const std::vector<std::string>& words, size_t from, DWORD* style, DWORD* exStyle, std::string* bad) {
   for (size_t i = from; i < words.size(); ++i) {
     const StyleName* found = nullptr;
     for (const StyleName& s : kStyles)
@@ -179,8 +177,8 @@ bool ParseDialogTemplates(std::string_view text, std::vector<DialogTemplate>* ou
       t.style |= DS_SETFONT;
     } else if (key == "CONTROL") {
       DialogItemTemplate item;
-      if (w.size() < 8 || !q[1] || !ParseInt(w[2], &item.id) || !ParseInt(w[4], &item.x) ||
-          !ParseInt(w[5], &item.y) || !ParseInt(w[6], &item.cx) || !ParseInt(w[7], &item.cy))
+      if (w.size() < 8 || !q[1] || !ParseInt(w[2], &item.id) || !ParseInt(w[4], &item.x) || !ParseInt(w[5], &item.y) ||
+          !ParseInt(w[6], &item.cx) || !ParseInt(w[7], &item.cy))
         return fail("CONTROL wants a text, an id, a class and four numbers");
       item.text = w[1];
       item.className = CanonicalClass(w[3]);

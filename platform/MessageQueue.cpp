@@ -254,35 +254,6 @@ INT_PTR RunModalLoop(HWND dialog) {
 
 int ModalLoopDepth() { return int(Q().modal.size()); }
 
-void PostKey(UINT virtualKey) {
-  HWND target = GetFocus();
-  if (!target) target = GetActiveWindow();
-  PostMessage(target, WM_KEYDOWN, virtualKey, 1);
-  // The characters the keyboard layout gives these keys, as
-  // TranslateMessage would post them.
-  char ch = 0;
-  switch (virtualKey) {
-    case VK_RETURN: ch = '\r'; break;
-    case VK_ESCAPE: ch = 0x1B; break;
-    case VK_TAB: ch = '\t'; break;
-    case VK_BACK: ch = '\b'; break;
-    case VK_SPACE: ch = ' '; break;
-  }
-  if (ch) PostMessage(target, WM_CHAR, WPARAM(ch), 1);
-  PostMessage(target, WM_KEYUP, virtualKey, LPARAM(0xC0000001u));
-}
-
-void PostChars(const char* text) {
-  HWND target = GetFocus();
-  for (const char* p = text; p && *p; ++p) PostMessage(target, WM_CHAR, WPARAM(static_cast<unsigned char>(*p)), 1);
-}
-
-void PostClick(HWND hwnd, POINT client) {
-  LPARAM at = MAKELPARAM(client.x, client.y);
-  PostMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-  PostMessage(hwnd, WM_LBUTTONUP, 0, at);
-}
-
 void SetDialogDriver(DialogDriver* driver) { Q().driver = driver; }
 DialogDriver* GetDialogDriver() { return Q().driver; }
 const std::vector<ShownDialog>& ShownDialogs() { return Q().shown; }
@@ -348,6 +319,7 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
   if (!msg) return FALSE;
   if (!NextMessage(msg, hwnd, filterMin, filterMax, remove & PM_REMOVE)) return FALSE;
   Q().lastMessageTime = msg->time;
+  if (remove & PM_REMOVE) NoteInputTaken(*msg);
   return TRUE;
 }
 

@@ -64,7 +64,8 @@ void AreaInTop(HWND hwnd, bool client, RECT* area, RECT* visible) {
     int dx = c->rect.left + pin.left, dy = c->rect.top + pin.top;
     r = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
     shown = {shown.left + dx, shown.top + dy, shown.right + dx, shown.bottom + dy};
-    RECT pclient{pin.left, pin.top, p->rect.right - p->rect.left - pin.right, p->rect.bottom - p->rect.top - pin.bottom};
+    RECT pclient{pin.left, pin.top, p->rect.right - p->rect.left - pin.right,
+                 p->rect.bottom - p->rect.top - pin.bottom};
     shown = Clip(shown, pclient);
     c = p;
   }
@@ -114,13 +115,13 @@ struct SysColour {
 
 // The classic scheme of the system colours.
 const SysColour kSysColours[] = {
-    {COLOR_WINDOW, RGB(255, 255, 255)},      {COLOR_WINDOWTEXT, RGB(0, 0, 0)},
-    {COLOR_BTNFACE, RGB(192, 192, 192)},     {COLOR_BTNSHADOW, RGB(128, 128, 128)},
-    {COLOR_GRAYTEXT, RGB(128, 128, 128)},    {COLOR_BTNTEXT, RGB(0, 0, 0)},
-    {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)}, {COLOR_ACTIVECAPTION, RGB(0, 0, 128)},
-    {COLOR_CAPTIONTEXT, RGB(255, 255, 255)}, {COLOR_HIGHLIGHT, RGB(0, 0, 128)},
+    {COLOR_WINDOW, RGB(255, 255, 255)},        {COLOR_WINDOWTEXT, RGB(0, 0, 0)},
+    {COLOR_BTNFACE, RGB(192, 192, 192)},       {COLOR_BTNSHADOW, RGB(128, 128, 128)},
+    {COLOR_GRAYTEXT, RGB(128, 128, 128)},      {COLOR_BTNTEXT, RGB(0, 0, 0)},
+    {COLOR_BTNHIGHLIGHT, RGB(255, 255, 255)},  {COLOR_ACTIVECAPTION, RGB(0, 0, 128)},
+    {COLOR_CAPTIONTEXT, RGB(255, 255, 255)},   {COLOR_HIGHLIGHT, RGB(0, 0, 128)},
     {COLOR_HIGHLIGHTTEXT, RGB(255, 255, 255)}, {COLOR_3DDKSHADOW, RGB(0, 0, 0)},
-    {COLOR_3DLIGHT, RGB(223, 223, 223)},     {COLOR_SCROLLBAR, RGB(224, 224, 224)},
+    {COLOR_3DLIGHT, RGB(223, 223, 223)},       {COLOR_SCROLLBAR, RGB(224, 224, 224)},
 };
 
 void Edge(HDC dc, RECT r, COLORREF topLeft, COLORREF bottomRight) {
@@ -210,12 +211,14 @@ void FillSolid(HDC dc, const RECT& r, COLORREF colour) {
 
 void RaisedEdge(HDC dc, const RECT& r) {
   Edge(dc, r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW));
-  Edge(dc, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNSHADOW));
+  Edge(dc, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, GetSysColor(COLOR_3DLIGHT),
+       GetSysColor(COLOR_BTNSHADOW));
 }
 
 void SunkenEdge(HDC dc, const RECT& r) {
   Edge(dc, r, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
-  Edge(dc, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT));
+  Edge(dc, {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, GetSysColor(COLOR_3DDKSHADOW),
+       GetSysColor(COLOR_3DLIGHT));
 }
 
 // Fonts and brushes the layer keeps for the process, deleted by its reset.
@@ -293,7 +296,8 @@ void DrawNonClient(HWND hwnd) {
   int frame = in.left;
   if (!child && (w->style & WS_CAPTION) == WS_CAPTION)
     DrawCaption(hwnd, dc, {frame, frame, r.right - frame, in.top}, w->style);
-  if (w->style & WS_VSCROLL) DrawScrollBar(hwnd, dc, {r.right - in.right, in.top, r.right - frame, r.bottom - in.bottom});
+  if (w->style & WS_VSCROLL)
+    DrawScrollBar(hwnd, dc, {r.right - in.right, in.top, r.right - frame, r.bottom - in.bottom});
   DeleteDC(dc);
 }
 

@@ -352,10 +352,14 @@ HWND GetWindow(HWND hwnd, UINT relation) {
   const auto& sib = p->children;
   auto it = std::find(sib.begin(), sib.end(), hwnd);
   switch (relation) {
-    case GW_HWNDFIRST: return sib.front();
-    case GW_HWNDLAST: return sib.back();
-    case GW_HWNDNEXT: return (it == sib.end() || it + 1 == sib.end()) ? nullptr : *(it + 1);
-    case GW_HWNDPREV: return (it == sib.begin() || it == sib.end()) ? nullptr : *(it - 1);
+    case GW_HWNDFIRST:
+      return sib.front();
+    case GW_HWNDLAST:
+      return sib.back();
+    case GW_HWNDNEXT:
+      return (it == sib.end() || it + 1 == sib.end()) ? nullptr : *(it + 1);
+    case GW_HWNDPREV:
+      return (it == sib.begin() || it == sib.end()) ? nullptr : *(it - 1);
   }
   return nullptr;
 }
@@ -387,12 +391,18 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
   Window* w = Checked(hwnd);
   if (!w) return 0;
   switch (index) {
-    case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWL_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
-    case GWL_ID: return w->id;
-    case GWL_STYLE: return LONG_PTR(w->style);
-    case GWL_EXSTYLE: return w->exStyle;
-    case GWL_USERDATA: return w->userData;
+    case GWL_WNDPROC:
+      return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWL_HINSTANCE:
+      return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWL_ID:
+      return w->id;
+    case GWL_STYLE:
+      return LONG_PTR(w->style);
+    case GWL_EXSTYLE:
+      return w->exStyle;
+    case GWL_USERDATA:
+      return w->userData;
   }
   // Extra window words (the dialog's DWLP_ values among them).
   if (index < 0 || size_t(index) / sizeof(LONG_PTR) >= w->words.size()) return 0;

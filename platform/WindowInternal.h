@@ -22,14 +22,14 @@ struct Window {
   WNDPROC proc = nullptr;
   DWORD style = 0;
   DWORD exStyle = 0;
-  HWND parent = nullptr;  // child windows: the parent; null for top-level
-  HWND owner = nullptr;   // top-level windows: the owner
+  HWND parent = nullptr;       // child windows: the parent; null for top-level
+  HWND owner = nullptr;        // top-level windows: the owner
   std::vector<HWND> children;  // creation order: the tab and z order of dialogs
   LONG_PTR id = 0;
   LONG_PTR userData = 0;
   HINSTANCE instance = nullptr;
   std::string text;
-  RECT rect{};  // window rectangle in the parent's client coordinates (top-level: screen)
+  RECT rect{};                  // window rectangle in the parent's client coordinates (top-level: screen)
   std::vector<LONG_PTR> words;  // the class's extra window bytes, by LONG_PTR
   HFONT font = nullptr;
   bool destroying = false;
@@ -51,6 +51,9 @@ RECT NonClientInsets(DWORD style, DWORD exStyle);
 void DropQueuedMessages(HWND hwnd);
 void DropTimers(HWND hwnd);
 
+// Called as a loop takes a message from the queue: keyboard messages set
+// the key state GetKeyState answers, mouse messages ask for the cursor.
+void NoteInputTaken(const MSG& msg);
 
 // Built-in classes.
 void RegisterBuiltinClasses();

@@ -38,12 +38,16 @@ void EndModalLoop(HWND hwnd, INT_PTR result);
 // The depth of nested modal loops now running.
 int ModalLoopDepth();
 
-// Input as a person gives it: keys go to the focus window, clicks to a
-// window at a client point. Both post the messages the hardware would
-// (WM_KEYDOWN, WM_CHAR, WM_KEYUP; WM_LBUTTONDOWN, WM_LBUTTONUP) and leave
-// delivery to the running loop or to PumpMessages.
-void PostKey(UINT virtualKey);
+// Input as a person gives it. Keys go to the focus window: WM_KEYDOWN,
+// the character the key types (WM_CHAR) and WM_KEYUP, with Shift and Ctrl
+// held around them when the modifiers (MK_SHIFT, MK_CONTROL) say so.
+// Mouse messages go to the window with the capture, else to the window
+// under the screen point (a disabled one gets nothing); a second press
+// soon after the first on a class with CS_DBLCLKS is a double click.
+// Everything is posted: the running loop or PumpMessages delivers it.
+void PostKey(UINT virtualKey, UINT modifiers = 0);
 void PostChars(const char* text);
+void PostMouse(UINT message, POINT screen, UINT modifiers = 0);
 void PostClick(HWND hwnd, POINT client);
 
 // Writes the pixels of the window's top-level window, frame included, as

@@ -422,6 +422,14 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 DWORD GetTickCount();
 
+// Keyboard state and the pointer.
+SHORT GetKeyState(int virtualKey);
+SHORT GetAsyncKeyState(int virtualKey);
+HWND WindowFromPoint(POINT screen);
+HWND ChildWindowFromPoint(HWND parent, POINT client);
+UINT GetDoubleClickTime();
+constexpr UINT HTCLIENT = 1;
+
 // Focus, capture, activation.
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();

@@ -37,9 +37,15 @@ BOOL CParseErrorDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (HIWORD(wParam) == BN_CLICKED) {
     int mode = -1;
     switch (LOWORD(wParam)) {
-      case kContinue: mode = kParseErrorsShowEach; break;
-      case kStopShowing: mode = kParseErrorsIgnore; break;
-      case kShowWhenFinished: mode = kParseErrorsCollect; break;
+      case kContinue:
+        mode = kParseErrorsShowEach;
+        break;
+      case kStopShowing:
+        mode = kParseErrorsIgnore;
+        break;
+      case kShowWhenFinished:
+        mode = kParseErrorsCollect;
+        break;
     }
     if (mode >= 0) {
       *m_pMode = mode;

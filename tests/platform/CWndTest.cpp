@@ -103,13 +103,13 @@ class SwatchParent : public CWnd {
 TEST_F(WindowTest, ParentChoosesTheColoursOfItsControls) {
   SwatchParent parent;
   parent.CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, 0);
-  CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE, 10, 10, 80, 20, parent.m_hWnd,
-                             reinterpret_cast<HMENU>(5), nullptr, nullptr);
-  CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, 10, 50, 80, 20, parent.m_hWnd,
-                              reinterpret_cast<HMENU>(6), nullptr, nullptr);
+  CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE, 10, 10, 80, 20, parent.m_hWnd, reinterpret_cast<HMENU>(5),
+                 nullptr, nullptr);
+  CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, 10, 50, 80, 20, parent.m_hWnd, reinterpret_cast<HMENU>(6),
+                 nullptr, nullptr);
   UpdateWindow(parent.m_hWnd);
   CClientDC dc(&parent);
-  EXPECT_EQ(GetPixel(dc, 50, 20), RGB(0, 128, 0));     // the edit
+  EXPECT_EQ(GetPixel(dc, 50, 20), RGB(0, 128, 0));      // the edit
   EXPECT_EQ(GetPixel(dc, 50, 60), RGB(192, 192, 192));  // the static keeps the face colour
 }
 

@@ -122,7 +122,7 @@ TEST_F(CDialogTest, DialogUnitsMapWithFixedBaseUnits) {
   dlg.DoModal();
   ASSERT_EQ(qv::ShownDialogs().size(), 1u);
   const qv::ShownDialog& shown = qv::ShownDialogs()[0];
-  EXPECT_EQ(shown.client.right, 483);  // MulDiv(322, 6, 4)
+  EXPECT_EQ(shown.client.right, 483);   // MulDiv(322, 6, 4)
   EXPECT_EQ(shown.client.bottom, 132);  // MulDiv(81, 13, 8), rounded half up
   const qv::ShownControl* go = shown.Control(101);
   ASSERT_NE(go, nullptr);
@@ -166,8 +166,13 @@ TEST_F(CDialogTest, EscapeCloseBoxAndReturnAnswerAsThePlatformDoes) {
       {"Return in the multi-line edit", [](ScriptedDialogs& s) { s.Next().Key(VK_RETURN); }, 101},
       {"Return on a focused button",
        [](ScriptedDialogs& s) { s.Next().Do([](HWND d) { SetFocus(GetDlgItem(d, 102)); }).Key(VK_RETURN); }, 102},
-      {"Tab then Return",
-       [](ScriptedDialogs& s) { s.Next().Key(VK_TAB).Key(VK_TAB).Key(VK_RETURN); }, 102},
+      {"Tab then Return", [](ScriptedDialogs& s) { s.Next().Key(VK_TAB).Key(VK_TAB).Key(VK_RETURN); }, 102},
+      {"Shift+Tab goes back round",
+       [](ScriptedDialogs& s) { s.Next().Key(VK_TAB, MK_SHIFT).Key(VK_TAB, MK_SHIFT).Key(VK_RETURN); }, 102},
+      {"a click on a button",
+       [](ScriptedDialogs& s) { s.Next().Do([](HWND d) {
+                                  qv::PostClick(GetDlgItem(d, 102), {3, 3});
+                                }); }, 102},
   };
   for (Case& c : cases) {
     ScriptedDialogs script;
@@ -200,9 +205,9 @@ TEST_F(CDialogTest, MessageBoxesAnswerByTheirButtonsAndAreRecorded) {
   EXPECT_EQ(MessageBox(nullptr, "Sure?", "Title", MB_YESNO | MB_DEFBUTTON2), IDNO);
   {
     ScriptedDialogs script;
-    script.Next().Key(VK_ESCAPE);   // OK only: Escape answers OK
+    script.Next().Key(VK_ESCAPE);               // OK only: Escape answers OK
     script.Next().Key(VK_ESCAPE).Press(IDYES);  // Yes/No: Escape does nothing
-    script.Next().Close();          // OK/Cancel: the close box cancels
+    script.Next().Close();                      // OK/Cancel: the close box cancels
     EXPECT_EQ(MessageBox(nullptr, "a", nullptr, MB_OK), IDOK);
     EXPECT_EQ(MessageBox(nullptr, "b", nullptr, MB_YESNO), IDYES);
     EXPECT_EQ(MessageBox(nullptr, "c", nullptr, MB_OKCANCEL), IDCANCEL);

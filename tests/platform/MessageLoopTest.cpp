@@ -160,10 +160,12 @@ TEST_F(ModalLoopTest, NestedLoopsRunOuterMessagesAndDisableOwners) {
     EXPECT_EQ(Run(0, outer), IDCANCEL);
     EXPECT_TRUE(IsWindowEnabled(outer));
   });
-  script.Next().Do([](HWND inner) {
-    EXPECT_FALSE(IsWindowEnabled(GetWindow(inner, GW_OWNER)));
-    PostMessage(inner, WM_APP, 2, 0);
-  }).Key(VK_ESCAPE);
+  script.Next()
+      .Do([](HWND inner) {
+        EXPECT_FALSE(IsWindowEnabled(GetWindow(inner, GW_OWNER)));
+        PostMessage(inner, WM_APP, 2, 0);
+      })
+      .Key(VK_ESCAPE);
   EXPECT_EQ(Run(0, owner), IDOK);
   EXPECT_TRUE(IsWindowEnabled(owner));
   std::erase_if(Log(), [](const std::string& line) { return line.starts_with("paint"); });

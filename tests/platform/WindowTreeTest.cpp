@@ -139,8 +139,8 @@ TEST_F(WindowTest, CursorsAreRecordedAndWindowsSetTheirClassCursor) {
 }
 
 TEST_F(WindowTest, GeometryMapsClientAreasThroughTheTree) {
-  HWND top = CreateWindowEx(0, "QvTestLogging", "top", WS_POPUP | WS_CAPTION | WS_DLGFRAME, 100, 50, 300, 200,
-                            nullptr, nullptr, nullptr, nullptr);
+  HWND top = CreateWindowEx(0, "QvTestLogging", "top", WS_POPUP | WS_CAPTION | WS_DLGFRAME, 100, 50, 300, 200, nullptr,
+                            nullptr, nullptr, nullptr);
   HWND child = Make("child", top, WS_BORDER, {10, 20, 60, 50});
   RECT client{};
   GetClientRect(top, &client);

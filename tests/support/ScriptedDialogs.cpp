@@ -27,8 +27,8 @@ ScriptedDialogs& ScriptedDialogs::Press(int id) {
   return Do([id](HWND d) { SendMessage(GetDlgItem(d, id), BM_CLICK, 0, 0); });
 }
 
-ScriptedDialogs& ScriptedDialogs::Key(UINT virtualKey) {
-  return Do([virtualKey](HWND) { qv::PostKey(virtualKey); });
+ScriptedDialogs& ScriptedDialogs::Key(UINT virtualKey, UINT modifiers) {
+  return Do([virtualKey, modifiers](HWND) { qv::PostKey(virtualKey, modifiers); });
 }
 
 ScriptedDialogs& ScriptedDialogs::Close() {

@@ -23,9 +23,9 @@ class ScriptedDialogs : public qv::DialogDriver {
 
   ScriptedDialogs& Next();
   ScriptedDialogs& SetText(int id, std::string text);
-  ScriptedDialogs& Press(int id);        // a click on the button
-  ScriptedDialogs& Key(UINT virtualKey); // a key to the focus window
-  ScriptedDialogs& Close();              // the close box
+  ScriptedDialogs& Press(int id);                             // a click on the button
+  ScriptedDialogs& Key(UINT virtualKey, UINT modifiers = 0);  // a key to the focus window
+  ScriptedDialogs& Close();                                   // the close box
   ScriptedDialogs& Advance(DWORD milliseconds);
   ScriptedDialogs& Do(std::function<void(HWND)> step);
 

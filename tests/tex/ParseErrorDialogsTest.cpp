@@ -8,8 +8,8 @@
 #include "platform/DialogDriver.h"
 #include "platform/WindowLayer.h"
 #include "platform/wingdi.h"
-#include "tests/support/TestEnvironment.h"
 #include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestEnvironment.h"
 #include "tex/ParseErrorDialogs.h"
 #include "tex/ParseErrors.h"
 
@@ -45,8 +45,8 @@ TEST_F(ParseErrorDialogsTest, CollectedErrorsShowInOneListTitledWithTheirCount) 
   const qv::ShownDialog& list = Shown()[0];
   EXPECT_EQ(list.caption, "3 quorvex Parsing Errors");
   ASSERT_NE(list.Control(24511), nullptr);
-  EXPECT_EQ(list.Control(24511)->text, TextOf(1, "first") + "\r\n\r\n" + TextOf(2, "second") + "\r\n\r\n" +
-                                           TextOf(3, "third") + "\r\n\r\n");
+  EXPECT_EQ(list.Control(24511)->text,
+            TextOf(1, "first") + "\r\n\r\n" + TextOf(2, "second") + "\r\n\r\n" + TextOf(3, "third") + "\r\n\r\n");
   EXPECT_EQ(list.defaultPressed, IDOK);
   EXPECT_EQ(GetCollectedParseErrors().GetCount(), 0);
 }
@@ -156,8 +156,8 @@ TEST_F(ParseErrorDialogsTest, ErrorDialogRendersToPngWithTheTemplateGeometry) {
   EXPECT_EQ(pixel(ox + 300, oy + 60), 0xFFFFFFu);
   EXPECT_EQ(pixel(width - 30, 6), 0x000080u);
   DeleteObject(image);
-  if (const char* keep = std::getenv("QV_KEEP_DIALOG_PNG")) std::filesystem::copy_file(png, keep,
-      std::filesystem::copy_options::overwrite_existing);
+  if (const char* keep = std::getenv("QV_KEEP_DIALOG_PNG"))
+    std::filesystem::copy_file(png, keep, std::filesystem::copy_options::overwrite_existing);
   qvtest::RemoveTree(dir);
 }
 

@@ -1,0 +1,193 @@
+// Input as the hardware gives it: posted keys and mouse messages, the key
+// state a loop sees as it takes them, and which window is under a point.
+#include <cstdlib>
+
+#include "platform/ResetRegistry.h"
+#include "platform/WindowInternal.h"
+#include "platform/WindowLayer.h"
+
+namespace qv::win {
+namespace {
+
+struct InputState {
+  bool down[256] = {};
+  // The last button press, for double clicks.
+  HWND lastWindow = nullptr;
+  UINT lastMessage = 0;
+  DWORD lastTime = 0;
+  POINT lastPoint{};
+  bool registered = false;
+};
+
+InputState& I() {
+  static InputState state;
+  if (!state.registered) {
+    state.registered = true;
+    qv::RegisterReset("platform.input", [] {
+      InputState fresh;
+      fresh.registered = true;
+      I() = fresh;
+    });
+  }
+  return state;
+}
+
+bool IsMouseMessage(UINT m) { return m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK; }
+
+bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+
+// The deepest visible child under a point of the window's client area;
+// children earlier in the list lie on top.
+HWND Descend(HWND hwnd, POINT screen) {
+  for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    RECT r{};
+    if (!IsWindowVisible(c) || !GetWindowRect(c, &r) || !Contains(r, screen)) continue;
+    return Descend(c, screen);
+  }
+  return hwnd;
+}
+
+WPARAM ModifierKeys(UINT modifiers) {
+  WPARAM keys = modifiers & (MK_SHIFT | MK_CONTROL);
+  if (GetKeyState(VK_SHIFT) < 0) keys |= MK_SHIFT;
+  if (GetKeyState(VK_CONTROL) < 0) keys |= MK_CONTROL;
+  return keys;
+}
+
+UINT ButtonBit(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      return MK_LBUTTON;
+    case WM_RBUTTONDOWN:
+      return MK_RBUTTON;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void NoteInputTaken(const MSG& msg) {
+  if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
+    I().down[msg.wParam & 0xFF] = msg.message == WM_KEYDOWN;
+    return;
+  }
+  // Without the capture, the window under the pointer chooses the cursor
+  // before it gets the mouse message.
+  if (IsMouseMessage(msg.message) && !GetCapture() && IsWindow(msg.hwnd))
+    SendMessage(msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(msg.hwnd), MAKELPARAM(HTCLIENT, msg.message));
+}
+
+}  // namespace qv::win
+
+using namespace qv::win;
+
+namespace qv {
+
+void PostKey(UINT virtualKey, UINT modifiers) {
+  HWND target = GetFocus();
+  if (!target) target = GetActiveWindow();
+  if (modifiers & MK_SHIFT) PostMessage(target, WM_KEYDOWN, VK_SHIFT, 1);
+  if (modifiers & MK_CONTROL) PostMessage(target, WM_KEYDOWN, VK_CONTROL, 1);
+  PostMessage(target, WM_KEYDOWN, virtualKey, 1);
+  // The characters the keyboard layout gives these keys, as
+  // TranslateMessage would post them.
+  char ch = 0;
+  switch (virtualKey) {
+    case VK_RETURN:
+      ch = '\r';
+      break;
+    case VK_ESCAPE:
+      ch = 0x1B;
+      break;
+    case VK_TAB:
+      ch = '\t';
+      break;
+    case VK_BACK:
+      ch = '\b';
+      break;
+    case VK_SPACE:
+      ch = ' ';
+      break;
+  }
+  if (ch && !(modifiers & MK_CONTROL)) PostMessage(target, WM_CHAR, WPARAM(ch), 1);
+  PostMessage(target, WM_KEYUP, virtualKey, LPARAM(0xC0000001u));
+  if (modifiers & MK_CONTROL) PostMessage(target, WM_KEYUP, VK_CONTROL, LPARAM(0xC0000001u));
+  if (modifiers & MK_SHIFT) PostMessage(target, WM_KEYUP, VK_SHIFT, LPARAM(0xC0000001u));
+}
+
+void PostChars(const char* text) {
+  HWND target = GetFocus();
+  for (const char* p = text; p && *p; ++p) PostMessage(target, WM_CHAR, WPARAM(static_cast<unsigned char>(*p)), 1);
+}
+
+void PostMouse(UINT message, POINT screen, UINT modifiers) {
+  SetCursorPos(screen.x, screen.y);
+  HWND target = GetCapture();
+  if (!target) {
+    target = WindowFromPoint(screen);
+    if (!target || !IsWindowEnabled(target)) return;
+  }
+  POINT client = screen;
+  ScreenToClient(target, &client);
+  InputState& in = I();
+  DWORD now = GetTickCount();
+  if (message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN) {
+    WNDCLASS wc{};
+    char cls[128];
+    GetClassName(target, cls, sizeof cls);
+    bool classWants = GetClassInfo(nullptr, cls, &wc) && (wc.style & CS_DBLCLKS);
+    bool again = in.lastWindow == target && in.lastMessage == message && now - in.lastTime <= GetDoubleClickTime() &&
+                 std::abs(in.lastPoint.x - screen.x) <= 2 && std::abs(in.lastPoint.y - screen.y) <= 2;
+    if (classWants && again) {
+      message += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
+      in.lastWindow = nullptr;
+    } else {
+      in.lastWindow = target;
+      in.lastMessage = message;
+      in.lastTime = now;
+      in.lastPoint = screen;
+    }
+  }
+  WPARAM keys = ModifierKeys(modifiers) | ButtonBit(message);
+  PostMessage(target, message, keys, MAKELPARAM(client.x, client.y));
+}
+
+void PostClick(HWND hwnd, POINT client) {
+  POINT screen = client;
+  ClientToScreen(hwnd, &screen);
+  PostMouse(WM_LBUTTONDOWN, screen);
+  PostMouse(WM_LBUTTONUP, screen);
+}
+
+}  // namespace qv
+
+SHORT GetKeyState(int virtualKey) { return I().down[virtualKey & 0xFF] ? SHORT(0x8000) : 0; }
+
+SHORT GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }
+
+UINT GetDoubleClickTime() { return 500; }
+
+HWND WindowFromPoint(POINT screen) {
+  // The top-level windows made last lie on top.
+  std::vector<HWND> tops = TopLevelWindows();
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+    RECT r{};
+    if (!IsWindowVisible(*it) || !GetWindowRect(*it, &r) || !Contains(r, screen)) continue;
+    return Descend(*it, screen);
+  }
+  return nullptr;
+}
+
+HWND ChildWindowFromPoint(HWND parent, POINT client) {
+  if (!IsWindow(parent)) return nullptr;
+  POINT screen = client;
+  ClientToScreen(parent, &screen);
+  RECT r{};
+  GetClientRect(parent, &r);
+  if (!Contains(r, client)) return nullptr;
+  for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    RECT cr{};
+    if (GetWindowRect(c, &cr) && Contains(cr, screen)) return c;
+  }
+  return parent;
+}
