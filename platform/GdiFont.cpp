@@ -681,7 +681,8 @@ void FillDeviceBox(DC* dc, double x0, double y0, double x1, double y1, COLORREF 
 
 BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const int* dx) {
   DC* dc = LookupDC(h);
-  if (!dc || (length > 0 && !text)) return FALSE;
+  // One call draws at most a million characters, as it keeps a position each.
+  if (!dc || (length > 0 && !text) || length > (1u << 20)) return FALSE;
   Record(dc, "TextOut", "%d,%d,%.*s", x, y, int(std::min<UINT>(length, 200)), text ? text : "");
   Sized z;
   if (!Realise(dc, &z)) return FALSE;

@@ -250,6 +250,33 @@ TEST_F(FontTableFixture, GlyphCachesMeasureInLogicalUnits) {
   EXPECT_EQ(f->GetCharWidth(' ', &ctx) > 0, true);
 }
 
+// Squeezed to a hundredth of its width, a narrow glyph advances by 0
+// pixels; its width is then its black box.
+TEST_F(FontTableFixture, ZeroAdvanceCountsWithTheBlackBox) {
+  LOGFONTA lf{};
+  lf.lfHeight = -300;
+  lf.lfWidth = 2;
+  std::strcpy(lf.lfFaceName, "Times New Roman");
+  TSizedFont squeezed(&dc, lf, 0);
+  int zero = -1;
+  for (int c = 0x21; c < 0x7F && zero < 0; ++c) {
+    int w = -1;
+    dc.SelectObject(squeezed.GetFont());
+    dc.GetCharWidth(UINT(c), UINT(c), &w);
+    if (w == 0) zero = c;
+  }
+  GetFontTable()->GetRomanFamily()->MakeCurrent(&ctx);
+  ASSERT_GE(zero, 0) << "no glyph narrow enough";
+  GLYPHMETRICS gm;
+  dc.SelectObject(squeezed.GetFont());
+  dc.GetGlyphOutline(UINT(zero), GGO_METRICS, &gm, 0, nullptr, nullptr);
+  GetFontTable()->GetRomanFamily()->MakeCurrent(&ctx);
+  SIZE box{LONG(gm.gmBlackBoxX), 0};
+  dc.DPtoLP(&box);
+  EXPECT_GT(box.cx, 0);
+  EXPECT_EQ(squeezed.GetCharWidth(zero, &ctx), box.cx) << "code " << zero;
+}
+
 TEST_F(FontTableFixture, StretchedFontsAreSharedAndBounded) {
   TFontFamily* roman = GetFontTable()->GetRomanFamily();
   TSizedFont* a = roman->GetFontForHeight('(', 20, 5, &ctx, 0);
