@@ -157,6 +157,23 @@ TEST(GdiFonts, SymbolTakesRawCodesAndAnsiTakesWindows1252) {
   EXPECT_EQ(ansi.GlyphName('a'), "a");
 }
 
+// DejaVu Math TeX Gyre has no superscript digits: DejaVu Sans stands in.
+TEST(GdiFonts, DejaVuStandsInForMissingGlyphs) {
+  FontDC f(Logical("DejaVu Math TeX Gyre", -40));
+  EXPECT_EQ(f.Family(), "DejaVu Math TeX Gyre");
+  EXPECT_EQ(f.GlyphName(0xB2), "twosuperior");
+  EXPECT_EQ(f.GlyphName('a'), "a");
+  int w = 0;
+  ASSERT_TRUE(GetCharWidthA(f.dc, 0xB2, 0xB2, &w));
+  EXPECT_GT(w, 0);
+  SetTextAlign(f.dc, TA_BASELINE);
+  ASSERT_TRUE(TextOutA(f.dc, 10, 60, "\xB2", 1));
+  int inked = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 10; x < 10 + w; ++x) inked += GetPixel(f.dc, x, y) != RGB(255, 255, 255);
+  EXPECT_GT(inked, 10);
+}
+
 TEST(GdiFonts, ExtentIsTheSumOfCharWidths) {
   const char* runs[] = {"Hello, world", "AVAVA To Ty", "ffi fl \x93quoted\x94", "WWWiii"};
   for (const char* face : {"Times New Roman", "Arial", "Courier New"}) {
