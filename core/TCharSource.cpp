@@ -4,6 +4,12 @@
 
 #include "core/Encodings.h"
 
+IMPLEMENT_DYNAMIC(TCharSource, CObject)
+IMPLEMENT_DYNAMIC(TBufferedCharSource, TCharSource)
+IMPLEMENT_DYNAMIC(TFileCharSource, TBufferedCharSource)
+IMPLEMENT_DYNAMIC(TStringCharSource, TBufferedCharSource)
+IMPLEMENT_DYNAMIC(TDecodingCharSource, TCharSource)
+
 int TCharSource::ReadChar(int* ch) {
   for (;;) {
     if (!ReadRawChar(ch)) return 0;

@@ -8,13 +8,15 @@
 #include <memory>
 #include <vector>
 
+#include "platform/CObject.h"
 #include "platform/CString.h"
 #include "platform/wintypes.h"
 
-class TCharSource {
+class TCharSource : public CObject {
+  DECLARE_DYNAMIC(TCharSource)
+
  public:
   TCharSource() = default;
-  virtual ~TCharSource() = default;
   TCharSource(const TCharSource&) = delete;
   TCharSource& operator=(const TCharSource&) = delete;
 
@@ -61,6 +63,8 @@ class TCharSource {
 
 // A source over a byte buffer that a subclass refills.
 class TBufferedCharSource : public TCharSource {
+  DECLARE_DYNAMIC(TBufferedCharSource)
+
  public:
   TBufferedCharSource();
 
@@ -88,6 +92,8 @@ class TBufferedCharSource : public TCharSource {
 // Reads an open file in blocks of 4096 bytes and closes it at the end. A
 // file that cannot be read ends like an exhausted one.
 class TFileCharSource : public TBufferedCharSource {
+  DECLARE_DYNAMIC(TFileCharSource)
+
  public:
   static constexpr int kBlockSize = 4096;
   TFileCharSource(FILE* file, const char* name);
@@ -102,6 +108,8 @@ class TFileCharSource : public TBufferedCharSource {
 
 // Reads a private copy of a text (its bytes without the terminating zero).
 class TStringCharSource : public TBufferedCharSource {
+  DECLARE_DYNAMIC(TStringCharSource)
+
  public:
   TStringCharSource(const char* text, const char* name);
   TStringCharSource(const char* bytes, int length, const char* name);
@@ -114,6 +122,8 @@ class TStringCharSource : public TBufferedCharSource {
 // encoding from the first bytes (encoding code 0 until then), keeps its own
 // byte order, and completes a character whose bytes a fill boundary splits.
 class TDecodingCharSource : public TCharSource {
+  DECLARE_DYNAMIC(TDecodingCharSource)
+
  public:
   explicit TDecodingCharSource(std::unique_ptr<TBufferedCharSource> inner);
 

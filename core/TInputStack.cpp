@@ -5,6 +5,8 @@
 
 #include "core/Encodings.h"
 
+IMPLEMENT_DYNAMIC(TInputStack, CObject)
+
 TInputStack::TInputStack() { m_collection.reserve(8192); }
 
 TInputStack::~TInputStack() {

@@ -10,15 +10,18 @@
 #include <vector>
 
 #include "core/TCharSource.h"
+#include "platform/CObject.h"
 #include "platform/CString.h"
 #include "platform/wintypes.h"
 
-class TInputStack {
+class TInputStack : public CObject {
+  DECLARE_DYNAMIC(TInputStack)
+
  public:
   static constexpr int kNoLine = INT_MAX;  // the line when nothing was ever read
 
   TInputStack();
-  ~TInputStack();
+  ~TInputStack() override;
   TInputStack(const TInputStack&) = delete;
   TInputStack& operator=(const TInputStack&) = delete;
 

@@ -11,6 +11,43 @@ void WriteXmlOf(const TXmlNode* node, CString& out) {
     out += "<!NULL>";
 }
 
+// ---- run-time class records ----
+
+IMPLEMENT_DYNAMIC(TXmlNode, CObject)
+IMPLEMENT_DYNAMIC(TXmlLitNode, TXmlNode)
+IMPLEMENT_DYNAMIC(TXmlAtomNode, TXmlNode)
+IMPLEMENT_DYNAMIC(TXmlPairNode, TXmlNode)
+IMPLEMENT_DYNAMIC(TXmlListNode, TXmlNode)
+IMPLEMENT_DYNCREATE(TXmlPIValNode, TXmlAtomNode)
+IMPLEMENT_DYNCREATE(TXmlSpaceNode, TXmlAtomNode)
+IMPLEMENT_DYNCREATE(TXmlCharDataNode, TXmlAtomNode)
+IMPLEMENT_DYNCREATE(TXmlCommentNode, TXmlAtomNode)
+IMPLEMENT_DYNCREATE(TXmlCDataNode, TXmlAtomNode)
+IMPLEMENT_DYNCREATE(TXmlCharRefNode, TXmlAtomNode)
+IMPLEMENT_DYNCREATE(TXmlEntRefNode, TXmlAtomNode)
+IMPLEMENT_DYNCREATE(TXmlPERefNode, TXmlAtomNode)
+IMPLEMENT_DYNCREATE(TXmlNameNode, TXmlAtomNode)
+IMPLEMENT_DYNCREATE(TXmlAttValNode, TXmlLitNode)
+IMPLEMENT_DYNCREATE(TXmlEntValNode, TXmlLitNode)
+IMPLEMENT_DYNCREATE(TXmlSysLitNode, TXmlLitNode)
+IMPLEMENT_DYNCREATE(TXmlPubLitNode, TXmlLitNode)
+IMPLEMENT_DYNCREATE(TXmlAttribNode, TXmlPairNode)
+IMPLEMENT_DYNCREATE(TXmlPInstNode, TXmlPairNode)
+IMPLEMENT_DYNCREATE(TXmlEltDeclNode, TXmlPairNode)
+IMPLEMENT_DYNCREATE(TXmlAttDeclNode, TXmlPairNode)
+IMPLEMENT_DYNCREATE(TXmlEntDeclNode, TXmlPairNode)
+IMPLEMENT_DYNCREATE(TXmlNotDeclNode, TXmlPairNode)
+IMPLEMENT_DYNCREATE(TXmlExternNode, TXmlNode)
+IMPLEMENT_DYNCREATE(TXmlAttDefnNode, TXmlNode)
+IMPLEMENT_DYNCREATE(TXmlDocumentNode, TXmlListNode)
+IMPLEMENT_DYNCREATE(TXmlXmlDeclNode, TXmlListNode)
+IMPLEMENT_DYNCREATE(TXmlDTDeclNode, TXmlListNode)
+IMPLEMENT_DYNCREATE(TXmlAttListNode, TXmlListNode)
+IMPLEMENT_DYNCREATE(TXmlElementNode, TXmlListNode)
+IMPLEMENT_DYNCREATE(TXmlEltSpecNode, TXmlListNode)
+IMPLEMENT_DYNCREATE(TXmlAttSpecNode, TXmlListNode)
+IMPLEMENT_DYNCREATE(TXmlAttEnumNode, TXmlListNode)
+
 // ---- generic parse steps ----
 
 void TXmlLitNode::Parse(TXmlScanner& scanner) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/CObject.h"
 #include "platform/CString.h"
 
 class TXmlScanner;
@@ -22,14 +23,15 @@ class TXmlScanner;
 QV_XML_NODE_CLASSES(QV_XML_DECLARE_CLASS)
 #undef QV_XML_DECLARE_CLASS
 
-class TXmlNode {
+class TXmlNode : public CObject {
+  DECLARE_DYNAMIC(TXmlNode)
  public:
   TXmlNode() = default;
-  TXmlNode(const TXmlNode&) = default;
+  TXmlNode(const TXmlNode& other) : CObject(other) {}
   TXmlNode& operator=(const TXmlNode&) = delete;
-  virtual ~TXmlNode() = default;
 
-  virtual const char* GetClassName() const = 0;
+  // The name in the class's run-time record, e.g. "TXmlElementNode".
+  const char* GetClassName() const { return GetRuntimeClass()->m_lpszClassName; }
   // A deep copy of the same class.
   virtual TXmlNode* Clone() const = 0;
 
@@ -70,15 +72,17 @@ class TXmlOwned {
 // Appends a node's text, or "<!NULL>" for a missing one.
 void WriteXmlOf(const TXmlNode* node, CString& out);
 
-#define QV_XML_CLASS(name, base)                                                 \
- public:                                                                         \
-  const char* GetClassName() const override { return "TXml" #name; }           \
-  TXmlNode* Clone() const override { return new TXml##name(*this); }            \
+#define QV_XML_CLASS(name, base)                                      \
+  DECLARE_DYNCREATE(TXml##name)                                       \
+ public:                                                              \
+  TXmlNode* Clone() const override { return new TXml##name(*this); } \
   TXml##name* As##name() override { return this; }
 
 // ---- the four base kinds ----
 
 class TXmlLitNode : public TXmlNode {
+  DECLARE_DYNAMIC(TXmlLitNode)
+
  public:
   TXmlLitNode* AsLitNode() override { return this; }
   void Parse(TXmlScanner& scanner) override;
@@ -91,6 +95,8 @@ class TXmlLitNode : public TXmlNode {
 };
 
 class TXmlAtomNode : public TXmlNode {
+  DECLARE_DYNAMIC(TXmlAtomNode)
+
  public:
   TXmlAtomNode* AsAtomNode() override { return this; }
   void Parse(TXmlScanner& scanner) override;
@@ -100,6 +106,8 @@ class TXmlAtomNode : public TXmlNode {
 };
 
 class TXmlPairNode : public TXmlNode {
+  DECLARE_DYNAMIC(TXmlPairNode)
+
  public:
   TXmlPairNode* AsPairNode() override { return this; }
   void Parse(TXmlScanner& scanner) override;
@@ -112,6 +120,8 @@ class TXmlPairNode : public TXmlNode {
 };
 
 class TXmlListNode : public TXmlNode {
+  DECLARE_DYNAMIC(TXmlListNode)
+
  public:
   TXmlListNode* AsListNode() override { return this; }
   void Parse(TXmlScanner& scanner) override;

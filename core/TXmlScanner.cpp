@@ -6,6 +6,8 @@
 #include "format/ReservedNames.h"
 #include "tex/ParseErrors.h"
 
+IMPLEMENT_DYNAMIC(TXmlToken, CObject)
+
 bool IsXmlChar(int c) {
   if (c < 0x20) return c == 9 || c == 10 || c == 13;
   if (c < 0xD800) return true;

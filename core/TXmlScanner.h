@@ -8,13 +8,17 @@
 
 #include "core/TInputStack.h"
 #include "core/XmlSax.h"
+#include "platform/CObject.h"
 #include "platform/CString.h"
 
-class TXmlToken {
+class TXmlToken : public CObject {
+  DECLARE_DYNAMIC(TXmlToken)
+
  public:
   enum Kind { kSpace = 0, kName, kChar, kReference, kLiteral, kText, kOpen, kClose };
 
   TXmlToken(int kind, int ch, CString text) : m_kind(kind), m_char(ch), m_text(std::move(text)) {}
+  TXmlToken(const TXmlToken& other) = default;
   std::unique_ptr<TXmlToken> Clone() const { return std::make_unique<TXmlToken>(*this); }
 
   int GetKind() const { return m_kind; }

@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+IMPLEMENT_DYNCREATE(TAttribute, CObject)
+IMPLEMENT_DYNCREATE(TAttList, CObject)
+
 void TAttributeListImpl::AddAttribute(const char* name, const char* type, const char* value) {
   m_attributes.push_back(std::make_unique<TSaxAttribute>(TSaxAttribute{name, type, value}));
 }

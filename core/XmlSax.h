@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/CObject.h"
 #include "platform/CString.h"
 
 class TXmlInputSource;
@@ -135,11 +136,13 @@ class TAttributeListImpl : public AttributeList {
 
 // An attribute record (name, type, value) and an owning list of them that
 // copies deeply.
-class TAttribute {
+class TAttribute : public CObject {
+  DECLARE_DYNCREATE(TAttribute)
+
  public:
   TAttribute() = default;
   TAttribute(const char* name, const char* type, const char* value) : m_name(name), m_type(type), m_value(value) {}
-  TAttribute(const TAttribute&) = default;
+  TAttribute(const TAttribute& other) = default;
   std::unique_ptr<TAttribute> Clone() const { return std::make_unique<TAttribute>(*this); }
 
   CString m_name;
@@ -147,7 +150,9 @@ class TAttribute {
   CString m_value;
 };
 
-class TAttList {
+class TAttList : public CObject {
+  DECLARE_DYNCREATE(TAttList)
+
  public:
   TAttList() = default;
   TAttList(const TAttList& other);

@@ -50,6 +50,12 @@ TEST(TXmlNode, MissingChildrenAndTypeTests) {
   EXPECT_EQ(element.AsPairNode(), nullptr);
   EXPECT_FALSE(element.IsMisc());
   EXPECT_STREQ(element.GetClassName(), "TXmlElementNode");
+  EXPECT_TRUE(element.IsKindOf(RUNTIME_CLASS(TXmlListNode)));
+  EXPECT_FALSE(element.IsKindOf(RUNTIME_CLASS(TXmlPairNode)));
+  std::unique_ptr<CObject> made(RUNTIME_CLASS(TXmlCDataNode)->CreateObject());
+  ASSERT_NE(made, nullptr);
+  EXPECT_STREQ(static_cast<TXmlNode*>(made.get())->GetClassName(), "TXmlCDataNode");
+  EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(TXmlAtomNode)));
 
   TXmlCommentNode comment;
   EXPECT_TRUE(comment.IsMisc());

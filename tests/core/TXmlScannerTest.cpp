@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SymbolTable.h"
 #include "core/TXmlParser.h"
 #include "tests/core/XmlTestSupport.h"
 
@@ -82,6 +83,18 @@ TEST(TXmlScanner, PushBackAndSpaceSkipping) {
   EXPECT_EQ(Describe(NextNonSpaceToken(scanner)), "name(b)");
   EXPECT_EQ(NextXmlToken(scanner), nullptr);
   EXPECT_TRUE(scanner.AtEndOfInput());
+
+  // Names are interned for good; the other texts of a document are not.
+  TXmlScanner texts(MakeXmlInputSource(std::make_unique<TStringCharSource>("<elt>text of a document", "lex")));
+  TXmlToken* open = NextXmlToken(texts);
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->GetSymbol(), InternSymbol("elt"));
+  NextXmlToken(texts);  // ">"
+  texts.SetMode(kLexContent);
+  TXmlToken* text = NextXmlToken(texts);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetText(), "text of a document");
+  EXPECT_EQ(text->GetSymbol(), nullptr);
 
   TXmlScanner empty(nullptr);
   EXPECT_EQ(NextXmlToken(empty), nullptr);
