@@ -101,6 +101,17 @@ int VisibleLines(HWND hwnd) {
   return std::max(1, int(r.bottom - r.top) / EditLineHeight(hwnd));
 }
 
+// A multi-line edit with a scroll bar keeps it showing its lines; the bar
+// stays (disabled) when everything fits.
+void UpdateScrollBar(HWND hwnd) {
+  if (!IsMultiLine(hwnd) || !(StyleOf(hwnd) & WS_VSCROLL)) return;
+  int count = int(LineStarts(TextOf(hwnd), true).size());
+  SCROLLINFO si{sizeof si, SIF_ALL | SIF_DISABLENOSCROLL, 0,
+                count - 1, UINT(VisibleLines(hwnd)),      ExtraOf<EditState>(hwnd)->firstLine,
+                0};
+  SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+}
+
 void ScrollTo(HWND hwnd, int line) {
   EditState* e = ExtraOf<EditState>(hwnd);
   int count = int(LineStarts(TextOf(hwnd), IsMultiLine(hwnd)).size());
@@ -108,6 +119,7 @@ void ScrollTo(HWND hwnd, int line) {
   if (line == e->firstLine) return;
   e->firstLine = line;
   InvalidateRect(hwnd, nullptr, TRUE);
+  UpdateScrollBar(hwnd);
 }
 
 void ScrollCaretIntoView(HWND hwnd) {
@@ -147,6 +159,7 @@ void ReplaceSelection(HWND hwnd, std::string_view with) {
   e->selStart = e->selEnd = e->selStart + with.size();
   e->modified = true;
   InvalidateRect(hwnd, nullptr, TRUE);
+  UpdateScrollBar(hwnd);
   ScrollCaretIntoView(hwnd);
   Notify(hwnd, EN_CHANGE);
 }
@@ -224,7 +237,7 @@ void KeyDown(HWND hwnd, UINT key) {
   ScrollCaretIntoView(hwnd);
 }
 
-LRESULT ScrollBy(HWND hwnd, UINT code) {
+LRESULT ScrollBy(HWND hwnd, UINT code, UINT thumb) {
   EditState* e = ExtraOf<EditState>(hwnd);
   if (!IsMultiLine(hwnd)) return FALSE;
   int page = VisibleLines(hwnd);
@@ -373,6 +386,10 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         code |= DLGC_WANTALLKEYS;
       return code;
     }
+    case WM_CREATE:
+    case WM_SIZE:
+      UpdateScrollBar(hwnd);
+      return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_SETTEXT:
       DefWindowProc(hwnd, message, wParam, lParam);
       e = ExtraOf<EditState>(hwnd);
@@ -380,6 +397,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       e->firstLine = 0;
       e->modified = false;
       InvalidateRect(hwnd, nullptr, TRUE);
+      UpdateScrollBar(hwnd);
       Notify(hwnd, EN_CHANGE);
       return TRUE;
     case EM_GETSEL:
@@ -434,7 +452,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case EM_SCROLL:
     case WM_VSCROLL:
-      return ScrollBy(hwnd, UINT(LOWORD(wParam)));
+      return ScrollBy(hwnd, UINT(LOWORD(wParam)), UINT(HIWORD(wParam)));
     case EM_SCROLLCARET:
       ScrollCaretIntoView(hwnd);
       return TRUE;

@@ -71,6 +71,11 @@ LRESULT SetCursorDefault(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   HWND parent = GetParent(hwnd);
   if (parent && (GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD) && SendMessage(parent, WM_SETCURSOR, wParam, lParam))
     return TRUE;
+  // Over the frame the pointer is the arrow.
+  if (LOWORD(lParam) != HTCLIENT) {
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    return TRUE;
+  }
   WNDCLASS wc{};
   char cls[128];
   GetClassName(hwnd, cls, sizeof cls);
@@ -175,6 +180,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       EndPaint(hwnd, &ps);
       return 0;
     }
+    case WM_NCHITTEST:
+      return HitTest(hwnd, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCLBUTTONDOWN:
+      PressFrame(hwnd, UINT(wParam), {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
     case WM_NCPAINT:
       DrawNonClient(hwnd);
       return 0;

@@ -32,7 +32,22 @@ InputState& I() {
   return state;
 }
 
-bool IsMouseMessage(UINT m) { return m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK; }
+bool IsMouseMessage(UINT m) {
+  return (m >= WM_MOUSEMOVE && m <= WM_MBUTTONDBLCLK) || (m >= WM_NCMOUSEMOVE && m <= WM_NCLBUTTONUP);
+}
+
+// The frame's message for a mouse message, or 0 for one the frame ignores.
+UINT FrameMessage(UINT m) {
+  switch (m) {
+    case WM_MOUSEMOVE:
+      return WM_NCMOUSEMOVE;
+    case WM_LBUTTONDOWN:
+      return WM_NCLBUTTONDOWN;
+    case WM_LBUTTONUP:
+      return WM_NCLBUTTONUP;
+  }
+  return 0;
+}
 
 bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
@@ -73,8 +88,10 @@ void NoteInputTaken(const MSG& msg) {
   }
   // Without the capture, the window under the pointer chooses the cursor
   // before it gets the mouse message.
-  if (IsMouseMessage(msg.message) && !GetCapture() && IsWindow(msg.hwnd))
-    SendMessage(msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(msg.hwnd), MAKELPARAM(HTCLIENT, msg.message));
+  if (!IsMouseMessage(msg.message) || GetCapture() || !IsWindow(msg.hwnd)) return;
+  bool frame = msg.message >= WM_NCMOUSEMOVE && msg.message <= WM_NCLBUTTONUP;
+  UINT hit = frame ? UINT(msg.wParam) : HTCLIENT;
+  SendMessage(msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(msg.hwnd), MAKELPARAM(hit, msg.message));
 }
 
 }  // namespace qv::win
@@ -126,6 +143,14 @@ void PostMouse(UINT message, POINT screen, UINT modifiers) {
   if (!target) {
     target = WindowFromPoint(screen);
     if (!target || !IsWindowEnabled(target)) return;
+    // Presses on the frame (caption, close box, scroll bars) are the
+    // frame's messages, with the hit-test code and the screen point.
+    auto hit = UINT(SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)));
+    if (hit != HTCLIENT) {
+      if (UINT frame = FrameMessage(message); frame && hit != HTNOWHERE)
+        PostMessage(target, frame, hit, MAKELPARAM(screen.x, screen.y));
+      return;
+    }
   }
   POINT client = screen;
   ScreenToClient(target, &client);
@@ -154,7 +179,7 @@ void PostMouse(UINT message, POINT screen, UINT modifiers) {
 
 void PostClick(HWND hwnd, POINT client) {
   POINT screen = client;
-  ClientToScreen(hwnd, &screen);
+  if (hwnd) ClientToScreen(hwnd, &screen);
   PostMouse(WM_LBUTTONDOWN, screen);
   PostMouse(WM_LBUTTONUP, screen);
 }

@@ -131,10 +131,13 @@ void Edge(HDC dc, RECT r, COLORREF topLeft, COLORREF bottomRight) {
   FillSolid(dc, {r.right - 1, r.top, r.right, r.bottom}, bottomRight);
 }
 
-void Arrow(HDC dc, RECT r, bool up) {
+// A small black triangle pointing up (0), down (1), left (2) or right (3).
+void Arrow(HDC dc, RECT r, int direction) {
   int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-  int tip = up ? -2 : 2;
+  int tip = direction % 2 ? 2 : -2;
   POINT p[3] = {{cx - 4, cy - tip}, {cx + 4, cy - tip}, {cx, cy + tip}};
+  if (direction >= 2)
+    for (POINT& q : p) q = {cx + (q.y - cy), cy + (q.x - cx)};
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
   HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
   Polygon(dc, p, 3);
@@ -142,40 +145,22 @@ void Arrow(HDC dc, RECT r, bool up) {
   SelectObject(dc, oldPen);
 }
 
-void DrawScrollBar(HWND hwnd, HDC dc, RECT bar) {
-  FillSolid(dc, bar, GetSysColor(COLOR_SCROLLBAR));
-  int w = bar.right - bar.left;
-  RECT up{bar.left, bar.top, bar.right, bar.top + w};
-  RECT down{bar.left, bar.bottom - w, bar.right, bar.bottom};
-  for (RECT b : {up, down}) {
+void DrawScrollBar(HWND hwnd, HDC dc, int bar) {
+  ScrollBarParts parts;
+  if (!GetScrollBarParts(hwnd, bar, &parts)) return;
+  FillSolid(dc, parts.bar, GetSysColor(COLOR_SCROLLBAR));
+  for (RECT b : {parts.lineUp, parts.lineDown}) {
     FillSolid(dc, b, GetSysColor(COLOR_BTNFACE));
     RaisedEdge(dc, b);
   }
-  Arrow(dc, up, true);
-  Arrow(dc, down, false);
-  // The thumb, where the window tells its position (edit controls do).
-  int count = 1, first = 0, visible = 1;
-  char cls[16];
-  GetClassName(hwnd, cls, sizeof cls);
-  if (strcasecmp(cls, "Edit") == 0) {
-    count = std::max<int>(1, int(SendMessage(hwnd, EM_GETLINECOUNT, 0, 0)));
-    first = int(SendMessage(hwnd, EM_GETFIRSTVISIBLELINE, 0, 0));
-    RECT c{};
-    GetClientRect(hwnd, &c);
-    visible = std::max(1, int(c.bottom) / EditLineHeight(hwnd));
-  }
-  if (count <= visible) return;
-  int track = bar.bottom - bar.top - 2 * w;
-  if (track < w) return;
-  int thumb = std::max(8, track * visible / count);
-  int range = std::max(1, count - visible);
-  int top = up.bottom + (track - thumb) * std::min(first, range) / range;
-  RECT t{bar.left, top, bar.right, top + thumb};
-  FillSolid(dc, t, GetSysColor(COLOR_BTNFACE));
-  RaisedEdge(dc, t);
+  Arrow(dc, parts.lineUp, bar == SB_VERT ? 0 : 2);
+  Arrow(dc, parts.lineDown, bar == SB_VERT ? 1 : 3);
+  if (!parts.hasThumb) return;
+  FillSolid(dc, parts.thumb, GetSysColor(COLOR_BTNFACE));
+  RaisedEdge(dc, parts.thumb);
 }
 
-void DrawCaption(HWND hwnd, HDC dc, RECT caption, DWORD style) {
+void DrawCaption(HWND hwnd, HDC dc, RECT caption) {
   FillSolid(dc, caption, GetSysColor(COLOR_ACTIVECAPTION));
   char text[256];
   int n = int(DefWindowProc(hwnd, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text)));
@@ -187,9 +172,9 @@ void DrawCaption(HWND hwnd, HDC dc, RECT caption, DWORD style) {
   GetTextMetricsA(dc, &tm);
   TextOutA(dc, caption.left + 2, caption.top + (caption.bottom - caption.top - int(tm.tmHeight)) / 2, text, n);
   SelectObject(dc, old);
-  if (!(style & WS_SYSMENU)) return;
   // The close box: a small raised button with an x.
-  RECT box{caption.right - 18, caption.top + 2, caption.right - 2, caption.bottom - 2};
+  RECT box{};
+  if (!CloseBoxRect(hwnd, &box)) return;
   FillSolid(dc, box, GetSysColor(COLOR_BTNFACE));
   RaisedEdge(dc, box);
   int cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
@@ -294,10 +279,12 @@ void DrawNonClient(HWND hwnd) {
     Edge(dc, r, RGB(0, 0, 0), RGB(0, 0, 0));
   }
   int frame = in.left;
-  if (!child && (w->style & WS_CAPTION) == WS_CAPTION)
-    DrawCaption(hwnd, dc, {frame, frame, r.right - frame, in.top}, w->style);
-  if (w->style & WS_VSCROLL)
-    DrawScrollBar(hwnd, dc, {r.right - in.right, in.top, r.right - frame, r.bottom - in.bottom});
+  if (!child && (w->style & WS_CAPTION) == WS_CAPTION) DrawCaption(hwnd, dc, {frame, frame, r.right - frame, in.top});
+  DrawScrollBar(hwnd, dc, SB_VERT);
+  DrawScrollBar(hwnd, dc, SB_HORZ);
+  if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL))
+    FillSolid(dc, {r.right - in.right, r.bottom - in.bottom, r.right - frame, r.bottom - frame},
+              GetSysColor(COLOR_BTNFACE));
   DeleteDC(dc);
 }
 

@@ -153,6 +153,15 @@ RECT NonClientInsets(DWORD style, DWORD exStyle) {
   return in;
 }
 
+void FrameChanged(HWND hwnd) {
+  SendSizeAndMove(hwnd);
+  RedrawWindowTree(hwnd);
+  if (Window* w = Find(hwnd); w && w->parent) {
+    RECT r = w->rect;
+    InvalidateRect(w->parent, &r, TRUE);
+  }
+}
+
 std::vector<HWND> TopLevelWindows() {
   std::vector<HWND> tops;
   for (auto& [h, w] : S().windows)

@@ -16,6 +16,14 @@ struct WindowExtra {
   virtual ~WindowExtra() = default;
 };
 
+// A standard scroll bar's range, page and position.
+struct ScrollBarState {
+  int min = 0;
+  int max = 0;
+  UINT page = 0;
+  int pos = 0;
+};
+
 struct Window {
   HWND handle = nullptr;
   std::string className;
@@ -36,7 +44,8 @@ struct Window {
   bool ncDirty = false;  // top-level: the frame and caption need drawing
   bool hasUpdate = false;
   bool updateErase = false;
-  RECT update{};  // client coordinates
+  RECT update{};             // client coordinates
+  ScrollBarState scroll[2];  // SB_HORZ, SB_VERT
   std::unique_ptr<WindowExtra> extra;
 };
 
@@ -46,6 +55,24 @@ Window* Find(HWND hwnd);
 // Non-client metrics of the simple frame drawn headless: border and
 // caption height for a style. The client rectangle lies inside them.
 RECT NonClientInsets(DWORD style, DWORD exStyle);
+
+// After a change of the non-client area (scroll bars shown or hidden):
+// the new client size goes out with WM_SIZE and the window is repainted.
+void FrameChanged(HWND hwnd);
+
+// The parts of the frame in window coordinates: the caption's close box
+// and a standard scroll bar with its arrows and thumb.
+bool CloseBoxRect(HWND hwnd, RECT* box);
+struct ScrollBarParts {
+  RECT bar{}, lineUp{}, lineDown{}, thumb{};
+  bool hasThumb = false;
+};
+bool GetScrollBarParts(HWND hwnd, int bar, ScrollBarParts* parts);
+// The hit-test code of a screen point (WM_NCHITTEST's default).
+UINT HitTest(HWND hwnd, POINT screen);
+// A press on the frame (WM_NCLBUTTONDOWN's default): the close box closes,
+// the scroll bars scroll.
+void PressFrame(HWND hwnd, UINT hit, POINT screen);
 
 // Called by DestroyWindow after the last message to a window.
 void DropQueuedMessages(HWND hwnd);

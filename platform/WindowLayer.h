@@ -48,6 +48,8 @@ int ModalLoopDepth();
 void PostKey(UINT virtualKey, UINT modifiers = 0);
 void PostChars(const char* text);
 void PostMouse(UINT message, POINT screen, UINT modifiers = 0);
+// A press and release of the left button at a client point of the window
+// (a screen point for a null window).
 void PostClick(HWND hwnd, POINT client);
 
 // Writes the pixels of the window's top-level window, frame included, as

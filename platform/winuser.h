@@ -28,6 +28,7 @@ typedef INT_PTR (*DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef void (*TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 typedef WORD ATOM;
 typedef intptr_t LONG_PTR;
+typedef int* LPINT;
 
 #define MAKEWPARAM(l, h) (WPARAM(DWORD(WORD(l)) | (DWORD(WORD(h)) << 16)))
 #define MAKELPARAM(l, h) (LPARAM(DWORD(WORD(l)) | (DWORD(WORD(h)) << 16)))
@@ -64,8 +65,12 @@ constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_CONTEXTMENU = 0x007B;
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_NCHITTEST = 0x0084;
 constexpr UINT WM_NCPAINT = 0x0085;
 constexpr UINT WM_GETDLGCODE = 0x0087;
+constexpr UINT WM_NCMOUSEMOVE = 0x00A0;
+constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
+constexpr UINT WM_NCLBUTTONUP = 0x00A2;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
@@ -422,13 +427,56 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
 DWORD GetTickCount();
 
+// Standard scroll bars of a window (SB_HORZ, SB_VERT). Setting a range
+// the page covers hides the bar; a range beyond it shows it.
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+constexpr int SB_BOTH = 3;
+constexpr UINT SB_THUMBPOSITION = 4;
+constexpr UINT SB_THUMBTRACK = 5;
+constexpr UINT SIF_RANGE = 0x1;
+constexpr UINT SIF_PAGE = 0x2;
+constexpr UINT SIF_POS = 0x4;
+constexpr UINT SIF_DISABLENOSCROLL = 0x8;
+constexpr UINT SIF_TRACKPOS = 0x10;
+constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+struct SCROLLINFO {
+  UINT cbSize;
+  UINT fMask;
+  int nMin;
+  int nMax;
+  UINT nPage;
+  int nPos;
+  int nTrackPos;
+};
+typedef SCROLLINFO* LPSCROLLINFO;
+typedef const SCROLLINFO* LPCSCROLLINFO;
+int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw);
+BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info);
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
+int GetScrollPos(HWND hwnd, int bar);
+BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw);
+BOOL GetScrollRange(HWND hwnd, int bar, LPINT min, LPINT max);
+BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+// Moves the client area's contents (here: repaints it) and, for the whole
+// client area, the child windows by (dx, dy).
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, LPCRECT rect, LPCRECT clip);
+
 // Keyboard state and the pointer.
 SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
 HWND WindowFromPoint(POINT screen);
 HWND ChildWindowFromPoint(HWND parent, POINT client);
 UINT GetDoubleClickTime();
+// Hit-test codes (WM_NCHITTEST).
+constexpr UINT HTNOWHERE = 0;
 constexpr UINT HTCLIENT = 1;
+constexpr UINT HTCAPTION = 2;
+constexpr UINT HTSYSMENU = 3;
+constexpr UINT HTHSCROLL = 6;
+constexpr UINT HTVSCROLL = 7;
+constexpr UINT HTBORDER = 18;
+constexpr UINT HTCLOSE = 20;
 
 // Focus, capture, activation.
 HWND SetFocus(HWND hwnd);

@@ -169,6 +169,15 @@ TEST_F(CDialogTest, EscapeCloseBoxAndReturnAnswerAsThePlatformDoes) {
       {"Tab then Return", [](ScriptedDialogs& s) { s.Next().Key(VK_TAB).Key(VK_TAB).Key(VK_RETURN); }, 102},
       {"Shift+Tab goes back round",
        [](ScriptedDialogs& s) { s.Next().Key(VK_TAB, MK_SHIFT).Key(VK_TAB, MK_SHIFT).Key(VK_RETURN); }, 102},
+      {"a click on the close box",
+       [](ScriptedDialogs& s) {
+         s.Next().Do([](HWND d) {
+           RECT r{};
+           GetWindowRect(d, &r);
+           qv::PostClick(nullptr, {r.right - 10, r.top + 10});
+         });
+       },
+       IDCANCEL},
       {"a click on a button",
        [](ScriptedDialogs& s) { s.Next().Do([](HWND d) {
                                   qv::PostClick(GetDlgItem(d, 102), {3, 3});

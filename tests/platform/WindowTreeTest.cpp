@@ -134,7 +134,7 @@ TEST_F(WindowTest, CursorsAreRecordedAndWindowsSetTheirClassCursor) {
   EXPECT_EQ(GetCursor(), hand);
   EXPECT_EQ(qv::CursorSetCount(), 1);
   HWND edit = CreateWindowEx(0, "Edit", "", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  EXPECT_TRUE(SendMessage(edit, WM_SETCURSOR, reinterpret_cast<WPARAM>(edit), 0));
+  EXPECT_TRUE(SendMessage(edit, WM_SETCURSOR, reinterpret_cast<WPARAM>(edit), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
   EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_IBEAM));
 }
 
