@@ -107,6 +107,12 @@ int TDecodingCharSource::ReadRawChar(int* ch) {
     const BYTE* bytes = m_inner->GetBuffer();
     int fill = m_inner->GetFill();
     int pos = m_inner->GetPos();
+    // Most characters of most documents: ASCII in an 8-bit form.
+    if (bytes[pos] < 0x80 && (m_encoding == kEncodingUtf8 || m_encoding == kEncodingLatin1)) {
+      *ch = bytes[pos];
+      m_inner->SetPos(pos + 1);
+      return 1;
+    }
     bool detectFromCarry = !m_started && m_encoding == kEncodingDetect && fill - pos < 4;
     if (!detectFromCarry) {
       if (m_encoding == kEncodingDetect) ChooseEncoding(bytes, fill, &pos);
