@@ -175,12 +175,13 @@ constexpr int kTabStop = 48;
 // the selection's colours; answers the x at each byte boundary wanted.
 void DrawEditLine(HDC dc, const std::string& line, int x, int y, size_t selFrom, size_t selTo, COLORREF text,
                   COLORREF back, int* caretX, size_t caretAt) {
+  const int origin = x;
   size_t i = 0;
   while (i <= line.size()) {
     if (caretX && i == caretAt) *caretX = x;
     if (i == line.size()) break;
     if (line[i] == '\t') {
-      int next = (x / kTabStop + 1) * kTabStop;
+      int next = origin + ((x - origin) / kTabStop + 1) * kTabStop;
       if (i >= selFrom && i < selTo) FillSolid(dc, {x, y, next, y + LineHeight(dc)}, GetSysColor(COLOR_HIGHLIGHT));
       x = next;
       ++i;
@@ -211,6 +212,26 @@ int EditLineHeight(HWND hwnd) {
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
   return h;
+}
+
+int EditColumnX(HWND hwnd, const std::string& line, size_t upTo) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, FontOf(hwnd));
+  int x = 0;
+  for (size_t i = 0; i < upTo && i < line.size();) {
+    if (line[i] == '\t') {
+      x = (x / kTabStop + 1) * kTabStop;
+      ++i;
+      continue;
+    }
+    size_t end = std::min(line.find('\t', i), upTo);
+    end = std::min(end, line.size());
+    x += TextWidth(dc, line.c_str() + i, int(end - i));
+    i = end;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return x;
 }
 
 void PaintButton(HWND hwnd) {
@@ -294,7 +315,8 @@ void PaintEdit(HWND hwnd) {
         if (!focused) from = to = 0;
         int caretX = -1;
         bool caretHere = focused && e->selStart == e->selEnd && e->selEnd >= start && e->selEnd <= end;
-        DrawEditLine(dc, one, 2, y, from, to, text, back, caretHere ? &caretX : nullptr, e->selEnd - start);
+        DrawEditLine(dc, one, kEditMargin - e->xOffset, y, from, to, text, back, caretHere ? &caretX : nullptr,
+                     e->selEnd - start);
         if (caretX >= 0) FillSolid(dc, {caretX, y, caretX + 1, y + h}, text);
         y += h;
         if (y >= r.bottom) break;

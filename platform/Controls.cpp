@@ -131,6 +131,22 @@ void ScrollCaretIntoView(HWND hwnd) {
     ScrollTo(hwnd, caretLine);
   else if (caretLine >= e->firstLine + visible)
     ScrollTo(hwnd, caretLine - visible + 1);
+  if (!(StyleOf(hwnd) & ES_AUTOHSCROLL)) return;
+  // Out of view sideways, the text moves by a third of the width more
+  // than needed, as the edit control does.
+  const std::string& t = TextOf(hwnd);
+  std::string line =
+      t.substr(starts[size_t(caretLine)], LineEnd(t, starts, size_t(caretLine)) - starts[size_t(caretLine)]);
+  int caretX = EditColumnX(hwnd, line, e->selEnd - starts[size_t(caretLine)]);
+  RECT r{};
+  GetClientRect(hwnd, &r);
+  int width = std::max(1, int(r.right) - 2 * kEditMargin);
+  int offset = e->xOffset;
+  if (caretX - offset > width) offset = caretX - width + width / 3;
+  if (caretX < offset) offset = std::max(0, caretX - width / 3);
+  if (offset == e->xOffset) return;
+  e->xOffset = offset;
+  InvalidateRect(hwnd, nullptr, TRUE);
 }
 
 void SetSelection(HWND hwnd, long start, long end) {
@@ -395,6 +411,7 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       e = ExtraOf<EditState>(hwnd);
       e->selStart = e->selEnd = 0;
       e->firstLine = 0;
+      e->xOffset = 0;
       e->modified = false;
       InvalidateRect(hwnd, nullptr, TRUE);
       UpdateScrollBar(hwnd);
@@ -443,6 +460,17 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       size_t n = std::min<size_t>(room, LineEnd(t, starts, wParam) - starts[wParam]);
       std::memcpy(buffer, t.data() + starts[wParam], n);
       return LRESULT(n);
+    }
+    case EM_POSFROMCHAR: {
+      // The client point of a character's top left; -1 past the text.
+      const std::string& t = TextOf(hwnd);
+      if (wParam >= t.size()) return -1;
+      auto starts = LineStarts(t, IsMultiLine(hwnd));
+      size_t line = LineOf(starts, wParam);
+      std::string text = t.substr(starts[line], LineEnd(t, starts, line) - starts[line]);
+      int x = kEditMargin - e->xOffset + EditColumnX(hwnd, text, wParam - starts[line]);
+      int y = (int(line) - e->firstLine) * EditLineHeight(hwnd) + (IsMultiLine(hwnd) ? 0 : 1);
+      return MAKELPARAM(WORD(short(x)), WORD(short(y)));
     }
     case EM_GETFIRSTVISIBLELINE:
       return e->firstLine;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "platform/WindowInternal.h"
 
@@ -17,6 +18,7 @@ struct EditState : WindowExtra {
   size_t selStart = 0;
   size_t selEnd = 0;  // the caret
   int firstLine = 0;  // the first line shown
+  int xOffset = 0;    // pixels scrolled to the left (ES_AUTOHSCROLL)
   bool modified = false;
   size_t limit = 0x7FFFFFFE;
 };
@@ -24,6 +26,10 @@ struct EditState : WindowExtra {
 // The height of an edit control's line in pixels, from its font.
 int EditLineHeight(HWND hwnd);
 int EditFirstVisibleLine(HWND hwnd);
+// Where text starts in an edit's client area, and the width of the first
+// bytes of one of its lines with tabs expanded, in its font.
+constexpr int kEditMargin = 2;
+int EditColumnX(HWND hwnd, const std::string& line, size_t upTo);
 
 void PaintButton(HWND hwnd);
 void PaintStatic(HWND hwnd);

@@ -101,6 +101,20 @@ TEST_F(ControlsTest, EditScrollsByLinesAndPagesWithinItsText) {
   EXPECT_EQ(SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 26);
 }
 
+TEST_F(ControlsTest, AutoScrollingEditKeepsTheCaretInSight) {
+  HWND edit = Control("Edit", "", ES_AUTOHSCROLL, 4, {0, 0, 60, 20});
+  auto x = [&](int index) { return GET_X_LPARAM(SendMessage(edit, EM_POSFROMCHAR, WPARAM(index), 0)); };
+  SetFocus(edit);
+  qv::PostChars(std::string(40, 'w').c_str());
+  qv::PumpMessages();
+  EXPECT_LT(x(0), 0);
+  EXPECT_GT(x(39), 0);
+  EXPECT_LT(x(39), 60);
+  SendMessage(edit, WM_KEYDOWN, VK_HOME, 1);
+  EXPECT_EQ(x(0), 2);
+  EXPECT_EQ(SendMessage(edit, EM_POSFROMCHAR, 40, 0), -1);
+}
+
 LRESULT RecordCommands(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND)
     WindowTest::Log().push_back("command " + std::to_string(LOWORD(wParam)) + " " + std::to_string(HIWORD(wParam)));
