@@ -6,6 +6,7 @@
 
 #include "format/SymbolFontSets.h"
 #include "format/TFmtExtent.h"
+#include "format/TFontPreferences.h"
 #include "platform/CDC.h"
 #include "platform/ResetRegistry.h"
 
@@ -43,6 +44,16 @@ std::vector<char> OutlineMetrics(HDC dc) {
   return buffer;
 }
 
+// A text face of the screen preferences that is not installed gives way to
+// the face every Windows system has.
+void CorrectTextFace(CDC* dc, LOGFONTA& lf, const char* (TFontPreferences::*get)(),
+                     void (TFontPreferences::*set)(const char*), const char* standard) {
+  TFontPreferences* prefs = GetFontPreferences();
+  const char* face = (prefs->*get)();
+  SetFace(lf, face ? face : "");
+  if (!TestFace(dc, lf)) (prefs->*set)(standard);
+}
+
 }  // namespace
 
 void SetFontInstalledTest(TFontInstalledTest test) { InstalledTestOverride() = std::move(test); }
@@ -67,7 +78,7 @@ BOOL IsFontInstalled(CDC* dc, const LOGFONTA* lf) {
 }
 
 void DetectInstalledSymbolFonts(CDC* dc) {
-  const int k = 2;  // units per point of the default screen preferences
+  const int k = UnitsPerPoint();
   PrepareFormatMapping(dc, k);
 
   LOGFONTA lf = {};
@@ -80,4 +91,12 @@ void DetectInstalledSymbolFonts(CDC* dc) {
     SetFace(lf, face);
     return TestFace(dc, lf);
   });
+
+  if (!GetFontPreferences()) return;
+  lf.lfCharSet = ANSI_CHARSET;
+  CorrectTextFace(dc, lf, &TFontPreferences::GetTextFontName, &TFontPreferences::SetTextFontName, "Times New Roman");
+  CorrectTextFace(dc, lf, &TFontPreferences::GetMathFontName, &TFontPreferences::SetMathFontName, "Times New Roman");
+  CorrectTextFace(dc, lf, &TFontPreferences::GetMonospaceFontName, &TFontPreferences::SetMonospaceFontName,
+                  "Courier New");
+  CorrectTextFace(dc, lf, &TFontPreferences::GetSansSerifFontName, &TFontPreferences::SetSansSerifFontName, "Arial");
 }

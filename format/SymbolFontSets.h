@@ -82,8 +82,11 @@ int ChooseSymbolFontSet(int selected);
 BOOL IsFontInstalled(CDC* dc, const LOGFONTA* lf);
 
 // Detection at start-up on a display context: prepares it for formatting,
-// then sets the availability flags and the selected set
-// (DetectSymbolFontSets, each face tested as a 12-point symbol-charset font).
+// sets the availability flags and the selected set (DetectSymbolFontSets,
+// each face tested as a 12-point symbol-charset font), then replaces each
+// of the four text faces of the screen preferences that is not installed
+// (tested in the ANSI character set) by "Times New Roman" (text and math),
+// "Courier New" (monospace) or "Arial" (sans serif).
 void DetectInstalledSymbolFonts(CDC* dc);
 
 // Tests decide which faces count as installed: detection asks this function

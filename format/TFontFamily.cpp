@@ -5,6 +5,7 @@
 
 #include "core/SymbolTable.h"
 #include "format/ReservedNames.h"
+#include "format/SymbolFontSets.h"
 #include "format/TFmtContext.h"
 #include "format/TFontIndexProperty.h"
 #include "format/TFontPreferences.h"
@@ -200,6 +201,7 @@ void TFontFamily::CreateSymbolFontSet(CDC* dc) {
     delete t.slots[r.slot];
     t.slots[r.slot] = new TFontFamily(r.face, r.size, r.italic, ANSI_CHARSET, BYTE(r.pitchAndFamily), r.weight, r.math);
   }
+  CreateSymbolFamilies(p->GetMathSize());
   t.slots[kSlotCurrent] = t.slots[kSlotRoman];
   t.sizeIndex = kNormalSizeIndex;
   TFmtContext_Win ctx(dc);
@@ -207,6 +209,30 @@ void TFontFamily::CreateSymbolFontSet(CDC* dc) {
   t.normalMathHeight = math ? math->GetHeight() : 1;
   t.slots[kSlotRoman]->MakeCurrent(&ctx);
 }
+
+// The symbol slots 6-9 of the selected set, at the math size in the symbol
+// character set; a slot without a face of its own shares slot 6's family,
+// and a set without fonts leaves all four empty.
+void TFontFamily::CreateSymbolFamilies(int mathSize) {
+  FontTableState& t = Table();
+  const TSymbolSlotFace* faces = GetSymbolSetSlotFaces(::GetSelectedSymbolSet());
+  for (int i = 0; i < kSymbolSlotCount; ++i) {
+    TFontFamily*& slot = t.slots[kSlotSymbol1 + i];
+    slot = nullptr;
+    if (faces[i].face)
+      slot = new TFontFamily(faces[i].face, mathSize, 0, SYMBOL_CHARSET, faces[i].pitchAndFamily, 400, 0);
+    else if (i > 0)
+      slot = t.slots[kSlotSymbol1];
+  }
+}
+
+int TFontFamily::IsSymbolName(const char* name) { return ::IsSymbolName(name); }
+void TFontFamily::LoadSymbolFontSetting() { ::LoadSymbolFontSetting(); }
+void TFontFamily::SaveSymbolFontSetting() { ::SaveSymbolFontSetting(); }
+int TFontFamily::GetSymbolSetAvailable(int set) { return ::GetSymbolSetAvailable(set); }
+void TFontFamily::SetSymbolSetAvailable(int set, int flag) { ::SetSymbolSetAvailable(set, flag); }
+int TFontFamily::GetSelectedSymbolSet() { return ::GetSelectedSymbolSet(); }
+void TFontFamily::SetSelectedSymbolSet(int set) { ::SetSelectedSymbolSet(set); }
 
 int TFontFamily::GetMinusHeight(TFmtContext* ctx) {
   int slot, code;

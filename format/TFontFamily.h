@@ -75,11 +75,24 @@ class TFontFamily : public TAbstractFontFamily {
   virtual int GetDeviceLineThickness(TFmtContext* ctx);
   virtual TFontFamily* FindOrCreateFamily(const char* face);
 
+  // The symbol-font sets (format/SymbolFontSets.h) through the font table:
+  // the symbol names, the "Fonts"/"SymbolFontSet" setting, the availability
+  // flags of sets 0-5 and the selected set.
+  int IsSymbolName(const char* name) override;
+  virtual void LoadSymbolFontSetting();
+  virtual void SaveSymbolFontSetting();
+  virtual int GetSymbolSetAvailable(int set);
+  virtual void SetSymbolSetAvailable(int set, int flag);
+  virtual int GetSelectedSymbolSet();
+  virtual void SetSelectedSymbolSet(int set);
+
   int GetSize() const { return m_size; }
   const LOGFONTA& GetLogFont() const { return m_lf; }
   int StretchedSizeCount() const { return int(m_stretched.size()); }
 
  private:
+  static void CreateSymbolFamilies(int mathSize);
+
   int m_size = 0;
   BYTE m_pitchAndFamily = 0;
   int m_mathFlag = 0;

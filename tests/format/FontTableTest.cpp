@@ -191,7 +191,8 @@ TEST_F(FontTableFixture, CreatingTheTableLeavesRomanCurrentAtTheNormalSize) {
   EXPECT_EQ(table->FontForSlot(5), nullptr);
   EXPECT_EQ(table->FontForSlot(13), nullptr);
   EXPECT_EQ(table->FontForSlot(-1), nullptr);
-  for (int slot = 6; slot <= 9; ++slot) EXPECT_EQ(table->FontForSlot(slot), nullptr);  // no symbol set yet
+  // The symbol slots hold the selected set's faces (format/SymbolFontSetsTest.cpp).
+  for (int slot = 6; slot <= 9; ++slot) EXPECT_NE(table->FontForSlot(slot), nullptr);
   TFontFamily* roman = table->GetRomanFamily();
   ASSERT_NE(roman, nullptr);
   EXPECT_EQ(table->GetCurrentFamily(), roman);
@@ -278,6 +279,7 @@ TEST_F(FontTableFixture, ZeroAdvanceCountsWithTheBlackBox) {
 }
 
 TEST_F(FontTableFixture, StretchedFontsAreSharedAndBounded) {
+  RemoveSymbolProperty(g_symMINUS, g_symTEXFONTINDEX);
   TFontFamily* roman = GetFontTable()->GetRomanFamily();
   TSizedFont* a = roman->GetFontForHeight('(', 20, 5, &ctx, 0);
   ASSERT_NE(a, nullptr);
@@ -294,6 +296,7 @@ TEST_F(FontTableFixture, StretchedFontsAreSharedAndBounded) {
   EXPECT_EQ(GetCurrentSizedFont(), roman->GetFontAtSizeIndex(&ctx, 5));  // restored
   for (int h = 0; h < kMaxStretchedSizes + 5; ++h) roman->GetFontForHeight('(', 50 + h, 0, &ctx, 0);
   EXPECT_EQ(roman->StretchedSizeCount(), kMaxStretchedSizes);
+  RefreshSymbolFontIndex();
 }
 
 TEST_F(FontTableFixture, DocumentFacesAreBounded) {
@@ -335,9 +338,9 @@ TEST_F(FontTableFixture, EditControlFontAndInstalledFaces) {
 TEST_F(FontTableFixture, MinusHeightFollowsTheMinusIndex) {
   TProperty* saved = GetSymbolProperty(g_symMINUS, g_symTEXFONTINDEX);
   std::unique_ptr<TProperty> restore(saved ? saved->Clone() : nullptr);
-  // A minus whose slot has no family (the symbol slots are empty) gives 0,
-  // and so does a minus without an index.
-  SetSymbolProperty(g_symMINUS, g_symTEXFONTINDEX, new TFontIndexProperty(6, 45));
+  // A minus whose slot has no family gives 0, and so does a minus without
+  // an index.
+  SetSymbolProperty(g_symMINUS, g_symTEXFONTINDEX, new TFontIndexProperty(5, 45));
   EXPECT_EQ(GetFontTable()->GetMinusHeight(&ctx), 0);
   RemoveSymbolProperty(g_symMINUS, g_symTEXFONTINDEX);
   EXPECT_EQ(GetFontTable()->GetMinusHeight(&ctx), 0);
