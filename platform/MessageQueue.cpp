@@ -126,6 +126,8 @@ bool NextMessage(MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
   return false;
 }
 
+constexpr int kBusyLimit = 1000;
+
 ModalFrame* FindFrame(HWND hwnd) {
   auto& frames = Q().modal;
   for (auto it = frames.rbegin(); it != frames.rend(); ++it)
@@ -213,6 +215,7 @@ INT_PTR RunModalLoop(HWND dialog) {
   q.modal.push_back(frame);
   ShownDialog record;
   int turn = 0;
+  int busy = 0;  // messages since the queue was last idle
   bool gone = false;
   bool quit = false;
   for (;;) {
@@ -223,7 +226,9 @@ INT_PTR RunModalLoop(HWND dialog) {
       break;
     }
     MSG msg;
-    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    // A queue that never empties (a window that invalidates itself as it
+    // paints) still gives the driver its turn now and then.
+    if (++busy <= kBusyLimit && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {
         // The loop ends and leaves WM_QUIT for the loop outside it.
         quit = true;
@@ -236,6 +241,7 @@ INT_PTR RunModalLoop(HWND dialog) {
       }
       continue;
     }
+    busy = 0;
     if (DriverTurn(dialog, record, turn++)) continue;
     // Neither the driver nor the default answer ended the dialog: nothing
     // may wait for a person, so it ends as cancelled.

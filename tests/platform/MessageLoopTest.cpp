@@ -182,6 +182,19 @@ TEST_F(ModalLoopTest, DialogEndedDuringInitialisationNeverWaits) {
   EXPECT_FALSE(qv::ShownDialogs()[0].answeredByDefault);
 }
 
+TEST_F(ModalLoopTest, DialogThatNeverLetsTheQueueEmptyIsStillAnswered) {
+  auto repainting = [](HWND d, UINT m, WPARAM w, LPARAM) -> INT_PTR {
+    if (m == WM_COMMAND) EndDialog(d, LOWORD(w));
+    if (m != WM_PAINT) return m == WM_COMMAND;
+    PAINTSTRUCT ps;
+    BeginPaint(d, &ps);
+    EndPaint(d, &ps);
+    InvalidateRect(d, nullptr, FALSE);
+    return TRUE;
+  };
+  EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(9001), nullptr, repainting, 0), IDOK);
+}
+
 TEST_F(ModalLoopTest, DialogThatRefusesEveryAnswerStillEnds) {
   auto stubborn = [](HWND, UINT m, WPARAM, LPARAM) -> INT_PTR { return m == WM_COMMAND; };
   EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(9001), nullptr, stubborn, 0), IDCANCEL);
