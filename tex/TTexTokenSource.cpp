@@ -133,6 +133,12 @@ const char* TTexTokenSource::CurrentDefinitionName() {
 // and then reads on in the file below; so before the tokenizer reads for a
 // waiting iterator, one character is looked at: when that read dropped the
 // file, the character is given back and the iterator's turn comes first.
+bool TTexTokenSource::PendingIteratorWaits() const {
+  const TTexTokenIterator* first = m_stream->GetFirstIterator();
+  return first && !m_stream->HasPushedBack() && first->GetLevelTag() != 0 &&
+         GetInputLevel() <= first->GetLevelTag();
+}
+
 bool TTexTokenSource::IncludedSourceEnded() {
   const int depth = m_input->GetDepth();
   BYTE c;
@@ -141,6 +147,7 @@ bool TTexTokenSource::IncludedSourceEnded() {
 }
 
 void TTexTokenSource::NextStreamToken() {
+  m_stream->DiscardCurrent();  // at the end of input no token is current
   for (;;) {
     if (!m_stream->HasPushedBack()) {
       TTexTokenIterator* first = m_stream->GetFirstIterator();
@@ -153,6 +160,8 @@ void TTexTokenSource::NextStreamToken() {
       if (first->GetLevelTag() != 0 && GetInputLevel() > first->GetLevelTag()) {
         if (IncludedSourceEnded()) continue;
         ReadCharToken();
+        // The file ended in blanks or a comment: the iterator's turn.
+        if (!m_stream->GetCurrent() && PendingIteratorWaits()) continue;
         return;
       }
     }
@@ -212,15 +221,16 @@ bool TTexTokenSource::MatchCharOfLevel(BYTE expected) {
 }
 
 // "%" starts a comment that runs to the end of the line; the line end goes
-// with it. False at the end of input.
-bool TTexTokenSource::SkipComment() {
+// with it. The end of the input level ends it too (answer false).
+bool TTexTokenSource::SkipComment(int depth) {
   BYTE c;
-  while (m_input->GetChar(&c))
+  while (GetCharOfLevel(&c, depth))
     if (IsLineEnd(c)) return true;
   return false;
 }
 
 void TTexTokenSource::ReadCharToken() {
+  m_stream->DiscardCurrent();
   if (m_rawMode != TTexRawLineMode::kNone) {
     const char* marker = m_rawMode == TTexRawLineMode::kVerbatim ? g_symEndVerbatim
                          : m_rawMode == TTexRawLineMode::kMathML ? g_symEndMathML
@@ -228,33 +238,44 @@ void TTexTokenSource::ReadCharToken() {
     if (TTexToken* token = ReadRawLine(marker)) StoreToken(token);
     return;
   }
+  // Blanks, line ends and a comment at the end of an \input file end with
+  // it, as at the end of a line: reading goes on in the level below unless
+  // a pending sequence waits for that level, whose turn it then is.
+  while (!ReadCharTokenOfLevel()) {
+    if (PendingIteratorWaits()) return;
+  }
+}
+
+// False when the input level ended during blank handling (no token made).
+bool TTexTokenSource::ReadCharTokenOfLevel() {
+  const int depth = m_input->GetDepth();
   BYTE c;
   // Blank handling: blanks, line ends and comments, by the scan state.
   for (;;) {
-    if (!m_input->GetChar(&c)) return;
+    if (!GetCharOfLevel(&c, depth)) return m_input->GetDepth() == depth;
     if (c == 0) continue;  // a NUL byte is no character of TeX text
     if (c == '%') {
-      if (!SkipComment()) return;
+      if (!SkipComment(depth)) return m_input->GetDepth() == depth;
       continue;
     }
     if (IsBlank(c)) {
       if (m_scanState == kScanNewLine || m_scanState == kScanSkipBlanks) continue;
       SetScanState(kScanSkipBlanks);
       StoreToken(new TTexCharacterToken(' '));
-      return;
+      return true;
     }
     if (IsLineEnd(c)) {
       if (m_obeyLines) {
         SetScanState(kScanNewLine);
         StoreToken(new TTexCharacterToken('\n'));
-        return;
+        return true;
       }
       const int state = m_scanState;
       SetScanState(kScanNewLine);
       if (state == kScanSkipBlanks) continue;
       StoreToken(state == kScanNewLine ? static_cast<TTexToken*>(new TTexControlSequenceToken(g_sym_par))
                                        : new TTexCharacterToken(' '));
-      return;
+      return true;
     }
     break;
   }
@@ -271,6 +292,7 @@ void TTexTokenSource::ReadCharToken() {
   else
     token = ReadLigature(c);
   StoreToken(token);
+  return true;
 }
 
 // A letter run takes the letters that follow and, outside mathematics, the

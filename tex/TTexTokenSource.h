@@ -143,9 +143,11 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   void StoreToken(TTexToken* token);
   void AfterStreamToken();
   bool IncludedSourceEnded();
+  bool PendingIteratorWaits() const;
+  bool ReadCharTokenOfLevel();
   bool GetCharOfLevel(BYTE* c, int depth);
   bool MatchCharOfLevel(BYTE expected);
-  bool SkipComment();
+  bool SkipComment(int depth);
   TTexToken* ReadRun(bool digitsOnly);
   TTexToken* ReadControlSequence();
   TTexToken* ReadControlWord();

@@ -190,6 +190,41 @@ TEST(TTexTokenSource, AnIncludedFileIsReadBeforeThePendingBody) {
   empty.PushTokenList(&body);
   empty.PushText("x");
   EXPECT_EQ(JoinLines(ReadTexTokenLines(empty)), "char x\nchar p\nchar q\n");
+
+  // Blanks, line ends and a comment at the end of the included file end
+  // with it: neither the including text nor the body is read out of turn,
+  // and a comment does not run on into the including text.
+  const struct {
+    const char* main;
+    const char* included;
+    const char* tokens;
+  } rows[] = {
+      {"Z", "x\\relax\n", "char x\ncs relax\nchar p\nchar q\nchar Z\n"},
+      {"Z", "x\\relax  ", "char x\ncs relax\nchar p\nchar q\nchar Z\n"},
+      {"Z", "x%c", "char x\nchar p\nchar q\nchar Z\n"},
+      {"Z\nW", "x%c\n", "char x\nchar p\nchar q\nchar Z\nspace\nchar W\n"},
+      {"", "x%c", "char x\nchar p\nchar q\n"},
+      {"", "x\\relax\n", "char x\ncs relax\nchar p\nchar q\n"},
+  };
+  for (const auto& r : rows) {
+    TTexTokenSource source("main", r.main);
+    source.PushTokenList(&body);
+    source.PushText(r.included);
+    EXPECT_EQ(JoinLines(ReadTexTokenLines(source)), r.tokens) << "included: " << r.included;
+  }
+
+  // Without a pending body the comment ends with its file too.
+  TTexTokenSource nested("main", "Y\nW");
+  nested.PushText("x%c");
+  EXPECT_EQ(JoinLines(ReadTexTokenLines(nested)), "char x\nchar Y\nspace\nchar W\n");
+}
+
+TEST(TTexTokenSource, NoTokenIsCurrentAtTheEndOfInput) {
+  TTexTokenSource source("test", "a");
+  source.NextStreamToken();
+  ASSERT_NE(source.GetTokenStream().GetCurrent(), nullptr);
+  source.NextStreamToken();  // the caller left "a" current
+  EXPECT_EQ(source.GetTokenStream().GetCurrent(), nullptr);
 }
 
 TEST(TTexTokenSource, GivingBackTheRestOfARun) {
