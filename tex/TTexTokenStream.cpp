@@ -82,12 +82,16 @@ TTexTokenIterator* TTexTokenStream::PushIterator(std::unique_ptr<TTexTokenIterat
 
 TTexToken* TTexTokenStream::Next() {
   DiscardCurrent();
-  if (m_pushedBack) {
-    m_current = m_pushedBack;
-    m_currentOwned = true;
-    m_pushedBack = nullptr;
-  }
-  while (!m_current && !m_iterators.empty()) {
+  while (!m_current) {
+    // The push-back slot comes first, also when an iterator that had
+    // nothing left has just put its final token there.
+    if (m_pushedBack) {
+      m_current = m_pushedBack;
+      m_currentOwned = true;
+      m_pushedBack = nullptr;
+      break;
+    }
+    if (m_iterators.empty()) break;
     TTexTokenIterator* first = m_iterators.back().get();
     m_current = first->Next();
     m_currentOwned = m_current && first->OwnsTokens();
@@ -132,7 +136,9 @@ void TTexTokenStream::Record() {
 }
 
 void TTexTokenStream::StartRecording(bool includeCurrent) {
-  if (IsRecording()) StopRecording(true);  // recordings do not nest; a stray one is dropped
+  // Recordings do not nest; a stray one is dropped. The current token it
+  // may hold goes back to the stream first, so dropping cannot free it.
+  if (IsRecording()) StopRecording(false);
   m_recorded.clear();
   m_recordCount = 0;
   m_recordedOwned = false;

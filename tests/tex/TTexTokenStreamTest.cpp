@@ -49,6 +49,15 @@ TEST(TTexTokenStream, FinalTokenFollowsItsIterator) {
   EXPECT_EQ(stream.GetIteratorCount(), 0) << "the iterator is gone after its last token";
   EXPECT_TRUE(stream.HasPushedBack());
   EXPECT_EQ(ReadAll(stream), "f");
+
+  // An iterator that has nothing left still gives its final token before
+  // the sequences under it.
+  Body body("xy");
+  stream.PushTokenList(&body.list);
+  auto empty = std::make_unique<TTexTokenArrayIterator>(std::vector<TTexToken*>{}, true);
+  empty->SetFinalToken(Char('f'));
+  stream.PushIterator(std::move(empty));
+  EXPECT_EQ(ReadAll(stream), "fxy");
 }
 
 TEST(TTexTokenStream, OwnershipOfTheCurrentToken) {
@@ -142,6 +151,22 @@ TEST(TTexTokenStream, IncludingTheCurrentTokenRecordsItAtOnce) {
   std::unique_ptr<TTexTokenArrayIterator> recorded = stream.StopRecording(true);
   ASSERT_NE(recorded, nullptr);
   EXPECT_TRUE(recorded->GetAt(0)->IsCharacter('{'));
+}
+
+// Recordings do not nest: a second start drops the first, and the current
+// token that the first recording owned stays alive and current.
+TEST(TTexTokenStream, RestartingARecordingKeepsTheCurrentToken) {
+  TTexTokenStream stream;
+  stream.StartRecording(false);
+  stream.SetCurrent(Char('a'));  // owned by the stream, so the recording takes it
+  stream.SetCurrent(Char('b'));
+  stream.StartRecording(true);
+  ASSERT_NE(stream.GetCurrent(), nullptr);
+  EXPECT_TRUE(stream.GetCurrent()->IsCharacter('b'));
+  std::unique_ptr<TTexTokenArrayIterator> recorded = stream.StopRecording(true);
+  ASSERT_NE(recorded, nullptr);
+  ASSERT_EQ(recorded->GetCount(), 1);
+  EXPECT_TRUE(recorded->GetAt(0)->IsCharacter('b'));
 }
 
 TEST(TTexTokenStream, RecordingRefusesPastItsSizeWithoutOverflowing) {
