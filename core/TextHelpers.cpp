@@ -10,10 +10,11 @@ void EnsureLineStart(CString& text, int& column) {
   column = 0;
 }
 
+const char* VerbDelimiterCandidates() { return "|!~#&^-+=_<>?.,;:\\[](){}\""; }
+
 char PickVerbDelimiter(const char* text) {
-  static const char kCandidates[] = "|!~#&^-+=_<>?.,;:\\[](){}\"";
   const char* t = text ? text : "";
-  for (const char* c = kCandidates; *c; ++c)
+  for (const char* c = VerbDelimiterCandidates(); *c; ++c)
     if (!std::strchr(t, *c)) return *c;
   return 0;
 }

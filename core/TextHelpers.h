@@ -12,6 +12,8 @@ void EnsureLineStart(CString& text, int& column);
 // '@' and '*' are never chosen: the TeX reader takes them into the control
 // word, so "\verb@x@" would not read back as \verb.
 char PickVerbDelimiter(const char* text);
+// The candidates PickVerbDelimiter tries, in its order.
+const char* VerbDelimiterCandidates();
 
 // The larger of the two; b when they are equal.
 inline int MaxInt(int a, int b) { return a > b ? a : b; }

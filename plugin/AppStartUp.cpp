@@ -1,9 +1,11 @@
 #include "plugin/AppStartUp.h"
 
 #include "core/SymbolTable.h"
+#include "core/TFmtEltNode.h"
 #include "core/XType.h"
 #include "format/ReservedNames.h"
 #include "format/SymbolFontSets.h"
+#include "format/TFmtElementNode.h"
 #include "format/TFontFamily.h"
 #include "platform/CDC.h"
 #include "platform/Debug.h"
@@ -43,6 +45,9 @@ void RegisterMathMLClasses() {
 void RegisterFormattedNodeClasses() {
   RegisterTypes({
       // The formatted-node classes.
+      &TFmtNode::classType,
+      &TFmtEltNode::classType,
+      &TFmtElementNode::classType,
   });
 }
 

@@ -1,0 +1,176 @@
+#include "format/TFmtElementNode.h"
+
+#include <cstring>
+
+#include "core/DOMException.h"
+#include "core/SymbolTable.h"
+#include "core/XDomTables.h"
+#include "core/XType.h"
+
+IMPLEMENT_XTYPE(TFmtElementNode)
+
+namespace {
+
+XObject* CreateElementNode(const void* name) { return new TFmtElementNode(static_cast<const char*>(name)); }
+
+}  // namespace
+
+void TFmtElementNode::RegisterType(XType& t) {
+  t.SetClassName("TFmtElementNode");
+  t.SetFunctions(&CreateElementNode, &xdom::ToOwnInterface<TFmtElementNode>, &xdom::FromOwnInterface);
+  t.SetNamespace(g_atomTex);
+  t.SetNodeName("element");
+  t.SetNodeType(QV_DOM_ELEMENT_NODE);
+  t.AddBaseType(&TFmtEltNode::classType);
+  t.RegisterOwnNames();
+  // The names the system gives to such containers.
+  for (const char* name : {"column-info", "array-row", "left", "right"}) t.RegisterName(name);
+}
+
+TFmtElementNode::TFmtElementNode() = default;
+
+TFmtElementNode::TFmtElementNode(const char* name) { SetNodeName(name); }
+
+TFmtElementNode::TFmtElementNode(const TFmtElementNode& source) : TFmtEltNode(source), m_name(source.m_name) {
+  for (POSITION pos = source.m_items.GetHeadPosition(); pos;) {
+    auto* item = static_cast<TFmtNode*>(source.m_items.GetNext(pos));
+    AppendItem(item ? item->Duplicate() : nullptr);
+  }
+}
+
+TFmtElementNode::~TFmtElementNode() {
+  m_name = nullptr;
+  DeleteAllItems();
+}
+
+XObject* TFmtElementNode::Clone() const { return new TFmtElementNode(*this); }
+
+TFmtElementNode* TFmtElementNode::Duplicate() { return static_cast<TFmtElementNode*>(Clone()); }
+
+const char* TFmtElementNode::NodeNameImpl() { return m_name ? m_name : GetType()->GetNodeName(); }
+
+void TFmtElementNode::SetNodeName(const char* name) { m_name = xdom::InternClassName(*GetType(), name); }
+
+const char* TFmtElementNode::GetAttributeValue(const char* name) {
+  if (name && std::strcmp(name, "mod-type") == 0) return InternSymbol("read-write");
+  return TFmtEltNode::GetAttributeValue(name);
+}
+
+// ----- DOM edits -----
+
+TFmtNode* TFmtElementNode::CheckedChild(XDomNode* child) {
+  TFmtNode* node = ToFmtNode(GetOuterOf(child));
+  if (!node) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  if (GetDepth() + 1 + node->GetSubtreeHeight() > kMaxFmtTreeDepth) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  return node;
+}
+
+XDomNode* TFmtElementNode::InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) {
+  InsertItemBefore(ToFmtNode(GetOuterOf(refChild)), CheckedChild(newChild));
+  return newChild;
+}
+
+XDomNode* TFmtElementNode::ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) {
+  InsertBeforeImpl(newChild, oldChild);
+  return RemoveChildImpl(oldChild);
+}
+
+XDomNode* TFmtElementNode::RemoveChildImpl(XDomNode* oldChild) {
+  RemoveItem(ToFmtNode(GetOuterOf(oldChild)));
+  return oldChild;
+}
+
+XDomNode* TFmtElementNode::AppendChildImpl(XDomNode* newChild) {
+  AppendItem(CheckedChild(newChild));
+  return newChild;
+}
+
+// ----- Children -----
+
+TFmtNode* TFmtElementNode::NextChild(TFmtNode* after) {
+  for (TFmtNode* item = FirstItem(); item; item = NextItem())
+    if (MatchNextChild(after, item)) return item;
+  return nullptr;
+}
+
+TFmtNode* TFmtElementNode::PreviousChild(TFmtNode* after) {
+  for (TFmtNode* item = LastItem(); item; item = PreviousItem())
+    if (MatchNextChild(after, item)) return item;
+  return nullptr;
+}
+
+// ----- Items -----
+
+TFmtNode* TFmtElementNode::AdoptingNode() {
+  if (IsTransparent())
+    if (TFmtNode* parent = GetParent()) return parent;
+  return this;
+}
+
+void TFmtElementNode::AdoptItem(TFmtNode* item) {
+  if (KeepsChildren()) AdoptingNode()->AdoptChildNode(item);
+}
+
+void TFmtElementNode::DetachItem(TFmtNode* item) {
+  if (KeepsChildren()) AdoptingNode()->DetachChildNode(item);
+}
+
+void TFmtElementNode::DeleteItem(TFmtNode* item) {
+  if (KeepsChildren()) TFmtNode::DeleteNode(item);
+}
+
+TFmtNode* TFmtElementNode::ReplaceItemAt(int index, TFmtNode* node) {
+  if (!m_items.FindIndex(index)) return nullptr;
+  auto* old = static_cast<TFmtNode*>(m_items.SetAt(index, node));
+  AdoptItem(node);
+  DetachItem(old);
+  return old;
+}
+
+TFmtNode* TFmtElementNode::PrependItem(TFmtNode* node) {
+  m_items.AddHead(node);
+  AdoptItem(node);
+  return node;
+}
+
+TFmtNode* TFmtElementNode::AppendItem(TFmtNode* node) {
+  m_items.AddTail(node);
+  AdoptItem(node);
+  return node;
+}
+
+TFmtNode* TFmtElementNode::InsertItemAt(int index, TFmtNode* node) {
+  m_items.InsertAt(index, node);
+  AdoptItem(node);
+  return node;
+}
+
+TFmtNode* TFmtElementNode::InsertItemBefore(TFmtNode* ref, TFmtNode* node) {
+  m_items.InsertBefore(ref, node);
+  AdoptItem(node);
+  return node;
+}
+
+TFmtNode* TFmtElementNode::RemoveFirstItem() {
+  auto* item = static_cast<TFmtNode*>(m_items.RemoveHead());
+  DetachItem(item);
+  return item;
+}
+
+TFmtNode* TFmtElementNode::RemoveLastItem() {
+  auto* item = static_cast<TFmtNode*>(m_items.RemoveTail());
+  DetachItem(item);
+  return item;
+}
+
+TFmtNode* TFmtElementNode::RemoveItem(TFmtNode* node) {
+  POSITION pos = m_items.Find(node);
+  if (!pos) return node;
+  m_items.RemoveAt(pos);
+  DetachItem(node);
+  return node;
+}
+
+void TFmtElementNode::DeleteAllItems() {
+  while (!m_items.IsEmpty()) DeleteItem(RemoveFirstItem());
+}

@@ -1,0 +1,194 @@
+// The generic container: its item operations with the parent links they
+// keep, the DOM edits that reach them and the DOM child list that follows
+// them, ownership of items, and the depth bound of formatted trees.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/TFmtEltNode.h"
+#include "core/XType.h"
+#include "format/TFmtElementNode.h"
+#include "tests/support/DomTestSupport.h"
+#include "tests/support/FmtTestNodes.h"
+
+namespace qvtest {
+namespace {
+
+class FmtElementNodeTest : public FmtDocumentFixture {
+ protected:
+  QVDomNode* Leaf(char letter) { return (new TTestLeaf(letter))->GetInterface(); }
+  static QVDomNode* Iface(TFmtNode* node) { return node->GetInterface(); }
+};
+
+TEST_F(FmtElementNodeTest, NamesAndRegistration) {
+  for (const char* name : {"left", "right", "array-row", "column-info", "element"}) {
+    SCOPED_TRACE(name);
+    TFmtElementNode* node = NewElement(name);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetType(), &TFmtElementNode::classType);
+    EXPECT_STREQ(Iface(node)->table->getNodeName(Iface(node)), name);
+  }
+  TFmtElementNode unnamed;
+  EXPECT_STREQ(unnamed.getNodeName(), "element");
+  // A name given later maps its interface back to the node.
+  unnamed.SetNodeName("renamed");
+  EXPECT_EQ(NodeFromInterface(unnamed.GetInterface()), unnamed.GetImplementation());
+}
+
+TEST_F(FmtElementNodeTest, DomChildListFollowsEveryEdit) {
+  QVDomNode* r = Iface(root_);
+  EXPECT_EQ(Children(r), "");
+  QVDomNode* a = Leaf('a');
+  QVDomNode* c = Leaf('c');
+  r->table->appendChild(r, a);
+  r->table->appendChild(r, c);
+  EXPECT_EQ(Children(r), "ac");
+  r->table->insertBefore(r, Leaf('b'), c);
+  EXPECT_EQ(Children(r), "abc");
+  QVDomNode* old = r->table->replaceChild(r, Leaf('x'), a);
+  EXPECT_EQ(old, a);
+  EXPECT_EQ(Children(r), "xbc");
+  EXPECT_EQ(a->table->getParentNode(a), nullptr);
+  EXPECT_TRUE(document_->IsDetachedNode(a));  // the document frees it
+  r->table->removeChild(r, c);
+  EXPECT_EQ(Children(r), "xb");
+  EXPECT_EQ(root_->GetItemCount(), 2);
+
+  // Through the node API the list catches up at the next refresh.
+  root_->AppendItem(new TTestLeaf('y'));
+  root_->PrependItem(new TTestLeaf('w'));
+  TFmtNode* gone = root_->RemoveItem(root_->ItemAt(1));
+  root_->RefreshChildList();
+  EXPECT_EQ(Children(r), "wby");
+  EXPECT_EQ(gone->GetParent(), nullptr);
+  TFmtNode::DeleteNode(gone);
+  // getFirstChild does not use the list at all.
+  EXPECT_EQ(r->table->getFirstChild(r), Iface(root_->NextChild(nullptr)));
+}
+
+TEST_F(FmtElementNodeTest, DomEditsMoveNodesBetweenContainers) {
+  TFmtElementNode* left = NewElement("left");
+  QVDomNode* l = Iface(left);
+  QVDomNode* r = Iface(root_);
+  r->table->appendChild(r, l);
+  QVDomNode* a = Leaf('a');
+  l->table->appendChild(l, a);
+  EXPECT_EQ(a->table->getParentNode(a), l);
+  EXPECT_EQ(a->table->getOwnerDocument(a), doc_);
+  r->table->appendChild(r, a);  // taken out of left first
+  EXPECT_EQ(left->GetItemCount(), 0);
+  EXPECT_EQ(Children(r), "<left>a");
+  // A deep clone through the DOM copies the items.
+  left->AppendItem(new TTestLeaf('k'));
+  QVDomNode* clone = l->table->cloneNode(l, TRUE);
+  EXPECT_EQ(Children(clone), "k");
+  EXPECT_TRUE(document_->IsDetachedNode(clone));
+}
+
+TEST_F(FmtElementNodeTest, ChildrenWithoutAFormattedNodeAreRefused) {
+  QVDomNode* r = Iface(root_);
+  for (QVDomNode* child : {document_->createProcessingInstruction("t", "d"), document_->createEntityReference("e")}) {
+    ASSERT_NE(child, nullptr);
+    SCOPED_TRACE(child->table->getNodeName(child));
+    EXPECT_EQ(DomErrorOf([&] { r->table->appendChild(r, child); }), -3);
+    EXPECT_EQ(DomErrorOf([&] { r->table->insertBefore(r, child, nullptr); }), -3);
+    EXPECT_TRUE(document_->IsDetachedNode(child));
+  }
+  EXPECT_EQ(root_->GetItemCount(), 0);
+  EXPECT_EQ(root_->NextChild(nullptr), nullptr);
+}
+
+TEST_F(FmtElementNodeTest, ItemsKeepParentLinks) {
+  TFmtNode* a = root_->AppendItem(new TTestLeaf('a'));
+  EXPECT_EQ(Iface(a)->table->getParentNode(Iface(a)), Iface(root_));
+
+  // A transparent element lets its parent adopt its items.
+  auto* inner = static_cast<TFmtElementNode*>(root_->AppendItem(new TFmtElementNode("inner")));
+  inner->SetContainerFlag(TFmtElementNode::kTransparent, TRUE);
+  TFmtNode* b = inner->AppendItem(new TTestLeaf('b'));
+  EXPECT_EQ(b->GetParent(), root_);
+  std::unique_ptr<TFmtElementNode> copy(inner->Duplicate());
+  EXPECT_FALSE(copy->IsTransparent());
+  EXPECT_TRUE(copy->KeepsChildren());
+  EXPECT_EQ(copy->ItemAt(0)->GetParent(), copy.get());
+
+  TFmtNode* old = root_->ReplaceItemAt(0, new TTestLeaf('z'));
+  EXPECT_EQ(old, a);
+  EXPECT_EQ(a->GetParent(), nullptr);
+  EXPECT_EQ(root_->ItemAt(0)->GetParent(), root_);
+  TFmtNode::DeleteNode(a);
+
+  // Out of range nothing is stored and nothing adopted.
+  TTestLeaf stray('s');
+  EXPECT_EQ(root_->ReplaceItemAt(7, &stray), nullptr);
+  EXPECT_EQ(stray.GetParent(), nullptr);
+  EXPECT_EQ(root_->ItemAt(7), nullptr);
+  EXPECT_EQ(root_->ItemAt(-1), nullptr);
+
+  root_->InsertItemAt(1, new TTestLeaf('m'));
+  root_->InsertItemAt(99, new TTestLeaf('e'));
+  root_->RefreshChildList();
+  EXPECT_EQ(Children(Iface(root_)), "zm<inner>e");
+  TFmtNode::DeleteNode(root_->RemoveLastItem());
+  TFmtNode::DeleteNode(root_->RemoveFirstItem());
+  root_->RefreshChildList();
+  EXPECT_EQ(Children(Iface(root_)), "m<inner>");
+}
+
+TEST_F(FmtElementNodeTest, DeletingAnElementDeletesItsItemsOnlyWhenItKeepsThem) {
+  const int live = TTestLeaf::LiveCount();
+  auto* keeper = new TFmtElementNode("k");
+  keeper->AppendItem(new TTestLeaf);
+  keeper->AppendItem(new TTestLeaf);
+  EXPECT_EQ(TTestLeaf::LiveCount(), live + 2);
+  TFmtNode::DeleteNode(keeper);
+  EXPECT_EQ(TTestLeaf::LiveCount(), live);
+
+  TTestLeaf kept;
+  auto* borrower = new TFmtElementNode("b");
+  borrower->SetContainerFlag(TFmtElementNode::kKeepsChildren, FALSE);
+  borrower->AppendItem(&kept);
+  EXPECT_EQ(kept.GetParent(), nullptr);  // not adopted either
+  delete borrower;
+  EXPECT_EQ(TTestLeaf::LiveCount(), live + 1);
+}
+
+// A DOM edit that would nest the tree deeper than the bound is refused;
+// trees of any depth built through the node API are walked and deleted
+// without recursion.
+TEST_F(FmtElementNodeTest, TreesAreBoundedInDepth) {
+  TFmtElementNode* bottom = root_;
+  for (int level = 1; level < kMaxFmtTreeDepth; ++level)
+    bottom = static_cast<TFmtElementNode*>(bottom->AppendItem(new TFmtElementNode("e")));
+  EXPECT_EQ(bottom->GetDepth(), kMaxFmtTreeDepth - 1);
+  QVDomNode* b = Iface(bottom);
+  QVDomNode* leaf = Leaf('a');
+  b->table->appendChild(b, leaf);  // exactly at the bound
+  TFmtElementNode* below = NewElement("left");
+  below->AppendItem(new TTestLeaf('q'));
+  EXPECT_EQ(DomErrorOf([&] { b->table->appendChild(b, Iface(below)); }), -3);
+  EXPECT_EQ(DomErrorOf([&] { b->table->replaceChild(b, Iface(below), leaf); }), -3);
+  // The height of the subtree counts as well as the depth of the place.
+  QVDomNode* wrapper = Iface(NewElement("right"));
+  wrapper->table->appendChild(wrapper, Iface(below));
+  QVDomNode* bl = Iface(below);
+  EXPECT_EQ(DomErrorOf([&] { bl->table->appendChild(bl, Iface(root_->ItemAt(0))); }), -3);
+  // A refused child stays where it was.
+  EXPECT_EQ(Children(b), "a");
+  EXPECT_EQ(root_->GetSubtreeHeight(), kMaxFmtTreeDepth);
+  EXPECT_EQ(below->GetParent(), ToFmtNode(GetOuterOf(NodeFromInterface(wrapper))));
+
+  auto* deep = new TFmtElementNode("deep");
+  TFmtElementNode* end = deep;
+  for (int level = 0; level < 100000; ++level)
+    end = static_cast<TFmtElementNode*>(end->AppendItem(new TFmtElementNode("e")));
+  end->AppendItem(new TTestLeaf('z'));
+  int count = 0;
+  deep->ForEachNode([](TFmtNode*, void* n) { ++*static_cast<int*>(n); }, &count);
+  EXPECT_EQ(count, 100002);
+  EXPECT_EQ(deep->NextLeaf(nullptr), end->ItemAt(0));
+  TFmtNode::DeleteNode(deep);
+}
+
+}  // namespace
+}  // namespace qvtest

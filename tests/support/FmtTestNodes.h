@@ -1,0 +1,80 @@
+// Formatted nodes for tests: a text leaf that writes its letter as LaTeX
+// and counts the leaves alive, and a fixture with a document over a
+// formatted root element, made the way the host makes it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/TFmtNode.h"
+#include "core/XDocument.h"
+#include "format/TFmtElementNode.h"
+
+namespace qvtest {
+
+class TTestLeaf : public TFmtNode {
+ public:
+  explicit TTestLeaf(char letter = 'x') : m_letter(letter) { ++s_live; }
+  TTestLeaf(const TTestLeaf& source) : TFmtNode(source), m_letter(source.m_letter) { ++s_live; }
+  ~TTestLeaf() override { --s_live; }
+
+  XObject* Clone() const override { return new TTestLeaf(*this); }
+  TTestLeaf* Duplicate() override { return new TTestLeaf(*this); }
+  BOOL IsTextLeaf() override { return TRUE; }
+  void WriteLaTeX(CString& text, int& column) override {
+    text += m_letter;
+    ++column;
+  }
+  void ClearHighlight() override { ++clearedHighlights; }
+
+  char Letter() const { return m_letter; }
+  int clearedHighlights = 0;
+  static int LiveCount() { return s_live; }
+
+ private:
+  char m_letter;
+  static inline int s_live = 0;
+};
+
+class FmtDocumentFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    leavesAtStart_ = TTestLeaf::LiveCount();
+    root_ = new TFmtElementNode("root");
+    document_ = std::make_unique<XDocument>(root_->GetInterface());
+    doc_ = document_->GetInterface();
+    root_->SetParent(document_.get());
+  }
+  void TearDown() override {
+    TFmtNode::DeleteNode(root_);
+    document_.reset();
+    EXPECT_EQ(TTestLeaf::LiveCount(), leavesAtStart_);
+  }
+
+  // A new element made through the DOM, as a detached node of the document.
+  TFmtElementNode* NewElement(const char* name) {
+    QVDomNode* node = document_->createElement(name);
+    return static_cast<TFmtElementNode*>(ToFmtNode(GetOuterOf(NodeFromInterface(node))));
+  }
+  static const QVDomElementTable* E(QVDomNode* n) { return reinterpret_cast<const QVDomElementTable*>(n->table); }
+  // The DOM children's node names (leaves by their letter).
+  static std::string Children(QVDomNode* node) {
+    std::string out;
+    XNodeList* list = XNodeList::FromInterface(node->table->getChildNodes(node));
+    for (int k = 0; k < list->getLength(); ++k) {
+      TFmtNode* child = ToFmtNode(GetOuterOf(NodeFromInterface(list->item(k))));
+      auto* leaf = dynamic_cast<TTestLeaf*>(child);
+      out += leaf ? std::string(1, leaf->Letter()) : std::string("<") + child->getNodeName() + ">";
+    }
+    return out;
+  }
+
+  int leavesAtStart_ = 0;
+  TFmtElementNode* root_ = nullptr;
+  std::unique_ptr<XDocument> document_;
+  QVDomNode* doc_ = nullptr;
+};
+
+}  // namespace qvtest
