@@ -1,20 +1,348 @@
 #include "format/TFmtContext.h"
 
-IMPLEMENT_DYNCREATE(TFmtContext_Win, CObject)
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 
-TFmtContext_Win::~TFmtContext_Win() {
-  m_dc = nullptr;
-  m_view = nullptr;
+#include "core/Pens.h"
+#include "core/Property.h"
+#include "core/SymbolTable.h"
+#include "core/XObject.h"
+#include "format/FmtColors.h"
+#include "format/IFmtDocument.h"
+#include "format/ReservedNames.h"
+#include "format/TFontFamily.h"
+#include "format/TFontPreferences.h"
+#include "format/TSizedFont.h"
+#include "platform/CWnd.h"
+
+TFmtListEnvironment::TFmtListEnvironment(const TFmtListEnvironment& other)
+    : kind(other.kind),
+      nextItem(other.nextItem),
+      labelSeparation(other.labelSeparation),
+      labelWidth(other.labelWidth),
+      extraIndent(other.extraIndent),
+      rightIndent(other.rightIndent),
+      labelNode(other.labelNode ? other.labelNode->Clone() : nullptr) {}
+
+TFmtGroupState::TFmtGroupState(const TFmtGroupState& other)
+    : textColor(other.textColor),
+      family(other.family),
+      caseMode(other.caseMode),
+      sizeIndex(other.sizeIndex),
+      baseSizeIndex(other.baseSizeIndex),
+      mathStyle(other.mathStyle),
+      alignment(other.alignment),
+      backgroundSet(other.backgroundSet),
+      colorLocked(other.colorLocked),
+      penWidth(other.penWidth) {}
+
+// A capsule does not own its saved value; values never set back go here.
+TFmtGroupState::~TFmtGroupState() {
+  for (auto& capsule : undo) delete capsule->m_saved;
 }
 
-void TFmtContext_Win::DPtoLPSize(SIZE* size) {
-  if (m_dc && size) m_dc->DPtoLP(size);
+namespace {
+
+TFontFamily* CurrentFamily() {
+  TFontFamily* table = GetFontTable();
+  return table ? table->GetCurrentFamily() : nullptr;
 }
 
-void TFmtContext_Win::LPtoDPSize(SIZE* size) {
-  if (m_dc && size) m_dc->LPtoDP(size);
+void MakeFamilyCurrent(TFontFamily* family, TFmtContext* ctx) {
+  if (family) family->MakeCurrent(ctx);
 }
 
-BOOL TFmtContext_Win::IsPrinting() { return m_dc && m_dc->IsPrinting(); }
+}  // namespace
 
-CFont* TFmtContext_Win::SelectFont(CFont* font) { return m_dc && font ? m_dc->SelectObject(font) : nullptr; }
+// ---------------------------------------------------------------------------
+// Construction and passes
+
+TFmtContext::TFmtContext() { PushGroup(); }
+
+TFmtContext::~TFmtContext() {
+  m_document = nullptr;
+  Reset();
+  m_groups.clear();
+}
+
+void TFmtContext::Reset() {
+  m_pictureFrame = RECT{};
+  m_labelValue = nullptr;
+  m_enumerateDepth = 0;
+  m_itemizeDepth = 0;
+  m_lists.clear();
+  m_mathStyles.clear();
+  m_groups.clear();
+  PushGroup();
+}
+
+void TFmtContext::OnNewContent() {
+  m_shownMismatch = 0;
+  m_shownExtraEnd = 0;
+}
+
+int TFmtContext::SetPenWidth(int width) {
+  int previous = m_penWidth;
+  m_penWidth = width;
+  return previous;
+}
+
+void TFmtContext::GetPictureFrame(POINT* p1, POINT* p2) const {
+  if (p1) *p1 = POINT{m_pictureFrame.left, m_pictureFrame.top};
+  if (p2) *p2 = POINT{m_pictureFrame.right, m_pictureFrame.bottom};
+}
+
+void TFmtContext::SetPictureFrame(int x1, int y1, int x2, int y2) { m_pictureFrame = RECT{x1, y1, x2, y2}; }
+
+// ---------------------------------------------------------------------------
+// Case
+
+int TFmtContext::ApplyCaseToChar(int c) const {
+  if (c < 0 || c > 255) return c;
+  switch (m_caseMode) {
+    case kCaseLower: return std::tolower(c);
+    case kCaseUpper:
+    case kCaseSmallCaps: return std::toupper(c);
+    default: return c;
+  }
+}
+
+const char* TFmtContext::ApplyCaseToText(const char* text, int* converted) const {
+  if (m_caseMode == kCaseNone || !text) {
+    if (converted) *converted = 0;
+    return text;
+  }
+  size_t n = std::strlen(text);
+  char* copy = new char[n + 1];
+  for (size_t i = 0; i <= n; ++i) copy[i] = char(ApplyCaseToChar(static_cast<unsigned char>(text[i])));
+  if (converted) *converted = 1;
+  return copy;
+}
+
+// ---------------------------------------------------------------------------
+// Spacing and pens
+
+int TFmtContext::MuSpace(int n) {
+  TFontFamily* table = GetFontTable();
+  TFontFamily* roman = table ? table->GetRomanFamily() : nullptr;
+  TSizedFont* font = roman ? roman->GetFontAtCurrentSize(this) : nullptr;
+  return font ? MulDiv(font->GetCharWidth('M', this), n, 18) : 0;
+}
+
+int TFmtContext::Quads(int n) { return n * GetTextExtent("M", 1).cx; }
+
+int TFmtContext::UseThinLines() {
+  TFontPreferences* prefs = GetFontPreferences();
+  return SetPenWidth(prefs ? prefs->GetLineThickness() : 0);
+}
+
+int TFmtContext::UseThickLines() {
+  TFontPreferences* prefs = GetFontPreferences();
+  return SetPenWidth(MulDiv(3, prefs ? prefs->GetLineThickness() : 0, 2));
+}
+
+CPen* TFmtContext::SelectLinePen(std::unique_ptr<CPen>* pen) {
+  *pen = CreateSolidPen(m_penWidth, RGB(0, 0, 0));
+  return SelectPen(pen->get());
+}
+
+// ---------------------------------------------------------------------------
+// Lists
+
+void TFmtContext::PushListEnvironment(int kind, int labelSeparation, int labelWidth, int extraIndent,
+                                      int rightIndent, const XObject* labelNode) {
+  if (kind == kListEnumerate) ++m_enumerateDepth;
+  if (kind == kListItemize) ++m_itemizeDepth;
+  auto list = std::make_unique<TFmtListEnvironment>();
+  list->kind = kind;
+  list->labelSeparation = labelSeparation;
+  list->labelWidth = labelWidth;
+  list->extraIndent = extraIndent;
+  list->rightIndent = rightIndent;
+  if (labelNode) list->labelNode.reset(labelNode->Clone());
+  m_leftMargin += labelSeparation + labelWidth + extraIndent;
+  m_rightMargin -= rightIndent;
+  m_lists.push_back(std::move(list));
+}
+
+// Every layout pass reads the whole document again, so a message per pass
+// would repeat the same complaint at every resize and repaint; each is shown
+// once until the host sets new content.
+void TFmtContext::ReportOnce(UINT message, int* shown) {
+  if (*shown) return;
+  *shown = 1;
+  AfxMessageBox(message, MB_OK);
+}
+
+void TFmtContext::PopListEnvironment(int expectedKind, int report) {
+  if (m_lists.empty()) {
+    if (report) ReportOnce(kMsgExtraEnd, &m_shownExtraEnd);
+    return;
+  }
+  std::unique_ptr<TFmtListEnvironment> list = std::move(m_lists.back());
+  m_lists.pop_back();
+  if (report && expectedKind != -1 && expectedKind != list->kind) ReportOnce(kMsgEndDoesNotMatchBegin, &m_shownMismatch);
+  if (list->kind == kListEnumerate) --m_enumerateDepth;
+  if (list->kind == kListItemize) --m_itemizeDepth;
+  m_leftMargin -= list->labelSeparation + list->labelWidth + list->extraIndent;
+  m_rightMargin += list->rightIndent;
+}
+
+int TFmtContext::NextItemNumber() { return m_lists.empty() ? 0 : m_lists.back()->nextItem++; }
+int TFmtContext::GetListKind() const { return m_lists.empty() ? -2 : m_lists.back()->kind; }
+int TFmtContext::GetListLabelWidth() const { return m_lists.empty() ? 0 : m_lists.back()->labelWidth; }
+int TFmtContext::GetListLabelSeparation() const { return m_lists.empty() ? 0 : m_lists.back()->labelSeparation; }
+XObject* TFmtContext::GetListLabelNode() const { return m_lists.empty() ? nullptr : m_lists.back()->labelNode.get(); }
+
+void TFmtContext::SetEnumerateDepthFromCounter(const char* name) {
+  static const char* const kCounters[] = {"enumi", "enumii", "enumiii", "enumiv"};
+  if (!name) return;
+  for (int i = 0; i < 4; ++i)
+    if (std::strcmp(name, kCounters[i]) == 0) m_enumerateDepth = i + 1;
+}
+
+// ---------------------------------------------------------------------------
+// Groups and math styles
+
+void TFmtContext::PushGroup() {
+  auto state = std::make_unique<TFmtGroupState>();
+  state->textColor = GetCurrentTextColor(this);
+  state->family = CurrentFamily();
+  state->caseMode = m_caseMode;
+  state->sizeIndex = GetCurrentSizeIndex();
+  state->baseSizeIndex = GetBaseSizeIndex();
+  state->mathStyle = GetCurrentMathStyle();
+  state->alignment = m_alignment;
+  state->backgroundSet = m_backgroundSet;
+  state->colorLocked = m_colorLocked;
+  state->penWidth = m_penWidth;
+  m_groups.push_back(std::move(state));
+}
+
+void TFmtContext::PopGroup(int all) {
+  if (m_groups.size() <= 1 && !(all && !m_groups.empty())) return;
+  std::unique_ptr<TFmtGroupState> state = std::move(m_groups.back());
+  m_groups.pop_back();
+  ApplyGroupState(*state);
+}
+
+void TFmtContext::ApplyGroupState(TFmtGroupState& state) {
+  SetMathStyle(state.mathStyle);
+  m_caseMode = state.caseMode;
+  SetCurrentSizeIndex(state.sizeIndex);
+  SetBaseSizeIndex(state.baseSizeIndex);
+  MakeFamilyCurrent(state.family, this);
+  m_alignment = state.alignment;
+  SetCurrentTextColor(this, state.textColor);
+  m_backgroundSet = state.backgroundSet;
+  m_colorLocked = state.colorLocked;
+  SetPenWidth(state.penWidth);
+  for (auto it = state.undo.rbegin(); it != state.undo.rend(); ++it) {
+    TPropertyCapsule& capsule = **it;
+    TProperty* saved = capsule.m_saved;
+    capsule.m_saved = nullptr;
+    // A property that did not exist before the group is left as it is: the
+    // table cannot be given "nothing" as a value.
+    if (saved) SetProperty(capsule.m_symbol, capsule.m_key, saved);
+  }
+  state.undo.clear();
+}
+
+void TFmtContext::PushMathStyle(int style) {
+  m_mathStyles.push_back({GetCurrentSizeIndex(), GetCurrentMathStyle()});
+  SetMathStyle(style);
+}
+
+void TFmtContext::PopMathStyle() {
+  if (m_mathStyles.empty()) return;
+  TFmtMathStyleRecord record = m_mathStyles.back();
+  m_mathStyles.pop_back();
+  SetMathStyle(record.mathStyle);
+  SetCurrentSizeIndex(record.sizeIndex);
+  MakeFamilyCurrent(CurrentFamily(), this);
+}
+
+// Scripts are set at the script sizes relative to the base size: TeX's
+// scriptscript, script and text sizes are indices 0, 2 and 5 of the normal
+// size.
+void TFmtContext::SetMathStyle(int style) {
+  if (style == GetCurrentMathStyle()) return;
+  SetCurrentMathStyle(style);
+  int relative = style == kStyleScriptScript ? 0 : style == kStyleScript ? 2 : kNormalSizeIndex;
+  SetCurrentSizeIndex(RelativeSizeIndex(relative));
+  MakeFamilyCurrent(CurrentFamily(), this);
+}
+
+// ---------------------------------------------------------------------------
+// Properties and lengths
+
+TProperty* TFmtContext::GetProperty(const char* symbol, const char* key) {
+  return m_document ? m_document->GetSymbolProperty(symbol, key) : GetSymbolProperty(symbol, key);
+}
+
+void TFmtContext::SetProperty(const char* symbol, const char* key, TProperty* value) {
+  if (m_document)
+    m_document->SetSymbolProperty(symbol, key, value);
+  else
+    SetSymbolProperty(symbol, key, value);
+}
+
+void TFmtContext::SaveForUndo(const char* symbol, const char* key) {
+  if (m_groups.empty()) return;
+  m_groups.back()->undo.push_back(std::make_unique<TPropertyCapsule>(symbol, key, GetProperty(symbol, key)));
+}
+
+void TFmtContext::SetLength(const char* name, const XObject* length) {
+  SaveForUndo(name, g_symLENGTH);
+  auto* property = dynamic_cast<TNodeProperty*>(GetProperty(name, g_symLENGTH));
+  if (!property || !length) return;
+  // The property read may be the global table's; the new value goes where
+  // SetProperty puts it, so a document's change never alters the global
+  // definition.
+  TNodeProperty* replaced = new TNodeProperty(length->Clone(), TRUE);
+  SetProperty(name, g_symLENGTH, replaced);
+}
+
+// ---------------------------------------------------------------------------
+// Labels and snapshots
+
+void TFmtContext::DefineLabel(TFmtSequenceNode* name) {
+  if (m_document) m_document->DefineLabel(name, m_labelTarget, m_labelValue);
+}
+
+std::unique_ptr<TFmtSnapshot> TFmtContext::TakeSnapshot() {
+  PushGroup();
+  auto snapshot = std::make_unique<TFmtSnapshot>();
+  snapshot->enumerateDepth = m_enumerateDepth;
+  snapshot->itemizeDepth = m_itemizeDepth;
+  snapshot->leftMargin = m_leftMargin;
+  snapshot->rightMargin = m_rightMargin;
+  snapshot->top = m_top;
+  for (auto& list : m_lists) snapshot->lists.push_back(std::make_unique<TFmtListEnvironment>(*list));
+  for (auto& group : m_groups) snapshot->groups.push_back(std::make_unique<TFmtGroupState>(*group));
+  snapshot->mathStyles = m_mathStyles;
+  PopGroup(0);
+  return snapshot;
+}
+
+void TFmtContext::RestoreSnapshot(const TFmtSnapshot* snapshot) {
+  if (!snapshot) return;
+  while (!m_lists.empty()) PopListEnvironment(-1, 0);
+  while (!m_mathStyles.empty()) PopMathStyle();
+  while (!m_groups.empty()) PopGroup(1);
+  m_enumerateDepth = m_itemizeDepth = 0;
+  m_leftMargin = m_rightMargin = m_top = 0;
+  for (auto& list : snapshot->lists) m_lists.push_back(std::make_unique<TFmtListEnvironment>(*list));
+  for (auto& group : snapshot->groups) m_groups.push_back(std::make_unique<TFmtGroupState>(*group));
+  // Oldest first, so the state last applied is the one of the moment of
+  // the snapshot; that newest state is the one TakeSnapshot pushed.
+  for (auto& group : m_groups) ApplyGroupState(*group);
+  if (m_groups.size() > 1) m_groups.pop_back();
+  if (m_groups.empty()) PushGroup();
+  m_enumerateDepth = snapshot->enumerateDepth;
+  m_itemizeDepth = snapshot->itemizeDepth;
+  m_leftMargin = snapshot->leftMargin;
+  m_rightMargin = snapshot->rightMargin;
+  m_top = snapshot->top;
+}

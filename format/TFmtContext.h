@@ -1,52 +1,377 @@
 // The format context handed to every extent and draw operation: the state
-// TeX scopes and the abstract drawing interface. This is the part that
-// fonts use: selecting a font, converting sizes, the printing flag and the
-// device context.
+// TeX scopes (case, alignment, colours, math style, size, lengths), the
+// margins of the current line, the nesting of list environments, the label
+// numbering state, the line pen, and the abstract drawing interface through
+// which nodes measure text and draw. TFmtContext_Win is its one concrete
+// form, over a class-library device context.
+//
+// Coordinates are logical units with y growing upward (see TFmtExtent.h),
+// so a rectangle's top is numerically above its bottom.
 #pragma once
+
+#include <memory>
+#include <vector>
 
 #include "platform/CDC.h"
 #include "platform/CObject.h"
+#include "platform/CString.h"
+
+class IFmtDocument;
+class TFmtNode;
+class TFmtPageBreakNode;
+class TFmtSequenceNode;
+class CWnd;
+class TFontFamily;
+class TProperty;
+class TPropertyCapsule;
+class TSizedFont;
+class XObject;
+
+// Case modes.
+enum { kCaseNone = 0, kCaseLower = 1, kCaseUpper = 2, kCaseSmallCaps = 3 };
+// Paragraph alignments.
+enum { kAlignJustified = 0, kAlignLeft = 1, kAlignRight = 2, kAlignCentred = 3 };
+// List-environment kinds, as the list commands pass them.
+enum { kListEnumerate = 0, kListDescription = 1, kListItemize = 2, kListList = 3, kListBibliography = 4 };
+// Math styles.
+enum { kStyleScriptScript = 1, kStyleScript = 2, kStyleText = 3, kStyleDisplay = 4 };
+
+// Message numbers of the list-environment checks (format.strings).
+constexpr UINT kMsgEndDoesNotMatchBegin = 60005;
+constexpr UINT kMsgExtraEnd = 60006;
+
+// One open list environment. Margins grow by the three left amounts and
+// shrink by the right indent while it is open.
+struct TFmtListEnvironment {
+  TFmtListEnvironment() = default;
+  TFmtListEnvironment(const TFmtListEnvironment& other);
+  TFmtListEnvironment& operator=(const TFmtListEnvironment&) = delete;
+
+  int kind = 0;
+  int nextItem = 1;
+  int labelSeparation = 0;
+  int labelWidth = 0;
+  int extraIndent = 0;
+  int rightIndent = 0;
+  // A copy of the node the list was opened with (XObject::Clone, the copy
+  // every formatted node answers); none when the list has no label node.
+  std::unique_ptr<XObject> labelNode;
+};
+
+// The scoped state PushGroup saves and PopGroup restores.
+struct TFmtGroupState {
+  TFmtGroupState() = default;
+  // A copy without the undo list, as snapshots keep them.
+  TFmtGroupState(const TFmtGroupState& other);
+  TFmtGroupState& operator=(const TFmtGroupState&) = delete;
+  ~TFmtGroupState();
+
+  COLORREF textColor = 0;
+  TFontFamily* family = nullptr;  // not owned
+  int caseMode = 0;
+  int sizeIndex = 0;
+  int baseSizeIndex = 0;
+  int mathStyle = 0;
+  int alignment = 0;
+  int backgroundSet = 0;
+  int colorLocked = 0;
+  int penWidth = 0;
+  // Property values changed inside the group, each with the value it had
+  // before, oldest first; the saved values belong to this state until they
+  // are set back.
+  std::vector<std::unique_ptr<TPropertyCapsule>> undo;
+};
+
+struct TFmtMathStyleRecord {
+  int sizeIndex = 0;
+  int mathStyle = 0;
+};
+
+// The state at the start of a page, kept so that any page can be drawn on
+// its own. Stacks run oldest first.
+struct TFmtSnapshot {
+  int enumerateDepth = 0;
+  int itemizeDepth = 0;
+  int leftMargin = 0;
+  int rightMargin = 0;
+  int top = 0;
+  std::vector<std::unique_ptr<TFmtListEnvironment>> lists;
+  std::vector<std::unique_ptr<TFmtGroupState>> groups;
+  std::vector<TFmtMathStyleRecord> mathStyles;
+};
 
 class TFmtContext : public CObject {
  public:
-  ~TFmtContext() override = default;
+  ~TFmtContext() override;
 
-  // Device to logical units and back, in place; sizes keep their signs.
+  // --- Drawing interface -------------------------------------------------
+  virtual BOOL Arc(const RECT& rect, int x3, int y3, int x4, int y4) = 0;
+  // One 8-bit character on the baseline at (x, y), in the given font when
+  // one is passed (the current font is current again afterwards).
+  virtual void DrawCharacter(int code, int x, int y, TSizedFont* font) = 0;
+  // Device to logical units, in place; sizes keep their signs.
   virtual void DPtoLPSize(SIZE* size) = 0;
-  virtual void LPtoDPSize(SIZE* size) = 0;
+  virtual void DPtoLPRect(RECT* rect) = 0;
+  virtual void DPtoLP(POINT* points, int count) = 0;
+  // Inverts a thin frame around the rectangle; drawing it twice removes it.
+  virtual void DrawSelectionFrame(const RECT& rect) = 0;
+  virtual BOOL Ellipse(int left, int top, int right, int bottom) = 0;
+  // Fill the rectangle grown by one unit to the right and one downward.
+  virtual void FillRect(const RECT& rect, CBrush* brush) = 0;
+  virtual void FillSolidRect(const RECT& rect, COLORREF colour) = 0;
+  virtual COLORREF GetTextColor() = 0;
+  // (width, height) of a text in the selected font.
+  virtual SIZE GetTextExtent(const char* text, int length) = 0;
+  // Whether the rectangle overlaps the clip box; normalises it in place.
+  virtual BOOL IntersectsClipBox(RECT* rect) = 0;
   // True while printing or previewing.
   virtual BOOL IsPrinting() = 0;
-  // Selects a font into the device context; returns the previous font.
+  // True for a context that writes PostScript text instead of drawing.
+  virtual BOOL IsPostScript() = 0;
+  // Logical to device units, in place.
+  virtual void LPtoDPSize(SIZE* size) = 0;
+  virtual void LPtoDPRect(RECT* rect) = 0;
+  virtual void LPtoDP(POINT* points, int count) = 0;
+  virtual BOOL LineTo(int x, int y) = 0;
+  // Answers the previous current position.
+  virtual POINT MoveTo(int x, int y) = 0;
+  virtual BOOL Polygon(const POINT* points, int count) = 0;
+  virtual BOOL PtVisible(int x, int y) = 0;
+  virtual BOOL PtVisibleAt(POINT point) = 0;
+  virtual BOOL RectVisible(const RECT& rect) = 0;
+  virtual BOOL Rectangle(int left, int top, int right, int bottom) = 0;
+  virtual BOOL RectangleRect(const RECT& rect) = 0;
+  // Scales a pair of screen-pixel values to the output device.
+  virtual void ScreenToDevice(POINT* point) {}
+  // Select a drawing object; answer the previous one.
+  virtual CPen* SelectPen(CPen* pen) = 0;
   virtual CFont* SelectFont(CFont* font) = 0;
+  virtual CBrush* SelectBrush(CBrush* brush) = 0;
+  virtual COLORREF SetBkColor(COLORREF colour) = 0;
+  // The background colour, recorded as the document's page colour too.
+  virtual void SetPageColor(COLORREF colour) = 0;
+  virtual COLORREF SetTextColor(COLORREF colour) = 0;
+  virtual BOOL TextOutString(int x, int y, const CString& text) = 0;
+  virtual BOOL TextOut(int x, int y, const char* text, int length) = 0;
 
   // The device context of the current pass; null outside one.
   CDC* GetDC() const { return m_dc; }
 
+  // --- Passes and documents ----------------------------------------------
+  // Forgets the picture frame, the label value, the list depths and every
+  // stack, and opens one fresh group. Margins, top, flags, case, alignment,
+  // pages and the label target stay.
+  void Reset();
+  IFmtDocument* GetDocument() const { return m_document; }
+  void SetDocument(IFmtDocument* document) { m_document = document; }
+  // The host calls this when a new document or new content is set: the
+  // list-environment messages are shown again (once each) after it.
+  void OnNewContent();
+
+  // --- Plain state -------------------------------------------------------
+  int GetBoxed() const { return m_boxed; }
+  void SetBoxed(int flag) { m_boxed = flag ? 1 : 0; }
+  int GetPunctuation() const { return m_punctuation; }
+  void SetPunctuation(int flag) { m_punctuation = flag ? 1 : 0; }
+  int GetInScript() const { return m_inScript; }
+  void SetInScript(int flag) { m_inScript = flag ? 1 : 0; }
+  int GetColorLocked() const { return m_colorLocked; }
+  void SetColorLocked(int flag) { m_colorLocked = flag ? 1 : 0; }
+  int GetBackgroundSet() const { return m_backgroundSet; }
+  void SetBackgroundSet(int flag) { m_backgroundSet = flag ? 1 : 0; }
+  int GetCaseMode() const { return m_caseMode; }
+  void SetCaseMode(int mode) { m_caseMode = mode; }
+  int GetAlignment() const { return m_alignment; }
+  void SetAlignment(int alignment) { m_alignment = alignment; }
+  int GetLeftMargin() const { return m_leftMargin; }
+  void SetLeftMargin(int x) { m_leftMargin = x; }
+  int GetRightMargin() const { return m_rightMargin; }
+  void SetRightMargin(int x) { m_rightMargin = x; }
+  int GetTop() const { return m_top; }
+  void SetTop(int y) { m_top = y; }
+  int GetCurrentPage() const { return m_currentPage; }
+  void SetCurrentPage(int n) { m_currentPage = n; }
+  int GetPageCount() const { return m_pageCount; }
+  void SetPageCount(int n) { m_pageCount = n; }
+  int GetPenWidth() const { return m_penWidth; }
+  // Answers the previous width.
+  int SetPenWidth(int width);
+  int GetEnumerateDepth() const { return m_enumerateDepth; }
+  int GetItemizeDepth() const { return m_itemizeDepth; }
+  TFmtNode* GetLabelValue() const { return m_labelValue; }
+  void SetLabelValue(TFmtNode* node) { m_labelValue = node; }
+  TFmtNode* GetLabelTarget() const { return m_labelTarget; }
+  void SetLabelTarget(TFmtNode* node) { m_labelTarget = node; }
+  void GetPictureFrame(POINT* p1, POINT* p2) const;
+  void SetPictureFrame(int x1, int y1, int x2, int y2);
+
+  // --- Case ----------------------------------------------------------------
+  int ApplyCaseToChar(int c) const;
+  // Mode 0 answers the text itself; otherwise a new converted copy that
+  // the caller frees with delete[].
+  const char* ApplyCaseToText(const char* text, int* converted) const;
+
+  // --- Spacing, in logical units for the current fonts ---------------------
+  // n math units: an eighteenth of the width of "M" in the roman family.
+  int MuSpace(int n);
+  int ThinMathSpace() { return MuSpace(5); }
+  int MediumMathSpace() { return MuSpace(7); }
+  int ThickMathSpace() { return MuSpace(9); }
+  int TabbingSeparation() { return ThickMathSpace(); }
+  // n widths of "M" in the font selected in the drawing context.
+  int Quads(int n);
+
+  // --- Line pens -------------------------------------------------------------
+  // Each answers the previous pen width.
+  int UseThinLines();
+  int UseThickLines();
+  // A solid black pen of the pen width, selected; the caller keeps it until
+  // it has selected the answered previous pen again.
+  CPen* SelectLinePen(std::unique_ptr<CPen>* pen);
+
+  // --- Lists -----------------------------------------------------------------
+  void PushListEnvironment(int kind, int labelSeparation, int labelWidth, int extraIndent, int rightIndent,
+                           const XObject* labelNode);
+  // Closes the innermost list. With report set, an end without an open
+  // list and an end of another kind than expected (not -1) are shown, each
+  // at most once until the next OnNewContent.
+  void PopListEnvironment(int expectedKind, int report);
+  // The innermost list's item number, which then counts on; 0 without a list.
+  int NextItemNumber();
+  int GetListKind() const;  // -2 without a list
+  int GetListLabelWidth() const;
+  int GetListLabelSeparation() const;
+  XObject* GetListLabelNode() const;
+  int GetListDepth() const { return int(m_lists.size()); }
+  // \usecounter: the counters "enumi" to "enumiv" set the enumerate depth.
+  void SetEnumerateDepthFromCounter(const char* name);
+
+  // --- Groups, math styles, properties -----------------------------------
+  void PushGroup();
+  // Closes the innermost group and restores what it saved; the bottom group
+  // is closed only when all is set.
+  void PopGroup(int all);
+  int GetGroupDepth() const { return int(m_groups.size()); }
+  void PushMathStyle(int style);
+  void PopMathStyle();
+  void SetMathStyle(int style);
+  // Through the document's table when a document is set, else the global.
+  TProperty* GetProperty(const char* symbol, const char* key);
+  void SetProperty(const char* symbol, const char* key, TProperty* value);
+  // Records the current value of a property in the innermost group, to be
+  // set back when that group ends.
+  void SaveForUndo(const char* symbol, const char* key);
+  // Replaces the length held by a name's "_LENGTH" property with a copy of
+  // the given length node, undone at the end of the group; a name without a
+  // length property gets none.
+  void SetLength(const char* name, const XObject* length);
+  // The name's length in logical units times the factor; 0 when the name
+  // holds no length. Completed with the units and lengths (TFmtUnitNode).
+  int ScaleByLength(const char* name, double factor);
+
+  // --- Labels, snapshots, pages --------------------------------------------
+  // Records the label target and value under the label's name.
+  void DefineLabel(TFmtSequenceNode* name);
+  std::unique_ptr<TFmtSnapshot> TakeSnapshot();
+  void RestoreSnapshot(const TFmtSnapshot* snapshot);
+  // Completed with the page breaks (TFmtPageBreakNode) and node paths.
+  TFmtPageBreakNode* CreatePageBreakAfter(TFmtNode* node);
+  void RestoreStateForPage(int n);
+  TFmtNode* NodeBelowOnPage(TFmtNode* node, int n);
+
  protected:
-  TFmtContext() = default;
+  TFmtContext();
   CDC* m_dc = nullptr;
+
+ private:
+  void ApplyGroupState(TFmtGroupState& state);
+  void ReportOnce(UINT message, int* shown);
+
+  IFmtDocument* m_document = nullptr;
+  int m_boxed = 0;
+  int m_punctuation = 1;
+  int m_inScript = 0;
+  int m_colorLocked = 0;
+  int m_backgroundSet = 0;
+  int m_caseMode = kCaseNone;
+  int m_alignment = kAlignLeft;
+  int m_currentPage = 1;
+  int m_enumerateDepth = 0;
+  int m_itemizeDepth = 0;
+  int m_leftMargin = 0;
+  int m_pageCount = 1;
+  int m_penWidth = 0;
+  int m_rightMargin = 0;
+  int m_top = 0;
+  TFmtNode* m_labelValue = nullptr;
+  TFmtNode* m_labelTarget = nullptr;
+  // Innermost last.
+  std::vector<std::unique_ptr<TFmtListEnvironment>> m_lists;
+  std::vector<std::unique_ptr<TFmtGroupState>> m_groups;
+  std::vector<TFmtMathStyleRecord> m_mathStyles;
+  RECT m_pictureFrame{};
+  // Whether the two list messages were shown since the content was set.
+  int m_shownMismatch = 0;
+  int m_shownExtraEnd = 0;
 };
 
 // The context over a class-library device context (window, printer or print
-// preview). It owns nothing of the device context.
+// preview): output goes to the output handle, measuring and conversions to
+// the attribute handle. It owns nothing of the device context.
 class TFmtContext_Win : public TFmtContext {
   DECLARE_DYNCREATE(TFmtContext_Win)
 
  public:
-  TFmtContext_Win() = default;
-  explicit TFmtContext_Win(CDC* dc) { m_dc = dc; }
+  TFmtContext_Win();
+  explicit TFmtContext_Win(CDC* dc);
   ~TFmtContext_Win() override;
 
   void SetDC(CDC* dc) { m_dc = dc; }
 
+  BOOL Arc(const RECT& rect, int x3, int y3, int x4, int y4) override;
+  void DrawCharacter(int code, int x, int y, TSizedFont* font) override;
   void DPtoLPSize(SIZE* size) override;
-  void LPtoDPSize(SIZE* size) override;
+  void DPtoLPRect(RECT* rect) override;
+  void DPtoLP(POINT* points, int count) override;
+  void DrawSelectionFrame(const RECT& rect) override;
+  BOOL Ellipse(int left, int top, int right, int bottom) override;
+  void FillRect(const RECT& rect, CBrush* brush) override;
+  void FillSolidRect(const RECT& rect, COLORREF colour) override;
+  COLORREF GetTextColor() override;
+  SIZE GetTextExtent(const char* text, int length) override;
+  BOOL IntersectsClipBox(RECT* rect) override;
   BOOL IsPrinting() override;
+  BOOL IsPostScript() override { return FALSE; }
+  void LPtoDPSize(SIZE* size) override;
+  void LPtoDPRect(RECT* rect) override;
+  void LPtoDP(POINT* points, int count) override;
+  BOOL LineTo(int x, int y) override;
+  POINT MoveTo(int x, int y) override;
+  BOOL Polygon(const POINT* points, int count) override;
+  BOOL PtVisible(int x, int y) override;
+  BOOL PtVisibleAt(POINT point) override;
+  BOOL RectVisible(const RECT& rect) override;
+  BOOL Rectangle(int left, int top, int right, int bottom) override;
+  BOOL RectangleRect(const RECT& rect) override;
+  void ScreenToDevice(POINT* point) override;
+  CPen* SelectPen(CPen* pen) override;
   CFont* SelectFont(CFont* font) override;
+  CBrush* SelectBrush(CBrush* brush) override;
+  COLORREF SetBkColor(COLORREF colour) override;
+  void SetPageColor(COLORREF colour) override;
+  COLORREF SetTextColor(COLORREF colour) override;
+  BOOL TextOutString(int x, int y, const CString& text) override;
+  BOOL TextOut(int x, int y, const char* text, int length) override;
+
+  // The printable page of the printer: the body starts 54 points from the
+  // physical left and top paper edges (or at the printable edge when the
+  // printer's own margin is larger) and ends 54 points inside the printable
+  // area; sets the margins, the top and the document's page size.
+  void ComputePrintMargins();
 
   // The view's scroll position in logical units.
   int m_scrollX = 0;
   int m_scrollY = 0;
   // The window that owns the context; not owned.
-  void* m_view = nullptr;
+  CWnd* m_view = nullptr;
 };

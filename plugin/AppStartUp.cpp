@@ -14,6 +14,7 @@
 #include "tex/ParseErrors.h"
 
 bool QvAddStringTables_qvtex();
+bool QvAddStringTables_qvformat();
 bool QvAddDialogTemplates_qvtex();
 
 namespace qv {
@@ -23,6 +24,7 @@ bool g_started = false;
 
 void AddStringTables() {
   bool ok = QvAddStringTables_qvtex();
+  ok = QvAddStringTables_qvformat() && ok;
   ASSERT(ok);
   (void)ok;
 }
