@@ -3,6 +3,7 @@
 #include "core/SymbolTable.h"
 #include "core/TFmtEltNode.h"
 #include "core/XType.h"
+#include "format/FormatterSettings.h"
 #include "format/ReservedNames.h"
 #include "format/SymbolFontSets.h"
 #include "format/TFmtElementNode.h"
@@ -122,6 +123,7 @@ void AppExit() {
 // LoadTemporaryDocumentsSetting, the execution permission of interactive
 // content, LoadParseErrorSetting, the clipboard format.
 void LoadAllSettings() {
+  LoadSettings();
   LoadSymbolFontSetting();
   LoadParseErrorSetting();
 }
@@ -130,6 +132,7 @@ void LoadAllSettings() {
 // TFontFamily::SaveSymbolFontSetting, SaveTemporaryDocumentsSetting, the
 // execution permission, SaveParseErrorSetting, the clipboard format.
 void SaveAllSettings() {
+  SaveSettings();
   SaveSymbolFontSetting();
   SaveParseErrorSetting();
 }
