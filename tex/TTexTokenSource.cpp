@@ -313,7 +313,7 @@ TTexToken* TTexTokenSource::ReadRun(bool digitsOnly) {
 
 TTexToken* TTexTokenSource::ReadParameter() {
   BYTE c;
-  if (m_input->GetChar(&c)) {
+  if (GetCharOfLevel(&c, m_input->GetDepth())) {
     if (IsDigit(c)) return new TTexMacroArgToken(c - '0', CurrentDefinitionName());
     if (c != '#') m_input->UngetChar();  // "##" is one "#"
   }
@@ -354,7 +354,7 @@ TTexToken* TTexTokenSource::ReadLigature(BYTE c) {
 
 TTexToken* TTexTokenSource::ReadControlSequence() {
   BYTE c;
-  if (!m_input->GetChar(&c)) c = ' ';
+  if (!GetCharOfLevel(&c, m_input->GetDepth())) c = ' ';  // the input (or its level) ended
   SetScanState(kScanSkipBlanks);
   if (IsLetter(c)) return ReadControlWord();
   // Control symbols that stand for accents and other named commands; in
@@ -413,11 +413,12 @@ TTexToken* TTexTokenSource::ReadControlWord() {
 // \verb|text|: the text up to the delimiter (or the line end, which stays in
 // the input) reaches the reader as a braced group, "{", the text, "}".
 TTexToken* TTexTokenSource::ReadVerb() {
+  const int depth = m_input->GetDepth();
   BYTE delimiter;
-  if (!m_input->GetChar(&delimiter)) return new TTexControlSequenceToken(g_sym_verb);
+  if (!GetCharOfLevel(&delimiter, depth)) return new TTexControlSequenceToken(g_sym_verb);
   std::string text;
   BYTE c;
-  while (m_input->GetChar(&c)) {
+  while (GetCharOfLevel(&c, depth)) {
     if (IsLineEnd(c)) {
       m_input->UngetChar();
       break;

@@ -219,6 +219,27 @@ TEST(TTexTokenSource, AnIncludedFileIsReadBeforeThePendingBody) {
   EXPECT_EQ(JoinLines(ReadTexTokenLines(nested)), "char x\nchar Y\nspace\nchar W\n");
 }
 
+// A token never runs from an included file into the text that includes it:
+// the end of the file ends a run, a name, a control symbol, a parameter and
+// a \\verb text.
+TEST(TTexTokenSource, TokensEndWithTheirInputLevel) {
+  const struct {
+    const char* main;
+    const char* included;
+    const char* tokens;
+  } rows[] = {
+      {"cd", "ab", "seq \"ab\"\nseq \"cd\"\n"},
+      {"foo", "x\\", "char x\nTTexControlCharacterToken  \nseq \"foo\"\n"},
+      {"1", "#", "char #\nchar 1\n"},
+      {"c|d", "\\verb|ab", "cs verb\nchar {\nseq \"ab\"\nchar }\nchar c\nchar |\nchar d\n"},
+  };
+  for (const auto& r : rows) {
+    TTexTokenSource source("main", r.main);
+    source.PushText(r.included);
+    EXPECT_EQ(JoinLines(ReadTexTokenLines(source)), r.tokens) << "included: " << r.included;
+  }
+}
+
 TEST(TTexTokenSource, NoTokenIsCurrentAtTheEndOfInput) {
   TTexTokenSource source("test", "a");
   source.NextStreamToken();
