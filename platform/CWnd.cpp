@@ -17,18 +17,21 @@ struct Maps {
 };
 
 void WindowGone(HWND hwnd);
+bool PreTranslateChain(MSG* msg);
 
 Maps& M() {
   static Maps maps;
   if (!maps.registered) {
     maps.registered = true;
     qv::SetDestroyObserver(WindowGone);
+    qv::SetPreTranslateHook(PreTranslateChain);
     qv::RegisterReset("platform.cwnd", [] {
       // The window layer's reset destroys the windows; what remains here
       // are objects of windows that no longer exist.
       M().temporary.clear();
       M().appName.clear();
       qv::SetDestroyObserver(WindowGone);
+      qv::SetPreTranslateHook(PreTranslateChain);
     });
   }
   return maps;
@@ -44,6 +47,14 @@ void WindowGone(HWND hwnd) {
     it->second->m_hWnd = nullptr;
     m.permanent.erase(it);
   }
+}
+
+// The window of the message and then its parents, each with an object of
+// its own, may take the message before it is dispatched.
+bool PreTranslateChain(MSG* msg) {
+  for (HWND h = msg->hwnd; h; h = (GetWindowLongPtr(h, GWL_STYLE) & WS_CHILD) ? GetParent(h) : nullptr)
+    if (CWnd* wnd = CWnd::FromHandlePermanent(h); wnd && wnd->PreTranslateMessage(msg)) return true;
+  return false;
 }
 
 const char kPlainClass[] = "AfxWnd";

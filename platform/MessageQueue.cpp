@@ -40,6 +40,7 @@ struct QueueState {
   std::map<HWND, INT_PTR> endedEarly;  // EndModalLoop before its loop started
   DialogDriver* driver = nullptr;
   std::vector<ShownDialog> shown;
+  PreTranslateHook preTranslate = nullptr;
   bool registeredReset = false;
 };
 
@@ -128,6 +129,11 @@ bool NextMessage(MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
 
 constexpr int kBusyLimit = 1000;
 
+bool PreTranslate(MSG* msg) {
+  PreTranslateHook hook = Q().preTranslate;
+  return hook && hook(msg);
+}
+
 ModalFrame* FindFrame(HWND hwnd) {
   auto& frames = Q().modal;
   for (auto it = frames.rbegin(); it != frames.rend(); ++it)
@@ -179,6 +185,8 @@ bool IsManualClock() { return Q().manualClock; }
 
 void AdvanceClock(DWORD milliseconds) { Q().manualNow += milliseconds; }
 
+void SetPreTranslateHook(PreTranslateHook hook) { Q().preTranslate = hook; }
+
 int PumpMessages() {
   MSG msg;
   int n = 0;
@@ -187,9 +195,10 @@ int PumpMessages() {
       PostQuitMessage(int(msg.wParam));
       break;
     }
+    ++n;
+    if (PreTranslate(&msg)) continue;
     TranslateMessage(&msg);
     DispatchMessage(&msg);
-    ++n;
   }
   return n;
 }
@@ -235,7 +244,7 @@ INT_PTR RunModalLoop(HWND dialog) {
         PostQuitMessage(int(msg.wParam));
         break;
       }
-      if (!IsDialogMessage(dialog, &msg)) {
+      if (!PreTranslate(&msg) && !IsDialogMessage(dialog, &msg)) {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
       }

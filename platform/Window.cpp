@@ -65,7 +65,12 @@ void EnsureSetUp() {
   qv::RegisterReset("platform.windows", [] {
     DestroyAllWindows();
     State& st = S();
-    std::erase_if(st.classes, [](const ClassRecord& c) { return !c.builtin; });
+    // The built-in classes start again as registered (a class cursor or
+    // brush changed with SetClassLongPtr goes back).
+    st.classes.clear();
+    g_registeringBuiltins = true;
+    RegisterBuiltinClasses();
+    g_registeringBuiltins = false;
     st.focus = st.capture = st.active = nullptr;
     st.cursor = nullptr;
     st.cursorSets = 0;
@@ -233,6 +238,40 @@ int GetClassName(HWND hwnd, LPSTR buffer, int size) {
   std::memcpy(buffer, w->className.data(), size_t(n));
   buffer[n] = 0;
   return n;
+}
+
+LONG_PTR GetClassLongPtr(HWND hwnd, int index) {
+  Window* w = Checked(hwnd);
+  ClassRecord* c = w ? FindClass(w->className.c_str()) : nullptr;
+  if (!c) return 0;
+  switch (index) {
+    case GCL_HBRBACKGROUND:
+      return reinterpret_cast<LONG_PTR>(c->wc.hbrBackground);
+    case GCL_HCURSOR:
+      return reinterpret_cast<LONG_PTR>(c->wc.hCursor);
+    case GCL_STYLE:
+      return LONG_PTR(c->wc.style);
+  }
+  return 0;
+}
+
+LONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value) {
+  Window* w = Checked(hwnd);
+  ClassRecord* c = w ? FindClass(w->className.c_str()) : nullptr;
+  if (!c) return 0;
+  LONG_PTR old = GetClassLongPtr(hwnd, index);
+  switch (index) {
+    case GCL_HBRBACKGROUND:
+      c->wc.hbrBackground = reinterpret_cast<HBRUSH>(value);
+      break;
+    case GCL_HCURSOR:
+      c->wc.hCursor = reinterpret_cast<HCURSOR>(value);
+      break;
+    case GCL_STYLE:
+      c->wc.style = UINT(value);
+      break;
+  }
+  return old;
 }
 
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,

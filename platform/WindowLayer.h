@@ -23,6 +23,11 @@ void SetCreationHook(CreationHook hook, void* context);
 typedef void (*DestroyObserver)(HWND hwnd);
 void SetDestroyObserver(DestroyObserver observer);
 
+// Offered every message a loop of the layer takes before it is dispatched
+// (the class library's PreTranslateMessage); true consumes it.
+typedef bool (*PreTranslateHook)(MSG* msg);
+void SetPreTranslateHook(PreTranslateHook hook);
+
 // Delivers every posted message, due timer and pending paint, then
 // returns the number delivered. Never waits.
 int PumpMessages();

@@ -361,6 +361,16 @@ ATOM RegisterClass(const WNDCLASS* wc);
 BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
 BOOL GetClassInfo(HINSTANCE instance, LPCSTR className, WNDCLASS* wc);
 int GetClassName(HWND hwnd, LPSTR buffer, int size);
+// Class values of the window's class (shared by every window of it).
+constexpr int GCL_HBRBACKGROUND = -10;
+constexpr int GCL_HCURSOR = -12;
+constexpr int GCL_STYLE = -26;
+#define GCLP_HBRBACKGROUND GCL_HBRBACKGROUND
+#define GCLP_HCURSOR GCL_HCURSOR
+LONG_PTR GetClassLongPtr(HWND hwnd, int index);
+LONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value);
+inline LONG_PTR GetClassLong(HWND hwnd, int index) { return GetClassLongPtr(hwnd, index); }
+inline LONG_PTR SetClassLong(HWND hwnd, int index, LONG_PTR value) { return SetClassLongPtr(hwnd, index, value); }
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param);
 inline HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width, int height,

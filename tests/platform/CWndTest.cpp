@@ -113,5 +113,39 @@ TEST_F(WindowTest, ParentChoosesTheColoursOfItsControls) {
   EXPECT_EQ(GetPixel(dc, 50, 60), RGB(192, 192, 192));  // the static keeps the face colour
 }
 
+// A parent that takes F1 before any of its children sees it.
+class KeyTaker : public CWnd {
+ public:
+  int taken = 0;
+  BOOL PreTranslateMessage(MSG* msg) override {
+    if (msg->message != WM_KEYDOWN || msg->wParam != 0x70) return FALSE;
+    ++taken;
+    return TRUE;
+  }
+};
+
+TEST_F(WindowTest, ParentsMayTakeMessagesBeforeTheyAreDispatched) {
+  KeyTaker parent;
+  parent.CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, nullptr, 0);
+  HWND child = Make("child", parent.m_hWnd);
+  Settle();
+  SetFocus(child);
+  Log().clear();
+  qv::PostKey(0x70);  // F1
+  qv::PostKey('A');
+  qv::PumpMessages();
+  EXPECT_EQ(parent.taken, 1);
+  EXPECT_EQ(LogOf("key"), (std::vector<std::string>{"key 65 child"}));
+}
+
+TEST_F(WindowTest, WindowWithoutClassCursorLeavesTheCursorToItsCode) {
+  HWND edit = CreateWindowEx(0, "Edit", "", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HCURSOR beam = LoadCursor(nullptr, IDC_IBEAM);
+  EXPECT_EQ(SetClassLongPtr(edit, GCL_HCURSOR, 0), reinterpret_cast<LONG_PTR>(beam));
+  SetCursor(nullptr);
+  EXPECT_FALSE(SendMessage(edit, WM_SETCURSOR, reinterpret_cast<WPARAM>(edit), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+  EXPECT_EQ(GetCursor(), nullptr);
+}
+
 }  // namespace
 }  // namespace qvtest

@@ -15,14 +15,33 @@ LRESULT LoggingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   std::string name = NameOf(hwnd);
   auto log = [&](const std::string& what) { WindowTest::Log().push_back(what + " " + name); };
   switch (message) {
-    case WM_CREATE: log("create"); break;
-    case WM_DESTROY: log("destroy"); break;
-    case WM_NCDESTROY: log("ncdestroy"); break;
-    case WM_SETFOCUS: log("setfocus"); break;
-    case WM_KILLFOCUS: log("killfocus"); break;
-    case WM_CAPTURECHANGED: log("capturechanged"); break;
-    case WM_TIMER: log("timer " + std::to_string(wParam)); return 0;
-    case WM_APP: log("app " + std::to_string(wParam)); return 0;
+    case WM_CREATE:
+      log("create");
+      break;
+    case WM_DESTROY:
+      log("destroy");
+      break;
+    case WM_NCDESTROY:
+      log("ncdestroy");
+      break;
+    case WM_SETFOCUS:
+      log("setfocus");
+      break;
+    case WM_KILLFOCUS:
+      log("killfocus");
+      break;
+    case WM_CAPTURECHANGED:
+      log("capturechanged");
+      break;
+    case WM_TIMER:
+      log("timer " + std::to_string(wParam));
+      return 0;
+    case WM_APP:
+      log("app " + std::to_string(wParam));
+      return 0;
+    case WM_KEYDOWN:
+      log("key " + std::to_string(wParam));
+      return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(hwnd, &ps);
@@ -55,8 +74,8 @@ void WindowTest::TearDown() {
 
 HWND WindowTest::Make(const char* name, HWND parent, DWORD style, RECT r) {
   if (parent) style |= WS_CHILD;
-  return CreateWindowEx(0, "QvTestLogging", name, style | WS_VISIBLE, r.left, r.top, r.right - r.left,
-                        r.bottom - r.top, parent, nullptr, nullptr, nullptr);
+  return CreateWindowEx(0, "QvTestLogging", name, style | WS_VISIBLE, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                        parent, nullptr, nullptr, nullptr);
 }
 
 void WindowTest::Settle() {
