@@ -9,7 +9,9 @@
 #include "core/XNode.h"
 #include "core/XText.h"
 #include "core/XType.h"
+#include "format/FmtColors.h"
 #include "format/TFmtContext.h"
+#include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
 #include "platform/CWnd.h"
 
@@ -319,6 +321,86 @@ BOOL TFmtNode::HasSameBoundingRect(TFmtNode* other) {
   GetBoundingRect(&a);
   other->GetBoundingRect(&b);
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// ----- Drawing -----
+
+void TFmtNode::DrawFocusFrame(TFmtContext* context) {
+  RECT rect;
+  GetBoundingRect(&rect);
+  context->DrawSelectionFrame(rect);
+}
+
+void TFmtNode::DrawBackground(TFmtContext* context) {
+  if (m_extent.width == 0) return;
+  bool fill = IsSelected() || IsHighlighted();
+  if (!fill && IsLiveContent() && !context->GetBackgroundSet())
+    fill = GetStyleBackground(kColorActiveMath) != GetStyleBackground(kColorStandard);
+  if (!fill) return;
+  CBrush brush(GetBackgroundColor());
+  RECT rect;
+  GetBoundingRect(&rect);
+  context->FillRect(rect, &brush);
+}
+
+BOOL TFmtNode::NeedsDrawing(TFmtContext* context) {
+  if (IsAlwaysDraw() || context->GetBoxed()) return TRUE;
+  RECT rect;
+  GetBoundingRect(&rect);
+  const int margin = 6 * UnitsPerPoint();
+  rect.top += margin;  // y grows upward
+  rect.bottom -= margin;
+  return context->IntersectsClipBox(&rect);
+}
+
+COLORREF TFmtNode::StateColor(COLORREF start, COLORREF selection, COLORREF highlight) {
+  if (IsSelected() && IsHighlighted()) return selection ^ highlight;
+  if (IsSelected()) return selection;
+  if (IsHighlighted()) return highlight;
+  return start;
+}
+
+COLORREF TFmtNode::GetBackgroundColor() {
+  const int start = IsLiveContent() ? kColorActiveMath : kColorStandard;
+  return StateColor(GetStyleBackground(start), GetStyleBackground(kColorSelection),
+                    GetStyleBackground(kColorHighlight));
+}
+
+COLORREF TFmtNode::GetStateTextColor() {
+  const int start = IsLiveContent() ? kColorActiveMath : kColorStandard;
+  return StateColor(GetStyleForeground(start), GetStyleForeground(kColorSelection),
+                    GetStyleForeground(kColorHighlight));
+}
+
+BOOL TFmtNode::UsesStateColors() { return IsSelected() || IsHighlighted() || IsLiveContent(); }
+
+COLORREF TFmtNode::AutomaticColor(int index) {
+  if (UsesStateColors()) return GetStateTextColor();
+  if (GetColorSwitch() && GetAutoColorState(nullptr)) return GetAutoColor(index);
+  return GetCurrentTextColor(nullptr);
+}
+
+COLORREF TFmtNode::GetDelimiterColor() { return AutomaticColor(kAutoDelimiters); }
+
+COLORREF TFmtNode::GetLineColor() { return AutomaticColor(kAutoLines); }
+
+// While the frame is open, nested colour changes land in it, so the context
+// keeps the state colour; the logical colour and the expression-colouring
+// state come back at the pop.
+void TFmtNode::PushHighlightColors(TFmtContext* context) {
+  if (!UsesStateColors()) return;
+  PushColorFrame(GetAutoColorState(context), GetCurrentTextColor(context));
+  SetColorizeExpressions(FALSE);
+  context->SetTextColor(GetStateTextColor());
+}
+
+void TFmtNode::PopHighlightColors(TFmtContext* context) {
+  if (!UsesStateColors()) return;
+  int state = 0;
+  COLORREF colour = 0;
+  if (!PopColorFrame(&state, &colour)) return;
+  SetAutoColorState(context, state);
+  SetCurrentTextColor(context, colour);
 }
 
 // ----- Measuring -----

@@ -94,8 +94,14 @@ class TFmtNode : public XDomNode {
   virtual BOOL NoBreakAfter() { return FALSE; }
   virtual BOOL NoBreakBefore() { return FALSE; }
   virtual void Draw(TFmtContext* context) {}
+  // The context's inverting selection frame around the bounding rectangle.
+  virtual void DrawFocusFrame(TFmtContext* context);
   virtual int SpareDrawHook(int a, int b) { return 0; }
   virtual TFmtExtent* GetDelimiterExtent(int size) { return nullptr; }
+  // Fills the bounding rectangle with the state background: for selected
+  // and highlighted nodes, and for live content when its background
+  // differs from the page's and no enclosing box has set one.
+  virtual void DrawBackground(TFmtContext* context);
   virtual void GetBoundingRect(RECT* rect);
   virtual TFmtNode* NextChild(TFmtNode* child) { return nullptr; }
   virtual TFmtNode* PreviousChild(TFmtNode* child) { return nullptr; }
@@ -208,7 +214,25 @@ class TFmtNode : public XDomNode {
   BOOL HasSameBoundingRect(TFmtNode* other);
 
   // ----- Drawing helpers. -----
+  // Whether drawing can skip the node: its box, with 6 points of margin
+  // above and below, lies outside the clip box (always-draw nodes and the
+  // contents of boxes are always drawn).
+  BOOL NeedsDrawing(TFmtContext* context);
   void SetExtentFromText(int code, TFmtContext* context, TSizedFont* font);
+  // Colours by state: the Standard (live content: ActiveMath) colour, the
+  // Selection or Highlight colour, or both XORed.
+  COLORREF GetBackgroundColor();
+  COLORREF GetStateTextColor();
+  // Stretched delimiters and rules: the state colour for selected,
+  // highlighted and live nodes, else the automatic colour while automatic
+  // colouring is on, else the current text colour.
+  COLORREF GetDelimiterColor();
+  COLORREF GetLineColor();
+  // Draw a selected, highlighted or live node in its state colour while the
+  // logical current colour is kept in a colour frame; must be paired
+  // within one drawing pass. Nothing for other nodes.
+  void PushHighlightColors(TFmtContext* context);
+  void PopHighlightColors(TFmtContext* context);
 
  protected:
   // Makes the node's interface an element interface (element classes).
@@ -218,6 +242,9 @@ class TFmtNode : public XDomNode {
  private:
   // Gives the node a new XNode companion unless it already has one.
   void SetUpCompanion();
+  BOOL UsesStateColors();
+  COLORREF StateColor(COLORREF start, COLORREF selection, COLORREF highlight);
+  COLORREF AutomaticColor(int index);
 
   XDomInterface m_interface;
   uint8_t m_flags = 0;
