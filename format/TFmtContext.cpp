@@ -7,6 +7,7 @@
 #include "core/Pens.h"
 #include "core/Property.h"
 #include "core/SymbolTable.h"
+#include "core/TFmtNode.h"
 #include "core/XObject.h"
 #include "format/FmtColors.h"
 #include "format/IFmtDocument.h"
@@ -23,7 +24,7 @@ TFmtListEnvironment::TFmtListEnvironment(const TFmtListEnvironment& other)
       labelWidth(other.labelWidth),
       extraIndent(other.extraIndent),
       rightIndent(other.rightIndent),
-      labelNode(other.labelNode ? other.labelNode->Clone() : nullptr) {}
+      labelNode(other.labelNode ? other.labelNode->Duplicate() : nullptr) {}
 
 TFmtGroupState::TFmtGroupState(const TFmtGroupState& other)
     : textColor(other.textColor),
@@ -151,7 +152,7 @@ CPen* TFmtContext::SelectLinePen(std::unique_ptr<CPen>* pen) {
 // Lists
 
 void TFmtContext::PushListEnvironment(int kind, int labelSeparation, int labelWidth, int extraIndent,
-                                      int rightIndent, const XObject* labelNode) {
+                                      int rightIndent, TFmtNode* labelNode) {
   if (kind == kListEnumerate) ++m_enumerateDepth;
   if (kind == kListItemize) ++m_itemizeDepth;
   auto list = std::make_unique<TFmtListEnvironment>();
@@ -160,7 +161,7 @@ void TFmtContext::PushListEnvironment(int kind, int labelSeparation, int labelWi
   list->labelWidth = labelWidth;
   list->extraIndent = extraIndent;
   list->rightIndent = rightIndent;
-  if (labelNode) list->labelNode.reset(labelNode->Clone());
+  if (labelNode) list->labelNode.reset(labelNode->Duplicate());
   m_leftMargin += labelSeparation + labelWidth + extraIndent;
   m_rightMargin -= rightIndent;
   m_lists.push_back(std::move(list));
@@ -193,7 +194,7 @@ int TFmtContext::NextItemNumber() { return m_lists.empty() ? 0 : m_lists.back()-
 int TFmtContext::GetListKind() const { return m_lists.empty() ? -2 : m_lists.back()->kind; }
 int TFmtContext::GetListLabelWidth() const { return m_lists.empty() ? 0 : m_lists.back()->labelWidth; }
 int TFmtContext::GetListLabelSeparation() const { return m_lists.empty() ? 0 : m_lists.back()->labelSeparation; }
-XObject* TFmtContext::GetListLabelNode() const { return m_lists.empty() ? nullptr : m_lists.back()->labelNode.get(); }
+TFmtNode* TFmtContext::GetListLabelNode() const { return m_lists.empty() ? nullptr : m_lists.back()->labelNode.get(); }
 
 void TFmtContext::SetEnumerateDepthFromCounter(const char* name) {
   static const char* const kCounters[] = {"enumi", "enumii", "enumiii", "enumiv"};

@@ -53,9 +53,9 @@ struct TFmtListEnvironment {
   int labelWidth = 0;
   int extraIndent = 0;
   int rightIndent = 0;
-  // A copy of the node the list was opened with (XObject::Clone, the copy
-  // every formatted node answers); none when the list has no label node.
-  std::unique_ptr<XObject> labelNode;
+  // A copy of the node the list was opened with; none when the list has
+  // no label node.
+  std::unique_ptr<TFmtNode> labelNode;
 };
 
 // The scoped state PushGroup saves and PopGroup restores.
@@ -231,7 +231,7 @@ class TFmtContext : public CObject {
 
   // --- Lists -----------------------------------------------------------------
   void PushListEnvironment(int kind, int labelSeparation, int labelWidth, int extraIndent, int rightIndent,
-                           const XObject* labelNode);
+                           TFmtNode* labelNode);
   // Closes the innermost list. With report set, an end without an open
   // list and an end of another kind than expected (not -1) are shown, each
   // at most once until the next OnNewContent.
@@ -241,7 +241,7 @@ class TFmtContext : public CObject {
   int GetListKind() const;  // -2 without a list
   int GetListLabelWidth() const;
   int GetListLabelSeparation() const;
-  XObject* GetListLabelNode() const;
+  TFmtNode* GetListLabelNode() const;
   int GetListDepth() const { return int(m_lists.size()); }
   // \usecounter: the counters "enumi" to "enumiv" set the enumerate depth.
   void SetEnumerateDepthFromCounter(const char* name);
@@ -375,3 +375,10 @@ class TFmtContext_Win : public TFmtContext {
   // The window that owns the context; not owned.
   CWnd* m_view = nullptr;
 };
+
+// Appends to a PostScript-writing context's output text an RGB image of
+// pixelCount four-byte pixels (blue, green, red, unused), drawn width by
+// height at (x, y) scaled by (scaleX, scaleY), as hexadecimal image data.
+// Nothing is written for a zero scale.
+void WritePostScriptImage(CString* text, const BYTE* pixels, int pixelCount, int width, int height, int scaleX,
+                          int scaleY, int x, int y);

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <charconv>
+#include <string>
 
 #include "format/IFmtDocument.h"
 #include "format/TFmtContext.h"
@@ -216,4 +218,41 @@ void TFmtContext_Win::ComputePrintMargins() {
   SetLeftMargin(leftInset);
   SetRightMargin(width - margin);
   SetTop(-topInset);
+}
+
+namespace {
+
+// printf's %g, without the C library's locale.
+std::string FormatG(double value) {
+  char buffer[32];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+  return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+void WritePostScriptImage(CString* text, const BYTE* pixels, int pixelCount, int width, int height, int scaleX,
+                          int scaleY, int x, int y) {
+  // Undoing a zero scale would write "inf", which stops the interpreter
+  // and loses the page; an image scaled to nothing draws nothing anyway.
+  if (!text || scaleX == 0 || scaleY == 0) return;
+  std::string out = "/DeviceRGB setcolorspace\n";
+  out += std::to_string(x) + " " + std::to_string(y) + " translate " + std::to_string(scaleX) + " " +
+         std::to_string(scaleY) + " scale\n";
+  out += "<< /ImageType 1 /Width " + std::to_string(width) + " /Height " + std::to_string(height) + "\n";
+  out += "/BitsPerComponent 8 /Decode [0 1 0 1 0 1] /ImageMatrix [" + std::to_string(width) + " 0 0 " +
+         std::to_string(height) + " 0 0]\n";
+  out += "/DataSource currentfile /ASCIIHexDecode filter >> image\n";
+  static const char kHex[] = "0123456789ABCDEF";
+  for (int i = 0; pixels && i < pixelCount; ++i) {
+    const BYTE* p = pixels + 4 * i;
+    for (int byte : {p[2], p[1], p[0]}) {
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  out += ">\n";
+  out += FormatG(1.0 / scaleX) + " " + FormatG(1.0 / scaleY) + " scale " + std::to_string(-x) + " " +
+         std::to_string(-y) + " translate\n";
+  *text += out.c_str();
 }

@@ -17,7 +17,9 @@
 #include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
 #include "platform/DialogDriver.h"
+#include "platform/ResetRegistry.h"
 #include "platform/winuser.h"
+#include "tests/support/FmtTestNodes.h"
 #include "tests/support/RecordingDC.h"
 
 namespace {
@@ -259,7 +261,7 @@ TEST_F(FmtContextTest, CaseModes) {
 TEST_F(FmtContextTest, ListsMoveTheMarginsAndCountItems) {
   ctx.SetLeftMargin(100);
   ctx.SetRightMargin(500);
-  Length label(7);
+  qvtest::TTestLeaf label('q');
   ctx.PushListEnvironment(kListEnumerate, 0, 40, 0, 0, nullptr);
   EXPECT_EQ(ctx.GetLeftMargin(), 140);
   EXPECT_EQ(ctx.NextItemNumber(), 1);
@@ -270,10 +272,15 @@ TEST_F(FmtContextTest, ListsMoveTheMarginsAndCountItems) {
   EXPECT_EQ(ctx.GetItemizeDepth(), 1);
   EXPECT_EQ(ctx.GetListLabelWidth(), 10);
   EXPECT_EQ(ctx.GetListLabelSeparation(), 5);
-  auto* copy = dynamic_cast<Length*>(ctx.GetListLabelNode());
+  auto* copy = dynamic_cast<qvtest::TTestLeaf*>(ctx.GetListLabelNode());
   ASSERT_NE(copy, nullptr);
   EXPECT_NE(copy, &label);  // the list keeps its own copy
-  EXPECT_EQ(copy->value, 7);
+  EXPECT_EQ(copy->Letter(), 'q');
+  int live = qvtest::TTestLeaf::LiveCount();
+  std::unique_ptr<TFmtSnapshot> snapshot = ctx.TakeSnapshot();
+  EXPECT_EQ(qvtest::TTestLeaf::LiveCount(), live + 1);  // a snapshot copies it too
+  snapshot.reset();
+  EXPECT_EQ(qvtest::TTestLeaf::LiveCount(), live);
   ctx.PopListEnvironment(kListItemize, 1);
   EXPECT_EQ(ctx.GetItemizeDepth(), 0);
   EXPECT_EQ(ctx.GetLeftMargin(), 140);
@@ -371,6 +378,186 @@ TEST_F(FmtContextTest, LinePens) {
   EXPECT_EQ(lp.lopnWidth.x, t);
   EXPECT_EQ(lp.lopnColor, RGB(0, 0, 0));
   EXPECT_EQ(ctx.SelectPen(previous), pen.get());
+}
+
+// --- The drawing context over the device context -------------------------
+
+std::vector<COLORREF> Pixels(CDC& dc, int size) {
+  std::vector<COLORREF> out;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) out.push_back(::GetPixel(dc.m_hDC, x, y));
+  return out;
+}
+
+// Device pixels, not logical units: the mapping is set aside for a moment.
+COLORREF DevicePixel(CDC& dc, int x, int y) { return ::GetPixel(dc.m_hDC, x, y); }
+
+TEST_F(FmtContextTest, FillsGrowOneUnitRightAndDown) {
+  CBrush brush(RGB(0, 0, 255));
+  dc.ClearCalls();
+  ctx.FillRect(RECT{0, 10, 20, 0}, &brush);
+  ctx.FillRect(RECT{0, 10, 20, 0}, nullptr);
+  std::vector<std::string> fills = dc.CallsNamed("FillRect");
+  ASSERT_EQ(fills.size(), 2u);
+  EXPECT_EQ(fills[0], "FillRect(0,10,21,-1,brush)");
+  EXPECT_EQ(fills[1], "FillRect(0,10,21,-1,null)");
+}
+
+TEST_F(FmtContextTest, SelectionFrameDrawnTwiceLeavesThePicture) {
+  qvtest::RecordingDC small(64, 64);
+  PrepareFormatMapping(&small, 2);
+  small.SetViewportOrg(0, 64);  // y up from the bottom edge
+  TFmtContext_Win c(&small);
+  CBrush grey(RGB(90, 140, 200));
+  c.FillRect(RECT{0, 90, 90, 0}, &grey);  // a picture that is not all white
+  std::vector<COLORREF> before = Pixels(small, 64);
+  RECT box{15, 60, 60, 20};
+  c.DrawSelectionFrame(box);
+  std::vector<COLORREF> once = Pixels(small, 64);
+  int changed = 0;
+  for (size_t i = 0; i < once.size(); ++i) changed += once[i] != before[i];
+  EXPECT_GT(changed, 0);
+  EXPECT_LT(changed, 4 * 40);  // a thin ring, not the filled box
+  // Inside the rectangle nothing changes.
+  POINT inside{37, 40};
+  small.LPtoDP(&inside);
+  EXPECT_EQ(DevicePixel(small, inside.x, inside.y), before[inside.y * 64 + inside.x]);
+  c.DrawSelectionFrame(box);
+  EXPECT_EQ(Pixels(small, 64), before);
+  // The clip region is gone again: a fill reaches the whole surface.
+  CBrush black(RGB(0, 0, 0));
+  c.FillRect(RECT{0, 90, 90, 0}, &black);
+  EXPECT_EQ(DevicePixel(small, 1, 1), RGB(0, 0, 0));
+}
+
+TEST_F(FmtContextTest, ClipTests) {
+  dc.SetViewportOrg(0, 256);
+  RECT inside{10, 10, 50, 50};
+  EXPECT_EQ(ctx.IntersectsClipBox(&inside), TRUE);
+  EXPECT_LE(inside.top, inside.bottom);  // normalised in place
+  RECT far{1000, 2000, 1100, 1900};
+  EXPECT_EQ(ctx.IntersectsClipBox(&far), FALSE);
+  EXPECT_EQ(ctx.PtVisible(20, 20), TRUE);
+  EXPECT_EQ(ctx.PtVisibleAt(POINT{-20, 20}), FALSE);
+  EXPECT_EQ(ctx.RectVisible(RECT{10, 50, 50, 10}), TRUE);
+  dc.IntersectClipRect(0, 0, 0, 0);  // nothing visible
+  RECT again{10, 10, 50, 50};
+  EXPECT_EQ(ctx.IntersectsClipBox(&again), FALSE);
+}
+
+TEST_F(FmtContextTest, DrawCharacterKeepsTheCurrentFont) {
+  TSizedFont* current = GetCurrentSizedFont();
+  TSizedFont* bold = GetFontTable()->GetBoldFamily()->GetFontAtSizeIndex(&ctx, 8);
+  ASSERT_NE(bold, nullptr);
+  ASSERT_NE(bold, current);
+  dc.ClearCalls();
+  ctx.DrawCharacter('A', 5, 6, bold);
+  ctx.DrawCharacter('B', 7, 8, nullptr);
+  EXPECT_EQ(GetCurrentSizedFont(), current);
+  std::vector<std::string> texts = dc.CallsNamed("TextOut");
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "TextOut(5,6,A)");
+  EXPECT_EQ(texts[1], "TextOut(7,8,B)");
+}
+
+TEST(FmtContextPrinting, MarginsOfTheSixHundredDpiPage) {
+  CDC printer;
+  ASSERT_TRUE(printer.CreateDC(nullptr, "PDF", nullptr, nullptr));
+  ASSERT_EQ(printer.GetDeviceCaps(LOGPIXELSX), 600);
+  ASSERT_EQ(printer.GetDeviceCaps(HORZRES), 4800);
+  ASSERT_EQ(printer.GetDeviceCaps(PHYSICALOFFSETX), 150);
+  FakeDocument doc;
+  TFmtContext_Win ctx(&printer);
+  ctx.SetDocument(&doc);
+  ctx.ComputePrintMargins();
+  // width 1152, offset 36, inset 72 = 54 points from the paper's edge.
+  EXPECT_EQ(ctx.GetLeftMargin(), 72);
+  EXPECT_EQ(ctx.GetRightMargin(), 1044);
+  EXPECT_EQ(ctx.GetTop(), -72);
+  EXPECT_EQ(doc.width, 1152 - 72 - 108);
+  EXPECT_EQ(doc.height, 2 * (6300 * 72 / 600) - 72 - 108);
+
+  POINT p{96, 48};
+  printer.m_bPrinting = FALSE;
+  ctx.ScreenToDevice(&p);  // not printing: screen pixels stay
+  EXPECT_EQ(p.x, 96);
+  printer.m_bPrinting = TRUE;
+  ctx.ScreenToDevice(&p);
+  EXPECT_EQ(p.x, 600);
+  EXPECT_EQ(p.y, 300);
+  EXPECT_EQ(ctx.IsPrinting(), TRUE);
+  ctx.SetDocument(nullptr);
+}
+
+TEST(FmtColors, DefaultTableAndColourFrames) {
+  struct Row {
+    const char* name;
+    COLORREF background, foreground;
+  } styles[] = {{"Standard", RGB(255, 255, 255), RGB(0, 0, 0)},    {"Selection", RGB(0, 0, 128), RGB(255, 255, 255)},
+                {"StandardMath", RGB(255, 255, 255), RGB(0, 0, 0)}, {"EditBox", RGB(192, 192, 192), RGB(0, 0, 0)},
+                {"Highlight", RGB(255, 255, 0), RGB(0, 0, 128)},    {"ActiveMath", RGB(255, 255, 255), RGB(0, 64, 0)}};
+  for (int i = 0; i < kColorStyleCount; ++i) {
+    EXPECT_STREQ(GetColorStyleName(i), styles[i].name);
+    EXPECT_EQ(GetStyleBackground(i), styles[i].background) << i;
+    EXPECT_EQ(GetStyleForeground(i), styles[i].foreground) << i;
+  }
+  EXPECT_EQ(GetColorStyleName(kColorStyleCount), nullptr);
+  struct Auto {
+    const char* name;
+    COLORREF colour;
+  } autos[] = {{"Links", RGB(0, 0, 255)}, {"LiveLink", RGB(255, 0, 0)},         {"BinaryOps", RGB(0, 0, 255)},
+               {"Delimiters", 0},         {"Lines", 0},                         {"LoglikeFunctions", RGB(255, 0, 0)},
+               {"Numbers", RGB(0, 128, 128)}, {"Relations", RGB(0, 128, 0)}};
+  for (int i = 0; i < kAutoColorCount; ++i) {
+    EXPECT_STREQ(GetAutoColorName(i), autos[i].name);
+    EXPECT_EQ(GetAutoColor(i), autos[i].colour) << autos[i].name;
+  }
+
+  // Automatic colouring needs both the switch and the colouring state.
+  EXPECT_EQ(GetColorSwitch(), TRUE);
+  EXPECT_EQ(IsAutoColoring(nullptr), FALSE);
+  SetColorizeExpressions(TRUE);
+  EXPECT_EQ(IsAutoColoring(nullptr), TRUE);
+  SetColorSwitch(FALSE);
+  EXPECT_EQ(IsAutoColoring(nullptr), FALSE);
+  SetColorSwitch(TRUE);
+
+  // Inside a frame, colour changes land in the frame, not on the device.
+  qvtest::RecordingDC dc;
+  TFmtContext_Win ctx(&dc);
+  SetCurrentTextColor(&ctx, RGB(1, 1, 1));
+  EXPECT_EQ(dc.GetTextColor(), RGB(1, 1, 1));
+  PushColorFrame(GetAutoColorState(&ctx), GetCurrentTextColor(&ctx));
+  SetColorizeExpressions(FALSE);
+  SetCurrentTextColor(&ctx, RGB(2, 2, 2));
+  SetAutoColorState(&ctx, 0);
+  EXPECT_EQ(dc.GetTextColor(), RGB(1, 1, 1));
+  EXPECT_EQ(GetCurrentTextColor(&ctx), RGB(2, 2, 2));
+  int state = -1;
+  COLORREF colour = 0;
+  ASSERT_TRUE(PopColorFrame(&state, &colour));
+  EXPECT_EQ(state, 0);
+  EXPECT_EQ(colour, RGB(2, 2, 2));
+  EXPECT_FALSE(PopColorFrame(&state, &colour));
+  EXPECT_EQ(GetCurrentTextColor(&ctx), RGB(1, 1, 1));
+  qv::RunAllResets();
+  EXPECT_EQ(GetColorizeExpressions(), FALSE);
+  EXPECT_EQ(GetCurrentTextColor(nullptr), RGB(0, 0, 0));
+}
+
+TEST(WritePostScriptImage, OneRedPixel) {
+  const BYTE red[4] = {0, 0, 255, 0};
+  CString text("%start\n");
+  WritePostScriptImage(&text, red, 1, 1, 1, 4, 8, 10, 20);
+  EXPECT_EQ(std::string(text),
+            "%start\n/DeviceRGB setcolorspace\n10 20 translate 4 8 scale\n"
+            "<< /ImageType 1 /Width 1 /Height 1\n"
+            "/BitsPerComponent 8 /Decode [0 1 0 1 0 1] /ImageMatrix [1 0 0 1 0 0]\n"
+            "/DataSource currentfile /ASCIIHexDecode filter >> image\nFF0000>\n"
+            "0.25 0.125 scale -10 -20 translate\n");
+  CString none;
+  WritePostScriptImage(&none, red, 1, 1, 1, 0, 8, 10, 20);
+  EXPECT_TRUE(none.IsEmpty());
 }
 
 }  // namespace
