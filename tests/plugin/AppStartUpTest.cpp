@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/SymbolTable.h"
+#include "format/FmtColors.h"
+#include "format/TFontPreferences.h"
 #include "format/ReservedNames.h"
+#include "platform/Profile.h"
 #include "platform/ResetRegistry.h"
 
 namespace {
@@ -32,6 +35,22 @@ TEST(AppStartUp, ExitTearsDownAndASecondStartBuildsEverythingAgain) {
   qv::AppExit();
   EXPECT_EQ(resets, 2);
   qv::UnregisterReset("test.appstartup");
+}
+
+// Start-up reads the formatter's settings before anything is laid out, and
+// exit writes what the options changed.
+TEST(AppStartUp, StartReadsAndExitWritesTheFormatterSettings) {
+  qv::AppExit();
+  WriteProfileString("Colors", "Links", "255 128 0");
+  WriteProfileString("Fonts", "Text Size", "15");
+  qv::AppStartUp();
+  EXPECT_EQ(GetAutoColor(kAutoLinks), RGB(255, 128, 0));
+  EXPECT_EQ(GetFontPreferences()->GetTextSize(), 15);
+  SetStyleBackground(kColorHighlight, RGB(1, 2, 3));
+  qv::AppExit();
+  EXPECT_EQ(GetProfileString("Colors", "BackgroundColor4"), CString("1 2 3"));
+  for (const char* s : {"Fonts", "Colors", "Settings"}) WriteProfileString(s, nullptr, nullptr);
+  qv::AppStartUp();
 }
 
 }  // namespace
