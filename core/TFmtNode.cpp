@@ -13,6 +13,8 @@
 #include "format/TFmtContext.h"
 #include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
+#include "mathml/MathMLNames.h"
+#include "mathml/MathMLWriter.h"
 #include "platform/CWnd.h"
 
 IMPLEMENT_XTYPE(TFmtNode)
@@ -144,6 +146,12 @@ void TFmtNode::SetFocus(CWnd* window) {
 }
 
 BOOL TFmtNode::HitTest(POINT point) { return m_extent.ExtentContainsPoint(POINT{m_x, m_y}, point) != 0; }
+
+void TFmtNode::WriteMathML(CString& text, int indent) {
+  InitMathMLNames();
+  WriteMathMLNewLine(text, indent);
+  WriteMathMLLeaf(text, g_mmlMi, "UNKNOWN");
+}
 
 void TFmtNode::WriteLaTeXGroup(CString& text, int& column) {
   text += '{';

@@ -147,6 +147,10 @@ class TFmtNode : public XDomNode {
   // Reads the node's arguments after construction; the node to insert.
   virtual TFmtNode* Parse(TTexTokenSource* source) { return this; }
   virtual void SpareWriter(int a, int b) {}
+  // Appends the node's presentation MathML at the indent; a node of a class
+  // the writer does not know writes the leaf <mi>UNKNOWN</mi>, so every
+  // node gives well-formed output.
+  virtual void WriteMathML(CString& text, int indent);
   // Appends the node's LaTeX source, keeping the running column count.
   virtual void WriteLaTeX(CString& text, int& column) {}
   virtual void WriteLaTeXGroup(CString& text, int& column);

@@ -8,9 +8,11 @@
 
 #include "core/TFmtEltNode.h"
 #include "core/TextHelpers.h"
+#include "core/SymbolTable.h"
 #include "core/XElement.h"
 #include "core/XNodeList.h"
 #include "core/XType.h"
+#include "mathml/MathMLNames.h"
 #include "tests/support/DomTestSupport.h"
 #include "tests/support/FmtTestNodes.h"
 
@@ -103,6 +105,16 @@ TEST(FmtNode, LaTeXGroupAndOptionalWrapTheNodesOwnText) {
   EXPECT_EQ(column, 6);
   EXPECT_EQ(leaf.WriteLaTeXOptional(text, column), 9);
   EXPECT_STREQ(text, "{a}[a]");
+}
+
+TEST(FmtNode, MathMLPlaceholderIsAnUnknownLeafOnANewLine) {
+  TFmtNode node;
+  CString text("<mrow>");
+  node.WriteMathML(text, 4);
+  EXPECT_STREQ(text, "<mrow>\n    <mi>UNKNOWN</mi>");
+  EXPECT_EQ(g_mmlMi, InternSymbol("mi"));
+  EXPECT_EQ(g_mmlAnnotationXml, InternSymbol("annotation-xml"));
+  EXPECT_EQ(g_mmlXor, InternSymbol("xor"));
 }
 
 TEST(FmtNode, WriteVerbatim) {
