@@ -87,17 +87,29 @@ XDomNode* TFmtElementNode::AppendChildImpl(XDomNode* newChild) {
 
 // ----- Children -----
 
-TFmtNode* TFmtElementNode::NextChild(TFmtNode* after) {
-  for (TFmtNode* item = FirstItem(); item; item = NextItem())
-    if (MatchNextChild(after, item)) return item;
-  return nullptr;
+// The walk's last answer is remembered, so a walk of n children by
+// NextChild (or PreviousChild) from the previous child takes n steps, not
+// n squared; any other marker is looked up from the front.
+TFmtNode* TFmtElementNode::ChildNextTo(TFmtNode* after, bool forward) {
+  CObList& list = m_items;
+  POSITION pos;
+  if (!after) {
+    pos = forward ? list.GetHeadPosition() : list.GetTailPosition();
+  } else {
+    pos = m_walkPosition && list.GetAt(m_walkPosition) == after ? m_walkPosition : list.Find(after);
+    if (!pos) return nullptr;
+    if (forward)
+      list.GetNext(pos);
+    else
+      list.GetPrev(pos);
+  }
+  m_walkPosition = pos;
+  return pos ? static_cast<TFmtNode*>(list.GetAt(pos)) : nullptr;
 }
 
-TFmtNode* TFmtElementNode::PreviousChild(TFmtNode* after) {
-  for (TFmtNode* item = LastItem(); item; item = PreviousItem())
-    if (MatchNextChild(after, item)) return item;
-  return nullptr;
-}
+TFmtNode* TFmtElementNode::NextChild(TFmtNode* after) { return ChildNextTo(after, true); }
+
+TFmtNode* TFmtElementNode::PreviousChild(TFmtNode* after) { return ChildNextTo(after, false); }
 
 // ----- Items -----
 
@@ -152,12 +164,14 @@ TFmtNode* TFmtElementNode::InsertItemBefore(TFmtNode* ref, TFmtNode* node) {
 }
 
 TFmtNode* TFmtElementNode::RemoveFirstItem() {
+  m_walkPosition = nullptr;
   auto* item = static_cast<TFmtNode*>(m_items.RemoveHead());
   DetachItem(item);
   return item;
 }
 
 TFmtNode* TFmtElementNode::RemoveLastItem() {
+  m_walkPosition = nullptr;
   auto* item = static_cast<TFmtNode*>(m_items.RemoveTail());
   DetachItem(item);
   return item;
@@ -166,6 +180,7 @@ TFmtNode* TFmtElementNode::RemoveLastItem() {
 TFmtNode* TFmtElementNode::RemoveItem(TFmtNode* node) {
   POSITION pos = m_items.Find(node);
   if (!pos) return node;
+  m_walkPosition = nullptr;
   m_items.RemoveAt(pos);
   DetachItem(node);
   return node;

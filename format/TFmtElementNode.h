@@ -97,8 +97,12 @@ class TFmtElementNode : public TFmtEltNode {
   // The formatted node of a DOM child handed to a hook; -3 when it has none
   // or would nest too deep below this element.
   TFmtNode* CheckedChild(XDomNode* child);
+  TFmtNode* ChildNextTo(TFmtNode* after, bool forward);
 
   const char* m_name = nullptr;
   uint8_t m_containerFlags = kKeepsChildren;
   XObList m_items;
+  // Where the last NextChild or PreviousChild answer stands; cleared when an
+  // item is unlinked.
+  POSITION m_walkPosition = nullptr;
 };

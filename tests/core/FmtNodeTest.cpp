@@ -264,6 +264,9 @@ TEST_F(FmtNodeTreeTest, AttributesOfAFormattedElement) {
   EXPECT_STREQ(attr->getValue(map->item(2)), "false");
   EXPECT_FALSE(left->IsSelected() || left->ItemAt(0)->IsSelected());
   EXPECT_EQ(DomErrorOf([&] { E(l)->setAttribute(l, "foo", "1"); }), -7);
+  EXPECT_EQ(E(l)->getAttributeNode(l, "is-selected"), map->item(2));
+  EXPECT_EQ(E(l)->getAttributeNode(l, "foo"), nullptr);
+  E(l)->normalize(l);  // nothing to merge
   E(l)->setAttribute(l, "is-selected", "true");
   EXPECT_TRUE(left->ItemAt(0)->IsSelected());
 }

@@ -135,6 +135,28 @@ TEST_F(FmtElementNodeTest, ItemsKeepParentLinks) {
   EXPECT_EQ(Children(Iface(root_)), "m<inner>");
 }
 
+TEST_F(FmtElementNodeTest, ChildWalksInBothDirectionsThroughEdits) {
+  auto letters = [&](bool forward) {
+    std::string out;
+    for (TFmtNode* n = forward ? root_->NextChild(nullptr) : root_->PreviousChild(nullptr); n;
+         n = forward ? root_->NextChild(n) : root_->PreviousChild(n))
+      out += static_cast<TTestLeaf*>(n)->Letter();
+    return out;
+  };
+  for (char c : std::string("abcde")) root_->AppendItem(new TTestLeaf(c));
+  EXPECT_EQ(letters(true), "abcde");
+  EXPECT_EQ(letters(false), "edcba");
+  TFmtNode* c = root_->ItemAt(2);
+  EXPECT_EQ(root_->NextChild(c), root_->ItemAt(3));
+  TFmtNode::DeleteNode(root_->RemoveItem(root_->NextChild(c)));  // the remembered place goes
+  EXPECT_EQ(static_cast<TTestLeaf*>(root_->NextChild(c))->Letter(), 'e');
+  EXPECT_EQ(static_cast<TTestLeaf*>(root_->PreviousChild(c))->Letter(), 'b');
+  root_->InsertItemBefore(c, new TTestLeaf('x'));
+  EXPECT_EQ(letters(true), "abxce");
+  TTestLeaf stranger;
+  EXPECT_EQ(root_->NextChild(&stranger), nullptr);
+}
+
 TEST_F(FmtElementNodeTest, DeletingAnElementDeletesItsItemsOnlyWhenItKeepsThem) {
   const int live = TTestLeaf::LiveCount();
   auto* keeper = new TFmtElementNode("k");
