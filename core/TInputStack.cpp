@@ -29,23 +29,27 @@ void TInputStack::PopSource() {
 int TInputStack::GetChar(BYTE* delivered) {
   m_current = 0;
   m_haveCurrent = false;
-  if (m_hasPushBack) {
-    m_current = m_pushBack;
-    m_currentUnicode = m_pushBackUnicode;
-    m_hasPushBack = false;
-  } else {
-    for (;;) {
-      if (m_sources.empty()) return 0;
-      TCharSource* top = m_sources.back().get();
-      if (top->ReadChar(&m_current)) {
-        m_currentUnicode = top->DeliversUnicode();
-        break;
-      }
-      // A source is dropped only when a read from it fails, so after its
-      // last character the line and name still refer to it.
-      PopSource();
+  for (;;) {
+    // A character given back belongs to the source that delivered it:
+    // sources pushed over that one since (an included file) come first.
+    if (!m_pushBacks.empty() && GetDepth() <= m_pushBacks.back().depth) {
+      m_current = m_pushBacks.back().ch;
+      m_currentUnicode = m_pushBacks.back().unicode;
+      m_pushBacks.pop_back();
+      break;
     }
+    if (m_sources.empty()) return 0;
+    TCharSource* top = m_sources.back().get();
+    if (top->ReadChar(&m_current)) {
+      m_currentUnicode = top->DeliversUnicode();
+      break;
+    }
+    // A source is dropped only when a read from it fails, so after its
+    // last character the line and name still refer to it.
+    PopSource();
   }
+  m_currentDepth = GetDepth();
+  m_currentPushedBack = false;
   m_haveCurrent = true;
   if (delivered) *delivered = m_current < 256 ? BYTE(m_current) : BYTE(1);
   if (m_collecting) Collect(m_current, m_currentUnicode);
@@ -53,10 +57,9 @@ int TInputStack::GetChar(BYTE* delivered) {
 }
 
 void TInputStack::UngetChar() {
-  if (!m_haveCurrent || m_hasPushBack) return;
-  m_pushBack = m_current;
-  m_pushBackUnicode = m_currentUnicode;
-  m_hasPushBack = true;
+  if (!m_haveCurrent || m_currentPushedBack) return;
+  m_pushBacks.push_back({m_current, m_currentUnicode, m_currentDepth});
+  m_currentPushedBack = true;
   if (m_collecting) {
     size_t drop = std::min(size_t(m_lastCollectedBytes), m_collection.size());
     m_collection.resize(m_collection.size() - drop);
@@ -120,7 +123,7 @@ void TInputStack::StartCollecting(int flag) {
   m_collection.clear();
   m_collecting = true;
   m_lastCollectedBytes = 0;
-  if (flag == 1 && m_haveCurrent && !m_hasPushBack) Collect(m_current, m_currentUnicode);
+  if (flag == 1 && m_haveCurrent && !m_currentPushedBack) Collect(m_current, m_currentUnicode);
 }
 
 const char* TInputStack::EndCollecting(int flag) {

@@ -93,9 +93,17 @@ class TInputStack : public CObject {
   int m_current = 0;
   bool m_haveCurrent = false;  // m_current was read (it may be a NUL byte)
   bool m_currentUnicode = false;  // m_current came from a decoding source
-  bool m_hasPushBack = false;
-  int m_pushBack = 0;
-  bool m_pushBackUnicode = false;
+  int m_currentDepth = 0;  // depth of the source m_current came from
+  bool m_currentPushedBack = false;
+  // Characters given back, each with the depth of its source, deepest
+  // first: one per level, since a source pushed over a given-back
+  // character (an included file) is read before it.
+  struct PushedBack {
+    int ch;
+    bool unicode;
+    int depth;
+  };
+  std::vector<PushedBack> m_pushBacks;
   UINT_PTR m_userFlag = 0;
   std::string m_collection;
   bool m_collecting = false;

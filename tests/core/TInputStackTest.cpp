@@ -49,6 +49,33 @@ TEST(TInputStack, ReadsFromTheTopAndDropsExhaustedSources) {
   EXPECT_FALSE(input.MatchChar('b'));
 }
 
+// A character given back belongs to the source that delivered it: a source
+// pushed afterwards (an included file) is read before it comes again.
+TEST(TInputStack, PushedBackCharacterWaitsForSourcesPushedOverIt) {
+  TInputStack input;
+  input.PushSource(Text("ab", "outer"));
+  BYTE c = 0;
+  ASSERT_EQ(input.GetChar(&c), 1);
+  input.UngetChar();
+  input.PushSource(Text("xy", "included"));
+  std::string read;
+  while (input.GetChar(&c)) read += char(c);
+  EXPECT_EQ(read, "xyab");
+
+  // A character read from the level below when the top source ended is
+  // given back there and comes next.
+  TInputStack levels;
+  levels.PushSource(Text("ab", "outer"));
+  levels.PushSource(Text("x", "included"));
+  ASSERT_EQ(levels.GetChar(&c), 1);
+  ASSERT_EQ(levels.GetChar(&c), 1);
+  EXPECT_EQ(c, 'a');
+  levels.UngetChar();
+  read.clear();
+  while (levels.GetChar(&c)) read += char(c);
+  EXPECT_EQ(read, "ab");
+}
+
 TEST(TInputStack, NewStackHasNoLineAndAnUnknownName) {
   TInputStack input;
   EXPECT_EQ(input.GetLine(), 2147483647);

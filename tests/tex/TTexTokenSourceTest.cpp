@@ -240,6 +240,18 @@ TEST(TTexTokenSource, TokensEndWithTheirInputLevel) {
   }
 }
 
+// The character that ended a run is read again after a file pushed in
+// the meantime, not as that file's first character.
+TEST(TTexTokenSource, AFilePushedAfterARunComesBeforeTheCharacterThatEndedIt) {
+  TTexTokenSource source("main", "abc.");
+  TTexTokenStream& stream = source.GetTokenStream();
+  source.NextStreamToken();
+  ASSERT_NE(stream.GetCurrent(), nullptr);
+  EXPECT_TRUE(stream.GetCurrent()->IsSequence(InternSymbol("abc")));
+  source.PushText("xy");
+  EXPECT_EQ(JoinLines(ReadTexTokenLines(source)), "seq \"xy\"\nchar .\n");
+}
+
 TEST(TTexTokenSource, NoTokenIsCurrentAtTheEndOfInput) {
   TTexTokenSource source("test", "a");
   source.NextStreamToken();
