@@ -77,8 +77,12 @@ XObject* TFmtEltNode::Clone() const { return new TFmtEltNode(*this); }
 TFmtEltNode* TFmtEltNode::Duplicate() { return static_cast<TFmtEltNode*>(Clone()); }
 
 void TFmtEltNode::CheckNewChild(QVDomNode* newChild) {
-  // A fragment is never inserted itself: its children are, one by one.
-  if (!newChild || QV_DOM_NODE_TYPE(newChild) == QV_DOM_DOCUMENT_FRAGMENT_NODE) return;
+  if (!newChild) return;
+  // A fragment is never inserted itself: its children are, one by one. A
+  // text node is rebuilt in this node's namespace before it is inserted,
+  // and only then has formatted parts: the insertion hook judges it.
+  const int type = QV_DOM_NODE_TYPE(newChild);
+  if (type == QV_DOM_DOCUMENT_FRAGMENT_NODE || type == QV_DOM_TEXT_NODE || type == QV_DOM_CDATA_SECTION_NODE) return;
   CheckNewChildNode(DomNodeFromInterface(newChild));
 }
 

@@ -58,7 +58,8 @@ class TFmtEltNode : public TFmtNode {
 
   // Run by the interface's insertBefore, replaceChild and appendChild before
   // the edit starts: a class that cannot take the child raises here, so a
-  // refused child stays where it was. Nothing for null and for fragments.
+  // refused child stays where it was. Nothing for null, for fragments and
+  // for text, which is judged once it has been rebuilt.
   void CheckNewChild(QVDomNode* newChild);
   virtual void CheckNewChildNode(XDomNode* child) {}
 

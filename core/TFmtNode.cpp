@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/TextHelpers.h"
+#include "core/XDocument.h"
 #include "core/XDomTables.h"
 #include "core/XNode.h"
 #include "core/XText.h"
@@ -278,8 +279,14 @@ TFmtNode* TFmtNode::NextLeaf(TFmtNode* after) { return StepToLeaf(this, after, t
 
 TFmtNode* TFmtNode::PreviousLeaf(TFmtNode* after) { return StepToLeaf(this, after, false); }
 
+// A node the DOM made is owned by its document until it joins a tree; a
+// tree that adopts it now owns it, so the document must not free it too.
 void TFmtNode::AdoptChildNode(TFmtNode* child) {
-  if (child) AdoptChild(static_cast<XDomNode*>(child->GetImplementation()));
+  if (!child) return;
+  auto* companion = static_cast<XDomNode*>(child->GetImplementation());
+  if (XNode* node = AsXNode(companion))
+    if (XDocument* document = node->GetOwnerDocumentField()) document->RemoveDetachedNode(child->GetInterface());
+  AdoptChild(companion);
 }
 
 void TFmtNode::DetachChildNode(TFmtNode* child) {

@@ -98,6 +98,23 @@ TEST_F(FmtElementNodeTest, ChildrenWithoutAFormattedNodeAreRefused) {
   EXPECT_EQ(root_->NextChild(nullptr), nullptr);
 }
 
+// A node the DOM made and the node API put into a tree belongs to the
+// tree alone: the document does not free it again.
+TEST_F(FmtElementNodeTest, TreeTakesANodeTheDocumentHeld) {
+  TFmtElementNode* left = NewElement("left");
+  ASSERT_TRUE(document_->IsDetachedNode(Iface(left)));
+  root_->AppendItem(left);
+  EXPECT_FALSE(document_->IsDetachedNode(Iface(left)));
+  EXPECT_EQ(Iface(left)->table->getOwnerDocument(Iface(left)), doc_);
+}
+
+TEST_F(FmtElementNodeTest, TextWithoutFormattedPartsIsRefused) {
+  QVDomNode* r = Iface(root_);
+  QVDomNode* text = document_->createTextNode("abc");
+  EXPECT_EQ(DomErrorOf([&] { r->table->appendChild(r, text); }), -3);
+  EXPECT_EQ(root_->GetItemCount(), 0);
+}
+
 TEST_F(FmtElementNodeTest, ItemsKeepParentLinks) {
   TFmtNode* a = root_->AppendItem(new TTestLeaf('a'));
   EXPECT_EQ(Iface(a)->table->getParentNode(Iface(a)), Iface(root_));
