@@ -216,6 +216,10 @@ TEST_F(FmtElementNodeTest, TreesAreBoundedInDepth) {
   EXPECT_EQ(Children(b), "a");
   EXPECT_EQ(root_->GetSubtreeHeight(), kMaxFmtTreeDepth);
   EXPECT_EQ(below->GetParent(), ToFmtNode(GetOuterOf(NodeFromInterface(wrapper))));
+  // The deepest tree the DOM allows clones within the stack.
+  QVDomNode* top = Iface(root_->ItemAt(0));
+  QVDomNode* clone = top->table->cloneNode(top, TRUE);
+  EXPECT_EQ(ToFmtNode(GetOuterOf(NodeFromInterface(clone)))->GetSubtreeHeight(), kMaxFmtTreeDepth - 1);
 
   auto* deep = new TFmtElementNode("deep");
   TFmtElementNode* end = deep;
