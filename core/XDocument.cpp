@@ -80,13 +80,19 @@ void XDocument::Init() {
 XDocument::~XDocument() {
   m_implementation.reset();
   // Deleting a node deletes its subtree; none of those nodes is on the list.
+  // Attribute nodes go last: an element deleted here lets go of the nodes
+  // of its attribute map, which must still be alive then.
+  std::vector<XNode*> attributes;
   while (QVDomNode* node = m_detached->RemoveHead()) {
     XNode* impl = AsXNode(DomNodeFromInterface(node));
-    if (impl) {
-      impl->SetOwnerDocumentField(nullptr);
+    if (!impl) continue;
+    impl->SetOwnerDocumentField(nullptr);
+    if (node->table->getNodeType(node) == QV_DOM_ATTRIBUTE_NODE)
+      attributes.push_back(impl);
+    else
       DeleteChild(impl);
-    }
   }
+  for (XNode* attribute : attributes) DeleteChild(attribute);
   m_detached.reset();
   m_elementLists.clear();
   m_nodeLists.clear();

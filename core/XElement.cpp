@@ -5,6 +5,7 @@
 #include "core/DOMException.h"
 #include "core/SymbolTable.h"
 #include "core/XDocument.h"
+#include "core/XDomTables.h"
 #include "core/XEnumTable.h"
 #include "core/XType.h"
 
@@ -48,7 +49,15 @@ XElement::XElement() : m_serial(g_elementCounter++) {}
 
 XElement::XElement(const XElement& source) : XNode(source), m_serial(g_elementCounter++) {}
 
-XElement::~XElement() = default;
+XElement::~XElement() {
+  // The attribute nodes belong to the document and may outlive the element:
+  // they let go of it, so that they read no value rather than a freed one.
+  if (!m_attributes) return;
+  for (int k = 0; k < m_attributes->getLength(); ++k) {
+    XNode* node = AsXNode(static_cast<XDomNode*>(GetImplementationOf(xdom::Self(m_attributes->item(k)))));
+    if (node && node->GetParentLink() == this) node->SetParent(nullptr);
+  }
+}
 
 XObject* XElement::Clone() const { return new XElement(*this); }
 

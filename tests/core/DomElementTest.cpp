@@ -94,6 +94,32 @@ TEST_F(DomElementTest, AttributeMapShowsTheElementsCurrentValues) {
   EXPECT_FALSE(A(serial)->getSpecified(serial));
 }
 
+TEST_F(DomElementTest, AttributeNodesOutliveTheirElement) {
+  // The map's nodes belong to the document and outlive an element that is
+  // deleted first; they then read no value instead of the dead element's.
+  TTestContainer* element = NewContainer(2);
+  QVDomNode* e = Iface(element);
+  XNamedNodeMap* map = element->getAttributes();
+  ASSERT_NE(map, nullptr);
+  QVDomNode* modType = map->getNamedItem("mod-type");
+  ASSERT_NE(modType, nullptr);
+  document_->RemoveDetachedNode(e);
+  delete element;
+  EXPECT_EQ(A(modType)->getValue(modType), nullptr);
+  EXPECT_EQ(modType->table->getOwnerDocument(modType), doc_);
+
+  // An element whose map was made while it sat in the tree, and that was
+  // removed afterwards, comes after its attribute nodes on the document's
+  // list: the document still deletes the element first (the sanitizers
+  // check this when the fixture destroys the document).
+  TTestContainer* removed = NewContainer(2);
+  QVDomNode* r = Iface(removed);
+  rootIface_->table->appendChild(rootIface_, r);
+  ASSERT_NE(removed->getAttributes(), nullptr);
+  rootIface_->table->removeChild(rootIface_, r);
+  EXPECT_TRUE(document_->IsDetachedNode(r));
+}
+
 TEST_F(DomElementTest, SetAttributeNodeSetsTheValueAndTheMapEntry) {
   TTestContainer* element = NewContainer(0);
   QVDomNode* e = Iface(element);
