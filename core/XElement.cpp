@@ -5,7 +5,6 @@
 #include "core/DOMException.h"
 #include "core/SymbolTable.h"
 #include "core/XDocument.h"
-#include "core/XDomTables.h"
 #include "core/XEnumTable.h"
 #include "core/XType.h"
 
@@ -50,12 +49,12 @@ XElement::XElement() : m_serial(g_elementCounter++) {}
 XElement::XElement(const XElement& source) : XNode(source), m_serial(g_elementCounter++) {}
 
 XElement::~XElement() {
-  // The attribute nodes belong to the document and may outlive the element:
-  // they let go of it, so that they read no value rather than a freed one.
-  if (!m_attributes) return;
-  for (int k = 0; k < m_attributes->getLength(); ++k) {
-    XNode* node = AsXNode(static_cast<XDomNode*>(GetImplementationOf(xdom::Self(m_attributes->item(k)))));
-    if (node && node->GetParentLink() == this) node->SetParent(nullptr);
+  // The attribute nodes this element adopted belong to the document and
+  // outlive the element: they let go of it, so that they read no value
+  // rather than a freed element's.
+  for (XDomNode* node : m_adoptedAttributes) {
+    XNode* x = AsXNode(node);
+    if (x && x->GetParentLink() == this) x->SetParent(nullptr);
   }
 }
 
@@ -183,7 +182,10 @@ void XElement::AddAttributeNode(QVDomNode* attribute) {
   if (!attribute) return;
   EnsureAttributeList();
   m_attributes->Append(attribute);
-  if (XDomNode* node = DomNodeFromInterface(attribute)) node->SetParent(this);
+  if (XDomNode* node = DomNodeFromInterface(attribute)) {
+    node->SetParent(this);
+    m_adoptedAttributes.push_back(node);
+  }
 }
 
 int XElement::GetModificationType() {

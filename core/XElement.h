@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "core/XNode.h"
 #include "core/XNodeList.h"
@@ -66,6 +67,9 @@ class XElement : public XNode {
  private:
   int m_serial;
   std::unique_ptr<XNamedNodeMap> m_attributes;
+  // The attribute nodes that AddAttributeNode made this element's (nodes
+  // of the document, which outlive the element).
+  std::vector<XDomNode*> m_adoptedAttributes;
   // The element list of an element without a document, refilled per call.
   std::unique_ptr<XNodeList> m_ownElementList;
 };

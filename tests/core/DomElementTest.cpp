@@ -118,6 +118,15 @@ TEST_F(DomElementTest, AttributeNodesOutliveTheirElement) {
   ASSERT_NE(removed->getAttributes(), nullptr);
   rootIface_->table->removeChild(rootIface_, r);
   EXPECT_TRUE(document_->IsDetachedNode(r));
+
+  // A node that a caller put into the map and frees before the element is
+  // not touched by the element's destruction.
+  TTestContainer loose(2);
+  {
+    XAttribute given("mod-type", "replace-only");
+    EXPECT_EQ(loose.setAttributeNode(given.GetInterface()), nullptr);
+    EXPECT_EQ(loose.GetModificationType(), 1);
+  }
 }
 
 TEST_F(DomElementTest, SetAttributeNodeSetsTheValueAndTheMapEntry) {
