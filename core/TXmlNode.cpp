@@ -105,14 +105,16 @@ void TXmlNameNode::Parse(TXmlScanner& scanner) {
 
 // ---- copying ----
 
+// The copy's version, encoding and standalone attributes are the copies of
+// the original's: a refused repetition of the same name stays refused.
 TXmlXmlDeclNode::TXmlXmlDeclNode(const TXmlXmlDeclNode& other) : TXmlListNode(other) {
-  for (auto& child : m_children) {
-    TXmlAttribNode* attribute = child->AsAttribNode();
-    if (!attribute) continue;
-    CString name = attribute->GetName();
-    if (other.m_version && name == other.m_version->GetName()) m_version = attribute;
-    if (other.m_encoding && name == other.m_encoding->GetName()) m_encoding = attribute;
-    if (other.m_standalone && name == other.m_standalone->GetName()) m_standalone = attribute;
+  for (size_t i = 0; i < m_children.size(); ++i) {
+    const TXmlNode* original = other.m_children[i].get();
+    TXmlAttribNode* attribute = m_children[i] ? m_children[i]->AsAttribNode() : nullptr;
+    if (!original || !attribute) continue;
+    if (original == other.m_version) m_version = attribute;
+    if (original == other.m_encoding) m_encoding = attribute;
+    if (original == other.m_standalone) m_standalone = attribute;
   }
 }
 
@@ -200,7 +202,7 @@ void TXmlDTDeclNode::WriteXml(CString& out) const {
 void TXmlElementNode::WriteXml(CString& out) const {
   out += "<";
   WriteXmlOf(m_name.get(), out);
-  if (m_attributes) m_attributes->WriteXml(out);
+  WriteXmlOf(m_attributes.get(), out);
   if (m_flags & 1) {
     out += "/>";
     return;

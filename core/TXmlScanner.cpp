@@ -48,14 +48,30 @@ TXmlScanner::TXmlScanner(std::unique_ptr<TCharSource> source) {
 TXmlScanner::~TXmlScanner() = default;
 
 TXmlToken* TXmlScanner::NextXmlToken() {
-  if (m_pushBack)
+  if (m_pushBack) {
     m_token = std::move(m_pushBack);
-  else
+    m_mode = m_pushBackMode;
+  } else {
     m_token = Lex();
+  }
   return m_token.get();
 }
 
-void TXmlScanner::PushBackToken() { m_pushBack = std::move(m_token); }
+void TXmlScanner::PushBackToken() {
+  m_pushBack = std::move(m_token);
+  m_pushBackMode = m_mode;
+}
+
+void TXmlScanner::SkipEndTagRest() {
+  while (ReadValidChar()) {
+    int c = m_input.GetCurrentChar();
+    if (c == '>') return;
+    if (c == '<') {
+      m_input.UngetChar();
+      return;
+    }
+  }
+}
 
 void TXmlScanner::ReportXmlError(const char* message) {
   CString source = m_input.GetSourceName();
@@ -260,6 +276,7 @@ std::unique_ptr<TXmlToken> TXmlScanner::LexBody(int mode) {
   const char* collected = m_input.EndCollecting(1);
   CString body(collected, m_input.GetCollectedLength());
   m_pushBack = Make(TXmlToken::kClose, close);
+  m_pushBackMode = m_mode;
   if (!found) {
     ReportXmlError(mode == kLexComment  ? "Missing comment end tag."
                    : mode == kLexPIBody ? "Missing processing instruction end tag."

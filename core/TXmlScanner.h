@@ -73,12 +73,18 @@ class TXmlScanner : public THandlerBase {
   // after an opener without a name.
   TXmlToken* NextXmlToken();
   TXmlToken* GetToken() const { return m_token.get(); }
+  // A pushed-back token is read again as it was lexed: the mode its lexing
+  // left for the next one (a comment opener's body mode, markup after a
+  // start-tag opener) comes back with it, whatever mode was set meanwhile.
   void PushBackToken();
   // Replaces the current token (the parser's reading of a lexer's token).
   void SetToken(std::unique_ptr<TXmlToken> token) { m_token = std::move(token); }
   void SetMode(int mode) { m_mode = mode; }
 
   void ReportXmlError(const char* message);
+  // Reads through the rest of an end tag, its ">" included; stops before a
+  // "<" (the tag has no ">") and at the end of input.
+  void SkipEndTagRest();
   // Reports the nesting message at most once for the entity.
   void ReportTooDeep();
 
@@ -123,6 +129,7 @@ class TXmlScanner : public THandlerBase {
   TInputStack m_input;
   std::unique_ptr<TXmlToken> m_token;
   std::unique_ptr<TXmlToken> m_pushBack;
+  int m_pushBackMode = kLexMarkup;  // the mode pending when the token was pushed back
   int m_mode = kLexMarkup;
   int m_depth = 0;
   bool m_reportedTooDeep = false;

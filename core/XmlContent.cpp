@@ -83,8 +83,7 @@ void SkipElement(TXmlScanner& scanner) {
     if (token->IsOpenOf(0)) {
       inStartTag = true;
     } else if (token->IsOpenOf('/')) {
-      TXmlToken* close = NextNonSpaceToken(scanner);
-      if (close && !close->IsCloseOf(0)) scanner.PushBackToken();
+      scanner.SkipEndTagRest();
       if (--level == 0) return;
     } else if (token->IsOpenOf('-') || token->IsOpenOf('[') || (token->IsOpenOf('?') && token->GetText() != "xml")) {
       NextXmlToken(scanner);  // the body
@@ -148,11 +147,8 @@ void TXmlElementNode::ParseContentAndEndTag(TXmlScanner& scanner, const char* na
   if (!token || !token->IsOpenOf('/', name)) {
     scanner.ReportXmlError("Missing end element tag.");
     // A misplaced end tag is dropped whole, through its ">", so that the
-    // enclosing content goes on after it.
-    if (token && token->IsOpenOf('/')) {
-      TXmlToken* close = NextNonSpaceToken(scanner);
-      if (close && !close->IsCloseOf(0)) scanner.PushBackToken();
-    }
+    // enclosing content goes on, in content mode, right after it.
+    if (token && token->IsOpenOf('/')) scanner.SkipEndTagRest();
     return;
   }
   token = NextNonSpaceToken(scanner);

@@ -44,7 +44,7 @@ TEST(TXmlNode, WritesTheDocumentBack) {
 
 TEST(TXmlNode, MissingChildrenAndTypeTests) {
   TXmlElementNode element;
-  EXPECT_EQ(Text(element), "<<!NULL>></<!NULL>>");
+  EXPECT_EQ(Text(element), "<<!NULL><!NULL>></<!NULL>>");  // name and attribute list missing
   EXPECT_EQ(element.AsListNode(), &element);
   EXPECT_EQ(element.AsElementNode(), &element);
   EXPECT_EQ(element.AsPairNode(), nullptr);
@@ -98,6 +98,16 @@ TEST(TXmlNode, CopiesAreDeep) {
   bool found = false;
   for (int i = 0; i < declaration->GetCount(); ++i) found |= declaration->GetChild(i) == declaration->m_encoding;
   EXPECT_TRUE(found);
+
+  // A refused repetition stays refused in the copy.
+  auto repeated = ParseTree("<?xml version='1.0' version='2.0'?><a/>");
+  std::unique_ptr<TXmlNode> repeatedCopy(repeated->Clone());
+  for (TXmlNode* document : {static_cast<TXmlNode*>(repeated.get()), repeatedCopy.get()}) {
+    TXmlXmlDeclNode* copied = document->AsDocumentNode()->GetChild(0)->AsXmlDeclNode();
+    ASSERT_NE(copied, nullptr);
+    ASSERT_NE(copied->m_version, nullptr);
+    EXPECT_EQ(Text(*copied->m_version), "version='1.0'");
+  }
 }
 
 }  // namespace

@@ -84,6 +84,17 @@ TEST(TXmlScanner, PushBackAndSpaceSkipping) {
   EXPECT_EQ(NextXmlToken(scanner), nullptr);
   EXPECT_TRUE(scanner.AtEndOfInput());
 
+  // A pushed-back token comes back with the mode its lexing left pending.
+  TXmlScanner again(MakeXmlInputSource(std::make_unique<TStringCharSource>("<!--x--><b c", "lex")));
+  for (const char* expected : {"open-()", "text(x)", "close-()", "open(b)", "space( )", "name(c)"}) {
+    EXPECT_EQ(Describe(NextXmlToken(again)), expected);
+    if (again.GetToken() && again.GetToken()->IsOpen()) {
+      again.PushBackToken();
+      again.SetMode(kLexContent);
+      EXPECT_EQ(Describe(NextXmlToken(again)), expected) << "again";
+    }
+  }
+
   // Names are interned for good; the other texts of a document are not.
   TXmlScanner texts(MakeXmlInputSource(std::make_unique<TStringCharSource>("<elt>text of a document", "lex")));
   TXmlToken* open = NextXmlToken(texts);

@@ -118,6 +118,15 @@ TEST(XmlParser, ErrorsKeepEventsPaired) {
        "<a><b></c  ></a>",
        {"startDocument", "startElement a", "startElement b", "endElement b", "error 1: Missing end element tag.",
         "endElement a", "endDocument"}},
+      {"what follows a mismatched end tag is read as content",
+       "<a><b></c<!--x-->y<?p q?><d e='1'>z</d></a>",
+       {"startDocument", "startElement a", "startElement b", "endElement b", "error 1: Missing end element tag.",
+        "characters \"y\"", "processingInstruction p \" q\"", "startElement d e=\"1\"", "characters \"z\"",
+        "endElement d", "endElement a", "endDocument"}},
+      {"a mismatched end tag is dropped through its \">\" whatever stands before it",
+       "<a><b></c x>y</a>",
+       {"startDocument", "startElement a", "startElement b", "endElement b", "error 1: Missing end element tag.",
+        "characters \"y\"", "endElement a", "endDocument"}},
       {"start tag not closed",
        "<a b='1'",
        {"startDocument", "startElement a b=\"1\"", "error 1: Missing '>' in element tag.", "endElement a",
@@ -255,6 +264,31 @@ TEST(XmlParser, DeepNestingIsSkippedOnceWithEventsPaired) {
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[lines.size() - 4], "startElement after");
   EXPECT_EQ(lines[lines.size() - 2], "endElement r");
+}
+
+// Broken markup inside a skipped subtree is skipped with it: no text of it
+// reaches the handler and the elements around it go on.
+TEST(XmlParser, DeepNestingSkipsBrokenMarkup) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"a start tag without \">\" before a sibling", "<x a='1' <y b='2'>t</y>"},
+      {"a start tag without \">\" before a comment", "<x a='1' <!--c--><y/>"},
+      {"an end tag with stray text", "<x></x q>"},
+  };
+  for (const auto& [what, inner] : rows) {
+    std::string doc = "<r>";
+    for (int i = 0; i < TXmlScanner::kMaxDepth - 1; ++i) doc += "<e>";
+    doc += inner;
+    for (int i = 0; i < TXmlScanner::kMaxDepth - 1; ++i) doc += "</e>";
+    doc += "<after/></r>";
+    auto lines = ParseToLines(doc);
+    std::vector<std::string> other;
+    for (const auto& l : lines)
+      if (l != "startElement e" && l != "endElement e") other.push_back(l);
+    EXPECT_EQ(Join(other), Join({"startDocument", "startElement r",
+                                 "error 1: Elements are nested too deeply; the inner content was skipped.",
+                                 "startElement after", "endElement after", "endElement r", "endDocument"}))
+        << what;
+  }
 }
 
 TEST(XmlParser, DeepContentSpecificationIsSkippedOnce) {
