@@ -248,12 +248,14 @@ int TFontFamily::GetDeviceLineThickness(TFmtContext* ctx) {
 
 // The first family of the extra list with this face (byte comparison); else
 // a new one at the text size, while the list is below its bound, and the
-// roman family after that.
+// roman family after that. A family keeps the 31 bytes of the face that a
+// logical font holds, so a longer face is compared by those bytes: it finds
+// the family made for it instead of making another at every use.
 TFontFamily* TFontFamily::FindOrCreateFamily(const char* face) {
   FontTableState& t = Table();
   if (!face) return t.slots[kSlotRoman];
   for (auto& f : t.extras)
-    if (std::strcmp(f->GetFaceName(), face) == 0) return f.get();
+    if (std::strncmp(f->GetFaceName(), face, LF_FACESIZE - 1) == 0) return f.get();
   if (int(t.extras.size()) >= kMaxExtraFamilies) return t.slots[kSlotRoman];
   TFontPreferences* p = GetFontPreferences();
   int size = p ? p->GetTextSize() : 13;

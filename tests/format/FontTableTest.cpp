@@ -313,6 +313,18 @@ TEST_F(FontTableFixture, DocumentFacesAreBounded) {
   EXPECT_EQ(table->FindOrCreateFamily("Arial"), first);
 }
 
+// A logical font keeps 31 bytes of a face name: a longer name that a
+// document repeats is still one family, not a new one at every use.
+TEST_F(FontTableFixture, LongDocumentFaceIsOneFamily) {
+  TFontFamily* table = GetFontTable();
+  const char* face = "A Document Face Whose Name Runs Past Thirty-One Bytes";
+  TFontFamily* first = table->FindOrCreateFamily(face);
+  ASSERT_NE(first, table->GetRomanFamily());
+  EXPECT_EQ(std::strlen(first->GetFaceName()), size_t(LF_FACESIZE - 1));
+  for (int i = 0; i < kMaxExtraFamilies + 1; ++i) EXPECT_EQ(table->FindOrCreateFamily(face), first) << i;
+  EXPECT_NE(table->FindOrCreateFamily("A Document Face"), first);
+}
+
 TEST_F(FontTableFixture, EditControlFontAndInstalledFaces) {
   CFont* edit = GetEditControlFont(&ctx);
   ASSERT_NE(edit, nullptr);
