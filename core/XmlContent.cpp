@@ -228,10 +228,14 @@ CString TXmlAttValNode::ExpandedValue(TXmlScanner* scanner) const {
       out += text[i];
       continue;
     }
-    const char* semicolon = static_cast<const char*>(memchr(text + i + 1, ';', size_t(length - i - 1)));
-    if (!semicolon) {  // no reference: the rest as written
-      out += CString(text + i, length - i);
-      break;
+    // A reference runs to ";" but never over the next "&": a lone "&"
+    // stays as written and the reference after it is still expanded.
+    const char* semicolon = nullptr;
+    for (int j = i + 1; j < length && text[j] != '&' && !semicolon; ++j)
+      if (text[j] == ';') semicolon = text + j;
+    if (!semicolon) {
+      out += '&';
+      continue;
     }
     const char* name = text + i + 1;
     int nameLength = int(semicolon - name);

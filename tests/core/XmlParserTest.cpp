@@ -87,6 +87,8 @@ TEST(XmlParser, AttributeValues) {
        {"startDocument", "startElement a b=\"x&y<>'\\\"AB&foo;z\"", "endElement a", "endDocument"}},
       {"an unterminated reference stays as written", "<a b='x&amp'/>",
        {"startDocument", "startElement a b=\"x&amp\"", "endElement a", "endDocument"}},
+      {"a lone \"&\" does not swallow the reference after it", "<a b='x & y &amp; z&#65;&'/>",
+       {"startDocument", "startElement a b=\"x & y & zA&\"", "endElement a", "endDocument"}},
       {"an invalid character reference", "<a b='&#xFFFE;'/>",
        {"startDocument", "error 1: Invalid XML character in document.", "startElement a b=\"\xEF\xBF\xBD\"",
         "endElement a", "endDocument"}},
