@@ -289,9 +289,12 @@ void TFmtContext::SetProperty(const char* symbol, const char* key, TProperty* va
     SetSymbolProperty(symbol, key, value);
 }
 
+// The record outlives the call, so it keeps the interned texts of the name
+// and key, not the caller's.
 void TFmtContext::SaveForUndo(const char* symbol, const char* key) {
-  if (m_groups.empty()) return;
-  m_groups.back()->undo.push_back(std::make_unique<TPropertyCapsule>(symbol, key, GetProperty(symbol, key)));
+  if (m_groups.empty() || !symbol || !key) return;
+  m_groups.back()->undo.push_back(
+      std::make_unique<TPropertyCapsule>(InternSymbol(symbol), InternSymbol(key), GetProperty(symbol, key)));
 }
 
 void TFmtContext::SetLength(const char* name, const XObject* length) {

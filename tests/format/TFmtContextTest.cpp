@@ -174,6 +174,20 @@ TEST_F(FmtContextTest, SetLengthGivesNoLengthToANameWithout) {
   EXPECT_EQ(ctx.GetProperty("qvtestnolength", g_symLENGTH), nullptr);
 }
 
+// The caller's text of the name lives only for the call (a buffer reused
+// for the next name); the group end must still set back the right length.
+TEST_F(FmtContextTest, UndoRecordKeepsItsOwnName) {
+  SetSymbolProperty("qvtestlength", g_symLENGTH, new TNodeProperty(new Length(10), TRUE));
+  char name[32] = "qvtestlength";
+  ctx.PushGroup();
+  Length twenty(20);
+  ctx.SetLength(name, &twenty);
+  std::strcpy(name, "qvtestnolength");
+  ctx.PopGroup(0);
+  EXPECT_EQ(LengthOf(ctx, "qvtestlength"), 10);
+  EXPECT_EQ(ctx.GetProperty("qvtestnolength", g_symLENGTH), nullptr);
+}
+
 TEST_F(FmtContextTest, ADocumentsTableReceivesPropertiesAndLabels) {
   FakeDocument doc;
   ctx.SetDocument(&doc);
