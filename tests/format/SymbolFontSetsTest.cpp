@@ -182,7 +182,9 @@ TEST(SymbolTableA, ShapeOfTheTable) {
     for (int set = 0; set < 5; ++set) {
       const TSymbolFontCode& c = r->sets[set];
       EXPECT_TRUE(c.code >= 0 && c.code <= 255) << r->name << " set " << set;
-      if (c.code) EXPECT_TRUE(slots.count(c.slot)) << r->name << " set " << set;
+      if (c.code) {
+        EXPECT_TRUE(slots.count(c.slot)) << r->name << " set " << set;
+      }
     }
   }
   EXPECT_EQ(rows, kSymbolTableARows);
@@ -222,7 +224,9 @@ TEST(SymbolTableA, TellingRows) {
     EXPECT_EQ(rows[0]->greek, t.greek) << t.name;
     for (int set = 0; set < 5; ++set) {
       EXPECT_EQ(rows[0]->sets[set].code, t.sets[set].code) << t.name << " set " << set;
-      if (t.sets[set].code) EXPECT_EQ(rows[0]->sets[set].slot, t.sets[set].slot) << t.name << " set " << set;
+      if (t.sets[set].code) {
+        EXPECT_EQ(rows[0]->sets[set].slot, t.sets[set].slot) << t.name << " set " << set;
+      }
     }
   }
 }
