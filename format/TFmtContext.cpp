@@ -9,10 +9,12 @@
 #include "core/SymbolTable.h"
 #include "core/TFmtNode.h"
 #include "core/XObject.h"
+#include "core/XType.h"
 #include "format/FmtColors.h"
 #include "format/IFmtDocument.h"
 #include "format/ReservedNames.h"
 #include "format/TFontFamily.h"
+#include "format/TFmtUnitNode.h"
 #include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
 #include "platform/CWnd.h"
@@ -306,6 +308,12 @@ void TFmtContext::SetLength(const char* name, const XObject* length) {
   // definition.
   TNodeProperty* replaced = new TNodeProperty(length->Clone(), TRUE);
   SetProperty(name, g_symLENGTH, replaced);
+}
+
+int TFmtContext::ScaleByLength(const char* name, double factor) {
+  auto* property = dynamic_cast<TNodeProperty*>(GetProperty(name, g_symLENGTH));
+  auto* length = property ? CheckedCast<TFmtUnitNode>(property->m_node) : nullptr;
+  return length ? TFmtUnitNode::ScaledDeviceValue(length, this, factor) : 0;
 }
 
 // ---------------------------------------------------------------------------

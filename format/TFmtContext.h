@@ -265,8 +265,8 @@ class TFmtContext : public CObject {
   // the given length node, undone at the end of the group; a name without a
   // length property gets none.
   void SetLength(const char* name, const XObject* length);
-  // The name's length in logical units times the factor; 0 when the name
-  // holds no length. Completed with the units and lengths (TFmtUnitNode).
+  // The name's length in logical units times the factor, truncated toward
+  // zero; 0 when the name holds no unit node.
   int ScaleByLength(const char* name, double factor);
 
   // --- Labels, snapshots, pages --------------------------------------------

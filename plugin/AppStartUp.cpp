@@ -7,6 +7,7 @@
 #include "format/ReservedNames.h"
 #include "format/SymbolFontSets.h"
 #include "format/TFmtElementNode.h"
+#include "format/TFmtUnitNode.h"
 #include "format/TFontFamily.h"
 #include "platform/CDC.h"
 #include "platform/Debug.h"
@@ -51,6 +52,7 @@ void RegisterFormattedNodeClasses() {
       &TFmtNode::classType,
       &TFmtEltNode::classType,
       &TFmtElementNode::classType,
+      &TFmtUnitNode::classType,
   });
 }
 
