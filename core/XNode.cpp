@@ -1,5 +1,7 @@
 #include "core/XNode.h"
 
+#include <vector>
+
 #include "core/DOMException.h"
 #include "core/XDocument.h"
 #include "core/XNodeList.h"
@@ -126,8 +128,21 @@ void XNode::DetachChild(XDomNode* child) {
   if (child) child->SetParent(nullptr);
 }
 
+// A text that spans parts and has no outer of its own stands for its parts
+// (a rebuilt text, a run of words): deleting it deletes them, and the text
+// goes with them. The parts are taken out first, so that no part's
+// destructor touches the text being deleted.
 void XNode::DeleteChild(XDomNode* child) {
-  if (child) delete GetOuterOf(child);
+  if (!child) return;
+  auto* text = CheckedCast<XTextData>(child);
+  if (!text || GetOuterOf(text) != text || text->GetPartCount() == 0) {
+    delete GetOuterOf(child);
+    return;
+  }
+  std::vector<XCharacterData*> parts;
+  while (XCharacterData* part = text->RemoveFirstPart()) parts.push_back(part);
+  delete text;
+  for (XCharacterData* part : parts) delete GetOuterOf(part);
 }
 
 BOOL XNode::EnsureChildList() {

@@ -6,6 +6,7 @@
 #include "format/FormatterSettings.h"
 #include "format/ReservedNames.h"
 #include "format/SymbolFontSets.h"
+#include "format/TFmtCharacterDataNode.h"
 #include "format/TFmtElementNode.h"
 #include "format/TFmtUnitNode.h"
 #include "format/TFontFamily.h"
@@ -50,6 +51,11 @@ void RegisterFormattedNodeClasses() {
   RegisterTypes({
       // The formatted-node classes.
       &TFmtNode::classType,
+      &TFmtCharacterDataNode::classType,
+      &TFmtTextDataNode::classType,
+      &TFmtTextNode::classType,
+      &TFmtCommentNode::classType,
+      &TFmtCDataSectionNode::classType,
       &TFmtEltNode::classType,
       &TFmtElementNode::classType,
       &TFmtUnitNode::classType,

@@ -7,6 +7,7 @@
 
 #include "core/TFmtEltNode.h"
 #include "core/XType.h"
+#include "format/TFmtCharacterDataNode.h"
 #include "format/TFmtElementNode.h"
 #include "tests/support/DomTestSupport.h"
 #include "tests/support/FmtTestNodes.h"
@@ -108,11 +109,17 @@ TEST_F(FmtElementNodeTest, TreeTakesANodeTheDocumentHeld) {
   EXPECT_EQ(Iface(left)->table->getOwnerDocument(Iface(left)), doc_);
 }
 
-TEST_F(FmtElementNodeTest, TextWithoutFormattedPartsIsRefused) {
+// A DOM text put into a formatted element is rebuilt in the formatted
+// namespace; the element holds the word that the rebuild made.
+TEST_F(FmtElementNodeTest, TextBecomesAFormattedWord) {
   QVDomNode* r = Iface(root_);
   QVDomNode* text = document_->createTextNode("abc");
-  EXPECT_EQ(DomErrorOf([&] { r->table->appendChild(r, text); }), -3);
-  EXPECT_EQ(root_->GetItemCount(), 0);
+  EXPECT_EQ(r->table->appendChild(r, text), text);
+  ASSERT_EQ(root_->GetItemCount(), 1);
+  auto* word = CheckedCast<TFmtCharacterDataNode>(root_->FirstItem());
+  ASSERT_NE(word, nullptr);
+  EXPECT_STREQ(word->getData(), "abc");
+  EXPECT_FALSE(document_->IsDetachedNode(text));
 }
 
 TEST_F(FmtElementNodeTest, ItemsKeepParentLinks) {

@@ -1,0 +1,151 @@
+// Formatted nodes that carry characters, and the DOM text, comment and
+// CDATA nodes of the formatted namespace.
+//
+// A character-data node (the base of characters, words and glue) keeps its
+// characters in an XCharacterData companion and answers the W3C
+// CharacterData operations through it. A run of such siblings in a
+// horizontal list shows in the DOM as one text node (GetTextNode), so a
+// line's words and spaces read as one text.
+//
+// A text-data node turns a text into formatted material: one word,
+// character or space node, which becomes the only part of its XText
+// companion. It owns its parts. The document makes these nodes for
+// createComment and createCDATASection and when it rebuilds a text node in
+// the formatted namespace.
+#pragma once
+
+#include "core/TFmtNode.h"
+#include "core/XText.h"
+
+class TFmtCharacterDataNode : public TFmtNode {
+  DECLARE_XTYPE(TFmtCharacterDataNode)
+ public:
+  TFmtCharacterDataNode();
+  TFmtCharacterDataNode(const TFmtCharacterDataNode& source);
+  // Leaves its text run; a run left without parts is deleted.
+  ~TFmtCharacterDataNode() override;
+
+  XObject* Clone() const override;
+  TFmtCharacterDataNode* Duplicate() override;
+
+  // The W3C CharacterData operations of the node's interface.
+  const char* getData();
+  void setData(const char* data);
+  int getLength();
+  const char* substringData(int offset, int count);
+  void appendData(const char* arg);
+  void insertData(int offset, const char* arg);
+  void deleteData(int offset, int count);
+  void replaceData(int offset, int count, const char* arg);
+
+  // The hooks behind them; the companion's by default.
+  virtual const char* DataImpl();
+  virtual void SetDataImpl(const char* data);
+  virtual int LengthImpl();
+  virtual const char* SubstringDataImpl(int offset, int count);
+  virtual void AppendDataImpl(const char* arg);
+  virtual void InsertDataImpl(int offset, const char* arg);
+  virtual void DeleteDataImpl(int offset, int count);
+  virtual void ReplaceDataImpl(int offset, int count, const char* arg);
+  virtual XCharacterData* GetCharacterDataImplementation();
+
+  // The DOM text of the run this node belongs to, made when missing: the
+  // node and, when the parent is a horizontal list, the character-data
+  // siblings after it up to the first other node. The text lives as long
+  // as it has parts.
+  XTextData* GetTextNode();
+  // The text run the node is a part of; null when none.
+  XTextData* GetContainingText();
+
+ protected:
+  // Gives the node a companion of the class unless it has one already.
+  void EnsureCompanion(const XType* type, XObject* (*make)());
+};
+
+// The interface conversion of the character, word and glue classes: the
+// interface of the node's text run, so that the DOM sees one text node per
+// run instead of its words and spaces.
+QVDomNode* TextRunInterfaceOf(void* object);
+
+class TFmtTextDataNode : public TFmtCharacterDataNode {
+  DECLARE_XTYPE(TFmtTextDataNode)
+ public:
+  TFmtTextDataNode();
+  // The source's text and a duplicate of each of its part nodes.
+  TFmtTextDataNode(const TFmtTextDataNode& source);
+  // Deletes the part nodes.
+  ~TFmtTextDataNode() override;
+
+  XObject* Clone() const override;
+  TFmtTextDataNode* Duplicate() override;
+
+  QVDomNode* splitText(int offset);
+  virtual QVDomNode* SplitTextImpl(int offset);
+  virtual XTextData* GetTextImplementation();
+
+  // The text becomes new formatted material: one word, character or space
+  // node, put into the formatted parent in place of the old parts.
+  void SetText(const char* text);
+
+  void SetNodeValueImpl(const char* value) override { SetText(value); }
+  BOOL IsEmpty() override;
+  // Every change of the data makes new material over the changed text.
+  void SetDataImpl(const char* data) override { SetText(data); }
+  void AppendDataImpl(const char* arg) override;
+  void InsertDataImpl(int offset, const char* arg) override;
+  void DeleteDataImpl(int offset, int count) override;
+  void ReplaceDataImpl(int offset, int count, const char* arg) override;
+
+  // The formatted nodes of the companion's parts.
+  TFmtNode* FirstPartNode();
+  TFmtNode* NextPartNode();
+  TFmtNode* LastPartNode();
+  TFmtNode* AppendPartNode(TFmtNode* node);
+  TFmtNode* RemoveFirstPartNode();
+  // Takes every part out and deletes its formatted node.
+  void DeleteParts();
+};
+
+class TFmtTextNode : public TFmtTextDataNode {
+  DECLARE_XTYPE(TFmtTextNode)
+ public:
+  explicit TFmtTextNode(const char* text = nullptr);
+  TFmtTextNode(const TFmtTextNode& source);
+  XObject* Clone() const override;
+  TFmtTextNode* Duplicate() override;
+};
+
+class TFmtCDataSectionNode : public TFmtTextDataNode {
+  DECLARE_XTYPE(TFmtCDataSectionNode)
+ public:
+  explicit TFmtCDataSectionNode(const char* text = nullptr);
+  TFmtCDataSectionNode(const TFmtCDataSectionNode& source);
+  XObject* Clone() const override;
+  TFmtCDataSectionNode* Duplicate() override;
+};
+
+class TFmtCommentNode : public TFmtCharacterDataNode {
+  DECLARE_XTYPE(TFmtCommentNode)
+ public:
+  explicit TFmtCommentNode(const char* text = nullptr);
+  TFmtCommentNode(const TFmtCommentNode& source);
+  XObject* Clone() const override;
+  TFmtCommentNode* Duplicate() override;
+};
+
+// The formatted material a text becomes. The glue, character and word
+// classes install their makers when they register; a maker not installed
+// makes a plain character-data node holding the text.
+struct TFmtMaterialMakers {
+  // The glue of a blank (white space becomes a blank).
+  TFmtCharacterDataNode* (*space)() = nullptr;
+  TFmtCharacterDataNode* (*character)(int code) = nullptr;
+  // A word over an interned text.
+  TFmtCharacterDataNode* (*sequence)(const char* text) = nullptr;
+};
+// Installs the makers and returns the ones they replace.
+TFmtMaterialMakers SetFmtMaterialMakers(const TFmtMaterialMakers& makers);
+// The one node a text becomes: a space for an empty text or a single white
+// space, a character for another single character, else a word in which
+// every white space is a blank.
+TFmtCharacterDataNode* MakeFmtMaterial(const char* text);

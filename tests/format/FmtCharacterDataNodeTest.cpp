@@ -1,0 +1,255 @@
+// Formatted character data: the material a text becomes, the formatted
+// text, comment and CDATA nodes the document makes, text runs over sibling
+// words and spaces, and the lifetime of texts that span formatted parts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/XDomTables.h"
+#include "core/XNodeList.h"
+#include "core/XType.h"
+#include "format/TFmtCharacterDataNode.h"
+#include "tests/support/DomTestSupport.h"
+#include "tests/support/FmtTestNodes.h"
+
+namespace qvtest {
+namespace {
+
+// Material made by the test makers: records which maker made it and counts
+// the nodes alive.
+class TTestMaterial : public TFmtCharacterDataNode {
+ public:
+  TTestMaterial(char kind, const char* text) : m_kind(kind) {
+    GetCharacterDataImplementation()->SetDataImpl(text);
+    ++s_live;
+  }
+  TTestMaterial(const TTestMaterial& source) : TFmtCharacterDataNode(source), m_kind(source.m_kind) { ++s_live; }
+  ~TTestMaterial() override { --s_live; }
+  XObject* Clone() const override { return new TTestMaterial(*this); }
+
+  char Kind() const { return m_kind; }
+  static int Live() { return s_live; }
+
+ private:
+  char m_kind;
+  static inline int s_live = 0;
+};
+
+const TFmtMaterialMakers kTestMakers{
+    [] { return static_cast<TFmtCharacterDataNode*>(new TTestMaterial('g', " ")); },
+    [](int code) {
+      char text[2] = {char(code), 0};
+      return static_cast<TFmtCharacterDataNode*>(new TTestMaterial('c', text));
+    },
+    [](const char* word) { return static_cast<TFmtCharacterDataNode*>(new TTestMaterial('s', word)); },
+};
+
+// Stands in for the horizontal list, the parent whose character-data
+// children group into runs (the list class registers under this name).
+class TTestHorizontalList : public TFmtElementNode {
+  DECLARE_XTYPE(TTestHorizontalList)
+ public:
+  TTestHorizontalList() : TFmtElementNode("hlist") {}
+};
+
+IMPLEMENT_XTYPE(TTestHorizontalList)
+
+void TTestHorizontalList::RegisterType(XType& t) {
+  t.SetClassName("TFmtCompoundNode");
+  t.SetFunctions(&XType::CreateObject<TTestHorizontalList>, &xdom::ToOwnInterface<TFmtNode>,
+                 &xdom::FromOwnInterface);
+  t.SetNamespace(g_atomTex);
+  t.AddBaseType(&TFmtElementNode::classType);
+  t.RegisterOwnNames();
+}
+
+class FmtCharacterDataTest : public FmtDocumentFixture {
+ protected:
+  void SetUp() override {
+    FmtDocumentFixture::SetUp();
+    materialAtStart_ = TTestMaterial::Live();
+    previous_ = SetFmtMaterialMakers(kTestMakers);
+  }
+  void TearDown() override {
+    FmtDocumentFixture::TearDown();
+    SetFmtMaterialMakers(previous_);
+    EXPECT_EQ(TTestMaterial::Live(), materialAtStart_);
+  }
+
+  static const QVDomTextTable* T(QVDomNode* n) { return reinterpret_cast<const QVDomTextTable*>(n->table); }
+  static std::string Data(QVDomNode* n) { return T(n)->characterData.getData(n); }
+  static TTestMaterial* Material(TFmtNode* node) { return dynamic_cast<TTestMaterial*>(node); }
+
+  TTestMaterial* Word(const char* text) { return new TTestMaterial('s', text); }
+
+  int materialAtStart_ = 0;
+  TFmtMaterialMakers previous_;
+};
+
+TEST_F(FmtCharacterDataTest, ATextBecomesOneWordCharacterOrSpace) {
+  struct Row {
+    const char* text;
+    char kind;
+    const char* data;
+  } rows[] = {
+      {nullptr, 'g', " "}, {"", 'g', " "},          {" ", 'g', " "},         {"\t", 'g', " "},
+      {"x", 'c', "x"},     {"a\tb", 's', "a b"},    {"a  b\n", 's', "a  b "}, {"\r\n", 's', "  "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text ? row.text : "(null)");
+    TFmtTextNode text(row.text);
+    ASSERT_EQ(text.GetTextImplementation()->GetPartCount(), 1);
+    TTestMaterial* part = Material(text.FirstPartNode());
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->Kind(), row.kind);
+    EXPECT_STREQ(text.getData(), row.data);
+    EXPECT_EQ(Data(text.GetInterface()), row.data);
+    EXPECT_EQ(text.GetInterface()->table->getNodeType(text.GetInterface()), QV_DOM_TEXT_NODE);
+  }
+  // Without makers a text becomes a plain character-data node holding it.
+  SetFmtMaterialMakers({});
+  TFmtTextNode plain("a\tb");
+  EXPECT_EQ(plain.FirstPartNode()->GetType(), &TFmtCharacterDataNode::classType);
+  EXPECT_STREQ(plain.getData(), "a b");
+  SetFmtMaterialMakers(kTestMakers);
+}
+
+TEST_F(FmtCharacterDataTest, DocumentMakesFormattedCommentsAndCDataSections) {
+  QVDomNode* comment = document_->createComment("a\tnote");
+  ASSERT_NE(comment, nullptr);
+  EXPECT_EQ(GetNamespaceOfInterface(comment), g_atomTex);
+  EXPECT_EQ(comment->table->getNodeType(comment), QV_DOM_COMMENT_NODE);
+  EXPECT_STREQ(comment->table->getNodeName(comment), "#comment");
+  auto* c = reinterpret_cast<const QVDomCharacterDataTable*>(comment->table);
+  // A comment keeps its text as given.
+  EXPECT_STREQ(c->getData(comment), "a\tnote");
+  c->appendData(comment, "!");
+  EXPECT_STREQ(c->substringData(comment, 2, 5), "note!");
+
+  QVDomNode* section = document_->createCDATASection("a b");
+  ASSERT_NE(section, nullptr);
+  EXPECT_EQ(section->table->getNodeType(section), QV_DOM_CDATA_SECTION_NODE);
+  EXPECT_EQ(Data(section), "a b");
+  // Each change makes new material over the changed text.
+  T(section)->characterData.appendData(section, "\tc");
+  T(section)->characterData.replaceData(section, 0, 1, "xy");
+  EXPECT_EQ(Data(section), "xy b c");
+  auto* node = static_cast<TFmtCDataSectionNode*>(GetOuterOf(NodeFromInterface(section)));
+  EXPECT_EQ(node->GetTextImplementation()->GetPartCount(), 1);
+  EXPECT_EQ(DomErrorOf([&] { T(section)->characterData.deleteData(section, 1, -1); }), -1);
+  EXPECT_EQ(Data(section), "xy b c");
+
+  // A copy has duplicates of the parts and the same data.
+  QVDomNode* copy = section->table->cloneNode(section, TRUE);
+  auto* copied = static_cast<TFmtCDataSectionNode*>(GetOuterOf(NodeFromInterface(copy)));
+  EXPECT_EQ(copied->GetType(), &TFmtCDataSectionNode::classType);
+  EXPECT_EQ(Data(copy), "xy b c");
+  ASSERT_EQ(copied->GetTextImplementation()->GetPartCount(), 1);
+  EXPECT_NE(copied->FirstPartNode(), node->FirstPartNode());
+  EXPECT_EQ(Material(copied->FirstPartNode())->Kind(), 's');
+
+  // A loose section splits into two; both keep formatted material.
+  QVDomNode* head = T(section)->splitText(section, 2);
+  EXPECT_EQ(Data(head), "xy");
+  EXPECT_EQ(Data(section), " b c");
+  EXPECT_EQ(Material(node->FirstPartNode())->Kind(), 's');
+  // The copy and the head are the document's detached nodes, freed with it.
+  EXPECT_TRUE(document_->IsDetachedNode(copy));
+  EXPECT_TRUE(document_->IsDetachedNode(head));
+}
+
+TEST_F(FmtCharacterDataTest, NewValueReplacesThePartsInTheFormattedParent) {
+  auto* text = new TFmtTextNode("ab");
+  TFmtNode* old = text->FirstPartNode();
+  root_->AppendItem(new TTestLeaf('a'));
+  root_->AppendItem(old);
+  root_->AppendItem(new TTestLeaf('b'));
+  text->SetParent(root_);
+  QVDomNode* t = text->GetInterface();
+  t->table->setNodeValue(t, "c");
+  TFmtNode* made = text->FirstPartNode();
+  ASSERT_NE(made, old);
+  EXPECT_EQ(Material(made)->Kind(), 'c');
+  EXPECT_EQ(root_->GetItemCount(), 3);
+  EXPECT_EQ(root_->ItemAt(1), made);
+  EXPECT_EQ(dynamic_cast<TTestLeaf*>(root_->ItemAt(2))->Letter(), 'b');
+  // The list gives the new part back before its text node goes.
+  root_->RemoveItem(made);
+  TFmtNode::DeleteNode(text);
+}
+
+TEST_F(FmtCharacterDataTest, RebuildInTheFormattedNamespaceGivesFormattedParts) {
+  QVDomNode* word = document_->createTextNode("ab\tcd");
+  auto* text = static_cast<XTextData*>(DomNodeFromInterface(word));
+  int detached = document_->GetDetachedNodes()->getLength();
+  text->MoveToNamespace(g_atomTex);
+  ASSERT_EQ(text->GetPartCount(), 1);
+  EXPECT_EQ(Material(ToFmtNode(GetOuterOf(text->FirstPart())))->Kind(), 's');
+  EXPECT_EQ(Data(word), "ab cd");
+  T(word)->characterData.setData(word, "e");
+  ASSERT_EQ(text->GetPartCount(), 1);
+  EXPECT_EQ(Material(ToFmtNode(GetOuterOf(text->FirstPart())))->Kind(), 'c');
+  EXPECT_EQ(Data(word), "e");
+  // The temporary formatted text nodes are gone; the words they made now
+  // belong to the rebuilt text, and go when the document deletes it.
+  EXPECT_EQ(document_->GetDetachedNodes()->getLength(), detached);
+  EXPECT_EQ(TTestMaterial::Live(), materialAtStart_ + 1);
+}
+
+TEST_F(FmtCharacterDataTest, DeletingATextThatSpansPartsDeletesEveryPart) {
+  auto* run = new XText;
+  for (const char* w : {"ab", " ", "cd"}) run->AppendPart(Word(w)->GetCharacterDataImplementation());
+  EXPECT_STREQ(run->getData(), "ab cd");
+  document_->AddDetachedNode(run->GetInterface());
+  document_->RemoveDetachedNode(run->GetInterface());
+  document_->DeleteChild(run);
+  EXPECT_EQ(TTestMaterial::Live(), materialAtStart_);
+}
+
+TEST_F(FmtCharacterDataTest, SiblingsInAHorizontalListShareOneTextRun) {
+  TTestHorizontalList::classType.Register();
+  auto* list = new TTestHorizontalList;
+  root_->AppendItem(list);
+  TTestMaterial* first = Word("ab");
+  TTestMaterial* cd = Word("cd");
+  TTestMaterial* last = Word("ef");
+  for (TFmtNode* item : {static_cast<TFmtNode*>(first), static_cast<TFmtNode*>(Word(" ")),
+                         static_cast<TFmtNode*>(cd), static_cast<TFmtNode*>(new TTestLeaf('r')),
+                         static_cast<TFmtNode*>(last)})
+    list->AppendItem(item);
+
+  XTextData* run = first->GetTextNode();
+  EXPECT_STREQ(run->getData(), "ab cd");
+  EXPECT_EQ(run->GetPartCount(), 3);
+  EXPECT_EQ(cd->GetTextNode(), run);
+  EXPECT_EQ(run->ParentNodeImpl(), list->GetImplementation());
+  EXPECT_EQ(TextRunInterfaceOf(static_cast<XObject*>(cd)), InterfaceFromNode(run));
+  XTextData* lastRun = last->GetTextNode();
+  EXPECT_NE(lastRun, run);
+  EXPECT_STREQ(lastRun->getData(), "ef");
+
+  // Deleting a word takes it out of its run; the run goes with its last
+  // word (the sanitizer sees any text left behind).
+  list->RemoveItem(first);
+  TFmtNode::DeleteNode(first);
+  EXPECT_STREQ(run->getData(), " cd");
+  list->RemoveItem(last);
+  TFmtNode::DeleteNode(last);
+}
+
+TEST_F(FmtCharacterDataTest, OutsideAHorizontalListEachNodeIsItsOwnRun) {
+  TTestMaterial* a = Word("ab");
+  TTestMaterial* b = Word("cd");
+  root_->AppendItem(a);
+  root_->AppendItem(b);
+  XTextData* run = a->GetTextNode();
+  EXPECT_EQ(run->GetPartCount(), 1);
+  EXPECT_STREQ(run->getData(), "ab");
+  EXPECT_EQ(run->GetNamespace(), nullptr);
+  // The DOM data of a word goes through its own interface too.
+  QVDomNode* w = b->GetInterface();
+  EXPECT_EQ(reinterpret_cast<const QVDomCharacterDataTable*>(w->table)->getLength(w), 2);
+}
+
+}  // namespace
+}  // namespace qvtest
