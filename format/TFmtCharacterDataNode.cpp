@@ -1,6 +1,5 @@
 #include "format/TFmtCharacterDataNode.h"
 
-#include <cctype>
 #include <memory>
 
 #include "core/SymbolTable.h"
@@ -55,8 +54,9 @@ TFmtCharacterDataNode* PlainMaterial(const char* text) {
 }
 
 // The run-time library's white-space test: blank, tab, line feed,
-// vertical tab, form feed, carriage return.
-bool IsWhite(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+// vertical tab, form feed, carriage return (its C-locale set, spelled out
+// so that no process locale changes it).
+bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // A horizontal list groups its character-data children into runs; other
 // parents (arguments of a command, rows) show each such child alone. The

@@ -94,6 +94,7 @@ TEST_F(FmtCharacterDataTest, ATextBecomesOneWordCharacterOrSpace) {
   } rows[] = {
       {nullptr, 'g', " "}, {"", 'g', " "},          {" ", 'g', " "},         {"\t", 'g', " "},
       {"x", 'c', "x"},     {"a\tb", 's', "a b"},    {"a  b\n", 's', "a  b "}, {"\r\n", 's', "  "},
+      {"\f", 'g', " "},   {"a\vb", 's', "a b"},   {"\xa0", 'c', "\xa0"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text ? row.text : "(null)");
