@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/NodeAreaCollector.h"
 #include "core/TextHelpers.h"
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
@@ -174,6 +175,12 @@ int TFmtNode::WriteLaTeXOptional(CString& text, int& column) {
 TFmtNode* TFmtNode::ChildAtPoint(POINT point) {
   for (TFmtNode* child = NextChild(nullptr); child; child = NextChild(child))
     if (child->HitTest(point)) return child;
+  return nullptr;
+}
+
+TFmtNode* TFmtNode::CollectChildrenInRect(CNodeAreaCollector* collector) {
+  if (!collector) return nullptr;
+  for (TFmtNode* child = NextChild(nullptr); child; child = NextChild(child)) collector->Add(child);
   return nullptr;
 }
 

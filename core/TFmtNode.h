@@ -18,6 +18,7 @@
 #include "platform/CString.h"
 
 class CContextMenuInfo;
+class CNodeAreaCollector;
 class CWnd;
 class TFmtCompoundNode;
 class TFmtContext;
@@ -157,6 +158,7 @@ class TFmtNode : public XDomNode {
   virtual int WriteLaTeXOptional(CString& text, int& column);
   virtual void ClearHighlight() {}
   virtual TFmtNode* ChildAtPoint(POINT point);
+  virtual TFmtNode* CollectChildrenInRect(CNodeAreaCollector* collector);
   virtual void SetAttachment(CObject* object) {}
   virtual void HighlightFrom(int offset) {}
   virtual void HighlightTo(int offset) {}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/NodeAreaCollector.h"
 #include "core/TFmtEltNode.h"
 #include "core/TextHelpers.h"
 #include "core/SymbolTable.h"
@@ -208,6 +209,34 @@ TEST_F(FmtNodeTreeTest, WalksParentsAndLeaves) {
   for (TFmtNode* n = d_->PreviousLeaf(nullptr); n; n = n->GetParent() ? n->GetParent()->PreviousLeaf(n) : nullptr)
     backward += static_cast<TTestLeaf*>(n)->Letter();
   EXPECT_EQ(backward, "dcba");
+}
+
+// Children under a point and in a rectangle (y grows upward: a box spans
+// y - depth to y + height).
+TEST_F(FmtNodeTreeTest, ChildrenUnderAPointAndInARectangle) {
+  Build();
+  a_->SetPosition(12, 0);
+  a_->GetExtent().Set(10, 0, 4);
+  e_->SetPosition(0, 0);
+  e_->GetExtent().Set(8, 2, 10);
+  d_->SetPosition(100, 0);
+  d_->GetExtent().Set(10, 0, 10);
+  EXPECT_EQ(root_->ChildAtPoint(POINT{13, 5}), a_);
+  EXPECT_EQ(root_->ChildAtPoint(POINT{1, 5}), e_);
+  EXPECT_EQ(root_->ChildAtPoint(POINT{50, 50}), nullptr);
+
+  // Only what shows inside, largest visible area first.
+  CNodeAreaCollector collector(RECT{14, 20, 0, 0});
+  EXPECT_EQ(root_->CollectChildrenInRect(&collector), nullptr);
+  ASSERT_EQ(collector.GetCount(), 2);
+  EXPECT_EQ(collector.GetNode(0), e_);
+  EXPECT_EQ(collector.GetArea(0), 8 * 10);  // the part below y = 0 is outside
+  EXPECT_EQ(collector.GetNode(1), a_);
+  EXPECT_EQ(collector.GetArea(1), 2 * 10);
+  TTestLeaf flat;
+  flat.GetExtent().Set(10, 0, 0);
+  collector.Add(&flat);
+  EXPECT_EQ(collector.GetCount(), 2);
 }
 
 TEST_F(FmtNodeTreeTest, SelectionCoversTheSubtreeAndClearingItClearsHighlights) {
