@@ -1,6 +1,7 @@
 #include "format/TFmtElementNode.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/DOMException.h"
 #include "core/SymbolTable.h"
@@ -65,8 +66,30 @@ TFmtNode* TFmtElementNode::CheckedChild(XDomNode* child) {
   return node;
 }
 
+// A DOM child of this element may sit in the list of a transparent item;
+// the edit goes to the list that holds it, so the node is never left in
+// one list while the document or another parent takes it.
+TFmtElementNode* TFmtElementNode::HolderOf(TFmtNode* node) {
+  if (!node) return nullptr;
+  std::vector<TFmtElementNode*> pending{this};
+  while (!pending.empty()) {
+    TFmtElementNode* element = pending.back();
+    pending.pop_back();
+    for (POSITION pos = element->m_items.GetHeadPosition(); pos;) {
+      auto* item = static_cast<TFmtNode*>(element->m_items.GetNext(pos));
+      if (item == node) return element;
+      auto* inner = CheckedCast<TFmtElementNode>(item);
+      if (inner && inner->IsTransparent() && inner->KeepsChildren()) pending.push_back(inner);
+    }
+  }
+  return nullptr;
+}
+
 XDomNode* TFmtElementNode::InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) {
-  InsertItemBefore(ToFmtNode(GetOuterOf(refChild)), CheckedChild(newChild));
+  TFmtNode* node = CheckedChild(newChild);
+  TFmtNode* ref = ToFmtNode(GetOuterOf(refChild));
+  TFmtElementNode* holder = HolderOf(ref);
+  (holder ? holder : this)->InsertItemBefore(ref, node);
   return newChild;
 }
 
@@ -76,7 +99,9 @@ XDomNode* TFmtElementNode::ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChi
 }
 
 XDomNode* TFmtElementNode::RemoveChildImpl(XDomNode* oldChild) {
-  RemoveItem(ToFmtNode(GetOuterOf(oldChild)));
+  TFmtNode* node = ToFmtNode(GetOuterOf(oldChild));
+  TFmtElementNode* holder = HolderOf(node);
+  (holder ? holder : this)->RemoveItem(node);
   return oldChild;
 }
 

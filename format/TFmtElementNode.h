@@ -98,6 +98,10 @@ class TFmtElementNode : public TFmtEltNode {
   // or would nest too deep below this element.
   TFmtNode* CheckedChild(XDomNode* child);
   TFmtNode* ChildNextTo(TFmtNode* after, bool forward);
+  // The element whose item list holds the node: this one, or a transparent
+  // element among its items (at any depth of transparent elements), whose
+  // items have this element as their DOM parent. Null when none holds it.
+  TFmtElementNode* HolderOf(TFmtNode* node);
 
   const char* m_name = nullptr;
   uint8_t m_containerFlags = kKeepsChildren;

@@ -159,6 +159,46 @@ TEST_F(FmtElementNodeTest, ItemsKeepParentLinks) {
   EXPECT_EQ(Children(Iface(root_)), "m<inner>");
 }
 
+// The items of a transparent element have its parent as DOM parent; DOM
+// edits made through that parent reach the list that holds them, so the
+// document never frees a node that a list still holds.
+TEST_F(FmtElementNodeTest, DomEditsReachItemsOfATransparentElement) {
+  QVDomNode* r = Iface(root_);
+  auto* inner = static_cast<TFmtElementNode*>(root_->AppendItem(new TFmtElementNode("inner")));
+  inner->SetContainerFlag(TFmtElementNode::kTransparent, TRUE);
+  auto* nested = static_cast<TFmtElementNode*>(inner->AppendItem(new TFmtElementNode("nested")));
+  nested->SetContainerFlag(TFmtElementNode::kTransparent, TRUE);
+  TFmtNode* a = inner->AppendItem(new TTestLeaf('a'));
+  TFmtNode* b = nested->AppendItem(new TTestLeaf('b'));
+  TFmtNode* c = inner->AppendItem(new TTestLeaf('c'));
+  ASSERT_EQ(Iface(b)->table->getParentNode(Iface(b)), r);
+
+  EXPECT_EQ(r->table->removeChild(r, Iface(a)), Iface(a));
+  EXPECT_EQ(inner->GetItemCount(), 2);
+  EXPECT_EQ(a->GetParent(), nullptr);
+  EXPECT_TRUE(document_->IsDetachedNode(Iface(a)));
+
+  QVDomNode* x = Leaf('x');
+  EXPECT_EQ(r->table->replaceChild(r, x, Iface(b)), Iface(b));
+  ASSERT_EQ(nested->GetItemCount(), 1);
+  EXPECT_EQ(nested->ItemAt(0), ToFmtNode(GetOuterOf(NodeFromInterface(x))));
+  EXPECT_EQ(b->GetParent(), nullptr);
+
+  QVDomNode* y = Leaf('y');
+  r->table->insertBefore(r, y, Iface(c));
+  ASSERT_EQ(inner->GetItemCount(), 3);
+  EXPECT_EQ(inner->ItemAt(1), ToFmtNode(GetOuterOf(NodeFromInterface(y))));
+  EXPECT_EQ(root_->GetItemCount(), 1);
+
+  // Moved elsewhere, c leaves the list that held it.
+  TFmtElementNode* other = NewElement("left");
+  QVDomNode* o = Iface(other);
+  r->table->appendChild(r, o);
+  o->table->appendChild(o, Iface(c));
+  EXPECT_EQ(inner->GetItemCount(), 2);
+  EXPECT_EQ(other->ItemAt(0), c);
+}
+
 TEST_F(FmtElementNodeTest, ChildWalksInBothDirectionsThroughEdits) {
   auto letters = [&](bool forward) {
     std::string out;
