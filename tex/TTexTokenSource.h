@@ -15,6 +15,7 @@
 
 #include "core/TInputStack.h"
 #include "core/TUrlRequest.h"
+#include "platform/CString.h"
 #include "platform/CObject.h"
 #include "tex/TTexTokenStream.h"
 
@@ -137,7 +138,34 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // The innermost name; outside every definition an error and null.
   const char* CurrentDefinitionName();
 
+  // The conditional stage: the next token with \if... \else \or \fi
+  // resolved, \newif conditions and their switches applied, and \begin{x}
+  // and \end{x} made into the control sequences "beginx" and "endx". The
+  // caller owns the token; null at the end of input.
+  TTexToken* GetUnexpandedToken();
+  // Reads up to the matching \fi and gives back the tokens of the selected
+  // branch: 0 the first, n the one after the n-th \or, -1 the \else branch.
+  void ProcessConditional(int selection);
+  // \newif\iffoo: the condition "iffoo" (false) and the global switches
+  // "footrue" and "foofalse".
+  void DefineNewIf(const char* name);
+  void SetConditionSwitch(const char* name, BOOL value);
+  // One undelimited argument as raw tokens: a braced group (without its
+  // braces; null when empty), the first character of a run, or one token.
+  // Null at the end of input.
+  std::unique_ptr<TTexTokenIterator> ReadArgumentTokens();
+  // One argument's source text, interned; " " when it is empty.
+  const char* ReadRawText();
+  // Appends the source text of a token: "\name" for a control sequence,
+  // nothing for a parameter token or an end marker.
+  void AppendTokenText(const TTexToken& token, CString& text);
+
+  // A conditional nested deeper than this is dropped with a parse error.
+  static constexpr int kMaxConditionalNesting = 1000;
+
  private:
+  int ConditionalSelection(const char* name);
+  int ReadCaseNumber();
   void Initialize();
   void BeginRawMode(TTexRawLineMode mode);
   void StoreToken(TTexToken* token);
@@ -166,6 +194,7 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   std::unique_ptr<TTexTokenStream> m_stream;
   std::vector<const char*> m_definitionNames;
   int m_scanState = kScanNewLine;
+  int m_conditionalDepth = 0;  // conditionals being read by ProcessConditional
   int m_bibItemCount = 0;
   TTexRawLineMode m_rawMode = TTexRawLineMode::kNone;
   IFmtDocument* m_document = nullptr;

@@ -6,3 +6,4 @@
 constexpr UINT kMsgUnexpectedEndLookingForBrace = 25022;
 constexpr UINT kMsgMacroTokenOutsideDefinition = 25090;
 constexpr UINT kMsgArgumentTooLong = 25091;
+constexpr UINT kMsgConditionalsTooDeep = 25092;

@@ -1,6 +1,7 @@
 #include "tests/support/TexTokenPrinter.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "tex/ParseErrors.h"
 #include "tex/TTexTokenSource.h"
@@ -61,7 +62,7 @@ std::string DescribeTexToken(const TTexToken& token) {
   return className;
 }
 
-std::vector<std::string> ReadTexTokenLines(TTexTokenSource& source) {
+std::vector<std::string> ReadTexTokenLines(TTexTokenSource& source, TexReadStage stage) {
   const int savedMode = GetParseErrorMode();
   ClearCollectedParseErrors();
   SetParseErrorMode(kParseErrorsCollect);
@@ -69,14 +70,18 @@ std::vector<std::string> ReadTexTokenLines(TTexTokenSource& source) {
   int errorsShown = 0;
   TTexTokenStream& stream = source.GetTokenStream();
   for (;;) {
-    source.NextStreamToken();
+    std::unique_ptr<TTexToken> owned;
+    if (stage == TexReadStage::kStream)
+      source.NextStreamToken();
+    else
+      owned.reset(source.GetUnexpandedToken());
     const TObList& errors = GetCollectedParseErrors();
     for (; errorsShown < errors.GetCount(); ++errorsShown)
       lines.push_back(ErrorLine(*static_cast<const TParseError*>(errors.GetAt(errorsShown))));
-    const TTexToken* token = stream.GetCurrent();
+    const TTexToken* token = stage == TexReadStage::kStream ? stream.GetCurrent() : owned.get();
     if (!token) break;
     lines.push_back(DescribeTexToken(*token));
-    stream.DiscardCurrent();
+    if (stage == TexReadStage::kStream) stream.DiscardCurrent();
   }
   ClearCollectedParseErrors();
   SetParseErrorMode(savedMode);

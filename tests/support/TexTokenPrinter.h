@@ -14,9 +14,13 @@ namespace qvtest {
 
 std::string DescribeTexToken(const TTexToken& token);
 
-// Reads the source to its end through the stream (no expansion) and answers
-// the lines. Errors are collected while it reads; the mode is restored.
-std::vector<std::string> ReadTexTokenLines(TTexTokenSource& source);
+// How far up the reader's layers the tokens are read: straight from the
+// stream, or after conditionals and environments are resolved.
+enum class TexReadStage { kStream, kConditionals };
+
+// Reads the source to its end and answers the lines. Errors are collected
+// while it reads; the mode is restored.
+std::vector<std::string> ReadTexTokenLines(TTexTokenSource& source, TexReadStage stage = TexReadStage::kStream);
 
 // The lines joined, each followed by a line feed.
 std::string JoinLines(const std::vector<std::string>& lines);

@@ -1,8 +1,11 @@
 // Prints the tokens of a TeX file or string, one per line (see
 // tests/support/TexTokenPrinter.h).
 //
-//   tex_tokens [--math] [--obeylines] FILE
-//   tex_tokens [--math] [--obeylines] --string TEXT
+//   tex_tokens [--math] [--obeylines] [--conditionals] FILE
+//   tex_tokens [--math] [--obeylines] [--conditionals] --string TEXT
+//
+// With --conditionals the tokens are printed after conditionals, \newif
+// switches and \begin / \end are resolved.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -15,7 +18,7 @@ bool QvAddStringTables_qvtex();
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: tex_tokens [--math] [--obeylines] (FILE | --string TEXT)\n");
+  std::fprintf(stderr, "usage: tex_tokens [--math] [--obeylines] [--conditionals] (FILE | --string TEXT)\n");
   return 2;
 }
 
@@ -24,6 +27,7 @@ int Usage() {
 int main(int argc, char** argv) {
   bool math = false;
   bool obeyLines = false;
+  qvtest::TexReadStage stage = qvtest::TexReadStage::kStream;
   const char* text = nullptr;
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
@@ -31,6 +35,8 @@ int main(int argc, char** argv) {
       math = true;
     else if (std::strcmp(argv[i], "--obeylines") == 0)
       obeyLines = true;
+    else if (std::strcmp(argv[i], "--conditionals") == 0)
+      stage = qvtest::TexReadStage::kConditionals;
     else if (std::strcmp(argv[i], "--string") == 0 && i + 1 < argc)
       text = argv[++i];
     else if (argv[i][0] != '-' && !path)
@@ -55,6 +61,6 @@ int main(int argc, char** argv) {
   }
   source->SetMath(math);
   source->SetObeyLines(obeyLines);
-  std::fputs(qvtest::JoinLines(qvtest::ReadTexTokenLines(*source)).c_str(), stdout);
+  std::fputs(qvtest::JoinLines(qvtest::ReadTexTokenLines(*source, stage)).c_str(), stdout);
   return 0;
 }

@@ -1,0 +1,259 @@
+// The conditional stage of the TeX reader: \if... \else \or \fi, \newif
+// conditions and switches, and \begin{x} / \end{x} as one control sequence.
+// Conditionals are resolved before anything is expanded, so only the tokens
+// of the selected branch go on; the operands of the TeX tests (\ifnum,
+// \ifx, ...) are not evaluated and stay at the start of the first branch.
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Property.h"
+#include "core/SymbolTable.h"
+#include "tex/TTexTokenSource.h"
+#include "tex/TexMessages.h"
+
+namespace {
+
+bool StartsWithIf(const char* name) { return name[0] == 'i' && name[1] == 'f'; }
+
+bool EndsWith(const std::string& text, const char* suffix) {
+  const size_t length = std::strlen(suffix);
+  return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
+}
+
+TBooleanProperty* GlobalFlag(const char* name, const char* key) {
+  TProperty* property = ::GetSymbolProperty(name, InternSymbol(key));
+  return property && property->IsKindOf(RUNTIME_CLASS(TBooleanProperty)) ? static_cast<TBooleanProperty*>(property)
+                                                                          : nullptr;
+}
+
+// The TeX tests whose operands are left unread: the first branch is taken.
+constexpr const char* kUnevaluatedTests[] = {"ifcat",  "ifdim", "ifeof",  "ifhbox", "ifhmode", "ifinner",
+                                             "ifnum",  "ifodd", "ifvbox", "ifvmode", "ifvoid",  "ifx"};
+
+constexpr int kNotConditional = INT_MIN;
+
+}  // namespace
+
+// The branch a conditional selects; kNotConditional for a name that only
+// begins with "if".
+int TTexTokenSource::ConditionalSelection(const char* name) {
+  if (!std::strcmp(name, "iftrue") || !std::strcmp(name, "ifquorvex")) return 0;
+  if (!std::strcmp(name, "iffalse")) return -1;
+  if (!std::strcmp(name, "ifmmode")) return IsMath() ? 0 : -1;
+  if (!std::strcmp(name, "ifcase")) return ReadCaseNumber();
+  for (const char* test : kUnevaluatedTests)
+    if (!std::strcmp(name, test)) return 0;
+  if (const TBooleanProperty* value = GlobalFlag(name, "ifval")) return value->m_flag ? 0 : -1;
+  return kNotConditional;
+}
+
+// The number after \ifcase: a run of digits (blanks before it skipped);
+// anything else is given back and counts as 0. A number too large for an
+// int selects no \or branch, as any count beyond the branches does.
+int TTexTokenSource::ReadCaseNumber() {
+  SetScanState(kScanSkipBlanks);
+  NextStreamToken();
+  const TTexToken* token = m_stream->GetCurrent();
+  if (!token) return 0;
+  std::string digits;
+  if (token->IsCharacterToken() && token->GetCharacter() >= '0' && token->GetCharacter() <= '9')
+    digits = token->GetCharacter();
+  else if (token->GetSequenceText() && !const_cast<TTexToken*>(token)->GetMacroArgToken())
+    digits = token->GetSequenceText();
+  int value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || end != digits.data() + digits.size() ||
+      (error != std::errc() && error != std::errc::result_out_of_range)) {
+    PushBackToken(m_stream->TakeCurrent());
+    return 0;
+  }
+  m_stream->DiscardCurrent();
+  return error == std::errc::result_out_of_range ? INT_MAX : value;
+}
+
+TTexToken* TTexTokenSource::GetUnexpandedToken() {
+  for (;;) {
+    NextStreamToken();
+    const TTexToken* token = m_stream->GetCurrent();
+    if (!token) return nullptr;
+    const char* name = token->IsControlSequence(nullptr) ? token->GetControlSequenceName() : nullptr;
+    if (name && !std::strcmp(name, "newif")) {
+      SetScanState(kScanSkipBlanks);
+      NextStreamToken();
+      const TTexToken* condition = m_stream->GetCurrent();
+      if (!condition) return nullptr;
+      const char* conditionName =
+          condition->IsControlCharacter() ? nullptr : condition->GetControlSequenceName();
+      if (!conditionName || !StartsWithIf(conditionName)) return m_stream->TakeCurrent();
+      DefineNewIf(conditionName);
+      continue;
+    }
+    if (name) {
+      if (const TBooleanProperty* value = GlobalFlag(name, "newif")) {
+        SetConditionSwitch(name, value->m_flag);
+        continue;
+      }
+    }
+    if (name && StartsWithIf(name)) {
+      // The token is let go before the selection is read: \ifcase reads on.
+      m_stream->DiscardCurrent();
+      const int selection = ConditionalSelection(name);
+      if (selection == kNotConditional) return new TTexControlSequenceToken(name);
+      if (m_conditionalDepth >= kMaxConditionalNesting) {
+        // Its \fi then closes an outer conditional, and the \fi left over
+        // at the end reaches the parser as an ordinary control sequence.
+        ReportErrorId(kMsgConditionalsTooDeep);
+        continue;
+      }
+      ProcessConditional(selection);
+      continue;
+    }
+    TTexToken* delivered = m_stream->TakeCurrent();
+    if (!name || (std::strcmp(name, "begin") && std::strcmp(name, "end"))) return delivered;
+    // \begin{x} and \end{x} reach the parsers as "beginx" and "endx".
+    const bool begin = name[0] == 'b';
+    std::unique_ptr<TTexToken> command(delivered);
+    const std::string environment = std::string(name) + ReadRawText();
+    if (begin) SetScanState(kScanSkipBlanks);
+    return new TTexControlSequenceToken(InternSymbol(environment.c_str()));
+  }
+}
+
+void TTexTokenSource::ProcessConditional(int selection) {
+  ++m_conditionalDepth;
+  const char* verbatimEnd = InternSymbol("\\end{verbatim}");
+  const char* mathMLEnd = InternSymbol("\\end{MathML}");
+  const char* mapleEnd = InternSymbol("\\end{maplettyout}");
+  std::vector<std::unique_ptr<TTexToken>> kept;
+  int branch = 0;
+  for (;;) {
+    std::unique_ptr<TTexToken> token(GetUnexpandedToken());
+    if (!token) break;
+    // Raw-line environments inside a branch still switch the reader's
+    // line mode, so their lines are read as text, also in a dropped branch.
+    const char* name = token->IsControlCharacter() ? nullptr : token->GetControlSequenceName();
+    if (name && !std::strcmp(name, "beginverbatim"))
+      BeginVerbatimMode();
+    else if (name && !std::strcmp(name, "beginMathML"))
+      BeginRawMathML();
+    else if (name && !std::strcmp(name, "beginmaplettyout"))
+      BeginRawMapleOutput();
+    else if (token->IsSequence(verbatimEnd) || token->IsSequence(mathMLEnd) || token->IsSequence(mapleEnd))
+      EndRawMode();
+    if (name && !std::strcmp(name, "fi")) break;
+    if (name && !std::strcmp(name, "or")) {
+      ++branch;
+      continue;
+    }
+    if (name && !std::strcmp(name, "else")) {
+      // \else is taken when no earlier branch was selected, also by \ifcase
+      // with a number beyond its \or branches.
+      if (selection < 0 || selection > branch) selection = -1;
+      branch = -1;
+      continue;
+    }
+    if (branch == selection) kept.push_back(std::move(token));
+  }
+  --m_conditionalDepth;
+  while (!kept.empty()) {
+    PushBackToken(kept.back().release());
+    kept.pop_back();
+  }
+}
+
+void TTexTokenSource::DefineNewIf(const char* name) {
+  const std::string stem = name + 2;
+  ::SetSymbolProperty(name, InternSymbol("ifval"), new TBooleanProperty(FALSE));
+  ::SetSymbolProperty((stem + "false").c_str(), InternSymbol("newif"), new TBooleanProperty(FALSE));
+  ::SetSymbolProperty((stem + "true").c_str(), InternSymbol("newif"), new TBooleanProperty(TRUE));
+}
+
+void TTexTokenSource::SetConditionSwitch(const char* name, BOOL value) {
+  const std::string text = name;
+  const char* suffix = value ? "true" : "false";
+  if (!EndsWith(text, suffix)) return;
+  const std::string condition = "if" + text.substr(0, text.size() - std::strlen(suffix));
+  if (TBooleanProperty* flag = GlobalFlag(condition.c_str(), "ifval"))
+    flag->m_flag = value ? 1 : 0;
+  else
+    ::SetSymbolProperty(condition.c_str(), InternSymbol("ifval"), new TBooleanProperty(value));
+}
+
+std::unique_ptr<TTexTokenIterator> TTexTokenSource::ReadArgumentTokens() {
+  const int savedState = GetScanState();
+  SetScanStateDirectly(kScanSkipBlanks);
+  NextStreamToken();
+  SetScanStateDirectly(kScanKeepBlanks);
+  std::unique_ptr<TTexTokenIterator> argument;
+  const TTexToken* token = m_stream->GetCurrent();
+  if (!token) {
+  } else if (token->IsCharacter('{')) {
+    m_stream->StartRecording(false);
+    for (int depth = 1; depth > 0;) {
+      NextStreamToken();
+      SetScanStateDirectly(kScanKeepBlanks);
+      const TTexToken* next = m_stream->GetCurrent();
+      if (!next) {
+        // The argument is closed as if "}" had been read.
+        ReportErrorId(kMsgUnexpectedEndLookingForBrace);
+        PushBackToken(new TTexCharacterToken('}'));
+        continue;
+      }
+      if (next->IsCharacter('{')) ++depth;
+      if (next->IsCharacter('}')) --depth;
+    }
+    argument = m_stream->StopRecording(false);
+    m_stream->DiscardCurrent();
+  } else if (token->GetSequenceText() && !const_cast<TTexToken*>(token)->GetMacroArgToken()) {
+    // «\foo abc» with one parameter takes "a" and leaves "bc".
+    const char* run = token->GetSequenceText();
+    argument = std::make_unique<TTexSingleTokenIterator>(new TTexCharacterToken(run[0]));
+    m_stream->DiscardCurrent();
+    PushBackRest(run);
+  } else {
+    argument = std::make_unique<TTexSingleTokenIterator>(m_stream->TakeCurrent());
+  }
+  SetScanStateDirectly(savedState);
+  return argument;
+}
+
+const char* TTexTokenSource::ReadRawText() {
+  CString text;
+  if (std::unique_ptr<TTexTokenIterator> argument = ReadArgumentTokens()) {
+    // A sentinel under the argument's tokens marks where they end.
+    auto* sentinel = new TTexCharacterToken(0);
+    PushBackToken(sentinel);
+    PushIterator(std::move(argument));
+    for (;;) {
+      NextStreamToken();
+      const TTexToken* token = m_stream->GetCurrent();
+      if (!token) break;
+      if (token == sentinel) {
+        m_stream->DiscardCurrent();
+        break;
+      }
+      AppendTokenText(*token, text);
+    }
+  }
+  if (text.IsEmpty()) text = " ";
+  return InternSymbol(text);
+}
+
+void TTexTokenSource::AppendTokenText(const TTexToken& token, CString& text) {
+  if (token.GetEndedMacro() || const_cast<TTexToken&>(token).GetMacroArgToken()) return;
+  if (token.IsCharacterToken()) {
+    text += token.GetCharacter();
+  } else if (token.IsControlCharacter()) {
+    text += '\\';
+    text += token.GetControlCharacter();
+  } else if (const char* name = token.GetControlSequenceName()) {
+    text += '\\';
+    text += name;
+  } else if (const char* sequence = token.GetSequenceText()) {
+    text += sequence;
+  }
+}
