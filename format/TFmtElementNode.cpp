@@ -145,11 +145,38 @@ TFmtNode* TFmtElementNode::AdoptingNode() {
 }
 
 void TFmtElementNode::AdoptItem(TFmtNode* item) {
-  if (KeepsChildren()) AdoptingNode()->AdoptChildNode(item);
+  if (!KeepsChildren()) return;
+  AdoptingNode()->AdoptChildNode(item);
+  ReadoptItemsOf(item);
 }
 
 void TFmtElementNode::DetachItem(TFmtNode* item) {
-  if (KeepsChildren()) AdoptingNode()->DetachChildNode(item);
+  if (!KeepsChildren()) return;
+  AdoptingNode()->DetachChildNode(item);
+  ReadoptItemsOf(item);
+}
+
+// The items of a transparent element are adopted by its parent: when the
+// element gets or loses its parent, they follow it (and so do those of
+// transparent elements among them), so no item keeps a parent link to a
+// node it has left.
+void TFmtElementNode::ReadoptItemsOf(TFmtNode* item) {
+  std::vector<TFmtElementNode*> pending;
+  auto push = [&pending](TFmtNode* node) {
+    auto* element = CheckedCast<TFmtElementNode>(node);
+    if (element && element->IsTransparent() && element->KeepsChildren()) pending.push_back(element);
+  };
+  push(item);
+  while (!pending.empty()) {
+    TFmtElementNode* element = pending.back();
+    pending.pop_back();
+    TFmtNode* adopting = element->AdoptingNode();
+    for (POSITION pos = element->m_items.GetHeadPosition(); pos;) {
+      auto* inner = static_cast<TFmtNode*>(element->m_items.GetNext(pos));
+      adopting->AdoptChildNode(inner);
+      push(inner);
+    }
+  }
 }
 
 void TFmtElementNode::DeleteItem(TFmtNode* item) {

@@ -102,6 +102,9 @@ class TFmtElementNode : public TFmtEltNode {
   // element among its items (at any depth of transparent elements), whose
   // items have this element as their DOM parent. Null when none holds it.
   TFmtElementNode* HolderOf(TFmtNode* node);
+  // Makes the items of a transparent element (and of transparent elements
+  // among them) children of the element's adopting node again.
+  static void ReadoptItemsOf(TFmtNode* item);
 
   const char* m_name = nullptr;
   uint8_t m_containerFlags = kKeepsChildren;

@@ -197,6 +197,19 @@ TEST_F(FmtElementNodeTest, DomEditsReachItemsOfATransparentElement) {
   o->table->appendChild(o, Iface(c));
   EXPECT_EQ(inner->GetItemCount(), 2);
   EXPECT_EQ(other->ItemAt(0), c);
+
+  // Taken out of the tree, the transparent element takes its items with
+  // it: they no longer name the old parent, which cannot remove them.
+  TFmtNode* yNode = inner->ItemAt(1);
+  r->table->removeChild(r, Iface(inner));
+  EXPECT_EQ(yNode->GetParent(), inner);
+  EXPECT_EQ(nested->ItemAt(0)->GetParent(), inner);
+  EXPECT_EQ(DomErrorOf([&] { r->table->removeChild(r, y); }), -8);
+  EXPECT_EQ(inner->GetItemCount(), 2);
+  // Put back, they are the new parent's again.
+  o->table->appendChild(o, Iface(inner));
+  EXPECT_EQ(yNode->GetParent(), other);
+  EXPECT_EQ(nested->ItemAt(0)->GetParent(), other);
 }
 
 TEST_F(FmtElementNodeTest, ChildWalksInBothDirectionsThroughEdits) {
