@@ -209,7 +209,15 @@ XTextData* TFmtCharacterDataNode::GetTextNode() {
   for (TFmtNode* node = this; node;) {
     auto* characters = CheckedCast<TFmtCharacterDataNode>(node);
     if (!characters) break;
-    run->AppendPart(characters->GetCharacterDataImplementation());
+    // A sibling that is already part of another run leaves it first, so no
+    // run keeps a part that is now another's (and that run goes when that
+    // was its last part).
+    XCharacterData* part = characters->GetCharacterDataImplementation();
+    if (XTextData* other = part->GetContainer()) {
+      other->RemovePart(part);
+      if (other->GetPartCount() == 0 && GetOuterOf(other) == other) characters->DeleteChild(other);
+    }
+    run->AppendPart(part);
     if (!grouped) break;
     node = parent->NextChild(node);
   }

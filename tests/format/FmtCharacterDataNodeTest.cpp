@@ -238,6 +238,32 @@ TEST_F(FmtCharacterDataTest, SiblingsInAHorizontalListShareOneTextRun) {
   TFmtNode::DeleteNode(last);
 }
 
+// Asked right to left, a later word already has its run; the run made
+// for the earlier word takes it over, and the later run, left without
+// parts, goes (the sanitizer sees a run left behind or a stale part).
+TEST_F(FmtCharacterDataTest, ARunTakesOverAWordOfAnotherRun) {
+  TTestHorizontalList::classType.Register();
+  auto* list = new TTestHorizontalList;
+  root_->AppendItem(list);
+  TTestMaterial* a = Word("ab");
+  TTestMaterial* b = Word("cd");
+  TTestMaterial* c = Word("ef");
+  list->AppendItem(a);
+  list->AppendItem(b);
+  list->AppendItem(c);
+  XTextData* later = c->GetTextNode();
+  EXPECT_EQ(later->GetPartCount(), 1);
+  XTextData* run = a->GetTextNode();
+  EXPECT_EQ(run->GetPartCount(), 3);
+  EXPECT_STREQ(run->getData(), "abcdef");
+  EXPECT_EQ(c->GetTextNode(), run);
+  XTextData* middle = b->GetTextNode();
+  EXPECT_EQ(middle, run);
+  list->RemoveItem(c);
+  TFmtNode::DeleteNode(c);
+  EXPECT_STREQ(run->getData(), "abcd");
+}
+
 TEST_F(FmtCharacterDataTest, OutsideAHorizontalListEachNodeIsItsOwnRun) {
   TTestMaterial* a = Word("ab");
   TTestMaterial* b = Word("cd");
