@@ -382,15 +382,21 @@ const char* TFmtUnitNode::GetAttributeValue(const char* name) {
 }
 
 // The integers are read as decimal text, saturated at the int range; a
-// denominator of zero would divide by zero at every use and is refused.
+// denominator of zero would divide by zero at every use and is refused. Each
+// sets its own term only, so the two can be set in either order (a zero
+// numerator does not reset the denominator).
 void TFmtUnitNode::SetAttributeValue(const char* name, const char* value) {
   if (IsName(name, "unit-type")) {
     m_unitType = UnitTypeFromName(value);
   } else if (IsName(name, "unit-numer")) {
-    SetFraction(value ? ParseIntegerAtom(value) : 0, m_denominator);
+    m_numerator = value ? ParseIntegerAtom(value) : 0;
   } else if (IsName(name, "unit-denom")) {
-    const int denominator = value ? ParseIntegerAtom(value) : 0;
-    if (denominator != 0) SetFraction(m_numerator, denominator);
+    int64_t denominator = value ? ParseIntegerAtom(value) : 0;
+    if (denominator == 0) return;
+    int64_t numerator = m_numerator;
+    if (denominator < 0) numerator = -numerator, denominator = -denominator;
+    m_numerator = SaturateInt(numerator);
+    m_denominator = SaturateInt(denominator);
   } else {
     TFmtEltNode::SetAttributeValue(name, value);
   }

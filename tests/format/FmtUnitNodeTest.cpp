@@ -336,6 +336,17 @@ TEST_F(FmtUnitNodeTest, Attributes) {
   EXPECT_EQ(node.GetUnitType(), U::kUnitCount);
   EXPECT_EQ(node.getAttribute("unit-type"), nullptr);
   EXPECT_EQ(U::DeviceValue(&node, &ctx_), INT_MAX / 4) << "no unit converts like internal units";
+
+  // The terms can be set in either order on a new (zero) length.
+  U fresh;
+  fresh.setAttribute("unit-denom", "4");
+  fresh.setAttribute("unit-numer", "3");
+  EXPECT_TRUE(U::UnitEquals(&fresh, 3, 4, U::kInternal));
+  fresh.setAttribute("unit-numer", "0");
+  EXPECT_STREQ(fresh.getAttribute("unit-denom"), "4");
+  EXPECT_TRUE(fresh.IsEmpty());
+  fresh.setAttribute("unit-numer", "6");
+  EXPECT_EQ(U::DeviceValue(&fresh, &ctx_), 1);
 }
 
 TEST_F(FmtUnitNodeTest, AttributeListOfADocumentNode) {
