@@ -244,7 +244,12 @@ const char* TTexTokenSource::ReadRawText() {
 }
 
 void TTexTokenSource::AppendTokenText(const TTexToken& token, CString& text) {
-  if (token.GetEndedMacro() || const_cast<TTexToken&>(token).GetMacroArgToken()) return;
+  if (token.GetEndedMacro()) return;
+  if (const TTexMacroArgToken* parameter = const_cast<TTexToken&>(token).GetMacroArgToken()) {
+    // Its argument's tokens are read next, so their text is collected.
+    SubstituteArgument(parameter->GetNumber(), parameter->GetBinding());
+    return;
+  }
   if (token.IsCharacterToken()) {
     text += token.GetCharacter();
   } else if (token.IsControlCharacter()) {

@@ -5,6 +5,7 @@
 #include "core/SymbolTable.h"
 #include "format/IFmtDocument.h"
 #include "format/ReservedNames.h"
+#include "tex/TMacroProperty.h"
 #include "tex/ParseErrors.h"
 #include "tex/TexMessages.h"
 
@@ -40,6 +41,11 @@ TTexTokenSource::~TTexTokenSource() {
   // The stream goes first: its pending iterators may borrow macro bodies,
   // never the input.
   m_stream.reset();
+  while (!m_frames.empty()) {
+    if (!m_frames.back().alias) delete m_frames.back().macro;
+    m_frames.pop_back();
+  }
+  for (TMacroBody* body : m_activeBodies) body->Release();
   m_input.reset();
   m_document = nullptr;
 }
@@ -180,10 +186,9 @@ void TTexTokenSource::NextStreamToken() {
     }
     if (TTexMacroArgToken* parameter = token->GetMacroArgToken(); parameter && !parameter->GetBinding())
       parameter->SetBinding(CurrentDefinitionName());
-    if (token->GetEndedMacro()) {
-      // The expansion layer ends the macro's expansion when it meets the
-      // marker; at this layer the marker only disappears.
+    if (TMacroProperty* marker = token->GetEndedMacro()) {
       m_stream->DiscardCurrent();
+      EndExpansion(marker);
       continue;
     }
     AfterStreamToken();

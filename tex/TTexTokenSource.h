@@ -20,6 +20,8 @@
 #include "tex/TTexTokenStream.h"
 
 class IFmtDocument;
+class TMacroBody;
+class TMacroProperty;
 class TProperty;
 
 // What the next blank or line end means.
@@ -157,14 +159,34 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // One argument's source text, interned; " " when it is empty.
   const char* ReadRawText();
   // Appends the source text of a token: "\name" for a control sequence,
-  // nothing for a parameter token or an end marker.
+  // nothing for an end marker; a parameter token's argument is substituted.
   void AppendTokenText(const TTexToken& token, CString& text);
 
-  // A conditional nested deeper than this is dropped with a parse error.
+  // The next token through all stages: conditionals, the \csname and
+  // \global rewrites and (with EXPAND) macro expansion. The caller owns it.
+  TTexToken* GetToken(BOOL skipBlanks, BOOL expand);
+  // Reads COUNT arguments and pushes a frame; takes the macro token.
+  void ExpandMacro(int count, TTexToken* macro);
+  // Pushes the text of argument NUMBER of the innermost active expansion of
+  // the macro BINDING (frames of arguments being read passed over).
+  void SubstituteArgument(int number, const char* binding);
+  void PopArgumentFrame(int count);
+  // The end marker of a body or a substituted argument was read.
+  void EndExpansion(TMacroProperty* marker);
+
+  // Expansions (bodies and substitutions being read) nested deeper than
+  // this are refused with a parse error, as is a conditional.
   static constexpr int kMaxConditionalNesting = 1000;
 
  private:
+  struct ArgumentFrame {
+    std::unique_ptr<TTexTokenIterator> arguments[9];
+    TTexToken* macro = nullptr;  // owned unless the frame is an alias
+    bool alias = false;          // pushed while an argument of MACRO is read
+  };
   int ConditionalSelection(const char* name);
+  TTexToken* ReadCsname();
+  TTexToken* ReadGlobal(TTexToken* global);
   int ReadCaseNumber();
   void Initialize();
   void BeginRawMode(TTexRawLineMode mode);
@@ -194,7 +216,10 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   std::unique_ptr<TTexTokenStream> m_stream;
   std::vector<const char*> m_definitionNames;
   int m_scanState = kScanNewLine;
-  int m_conditionalDepth = 0;  // conditionals being read by ProcessConditional
+  int m_conditionalDepth = 0;
+  int m_rewriteDepth = 0;  // \csname and \global reading their operands
+  std::vector<ArgumentFrame> m_frames;
+  std::vector<TMacroBody*> m_activeBodies;  // referenced while being read  // conditionals being read by ProcessConditional
   int m_bibItemCount = 0;
   TTexRawLineMode m_rawMode = TTexRawLineMode::kNone;
   IFmtDocument* m_document = nullptr;

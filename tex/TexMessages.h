@@ -7,3 +7,5 @@ constexpr UINT kMsgUnexpectedEndLookingForBrace = 25022;
 constexpr UINT kMsgMacroTokenOutsideDefinition = 25090;
 constexpr UINT kMsgArgumentTooLong = 25091;
 constexpr UINT kMsgConditionalsTooDeep = 25092;
+constexpr UINT kMsgRecursiveMacro = 60002;
+constexpr UINT kMsgMacrosTooDeep = 25093;

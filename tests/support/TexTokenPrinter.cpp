@@ -73,8 +73,10 @@ std::vector<std::string> ReadTexTokenLines(TTexTokenSource& source, TexReadStage
     std::unique_ptr<TTexToken> owned;
     if (stage == TexReadStage::kStream)
       source.NextStreamToken();
-    else
+    else if (stage == TexReadStage::kConditionals)
       owned.reset(source.GetUnexpandedToken());
+    else
+      owned.reset(source.GetToken(FALSE, TRUE));
     const TObList& errors = GetCollectedParseErrors();
     for (; errorsShown < errors.GetCount(); ++errorsShown)
       lines.push_back(ErrorLine(*static_cast<const TParseError*>(errors.GetAt(errorsShown))));

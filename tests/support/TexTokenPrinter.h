@@ -15,8 +15,9 @@ namespace qvtest {
 std::string DescribeTexToken(const TTexToken& token);
 
 // How far up the reader's layers the tokens are read: straight from the
-// stream, or after conditionals and environments are resolved.
-enum class TexReadStage { kStream, kConditionals };
+// stream, after conditionals and environments are resolved, or after
+// macros are expanded too.
+enum class TexReadStage { kStream, kConditionals, kExpanded };
 
 // Reads the source to its end and answers the lines. Errors are collected
 // while it reads; the mode is restored.

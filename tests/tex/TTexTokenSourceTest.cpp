@@ -14,6 +14,7 @@
 #include "tests/support/TexTokenPrinter.h"
 #include "tests/support/TestEnvironment.h"
 #include "tex/ParseErrors.h"
+#include "tex/TMacroProperty.h"
 #include "tex/TTexTokenSource.h"
 
 namespace {
@@ -167,12 +168,13 @@ TEST(TTexTokenSource, MacroBodiesAndTheirMarkers) {
   TObList body;
   body.AddTail(new TTexCharacterToken('p'));
   body.AddTail(new TTexMacroArgToken(1, nullptr));
-  body.AddTail(new TTexMacroPropertyToken(reinterpret_cast<TMacroProperty*>(0x1000)));  // never dereferenced
+  TMacroProperty ended(0, nullptr);
+  body.AddTail(new TTexMacroPropertyToken(&ended));
   source.PushDefinitionName(InternSymbol("outer"));
   source.PushTokenList(&body);
   source.PushTokenList(nullptr);  // an empty or missing list pushes nothing
   EXPECT_EQ(JoinLines(ReadTexTokenLines(source)), "char p\nTTexMacroArgToken #1 outer\nchar Z\n")
-      << "the end marker disappears at this layer";
+      << "the end marker disappears";
 }
 
 TEST(TTexTokenSource, AnIncludedFileIsReadBeforeThePendingBody) {

@@ -1,11 +1,12 @@
 // Prints the tokens of a TeX file or string, one per line (see
 // tests/support/TexTokenPrinter.h).
 //
-//   tex_tokens [--math] [--obeylines] [--conditionals] FILE
-//   tex_tokens [--math] [--obeylines] [--conditionals] --string TEXT
+//   tex_tokens [--math] [--obeylines] [--conditionals | --expand] FILE
+//   tex_tokens [--math] [--obeylines] [--conditionals | --expand] --string TEXT
 //
 // With --conditionals the tokens are printed after conditionals, \newif
-// switches and \begin / \end are resolved.
+// switches and \begin / \end are resolved; with --expand after \csname,
+// \global and macros are expanded too.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,7 +19,7 @@ bool QvAddStringTables_qvtex();
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: tex_tokens [--math] [--obeylines] [--conditionals] (FILE | --string TEXT)\n");
+  std::fprintf(stderr, "usage: tex_tokens [--math] [--obeylines] [--conditionals | --expand] (FILE | --string TEXT)\n");
   return 2;
 }
 
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
       obeyLines = true;
     else if (std::strcmp(argv[i], "--conditionals") == 0)
       stage = qvtest::TexReadStage::kConditionals;
+    else if (std::strcmp(argv[i], "--expand") == 0)
+      stage = qvtest::TexReadStage::kExpanded;
     else if (std::strcmp(argv[i], "--string") == 0 && i + 1 < argc)
       text = argv[++i];
     else if (argv[i][0] != '-' && !path)

@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/SymbolTable.h"
+#include "format/ReservedNames.h"
+#include "tests/support/TexTokenPrinter.h"
+#include "tex/ParseErrors.h"
+#include "tex/TMacroProperty.h"
+#include "tex/TTexTokenSource.h"
+
+namespace {
+
+using qvtest::JoinLines;
+using qvtest::ReadTexTokenLines;
+using qvtest::TexReadStage;
+
+// Defines NAME globally with COUNT parameters and the body BODY, tokenized
+// as a definition reader would (parameter tokens bound to NAME).
+void Define(const char* name, int count, const char* body) {
+  TTexTokenSource reader("definition", body);
+  const char* interned = InternSymbol(name);
+  reader.PushDefinitionName(interned);
+  auto* list = new CObList;
+  for (;;) {
+    reader.NextStreamToken();
+    if (!reader.GetTokenStream().GetCurrent()) break;
+    list->AddTail(reader.GetTokenStream().TakeCurrent());
+  }
+  reader.PopDefinitionName();
+  delete DefineMacro(interned, count, list, reader, TRUE);
+}
+
+std::string Expanded(const std::string& text) {
+  TTexTokenSource source("test", text.c_str());
+  return JoinLines(ReadTexTokenLines(source, TexReadStage::kExpanded));
+}
+
+TEST(TTexExpansion, MacrosAndArguments) {
+  Define("a", 1, "(#1)");
+  Define("b", 1, "\\a{#1#1}");
+  Define("sw", 2, "#2#1");
+  Define("e", 0, "E");
+  Define("n", 1, "<#1>");
+  Define("w", 1, "\\n{\\n{#1}}");
+  const struct {
+    const char* text;
+    const char* tokens;
+  } cases[] = {
+      {"\\a x", "char (\nchar x\nchar )\n"},
+      {"\\a{xy}", "char (\nseq \"xy\"\nchar )\n"},
+      {"\\a xy", "char (\nchar x\nchar )\nchar y\n"},
+      {"\\b z", "char (\nchar z\nchar z\nchar )\n"},
+      {"\\sw xy", "char y\nchar x\n"},
+      // The inner \n's argument holds w's parameter: it finds w's frame
+      // past the two frames of \n.
+      {"\\w z", "char <\nchar <\nchar z\nchar >\nchar >\n"},
+      {"\\a{}", "char (\nchar )\n"},
+      {"\\e x", "char E\nchar x\n"},
+      // Arguments are raw: a conditional inside takes effect when read.
+      {"\\a{\\iffalse p\\else q\\fi}", "char (\nspace\nchar q\nchar )\n"},
+      {"\\a{\\e}", "char (\nchar E\nchar )\n"},
+      {"\\csname fo o\\endcsname", "cs fo o\n"},
+      {"\\csname a\\endcsname x", "char (\nchar x\nchar )\n"},
+      {"\\global\\def", "cs gdef\n"},
+      {"\\global\\let", "cs global\ncs let\n"},
+      {"\\csname ab", "cs ab\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Expanded(c.text), c.tokens) << c.text;
+}
+
+TEST(TTexExpansion, RecursionIsStoppedAfterTwentyOneExpansions) {
+  Define("r", 0, "R\\r");
+  std::string expected;
+  for (int i = 0; i < 21; ++i) expected += "char R\n";
+  expected += "error 1: Recursive macro invocation discovered for r and terminated.\ncs r\n";
+  EXPECT_EQ(Expanded("\\r"), expected);
+  // The counts went back down: the macro expands as often again.
+  EXPECT_EQ(Expanded("\\r"), expected);
+  Define("once", 0, "O");
+  EXPECT_EQ(Expanded("\\once\\once"), "char O\nchar O\n");
+}
+
+// A macro redefined while its expansion is being read: the end marker of
+// the old body stays valid until it has been read.
+TEST(TTexExpansion, RedefinedWhileActive) {
+  Define("x", 1, "[#1]");
+  TTexTokenSource source("test", "\\x q");
+  std::unique_ptr<TTexToken> first(source.GetToken(FALSE, TRUE));
+  ASSERT_TRUE(first && first->IsCharacter('['));
+  Define("x", 0, "new");
+  std::string rest;
+  while (std::unique_ptr<TTexToken> token{source.GetToken(FALSE, TRUE)}) rest += qvtest::DescribeTexToken(*token) + "\n";
+  EXPECT_EQ(rest, "char q\nchar ]\n");
+}
+
+// Distinct macros nesting without end are refused past 1000 active
+// expansions; the reader does not grow without bound.
+TEST(TTexExpansion, DeepChainsAreBounded) {
+  // Control words are letters only: the i-th name is "m" and i in letters.
+  const auto name = [](int i) {
+    std::string text = "m";
+    for (; i > 0; i /= 26) text += char('a' + i % 26);
+    return text;
+  };
+  const int chain = TTexTokenSource::kMaxConditionalNesting + 5;
+  for (int i = 0; i < chain; ++i) Define(name(i).c_str(), 0, ("\\" + name(i + 1) + " x").c_str());
+  std::string expected = "error 1: Expansions are nested more than 1000 deep: the innermost is not expanded.\n";
+  expected += "cs " + name(TTexTokenSource::kMaxConditionalNesting) + "\n";
+  for (int i = 0; i < TTexTokenSource::kMaxConditionalNesting; ++i) expected += "char x\n";
+  EXPECT_EQ(Expanded("\\" + name(0)), expected);
+}
+
+}  // namespace

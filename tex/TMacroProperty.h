@@ -1,0 +1,73 @@
+// Macros are properties of their names: "_MACRO" holds a TMacroProperty with
+// the parameter count and the body, a token list that ends with an end
+// marker. Copies of a property share one reference-counted body.
+#pragma once
+
+#include "core/ObLists.h"
+#include "core/Property.h"
+#include "platform/CList.h"
+#include "platform/CString.h"
+
+class TMacroProperty;
+class TTexTokenSource;
+
+class TMacroBody : public CObject {
+  DECLARE_DYNCREATE(TMacroBody)
+ public:
+  // Takes the list and its tokens.
+  explicit TMacroBody(CObList* tokens = nullptr);
+  ~TMacroBody() override;
+  TMacroBody(const TMacroBody&) = delete;
+  TMacroBody& operator=(const TMacroBody&) = delete;
+
+  void AddRef() { ++m_references; }
+  void Release();
+  const CObList* GetTokens() const { return m_tokens; }
+
+  // The end marker of the body refers to this property of the body's own,
+  // not to a copy in a symbol table: a table may replace its copy while an
+  // expansion is being read, and an expansion holds a reference to the body
+  // until its marker has been read. It holds the active-expansion count.
+  TMacroProperty* GetMarkerProperty() const { return m_marker; }
+  void SetMarkerProperty(TMacroProperty* marker);
+
+ private:
+  int m_references = 1;
+  CObList* m_tokens;
+  TMacroProperty* m_marker = nullptr;  // owned
+};
+
+class TMacroProperty : public TProperty {
+  DECLARE_DYNCREATE(TMacroProperty)
+ public:
+  TMacroProperty() = default;
+  // References the body once more.
+  TMacroProperty(int parameterCount, TMacroBody* body);
+  ~TMacroProperty() override;
+  TMacroProperty(const TMacroProperty&) = delete;
+  TMacroProperty& operator=(const TMacroProperty&) = delete;
+
+  TProperty* Clone() const override;
+  BOOL IsOwned() const override { return FALSE; }
+  void AppendBodyText(CString& text, int& column) const;
+
+  int GetParameterCount() const { return m_parameterCount; }
+  TMacroBody* GetBody() const { return m_body; }
+  // The count of the body's marker property: expansions of the macro and
+  // substitutions of its arguments that are being read.
+  int& ActiveCount();
+  // For a body's marker property: the body it belongs to (not referenced).
+  TMacroBody* GetOwnerBody() const { return m_ownerBody; }
+  void SetOwnerBody(TMacroBody* body) { m_ownerBody = body; }
+
+ private:
+  int m_parameterCount = 0;
+  TMacroBody* m_body = nullptr;  // referenced
+  int m_activeCount = 0;
+  TMacroBody* m_ownerBody = nullptr;
+};
+
+// Installs a definition of the macro NAME with COUNT parameters and the body
+// LIST (taken, end marker appended): globally, or in the source's current
+// scope. Answers the property the caller keeps (sharing the body).
+TMacroProperty* DefineMacro(const char* name, int count, CObList* list, TTexTokenSource& source, BOOL global);

@@ -1,0 +1,180 @@
+// The expansion stage of the TeX reader: \csname ... \endcsname and
+// \global\def rewritten, macros replaced by their bodies with their
+// arguments bound, and parameter tokens by the text of their arguments.
+//
+// Each active expansion of a macro with parameters has an argument frame.
+// A parameter token carries the name of the macro in whose definition it
+// was read, and its argument is that of the innermost frame of that macro,
+// passing over the frames that belong to the text of an argument being
+// read: that is what makes recursive macros and arguments handed down
+// through several macros find the right text.
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/SymbolTable.h"
+#include "format/ReservedNames.h"
+#include "tex/TMacroProperty.h"
+#include "tex/TTexTokenSource.h"
+#include "tex/TexMessages.h"
+
+namespace {
+
+bool IsNamed(const TTexToken* token, const char* name) {
+  const char* tokenName = token && token->IsControlSequence(nullptr) ? token->GetControlSequenceName() : nullptr;
+  return tokenName && !std::strcmp(tokenName, name);
+}
+
+// A macro is active at most this many times at once (counts 0 to 20 pass).
+constexpr int kMaxRecursion = 20;
+
+}  // namespace
+
+TTexToken* TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
+  for (;;) {
+    if (skipBlanks) SetScanState(kScanSkipBlanks);
+    for (;;) {
+      std::unique_ptr<TTexToken> token(GetUnexpandedToken());
+      if (token && m_definitionNames.empty() && m_rewriteDepth < kMaxConditionalNesting) {
+        if (IsNamed(token.get(), "csname")) token.reset(ReadCsname());
+        else if (IsNamed(token.get(), "global")) token.reset(ReadGlobal(token.release()));
+      }
+      if (!expand || !token) return token.release();
+      if (!token->IsControlSequence(nullptr) && !token->IsControlCharacter()) {
+        const TTexMacroArgToken* parameter = token->GetMacroArgToken();
+        if (!parameter) return token.release();
+        SubstituteArgument(parameter->GetNumber(), parameter->GetBinding());
+        // Blanks after a substituted argument are skipped only in math.
+        skipBlanks = IsMath();
+        break;
+      }
+      const char* name = token->GetControlSequenceName();
+      TProperty* found = GetSymbolProperty(name, g_symMACRO);
+      auto* macro = found && found->IsKindOf(RUNTIME_CLASS(TMacroProperty)) ? static_cast<TMacroProperty*>(found) : nullptr;
+      if (!macro) return token.release();
+      int& active = macro->ActiveCount();
+      if (active > kMaxRecursion) {
+        CString format;
+        if (!format.LoadString(kMsgRecursiveMacro)) format = "Stopped recursive macro %1.";
+        std::string text = format.str();
+        if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, name);
+        ReportError(text.c_str());
+        return token.release();
+      }
+      if (m_activeBodies.size() >= size_t(kMaxConditionalNesting)) {
+        ReportErrorId(kMsgMacrosTooDeep);
+        return token.release();
+      }
+      TMacroBody* body = macro->GetBody();
+      ExpandMacro(macro->GetParameterCount(), token.release());
+      body->AddRef();
+      m_activeBodies.push_back(body);
+      PushTokenList(body->GetTokens());
+      ++active;
+    }
+  }
+}
+
+// \csname ... \endcsname: one control sequence named by the text between,
+// read unexpanded; blanks inside are part of the name, and the end of input
+// ends it.
+TTexToken* TTexTokenSource::ReadCsname() {
+  ++m_rewriteDepth;
+  const int saved = GetScanState();
+  SetScanState(kScanSkipBlanks);
+  std::unique_ptr<TTexToken> part(GetToken(TRUE, FALSE));
+  SetScanStateDirectly(kScanKeepBlanks);
+  CString name;
+  while (part && !IsNamed(part.get(), "endcsname")) {
+    AppendTokenText(*part, name);
+    part.reset(GetToken(FALSE, FALSE));
+  }
+  SetScanStateDirectly(saved == kScanKeepBlanks ? kScanKeepBlanks : kScanSkipBlanks);
+  --m_rewriteDepth;
+  return new TTexControlSequenceToken(InternSymbol(name));
+}
+
+// \global\def is \gdef; \global before anything else stays.
+TTexToken* TTexTokenSource::ReadGlobal(TTexToken* global) {
+  ++m_rewriteDepth;
+  SetScanState(kScanSkipBlanks);
+  std::unique_ptr<TTexToken> next(GetToken(TRUE, FALSE));
+  --m_rewriteDepth;
+  SetScanState(kScanSkipBlanks);
+  if (IsNamed(next.get(), "def")) {
+    delete global;
+    return new TTexControlSequenceToken(InternSymbol("gdef"));
+  }
+  PushBackToken(next.release());
+  return global;
+}
+
+void TTexTokenSource::ExpandMacro(int count, TTexToken* macro) {
+  if (count <= 0) {
+    delete macro;
+    return;
+  }
+  ArgumentFrame frame;
+  for (int i = 0; i < count && i < 9; ++i) frame.arguments[i] = ReadArgumentTokens();
+  frame.macro = macro;
+  m_frames.push_back(std::move(frame));
+}
+
+void TTexTokenSource::SubstituteArgument(int number, const char* binding) {
+  if (!binding || number < 1 || number > 9) return;
+  TProperty* found = GetSymbolProperty(binding, g_symMACRO);
+  if (!found || !found->IsKindOf(RUNTIME_CLASS(TMacroProperty))) return;
+  auto* macro = static_cast<TMacroProperty*>(found);
+  const TTexToken* skippingTo = nullptr;
+  for (size_t i = m_frames.size(); i-- > 0;) {
+    ArgumentFrame& frame = m_frames[i];
+    if (skippingTo) {
+      if (frame.macro == skippingTo) skippingTo = nullptr;
+      continue;
+    }
+    const char* name = frame.macro->GetControlSequenceName();
+    if (!name || std::strcmp(name, binding)) continue;
+    if (frame.alias) {
+      // The text of an argument of this expansion is being read: the
+      // parameter was written outside it, so that expansion and all inside
+      // it are passed over.
+      skippingTo = frame.macro;
+      continue;
+    }
+    const TTexTokenIterator* argument = frame.arguments[number - 1].get();
+    if (!argument) return;
+    TMacroBody* body = macro->GetBody();
+    ++macro->ActiveCount();
+    ArgumentFrame alias;
+    alias.macro = frame.macro;
+    alias.alias = true;
+    std::unique_ptr<TTexTokenIterator> text(argument->Clone());
+    text->SetFinalToken(new TTexMacroPropertyToken(body->GetMarkerProperty()));
+    body->AddRef();
+    m_activeBodies.push_back(body);
+    m_frames.push_back(std::move(alias));
+    PushIterator(std::move(text));
+    return;
+  }
+}
+
+void TTexTokenSource::PopArgumentFrame(int count) {
+  if (count <= 0 || m_frames.empty()) return;
+  if (!m_frames.back().alias) delete m_frames.back().macro;
+  m_frames.pop_back();
+}
+
+void TTexTokenSource::EndExpansion(TMacroProperty* marker) {
+  int& active = marker->ActiveCount();
+  if (active > 0) --active;
+  PopArgumentFrame(marker->GetParameterCount());
+  if (marker->GetParameterCount() == 0 || IsMath()) SetScanState(kScanSkipBlanks);
+  // The body may go now: its marker was the last thing read from it.
+  TMacroBody* body = marker->GetOwnerBody();
+  for (size_t i = m_activeBodies.size(); i-- > 0;) {
+    if (m_activeBodies[i] != body) continue;
+    m_activeBodies.erase(m_activeBodies.begin() + std::ptrdiff_t(i));
+    body->Release();
+    break;
+  }
+}
