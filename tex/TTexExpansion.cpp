@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "core/HostServices.h"
+#include "core/Property.h"
 #include "core/SymbolTable.h"
 #include "format/ReservedNames.h"
 #include "tex/TMacroProperty.h"
@@ -51,6 +53,12 @@ TTexToken* TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
       const char* name = token->GetControlSequenceName();
       TProperty* found = GetSymbolProperty(name, g_symMACRO);
       auto* macro = found && found->IsKindOf(RUNTIME_CLASS(TMacroProperty)) ? static_cast<TMacroProperty*>(found) : nullptr;
+      if (!macro && (!std::strcmp(name, "input") || !std::strcmp(name, "include") || !std::strcmp(name, "inputonce"))) {
+        const BOOL once = name[5] == 'o';
+        token.reset();
+        ReadInputFileName(once);
+        continue;
+      }
       if (!macro) return token.release();
       int& active = macro->ActiveCount();
       if (active > kMaxRecursion) {
@@ -177,4 +185,67 @@ void TTexTokenSource::EndExpansion(TMacroProperty* marker) {
     body->Release();
     break;
   }
+}
+
+void TTexTokenSource::ReadInputFileName(BOOL once) {
+  const int saved = GetScanState();
+  SetScanState(kScanSkipBlanks);
+  std::unique_ptr<TTexToken> token(GetUnexpandedToken());
+  if (!token) return;
+  CString name;
+  bool extension = false;
+  if (token->IsCharacter('{')) {
+    // Blanks inside the braces are skipped.
+    for (;;) {
+      SetScanState(kScanSkipBlanks);
+      token.reset(GetUnexpandedToken());
+      if (!token || token->IsCharacter('}')) break;
+      extension = extension || token->IsCharacter('.');
+      AppendTokenText(*token, name);
+    }
+  } else {
+    // The name runs to a blank, or to a "." and the token after it.
+    AppendTokenText(*token, name);
+    for (;;) {
+      SetScanStateDirectly(kScanKeepBlanks);
+      token.reset(GetUnexpandedToken());
+      if (!token) break;
+      if (token->IsCharacter(' ') || token->IsCharacter('\n')) {
+        PushBackToken(token.release());
+        break;
+      }
+      AppendTokenText(*token, name);
+      if (token->IsCharacter('.')) {
+        extension = true;
+        SetScanStateDirectly(kScanSkipBlanks);
+        token.reset(GetUnexpandedToken());
+        if (token) AppendTokenText(*token, name);
+        break;
+      }
+    }
+  }
+  if (!extension) name += ".tex";
+  SetScanStateDirectly(saved == kScanKeepBlanks ? kScanKeepBlanks : kScanSkipBlanks);
+  InputFile(once, name);
+}
+
+void TTexTokenSource::InputFile(BOOL once, const char* name) {
+  const CString url = ResolveDocumentUrl(m_documentNode, name);
+  const char* readKey = InternSymbol("input");
+  if (once && ::GetSymbolProperty(url, readKey)) return;
+  CString text;
+  switch (FetchInputText(m_documentNode, url, text)) {
+    case TInputText::kMissing:
+      PushText(MissingInputText(name));
+      break;
+    case TInputText::kUnavailable:
+      // The parse loop catches it; the document is laid out again when the
+      // text arrives.
+      throw new CInputFileException;
+    case TInputText::kText:
+      if (!::GetSymbolProperty(url, readKey)) ::SetSymbolProperty(url, readKey, new TBooleanProperty(TRUE));
+      PushText(text);
+      break;
+  }
+  SetSourceName(url);
 }

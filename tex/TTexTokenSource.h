@@ -20,6 +20,7 @@
 #include "tex/TTexTokenStream.h"
 
 class IFmtDocument;
+class TFmtDocumentNode;
 class TMacroBody;
 class TMacroProperty;
 class TProperty;
@@ -171,6 +172,19 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // the macro BINDING (frames of arguments being read passed over).
   void SubstituteArgument(int number, const char* binding);
   void PopArgumentFrame(int count);
+  // \input, \include (ONCE false) and \inputonce: reads a document name
+  // («{name}» or «name.ext», ".tex" added when it has no extension) and
+  // inputs the document.
+  void ReadInputFileName(BOOL once);
+  // Resolves NAME against the document's base address and pushes the
+  // document's text as a new input level named by the resolved URL; with
+  // ONCE, a document read before is not read again. A missing local
+  // document reads as a red line that names it. Throws CInputFileException
+  // when the text is not there yet (a download under way or failed).
+  void InputFile(BOOL once, const char* name);
+  // The document node whose base address \input names resolve against.
+  void SetDocumentNode(TFmtDocumentNode* node) { m_documentNode = node; }
+
   // The end marker of a body or a substituted argument was read.
   void EndExpansion(TMacroProperty* marker);
 
@@ -223,5 +237,6 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   int m_bibItemCount = 0;
   TTexRawLineMode m_rawMode = TTexRawLineMode::kNone;
   IFmtDocument* m_document = nullptr;
+  TFmtDocumentNode* m_documentNode = nullptr;
   std::string m_rawLine;  // the line a raw-line reader collects
 };

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "core/HostServices.h"
 #include "core/SymbolTable.h"
+#include "core/TUrl.h"
 #include "format/ReservedNames.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TestHost.h"
 #include "tests/support/TexTokenPrinter.h"
 #include "tex/ParseErrors.h"
 #include "tex/TMacroProperty.h"
@@ -110,6 +115,79 @@ TEST(TTexExpansion, DeepChainsAreBounded) {
   expected += "cs " + name(TTexTokenSource::kMaxConditionalNesting) + "\n";
   for (int i = 0; i < TTexTokenSource::kMaxConditionalNesting; ++i) expected += "char x\n";
   EXPECT_EQ(Expanded("\\" + name(0)), expected);
+}
+
+}  // namespace
+
+namespace {
+
+class TTexInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = qvtest::MakeTempDir("texinput");
+    document_ = host_.AddDocument(PathToFileUrl((dir_ + "/main.tex").c_str()));
+    Write("chap1.tex", "ONE");
+    Write("chap1.txt", "TXT");
+  }
+  void Write(const char* name, const char* text) {
+    FILE* file = std::fopen((dir_ + "/" + name).c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs(text, file);
+    std::fclose(file);
+  }
+  std::string Read(const char* text, TFmtDocumentNode* document = nullptr) {
+    TTexTokenSource source("main", text);
+    source.SetDocumentNode(document ? document : document_);
+    return JoinLines(ReadTexTokenLines(source, TexReadStage::kExpanded));
+  }
+
+  qvtest::TestHost host_;
+  std::string dir_;
+  TFmtDocumentNode* document_ = nullptr;
+};
+
+TEST_F(TTexInput, DocumentNames) {
+  const struct {
+    const char* text;
+    const char* tokens;
+  } cases[] = {
+      {"\\input{chap1}", "seq \"ONE\"\n"},
+      {"\\input{ chap1 }", "seq \"ONE\"\n"},
+      {"\\include{chap1}", "seq \"ONE\"\n"},
+      {"\\input chap1.txt more", "seq \"TXT\"\nspace\nseq \"more\"\n"},
+      // The blank that ends the name is dropped, as in TeX.
+      {"\\input chap1 more", "seq \"ONE\"\nseq \"more\"\n"},
+      {"\\input{chap1}\\input{chap1}", "seq \"ONE\"\nseq \"ONE\"\n"},
+      {"\\input chap1", "seq \"ONE\"\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Read(c.text), c.tokens) << c.text;
+}
+
+TEST_F(TTexInput, InputOnceReadsADocumentOnce) {
+  Write("a.tex", "A");
+  EXPECT_EQ(Read("\\inputonce{a}\\inputonce{a}x"), "char A\nchar x\n");
+  EXPECT_EQ(Read("\\inputonce{a}"), "") << "read once in the process";
+  EXPECT_EQ(Read("\\input{a}"), "char A\n");
+}
+
+TEST_F(TTexInput, MissingAndUnavailableDocuments) {
+  const std::string missing = Read("\\input{nothere}");
+  EXPECT_NE(missing.find("cs centerline\n"), std::string::npos) << missing;
+  EXPECT_NE(missing.find("nothere.tex"), std::string::npos) << missing;
+  // A page from the network: its text is downloaded, and the reader stops
+  // until it has arrived.
+  TFmtDocumentNode* web = host_.AddDocument("http://w.org/d/page.html");
+  TTexTokenSource source("main", "\\input{c}");
+  source.SetDocumentNode(web);
+  try {
+    delete source.GetToken(FALSE, TRUE);
+    ADD_FAILURE() << "no exception";
+  } catch (CInputFileException* e) {
+    delete e;
+  }
+  // A network page may not read local files.
+  const std::string local = "\\input{" + PathToFileUrl((dir_ + "/chap1.tex").c_str()).str() + "}";
+  EXPECT_EQ(Read(local.c_str(), web).find("ONE"), std::string::npos);
 }
 
 }  // namespace
