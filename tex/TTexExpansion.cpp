@@ -249,3 +249,40 @@ void TTexTokenSource::InputFile(BOOL once, const char* name) {
   }
   SetSourceName(url);
 }
+
+void TTexTokenSource::ReadArgumentTokenList(CObList& list) {
+  const int saved = GetScanState();
+  SetScanStateDirectly(kScanSkipBlanks);
+  NextStreamToken();
+  const TTexToken* first = m_stream->GetCurrent();
+  SetScanStateDirectly(kScanKeepBlanks);
+  if (!first) {
+  } else if (first->IsCharacter('{')) {
+    m_stream->DiscardCurrent();
+    for (int depth = 1; depth > 0;) {
+      NextStreamToken();
+      TTexToken* token = m_stream->TakeCurrent();
+      if (!token) {
+        for (; depth > 0; --depth) {
+          ReportErrorId(kMsgUnexpectedEndLookingForBrace);
+          list.AddTail(new TTexCharacterToken('}'));
+        }
+        break;
+      }
+      list.AddTail(token);
+      if (token->IsCharacter('{')) ++depth;
+      if (token->IsCharacter('}')) --depth;
+      // TeX drops the blanks after a control word; other blanks are kept.
+      SetScanStateDirectly(token->IsControlSequence(nullptr) ? kScanSkipBlanks : kScanKeepBlanks);
+    }
+    delete static_cast<TTexToken*>(list.RemoveTail());  // the closing brace
+  } else if (first->GetSequenceText() && !const_cast<TTexToken*>(first)->GetMacroArgToken()) {
+    const std::string run = first->GetSequenceText();
+    list.AddTail(new TTexCharacterToken(run[0]));
+    m_stream->DiscardCurrent();
+    PushBackRest(run.c_str());
+  } else {
+    list.AddTail(m_stream->TakeCurrent());
+  }
+  SetScanStateDirectly(saved);
+}

@@ -185,6 +185,11 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // The document node whose base address \input names resolve against.
   void SetDocumentNode(TFmtDocumentNode* node) { m_documentNode = node; }
 
+  // Reads a macro body raw into LIST (which owns the tokens): a braced group
+  // without its braces, the first character of a run, or one token. Input
+  // that ends inside the group closes each open brace with message 25022.
+  void ReadArgumentTokenList(CObList& list);
+
   // The end marker of a body or a substituted argument was read.
   void EndExpansion(TMacroProperty* marker);
 

@@ -21,18 +21,15 @@ using qvtest::JoinLines;
 using qvtest::ReadTexTokenLines;
 using qvtest::TexReadStage;
 
-// Defines NAME globally with COUNT parameters and the body BODY, tokenized
-// as a definition reader would (parameter tokens bound to NAME).
+// Defines NAME globally with COUNT parameters and the body BODY, read as a
+// definition reader reads it (parameter tokens bound to NAME).
 void Define(const char* name, int count, const char* body) {
-  TTexTokenSource reader("definition", body);
+  const std::string braced = std::string("{") + body + "}";
+  TTexTokenSource reader("definition", braced.c_str());
   const char* interned = InternSymbol(name);
   reader.PushDefinitionName(interned);
   auto* list = new CObList;
-  for (;;) {
-    reader.NextStreamToken();
-    if (!reader.GetTokenStream().GetCurrent()) break;
-    list->AddTail(reader.GetTokenStream().TakeCurrent());
-  }
+  reader.ReadArgumentTokenList(*list);
   reader.PopDefinitionName();
   delete DefineMacro(interned, count, list, reader, TRUE);
 }
@@ -73,6 +70,39 @@ TEST(TTexExpansion, MacrosAndArguments) {
       {"\\csname ab", "cs ab\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Expanded(c.text), c.tokens) << c.text;
+}
+
+TEST(TTexExpansion, BodiesAreReadRaw) {
+  const struct {
+    const char* text;
+    const char* tokens;
+  } cases[] = {
+      {"{a  {b}\\foo  c}d", "char a\nspace\nspace\nchar {\nchar b\nchar }\ncs foo\nchar c\n"},
+      {"{\\csname x\\endcsname\\global\\def\\iftrue#1\\fi}", "cs csname\nchar x\ncs endcsname\ncs global\ncs def\ncs iftrue\nTTexMacroArgToken #1 m\ncs fi\n"},
+      {"xyz", "char x\n"},
+      {"{}", ""},
+      {"{a{b", "error 1: Unexpected end of document reached while looking for a '}'.\n"
+               "error 1: Unexpected end of document reached while looking for a '}'.\nchar a\nchar {\nchar b\nchar }\n"},
+  };
+  for (const auto& c : cases) {
+    TTexTokenSource source("test", c.text);
+    source.PushDefinitionName(InternSymbol("m"));
+    CObList list;
+    const int savedMode = GetParseErrorMode();
+    SetParseErrorMode(kParseErrorsCollect);
+    source.ReadArgumentTokenList(list);
+    std::string lines;
+    const TObList& errors = GetCollectedParseErrors();
+    for (int i = 0; i < errors.GetCount(); ++i)
+      lines += "error 1: " + static_cast<const TParseError*>(errors.GetAt(i))->m_message.str() + "\n";
+    ClearCollectedParseErrors();
+    SetParseErrorMode(savedMode);
+    while (!list.IsEmpty()) {
+      std::unique_ptr<TTexToken> token(static_cast<TTexToken*>(list.RemoveHead()));
+      lines += qvtest::DescribeTexToken(*token) + "\n";
+    }
+    EXPECT_EQ(lines, c.tokens) << c.text;
+  }
 }
 
 TEST(TTexExpansion, RecursionIsStoppedAfterTwentyOneExpansions) {
