@@ -286,3 +286,24 @@ void TTexTokenSource::ReadArgumentTokenList(CObList& list) {
   }
   SetScanStateDirectly(saved);
 }
+
+int TTexTokenSource::ReadParameterCountOption() {
+  std::unique_ptr<TTexToken> token(GetToken(TRUE, FALSE));
+  if (!token || !token->IsCharacter('[')) {
+    PushBackToken(token.release());
+    return -1;
+  }
+  token.reset(GetToken(TRUE, FALSE));
+  const char digit = token && token->IsCharacterToken() ? token->GetCharacter() : 0;
+  if (digit < '1' || digit > '9') {
+    ReportErrorId(kMsgMissingOptionDigit);
+    PushBackToken(token.release());
+    return -1;
+  }
+  token.reset(GetToken(TRUE, FALSE));
+  if (!token || !token->IsCharacter(']')) {
+    ReportErrorId(kMsgMissingOptionBracket);
+    PushBackToken(token.release());
+  }
+  return digit - '0';
+}

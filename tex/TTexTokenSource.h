@@ -190,6 +190,10 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // that ends inside the group closes each open brace with message 25022.
   void ReadArgumentTokenList(CObList& list);
 
+  // «[n]» after \newcommand{\name}: n from 1 to 9, or -1 when no "["
+  // follows (the token is given back) or no digit does (message 60004).
+  int ReadParameterCountOption();
+
   // The end marker of a body or a substituted argument was read.
   void EndExpansion(TMacroProperty* marker);
 

@@ -9,3 +9,5 @@ constexpr UINT kMsgArgumentTooLong = 25091;
 constexpr UINT kMsgConditionalsTooDeep = 25092;
 constexpr UINT kMsgRecursiveMacro = 60002;
 constexpr UINT kMsgMacrosTooDeep = 25093;
+constexpr UINT kMsgMissingOptionBracket = 60003;
+constexpr UINT kMsgMissingOptionDigit = 60004;

@@ -105,6 +105,36 @@ TEST(TTexExpansion, BodiesAreReadRaw) {
   }
 }
 
+TEST(TTexExpansion, ParameterCountOption) {
+  const struct {
+    const char* text;
+    int count;
+    const char* rest;
+  } cases[] = {
+      {"[2]{x}", 2, "char {\nchar x\nchar }\n"},
+      {" [ 9 ]y", 9, "char y\n"},
+      {"{x}", -1, "char {\nchar x\nchar }\n"},
+      {"[0]", -1, "char 0\nchar ]\n"},
+      {"[x]", -1, "char x\nchar ]\n"},
+      {"[3{x}", 3, "char {\nchar x\nchar }\n"},
+      {"", -1, ""},
+  };
+  for (const auto& c : cases) {
+    TTexTokenSource source("test", c.text);
+    const int savedMode = GetParseErrorMode();
+    SetParseErrorMode(kParseErrorsCollect);
+    EXPECT_EQ(source.ReadParameterCountOption(), c.count) << c.text;
+    const int errors = GetCollectedParseErrors().GetCount();
+    ClearCollectedParseErrors();
+    SetParseErrorMode(savedMode);
+    // A bracket without its digit (60004) or without its "]" (60003) is reported.
+    const bool bracket = std::string(c.text).find('[') != std::string::npos;
+    const bool complete = std::string(c.text).find(']') != std::string::npos && c.count > 0;
+    EXPECT_EQ(errors, bracket && !complete ? 1 : 0) << c.text;
+    EXPECT_EQ(JoinLines(ReadTexTokenLines(source)), c.rest) << c.text;
+  }
+}
+
 TEST(TTexExpansion, RecursionIsStoppedAfterTwentyOneExpansions) {
   Define("r", 0, "R\\r");
   std::string expected;
