@@ -2,9 +2,8 @@
 
 #include <cstring>
 
+#include "core/ParseErrors.h"
 #include "core/SymbolTable.h"
-#include "format/ReservedNames.h"
-#include "tex/ParseErrors.h"
 
 IMPLEMENT_DYNAMIC(TXmlToken, CObject)
 
@@ -41,7 +40,6 @@ std::unique_ptr<TXmlToken> MakeName(int kind, int ch, CString text) {
 }  // namespace
 
 TXmlScanner::TXmlScanner(std::unique_ptr<TCharSource> source) {
-  InitFormatter();  // the reserved names, which handlers compare names with
   m_input.PushSource(std::move(source));
 }
 

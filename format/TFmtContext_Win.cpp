@@ -2,7 +2,7 @@
 #include <charconv>
 #include <string>
 
-#include "format/IFmtDocument.h"
+#include "core/IFmtDocument.h"
 #include "format/TFmtContext.h"
 #include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"

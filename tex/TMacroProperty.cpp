@@ -1,7 +1,7 @@
 #include "tex/TMacroProperty.h"
 
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
-#include "format/ReservedNames.h"
 #include "tex/TTexToken.h"
 #include "tex/TTexTokenSource.h"
 

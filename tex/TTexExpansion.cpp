@@ -14,8 +14,8 @@
 
 #include "core/HostServices.h"
 #include "core/Property.h"
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
-#include "format/ReservedNames.h"
 #include "tex/TMacroProperty.h"
 #include "tex/TTexTokenSource.h"
 #include "tex/TexMessages.h"
@@ -230,11 +230,11 @@ void TTexTokenSource::ReadInputFileName(BOOL once) {
 }
 
 void TTexTokenSource::InputFile(BOOL once, const char* name) {
-  const CString url = ResolveDocumentUrl(m_documentNode, name);
+  const CString url = ResolveDocumentUrl(m_document, name);
   const char* readKey = InternSymbol("input");
   if (once && ::GetSymbolProperty(url, readKey)) return;
   CString text;
-  switch (FetchInputText(m_documentNode, url, text)) {
+  switch (FetchInputText(m_document, url, text)) {
     case TInputText::kMissing:
       PushText(MissingInputText(name));
       break;

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "core/IFmtDocument.h"
+#include "core/ParseErrors.h"
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
-#include "format/IFmtDocument.h"
-#include "format/ReservedNames.h"
 #include "tex/TMacroProperty.h"
-#include "tex/ParseErrors.h"
 #include "tex/TexMessages.h"
 
 IMPLEMENT_DYNAMIC(TTexTokenSource, CObject)
@@ -51,8 +51,9 @@ TTexTokenSource::~TTexTokenSource() {
 }
 
 void TTexTokenSource::Initialize() {
-  // The tokenizer compares against the reserved names ("par", "--", ...).
-  InitFormatter();
+  // The tokenizer compares against the reserved names ("par", "--", ...),
+  // which start-up interns (InitFormatter) before any source is made.
+  ASSERT(g_sym_par);
   m_input = std::make_unique<TInputStack>();
   m_stream = std::make_unique<TTexTokenStream>();
 }

@@ -15,12 +15,11 @@
 
 #include "core/TInputStack.h"
 #include "core/TUrlRequest.h"
-#include "platform/CString.h"
 #include "platform/CObject.h"
+#include "platform/CString.h"
 #include "tex/TTexTokenStream.h"
 
 class IFmtDocument;
-class TFmtDocumentNode;
 class TMacroBody;
 class TMacroProperty;
 class TProperty;
@@ -59,7 +58,9 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // the requested URL.
   void OnFileArrived(const char* localFile, void* context) override;
 
-  // The document whose table holds document-scope definitions; not owned.
+  // The document being read: its table holds document-scope definitions,
+  // and \input names resolve against its base address. Not owned; null
+  // reads with the global table and no base address.
   void SetDocument(IFmtDocument* document) { m_document = document; }
   IFmtDocument* GetDocument() const { return m_document; }
   // Through the document's table when there is a document, else the global
@@ -182,8 +183,6 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // document reads as a red line that names it. Throws CInputFileException
   // when the text is not there yet (a download under way or failed).
   void InputFile(BOOL once, const char* name);
-  // The document node whose base address \input names resolve against.
-  void SetDocumentNode(TFmtDocumentNode* node) { m_documentNode = node; }
 
   // Reads a macro body raw into LIST (which owns the tokens): a braced group
   // without its braces, the first character of a run, or one token. Input
@@ -246,6 +245,5 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   int m_bibItemCount = 0;
   TTexRawLineMode m_rawMode = TTexRawLineMode::kNone;
   IFmtDocument* m_document = nullptr;
-  TFmtDocumentNode* m_documentNode = nullptr;
   std::string m_rawLine;  // the line a raw-line reader collects
 };

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "tex/ParseErrors.h"
+#include "core/ParseErrors.h"
 #include "tex/TTexTokenSource.h"
 
 namespace qvtest {

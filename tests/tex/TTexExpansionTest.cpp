@@ -5,13 +5,13 @@
 #include <string>
 
 #include "core/HostServices.h"
+#include "core/ParseErrors.h"
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "core/TUrl.h"
-#include "format/ReservedNames.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TexTokenPrinter.h"
-#include "tex/ParseErrors.h"
 #include "tex/TMacroProperty.h"
 #include "tex/TTexTokenSource.h"
 
@@ -195,15 +195,15 @@ class TTexInput : public ::testing::Test {
     std::fputs(text, file);
     std::fclose(file);
   }
-  std::string Read(const char* text, TFmtDocumentNode* document = nullptr) {
+  std::string Read(const char* text, IFmtDocument* document = nullptr) {
     TTexTokenSource source("main", text);
-    source.SetDocumentNode(document ? document : document_);
+    source.SetDocument(document ? document : document_);
     return JoinLines(ReadTexTokenLines(source, TexReadStage::kExpanded));
   }
 
   qvtest::TestHost host_;
   std::string dir_;
-  TFmtDocumentNode* document_ = nullptr;
+  IFmtDocument* document_ = nullptr;
 };
 
 TEST_F(TTexInput, DocumentNames) {
@@ -236,9 +236,9 @@ TEST_F(TTexInput, MissingAndUnavailableDocuments) {
   EXPECT_NE(missing.find("nothere.tex"), std::string::npos) << missing;
   // A page from the network: its text is downloaded, and the reader stops
   // until it has arrived.
-  TFmtDocumentNode* web = host_.AddDocument("http://w.org/d/page.html");
+  IFmtDocument* web = host_.AddDocument("http://w.org/d/page.html");
   TTexTokenSource source("main", "\\input{c}");
-  source.SetDocumentNode(web);
+  source.SetDocument(web);
   try {
     delete source.GetToken(FALSE, TRUE);
     ADD_FAILURE() << "no exception";

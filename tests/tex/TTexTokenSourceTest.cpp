@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/IFmtDocument.h"
 #include "core/ObLists.h"
+#include "core/ParseErrors.h"
 #include "core/Property.h"
 #include "core/SymbolTable.h"
-#include "format/IFmtDocument.h"
-#include "tests/support/TexTokenPrinter.h"
 #include "tests/support/TestEnvironment.h"
-#include "tex/ParseErrors.h"
+#include "tests/support/TexTokenPrinter.h"
 #include "tex/TMacroProperty.h"
 #include "tex/TTexTokenSource.h"
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "core/NodeAreaCollector.h"
-#include "core/TFmtEltNode.h"
-#include "core/TextHelpers.h"
 #include "core/SymbolTable.h"
+#include "core/TextHelpers.h"
 #include "core/XElement.h"
 #include "core/XNodeList.h"
 #include "core/XType.h"
+#include "format/NodeAreaCollector.h"
+#include "format/TFmtEltNode.h"
 #include "mathml/MathMLNames.h"
 #include "tests/support/DomTestSupport.h"
 #include "tests/support/FmtTestNodes.h"

@@ -1,4 +1,4 @@
-#include "core/TFmtEltNode.h"
+#include "format/TFmtEltNode.h"
 
 #include <cstring>
 

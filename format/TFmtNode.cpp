@@ -1,10 +1,9 @@
-#include "core/TFmtNode.h"
+#include "format/TFmtNode.h"
 
 #include <cstring>
 #include <utility>
 #include <vector>
 
-#include "core/NodeAreaCollector.h"
 #include "core/TextHelpers.h"
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
@@ -12,11 +11,11 @@
 #include "core/XText.h"
 #include "core/XType.h"
 #include "format/FmtColors.h"
+#include "format/MathMLOutput.h"
+#include "format/NodeAreaCollector.h"
 #include "format/TFmtContext.h"
 #include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
-#include "mathml/MathMLNames.h"
-#include "mathml/MathMLWriter.h"
 #include "platform/CWnd.h"
 
 IMPLEMENT_XTYPE(TFmtNode)
@@ -150,9 +149,8 @@ void TFmtNode::SetFocus(CWnd* window) {
 BOOL TFmtNode::HitTest(POINT point) { return m_extent.ExtentContainsPoint(POINT{m_x, m_y}, point) != 0; }
 
 void TFmtNode::WriteMathML(CString& text, int indent) {
-  InitMathMLNames();
   WriteMathMLNewLine(text, indent);
-  WriteMathMLLeaf(text, g_mmlMi, "UNKNOWN");
+  WriteMathMLLeaf(text, "mi", "UNKNOWN");
 }
 
 void TFmtNode::WriteLaTeXGroup(CString& text, int& column) {
