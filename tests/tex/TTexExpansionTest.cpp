@@ -28,10 +28,10 @@ void Define(const char* name, int count, const char* body) {
   TTexTokenSource reader("definition", braced.c_str());
   const char* interned = InternSymbol(name);
   reader.PushDefinitionName(interned);
-  auto* list = new CObList;
-  reader.ReadArgumentTokenList(*list);
+  TTexTokenList list;
+  reader.ReadArgumentTokenList(list);
   reader.PopDefinitionName();
-  delete DefineMacro(interned, count, list, reader, TRUE);
+  DefineMacro(interned, count, std::move(list), reader, TRUE);
 }
 
 std::string Expanded(const std::string& text) {
@@ -87,7 +87,7 @@ TEST(TTexExpansion, BodiesAreReadRaw) {
   for (const auto& c : cases) {
     TTexTokenSource source("test", c.text);
     source.PushDefinitionName(InternSymbol("m"));
-    CObList list;
+    TTexTokenList list;
     const int savedMode = GetParseErrorMode();
     SetParseErrorMode(kParseErrorsCollect);
     source.ReadArgumentTokenList(list);
@@ -97,10 +97,7 @@ TEST(TTexExpansion, BodiesAreReadRaw) {
       lines += "error 1: " + static_cast<const TParseError*>(errors.GetAt(i))->m_message.str() + "\n";
     ClearCollectedParseErrors();
     SetParseErrorMode(savedMode);
-    while (!list.IsEmpty()) {
-      std::unique_ptr<TTexToken> token(static_cast<TTexToken*>(list.RemoveHead()));
-      lines += qvtest::DescribeTexToken(*token) + "\n";
-    }
+    for (const TTexTokenPtr& token : list) lines += qvtest::DescribeTexToken(*token) + "\n";
     EXPECT_EQ(lines, c.tokens) << c.text;
   }
 }
@@ -152,11 +149,11 @@ TEST(TTexExpansion, RecursionIsStoppedAfterTwentyOneExpansions) {
 TEST(TTexExpansion, RedefinedWhileActive) {
   Define("x", 1, "[#1]");
   TTexTokenSource source("test", "\\x q");
-  std::unique_ptr<TTexToken> first(source.GetToken(FALSE, TRUE));
+  TTexTokenPtr first = source.GetToken(FALSE, TRUE);
   ASSERT_TRUE(first && first->IsCharacter('['));
   Define("x", 0, "new");
   std::string rest;
-  while (std::unique_ptr<TTexToken> token{source.GetToken(FALSE, TRUE)}) rest += qvtest::DescribeTexToken(*token) + "\n";
+  while (TTexTokenPtr token = source.GetToken(FALSE, TRUE)) rest += qvtest::DescribeTexToken(*token) + "\n";
   EXPECT_EQ(rest, "char q\nchar ]\n");
 }
 
@@ -240,7 +237,7 @@ TEST_F(TTexInput, MissingAndUnavailableDocuments) {
   TTexTokenSource source("main", "\\input{c}");
   source.SetDocument(web);
   try {
-    delete source.GetToken(FALSE, TRUE);
+    source.GetToken(FALSE, TRUE);
     ADD_FAILURE() << "no exception";
   } catch (CInputFileException* e) {
     delete e;

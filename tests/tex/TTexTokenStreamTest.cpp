@@ -4,21 +4,24 @@
 #include <string>
 #include <vector>
 
-#include "core/ObLists.h"
 #include "core/SymbolTable.h"
 #include "tex/TTexTokenStream.h"
 
 namespace {
 
-TTexToken* Char(char c) { return new TTexCharacterToken(c); }
+TTexTokenPtr Char(char c) { return std::make_unique<TTexCharacterToken>(c); }
+
+TTexTokenList Chars(const char* chars) {
+  TTexTokenList tokens;
+  for (const char* p = chars; *p; ++p) tokens.push_back(Char(*p));
+  return tokens;
+}
 
 // A macro body: a list that owns its tokens.
 struct Body {
-  explicit Body(const char* chars) {
-    for (const char* p = chars; *p; ++p) list.AddTail(Char(*p));
-  }
-  TTexToken* At(int i) const { return static_cast<TTexToken*>(list.GetAt(i)); }
-  TObList list;
+  explicit Body(const char* chars) : list(Chars(chars)) {}
+  TTexToken* At(int i) const { return list[size_t(i)].get(); }
+  TTexTokenList list;
 };
 
 // Reads the stream to its end, taking nothing: the characters read.
@@ -36,12 +39,12 @@ TEST(TTexTokenStream, GivenBackTokensComeBackInReverseAfterNewSequences) {
   stream.PushTokenList(&body.list);
   EXPECT_EQ(ReadAll(stream), "xyba");
   EXPECT_EQ(stream.GetIteratorCount(), 0);
-  EXPECT_EQ(body.list.GetCount(), 2) << "the body is borrowed, not consumed";
+  EXPECT_EQ(body.list.size(), 2u) << "the body is lent, not consumed";
 }
 
 TEST(TTexTokenStream, FinalTokenFollowsItsIterator) {
   TTexTokenStream stream;
-  auto iterator = std::make_unique<TTexTokenArrayIterator>(std::vector<TTexToken*>{Char('p'), Char('q')}, true);
+  auto iterator = std::make_unique<TTexTokenArrayIterator>(Chars("pq"));
   iterator->SetFinalToken(Char('f'));
   stream.PushIterator(std::move(iterator));
   ASSERT_EQ(stream.Next()->GetCharacter(), 'p');
@@ -54,7 +57,7 @@ TEST(TTexTokenStream, FinalTokenFollowsItsIterator) {
   // the sequences under it.
   Body body("xy");
   stream.PushTokenList(&body.list);
-  auto empty = std::make_unique<TTexTokenArrayIterator>(std::vector<TTexToken*>{}, true);
+  auto empty = std::make_unique<TTexTokenArrayIterator>(TTexTokenList{});
   empty->SetFinalToken(Char('f'));
   stream.PushIterator(std::move(empty));
   EXPECT_EQ(ReadAll(stream), "fxy");
@@ -67,15 +70,15 @@ TEST(TTexTokenStream, OwnershipOfTheCurrentToken) {
   stream.PushBack(Char('o'));
   TTexToken* owned = stream.Next();
   EXPECT_TRUE(stream.IsCurrentOwned());
-  std::unique_ptr<TTexToken> taken(stream.TakeCurrent());
+  TTexTokenPtr taken = stream.TakeCurrent();
   EXPECT_EQ(taken.get(), owned) << "an owned token is handed over itself";
   EXPECT_EQ(stream.GetCurrent(), nullptr);
 
   TTexToken* borrowed = stream.Next();
   EXPECT_EQ(borrowed, body.At(0));
   EXPECT_FALSE(stream.IsCurrentOwned());
-  std::unique_ptr<TTexToken> copy(stream.TakeCurrent());
-  EXPECT_NE(copy.get(), borrowed) << "a borrowed token is handed over as a clone";
+  TTexTokenPtr copy = stream.TakeCurrent();
+  EXPECT_NE(copy.get(), borrowed) << "a lent token is handed over as a clone";
   EXPECT_EQ(copy->GetCharacter(), 'b');
   stream.DiscardCurrent();  // nothing current: harmless
 }
@@ -101,8 +104,9 @@ TEST(TTexTokenStream, AnOwnedTokenTurnsTheRecordingIntoCopies) {
   stream.PushTokenList(&body.list);
   stream.StartRecording(false);
   ReadAll(stream);
-  TTexToken* own = Char('d');
-  stream.SetCurrent(own);  // as the tokenizer stores a token
+  TTexTokenPtr made = Char('d');
+  TTexToken* own = made.get();
+  stream.SetCurrent(std::move(made));  // as the tokenizer stores a token
   EXPECT_FALSE(stream.IsCurrentOwned()) << "the recording owns it now";
   EXPECT_EQ(stream.GetCurrent(), own);
   std::unique_ptr<TTexTokenArrayIterator> recorded = stream.StopRecording(true);
@@ -191,25 +195,26 @@ TEST(TTexTokenStream, IteratorClones) {
   TTexTokenListIterator list(&body.list);
   list.Next();
   list.Next();
-  std::unique_ptr<TTexTokenIterator> listClone(list.Clone());
-  EXPECT_EQ(listClone->Next(), body.At(0)) << "a list clone starts at the first token";
+  std::unique_ptr<TTexTokenIterator> listClone = list.Clone();
+  EXPECT_EQ(listClone->Next().get(), body.At(0)) << "a list clone starts at the first token";
 
-  TTexTokenArrayIterator array({Char('p'), Char('q')}, true);
-  array.Next();
-  delete array.GetAt(0);  // handed out: now the receiver's
-  std::unique_ptr<TTexTokenIterator> arrayClone(array.Clone());
+  TTexTokenArrayIterator array(Chars("pq"));
+  TTexTokenRef first = array.Next();  // handed out: now the receiver's
+  EXPECT_TRUE(first.IsOwned());
+  first.Reset();
+  std::unique_ptr<TTexTokenIterator> arrayClone = array.Clone();
   EXPECT_FALSE(arrayClone->OwnsTokens());
   arrayClone->Next();
-  EXPECT_EQ(arrayClone->Next(), array.GetAt(1));
+  EXPECT_EQ(arrayClone->Next().get(), array.GetAt(1));
 
   TTexSingleTokenIterator single(Char('s'));
-  std::unique_ptr<TTexTokenIterator> singleClone(single.Clone());
-  std::unique_ptr<TTexToken> fromSingle(single.Next());
+  std::unique_ptr<TTexTokenIterator> singleClone = single.Clone();
+  TTexTokenPtr fromSingle = single.Next().Take();
   EXPECT_TRUE(single.AtEnd());
-  std::unique_ptr<TTexToken> fromClone(singleClone->Next());
+  TTexTokenPtr fromClone = singleClone->Next().Take();
   EXPECT_NE(fromClone.get(), fromSingle.get());
   EXPECT_TRUE(fromClone->IsCharacter('s'));
-  std::unique_ptr<TTexTokenIterator> emptyClone(single.Clone());
+  std::unique_ptr<TTexTokenIterator> emptyClone = single.Clone();
   EXPECT_TRUE(emptyClone->AtEnd());
 }
 
@@ -221,14 +226,14 @@ TEST(TTexTokenStream, DestructionDeletesWhatTheStreamOwns) {
   stream->PushBack(Char('1'));
   stream->PushBack(Char('2'));
   stream->PushTokenList(&body.list);
-  auto iterator = std::make_unique<TTexTokenArrayIterator>(std::vector<TTexToken*>{Char('p')}, true);
+  auto iterator = std::make_unique<TTexTokenArrayIterator>(Chars("p"));
   iterator->SetFinalToken(Char('f'));
   stream->PushIterator(std::move(iterator));
   stream->StartRecording(false);
   stream->SetCurrent(Char('r'));
   stream->SetCurrent(Char('s'));
   stream.reset();
-  EXPECT_EQ(body.list.GetCount(), 2);
+  EXPECT_EQ(body.list.size(), 2u);
 }
 
 TEST(TTexTokenStream, InputFileExceptionIsCreatable) {
