@@ -426,20 +426,11 @@ void TFmtNode::PopHighlightColors(TFmtContext* context) {
 // ----- Measuring -----
 
 void TFmtNode::SetExtentFromText(int code, TFmtContext* context, TSizedFont* font) {
-  TSizedFont* previous = GetCurrentSizedFont();
-  const bool swap = font && font != previous;
-  if (swap) {
-    font->SelectInto(context);
-    SetCurrentSizedFont(font);
-  }
+  TFontSelection selection(context, font);
   TSizedFont* current = GetCurrentSizedFont();
   if (current)
     m_extent.Set(current->GetGlyphHeight(code, context), current->GetGlyphDepth(code, context),
                  current->GetCharWidth(code, context));
-  if (swap) {
-    if (previous) previous->SelectInto(context);
-    SetCurrentSizedFont(previous);
-  }
 }
 
 // ----- Writers -----
