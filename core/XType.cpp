@@ -94,6 +94,16 @@ void XType::RegisterName(const char* name) {
   if (name) AddTypeToName(InternSymbol(name), this);
 }
 
+void XType::Describe(const XClassRecord& record) {
+  SetClassName(record.className);
+  SetFunctions(record.create, record.toInterface, record.fromInterface);
+  SetNamespace(record.nameSpace ? *record.nameSpace : nullptr);
+  SetNodeName(record.nodeName);
+  SetNodeType(record.nodeType);
+  if (record.base) AddBaseType(record.base);
+  RegisterOwnNames();
+}
+
 void XType::RegisterOwnNames() {
   if (m_className) RegisterName(m_className);
   if (m_nodeName) RegisterName(m_nodeName);

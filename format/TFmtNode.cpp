@@ -27,13 +27,8 @@ constexpr QVDomNodeTable kNodeTable = xdom::NodeEntries();
 }  // namespace
 
 void TFmtNode::RegisterType(XType& t) {
-  t.SetClassName("TFmtNode");
-  t.SetFunctions(&XType::CreateObject<TFmtNode>, &xdom::ToOwnInterface<TFmtNode>, &xdom::FromOwnInterface);
-  t.SetNamespace(g_atomTex);
-  t.SetNodeName("#node");
-  t.SetNodeType(0);
-  t.AddBaseType(&XObject::classType);
-  t.RegisterOwnNames();
+  t.Describe({"TFmtNode", "#node", 0, &g_atomTex, &XObject::classType, &XType::CreateObject<TFmtNode>,
+              &xdom::ToOwnInterface<TFmtNode>, &xdom::FromOwnInterface});
 }
 
 // ----- Construction -----

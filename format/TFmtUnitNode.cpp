@@ -116,13 +116,8 @@ TTexTokenPtr NextNonBlankToken(TTexTokenSource* source) {
 }  // namespace
 
 void TFmtUnitNode::RegisterType(XType& t) {
-  t.SetClassName("TFmtUnitNode");
-  t.SetFunctions(&XType::CreateObject<TFmtUnitNode>, &xdom::ToOwnInterface<TFmtUnitNode>, &xdom::FromOwnInterface);
-  t.SetNamespace(g_atomTex);
-  t.SetNodeName("unit");
-  t.SetNodeType(QV_DOM_ELEMENT_NODE);
-  t.AddBaseType(&TFmtEltNode::classType);
-  t.RegisterOwnNames();
+  t.Describe({"TFmtUnitNode", "unit", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtEltNode::classType,
+              &XType::CreateObject<TFmtUnitNode>, &xdom::ToOwnInterface<TFmtUnitNode>, &xdom::FromOwnInterface});
 }
 
 TFmtUnitNode::TFmtUnitNode(int numerator, int denominator, int unit) : m_unitType(unit) {

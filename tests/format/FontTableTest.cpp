@@ -95,7 +95,8 @@ TEST(FontPreferences, DerivedSizesFollowTheTextSize) {
   SetFontPreferences(saved);
 }
 
-// The Part's doubles, for comparison with the exact integer form.
+// The size-ratio rule computed in doubles, for comparison with the exact
+// integer form.
 int RelativeSizeIndexInDoubles(int b, int r) {
   auto ratio = [](int i) {
     int n, d;
