@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/SymbolTable.h"
 #include "core/TextHelpers.h"
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
@@ -426,6 +427,17 @@ void TFmtNode::SetExtentFromText(int code, TFmtContext* context, TSizedFont* fon
   if (current)
     m_extent.Set(current->GetGlyphHeight(code, context), current->GetGlyphDepth(code, context),
                  current->GetCharWidth(code, context));
+}
+
+TFmtNode* CreateFmtNodeByClass(const char* className, const void* argument) {
+  if (!className) return nullptr;
+  XType* type = FindFirstTypeOfName(InternSymbol(className));
+  if (!type || type->GetClassName() != InternSymbol(className) || !type->IsKindOf(&TFmtNode::classType))
+    return nullptr;
+  XObject* made = type->Create(argument);
+  TFmtNode* node = CheckedCast<TFmtNode>(made);
+  if (!node) delete made;
+  return node;
 }
 
 // ----- Writers -----
