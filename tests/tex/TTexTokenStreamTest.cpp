@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,60 @@ TEST(TTexTokenStream, DestructionDeletesWhatTheStreamOwns) {
   stream->SetCurrent(Char('s'));
   stream.reset();
   EXPECT_EQ(body.list.size(), 2u);
+}
+
+// Random sequences of the stream's operations, over bodies and recordings
+// that outlive the stream: under the sanitizers no token is freed twice,
+// read after it is freed, or left without an owner (a leak).
+TEST(TTexTokenStream, RandomOperationsKeepOneOwnerPerToken) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    Body bodies[] = {Body("ab"), Body("xyz"), Body("q")};
+    std::vector<std::unique_ptr<TTexTokenArrayIterator>> kept;  // recordings, outliving the stream
+    TTexTokenStream stream;
+    std::vector<TTexTokenPtr> taken;
+    for (int step = 0; step < 400; ++step) {
+      switch (pick(11)) {
+        case 0: stream.PushBack(Char(char('a' + pick(26)))); break;
+        case 1: stream.PushTokenList(&bodies[pick(3)].list); break;
+        case 2: {
+          auto single = std::make_unique<TTexSingleTokenIterator>(Char('s'));
+          if (pick(2)) single->SetFinalToken(Char('f'));
+          stream.PushIterator(std::move(single));
+          break;
+        }
+        case 3:
+          if (!kept.empty()) stream.PushIterator(kept[size_t(pick(int(kept.size())))]->Clone());
+          break;
+        case 4: stream.SetCurrent(Char(char('A' + pick(26)))); break;
+        case 5:
+        case 6:
+          if (TTexToken* token = stream.Next()) {
+            EXPECT_NE(token->GetCharacter(), 0);
+          }
+          break;
+        case 7:
+          if (TTexTokenPtr token = stream.TakeCurrent()) taken.push_back(std::move(token));
+          break;
+        case 8: stream.DiscardCurrent(); break;
+        case 9: stream.StartRecording(pick(2) != 0); break;
+        case 10:
+          if (auto recorded = stream.StopRecording(pick(2) != 0)) {
+            if (pick(2))
+              kept.push_back(std::move(recorded));
+            else
+              stream.PushIterator(std::move(recorded));
+          }
+          break;
+      }
+      if (const TTexToken* current = stream.GetCurrent()) {
+        EXPECT_TRUE(current->IsCharacterToken()) << "seed " << seed;
+      }
+    }
+    while (stream.Next()) {
+    }
+  }
 }
 
 TEST(TTexTokenStream, InputFileExceptionIsCreatable) {
