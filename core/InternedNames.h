@@ -17,6 +17,17 @@ struct TNameEntry {
 
 // One entry of an X-macro name list: X(variable, text).
 #define QV_NAME_ENTRY(variable, text) {&variable, text},
+#define QV_DEFINE_NAME_VARIABLE(variable, text) const char* variable = nullptr;
+
+// At file scope of one source: defines the variables of the X-macro name
+// list LIST (X(variable, text) for each name), their entries TABLE_entries
+// and the table TABLE over them.
+#define QV_DEFINE_INTERNED_NAMES(LIST, TABLE)                 \
+  LIST(QV_DEFINE_NAME_VARIABLE)                               \
+  namespace {                                                 \
+  const TNameEntry TABLE##_entries[] = {LIST(QV_NAME_ENTRY)}; \
+  TInternedNameTable TABLE(TABLE##_entries);                  \
+  }
 
 class TInternedNameTable {
  public:

@@ -4,17 +4,7 @@
 
 #include "core/InternedNames.h"
 
-#define QV_DEFINE_MATHML_NAME(variable, text) const char* variable = nullptr;
-QV_MATHML_NAMES(QV_DEFINE_MATHML_NAME)
-#undef QV_DEFINE_MATHML_NAME
-
-namespace {
-
-const TNameEntry kMathMLNames[] = {QV_MATHML_NAMES(QV_NAME_ENTRY)};
-static_assert(std::size(kMathMLNames) == kMathMLNameCount);
-
-TInternedNameTable g_mathMLNames(kMathMLNames);
-
-}  // namespace
+QV_DEFINE_INTERNED_NAMES(QV_MATHML_NAMES, g_mathMLNames)
+static_assert(std::size(g_mathMLNames_entries) == kMathMLNameCount);
 
 void InitMathMLNames() { g_mathMLNames.EnsureInterned(); }
