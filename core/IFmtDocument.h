@@ -1,10 +1,12 @@
-// The document as the readers and the formatter see it: the one narrow
-// interface through which the TeX token source and the format context reach
-// the document they read or lay out. The document node implements it; the
-// readers and the context hold a pointer to it and never own the document.
+// The document as the readers, the formatter and the host services see it:
+// the one pointer through which the TeX token source, the format context,
+// URL requests and the host reach the document they read, lay out or fetch
+// for. The document node implements it; everyone else holds a pointer to it
+// and never owns the document. The host knows a document by this pointer.
 //
-// Keeping the document behind this interface lets the TeX reader and the
-// format context be built and tested without the document node's classes.
+// Keeping the document behind this interface lets the readers, the format
+// context and the host services be built and tested without the document
+// node's classes, which stand above them.
 #pragma once
 
 #include "platform/CString.h"
@@ -54,8 +56,9 @@ class IFmtDocument {
   virtual int GetRecomposeMode() = 0;
   virtual int SetRecomposeMode(int mode) = 0;
 
-  // The document's own URL, against which names in it resolve:
-  // "file:///absolute/path" for a local document, else the URL it came
-  // from; empty when unknown.
+  // The document's own URL, against which names in it (\input, images,
+  // links) resolve: "file:///absolute/path" for a local document, else the
+  // URL it came from (the page's, for inline text); empty when unknown. The
+  // document object that made the document tells it its address.
   virtual CString GetBaseUrl() = 0;
 };

@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "core/ParseErrors.h"
 #include "platform/DialogDriver.h"
 #include "platform/WindowLayer.h"
 #include "platform/wingdi.h"
+#include "plugin/ParseErrorDialogs.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
-#include "tex/ParseErrorDialogs.h"
-#include "tex/ParseErrors.h"
 
 namespace {
 

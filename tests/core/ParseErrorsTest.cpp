@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "core/ParseErrors.h"
 #include "platform/CString.h"
 #include "platform/Profile.h"
 #include "tests/support/RecordingParseErrorUi.h"
-#include "tex/ParseErrors.h"
 
 namespace {
 

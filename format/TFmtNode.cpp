@@ -1,10 +1,10 @@
-#include "core/TFmtNode.h"
+#include "format/TFmtNode.h"
 
 #include <cstring>
 #include <utility>
 #include <vector>
 
-#include "core/NodeAreaCollector.h"
+#include "core/SymbolTable.h"
 #include "core/TextHelpers.h"
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
@@ -12,11 +12,11 @@
 #include "core/XText.h"
 #include "core/XType.h"
 #include "format/FmtColors.h"
+#include "format/MathMLOutput.h"
+#include "format/NodeAreaCollector.h"
 #include "format/TFmtContext.h"
 #include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
-#include "mathml/MathMLNames.h"
-#include "mathml/MathMLWriter.h"
 #include "platform/CWnd.h"
 
 IMPLEMENT_XTYPE(TFmtNode)
@@ -28,13 +28,8 @@ constexpr QVDomNodeTable kNodeTable = xdom::NodeEntries();
 }  // namespace
 
 void TFmtNode::RegisterType(XType& t) {
-  t.SetClassName("TFmtNode");
-  t.SetFunctions(&XType::CreateObject<TFmtNode>, &xdom::ToOwnInterface<TFmtNode>, &xdom::FromOwnInterface);
-  t.SetNamespace(g_atomTex);
-  t.SetNodeName("#node");
-  t.SetNodeType(0);
-  t.AddBaseType(&XObject::classType);
-  t.RegisterOwnNames();
+  t.Describe({"TFmtNode", "#node", 0, &g_atomTex, &XObject::classType, &XType::CreateObject<TFmtNode>,
+              &xdom::ToOwnInterface<TFmtNode>, &xdom::FromOwnInterface});
 }
 
 // ----- Construction -----
@@ -150,9 +145,8 @@ void TFmtNode::SetFocus(CWnd* window) {
 BOOL TFmtNode::HitTest(POINT point) { return m_extent.ExtentContainsPoint(POINT{m_x, m_y}, point) != 0; }
 
 void TFmtNode::WriteMathML(CString& text, int indent) {
-  InitMathMLNames();
   WriteMathMLNewLine(text, indent);
-  WriteMathMLLeaf(text, g_mmlMi, "UNKNOWN");
+  WriteMathMLLeaf(text, "mi", "UNKNOWN");
 }
 
 void TFmtNode::WriteLaTeXGroup(CString& text, int& column) {
@@ -428,20 +422,22 @@ void TFmtNode::PopHighlightColors(TFmtContext* context) {
 // ----- Measuring -----
 
 void TFmtNode::SetExtentFromText(int code, TFmtContext* context, TSizedFont* font) {
-  TSizedFont* previous = GetCurrentSizedFont();
-  const bool swap = font && font != previous;
-  if (swap) {
-    font->SelectInto(context);
-    SetCurrentSizedFont(font);
-  }
+  TFontSelection selection(context, font);
   TSizedFont* current = GetCurrentSizedFont();
   if (current)
     m_extent.Set(current->GetGlyphHeight(code, context), current->GetGlyphDepth(code, context),
                  current->GetCharWidth(code, context));
-  if (swap) {
-    if (previous) previous->SelectInto(context);
-    SetCurrentSizedFont(previous);
-  }
+}
+
+TFmtNode* CreateFmtNodeByClass(const char* className, const void* argument) {
+  if (!className) return nullptr;
+  XType* type = FindFirstTypeOfName(InternSymbol(className));
+  if (!type || type->GetClassName() != InternSymbol(className) || !type->IsKindOf(&TFmtNode::classType))
+    return nullptr;
+  XObject* made = type->Create(argument);
+  TFmtNode* node = CheckedCast<TFmtNode>(made);
+  if (!node) delete made;
+  return node;
 }
 
 // ----- Writers -----

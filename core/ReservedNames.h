@@ -1,5 +1,6 @@
-// The reserved names: interned once at start-up and kept in process-wide
-// variables, so the formatter compares names against them by pointer.
+// The reserved names: interned once at start-up (InitFormatter) and kept in
+// process-wide variables, so the readers and the formatter compare names
+// against them by pointer. They die with the global symbol table.
 #pragma once
 
 // X(variable, text) for each of the 132 reserved names.
@@ -151,8 +152,3 @@ constexpr int kReservedNameCount = 132;
 
 // Interns every reserved name and stores it in its variable.
 void InternReservedNames();
-
-// The formatter's one-time start-up: the reserved names, then the math
-// symbol classes and the named colours. Later calls do nothing until the
-// global symbol table is destroyed, which resets the names and the flag.
-void InitFormatter();

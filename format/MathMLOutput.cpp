@@ -1,4 +1,4 @@
-#include "mathml/MathMLWriter.h"
+#include "format/MathMLOutput.h"
 
 void WriteMathMLNewLine(CString& text, int indent) {
   text += '\n';

@@ -1,8 +1,8 @@
-#include "core/NodeAreaCollector.h"
+#include "format/NodeAreaCollector.h"
 
 #include <utility>
 
-#include "core/TFmtNode.h"
+#include "format/TFmtNode.h"
 #include "platform/wingdi.h"
 
 namespace {

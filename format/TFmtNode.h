@@ -263,6 +263,14 @@ class TFmtNode : public XDomNode {
 // part stands for that part's node. Null when there is none.
 TFmtNode* ToFmtNode(XObject* object);
 
+// A new formatted node of the class registered under the class name, made
+// by its factory with the argument; null when no formatted-node class of
+// that name is registered. This is how a library makes nodes of a class
+// that a library above it defines (a horizontal list makes mathematics, the
+// reader makes document nodes): by name through the class registry, never
+// by including the upper library.
+TFmtNode* CreateFmtNodeByClass(const char* className, const void* argument = nullptr);
+
 // The verbatim LaTeX writer: a text holding a line feed (or any text when
 // forced) becomes a verbatim environment on lines of its own; other text
 // becomes \verb with a delimiter the text does not contain.

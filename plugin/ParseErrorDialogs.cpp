@@ -1,4 +1,4 @@
-#include "tex/ParseErrorDialogs.h"
+#include "plugin/ParseErrorDialogs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/TFmtEltNode.h"
+#include "format/TFmtEltNode.h"
 
 #include <cstring>
 
@@ -54,13 +54,8 @@ bool IsSelectedName(const char* name) { return name && std::strcmp(name, "is-sel
   }
 
 void TFmtEltNode::RegisterType(XType& t) {
-  t.SetClassName("TFmtEltNode");
-  t.SetFunctions(&XType::CreateObject<TFmtEltNode>, &xdom::ToOwnInterface<TFmtEltNode>, &xdom::FromOwnInterface);
-  t.SetNamespace(g_atomTex);
-  t.SetNodeName("#element");
-  t.SetNodeType(QV_DOM_ELEMENT_NODE);
-  t.AddBaseType(&TFmtNode::classType);
-  t.RegisterOwnNames();
+  t.Describe({"TFmtEltNode", "#element", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtNode::classType,
+              &XType::CreateObject<TFmtEltNode>, &xdom::ToOwnInterface<TFmtEltNode>, &xdom::FromOwnInterface});
 }
 
 TFmtEltNode::TFmtEltNode() { SetUpElement(); }

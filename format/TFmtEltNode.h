@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "core/TFmtNode.h"
 #include "core/XElement.h"
+#include "format/TFmtNode.h"
 
 class TFmtEltNode : public TFmtNode {
   DECLARE_XTYPE(TFmtEltNode)

@@ -3,8 +3,8 @@
 // list of every error collected during a load (dialog 3002).
 #pragma once
 
+#include "core/ParseErrors.h"
 #include "platform/CDialog.h"
-#include "tex/ParseErrors.h"
 
 class CParseErrorDialog : public CDialog {
  public:

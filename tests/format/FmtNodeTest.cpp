@@ -3,16 +3,19 @@
 // face (interfaces, child lists, attributes) and the LaTeX writers.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/NodeAreaCollector.h"
-#include "core/TFmtEltNode.h"
-#include "core/TextHelpers.h"
 #include "core/SymbolTable.h"
+#include "core/TextHelpers.h"
 #include "core/XElement.h"
 #include "core/XNodeList.h"
 #include "core/XType.h"
+#include "format/NodeAreaCollector.h"
+#include "format/TFmtEltNode.h"
+#include "format/TFmtElementNode.h"
+#include "format/TFmtUnitNode.h"
 #include "mathml/MathMLNames.h"
 #include "tests/support/DomTestSupport.h"
 #include "tests/support/FmtTestNodes.h"
@@ -116,6 +119,19 @@ TEST(FmtNode, MathMLPlaceholderIsAnUnknownLeafOnANewLine) {
   EXPECT_EQ(g_mmlMi, InternSymbol("mi"));
   EXPECT_EQ(g_mmlAnnotationXml, InternSymbol("annotation-xml"));
   EXPECT_EQ(g_mmlXor, InternSymbol("xor"));
+}
+
+// A lower library makes nodes of upper classes by class name: only a
+// registered formatted-node class answers, and only to its class name.
+TEST(FmtNode, CreatedByClassNameThroughTheRegistry) {
+  std::unique_ptr<TFmtNode> unit(CreateFmtNodeByClass("TFmtUnitNode"));
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(unit->GetType(), &TFmtUnitNode::classType);
+  std::unique_ptr<TFmtNode> element(CreateFmtNodeByClass("TFmtElementNode", "column-info"));
+  ASSERT_NE(element, nullptr);
+  EXPECT_STREQ(element->getNodeName(), "column-info") << "the argument reaches the factory";
+  for (const char* name : {"unit", "XElement", "TFmtNoSuchNode", "", static_cast<const char*>(nullptr)})
+    EXPECT_EQ(std::unique_ptr<TFmtNode>(CreateFmtNodeByClass(name)), nullptr) << (name ? name : "(null)");
 }
 
 TEST(FmtNode, WriteVerbatim) {

@@ -1,4 +1,4 @@
-#include "tex/ParseErrors.h"
+#include "core/ParseErrors.h"
 
 #include "platform/Profile.h"
 #include "platform/ResetRegistry.h"
