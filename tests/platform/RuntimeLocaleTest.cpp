@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "platform/ResetRegistry.h"
@@ -193,6 +194,31 @@ TEST_F(RuntimeLocaleTest, SystemCodePageIsTakenOnceFromTheUsersLocale) {
   EXPECT_EQ(GetACP(), 932u);
   EXPECT_TRUE(IsDBCSLeadByte(0x81));
   EXPECT_TRUE(IsDBCSLeadByteEx(CP_ACP, 0xE0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RuntimeLocaleNames, RandomNamesAreAcceptedOrRefusedWhole) {
+  std::mt19937 rng(36);
+  for (int i = 0; i < 2000; ++i) {
+    std::string name;
+    int n = int(rng() % 40);
+    for (int k = 0; k < n; ++k) name += char(1 + rng() % 255);
+    if (i % 3 == 0) name = "German_" + name;
+    if (i % 5 == 0) name += ".1252";
+    std::string before = qv::GetRuntimeLocale();
+    const char* got = qv::SetRuntimeLocale(name.c_str());
+    if (!got) {
+      EXPECT_EQ(before, qv::GetRuntimeLocale());
+    } else {
+      EXPECT_STREQ(got, qv::GetRuntimeLocale());
+    }
+    std::string posix = qv::WindowsLocaleName(name.c_str());
+    EXPECT_FALSE(posix.empty());
+  }
+  qv::RunAllResets();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <string>
 
 #include "platform/RuntimeLocale.h"
@@ -290,6 +292,42 @@ TEST(CountryProfileTest, PhoneChecks) {
     p.accepted = r.accepted;
     EXPECT_EQ(Check([&] { GetCountryProfile(r.country)->CheckPhone(&p); }).id, r.raised)
         << r.country << " " << r.phone << " " << r.extension;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Random texts in every field: each check answers with a message of its
+// table or passes, whatever the locale.
+TEST(CountryProfileTest, RandomFieldsGetMessagesOfTheTable) {
+  const std::set<int> known = {0, 102, 103, 104, 105, 106, 107, 108, 109, 125, 133, 134, 136, 601, 602, 603, 605, 606, 935};
+  std::mt19937 rng(36);
+  auto randomText = [&] {
+    std::string t;
+    int n = int(rng() % 12);
+    for (int i = 0; i < n; ++i) t += char(1 + rng() % 255);
+    return CString(t);
+  };
+  for (const char* locale : {"C", "Japanese_Japan.932", "English_United States.1252", "Greek_Greece.1253"}) {
+    qv::SetRuntimeLocale(locale);
+    for (int i = 0; i < 200; ++i) {
+      int country = int(rng() % 171) - 1;
+      Address a;
+      a.index = country;
+      a.street = randomText(), a.poBox = randomText(), a.city = randomText(), a.zip = randomText();
+      a.state = randomText();
+      Name n;
+      n.first = randomText(), n.last = randomText(), n.initial = randomText(), n.prefix = randomText();
+      n.suffix = randomText();
+      Phone p;
+      p.phone = randomText(), p.extension = randomText();
+      CCountryProfile* profile = GetCountryProfile(country);
+      for (int id : {Check([&] { profile->CheckAddress(&a); }).id, Check([&] { profile->CheckName(&n); }).id,
+                     Check([&] { profile->CheckPhone(&p); }).id})
+        EXPECT_TRUE(known.count(id)) << id;
+    }
   }
 }
 

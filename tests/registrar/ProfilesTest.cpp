@@ -116,8 +116,9 @@ TEST(LanguageProfileTest, ChosenFromTheUsersLocale) {
 TEST(LanguageProfileTest, ABundleBesideTheProgramKeepsItsLanguage) {
   regtest::WriteFile(regtest::ProgramDir() + "/PRZorCHS.res",
                      "QVRES 1\n[strings]\n564 \"\xd7\xa2\xb2\xe1\"\n102 \"\xc3\xfb\xd7\xd6\"\n");
-  qv::SetRuntimeLocale("Chinese_Taiwan.950");
-  std::unique_ptr<CLanguageProfile> chinese = FindLanguageProfile("chinese");
+  ::setenv("LC_ALL", "zh_TW.Big5", 1);
+  CLanguageProfile* chinese = GetLanguageProfile();  // "Chinese_Taiwan.950" is cut to "chinese"
+  EXPECT_EQ(regtest::Output(), "Chinese_Taiwan.950PRZorCHS.res 5\n");
   EXPECT_EQ(chinese->GetLanguageId(), 5);
   EXPECT_NE(AfxGetResourceHandle(), AfxGetInstanceHandle());
   CString caption;
