@@ -26,6 +26,8 @@ namespace {
 constexpr size_t kMaxFileBytes = 16u << 20;
 constexpr size_t kMaxValueBytes = 1u << 20;
 constexpr size_t kMaxKeyName = 255;
+constexpr size_t kMaxKeyDepth = 512;
+constexpr size_t kMaxValueName = 16383;
 
 enum class Hive { ClassesRoot, CurrentUser, LocalMachine };
 
@@ -537,7 +539,7 @@ LONG Descend(const KeyPath& base, LPCSTR subKey, KeyPath* out) {
     std::string part = s.substr(start, end - start);
     start = end + 1;
     if (part.empty()) continue;
-    if (part.size() > kMaxKeyName) return ERROR_INVALID_PARAMETER;
+    if (part.size() > kMaxKeyName || out->parts.size() >= kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
     for (char c : part)
       if (static_cast<unsigned char>(c) < 0x20 || c == '[' || c == ']' || c == 0x7F) return ERROR_INVALID_PARAMETER;
     out->parts.push_back(part);
@@ -724,7 +726,8 @@ LONG RegQueryValueEx(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE d
 }
 
 LONG RegSetValueEx(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD size) {
-  if ((!data && size) || size > kMaxValueBytes) return ERROR_INVALID_PARAMETER;
+  if ((!data && size) || size > kMaxValueBytes || (valueName && std::strlen(valueName) > kMaxValueName))
+    return ERROR_INVALID_PARAMETER;
   std::lock_guard lock(S().mutex);
   KeyPath path;
   REGSAM access;

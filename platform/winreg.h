@@ -66,7 +66,8 @@ constexpr DWORD REG_CREATED_NEW_KEY = 1;
 constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
 // Opens an existing key: ERROR_FILE_NOT_FOUND when there is none. The
-// handle allows what the access mask asks for.
+// handle allows what the access mask asks for. Key names are at most 255
+// bytes without control bytes or brackets, 512 levels deep.
 LONG RegOpenKeyEx(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);
 // Opens the key, creating it and the keys above it when missing. The class
 // text and the options are accepted and not kept.
@@ -78,7 +79,7 @@ LONG RegCloseKey(HKEY key);
 // terminating zero.
 LONG RegQueryValueEx(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
 // Stores the bytes as a value of the type (a string without its
-// terminating zero; values are at most 1 MiB).
+// terminating zero; values are at most 1 MiB, names 16383 bytes).
 LONG RegSetValueEx(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 LONG RegDeleteValue(HKEY key, LPCSTR valueName);
 // The name of the index-th sub-key in alphabetical order; nameSize gives

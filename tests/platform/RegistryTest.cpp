@@ -245,6 +245,12 @@ TEST_F(RegistryTest, QueriesAnswerSizesAndRefuseShortBuffers) {
   EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\bad]name", 0, KEY_READ, &k), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(Set(HKEY_CURRENT_USER, kGeneral, "big", REG_BINARY, std::string((1u << 20) + 1, 'x')),
             ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(Set(HKEY_CURRENT_USER, kGeneral, std::string(16384, 'n').c_str(), REG_SZ, "x"), ERROR_INVALID_PARAMETER);
+  std::string deep;
+  for (int i = 0; i < 513; ++i) deep += "k\\";
+  EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, deep.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr),
+            ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, std::string(256, 'k').c_str(), 0, KEY_READ, &k), ERROR_INVALID_PARAMETER);
   // Deleting a value.
   ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kGeneral, 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteValue(k, "zip"), ERROR_SUCCESS);
