@@ -321,11 +321,12 @@ TEST_F(RegistryTest, UnreadableOrHostileFilesAreSurvived) {
   ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
   std::ofstream(AppFile(), std::ios::binary)
       << "garbage without equals\n[General\n ; comment\n[General]\n  spaced  =  value  \r\nn=dword:zz\n"
-         "h=hex:1,2\nt=hex(:00\nu=hex(1):41\n\xff\xfe=\x01\n=novalue\n[]\nlost=1\n";
+         "h=hex:1,2\nt=hex(:00\nv=hex(12\nu=hex(1):41\n\xff\xfe=\x01\n=novalue\n[]\nlost=1\n";
   EXPECT_EQ(Text(HKEY_CURRENT_USER, kGeneral, "spaced"), "value");
   EXPECT_EQ(Text(HKEY_CURRENT_USER, kGeneral, "n"), "dword:zz");
   EXPECT_EQ(Text(HKEY_CURRENT_USER, kGeneral, "h"), "hex:1,2");
   EXPECT_EQ(Text(HKEY_CURRENT_USER, kGeneral, "t"), "hex(:00");
+  EXPECT_EQ(Text(HKEY_CURRENT_USER, kGeneral, "v"), "hex(12");
   EXPECT_EQ(Text(HKEY_CURRENT_USER, kGeneral, "u"), "hex(1):41");
   EXPECT_EQ(Text(HKEY_CURRENT_USER, kGeneral, "\xff\xfe"), "\x01");
   EXPECT_EQ(Text(HKEY_CURRENT_USER, kGeneral, "lost"), "(missing)");  // in a section without a name
