@@ -146,9 +146,11 @@ void XTextData::DeleteAllParts() {
   while (XCharacterData* part = RemoveFirstPart()) DeleteChild(part);
 }
 
+// Each part's own characters: asking a part through the DOM would forward
+// to its outer object, whose interface may be this very run's.
 void XTextData::RecomputeText() {
   CString text;
-  for (XCharacterData* part : m_parts) text += part->getData();
+  for (XCharacterData* part : m_parts) text += part->DataImpl();
   m_text = text;
 }
 

@@ -124,6 +124,20 @@ const char* TTexTokenSource::PopDefinitionName() {
   return name;
 }
 
+BOOL TTexTokenSource::EnterNesting() {
+  if (m_parseNesting >= kMaxParseNesting) {
+    if (!m_nestingReported) ReportErrorId(kMsgNestedTooDeep);
+    m_nestingReported = true;
+    return FALSE;
+  }
+  ++m_parseNesting;
+  return TRUE;
+}
+
+void TTexTokenSource::LeaveNesting() {
+  if (m_parseNesting > 0) --m_parseNesting;
+}
+
 const char* TTexTokenSource::CurrentDefinitionName() {
   if (m_definitionNames.empty()) {
     ReportErrorId(kMsgMacroTokenOutsideDefinition);
@@ -152,6 +166,7 @@ bool TTexTokenSource::IncludedSourceEnded() {
 
 void TTexTokenSource::NextStreamToken() {
   m_stream->DiscardCurrent();  // at the end of input no token is current
+  if (m_waitingForInput) return;
   for (;;) {
     if (!m_stream->HasPushedBack()) {
       TTexTokenIterator* first = m_stream->GetFirstIterator();
@@ -182,8 +197,12 @@ void TTexTokenSource::NextStreamToken() {
     } else {
       SetScanState(kScanMidLine);
     }
-    if (TTexMacroArgToken* parameter = token->GetMacroArgToken(); parameter && !parameter->GetBinding())
-      parameter->SetBinding(CurrentDefinitionName());
+    // A parameter read outside every definition was reported when it was
+    // made; it is bound once a definition reads it, and not reported again
+    // each time it passes here.
+    if (TTexMacroArgToken* parameter = token->GetMacroArgToken();
+        parameter && !parameter->GetBinding() && !m_definitionNames.empty())
+      parameter->SetBinding(m_definitionNames.back());
     if (TMacroProperty* marker = token->GetEndedMacro()) {
       m_stream->DiscardCurrent();
       EndExpansion(marker);

@@ -196,6 +196,33 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // The end marker of a body or a substituted argument was read.
   void EndExpansion(TMacroProperty* marker);
 
+  // The digits that follow (blanks before them skipped): a digit, or a run
+  // that begins with one (given whole); anything else is given back and
+  // the text is "0". With EXPAND the tokens are read through GetToken;
+  // without, straight from the stream (the conditional stage reads \ifcase's
+  // number so, which must not start another conditional while it selects).
+  CString ReadDigitsText(BOOL expand = TRUE);
+  // A signed decimal number that follows: an optional "-", then a digit, or
+  // a run's digits and at most one "." (the characters from the first other
+  // one go back); "0" when no number follows (a "-" read before is dropped).
+  CString ReadNumberText();
+
+  // Set by the token loop that caught a CInputFileException: the text of an
+  // \input document has not arrived, so the parse ends there. From then on
+  // the source gives no more tokens, as at the end of its input; the
+  // document is read again when the file arrives.
+  void SetWaitingForInput() { m_waitingForInput = TRUE; }
+  BOOL IsWaitingForInput() const { return m_waitingForInput; }
+
+  // Groups, arguments and formulas read inside one another: a reader that
+  // nests enters before it reads its material and leaves after. Past the
+  // bound, entering fails (reported once per source) and the reader reads
+  // no deeper, so a hostile text cannot recurse the parser off the stack.
+  static constexpr int kMaxParseNesting = 1000;
+  BOOL EnterNesting();
+  void LeaveNesting();
+  int GetNesting() const { return m_parseNesting; }
+
   // Expansions (bodies and substitutions being read) nested deeper than
   // this are refused with a parse error, as is a conditional.
   static constexpr int kMaxConditionalNesting = 1000;
@@ -213,7 +240,6 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   int ConditionalSelection(const char* name);
   TTexTokenPtr ReadCsname();
   TTexTokenPtr ReadGlobal(TTexTokenPtr global);
-  int ReadCaseNumber();
   void Initialize();
   void BeginRawMode(TTexRawLineMode mode);
   void StoreToken(TTexTokenPtr token);
@@ -238,11 +264,14 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   BOOL m_picture = FALSE;
   BOOL m_tabbing = FALSE;
   BOOL m_readingUnit = FALSE;
+  BOOL m_waitingForInput = FALSE;
   std::unique_ptr<TInputStack> m_input;
   std::unique_ptr<TTexTokenStream> m_stream;
   std::vector<const char*> m_definitionNames;
   TTexScanState m_scanState = kScanNewLine;
   int m_conditionalDepth = 0;
+  int m_parseNesting = 0;
+  bool m_nestingReported = false;
   int m_rewriteDepth = 0;  // \csname and \global reading their operands
   std::vector<ArgumentFrame> m_frames;
   std::vector<TMacroBody*> m_activeBodies;  // referenced while being read

@@ -9,6 +9,7 @@
 #include "core/XNodeList.h"
 #include "core/XType.h"
 #include "format/TFmtCharacterDataNode.h"
+#include "format/TFmtCompoundNode.h"
 #include "tests/support/DomTestSupport.h"
 #include "tests/support/FmtTestNodes.h"
 
@@ -43,25 +44,6 @@ const TFmtMaterialMakers kTestMakers{
     },
     [](const char* word) { return static_cast<TFmtCharacterDataNode*>(new TTestMaterial('s', word)); },
 };
-
-// Stands in for the horizontal list, the parent whose character-data
-// children group into runs (the list class registers under this name).
-class TTestHorizontalList : public TFmtElementNode {
-  DECLARE_XTYPE(TTestHorizontalList)
- public:
-  TTestHorizontalList() : TFmtElementNode("hlist") {}
-};
-
-IMPLEMENT_XTYPE(TTestHorizontalList)
-
-void TTestHorizontalList::RegisterType(XType& t) {
-  t.SetClassName("TFmtCompoundNode");
-  t.SetFunctions(&XType::CreateObject<TTestHorizontalList>, &xdom::ToOwnInterface<TFmtNode>,
-                 &xdom::FromOwnInterface);
-  t.SetNamespace(g_atomTex);
-  t.AddBaseType(&TFmtElementNode::classType);
-  t.RegisterOwnNames();
-}
 
 class FmtCharacterDataTest : public FmtDocumentFixture {
  protected:
@@ -208,8 +190,7 @@ TEST_F(FmtCharacterDataTest, DeletingATextThatSpansPartsDeletesEveryPart) {
 }
 
 TEST_F(FmtCharacterDataTest, SiblingsInAHorizontalListShareOneTextRun) {
-  TTestHorizontalList::classType.Register();
-  auto* list = new TTestHorizontalList;
+  auto* list = new TFmtCompoundNode;
   root_->AppendItem(list);
   TTestMaterial* first = Word("ab");
   TTestMaterial* cd = Word("cd");
@@ -242,8 +223,7 @@ TEST_F(FmtCharacterDataTest, SiblingsInAHorizontalListShareOneTextRun) {
 // for the earlier word takes it over, and the later run, left without
 // parts, goes (the sanitizer sees a run left behind or a stale part).
 TEST_F(FmtCharacterDataTest, ARunTakesOverAWordOfAnotherRun) {
-  TTestHorizontalList::classType.Register();
-  auto* list = new TTestHorizontalList;
+  auto* list = new TFmtCompoundNode;
   root_->AppendItem(list);
   TTestMaterial* a = Word("ab");
   TTestMaterial* b = Word("cd");
