@@ -127,24 +127,27 @@ TFmtSequenceNode* ReadNumberStringArgument(TTexTokenSource* source) {
   return new TFmtSequenceNode(InternSymbol(text));
 }
 
+// A braced number reads as a list (the sign is a character of its own, the
+// digits a run): a word or a list gives the value of the digits of its
+// plain text, each "-" flipping the sign, other characters ignored.
 int ReadIntegerArgument(TTexTokenSource* source) {
   NodeHolder argument = Hold(ReadArgument(source, TRUE));
-  if (auto* word = CheckedCast<TFmtSequenceNode>(argument.get())) {
-    const char* text = word->GetSequenceText();
-    int64_t value = 0;
-    bool negative = false;
-    for (const char* c = text ? text : ""; *c; ++c) {
-      if (*c == '-') negative = !negative;
-      if (*c >= '0' && *c <= '9') value = std::min<int64_t>(value * 10 + (*c - '0'), int64_t(INT_MAX) + 1);
-    }
-    if (negative) return int(-value);
-    return int(std::min<int64_t>(value, INT_MAX));
-  }
   if (auto* character = CheckedCast<TFmtCharacterNode>(argument.get())) {
     const char c = character->GetCharacter();
     return c >= '0' && c <= '9' ? c - '0' : 0;
   }
-  return 0;
+  if (!CheckedCast<TFmtSequenceNode>(argument.get()) && !CheckedCast<TFmtCompoundNode>(argument.get())) return 0;
+  CString text;
+  argument->GetText(text);
+  int64_t value = 0;
+  bool negative = false;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const char c = text[i];
+    if (c == '-') negative = !negative;
+    if (c >= '0' && c <= '9') value = std::min<int64_t>(value * 10 + (c - '0'), int64_t(INT_MAX) + 1);
+  }
+  if (negative) return int(-value);
+  return int(std::min<int64_t>(value, INT_MAX));
 }
 
 TFmtUnitNode* ReadDimension(TTexTokenSource* source) {

@@ -504,10 +504,16 @@ TFmtCompoundNode* TFmtCompoundNode::ParseTokens(TTexTokenSource* source, int* st
     } catch (CInputFileException* e) {
       e->Delete();
       source->SetWaitingForInput();
-      AppendWaitingText();
       ended = kListEndedWaiting;
       break;
     }
+  }
+  if (source->IsWaitingForInput()) {
+    ended = kListEndedWaiting;
+    // The text that says why the load ended goes into the list the whole
+    // source is read into; inner lists (an optional argument a definition
+    // drops) would lose it.
+    if (source->GetNesting() == 0 && source->TakeWaitingNotice()) AppendWaitingText();
   }
   if (stop) *stop = ended;
   return this;

@@ -169,8 +169,8 @@ class TFmtCompoundNode : public TFmtEltNode {
   // mathematics) until a handler ends the list or the source has no more,
   // making each token's node, parsing it and merging the result in. STOP
   // is set to how the list ended (kListEnded...). An \input document that
-  // has not arrived yet ends the list (and the source) with the waiting
-  // text. Returns this list.
+  // has not arrived yet ends the list and the source: every list being read
+  // ends, and the outermost shows the waiting text. Returns this list.
   TFmtCompoundNode* ParseTokens(TTexTokenSource* source, int* stop, const TTokenHandlers* handlers);
 
  private:

@@ -269,7 +269,8 @@ void TFmtSequenceNode::HighlightFrom(int offset) {
 }
 
 void TFmtSequenceNode::HighlightTo(int offset) {
-  const int end = std::min(offset, GetTextLength() - 1);
+  // An end before the word marks nothing.
+  const int end = std::max(std::min(offset, GetTextLength() - 1), -1);
   if (m_ranges.empty()) {
     HighlightRange range;
     range.start = 0;

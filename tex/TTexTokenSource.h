@@ -213,6 +213,12 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // document is read again when the file arrives.
   void SetWaitingForInput() { m_waitingForInput = TRUE; }
   BOOL IsWaitingForInput() const { return m_waitingForInput; }
+  // True once, for the list that shows the reader why the load ended.
+  BOOL TakeWaitingNotice() {
+    const BOOL first = m_waitingForInput && !m_waitingNoticeTaken;
+    if (first) m_waitingNoticeTaken = TRUE;
+    return first;
+  }
 
   // Groups, arguments and formulas read inside one another: a reader that
   // nests enters before it reads its material and leaves after. Past the
@@ -265,6 +271,7 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   BOOL m_tabbing = FALSE;
   BOOL m_readingUnit = FALSE;
   BOOL m_waitingForInput = FALSE;
+  BOOL m_waitingNoticeTaken = FALSE;
   std::unique_ptr<TInputStack> m_input;
   std::unique_ptr<TTexTokenStream> m_stream;
   std::vector<const char*> m_definitionNames;

@@ -115,3 +115,9 @@ void InstallBuiltinMacros() {
   RegisterSymbolTableReset("built-in macros", [] { g_installed = false; });
   for (const char* text : kBuiltinMacros) TFmtNode::DeleteNode(ParseTeXString(text, nullptr));
 }
+
+int GetBuiltinMacroCount() { return int(sizeof kBuiltinMacros / sizeof kBuiltinMacros[0]); }
+
+const char* GetBuiltinMacroText(int index) {
+  return index >= 0 && index < GetBuiltinMacroCount() ? kBuiltinMacros[index] : nullptr;
+}

@@ -6,3 +6,6 @@
 
 // Parses the 91 texts; does its work once per global symbol table.
 void InstallBuiltinMacros();
+// The texts, in the order they are parsed.
+int GetBuiltinMacroCount();
+const char* GetBuiltinMacroText(int index);
