@@ -64,7 +64,7 @@ TFmtGlueNode::TFmtGlueNode(BOOL userSupplied, BOOL horizontal)
 TFmtGlueNode::TFmtGlueNode(const TFmtGlueNode& source)
     : TFmtCharacterDataNode(source), m_kind(source.m_kind), m_glueFlags(source.m_glueFlags) {
   SetSetWidth(TFmtUnitNode::Copy(source.m_set));
-  SetNaturalWidth(TFmtUnitNode::Copy(source.m_natural));
+  if (source.m_natural) SetNaturalWidth(TFmtUnitNode::Copy(source.m_natural));
   SetStretch(TFmtUnitNode::Copy(source.m_stretch));
   SetShrink(TFmtUnitNode::Copy(source.m_shrink));
 }
@@ -76,7 +76,11 @@ TFmtGlueNode::~TFmtGlueNode() {
 void TFmtGlueNode::SetUpData() {
   // The DOM reads a horizontal space of the document as one blank.
   GetCharacterDataImplementation()->SetDataImpl(IsUserSupplied() && IsHorizontal() ? " " : "");
+}
+
+TFmtUnitNode* TFmtGlueNode::GetNaturalWidth() {
   if (!m_natural) SetNaturalWidth(nullptr);
+  return m_natural;
 }
 
 XObject* TFmtGlueNode::Clone() const { return new TFmtGlueNode(*this); }
@@ -155,7 +159,8 @@ TFmtExtent* TFmtGlueNode::ComputeExtent(TFmtContext* context) {
       SetNaturalWidth(new TFmtUnitNode(width, 1, TFmtUnitNode::kInternal));
     SetSetWidth(nullptr);
   }
-  const int value = TFmtUnitNode::DeviceValue(m_set ? m_set : m_natural, context);
+  const TFmtUnitNode* effective = m_set ? m_set : m_natural;
+  const int value = effective ? TFmtUnitNode::DeviceValue(effective, context) : 0;
   if (IsHorizontal())
     extent.width = value;
   else
@@ -189,7 +194,7 @@ void TFmtGlueNode::WriteLaTeX(CString& text, int& column) {
     Append(text, column, "\\kern ");
   else if (m_kind == kGlueGeneral)
     Append(text, column, h ? "\\hskip " : "\\vskip ");
-  m_natural->WriteLaTeX(text, column);
+  GetNaturalWidth()->WriteLaTeX(text, column);
   if (!IsZeroOrNone(m_stretch)) {
     Append(text, column, " plus ");
     m_stretch->WriteLaTeX(text, column);

@@ -75,9 +75,10 @@ class TFmtGlueNode : public TFmtCharacterDataNode {
   BOOL IsHorizontal() const { return (m_glueFlags & kHorizontal) != 0; }
 
   // The lengths; the glue owns them and holds them as its children. Each
-  // setter deletes the length it replaces; null leaves none (the natural
-  // width becomes a zero length).
-  TFmtUnitNode* GetNaturalWidth() const { return m_natural; }
+  // setter deletes the length it replaces; null leaves none. The natural
+  // width is never none: a glue made without one has a zero length, made
+  // when first asked for (a document has a glue for every blank).
+  TFmtUnitNode* GetNaturalWidth();
   TFmtUnitNode* GetSetWidth() const { return m_set; }
   TFmtUnitNode* GetStretch() const { return m_stretch; }
   TFmtUnitNode* GetShrink() const { return m_shrink; }
