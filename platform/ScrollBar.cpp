@@ -286,3 +286,18 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, LPCRECT rect, LPCRECT clip) {
   InvalidateRect(hwnd, clip ? clip : rect, TRUE);
   return TRUE;
 }
+
+int GetSystemMetrics(int index) {
+  switch (index) {
+    case SM_CXSCREEN:
+      return 1024;
+    case SM_CYSCREEN:
+      return 768;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+      return kArrow;
+    case SM_CYCAPTION:
+      return 18;
+  }
+  return 0;
+}
