@@ -75,14 +75,17 @@ void TrackThumb(HWND hwnd, int bar, POINT pressed) {
       PostQuitMessage(int(msg.wParam));
       break;
     }
-    if (msg.hwnd == hwnd && (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP)) {
-      // Client coordinates of the captured window, moved into its window
-      // coordinates.
-      RECT in = NonClientInsets(Find(hwnd)->style, Find(hwnd)->exStyle);
-      const int along = (vertical ? GET_Y_LPARAM(msg.lParam) + in.top : GET_X_LPARAM(msg.lParam) + in.left) - grab;
+    const bool move = msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE;
+    const bool up = msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP;
+    if (msg.hwnd == hwnd && (move || up)) {
+      // The pointer's screen position when the message was made, in the
+      // window's coordinates.
+      RECT wr{};
+      GetWindowRect(hwnd, &wr);
+      const int along = (vertical ? msg.pt.y - wr.top : msg.pt.x - wr.left) - grab;
       pos = PositionAt(hwnd, bar, along);
       Find(hwnd)->scroll[bar].trackPos = pos;
-      if (msg.message == WM_LBUTTONUP) break;
+      if (up) break;
       SendMessage(hwnd, message, MAKEWPARAM(SB_THUMBTRACK, pos), 0);
       continue;
     }
