@@ -29,6 +29,7 @@
 #include "host/PluginScan.h"
 #include "platform/CString.h"
 #include "platform/DialogDriver.h"
+#include "platform/ResetRegistry.h"
 #include "platform/WindowLayer.h"
 
 namespace {
@@ -365,5 +366,7 @@ int main(int argc, char** argv) {
   qv::SetDialogDriver(nullptr);
   qv::CloseDisplay();
   g_view = View{};
+  // The process ends: the platform's caches go with it.
+  qv::RunAllResets();
   return exitCode;
 }

@@ -49,7 +49,7 @@ class TestHost : public THostServices {
   CString GetBaseUrl(TFmtDocumentNode* document) override;
   bool RequestUrl(TFmtDocumentNode* document, const CString& url, TUrlRequest* request, void* context) override;
   void CancelUrlRequest(TUrlRequest* request) override;
-  bool ReadUrlText(TFmtDocumentNode* document, const CString& url, CString& text) override;
+  TInputText ReadUrlText(TFmtDocumentNode* document, const CString& url, CString& text) override;
 
  private:
   struct Pending {
