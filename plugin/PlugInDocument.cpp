@@ -145,6 +145,11 @@ int CQuorvexPlugInDocument::LoadDocument() {
   return loaded_;
 }
 
+void CQuorvexPlugInDocument::SetLoaded(int loaded) {
+  loaded_ = loaded;
+  if (!loaded) failedInputs_.clear();
+}
+
 int CQuorvexPlugInDocument::CanOpenFile() {
   if (CanOpen(fileName_)) return 1;
   CString format;
@@ -212,8 +217,7 @@ void CQuorvexPlugInDocument::ReadTeX(TTexTokenSource& source) {
   ShowCollectedParseErrors();
   SetParseErrorMode(mode);
   tree_->SetRecomposeMode(3);
-  // The failures this read has shown are forgotten: a later read asks again.
-  std::erase_if(failedInputs_, [](const auto& f) { return f.second; });
+
 }
 
 void CQuorvexPlugInDocument::AfterDocumentLoaded() {

@@ -71,7 +71,9 @@ class CQuorvexPlugInDocument : public CDocument {
   // Reads the document at most once until SetLoaded(0) asks again; 0 when
   // there is nothing to read yet.
   int LoadDocument();
-  void SetLoaded(int loaded) { loaded_ = loaded; }
+  // SetLoaded(0) asks for a new read of the document (new content): the
+  // \input downloads that failed are asked for again.
+  void SetLoaded(int loaded);
   int IsLoaded() const { return loaded_; }
   int IsLoading() const { return loading_; }
 
@@ -124,7 +126,8 @@ class CQuorvexPlugInDocument : public CDocument {
   std::unique_ptr<TFmtContext_Win> context_;
   std::unique_ptr<TDocumentInputRequest> inputRequest_;
   std::vector<std::unique_ptr<TDocumentInputRequest>> spentRequests_;
-  // \input URLs whose download failed, and whether a read has shown them.
+  // \input URLs whose download failed: they read as missing until the
+  // document gets new content, so a failure is asked for once per content.
   std::map<std::string, bool> failedInputs_;
   std::vector<TUrlRequest*> cancelled_;  // destroyed while a record was delivered
 };

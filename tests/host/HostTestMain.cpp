@@ -7,12 +7,16 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/ResetRegistry.h"
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   std::string dir = (std::filesystem::temp_directory_path() / "qvhost-config-XXXXXX").string();
   if (!::mkdtemp(dir.data())) return 1;
   ::setenv("QUORVEX_CONFIG_HOME", dir.c_str(), 1);
   const int result = RUN_ALL_TESTS();
+  // The platform's caches go as the process ends.
+  qv::RunAllResets();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   return result;
