@@ -14,8 +14,10 @@ struct Entry {
   const void* module;  // load address of the module that registered it
 };
 std::vector<Entry>& Entries() {
-  static std::vector<Entry> entries;
-  return entries;
+  // Never destroyed: libraries unloaded as the process ends take their
+  // resets out after the program's static objects are gone.
+  static auto* entries = new std::vector<Entry>;
+  return *entries;
 }
 
 const void* ModuleOf(const void* address) {
