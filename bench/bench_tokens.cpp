@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "plugin/AppStartUp.h"
 #include "tex/TTexTokenSource.h"
 
 namespace {
@@ -47,4 +48,11 @@ BENCHMARK(BM_TokeniseLatex)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMilli
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  qv::ReaderStartUp();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/Encodings.h"
+#include "core/ParseErrors.h"
 #include "core/TXmlParser.h"
-#include "tex/ParseErrors.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #ifndef QV_CORE_DOM_INTERFACE_H
 #define QV_CORE_DOM_INTERFACE_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -210,6 +211,133 @@ struct QVDomImplementation {
 
 /* The node type of a handle, read through entry 3 of its table. */
 #define QV_DOM_NODE_TYPE(handle) ((handle)->table->getNodeType(handle))
+
+/* The entry numbers are the interface: each member is pinned to its
+ * position, counted in function pointers from 0, and each table to its
+ * size, so a change of order or size fails to compile. */
+#ifdef __cplusplus
+#define QV_DOM_STATIC_ASSERT(condition, message) static_assert(condition, message)
+#else
+#define QV_DOM_STATIC_ASSERT(condition, message) _Static_assert(condition, message)
+#endif
+#define QV_DOM_ENTRY(Table, member, n) \
+  QV_DOM_STATIC_ASSERT(offsetof(Table, member) == (n) * sizeof(void (*)(void)), #Table "." #member " is entry " #n)
+#define QV_DOM_ENTRIES(Table, n) \
+  QV_DOM_STATIC_ASSERT(sizeof(Table) == (n) * sizeof(void (*)(void)), #Table " has " #n " entries")
+
+QV_DOM_STATIC_ASSERT(offsetof(QVDomNode, table) == 0, "a node handle begins with its table");
+QV_DOM_STATIC_ASSERT(offsetof(QVDomNodeList, table) == 0, "a node list begins with its table");
+QV_DOM_STATIC_ASSERT(offsetof(QVDomNamedNodeMap, table) == 0, "a named node map begins with its table");
+QV_DOM_STATIC_ASSERT(offsetof(QVDomImplementation, table) == 0, "an implementation begins with its table");
+
+QV_DOM_ENTRY(QVDomNodeTable, getNodeName, 0);
+QV_DOM_ENTRY(QVDomNodeTable, getNodeValue, 1);
+QV_DOM_ENTRY(QVDomNodeTable, setNodeValue, 2);
+QV_DOM_ENTRY(QVDomNodeTable, getNodeType, 3);
+QV_DOM_ENTRY(QVDomNodeTable, getParentNode, 4);
+QV_DOM_ENTRY(QVDomNodeTable, getChildNodes, 5);
+QV_DOM_ENTRY(QVDomNodeTable, getFirstChild, 6);
+QV_DOM_ENTRY(QVDomNodeTable, getLastChild, 7);
+QV_DOM_ENTRY(QVDomNodeTable, getPreviousSibling, 8);
+QV_DOM_ENTRY(QVDomNodeTable, getNextSibling, 9);
+QV_DOM_ENTRY(QVDomNodeTable, getAttributes, 10);
+QV_DOM_ENTRY(QVDomNodeTable, getOwnerDocument, 11);
+QV_DOM_ENTRY(QVDomNodeTable, insertBefore, 12);
+QV_DOM_ENTRY(QVDomNodeTable, replaceChild, 13);
+QV_DOM_ENTRY(QVDomNodeTable, removeChild, 14);
+QV_DOM_ENTRY(QVDomNodeTable, appendChild, 15);
+QV_DOM_ENTRY(QVDomNodeTable, hasChildNodes, 16);
+QV_DOM_ENTRY(QVDomNodeTable, cloneNode, 17);
+QV_DOM_ENTRIES(QVDomNodeTable, 18);
+
+QV_DOM_ENTRY(QVDomElementTable, node, 0);
+QV_DOM_ENTRY(QVDomElementTable, getTagName, 18);
+QV_DOM_ENTRY(QVDomElementTable, getAttribute, 19);
+QV_DOM_ENTRY(QVDomElementTable, setAttribute, 20);
+QV_DOM_ENTRY(QVDomElementTable, removeAttribute, 21);
+QV_DOM_ENTRY(QVDomElementTable, getAttributeNode, 22);
+QV_DOM_ENTRY(QVDomElementTable, setAttributeNode, 23);
+QV_DOM_ENTRY(QVDomElementTable, removeAttributeNode, 24);
+QV_DOM_ENTRY(QVDomElementTable, getElementsByTagName, 25);
+QV_DOM_ENTRY(QVDomElementTable, normalize, 26);
+QV_DOM_ENTRIES(QVDomElementTable, 27);
+
+QV_DOM_ENTRY(QVDomAttrTable, node, 0);
+QV_DOM_ENTRY(QVDomAttrTable, getName, 18);
+QV_DOM_ENTRY(QVDomAttrTable, getSpecified, 19);
+QV_DOM_ENTRY(QVDomAttrTable, getValue, 20);
+QV_DOM_ENTRY(QVDomAttrTable, setValue, 21);
+QV_DOM_ENTRIES(QVDomAttrTable, 22);
+
+QV_DOM_ENTRY(QVDomCharacterDataTable, node, 0);
+QV_DOM_ENTRY(QVDomCharacterDataTable, getData, 18);
+QV_DOM_ENTRY(QVDomCharacterDataTable, setData, 19);
+QV_DOM_ENTRY(QVDomCharacterDataTable, getLength, 20);
+QV_DOM_ENTRY(QVDomCharacterDataTable, substringData, 21);
+QV_DOM_ENTRY(QVDomCharacterDataTable, appendData, 22);
+QV_DOM_ENTRY(QVDomCharacterDataTable, insertData, 23);
+QV_DOM_ENTRY(QVDomCharacterDataTable, deleteData, 24);
+QV_DOM_ENTRY(QVDomCharacterDataTable, replaceData, 25);
+QV_DOM_ENTRIES(QVDomCharacterDataTable, 26);
+
+QV_DOM_ENTRY(QVDomTextTable, characterData, 0);
+QV_DOM_ENTRY(QVDomTextTable, splitText, 26);
+QV_DOM_ENTRIES(QVDomTextTable, 27);
+
+QV_DOM_ENTRY(QVDomDocumentTable, node, 0);
+QV_DOM_ENTRY(QVDomDocumentTable, getDoctype, 18);
+QV_DOM_ENTRY(QVDomDocumentTable, getImplementation, 19);
+QV_DOM_ENTRY(QVDomDocumentTable, getDocumentElement, 20);
+QV_DOM_ENTRY(QVDomDocumentTable, getElementsByTagName, 21);
+QV_DOM_ENTRY(QVDomDocumentTable, createElement, 22);
+QV_DOM_ENTRY(QVDomDocumentTable, createDocumentFragment, 23);
+QV_DOM_ENTRY(QVDomDocumentTable, createTextNode, 24);
+QV_DOM_ENTRY(QVDomDocumentTable, createComment, 25);
+QV_DOM_ENTRY(QVDomDocumentTable, createCDATASection, 26);
+QV_DOM_ENTRY(QVDomDocumentTable, createProcessingInstruction, 27);
+QV_DOM_ENTRY(QVDomDocumentTable, createAttribute, 28);
+QV_DOM_ENTRY(QVDomDocumentTable, createEntityReference, 29);
+QV_DOM_ENTRIES(QVDomDocumentTable, 30);
+
+QV_DOM_ENTRY(QVDomDocumentTypeTable, node, 0);
+QV_DOM_ENTRY(QVDomDocumentTypeTable, getName, 18);
+QV_DOM_ENTRY(QVDomDocumentTypeTable, getEntities, 19);
+QV_DOM_ENTRY(QVDomDocumentTypeTable, getNotations, 20);
+QV_DOM_ENTRIES(QVDomDocumentTypeTable, 21);
+
+QV_DOM_ENTRY(QVDomEntityTable, node, 0);
+QV_DOM_ENTRY(QVDomEntityTable, getPublicId, 18);
+QV_DOM_ENTRY(QVDomEntityTable, getSystemId, 19);
+QV_DOM_ENTRY(QVDomEntityTable, getNotationName, 20);
+QV_DOM_ENTRIES(QVDomEntityTable, 21);
+
+QV_DOM_ENTRY(QVDomNotationTable, node, 0);
+QV_DOM_ENTRY(QVDomNotationTable, getPublicId, 18);
+QV_DOM_ENTRY(QVDomNotationTable, getSystemId, 19);
+QV_DOM_ENTRIES(QVDomNotationTable, 20);
+
+QV_DOM_ENTRY(QVDomProcessingInstructionTable, node, 0);
+QV_DOM_ENTRY(QVDomProcessingInstructionTable, getTarget, 18);
+QV_DOM_ENTRY(QVDomProcessingInstructionTable, getData, 19);
+QV_DOM_ENTRY(QVDomProcessingInstructionTable, setData, 20);
+QV_DOM_ENTRIES(QVDomProcessingInstructionTable, 21);
+
+QV_DOM_ENTRY(QVDomEntityReferenceTable, node, 0);
+QV_DOM_ENTRIES(QVDomEntityReferenceTable, 18);
+
+QV_DOM_ENTRY(QVDomNodeListTable, getLength, 0);
+QV_DOM_ENTRY(QVDomNodeListTable, item, 1);
+QV_DOM_ENTRIES(QVDomNodeListTable, 2);
+
+QV_DOM_ENTRY(QVDomNamedNodeMapTable, getNamedItem, 0);
+QV_DOM_ENTRY(QVDomNamedNodeMapTable, setNamedItem, 1);
+QV_DOM_ENTRY(QVDomNamedNodeMapTable, getLength, 2);
+QV_DOM_ENTRY(QVDomNamedNodeMapTable, item, 3);
+QV_DOM_ENTRY(QVDomNamedNodeMapTable, removeNamedItem, 4);
+QV_DOM_ENTRIES(QVDomNamedNodeMapTable, 5);
+
+QV_DOM_ENTRY(QVDomImplementationTable, hasFeature, 0);
+QV_DOM_ENTRIES(QVDomImplementationTable, 1);
 
 #ifdef __cplusplus
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/IFmtDocument.h"
 #include "core/TUrl.h"
 #include "core/TextHelpers.h"
 
@@ -20,18 +21,17 @@ THostServices* g_host = nullptr;
 THostServices* GetHostServices() { return g_host; }
 void SetHostServices(THostServices* host) { g_host = host; }
 
-CString GetDocumentBaseUrl(TFmtDocumentNode* document) {
-  if (!document || !g_host) return CString();
-  return g_host->GetBaseUrl(document);
+CString GetDocumentBaseUrl(IFmtDocument* document) {
+  return document ? document->GetBaseUrl() : CString();
 }
 
-CString ResolveDocumentUrl(TFmtDocumentNode* document, const char* name) {
+CString ResolveDocumentUrl(IFmtDocument* document, const char* name) {
   return ResolveUrl(GetDocumentBaseUrl(document), name);
 }
 
-bool LocalFilesPermitted(TFmtDocumentNode* document) { return IsFileUrl(GetDocumentBaseUrl(document)); }
+bool LocalFilesPermitted(IFmtDocument* document) { return IsFileUrl(GetDocumentBaseUrl(document)); }
 
-TInputText FetchInputText(TFmtDocumentNode* document, const CString& url, CString& text) {
+TInputText FetchInputText(IFmtDocument* document, const CString& url, CString& text) {
   text.Empty();
   if (IsFileUrl(url)) {
     CString path;

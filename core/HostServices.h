@@ -1,15 +1,16 @@
-// What the plug-in host does for the document subsystems: each document's
-// base address, downloads through the browser, and the text of documents
-// named by \input. The plug-in installs its implementation when it starts;
-// tests install a double (tests/support/TestHost.h).
+// What the plug-in host does for the document subsystems: downloads through
+// the browser and the text of documents named by \input. The plug-in
+// installs its implementation when it starts; tests install a double
+// (tests/support/TestHost.h).
 //
-// A document is known here by its formatted root, which the host maps to the
-// document object of its plug-in instance; the root is never dereferenced.
+// A document is known here by its IFmtDocument, which the host maps to the
+// document object of its plug-in instance; the document itself gives its
+// base address (IFmtDocument::GetBaseUrl).
 #pragma once
 
 #include "platform/CString.h"
 
-class TFmtDocumentNode;
+class IFmtDocument;
 class TUrlRequest;
 
 // What \input gets for a resolved URL.
@@ -24,17 +25,12 @@ class THostServices {
  public:
   virtual ~THostServices() = default;
 
-  // The document's own URL, against which its references resolve:
-  // "file:///absolute/path" for a local document, else the URL it came
-  // from (the page's, for inline text); empty when unknown.
-  virtual CString GetBaseUrl(TFmtDocumentNode* document) = 0;
-
   // Hands a URL other than file: to the document's document object, which
   // downloads it through the browser and, later and on the user-interface
   // thread, calls request->OnFileArrived(local file, context), with an
   // empty name when it cannot be had. False when the document has no
   // document object: then nothing arrives.
-  virtual bool RequestUrl(TFmtDocumentNode* document, const CString& url, TUrlRequest* request,
+  virtual bool RequestUrl(IFmtDocument* document, const CString& url, TUrlRequest* request,
                           void* context) = 0;
 
   // The request is being destroyed: nothing may be delivered to it any more.
@@ -45,25 +41,25 @@ class THostServices {
   // else kUnavailable with the download started (or still running); the
   // document object lays out again the documents that waited for it when it
   // arrives or fails.
-  virtual TInputText ReadUrlText(TFmtDocumentNode* document, const CString& url, CString& text) = 0;
+  virtual TInputText ReadUrlText(IFmtDocument* document, const CString& url, CString& text) = 0;
 };
 
 // The installed host; null when none is. Installing does not pass ownership.
 THostServices* GetHostServices();
 void SetHostServices(THostServices* host);
 
-// The document's base address, empty without a host or a document.
-CString GetDocumentBaseUrl(TFmtDocumentNode* document);
+// The document's base address, empty without a document.
+CString GetDocumentBaseUrl(IFmtDocument* document);
 
 // A name or URL from the document resolved against its base address.
-CString ResolveDocumentUrl(TFmtDocumentNode* document, const char* name);
+CString ResolveDocumentUrl(IFmtDocument* document, const char* name);
 
 // Whether the document may read local files: only a document that is
 // itself a local file may, so a page from the network cannot read files of
 // the machine it is shown on.
-bool LocalFilesPermitted(TFmtDocumentNode* document);
+bool LocalFilesPermitted(IFmtDocument* document);
 
-TInputText FetchInputText(TFmtDocumentNode* document, const CString& url, CString& text);
+TInputText FetchInputText(IFmtDocument* document, const CString& url, CString& text);
 
 // The TeX text that \input reads in place of a missing local document: a
 // red framed line that names the document as written. The name stands in

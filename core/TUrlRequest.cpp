@@ -8,7 +8,7 @@ TUrlRequest::~TUrlRequest() {
   if (handedToHost_ && GetHostServices()) GetHostServices()->CancelUrlRequest(this);
 }
 
-void TUrlRequest::Request(const char* url, TFmtDocumentNode* document, void* context) {
+void TUrlRequest::Request(const char* url, IFmtDocument* document, void* context) {
   if (requested_ || !url || !*url) return;
   requested_ = TRUE;
   requestedUrl_ = url;
@@ -21,7 +21,7 @@ void TUrlRequest::OnFileArrived(const char* localFile, void* context) {
   localFile_ = localFile;
 }
 
-void TUrlRequest::Fetch(const char* url, TFmtDocumentNode* document, void* context) {
+void TUrlRequest::Fetch(const char* url, IFmtDocument* document, void* context) {
   if (!document) return;
   const CString resolved = ResolveDocumentUrl(document, url);
   if (IsFileUrl(resolved)) {

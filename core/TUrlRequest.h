@@ -5,7 +5,7 @@
 #include "platform/CString.h"
 #include "platform/wintypes.h"
 
-class TFmtDocumentNode;
+class IFmtDocument;
 
 class TUrlRequest {
  public:
@@ -18,7 +18,7 @@ class TUrlRequest {
   // null or empty records it and fetches it; every later call does nothing.
   // The document gives the base address; the context comes back unchanged
   // with the file.
-  void Request(const char* url, TFmtDocumentNode* document, void* context);
+  void Request(const char* url, IFmtDocument* document, void* context);
 
   // The file has arrived: at once for a local file, later for a download.
   // An empty name means there is no file and changes nothing. Classes that
@@ -35,7 +35,7 @@ class TUrlRequest {
   // arrives at once (an empty name when it cannot be opened, or when the
   // document is not itself local); any other URL is handed to the host,
   // which delivers it later. Nothing happens without a document.
-  void Fetch(const char* url, TFmtDocumentNode* document, void* context);
+  void Fetch(const char* url, IFmtDocument* document, void* context);
 
  private:
   BOOL arrived_ = FALSE;

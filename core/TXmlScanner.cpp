@@ -2,9 +2,8 @@
 
 #include <cstring>
 
+#include "core/ParseErrors.h"
 #include "core/SymbolTable.h"
-#include "format/ReservedNames.h"
-#include "tex/ParseErrors.h"
 
 IMPLEMENT_DYNAMIC(TXmlToken, CObject)
 
@@ -41,7 +40,6 @@ std::unique_ptr<TXmlToken> MakeName(int kind, int ch, CString text) {
 }  // namespace
 
 TXmlScanner::TXmlScanner(std::unique_ptr<TCharSource> source) {
-  InitFormatter();  // the reserved names, which handlers compare names with
   m_input.PushSource(std::move(source));
 }
 
@@ -98,7 +96,7 @@ int TXmlScanner::ReadValidChar() {
 }
 
 std::unique_ptr<TXmlToken> TXmlScanner::Lex() {
-  int mode = m_mode;
+  const TXmlLexMode mode = m_mode;
   m_mode = kLexMarkup;
   switch (mode) {
     case kLexContent: return LexContent();
@@ -261,7 +259,7 @@ std::unique_ptr<TXmlToken> TXmlScanner::LexOpener() {
 // Comment, processing-instruction and CDATA bodies: everything up to the
 // terminator, which is consumed. The close token is queued so that it
 // follows the body even when the terminator is missing.
-std::unique_ptr<TXmlToken> TXmlScanner::LexBody(int mode) {
+std::unique_ptr<TXmlToken> TXmlScanner::LexBody(TXmlLexMode mode) {
   const char* terminator = mode == kLexComment ? "-->" : mode == kLexPIBody ? "?>" : "]]>";
   int close = mode == kLexComment ? '-' : mode == kLexPIBody ? '?' : ']';
   bool found = false;

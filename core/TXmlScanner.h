@@ -79,7 +79,7 @@ class TXmlScanner : public THandlerBase {
   void PushBackToken();
   // Replaces the current token (the parser's reading of a lexer's token).
   void SetToken(std::unique_ptr<TXmlToken> token) { m_token = std::move(token); }
-  void SetMode(int mode) { m_mode = mode; }
+  void SetMode(TXmlLexMode mode) { m_mode = mode; }
 
   void ReportXmlError(const char* message);
   // Reads through the rest of an end tag, its ">" included; stops before a
@@ -120,7 +120,7 @@ class TXmlScanner : public THandlerBase {
   std::unique_ptr<TXmlToken> LexContent();
   std::unique_ptr<TXmlToken> LexOpener();
   std::unique_ptr<TXmlToken> LexReference(int introducer);
-  std::unique_ptr<TXmlToken> LexBody(int mode);
+  std::unique_ptr<TXmlToken> LexBody(TXmlLexMode mode);
   std::unique_ptr<TXmlToken> LexLiteral(int quote);
   CString CollectWhile(bool (*test)(int));
   CString CollectUntil(int terminator, bool fromCurrent, bool* found);
@@ -129,8 +129,8 @@ class TXmlScanner : public THandlerBase {
   TInputStack m_input;
   std::unique_ptr<TXmlToken> m_token;
   std::unique_ptr<TXmlToken> m_pushBack;
-  int m_pushBackMode = kLexMarkup;  // the mode pending when the token was pushed back
-  int m_mode = kLexMarkup;
+  TXmlLexMode m_pushBackMode = kLexMarkup;  // the mode pending when the token was pushed back
+  TXmlLexMode m_mode = kLexMarkup;
   int m_depth = 0;
   bool m_reportedTooDeep = false;
   bool m_keepContent = true;

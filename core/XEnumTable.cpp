@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 
+#include "core/InternedNames.h"
 #include "core/SymbolTable.h"
 
 XEnumTable::~XEnumTable() { delete[] m_names; }
@@ -50,14 +51,10 @@ namespace {
 
 const char* g_atomTrue = nullptr;
 const char* g_atomFalse = nullptr;
-unsigned g_boolGeneration = 0;
+const TNameEntry kBooleanAtoms[] = {{&g_atomTrue, "true"}, {&g_atomFalse, "false"}};
+TInternedNameTable g_booleanAtoms(kBooleanAtoms);
 
-void EnsureBooleanAtoms() {
-  if (g_atomTrue && g_boolGeneration == GlobalSymbolTableGeneration() && GetGlobalSymbolTable()) return;
-  g_atomTrue = InternSymbol("true");
-  g_atomFalse = InternSymbol("false");
-  g_boolGeneration = GlobalSymbolTableGeneration();
-}
+void EnsureBooleanAtoms() { g_booleanAtoms.EnsureInterned(); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/InternedNames.h"
 #include "core/Property.h"
 #include "core/SymbolTable.h"
 #include "core/XAttribute.h"
@@ -21,30 +22,34 @@ const char* g_atomMathML = nullptr;
 
 namespace {
 
+const TNameEntry kTypeAtoms[] = {
+    {&g_atomXType, "XType"},
+    {&g_atomXNode, "XNode"},
+    {&g_atomTex, "tex"},
+    {&g_atomMathML, "http://www.w3.org/1998/Math/MathML"},
+};
+TInternedNameTable g_typeAtoms(kTypeAtoms);
+
 std::vector<XType*>& RegisteredTypes() {
   static std::vector<XType*> types;
   return types;
 }
 
 // The interned names die with the global symbol table: every record goes
-// back to its unregistered state and the atoms are cleared.
+// back to its unregistered state (the atoms are cleared with their table).
 void ResetRegistry() {
   std::vector<XType*> types;
   types.swap(RegisteredTypes());
   for (XType* t : types) t->Unregister();
-  g_atomXType = g_atomXNode = g_atomTex = g_atomMathML = nullptr;
 }
 
 }  // namespace
 
 void EnsureTypeAtoms() {
-  if (g_atomXType && GetGlobalSymbolTable()) return;
+  if (g_typeAtoms.IsInterned()) return;
   CreateGlobalSymbolTable();
   RegisterSymbolTableReset("class registry", ResetRegistry);
-  g_atomXType = InternSymbol("XType");
-  g_atomXNode = InternSymbol("XNode");
-  g_atomTex = InternSymbol("tex");
-  g_atomMathML = InternSymbol("http://www.w3.org/1998/Math/MathML");
+  g_typeAtoms.Intern();
 }
 
 XType::XType(RegisterFunction registration) : m_registration(registration) {}
@@ -87,6 +92,16 @@ void XType::SetFunctions(CreateFunction create, ToInterfaceFunction toInterface,
 void XType::RegisterName(const char* name) {
   ASSERT(name != nullptr);
   if (name) AddTypeToName(InternSymbol(name), this);
+}
+
+void XType::Describe(const XClassRecord& record) {
+  SetClassName(record.className);
+  SetFunctions(record.create, record.toInterface, record.fromInterface);
+  SetNamespace(record.nameSpace ? *record.nameSpace : nullptr);
+  SetNodeName(record.nodeName);
+  SetNodeType(record.nodeType);
+  if (record.base) AddBaseType(record.base);
+  RegisterOwnNames();
 }
 
 void XType::RegisterOwnNames() {

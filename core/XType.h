@@ -24,6 +24,8 @@ extern const char* g_atomTex;
 extern const char* g_atomMathML;
 void EnsureTypeAtoms();
 
+struct XClassRecord;
+
 class XType {
  public:
   using RegisterFunction = void (*)(XType&);
@@ -55,6 +57,9 @@ class XType {
   void SetFunctions(CreateFunction create, ToInterfaceFunction toInterface = IdentityToInterface,
                     FromInterfaceFunction fromInterface = IdentityFromInterface);
   void SetCreateFunction(CreateFunction create) { m_create = create; }
+  // Fills the record from one description (names, node type, namespace,
+  // base, factory and interface conversions) and registers its own names.
+  void Describe(const XClassRecord& record);
   // Appends this record to the list of the name, unless it is listed there
   // already.
   void RegisterName(const char* name);
@@ -103,6 +108,24 @@ class XType {
   FromInterfaceFunction m_fromInterface = nullptr;
   RegisterFunction m_registration;
   BOOL m_registered = FALSE;
+};
+
+// One node class as the registry records it: what a class's RegisterType
+// passes to XType::Describe in place of a sequence of setter calls, e.g.
+//   t.Describe({"TFmtUnitNode", "unit", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtEltNode::classType,
+//               &XType::CreateObject<TFmtUnitNode>, &xdom::ToOwnInterface<TFmtUnitNode>,
+//               &xdom::FromOwnInterface});
+struct XClassRecord {
+  const char* className;
+  const char* nodeName;  // null for none
+  int nodeType;
+  // The namespace atom (&g_atomTex, &g_atomXNode, &g_atomMathML), read when
+  // the class registers; null for none.
+  const char* const* nameSpace;
+  XType* base;  // null for none
+  XType::CreateFunction create;
+  XType::ToInterfaceFunction toInterface = XType::IdentityToInterface;
+  XType::FromInterfaceFunction fromInterface = XType::IdentityFromInterface;
 };
 
 // Registers the records of a group in order.

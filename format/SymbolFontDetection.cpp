@@ -7,6 +7,7 @@
 #include "format/SymbolFontSets.h"
 #include "format/TFmtExtent.h"
 #include "format/TFontPreferences.h"
+#include "format/TSizedFont.h"
 #include "platform/CDC.h"
 #include "platform/ResetRegistry.h"
 
@@ -62,10 +63,12 @@ BOOL IsFontInstalled(CDC* dc, const LOGFONTA* lf) {
   if (!dc || !lf) return FALSE;
   CFont font;
   if (!font.CreateFontIndirect(lf)) return FALSE;
-  CFont* old = dc->SelectObject(&font);
-  std::vector<char> metrics = OutlineMetrics(dc->m_hAttribDC);
-  if (metrics.empty()) metrics = OutlineMetrics(dc->m_hDC);
-  if (old) dc->SelectObject(old);
+  std::vector<char> metrics;
+  {
+    TFontSelection selection(dc, &font);
+    metrics = OutlineMetrics(dc->m_hAttribDC);
+    if (metrics.empty()) metrics = OutlineMetrics(dc->m_hDC);
+  }
   if (metrics.empty()) return FALSE;
 
   auto* otm = reinterpret_cast<const OUTLINETEXTMETRICA*>(metrics.data());

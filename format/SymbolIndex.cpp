@@ -3,11 +3,12 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
-#include "format/ReservedNames.h"
 #include "format/SymbolFontSets.h"
 #include "format/SymbolTableB.h"
 #include "format/TFontIndexProperty.h"
+#include "platform/Debug.h"
 #include "platform/Profile.h"
 
 namespace {
@@ -23,7 +24,7 @@ bool IsTextCharacter(const TSymbolFontCode& c) { return c.code && (c.slot == 0 |
 }  // namespace
 
 void BuildSymbolFontIndex() {
-  InitFormatter();  // the reserved keys; does nothing after start-up
+  ASSERT(g_symTEXFONTINDEX);  // start-up interns the reserved keys (InitFormatter) first
   for (const TSymbolTableARow* r = g_symbolTableA; r->name; ++r) RemoveSymbolProperty(r->name, g_symTEXFONTINDEX);
   for (const TSymbolTableBRow* r = g_symbolTableB; r->name; ++r) RemoveSymbolProperty(r->name, g_symTEXFONTINDEX);
 

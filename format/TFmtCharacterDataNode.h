@@ -14,8 +14,8 @@
 // the formatted namespace.
 #pragma once
 
-#include "core/TFmtNode.h"
 #include "core/XText.h"
+#include "format/TFmtNode.h"
 
 class TFmtCharacterDataNode : public TFmtNode {
   DECLARE_XTYPE(TFmtCharacterDataNode)

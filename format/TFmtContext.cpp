@@ -4,17 +4,17 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/IFmtDocument.h"
 #include "core/Pens.h"
 #include "core/Property.h"
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
-#include "core/TFmtNode.h"
 #include "core/XObject.h"
 #include "core/XType.h"
 #include "format/FmtColors.h"
-#include "format/IFmtDocument.h"
-#include "format/ReservedNames.h"
-#include "format/TFontFamily.h"
+#include "format/TFmtNode.h"
 #include "format/TFmtUnitNode.h"
+#include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
 #include "platform/CWnd.h"

@@ -2,7 +2,7 @@
 #include <charconv>
 #include <string>
 
-#include "format/IFmtDocument.h"
+#include "core/IFmtDocument.h"
 #include "format/TFmtContext.h"
 #include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
@@ -39,17 +39,9 @@ BOOL TFmtContext_Win::Arc(const RECT& r, int x3, int y3, int x4, int y4) {
 }
 
 void TFmtContext_Win::DrawCharacter(int code, int x, int y, TSizedFont* font) {
-  TSizedFont* previous = GetCurrentSizedFont();
-  if (font) {
-    font->SelectInto(this);
-    SetCurrentSizedFont(font);
-  }
+  TFontSelection selection(this, font);
   char c = char(code);
   if (m_dc) m_dc->TextOut(x, y, &c, 1);
-  if (font) {
-    if (previous) previous->SelectInto(this);
-    SetCurrentSizedFont(previous);
-  }
 }
 
 void TFmtContext_Win::DPtoLPSize(SIZE* size) {

@@ -17,13 +17,8 @@ XObject* CreateElementNode(const void* name) { return new TFmtElementNode(static
 }  // namespace
 
 void TFmtElementNode::RegisterType(XType& t) {
-  t.SetClassName("TFmtElementNode");
-  t.SetFunctions(&CreateElementNode, &xdom::ToOwnInterface<TFmtElementNode>, &xdom::FromOwnInterface);
-  t.SetNamespace(g_atomTex);
-  t.SetNodeName("element");
-  t.SetNodeType(QV_DOM_ELEMENT_NODE);
-  t.AddBaseType(&TFmtEltNode::classType);
-  t.RegisterOwnNames();
+  t.Describe({"TFmtElementNode", "element", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtEltNode::classType,
+              &CreateElementNode, &xdom::ToOwnInterface<TFmtElementNode>, &xdom::FromOwnInterface});
   // The names the system gives to such containers.
   for (const char* name : {"column-info", "array-row", "left", "right"}) t.RegisterName(name);
 }

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "core/ObLists.h"
-#include "core/TFmtEltNode.h"
+#include "format/TFmtEltNode.h"
 
 class TFmtElementNode : public TFmtEltNode {
   DECLARE_XTYPE(TFmtElementNode)

@@ -103,28 +103,21 @@ void UnitScale(TFmtContext* context, int type, Wide& factor, Wide& divisor) {
   }
 }
 
-// The next token, the caller's own, with space tokens skipped; null at the
-// end of input. Read from the source's token layer, so macros in a length
-// are not expanded.
-TTexToken* NextNonBlankToken(TTexTokenSource* source) {
+// The next token with space tokens skipped; null at the end of input. Read
+// from the source's token layer, so macros in a length are not expanded.
+TTexTokenPtr NextNonBlankToken(TTexTokenSource* source) {
   for (;;) {
     source->NextStreamToken();
-    TTexToken* token = source->GetTokenStream().TakeCurrent();
+    TTexTokenPtr token = source->GetTokenStream().TakeCurrent();
     if (!token || !token->IsCharacter(' ')) return token;
-    delete token;
   }
 }
 
 }  // namespace
 
 void TFmtUnitNode::RegisterType(XType& t) {
-  t.SetClassName("TFmtUnitNode");
-  t.SetFunctions(&XType::CreateObject<TFmtUnitNode>, &xdom::ToOwnInterface<TFmtUnitNode>, &xdom::FromOwnInterface);
-  t.SetNamespace(g_atomTex);
-  t.SetNodeName("unit");
-  t.SetNodeType(QV_DOM_ELEMENT_NODE);
-  t.AddBaseType(&TFmtEltNode::classType);
-  t.RegisterOwnNames();
+  t.Describe({"TFmtUnitNode", "unit", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtEltNode::classType,
+              &XType::CreateObject<TFmtUnitNode>, &xdom::ToOwnInterface<TFmtUnitNode>, &xdom::FromOwnInterface});
 }
 
 TFmtUnitNode::TFmtUnitNode(int numerator, int denominator, int unit) : m_unitType(unit) {
@@ -247,10 +240,9 @@ TFmtNode* TFmtUnitNode::Parse(TTexTokenSource* source) {
   const BOOL readingUnit = source->IsReadingUnit();
   source->SetReadingUnit(TRUE);
   if (ReadLengthNumber(source) == -1) {
-    TTexToken* token = NextNonBlankToken(source);
+    TTexTokenPtr token = NextNonBlankToken(source);
     if (token && token->IsSequence(InternSymbol("true"))) {
       m_unitFlags |= kTrueFlag;
-      delete token;
       token = NextNonBlankToken(source);
     }
     if (token) {
@@ -258,7 +250,6 @@ TFmtNode* TFmtUnitNode::Parse(TTexTokenSource* source) {
         m_unitType = UnitTypeFromName(text);
       else if (const char* name = token->GetControlSequenceName())
         m_unitType = UnitTypeFromName(name);
-      delete token;
     }
   }
   source->SetScanState(kScanSkipBlanks);
@@ -291,7 +282,7 @@ int TFmtUnitNode::ReadLengthNumber(TTexTokenSource* source) {
   };
   auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
   for (;; ++count) {
-    TTexToken* token = NextNonBlankToken(source);
+    TTexTokenPtr token = NextNonBlankToken(source);
     if (!token) {
       status = 2;
       break;
@@ -306,10 +297,9 @@ int TFmtUnitNode::ReadLengthNumber(TTexTokenSource* source) {
         addDigit(c);
       } else {
         status = 1;
-        source->PushBackToken(token);
+        source->PushBackToken(std::move(token));
         break;
       }
-      delete token;
       continue;
     }
     if (const char* text = token->GetSequenceText()) {
@@ -325,19 +315,13 @@ int TFmtUnitNode::ReadLengthNumber(TTexTokenSource* source) {
           result = -1;  // a word after the number: the unit
         }
       }
-      if (result == 0) {
-        delete token;
-        continue;
-      }
+      if (result == 0) continue;
       status = result;
-      if (result == -1)
-        source->PushBackToken(token);
-      else
-        delete token;
+      if (result == -1) source->PushBackToken(std::move(token));
       break;
     }
     status = -1;
-    source->PushBackToken(token);
+    source->PushBackToken(std::move(token));
     break;
   }
   if (!digits) {

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "core/TFmtEltNode.h"
+#include "format/TFmtEltNode.h"
 
 class TFmtContext;
 class TTexTokenSource;

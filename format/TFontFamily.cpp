@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
-#include "format/ReservedNames.h"
 #include "format/SymbolFontSets.h"
 #include "format/TFmtContext.h"
 #include "format/TFontIndexProperty.h"

@@ -11,28 +11,33 @@ namespace {
 
 int CodeIndex(int code) { return code & 0xFF; }
 
-// Selects a font for a measurement and puts the current sized font back.
-class FontSwap {
- public:
-  FontSwap(TSizedFont* font, TFmtContext* ctx) : ctx_(ctx), current_(GetCurrentSizedFont()) {
-    if (current_ != font) previous_ = ctx->SelectFont(font->GetFont()), swapped_ = true;
-  }
-  ~FontSwap() {
-    if (!swapped_) return;
-    if (current_)
-      current_->SelectInto(ctx_);
-    else if (previous_)
-      ctx_->SelectFont(previous_);
-  }
-
- private:
-  TFmtContext* ctx_;
-  TSizedFont* current_;
-  CFont* previous_ = nullptr;
-  bool swapped_ = false;
-};
-
 }  // namespace
+
+TFontSelection::TFontSelection(TFmtContext* ctx, TSizedFont* font) {
+  if (!font) return;
+  m_ctx = ctx;
+  m_sized = true;
+  m_previousSized = GetCurrentSizedFont();
+  if (ctx && ctx->GetDC()) m_previousFont = ctx->SelectFont(font->GetFont());
+  SetCurrentSizedFont(font);
+}
+
+TFontSelection::TFontSelection(CDC* dc, CFont* font) : m_dc(dc) {
+  if (dc && font) m_previousFont = dc->SelectObject(font);
+}
+
+TFontSelection::~TFontSelection() {
+  if (m_dc) {
+    if (m_previousFont) m_dc->SelectObject(m_previousFont);
+    return;
+  }
+  if (!m_sized) return;
+  if (m_previousSized)
+    m_previousSized->SelectInto(m_ctx);
+  else if (m_previousFont)
+    m_ctx->SelectFont(m_previousFont);
+  SetCurrentSizedFont(m_previousSized);
+}
 
 TSizedFont::TSizedFont() : TAbstractSizedFont(0), m_metrics(sizeof(OUTLINETEXTMETRICA), 0) {
   std::fill(std::begin(m_depth), std::end(m_depth), -1);
@@ -44,7 +49,7 @@ TSizedFont::TSizedFont(CDC* dc, const LOGFONTA& lf, int flag) : TSizedFont() {
   m_flag = flag;
   m_font.CreateFontIndirect(&lf);
   if (!dc) return;
-  CFont* previous = dc->SelectObject(&m_font);
+  TFontSelection selection(dc, &m_font);
   // The attribute handle answers first, the output handle when it cannot.
   UINT size = 0;
   HDC source = nullptr;
@@ -60,7 +65,6 @@ TSizedFont::TSizedFont(CDC* dc, const LOGFONTA& lf, int flag) : TSizedFont() {
   m_metrics.assign(size, 0);
   if (source && !::GetOutlineTextMetricsA(source, size, reinterpret_cast<OUTLINETEXTMETRICA*>(m_metrics.data())))
     std::fill(m_metrics.begin(), m_metrics.end(), 0);
-  if (previous) dc->SelectObject(previous);
 }
 
 TSizedFont::~TSizedFont() {
@@ -75,7 +79,7 @@ int TSizedFont::GetLineGap() { return MulDiv(12, int(GetOutlineMetrics().otmLine
 bool TSizedFont::MeasureGlyph(int code, TFmtContext* ctx, int* boxHeight, int* originY, int* boxWidth) {
   CDC* dc = ctx ? ctx->GetDC() : nullptr;
   if (!dc) return false;
-  FontSwap swap(this, ctx);
+  TFontSelection selection(ctx, this);
   GLYPHMETRICS gm{};
   const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
   if (dc->GetGlyphOutline(UINT(CodeIndex(code)), GGO_METRICS, &gm, 0, nullptr, &identity) == GDI_ERROR) return false;
@@ -124,7 +128,7 @@ int TSizedFont::GetCharWidth(int code, TFmtContext* ctx) {
   if (!dc) return 0;
   int width = 0;
   {
-    FontSwap swap(this, ctx);
+    TFontSelection selection(ctx, this);
     if (!dc->GetCharWidth(UINT(i), UINT(i), &width)) width = 0;
   }
   if (width <= 0) {
@@ -148,9 +152,7 @@ void TSizedFont::SetCurrentFont(TSizedFont* font) { SetCurrentSizedFont(font); }
 TSizedFont* TSizedFont::DeriveFont(int code, int height, int depth, TFmtContext* ctx, int extra) {
   CDC* dc = ctx ? ctx->GetDC() : nullptr;
   if (!dc) return nullptr;
-  TSizedFont* previous = GetCurrentSizedFont();
-  SelectInto(ctx);
-  SetCurrentSizedFont(this);
+  TFontSelection selection(ctx, this);
   TEXTMETRICA tm{};
   dc->GetTextMetrics(&tm);
   LOGFONTA lf{};
@@ -165,9 +167,6 @@ TSizedFont* TSizedFont::DeriveFont(int code, int height, int depth, TFmtContext*
   lf.lfStrikeOut = tm.tmStruckOut;
   lf.lfCharSet = tm.tmCharSet;
   lf.lfPitchAndFamily = tm.tmPitchAndFamily;
-  auto* derived = new TSizedFont(dc, lf, 0);
-  if (previous) previous->SelectInto(ctx);
-  SetCurrentSizedFont(previous);
   (void)code;
-  return derived;
+  return new TSizedFont(dc, lf, 0);
 }

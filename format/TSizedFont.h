@@ -67,3 +67,29 @@ class TSizedFont : public TAbstractSizedFont {
 // The process-wide current sized font (null before the table is made).
 TSizedFont* GetCurrentSizedFont();
 void SetCurrentSizedFont(TSizedFont* font);
+
+// The one way to measure or draw in a font and put the old one back, for as
+// long as the object lives.
+//
+// With a sized font: selects it into the context's device and makes it the
+// current sized font; at the end the previous current sized font is
+// selected again (or, when there was none, the font the device had) and is
+// current again. Nothing happens for a null font.
+//
+// With a bare font and a device context (fonts being made or probed):
+// selects the font, and at the end the device's previous font.
+class TFontSelection {
+ public:
+  TFontSelection(TFmtContext* ctx, TSizedFont* font);
+  TFontSelection(CDC* dc, CFont* font);
+  ~TFontSelection();
+  TFontSelection(const TFontSelection&) = delete;
+  TFontSelection& operator=(const TFontSelection&) = delete;
+
+ private:
+  TFmtContext* m_ctx = nullptr;
+  CDC* m_dc = nullptr;
+  bool m_sized = false;
+  TSizedFont* m_previousSized = nullptr;
+  CFont* m_previousFont = nullptr;
+};

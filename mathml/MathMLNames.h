@@ -170,6 +170,7 @@ QV_MATHML_NAMES(QV_DECLARE_MATHML_NAME)
 
 constexpr int kMathMLNameCount = 154;
 
-// Interns the names into their variables; nothing after the first call
-// until the global symbol table is destroyed, which clears them.
+// Interns the names into their variables (a start-up step); nothing after
+// the first call until the global symbol table is destroyed, which clears
+// them.
 void InitMathMLNames();

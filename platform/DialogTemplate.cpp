@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/ResourceModule.h"
+
 namespace qv {
 namespace {
 
@@ -230,6 +232,12 @@ bool AddDialogTemplates(const char* name, std::string_view text, std::string* er
 }
 
 bool LoadDialogTemplate(int id, DialogTemplate* out) {
+  // A language bundle, while it is the current resource module, answers alone.
+  if (const ResourceBundle* bundle = CurrentResourceBundle()) {
+    const DialogTemplate* found = bundle->FindDialog(id);
+    if (found) *out = *found;
+    return found != nullptr;
+  }
   for (const TemplateFile& f : Files())
     for (const DialogTemplate& d : f.dialogs)
       if (d.id == id) {

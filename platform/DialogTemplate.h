@@ -50,7 +50,8 @@ bool ParseDialogTemplates(std::string_view text, std::vector<DialogTemplate>* ou
 // that does not parse, or a number another file already holds, is
 // rejected whole: false, nothing added, the reason in error.
 bool AddDialogTemplates(const char* name, std::string_view text, std::string* error = nullptr);
-// The template of the dialog with the number; false when there is none.
+// The template of the dialog with the number, from the current resource
+// module (ResourceModule.h); false when it has none.
 bool LoadDialogTemplate(int id, DialogTemplate* out);
 
 // Dialog units to pixels. The dialog font is 8 points at 96 dpi with the

@@ -35,13 +35,6 @@ void EnsureResetRegistered() {
   qv::RegisterReset("profile key", ResetProfileKey);
 }
 
-std::string ConfigFolder() {
-  if (const char* dir = std::getenv("QUORVEX_CONFIG_HOME"); dir && *dir) return dir;
-  if (const char* dir = std::getenv("XDG_CONFIG_HOME"); dir && *dir) return dir;
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : ".") + "/.config";
-}
-
 bool SameName(const std::string& a, const char* b) { return ::strcasecmp(a.c_str(), b) == 0; }
 
 std::string Trim(const std::string& s) {
@@ -151,6 +144,13 @@ void SetProfileKey(LPCSTR maker, LPCSTR application) {
 }
 
 namespace qv {
+std::string ConfigFolder() {
+  if (const char* dir = std::getenv("QUORVEX_CONFIG_HOME"); dir && *dir) return dir;
+  if (const char* dir = std::getenv("XDG_CONFIG_HOME"); dir && *dir) return dir;
+  const char* home = std::getenv("HOME");
+  return std::string(home && *home ? home : ".") + "/.config";
+}
+
 std::string ProfilePath() {
   std::string folder = ConfigFolder();
   if (!g_maker.empty()) folder += "/" + g_maker;

@@ -25,6 +25,9 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value);
 BOOL WriteProfileInt(LPCSTR section, LPCSTR entry, int value);
 
 namespace qv {
+// The per-user settings folder: $QUORVEX_CONFIG_HOME, $XDG_CONFIG_HOME or
+// ~/.config (the registry store keeps its files there too, winreg.h).
+std::string ConfigFolder();
 // Full path of the current profile file.
 std::string ProfilePath();
 }  // namespace qv

@@ -8,6 +8,7 @@
 
 #include "platform/CString.h"
 #include "platform/ResetRegistry.h"
+#include "platform/ResourceModule.h"
 
 namespace qv {
 namespace {
@@ -76,16 +77,8 @@ void ResetTables() {
 
 }  // namespace
 
-bool AddStringTable(const char* name, std::string_view text, std::string* error) {
-  static bool resetRegistered = false;
-  if (!resetRegistered) {
-    resetRegistered = true;
-    RegisterReset("string tables", ResetTables);
-  }
-  Tables& tables = TheTables();
-  std::vector<UINT>& previous = tables.idsOfTable[name];
-  const std::unordered_set<UINT> ownIds(previous.begin(), previous.end());
-  std::map<UINT, std::string> entries;
+bool ParseStringTable(const char* name, std::string_view text, std::map<UINT, std::string>* entries,
+                      std::string* error, const std::function<bool(UINT)>& takenElsewhere) {
   int lineNo = 0;
   for (size_t pos = 0; pos < text.size();) {
     size_t end = text.find('\n', pos);
@@ -103,10 +96,24 @@ bool AddStringTable(const char* name, std::string_view text, std::string* error)
     std::string value, why;
     if (!ParseQuoted(line, q == std::string_view::npos ? line.size() : q, value, why))
       return Fail(error, name, lineNo, why);
-    if (entries.count(id) || (tables.texts.count(id) && !ownIds.count(id)))
+    if ((takenElsewhere && takenElsewhere(id)) || !entries->emplace(id, std::move(value)).second)
       return Fail(error, name, lineNo, "number " + std::to_string(id) + " is already taken");
-    entries.emplace(id, std::move(value));
   }
+  return true;
+}
+
+bool AddStringTable(const char* name, std::string_view text, std::string* error) {
+  static bool resetRegistered = false;
+  if (!resetRegistered) {
+    resetRegistered = true;
+    RegisterReset("string tables", ResetTables);
+  }
+  Tables& tables = TheTables();
+  std::vector<UINT>& previous = tables.idsOfTable[name];
+  const std::unordered_set<UINT> ownIds(previous.begin(), previous.end());
+  std::map<UINT, std::string> entries;
+  auto takenElsewhere = [&](UINT id) { return tables.texts.count(id) && !ownIds.count(id); };
+  if (!ParseStringTable(name, text, &entries, error, takenElsewhere)) return false;
   for (UINT old : previous) tables.texts.erase(old);
   previous.clear();
   for (auto& [id, value] : entries) {
@@ -117,6 +124,8 @@ bool AddStringTable(const char* name, std::string_view text, std::string* error)
 }
 
 const char* FindString(UINT id) {
+  // A language bundle, while it is the current resource module, answers alone.
+  if (const ResourceBundle* bundle = CurrentResourceBundle()) return bundle->FindString(id);
   auto it = TheTables().texts.find(id);
   return it == TheTables().texts.end() ? nullptr : it->second.c_str();
 }

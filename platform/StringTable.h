@@ -7,6 +7,8 @@
 // \r \t and \xHH for any byte (texts are Windows-1252).
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -19,7 +21,14 @@ namespace qv {
 // holds rejects the whole table: false, nothing added, the reason in error.
 bool AddStringTable(const char* name, std::string_view text, std::string* error = nullptr);
 
-// The text of a number, or null when no table has it.
+// Reads the text form into entries; false, with the reason, for a malformed
+// line or a number given twice or one that takenElsewhere refuses.
+bool ParseStringTable(const char* name, std::string_view text, std::map<UINT, std::string>* entries,
+                      std::string* error = nullptr, const std::function<bool(UINT)>& takenElsewhere = nullptr);
+
+// The text of a number, or null when no table has it. While a language
+// bundle is the current resource module (ResourceModule.h), only the
+// bundle answers.
 const char* FindString(UINT id);
 
 }  // namespace qv

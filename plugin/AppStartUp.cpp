@@ -1,24 +1,21 @@
 #include "plugin/AppStartUp.h"
 
+#include "core/ParseErrors.h"
 #include "core/SymbolTable.h"
-#include "core/TFmtEltNode.h"
-#include "core/XType.h"
+#include "format/Formatter.h"
 #include "format/FormatterSettings.h"
-#include "format/ReservedNames.h"
 #include "format/SymbolFontSets.h"
-#include "format/TFmtCharacterDataNode.h"
-#include "format/TFmtElementNode.h"
-#include "format/TFmtUnitNode.h"
 #include "format/TFontFamily.h"
+#include "mathml/MathMLNames.h"
 #include "platform/CDC.h"
 #include "platform/Debug.h"
 #include "platform/ResetRegistry.h"
-#include "tex/ParseErrorDialogs.h"
-#include "tex/ParseErrors.h"
+#include "plugin/ParseErrorDialogs.h"
+#include "plugin/Registration.h"
 
 bool QvAddStringTables_qvtex();
 bool QvAddStringTables_qvformat();
-bool QvAddDialogTemplates_qvtex();
+bool QvAddDialogTemplates_qvplugin();
 
 namespace qv {
 namespace {
@@ -33,48 +30,30 @@ void AddStringTables() {
 }
 
 void AddDialogTemplates() {
-  bool ok = QvAddDialogTemplates_qvtex();
+  bool ok = QvAddDialogTemplates_qvplugin();
   ASSERT(ok);
   (void)ok;
 }
 
-// A name's record list keeps registration order, so where two classes
-// register the same name with the same node type and namespace, the class
-// of the earlier group is found.
-void RegisterMathMLClasses() {
-  RegisterTypes({
-      // The MathML node classes.
-  });
-}
-
-void RegisterFormattedNodeClasses() {
-  RegisterTypes({
-      // The formatted-node classes.
-      &TFmtNode::classType,
-      &TFmtCharacterDataNode::classType,
-      &TFmtTextDataNode::classType,
-      &TFmtTextNode::classType,
-      &TFmtCommentNode::classType,
-      &TFmtCDataSectionNode::classType,
-      &TFmtEltNode::classType,
-      &TFmtElementNode::classType,
-      &TFmtUnitNode::classType,
-  });
-}
-
 // What the library's load does before the application starts: the string
 // tables, the dialog templates and the parse-error dialogs, the global
-// symbol table, and the class records in their order (MathML classes,
-// formatted nodes, DOM classes, the default record last).
+// symbol table, and the class records in their order (plugin/Registration).
 void LoadLibrary() {
   AddStringTables();
   AddDialogTemplates();
   InstallParseErrorDialogs();
   CreateGlobalSymbolTable();
-  RegisterMathMLClasses();
-  RegisterFormattedNodeClasses();
-  RegisterDomClasses();
-  RegisterDefaultType();
+  RegisterAllClasses();
+}
+
+// The readers' start-up, each step once per global symbol table: the
+// reserved names (InitFormatter), the MathML vocabulary, every primitive.
+// Nothing made before this may read a document.
+void StartReaders() {
+  CreateGlobalSymbolTable();
+  InitFormatter();
+  InitMathMLNames();
+  RegisterAllPrimitives();
 }
 
 void DetectSymbolFonts() {
@@ -86,6 +65,11 @@ void DetectSymbolFonts() {
 
 }  // namespace
 
+void ReaderStartUp() {
+  LoadLibrary();
+  StartReaders();
+}
+
 bool IsStartedUp() { return g_started; }
 
 // The order is the application object's. Steps whose subsystems have not
@@ -94,8 +78,9 @@ bool IsStartedUp() { return g_started; }
 //     the screen and the PostScript font preferences;
 //  2. the per-user settings key, the branding library, the daily banner;
 //  3. LoadAllSettings;
-//  4. CreateGlobalSymbolTable, InitFormatter, RegisterAllPrimitives,
-//     InstallBuiltinMacros, RegisterPrimitives, each once;
+//  4. CreateGlobalSymbolTable, InitFormatter, InitMathMLNames,
+//     RegisterAllPrimitives, InstallBuiltinMacros, RegisterPrimitives, each
+//     once (StartReaders);
 //  5. DetectInstalledSymbolFonts on a "DISPLAY" device context, then
 //     RefreshSymbolFontIndex;
 //  6. the add-in folder is scanned and the extensions loaded.
@@ -106,8 +91,7 @@ void AppStartUp() {
   LoadLibrary();
   CreateFontObjects();
   LoadAllSettings();
-  CreateGlobalSymbolTable();
-  InitFormatter();
+  StartReaders();
   DetectSymbolFonts();
 }
 

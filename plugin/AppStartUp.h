@@ -14,6 +14,14 @@ void AppStartUp();
 void AppExit();
 bool IsStartedUp();
 
+// The part of start-up that needs no settings, fonts or display, in the
+// same order and with the same steps as AppStartUp: the string tables, the
+// dialog templates and the class records, then the readers' start-up (the
+// reserved names, the MathML names, the primitives). Programs that only
+// read documents (tex_tokens, xml_events, the benchmarks and fuzz targets)
+// run this instead of AppStartUp.
+void ReaderStartUp();
+
 // Every setting the document subsystems keep, read from and written to the
 // per-user profile in one order; SaveAllSettings also runs after every OK or
 // Apply of an options page.

@@ -11,8 +11,8 @@
 #include "platform/CString.h"
 #include "platform/wintypes.h"
 
+class IFmtDocument;
 class TFmtContext_Win;
-class TFmtDocumentNode;
 class TTexTokenSource;
 
 class IDocumentTree {
@@ -21,9 +21,10 @@ class IDocumentTree {
 
   // The document as the readers and the host services know it; the host
   // maps it to its plug-in document.
-  virtual TFmtDocumentNode* GetDocumentNode() = 0;
+  virtual IFmtDocument* GetDocument() = 0;
 
-  // The document's own URL (the base its names resolve against).
+  // The document's own URL (the base its names resolve against, which the
+  // document gives as its IFmtDocument::GetBaseUrl).
   virtual void SetUrl(const char* url) = 0;
   virtual CString GetUrl() const = 0;
 
@@ -40,7 +41,7 @@ class IDocumentTree {
   // 0 up to date, 1 changed nodes, 3 everything (SetRecomposeMode(3) asks
   // for a full layout).
   virtual int GetRecomposeMode() = 0;
-  virtual void SetRecomposeMode(int mode) = 0;
+  virtual int SetRecomposeMode(int mode) = 0;
 
   // The page colour a document command set; false when none did.
   virtual bool GetPageColor(COLORREF* colour) = 0;

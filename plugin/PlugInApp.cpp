@@ -19,16 +19,33 @@ CQuorvexPlugInApp& GetPlugInApp() {
   return app;
 }
 
+namespace {
+// The host's application name, kept before the plug-in's replaces it.
+std::string g_hostAppName;
+const char* KeepHostName(const char* name) {
+  g_hostAppName = AfxGetAppName();
+  return name;
+}
+}  // namespace
+
+CQuorvexPlugInApp::CQuorvexPlugInApp() : CWinApp(KeepHostName(kPlugInAppName)) {
+  savedAppName_ = g_hostAppName;
+  AfxSetAppName(savedAppName_.c_str());
+}
+
 BOOL CQuorvexPlugInApp::InitInstance() {
   if (started_) return FALSE;
   started_ = true;
   Clear();
+  // The application name names the profile file and captions the
+  // plug-in's message boxes while it runs.
+  savedAppName_ = AfxGetAppName();
   SetProfileKey("Zorvik", kPlugInAppName);
   AfxSetAppName(kPlugInAppName);
   qv::AppStartUp();
   QvAddStringTables_qvplugin();
   SetHostServices(&PlugInHostServices());
-  return TRUE;
+  return CWinApp::InitInstance();
 }
 
 int CQuorvexPlugInApp::ExitInstance() {
@@ -40,7 +57,8 @@ int CQuorvexPlugInApp::ExitInstance() {
   qv::AppExit();
   Clear();
   started_ = false;
-  return 0;
+  AfxSetAppName(savedAppName_.c_str());
+  return CWinApp::ExitInstance();
 }
 
 void CQuorvexPlugInApp::Clear() {

@@ -10,17 +10,21 @@
 #include <vector>
 
 #include "platform/CString.h"
+#include "platform/CWinApp.h"
 #include "platform/npapi.h"
 
 class CQuorvexPlugInDocument;
 
-class CQuorvexPlugInApp {
+class CQuorvexPlugInApp : public CWinApp {
  public:
+  CQuorvexPlugInApp();
+
   // Starts everything: the profile key and application name, then the
   // subsystems in their order. FALSE when already started.
-  BOOL InitInstance();
-  // Deletes the documents still alive, then runs the exit steps.
-  int ExitInstance();
+  BOOL InitInstance() override;
+  // Deletes the documents still alive, runs the exit steps and puts the
+  // host's application name back.
+  int ExitInstance() override;
   BOOL IsStarted() const { return started_; }
 
   // Classifies the browser from its user agent, once.
@@ -47,6 +51,7 @@ class CQuorvexPlugInApp {
   void Clear();
 
   bool started_ = false;
+  std::string savedAppName_;
   std::vector<CQuorvexPlugInDocument*> instances_;  // newest first; not owned
   std::map<std::string, std::string> localFiles_;
   CString userAgent_;

@@ -14,7 +14,7 @@
 #include "plugin/NpBrowser.h"
 #include "plugin/PlugInApp.h"
 #include "plugin/PlugInView.h"
-#include "tex/ParseErrors.h"
+#include "core/ParseErrors.h"
 #include "tex/TTexTokenSource.h"
 #include "tex/TTexTokenStream.h"
 
@@ -38,14 +38,17 @@ bool CanOpen(const char* path) {
   return true;
 }
 
+// Set for the whole of a read, cleared on every way out.
+struct LoadingFlag {
+  int& flag;
+  explicit LoadingFlag(int& f) : flag(f) { flag = 1; }
+  ~LoadingFlag() { flag = 0; }
+};
+
 class TPlugInHostServices : public THostServices {
  public:
-  CString GetBaseUrl(TFmtDocumentNode* node) override {
-    CQuorvexPlugInDocument* d = FindDocumentOf(node);
-    return d ? d->GetUrl() : CString();
-  }
-  bool RequestUrl(TFmtDocumentNode* node, const CString& url, TUrlRequest* request, void*) override {
-    CQuorvexPlugInDocument* d = FindDocumentOf(node);
+  bool RequestUrl(IFmtDocument* document, const CString& url, TUrlRequest* request, void*) override {
+    CQuorvexPlugInDocument* d = FindDocumentOf(document);
     if (!d || !d->GetInstance()) return false;
     d->RequestUrl(url, request);
     return true;
@@ -53,8 +56,8 @@ class TPlugInHostServices : public THostServices {
   void CancelUrlRequest(TUrlRequest* request) override {
     for (CQuorvexPlugInDocument* d : GetPlugInApp().Instances()) d->CancelRequest(request);
   }
-  TInputText ReadUrlText(TFmtDocumentNode* node, const CString& url, CString& text) override {
-    CQuorvexPlugInDocument* d = FindDocumentOf(node);
+  TInputText ReadUrlText(IFmtDocument* document, const CString& url, CString& text) override {
+    CQuorvexPlugInDocument* d = FindDocumentOf(document);
     if (!d || !d->GetInstance()) return TInputText::kMissing;
     return d->ReadUrlText(url, text);
   }
@@ -67,10 +70,10 @@ THostServices& PlugInHostServices() {
   return services;
 }
 
-CQuorvexPlugInDocument* FindDocumentOf(TFmtDocumentNode* node) {
-  if (!node) return nullptr;
+CQuorvexPlugInDocument* FindDocumentOf(IFmtDocument* document) {
+  if (!document) return nullptr;
   for (CQuorvexPlugInDocument* d : GetPlugInApp().Instances())
-    if (d->GetTree() && d->GetTree()->GetDocumentNode() == node) return d;
+    if (d->GetTree() && d->GetTree()->GetDocument() == document) return d;
   return nullptr;
 }
 
@@ -169,11 +172,7 @@ void CQuorvexPlugInDocument::ShowMathMLNotice() {
 }
 
 void CQuorvexPlugInDocument::ReadDocumentFile() {
-  struct Loading {
-    int& flag;
-    explicit Loading(int& f) : flag(f) { flag = 1; }
-    ~Loading() { flag = 0; }
-  } loading(loading_);
+  LoadingFlag loading(loading_);
   if (!CanOpenFile()) return;
   CQuorvexPlugInView::BusyCursor busy;
   if (view_) view_->SetStatusText(CString("quorvex reading ") + url_ + " ...");
@@ -194,11 +193,7 @@ void CQuorvexPlugInDocument::ReadDocumentFile() {
 }
 
 void CQuorvexPlugInDocument::ReadInlineTeX() {
-  struct Loading {
-    int& flag;
-    explicit Loading(int& f) : flag(f) { flag = 1; }
-    ~Loading() { flag = 0; }
-  } loading(loading_);
+  LoadingFlag loading(loading_);
   TTexTokenSource source("INLINE TEXDATA", inlineTeX_);
   ReadTeX(source);
   AfterDocumentLoaded();
@@ -206,7 +201,7 @@ void CQuorvexPlugInDocument::ReadInlineTeX() {
 
 void CQuorvexPlugInDocument::ReadTeX(TTexTokenSource& source) {
   if (!tree_) return;
-  source.SetDocumentNode(tree_->GetDocumentNode());
+  source.SetDocument(tree_->GetDocument());
   const int mode = GetParseErrorMode();
   try {
     tree_->ReadTeX(source);
@@ -322,7 +317,7 @@ TInputText CQuorvexPlugInDocument::ReadUrlText(const char* url, CString& text) {
   // One request of the document's own is out at a time; another URL is
   // asked for when the first has been answered.
   if (!inputRequest_) inputRequest_ = std::make_unique<TDocumentInputRequest>(this);
-  if (!inputRequest_->IsRequested()) inputRequest_->Request(url, tree_ ? tree_->GetDocumentNode() : nullptr, view_);
+  if (!inputRequest_->IsRequested()) inputRequest_->Request(url, tree_ ? tree_->GetDocument() : nullptr, view_);
   return TInputText::kUnavailable;
 }
 

@@ -134,5 +134,5 @@ class CQuorvexPlugInDocument : public CDocument {
 
 // The host services the plug-in installs for the document subsystems.
 THostServices& PlugInHostServices();
-// The document whose tree the readers know by this node; null for none.
-CQuorvexPlugInDocument* FindDocumentOf(TFmtDocumentNode* node);
+// The document whose tree the readers know by this document; null for none.
+CQuorvexPlugInDocument* FindDocumentOf(IFmtDocument* document);

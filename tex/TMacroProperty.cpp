@@ -1,31 +1,23 @@
 #include "tex/TMacroProperty.h"
 
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
-#include "format/ReservedNames.h"
 #include "tex/TTexToken.h"
 #include "tex/TTexTokenSource.h"
 
 IMPLEMENT_DYNCREATE(TMacroBody, CObject)
 IMPLEMENT_DYNCREATE(TMacroProperty, TProperty)
 
-TMacroBody::TMacroBody(CObList* tokens) : m_tokens(tokens) {}
+TMacroBody::TMacroBody(TTexTokenList tokens) : m_tokens(std::move(tokens)) {}
 
-TMacroBody::~TMacroBody() {
-  if (m_tokens) {
-    for (POSITION position = m_tokens->GetHeadPosition(); position;)
-      delete static_cast<TTexToken*>(m_tokens->GetNext(position));
-    delete m_tokens;
-  }
-  delete m_marker;
-}
+TMacroBody::~TMacroBody() = default;
 
 void TMacroBody::Release() {
   if (--m_references == 0) delete this;
 }
 
-void TMacroBody::SetMarkerProperty(TMacroProperty* marker) {
-  delete m_marker;
-  m_marker = marker;
+void TMacroBody::SetMarkerProperty(std::unique_ptr<TMacroProperty> marker) {
+  m_marker = std::move(marker);
   if (m_marker) m_marker->SetOwnerBody(this);
 }
 
@@ -40,10 +32,8 @@ TMacroProperty::~TMacroProperty() {
 TProperty* TMacroProperty::Clone() const { return new TMacroProperty(m_parameterCount, m_body); }
 
 void TMacroProperty::AppendBodyText(CString& text, int& column) const {
-  if (!m_body || !m_body->GetTokens()) return;
-  const CObList* tokens = m_body->GetTokens();
-  for (POSITION position = tokens->GetHeadPosition(); position;)
-    static_cast<const TTexToken*>(tokens->GetNext(position))->AppendText(text, column);
+  if (!m_body) return;
+  for (const TTexTokenPtr& token : m_body->GetTokens()) token->AppendText(text, column);
 }
 
 int& TMacroProperty::ActiveCount() {
@@ -51,15 +41,16 @@ int& TMacroProperty::ActiveCount() {
   return marker && marker != this ? marker->ActiveCount() : m_activeCount;
 }
 
-TMacroProperty* DefineMacro(const char* name, int count, CObList* list, TTexTokenSource& source, BOOL global) {
-  auto* body = new TMacroBody(list);
-  auto* kept = new TMacroProperty(count, body);
-  body->Release();  // the property holds it now
+std::unique_ptr<TMacroProperty> DefineMacro(const char* name, int count, TTexTokenList list, TTexTokenSource& source,
+                                            BOOL global) {
   // The marker property does not reference its own body: that would keep
   // the body alive for ever.
-  auto* marker = new TMacroProperty(count, nullptr);
-  body->SetMarkerProperty(marker);
-  list->AddTail(new TTexMacroPropertyToken(marker));
+  auto marker = std::make_unique<TMacroProperty>(count, nullptr);
+  list.push_back(std::make_unique<TTexMacroPropertyToken>(marker.get()));
+  auto* body = new TMacroBody(std::move(list));
+  body->SetMarkerProperty(std::move(marker));
+  auto kept = std::make_unique<TMacroProperty>(count, body);
+  body->Release();  // the property holds it now
   TProperty* installed = kept->Clone();
   if (global)
     ::SetSymbolProperty(name, g_symMACRO, installed);

@@ -3,10 +3,11 @@
 // marker. Copies of a property share one reference-counted body.
 #pragma once
 
-#include "core/ObLists.h"
+#include <memory>
+
 #include "core/Property.h"
-#include "platform/CList.h"
 #include "platform/CString.h"
+#include "tex/TTexToken.h"
 
 class TMacroProperty;
 class TTexTokenSource;
@@ -14,27 +15,26 @@ class TTexTokenSource;
 class TMacroBody : public CObject {
   DECLARE_DYNCREATE(TMacroBody)
  public:
-  // Takes the list and its tokens.
-  explicit TMacroBody(CObList* tokens = nullptr);
+  explicit TMacroBody(TTexTokenList tokens = {});
   ~TMacroBody() override;
   TMacroBody(const TMacroBody&) = delete;
   TMacroBody& operator=(const TMacroBody&) = delete;
 
   void AddRef() { ++m_references; }
   void Release();
-  const CObList* GetTokens() const { return m_tokens; }
+  const TTexTokenList& GetTokens() const { return m_tokens; }
 
   // The end marker of the body refers to this property of the body's own,
   // not to a copy in a symbol table: a table may replace its copy while an
   // expansion is being read, and an expansion holds a reference to the body
   // until its marker has been read. It holds the active-expansion count.
-  TMacroProperty* GetMarkerProperty() const { return m_marker; }
-  void SetMarkerProperty(TMacroProperty* marker);
+  TMacroProperty* GetMarkerProperty() const { return m_marker.get(); }
+  void SetMarkerProperty(std::unique_ptr<TMacroProperty> marker);
 
  private:
   int m_references = 1;
-  CObList* m_tokens;
-  TMacroProperty* m_marker = nullptr;  // owned
+  TTexTokenList m_tokens;
+  std::unique_ptr<TMacroProperty> m_marker;
 };
 
 class TMacroProperty : public TProperty {
@@ -68,6 +68,7 @@ class TMacroProperty : public TProperty {
 };
 
 // Installs a definition of the macro NAME with COUNT parameters and the body
-// LIST (taken, end marker appended): globally, or in the source's current
-// scope. Answers the property the caller keeps (sharing the body).
-TMacroProperty* DefineMacro(const char* name, int count, CObList* list, TTexTokenSource& source, BOOL global);
+// LIST (end marker appended): globally, or in the source's current scope.
+// Answers the property the caller keeps (sharing the body).
+std::unique_ptr<TMacroProperty> DefineMacro(const char* name, int count, TTexTokenList list, TTexTokenSource& source,
+                                            BOOL global);

@@ -75,7 +75,7 @@ int TTexTokenSource::ReadCaseNumber() {
   return error == std::errc::result_out_of_range ? INT_MAX : value;
 }
 
-TTexToken* TTexTokenSource::GetUnexpandedToken() {
+TTexTokenPtr TTexTokenSource::GetUnexpandedToken() {
   for (;;) {
     NextStreamToken();
     const TTexToken* token = m_stream->GetCurrent();
@@ -102,7 +102,7 @@ TTexToken* TTexTokenSource::GetUnexpandedToken() {
       // The token is let go before the selection is read: \ifcase reads on.
       m_stream->DiscardCurrent();
       const int selection = ConditionalSelection(name);
-      if (selection == kNotConditional) return new TTexControlSequenceToken(name);
+      if (selection == kNotConditional) return std::make_unique<TTexControlSequenceToken>(name);
       if (m_conditionalDepth >= kMaxConditionalNesting) {
         // Its \fi then closes an outer conditional, and the \fi left over
         // at the end reaches the parser as an ordinary control sequence.
@@ -112,14 +112,13 @@ TTexToken* TTexTokenSource::GetUnexpandedToken() {
       ProcessConditional(selection);
       continue;
     }
-    TTexToken* delivered = m_stream->TakeCurrent();
+    TTexTokenPtr delivered = m_stream->TakeCurrent();
     if (!name || (std::strcmp(name, "begin") && std::strcmp(name, "end"))) return delivered;
     // \begin{x} and \end{x} reach the parsers as "beginx" and "endx".
     const bool begin = name[0] == 'b';
-    std::unique_ptr<TTexToken> command(delivered);
     const std::string environment = std::string(name) + ReadRawText();
     if (begin) SetScanState(kScanSkipBlanks);
-    return new TTexControlSequenceToken(InternSymbol(environment.c_str()));
+    return std::make_unique<TTexControlSequenceToken>(InternSymbol(environment.c_str()));
   }
 }
 
@@ -128,10 +127,10 @@ void TTexTokenSource::ProcessConditional(int selection) {
   const char* verbatimEnd = InternSymbol("\\end{verbatim}");
   const char* mathMLEnd = InternSymbol("\\end{MathML}");
   const char* mapleEnd = InternSymbol("\\end{maplettyout}");
-  std::vector<std::unique_ptr<TTexToken>> kept;
+  std::vector<TTexTokenPtr> kept;
   int branch = 0;
   for (;;) {
-    std::unique_ptr<TTexToken> token(GetUnexpandedToken());
+    TTexTokenPtr token = GetUnexpandedToken();
     if (!token) break;
     // Raw-line environments inside a branch still switch the reader's
     // line mode, so their lines are read as text, also in a dropped branch.
@@ -160,7 +159,7 @@ void TTexTokenSource::ProcessConditional(int selection) {
   }
   --m_conditionalDepth;
   while (!kept.empty()) {
-    PushBackToken(kept.back().release());
+    PushBackToken(std::move(kept.back()));
     kept.pop_back();
   }
 }
@@ -184,7 +183,7 @@ void TTexTokenSource::SetConditionSwitch(const char* name, BOOL value) {
 }
 
 std::unique_ptr<TTexTokenIterator> TTexTokenSource::ReadArgumentTokens() {
-  const int savedState = GetScanState();
+  const TTexScanState savedState = GetScanState();
   SetScanStateDirectly(kScanSkipBlanks);
   NextStreamToken();
   SetScanStateDirectly(kScanKeepBlanks);
@@ -200,7 +199,7 @@ std::unique_ptr<TTexTokenIterator> TTexTokenSource::ReadArgumentTokens() {
       if (!next) {
         // The argument is closed as if "}" had been read.
         ReportErrorId(kMsgUnexpectedEndLookingForBrace);
-        PushBackToken(new TTexCharacterToken('}'));
+        PushBackToken(std::make_unique<TTexCharacterToken>('}'));
         continue;
       }
       if (next->IsCharacter('{')) ++depth;
@@ -211,7 +210,7 @@ std::unique_ptr<TTexTokenIterator> TTexTokenSource::ReadArgumentTokens() {
   } else if (token->GetSequenceText() && !const_cast<TTexToken*>(token)->GetMacroArgToken()) {
     // «\foo abc» with one parameter takes "a" and leaves "bc".
     const char* run = token->GetSequenceText();
-    argument = std::make_unique<TTexSingleTokenIterator>(new TTexCharacterToken(run[0]));
+    argument = std::make_unique<TTexSingleTokenIterator>(std::make_unique<TTexCharacterToken>(run[0]));
     m_stream->DiscardCurrent();
     PushBackRest(run);
   } else {
@@ -225,8 +224,9 @@ const char* TTexTokenSource::ReadRawText() {
   CString text;
   if (std::unique_ptr<TTexTokenIterator> argument = ReadArgumentTokens()) {
     // A sentinel under the argument's tokens marks where they end.
-    auto* sentinel = new TTexCharacterToken(0);
-    PushBackToken(sentinel);
+    auto owned = std::make_unique<TTexCharacterToken>(0);
+    const TTexToken* sentinel = owned.get();
+    PushBackToken(std::move(owned));
     PushIterator(std::move(argument));
     for (;;) {
       NextStreamToken();

@@ -14,8 +14,8 @@
 
 #include "core/HostServices.h"
 #include "core/Property.h"
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
-#include "format/ReservedNames.h"
 #include "tex/TMacroProperty.h"
 #include "tex/TTexTokenSource.h"
 #include "tex/TexMessages.h"
@@ -32,19 +32,19 @@ constexpr int kMaxRecursion = 20;
 
 }  // namespace
 
-TTexToken* TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
+TTexTokenPtr TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
   for (;;) {
     if (skipBlanks) SetScanState(kScanSkipBlanks);
     for (;;) {
-      std::unique_ptr<TTexToken> token(GetUnexpandedToken());
+      TTexTokenPtr token = GetUnexpandedToken();
       if (token && m_definitionNames.empty() && m_rewriteDepth < kMaxConditionalNesting) {
-        if (IsNamed(token.get(), "csname")) token.reset(ReadCsname());
-        else if (IsNamed(token.get(), "global")) token.reset(ReadGlobal(token.release()));
+        if (IsNamed(token.get(), "csname")) token = ReadCsname();
+        else if (IsNamed(token.get(), "global")) token = ReadGlobal(std::move(token));
       }
-      if (!expand || !token) return token.release();
+      if (!expand || !token) return token;
       if (!token->IsControlSequence(nullptr) && !token->IsControlCharacter()) {
         const TTexMacroArgToken* parameter = token->GetMacroArgToken();
-        if (!parameter) return token.release();
+        if (!parameter) return token;
         SubstituteArgument(parameter->GetNumber(), parameter->GetBinding());
         // Blanks after a substituted argument are skipped only in math.
         skipBlanks = IsMath();
@@ -59,7 +59,7 @@ TTexToken* TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
         ReadInputFileName(once);
         continue;
       }
-      if (!macro) return token.release();
+      if (!macro) return token;
       int& active = macro->ActiveCount();
       if (active > kMaxRecursion) {
         CString format;
@@ -67,17 +67,17 @@ TTexToken* TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
         std::string text = format.str();
         if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, name);
         ReportError(text.c_str());
-        return token.release();
+        return token;
       }
       if (m_activeBodies.size() >= size_t(kMaxConditionalNesting)) {
         ReportErrorId(kMsgMacrosTooDeep);
-        return token.release();
+        return token;
       }
       TMacroBody* body = macro->GetBody();
-      ExpandMacro(macro->GetParameterCount(), token.release());
+      ExpandMacro(macro->GetParameterCount(), std::move(token));
       body->AddRef();
       m_activeBodies.push_back(body);
-      PushTokenList(body->GetTokens());
+      PushTokenList(&body->GetTokens());
       ++active;
     }
   }
@@ -86,45 +86,40 @@ TTexToken* TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
 // \csname ... \endcsname: one control sequence named by the text between,
 // read unexpanded; blanks inside are part of the name, and the end of input
 // ends it.
-TTexToken* TTexTokenSource::ReadCsname() {
+TTexTokenPtr TTexTokenSource::ReadCsname() {
   ++m_rewriteDepth;
-  const int saved = GetScanState();
+  const TTexScanState saved = GetScanState();
   SetScanState(kScanSkipBlanks);
-  std::unique_ptr<TTexToken> part(GetToken(TRUE, FALSE));
+  TTexTokenPtr part = GetToken(TRUE, FALSE);
   SetScanStateDirectly(kScanKeepBlanks);
   CString name;
   while (part && !IsNamed(part.get(), "endcsname")) {
     AppendTokenText(*part, name);
-    part.reset(GetToken(FALSE, FALSE));
+    part = GetToken(FALSE, FALSE);
   }
   SetScanStateDirectly(saved == kScanKeepBlanks ? kScanKeepBlanks : kScanSkipBlanks);
   --m_rewriteDepth;
-  return new TTexControlSequenceToken(InternSymbol(name));
+  return std::make_unique<TTexControlSequenceToken>(InternSymbol(name));
 }
 
 // \global\def is \gdef; \global before anything else stays.
-TTexToken* TTexTokenSource::ReadGlobal(TTexToken* global) {
+TTexTokenPtr TTexTokenSource::ReadGlobal(TTexTokenPtr global) {
   ++m_rewriteDepth;
   SetScanState(kScanSkipBlanks);
-  std::unique_ptr<TTexToken> next(GetToken(TRUE, FALSE));
+  TTexTokenPtr next = GetToken(TRUE, FALSE);
   --m_rewriteDepth;
   SetScanState(kScanSkipBlanks);
-  if (IsNamed(next.get(), "def")) {
-    delete global;
-    return new TTexControlSequenceToken(InternSymbol("gdef"));
-  }
-  PushBackToken(next.release());
+  if (IsNamed(next.get(), "def")) return std::make_unique<TTexControlSequenceToken>(InternSymbol("gdef"));
+  PushBackToken(std::move(next));
   return global;
 }
 
-void TTexTokenSource::ExpandMacro(int count, TTexToken* macro) {
-  if (count <= 0) {
-    delete macro;
-    return;
-  }
+void TTexTokenSource::ExpandMacro(int count, TTexTokenPtr macro) {
+  if (count <= 0) return;
   ArgumentFrame frame;
   for (int i = 0; i < count && i < 9; ++i) frame.arguments[i] = ReadArgumentTokens();
-  frame.macro = macro;
+  frame.macro = macro.get();
+  frame.ownedMacro = std::move(macro);
   m_frames.push_back(std::move(frame));
 }
 
@@ -156,8 +151,8 @@ void TTexTokenSource::SubstituteArgument(int number, const char* binding) {
     ArgumentFrame alias;
     alias.macro = frame.macro;
     alias.alias = true;
-    std::unique_ptr<TTexTokenIterator> text(argument->Clone());
-    text->SetFinalToken(new TTexMacroPropertyToken(body->GetMarkerProperty()));
+    std::unique_ptr<TTexTokenIterator> text = argument->Clone();
+    text->SetFinalToken(std::make_unique<TTexMacroPropertyToken>(body->GetMarkerProperty()));
     body->AddRef();
     m_activeBodies.push_back(body);
     m_frames.push_back(std::move(alias));
@@ -168,7 +163,6 @@ void TTexTokenSource::SubstituteArgument(int number, const char* binding) {
 
 void TTexTokenSource::PopArgumentFrame(int count) {
   if (count <= 0 || m_frames.empty()) return;
-  if (!m_frames.back().alias) delete m_frames.back().macro;
   m_frames.pop_back();
 }
 
@@ -188,9 +182,9 @@ void TTexTokenSource::EndExpansion(TMacroProperty* marker) {
 }
 
 void TTexTokenSource::ReadInputFileName(BOOL once) {
-  const int saved = GetScanState();
+  const TTexScanState saved = GetScanState();
   SetScanState(kScanSkipBlanks);
-  std::unique_ptr<TTexToken> token(GetUnexpandedToken());
+  TTexTokenPtr token = GetUnexpandedToken();
   if (!token) return;
   CString name;
   bool extension = false;
@@ -198,7 +192,7 @@ void TTexTokenSource::ReadInputFileName(BOOL once) {
     // Blanks inside the braces are skipped.
     for (;;) {
       SetScanState(kScanSkipBlanks);
-      token.reset(GetUnexpandedToken());
+      token = GetUnexpandedToken();
       if (!token || token->IsCharacter('}')) break;
       extension = extension || token->IsCharacter('.');
       AppendTokenText(*token, name);
@@ -208,17 +202,17 @@ void TTexTokenSource::ReadInputFileName(BOOL once) {
     AppendTokenText(*token, name);
     for (;;) {
       SetScanStateDirectly(kScanKeepBlanks);
-      token.reset(GetUnexpandedToken());
+      token = GetUnexpandedToken();
       if (!token) break;
       if (token->IsCharacter(' ') || token->IsCharacter('\n')) {
-        PushBackToken(token.release());
+        PushBackToken(std::move(token));
         break;
       }
       AppendTokenText(*token, name);
       if (token->IsCharacter('.')) {
         extension = true;
         SetScanStateDirectly(kScanSkipBlanks);
-        token.reset(GetUnexpandedToken());
+        token = GetUnexpandedToken();
         if (token) AppendTokenText(*token, name);
         break;
       }
@@ -230,11 +224,11 @@ void TTexTokenSource::ReadInputFileName(BOOL once) {
 }
 
 void TTexTokenSource::InputFile(BOOL once, const char* name) {
-  const CString url = ResolveDocumentUrl(m_documentNode, name);
+  const CString url = ResolveDocumentUrl(m_document, name);
   const char* readKey = InternSymbol("input");
   if (once && ::GetSymbolProperty(url, readKey)) return;
   CString text;
-  switch (FetchInputText(m_documentNode, url, text)) {
+  switch (FetchInputText(m_document, url, text)) {
     case TInputText::kMissing:
       PushText(MissingInputText(name));
       break;
@@ -250,8 +244,8 @@ void TTexTokenSource::InputFile(BOOL once, const char* name) {
   SetSourceName(url);
 }
 
-void TTexTokenSource::ReadArgumentTokenList(CObList& list) {
-  const int saved = GetScanState();
+void TTexTokenSource::ReadArgumentTokenList(TTexTokenList& list) {
+  const TTexScanState saved = GetScanState();
   SetScanStateDirectly(kScanSkipBlanks);
   NextStreamToken();
   const TTexToken* first = m_stream->GetCurrent();
@@ -261,49 +255,49 @@ void TTexTokenSource::ReadArgumentTokenList(CObList& list) {
     m_stream->DiscardCurrent();
     for (int depth = 1; depth > 0;) {
       NextStreamToken();
-      TTexToken* token = m_stream->TakeCurrent();
+      TTexTokenPtr token = m_stream->TakeCurrent();
       if (!token) {
         for (; depth > 0; --depth) {
           ReportErrorId(kMsgUnexpectedEndLookingForBrace);
-          list.AddTail(new TTexCharacterToken('}'));
+          list.push_back(std::make_unique<TTexCharacterToken>('}'));
         }
         break;
       }
-      list.AddTail(token);
       if (token->IsCharacter('{')) ++depth;
       if (token->IsCharacter('}')) --depth;
       // TeX drops the blanks after a control word; other blanks are kept.
       SetScanStateDirectly(token->IsControlSequence(nullptr) ? kScanSkipBlanks : kScanKeepBlanks);
+      list.push_back(std::move(token));
     }
-    delete static_cast<TTexToken*>(list.RemoveTail());  // the closing brace
+    list.pop_back();  // the closing brace
   } else if (first->GetSequenceText() && !const_cast<TTexToken*>(first)->GetMacroArgToken()) {
     const std::string run = first->GetSequenceText();
-    list.AddTail(new TTexCharacterToken(run[0]));
+    list.push_back(std::make_unique<TTexCharacterToken>(run[0]));
     m_stream->DiscardCurrent();
     PushBackRest(run.c_str());
   } else {
-    list.AddTail(m_stream->TakeCurrent());
+    list.push_back(m_stream->TakeCurrent());
   }
   SetScanStateDirectly(saved);
 }
 
 int TTexTokenSource::ReadParameterCountOption() {
-  std::unique_ptr<TTexToken> token(GetToken(TRUE, FALSE));
+  TTexTokenPtr token = GetToken(TRUE, FALSE);
   if (!token || !token->IsCharacter('[')) {
-    PushBackToken(token.release());
+    PushBackToken(std::move(token));
     return -1;
   }
-  token.reset(GetToken(TRUE, FALSE));
+  token = GetToken(TRUE, FALSE);
   const char digit = token && token->IsCharacterToken() ? token->GetCharacter() : 0;
   if (digit < '1' || digit > '9') {
     ReportErrorId(kMsgMissingOptionDigit);
-    PushBackToken(token.release());
+    PushBackToken(std::move(token));
     return -1;
   }
-  token.reset(GetToken(TRUE, FALSE));
+  token = GetToken(TRUE, FALSE);
   if (!token || !token->IsCharacter(']')) {
     ReportErrorId(kMsgMissingOptionBracket);
-    PushBackToken(token.release());
+    PushBackToken(std::move(token));
   }
   return digit - '0';
 }

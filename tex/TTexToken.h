@@ -3,22 +3,36 @@
 // question is a virtual operation of TTexToken whose base answer is "no".
 //
 // Names and texts held by tokens are interned names of the global symbol
-// table: they compare by pointer, and no token owns or frees them. A token
-// belongs to whoever holds it; Clone makes a copy a holder can own.
+// table: they compare by pointer, and no token owns or frees them.
+//
+// Ownership: every token has exactly one owner at every moment, and the
+// owner is a type. TTexTokenPtr owns a token; a plain TTexToken* only looks
+// at one and never deletes it. A function that hands a token over returns
+// TTexTokenPtr and one that takes it over takes TTexTokenPtr. TTexTokenRef
+// is what a pending sequence hands on: the token itself (owned) or a look
+// at a token a longer-lived holder keeps (lent), such as a macro body.
+// TTexTokenList is an owned sequence of tokens (a macro body).
 #pragma once
+
+#include <memory>
+#include <vector>
 
 #include "platform/CObject.h"
 #include "platform/CString.h"
 
 class TMacroProperty;
 class TTexMacroArgToken;
+class TTexToken;
+
+using TTexTokenPtr = std::unique_ptr<TTexToken>;
+using TTexTokenList = std::vector<TTexTokenPtr>;
 
 class TTexToken : public CObject {
   DECLARE_DYNAMIC(TTexToken)
  public:
   ~TTexToken() override = default;
 
-  virtual TTexToken* Clone() const = 0;
+  virtual TTexTokenPtr Clone() const = 0;
 
   virtual char GetCharacter() const { return 0; }
   virtual char GetControlCharacter() const { return 0; }
@@ -54,7 +68,7 @@ class TTexCharacterToken : public TTexToken {
   DECLARE_DYNCREATE(TTexCharacterToken)
  public:
   explicit TTexCharacterToken(char c = 0) : m_character(c == '\t' ? ' ' : c) {}
-  TTexToken* Clone() const override { return new TTexCharacterToken(*this); }
+  TTexTokenPtr Clone() const override { return std::make_unique<TTexCharacterToken>(*this); }
   char GetCharacter() const override { return m_character; }
   bool IsCharacterToken() const override { return true; }
   bool IsCharacter(char c) const override { return m_character == c; }
@@ -70,7 +84,7 @@ class TTexControlCharacterToken : public TTexToken {
   DECLARE_DYNCREATE(TTexControlCharacterToken)
  public:
   explicit TTexControlCharacterToken(char c = 0);
-  TTexToken* Clone() const override { return new TTexControlCharacterToken(*this); }
+  TTexTokenPtr Clone() const override { return std::make_unique<TTexControlCharacterToken>(*this); }
   char GetControlCharacter() const override { return m_character; }
   const char* GetControlSequenceName() const override;
   bool IsControlCharacter() const override { return true; }
@@ -86,7 +100,7 @@ class TTexControlSequenceToken : public TTexToken {
   DECLARE_DYNCREATE(TTexControlSequenceToken)
  public:
   explicit TTexControlSequenceToken(const char* name = nullptr) : m_name(name) {}
-  TTexToken* Clone() const override { return new TTexControlSequenceToken(*this); }
+  TTexTokenPtr Clone() const override { return std::make_unique<TTexControlSequenceToken>(*this); }
   const char* GetControlSequenceName() const override { return m_name; }
   bool IsControlSequence(const char* name) const override { return !name || name == m_name; }
   void AppendText(CString& text, int& column) const override;
@@ -100,7 +114,7 @@ class TTexSequenceToken : public TTexToken {
   DECLARE_DYNCREATE(TTexSequenceToken)
  public:
   explicit TTexSequenceToken(const char* text = nullptr) : m_text(text) {}
-  TTexToken* Clone() const override { return new TTexSequenceToken(*this); }
+  TTexTokenPtr Clone() const override { return std::make_unique<TTexSequenceToken>(*this); }
   const char* GetSequenceText() const override { return m_text; }
   bool IsSequence(const char* text) const override { return !text || text == m_text; }
   int GetArgumentNumber() const override;
@@ -117,7 +131,7 @@ class TTexMacroArgToken : public TTexSequenceToken {
   DECLARE_DYNCREATE(TTexMacroArgToken)
  public:
   explicit TTexMacroArgToken(int number = -1, const char* binding = nullptr);
-  TTexToken* Clone() const override { return new TTexMacroArgToken(*this); }
+  TTexTokenPtr Clone() const override { return std::make_unique<TTexMacroArgToken>(*this); }
   TTexMacroArgToken* GetMacroArgToken() override { return this; }
 
   int GetNumber() const { return m_number; }
@@ -135,10 +149,56 @@ class TTexMacroPropertyToken : public TTexToken {
   DECLARE_DYNCREATE(TTexMacroPropertyToken)
  public:
   explicit TTexMacroPropertyToken(TMacroProperty* property = nullptr) : m_property(property) {}
-  TTexToken* Clone() const override { return new TTexMacroPropertyToken(*this); }
+  TTexTokenPtr Clone() const override { return std::make_unique<TTexMacroPropertyToken>(*this); }
   TMacroProperty* GetEndedMacro() const override { return m_property; }
   void AppendText(CString& text, int& column) const override {}
 
  private:
   TMacroProperty* m_property;
+};
+
+// A token handed on by a sequence: owned, or lent by a holder that keeps it
+// (a macro body, an argument being substituted). Destroying an owned
+// reference deletes its token; a lent one is only forgotten.
+class TTexTokenRef {
+ public:
+  TTexTokenRef() = default;
+  TTexTokenRef(TTexTokenPtr owned) : m_owned(std::move(owned)), m_token(m_owned.get()) {}
+  static TTexTokenRef Lent(TTexToken* token) {
+    TTexTokenRef ref;
+    ref.m_token = token;
+    return ref;
+  }
+  TTexTokenRef(TTexTokenRef&& other) noexcept { *this = std::move(other); }
+  TTexTokenRef& operator=(TTexTokenRef&& other) noexcept {
+    m_owned = std::move(other.m_owned);
+    m_token = other.m_token;
+    other.m_token = nullptr;
+    return *this;
+  }
+
+  TTexToken* get() const { return m_token; }
+  TTexToken* operator->() const { return m_token; }
+  explicit operator bool() const { return m_token != nullptr; }
+  bool IsOwned() const { return m_owned != nullptr; }
+
+  // The token as the caller's own: itself when owned, else a clone. The
+  // reference is empty afterwards.
+  TTexTokenPtr Take() {
+    TTexTokenPtr token = m_owned ? std::move(m_owned) : m_token ? m_token->Clone() : nullptr;
+    m_token = nullptr;
+    return token;
+  }
+  // An owned token given up while the caller keeps looking at it (through
+  // the lent reference that remains); null, and nothing changes, when the
+  // token is lent.
+  TTexTokenPtr ReleaseOwned() { return std::move(m_owned); }
+  void Reset() {
+    m_owned.reset();
+    m_token = nullptr;
+  }
+
+ private:
+  TTexTokenPtr m_owned;
+  TTexToken* m_token = nullptr;
 };

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "core/IFmtDocument.h"
+#include "core/ParseErrors.h"
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
-#include "format/IFmtDocument.h"
-#include "format/ReservedNames.h"
 #include "tex/TMacroProperty.h"
-#include "tex/ParseErrors.h"
 #include "tex/TexMessages.h"
 
 IMPLEMENT_DYNAMIC(TTexTokenSource, CObject)
@@ -41,18 +41,16 @@ TTexTokenSource::~TTexTokenSource() {
   // The stream goes first: its pending iterators may borrow macro bodies,
   // never the input.
   m_stream.reset();
-  while (!m_frames.empty()) {
-    if (!m_frames.back().alias) delete m_frames.back().macro;
-    m_frames.pop_back();
-  }
+  m_frames.clear();
   for (TMacroBody* body : m_activeBodies) body->Release();
   m_input.reset();
   m_document = nullptr;
 }
 
 void TTexTokenSource::Initialize() {
-  // The tokenizer compares against the reserved names ("par", "--", ...).
-  InitFormatter();
+  // The tokenizer compares against the reserved names ("par", "--", ...),
+  // which start-up interns (InitFormatter) before any source is made.
+  ASSERT(g_sym_par);
   m_input = std::make_unique<TInputStack>();
   m_stream = std::make_unique<TTexTokenStream>();
 }
@@ -101,17 +99,17 @@ void TTexTokenSource::ReportError(const char* text) {
 
 int TTexTokenSource::GetInputLevel() const { return m_input->GetDepth() + m_stream->GetIteratorCount(); }
 
-void TTexTokenSource::PushBackToken(TTexToken* token) { m_stream->PushBack(token); }
+void TTexTokenSource::PushBackToken(TTexTokenPtr token) { m_stream->PushBack(std::move(token)); }
 
 void TTexTokenSource::PushBackRest(const char* text) {
   if (!text || !text[0] || !text[1]) return;
   if (!text[2])
-    PushBackToken(new TTexCharacterToken(text[1]));
+    PushBackToken(std::make_unique<TTexCharacterToken>(text[1]));
   else
-    PushBackToken(new TTexSequenceToken(Intern(text + 1)));
+    PushBackToken(std::make_unique<TTexSequenceToken>(Intern(text + 1)));
 }
 
-void TTexTokenSource::PushTokenList(const CObList* list) {
+void TTexTokenSource::PushTokenList(const TTexTokenList* list) {
   if (TTexTokenIterator* iterator = m_stream->PushTokenList(list)) iterator->SetLevelTag(GetInputLevel());
 }
 
@@ -200,8 +198,8 @@ void TTexTokenSource::AfterStreamToken() {
   if (m_stream->TakeRecordOverflow()) ReportErrorId(kMsgArgumentTooLong);
 }
 
-void TTexTokenSource::StoreToken(TTexToken* token) {
-  m_stream->SetCurrent(token);
+void TTexTokenSource::StoreToken(TTexTokenPtr token) {
+  m_stream->SetCurrent(std::move(token));
   AfterStreamToken();
 }
 
@@ -240,7 +238,7 @@ void TTexTokenSource::ReadCharToken() {
     const char* marker = m_rawMode == TTexRawLineMode::kVerbatim ? g_symEndVerbatim
                          : m_rawMode == TTexRawLineMode::kMathML ? g_symEndMathML
                                                                  : g_symEndMaplettyout;
-    if (TTexToken* token = ReadRawLine(marker)) StoreToken(token);
+    if (TTexTokenPtr token = ReadRawLine(marker)) StoreToken(std::move(token));
     return;
   }
   // Blanks, line ends and a comment at the end of an \input file end with
@@ -266,26 +264,28 @@ bool TTexTokenSource::ReadCharTokenOfLevel() {
     if (IsBlank(c)) {
       if (m_scanState == kScanNewLine || m_scanState == kScanSkipBlanks) continue;
       SetScanState(kScanSkipBlanks);
-      StoreToken(new TTexCharacterToken(' '));
+      StoreToken(std::make_unique<TTexCharacterToken>(' '));
       return true;
     }
     if (IsLineEnd(c)) {
       if (m_obeyLines) {
         SetScanState(kScanNewLine);
-        StoreToken(new TTexCharacterToken('\n'));
+        StoreToken(std::make_unique<TTexCharacterToken>('\n'));
         return true;
       }
-      const int state = m_scanState;
+      const TTexScanState state = m_scanState;
       SetScanState(kScanNewLine);
       if (state == kScanSkipBlanks) continue;
-      StoreToken(state == kScanNewLine ? static_cast<TTexToken*>(new TTexControlSequenceToken(g_sym_par))
-                                       : new TTexCharacterToken(' '));
+      if (state == kScanNewLine)
+        StoreToken(std::make_unique<TTexControlSequenceToken>(g_sym_par));
+      else
+        StoreToken(std::make_unique<TTexCharacterToken>(' '));
       return true;
     }
     break;
   }
   SetScanState(kScanMidLine);
-  TTexToken* token;
+  TTexTokenPtr token;
   if (IsLetter(c))
     token = ReadRun(false);
   else if (IsDigit(c) || c == '.')
@@ -296,14 +296,14 @@ bool TTexTokenSource::ReadCharTokenOfLevel() {
     token = ReadParameter();
   else
     token = ReadLigature(c);
-  StoreToken(token);
+  StoreToken(std::move(token));
   return true;
 }
 
 // A letter run takes the letters that follow and, outside mathematics, the
 // digits too ("x2y" is one word of text, but x, 2, y in a formula); a
 // number run takes digits and points ("3.14").
-TTexToken* TTexTokenSource::ReadRun(bool digitsOnly) {
+TTexTokenPtr TTexTokenSource::ReadRun(bool digitsOnly) {
   const int depth = m_input->GetDepth();
   m_input->StartCollecting(1);
   BYTE c;
@@ -312,25 +312,25 @@ TTexToken* TTexTokenSource::ReadRun(bool digitsOnly) {
     if (!more) break;
   }
   const char* text = m_input->EndCollecting(0);
-  if (m_input->GetCollectedLength() == 1) return new TTexCharacterToken(text[0]);
-  return new TTexSequenceToken(Intern(text));
+  if (m_input->GetCollectedLength() == 1) return std::make_unique<TTexCharacterToken>(text[0]);
+  return std::make_unique<TTexSequenceToken>(Intern(text));
 }
 
-TTexToken* TTexTokenSource::ReadParameter() {
+TTexTokenPtr TTexTokenSource::ReadParameter() {
   BYTE c;
   if (GetCharOfLevel(&c, m_input->GetDepth())) {
-    if (IsDigit(c)) return new TTexMacroArgToken(c - '0', CurrentDefinitionName());
+    if (IsDigit(c)) return std::make_unique<TTexMacroArgToken>(c - '0', CurrentDefinitionName());
     if (c != '#') m_input->UngetChar();  // "##" is one "#"
   }
-  return new TTexCharacterToken('#');
+  return std::make_unique<TTexCharacterToken>('#');
 }
 
 // Characters that combine with the next: "$$", the dashes, the quotes and
 // the Spanish marks. Outside these any character is a character token.
-TTexToken* TTexTokenSource::ReadLigature(BYTE c) {
+TTexTokenPtr TTexTokenSource::ReadLigature(BYTE c) {
   switch (c) {
     case '$':
-      if (MatchCharOfLevel('$')) return new TTexSequenceToken(g_symTwoDollars);
+      if (MatchCharOfLevel('$')) return std::make_unique<TTexSequenceToken>(g_symTwoDollars);
       break;
     case '-':
       if (!MatchCharOfLevel('-')) break;
@@ -338,26 +338,26 @@ TTexToken* TTexTokenSource::ReadLigature(BYTE c) {
         m_input->UngetChar();  // in a formula "--" is two minus signs
         break;
       }
-      return new TTexControlSequenceToken(MatchCharOfLevel('-') ? g_symThreeHyphens : g_symTwoHyphens);
+      return std::make_unique<TTexControlSequenceToken>(MatchCharOfLevel('-') ? g_symThreeHyphens : g_symTwoHyphens);
     case '`':
-      if (MatchCharOfLevel('`')) return new TTexControlSequenceToken(g_symTwoBackticks);
+      if (MatchCharOfLevel('`')) return std::make_unique<TTexControlSequenceToken>(g_symTwoBackticks);
       break;
     case '\'':
-      if (!m_math && MatchCharOfLevel('\'')) return new TTexControlSequenceToken(g_symTwoApostrophes);
+      if (!m_math && MatchCharOfLevel('\'')) return std::make_unique<TTexControlSequenceToken>(g_symTwoApostrophes);
       break;
     case '!':
-      if (MatchCharOfLevel('`')) return new TTexControlSequenceToken(g_symINVERTED_EP);
+      if (MatchCharOfLevel('`')) return std::make_unique<TTexControlSequenceToken>(g_symINVERTED_EP);
       break;
     case '?':
-      if (MatchCharOfLevel('`')) return new TTexControlSequenceToken(g_symINVERTED_QM);
+      if (MatchCharOfLevel('`')) return std::make_unique<TTexControlSequenceToken>(g_symINVERTED_QM);
       break;
     default:
       break;
   }
-  return new TTexCharacterToken(char(c));
+  return std::make_unique<TTexCharacterToken>(char(c));
 }
 
-TTexToken* TTexTokenSource::ReadControlSequence() {
+TTexTokenPtr TTexTokenSource::ReadControlSequence() {
   BYTE c;
   if (!GetCharOfLevel(&c, m_input->GetDepth())) c = ' ';  // the input (or its level) ended
   SetScanState(kScanSkipBlanks);
@@ -366,35 +366,35 @@ TTexToken* TTexTokenSource::ReadControlSequence() {
   // tabbing \' \= \` are tabbing commands and stay control symbols.
   switch (c) {
     case '"':
-      return new TTexControlSequenceToken(g_symDoubleQuote);
+      return std::make_unique<TTexControlSequenceToken>(g_symDoubleQuote);
     case '\'':
-      if (m_tabbing) return new TTexControlCharacterToken('\'');
-      return new TTexControlSequenceToken(g_symACUTE);
+      if (m_tabbing) return std::make_unique<TTexControlCharacterToken>('\'');
+      return std::make_unique<TTexControlSequenceToken>(g_symACUTE);
     case '.':
-      return new TTexControlSequenceToken(Intern("dot"));
+      return std::make_unique<TTexControlSequenceToken>(Intern("dot"));
     case '=':
-      if (m_tabbing) return new TTexControlCharacterToken('=');
-      return new TTexControlSequenceToken(g_symOVERBARACCENT);
+      if (m_tabbing) return std::make_unique<TTexControlCharacterToken>('=');
+      return std::make_unique<TTexControlSequenceToken>(g_symOVERBARACCENT);
     case '\\':
-      return new TTexControlSequenceToken(g_sym_newline);
+      return std::make_unique<TTexControlSequenceToken>(g_sym_newline);
     case '^':
-      return new TTexControlSequenceToken(Intern("hat"));
+      return std::make_unique<TTexControlSequenceToken>(Intern("hat"));
     case '`':
-      if (m_tabbing) return new TTexControlCharacterToken('`');
-      return new TTexControlSequenceToken(g_symGRAVE);
+      if (m_tabbing) return std::make_unique<TTexControlCharacterToken>('`');
+      return std::make_unique<TTexControlSequenceToken>(g_symGRAVE);
     case '~':
-      return new TTexControlSequenceToken(Intern("tilde"));
+      return std::make_unique<TTexControlSequenceToken>(Intern("tilde"));
     default:
       break;
   }
   // TeX skips blanks after a control space as after a control word.
   if (!IsWhiteSpace(c)) SetScanState(kScanMidLine);
-  return new TTexControlCharacterToken(char(c));
+  return std::make_unique<TTexControlCharacterToken>(char(c));
 }
 
 // A control word: letters and "@" (digits end a name); a "*" right after
 // the name belongs to it, so \section* is one name.
-TTexToken* TTexTokenSource::ReadControlWord() {
+TTexTokenPtr TTexTokenSource::ReadControlWord() {
   const int depth = m_input->GetDepth();
   m_input->StartCollecting(1);
   BYTE c;
@@ -407,20 +407,20 @@ TTexToken* TTexTokenSource::ReadControlWord() {
   const char* name = Intern(m_input->EndCollecting(star ? 1 : 0));
   if (m_tabbing && strcmp(name, "a") == 0) {
     // In tabbing \a' and \a` are the accents that \' and \` cannot be.
-    if (MatchCharOfLevel('\'')) return new TTexControlSequenceToken(g_symACUTE);
-    if (MatchCharOfLevel('`')) return new TTexControlSequenceToken(g_symGRAVE);
-    return new TTexControlSequenceToken(name);
+    if (MatchCharOfLevel('\'')) return std::make_unique<TTexControlSequenceToken>(g_symACUTE);
+    if (MatchCharOfLevel('`')) return std::make_unique<TTexControlSequenceToken>(g_symGRAVE);
+    return std::make_unique<TTexControlSequenceToken>(name);
   }
   if (name == g_sym_verb) return ReadVerb();
-  return new TTexControlSequenceToken(name);
+  return std::make_unique<TTexControlSequenceToken>(name);
 }
 
 // \verb|text|: the text up to the delimiter (or the line end, which stays in
 // the input) reaches the reader as a braced group, "{", the text, "}".
-TTexToken* TTexTokenSource::ReadVerb() {
+TTexTokenPtr TTexTokenSource::ReadVerb() {
   const int depth = m_input->GetDepth();
   BYTE delimiter;
-  if (!GetCharOfLevel(&delimiter, depth)) return new TTexControlSequenceToken(g_sym_verb);
+  if (!GetCharOfLevel(&delimiter, depth)) return std::make_unique<TTexControlSequenceToken>(g_sym_verb);
   std::string text;
   BYTE c;
   while (GetCharOfLevel(&c, depth)) {
@@ -431,11 +431,11 @@ TTexToken* TTexTokenSource::ReadVerb() {
     if (c == delimiter) break;
     if (c != 0) text += char(c);
   }
-  PushBackToken(new TTexCharacterToken('}'));
-  if (!text.empty()) PushBackToken(new TTexSequenceToken(Intern(text.c_str())));
-  PushBackToken(new TTexCharacterToken('{'));
+  PushBackToken(std::make_unique<TTexCharacterToken>('}'));
+  if (!text.empty()) PushBackToken(std::make_unique<TTexSequenceToken>(Intern(text.c_str())));
+  PushBackToken(std::make_unique<TTexCharacterToken>('{'));
   SetScanState(kScanMidLine);
-  return new TTexControlSequenceToken(g_sym_verb);
+  return std::make_unique<TTexControlSequenceToken>(g_sym_verb);
 }
 
 void TTexTokenSource::BeginRawMode(TTexRawLineMode mode) {
@@ -457,7 +457,7 @@ void TTexTokenSource::SkipBlanksToLineEnd() {
 // Each source line becomes a text token and a line-feed token; the end line
 // becomes a token of its own wherever it stands in its line. Comments,
 // blanks and backslashes mean nothing here.
-TTexToken* TTexTokenSource::ReadRawLine(const char* endMarker) {
+TTexTokenPtr TTexTokenSource::ReadRawLine(const char* endMarker) {
   const size_t markerLength = endMarker ? strlen(endMarker) : 0;
   const char markerLast = markerLength ? endMarker[markerLength - 1] : 0;
   std::string& line = m_rawLine;
@@ -478,12 +478,12 @@ TTexToken* TTexTokenSource::ReadRawLine(const char* endMarker) {
     }
   }
   if (!any) return nullptr;  // the end of input makes no line
-  if (found && line.empty()) return new TTexSequenceToken(Intern(endMarker));
-  if (found) PushBackToken(new TTexSequenceToken(Intern(endMarker)));
+  if (found && line.empty()) return std::make_unique<TTexSequenceToken>(Intern(endMarker));
+  if (found) PushBackToken(std::make_unique<TTexSequenceToken>(Intern(endMarker)));
   if (!line.empty() && IsLineEnd(BYTE(line.back()))) {
-    PushBackToken(new TTexCharacterToken('\n'));
+    PushBackToken(std::make_unique<TTexCharacterToken>('\n'));
     line.pop_back();
   }
   if (line.empty()) line.assign(1, ' ');  // an empty line still stands as text
-  return new TTexSequenceToken(Intern(line.c_str()));
+  return std::make_unique<TTexSequenceToken>(Intern(line.c_str()));
 }

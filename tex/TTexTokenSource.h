@@ -15,12 +15,11 @@
 
 #include "core/TInputStack.h"
 #include "core/TUrlRequest.h"
-#include "platform/CString.h"
 #include "platform/CObject.h"
+#include "platform/CString.h"
 #include "tex/TTexTokenStream.h"
 
 class IFmtDocument;
-class TFmtDocumentNode;
 class TMacroBody;
 class TMacroProperty;
 class TProperty;
@@ -59,7 +58,9 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // the requested URL.
   void OnFileArrived(const char* localFile, void* context) override;
 
-  // The document whose table holds document-scope definitions; not owned.
+  // The document being read: its table holds document-scope definitions,
+  // and \input names resolve against its base address. Not owned; null
+  // reads with the global table and no base address.
   void SetDocument(IFmtDocument* document) { m_document = document; }
   IFmtDocument* GetDocument() const { return m_document; }
   // Through the document's table when there is a document, else the global
@@ -78,11 +79,11 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // stream's current token; none at the end of input.
   void ReadCharToken();
   // Gives a token back (the source owns it); it is read next. Null is ignored.
-  void PushBackToken(TTexToken* token);
+  void PushBackToken(TTexTokenPtr token);
   // Gives back what follows the first character of a run.
   void PushBackRest(const char* text);
   // Pending sequences, tagged with the input level at which they were pushed.
-  void PushTokenList(const CObList* list);
+  void PushTokenList(const TTexTokenList* list);
   void PushIterator(std::unique_ptr<TTexTokenIterator> iterator);
   // Open input sources plus pending sequences.
   int GetInputLevel() const;
@@ -90,13 +91,13 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   TTexTokenStream& GetTokenStream() { return *m_stream; }
   TInputStack& GetInputStack() { return *m_input; }
 
-  // Scan state: SetScanState leaves state 3 alone; the argument readers
-  // enter and leave it with SetScanStateDirectly.
-  void SetScanState(int state) {
+  // Scan state: SetScanState leaves kScanKeepBlanks alone; the argument
+  // readers enter and leave it with SetScanStateDirectly.
+  void SetScanState(TTexScanState state) {
     if (m_scanState != kScanKeepBlanks) m_scanState = state;
   }
-  void SetScanStateDirectly(int state) { m_scanState = state; }
-  int GetScanState() const { return m_scanState; }
+  void SetScanStateDirectly(TTexScanState state) { m_scanState = state; }
+  TTexScanState GetScanState() const { return m_scanState; }
 
   // Flags set and restored by the readers around one nested read.
   BOOL SetObeyLines(BOOL obey) {
@@ -129,7 +130,7 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   TTexRawLineMode GetRawMode() const { return m_rawMode; }
   // One step of a raw-line reader: the next line's text, or the end line as
   // a token of its own; null at the end of input.
-  TTexToken* ReadRawLine(const char* endMarker);
+  TTexTokenPtr ReadRawLine(const char* endMarker);
   // Reads blanks up to and including a line end; any other character is
   // given back.
   void SkipBlanksToLineEnd();
@@ -143,9 +144,9 @@ class TTexTokenSource : public CObject, public TUrlRequest {
 
   // The conditional stage: the next token with \if... \else \or \fi
   // resolved, \newif conditions and their switches applied, and \begin{x}
-  // and \end{x} made into the control sequences "beginx" and "endx". The
-  // caller owns the token; null at the end of input.
-  TTexToken* GetUnexpandedToken();
+  // and \end{x} made into the control sequences "beginx" and "endx"; null
+  // at the end of input.
+  TTexTokenPtr GetUnexpandedToken();
   // Reads up to the matching \fi and gives back the tokens of the selected
   // branch: 0 the first, n the one after the n-th \or, -1 the \else branch.
   void ProcessConditional(int selection);
@@ -164,10 +165,10 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   void AppendTokenText(const TTexToken& token, CString& text);
 
   // The next token through all stages: conditionals, the \csname and
-  // \global rewrites and (with EXPAND) macro expansion. The caller owns it.
-  TTexToken* GetToken(BOOL skipBlanks, BOOL expand);
-  // Reads COUNT arguments and pushes a frame; takes the macro token.
-  void ExpandMacro(int count, TTexToken* macro);
+  // \global rewrites and (with EXPAND) macro expansion.
+  TTexTokenPtr GetToken(BOOL skipBlanks, BOOL expand);
+  // Reads COUNT arguments and pushes a frame that keeps the macro token.
+  void ExpandMacro(int count, TTexTokenPtr macro);
   // Pushes the text of argument NUMBER of the innermost active expansion of
   // the macro BINDING (frames of arguments being read passed over).
   void SubstituteArgument(int number, const char* binding);
@@ -182,13 +183,11 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // document reads as a red line that names it. Throws CInputFileException
   // when the text is not there yet (a download under way or failed).
   void InputFile(BOOL once, const char* name);
-  // The document node whose base address \input names resolve against.
-  void SetDocumentNode(TFmtDocumentNode* node) { m_documentNode = node; }
 
-  // Reads a macro body raw into LIST (which owns the tokens): a braced group
-  // without its braces, the first character of a run, or one token. Input
-  // that ends inside the group closes each open brace with message 25022.
-  void ReadArgumentTokenList(CObList& list);
+  // Reads a macro body raw into LIST: a braced group without its braces,
+  // the first character of a run, or one token. Input that ends inside the
+  // group closes each open brace with message 25022.
+  void ReadArgumentTokenList(TTexTokenList& list);
 
   // «[n]» after \newcommand{\name}: n from 1 to 9, or -1 when no "["
   // follows (the token is given back) or no digit does (message 60004).
@@ -202,18 +201,22 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   static constexpr int kMaxConditionalNesting = 1000;
 
  private:
+  // The arguments of one active expansion. An alias frame is pushed while
+  // an argument of MACRO is read: it looks at the macro token of the frame
+  // it stands for and owns nothing.
   struct ArgumentFrame {
     std::unique_ptr<TTexTokenIterator> arguments[9];
-    TTexToken* macro = nullptr;  // owned unless the frame is an alias
-    bool alias = false;          // pushed while an argument of MACRO is read
+    TTexTokenPtr ownedMacro;          // the macro token; null in an alias
+    const TTexToken* macro = nullptr;  // ownedMacro, or the aliased frame's
+    bool alias = false;
   };
   int ConditionalSelection(const char* name);
-  TTexToken* ReadCsname();
-  TTexToken* ReadGlobal(TTexToken* global);
+  TTexTokenPtr ReadCsname();
+  TTexTokenPtr ReadGlobal(TTexTokenPtr global);
   int ReadCaseNumber();
   void Initialize();
   void BeginRawMode(TTexRawLineMode mode);
-  void StoreToken(TTexToken* token);
+  void StoreToken(TTexTokenPtr token);
   void AfterStreamToken();
   bool IncludedSourceEnded();
   bool PendingIteratorWaits() const;
@@ -221,12 +224,12 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   bool GetCharOfLevel(BYTE* c, int depth);
   bool MatchCharOfLevel(BYTE expected);
   bool SkipComment(int depth);
-  TTexToken* ReadRun(bool digitsOnly);
-  TTexToken* ReadControlSequence();
-  TTexToken* ReadControlWord();
-  TTexToken* ReadVerb();
-  TTexToken* ReadParameter();
-  TTexToken* ReadLigature(BYTE c);
+  TTexTokenPtr ReadRun(bool digitsOnly);
+  TTexTokenPtr ReadControlSequence();
+  TTexTokenPtr ReadControlWord();
+  TTexTokenPtr ReadVerb();
+  TTexTokenPtr ReadParameter();
+  TTexTokenPtr ReadLigature(BYTE c);
 
   BOOL m_documentFile = TRUE;
   BOOL m_obeyLines = FALSE;
@@ -238,14 +241,13 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   std::unique_ptr<TInputStack> m_input;
   std::unique_ptr<TTexTokenStream> m_stream;
   std::vector<const char*> m_definitionNames;
-  int m_scanState = kScanNewLine;
+  TTexScanState m_scanState = kScanNewLine;
   int m_conditionalDepth = 0;
   int m_rewriteDepth = 0;  // \csname and \global reading their operands
   std::vector<ArgumentFrame> m_frames;
-  std::vector<TMacroBody*> m_activeBodies;  // referenced while being read  // conditionals being read by ProcessConditional
+  std::vector<TMacroBody*> m_activeBodies;  // referenced while being read
   int m_bibItemCount = 0;
   TTexRawLineMode m_rawMode = TTexRawLineMode::kNone;
   IFmtDocument* m_document = nullptr;
-  TFmtDocumentNode* m_documentNode = nullptr;
   std::string m_rawLine;  // the line a raw-line reader collects
 };

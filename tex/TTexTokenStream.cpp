@@ -7,69 +7,59 @@ IMPLEMENT_DYNAMIC(TTexTokenArrayIterator, TTexTokenIterator)
 IMPLEMENT_DYNAMIC(TTexTokenStream, CObject)
 IMPLEMENT_DYNCREATE(CInputFileException, CException)
 
-TTexTokenIterator* TTexSingleTokenIterator::Clone() const {
-  return new TTexSingleTokenIterator(m_token ? m_token->Clone() : nullptr);
+std::unique_ptr<TTexTokenIterator> TTexSingleTokenIterator::Clone() const {
+  return std::make_unique<TTexSingleTokenIterator>(m_token ? m_token->Clone() : nullptr);
 }
 
-TTexToken* TTexSingleTokenIterator::Next() {
-  TTexToken* token = m_token;
-  m_token = nullptr;
-  return token;
+TTexTokenArrayIterator::TTexTokenArrayIterator(TTexTokenList tokens)
+    : TTexTokenIterator(true), m_owned(std::move(tokens)) {
+  m_tokens.reserve(m_owned.size());
+  for (const TTexTokenPtr& token : m_owned) m_tokens.push_back(token.get());
 }
 
-TTexTokenListIterator::TTexTokenListIterator(const CObList* list)
-    : TTexTokenIterator(false), m_list(list), m_position(list ? list->GetHeadPosition() : nullptr) {}
-
-TTexToken* TTexTokenListIterator::Next() {
-  if (!m_position) return nullptr;
-  return static_cast<TTexToken*>(m_list->GetNext(m_position));
+std::unique_ptr<TTexTokenArrayIterator> TTexTokenArrayIterator::Lending(std::vector<TTexToken*> tokens) {
+  std::unique_ptr<TTexTokenArrayIterator> iterator(new TTexTokenArrayIterator);
+  iterator->m_tokens = std::move(tokens);
+  return iterator;
 }
 
-TTexTokenArrayIterator::~TTexTokenArrayIterator() {
-  if (!OwnsTokens()) return;
-  for (size_t i = m_index; i < m_tokens.size(); ++i) delete m_tokens[i];
+TTexTokenRef TTexTokenArrayIterator::Next() {
+  if (AtEnd()) return TTexTokenRef();
+  const size_t index = m_index++;
+  if (OwnsTokens()) return TTexTokenRef(std::move(m_owned[index]));
+  return TTexTokenRef::Lent(m_tokens[index]);
 }
 
-TTexTokenStream::~TTexTokenStream() {
-  DiscardCurrent();
-  delete m_pushedBack;
-  m_iterators.clear();
-  if (m_recordedOwned)
-    for (int i = 0; i < m_recordCount; ++i) delete m_recorded[size_t(i)];
-}
+// Every owner is a member: the current token, the given-back token, the
+// pending iterators and the recording free what they own.
+TTexTokenStream::~TTexTokenStream() = default;
 
 void TTexTokenStream::ForgetCurrent() {
-  m_current = nullptr;
-  m_currentOwned = false;
+  m_current.Reset();
   m_currentRecorded = false;
 }
 
-void TTexTokenStream::DiscardCurrent() {
-  if (m_currentOwned) delete m_current;
-  ForgetCurrent();
-}
+void TTexTokenStream::DiscardCurrent() { ForgetCurrent(); }
 
-TTexToken* TTexTokenStream::TakeCurrent() {
-  TTexToken* token = m_current;
-  if (token && !m_currentOwned) token = token->Clone();
+TTexTokenPtr TTexTokenStream::TakeCurrent() {
+  TTexTokenPtr token = m_current.Take();
   ForgetCurrent();
   return token;
 }
 
 void TTexTokenStream::MoveBackTokenToIterators() {
   if (!m_pushedBack) return;
-  m_iterators.push_back(std::make_unique<TTexSingleTokenIterator>(m_pushedBack));
-  m_pushedBack = nullptr;
+  m_iterators.push_back(std::make_unique<TTexSingleTokenIterator>(std::move(m_pushedBack)));
 }
 
-void TTexTokenStream::PushBack(TTexToken* token) {
+void TTexTokenStream::PushBack(TTexTokenPtr token) {
   if (!token) return;
   MoveBackTokenToIterators();
-  m_pushedBack = token;
+  m_pushedBack = std::move(token);
 }
 
-TTexTokenIterator* TTexTokenStream::PushTokenList(const CObList* list) {
-  if (!list || list->IsEmpty()) return nullptr;
+TTexTokenIterator* TTexTokenStream::PushTokenList(const TTexTokenList* list) {
+  if (!list || list->empty()) return nullptr;
   return PushIterator(std::make_unique<TTexTokenListIterator>(list));
 }
 
@@ -86,29 +76,25 @@ TTexToken* TTexTokenStream::Next() {
     // The push-back slot comes first, also when an iterator that had
     // nothing left has just put its final token there.
     if (m_pushedBack) {
-      m_current = m_pushedBack;
-      m_currentOwned = true;
-      m_pushedBack = nullptr;
+      m_current = TTexTokenRef(std::move(m_pushedBack));
       break;
     }
     if (m_iterators.empty()) break;
     TTexTokenIterator* first = m_iterators.back().get();
     m_current = first->Next();
-    m_currentOwned = m_current && first->OwnsTokens();
     if (!first->AtEnd()) continue;
     std::unique_ptr<TTexTokenIterator> finished = std::move(m_iterators.back());
     m_iterators.pop_back();
     PushBack(finished->TakeFinalToken());
   }
   if (m_current) Record();
-  return m_current;
+  return m_current.get();
 }
 
-void TTexTokenStream::SetCurrent(TTexToken* token) {
+void TTexTokenStream::SetCurrent(TTexTokenPtr token) {
   DiscardCurrent();
-  m_current = token;
-  m_currentOwned = token != nullptr;
-  if (token) Record();
+  m_current = TTexTokenRef(std::move(token));
+  if (m_current) Record();
 }
 
 void TTexTokenStream::Record() {
@@ -119,17 +105,17 @@ void TTexTokenStream::Record() {
     m_recordFull = true;
     return;
   }
-  if (m_currentOwned) {
+  if (m_current.IsOwned()) {
     // The first token of the stream's own turns the whole recording into
-    // owned tokens: what was borrowed so far is replaced by clones.
+    // owned tokens: what was lent so far is replaced by clones.
     if (!m_recordedOwned) {
-      for (int i = 0; i < m_recordCount; ++i) m_recorded[size_t(i)] = m_recorded[size_t(i)]->Clone();
+      for (TTexTokenRef& lent : m_recorded) lent = TTexTokenRef(lent.Take());
       m_recordedOwned = true;
     }
-    m_recorded.push_back(m_current);
-    m_currentOwned = false;
+    // The recording owns the token now; it stays current as a look at it.
+    m_recorded.emplace_back(m_current.ReleaseOwned());
   } else {
-    m_recorded.push_back(m_recordedOwned ? m_current->Clone() : m_current);
+    m_recorded.push_back(m_recordedOwned ? TTexTokenRef(m_current->Clone()) : TTexTokenRef::Lent(m_current.get()));
   }
   ++m_recordCount;
   m_currentRecorded = true;
@@ -153,15 +139,24 @@ std::unique_ptr<TTexTokenArrayIterator> TTexTokenStream::StopRecording(bool keep
   if (m_current && !keepLast && m_currentRecorded && m_recordCount > 0) {
     // The last recorded token is the current one (or its clone): it leaves
     // the recording and is current again, owned as the recording owned it.
-    TTexToken* last = m_recorded.back();
+    m_current = std::move(m_recorded.back());
     m_recorded.pop_back();
     --m_recordCount;
-    m_current = last;
-    m_currentOwned = m_recordedOwned;
   }
   std::unique_ptr<TTexTokenArrayIterator> result;
-  if (m_recordCount > 0)
-    result = std::make_unique<TTexTokenArrayIterator>(m_recorded, m_recordedOwned);
+  if (m_recordCount > 0) {
+    if (m_recordedOwned) {
+      TTexTokenList tokens;
+      tokens.reserve(m_recorded.size());
+      for (TTexTokenRef& token : m_recorded) tokens.push_back(token.ReleaseOwned());
+      result = std::make_unique<TTexTokenArrayIterator>(std::move(tokens));
+    } else {
+      std::vector<TTexToken*> tokens;
+      tokens.reserve(m_recorded.size());
+      for (const TTexTokenRef& token : m_recorded) tokens.push_back(token.get());
+      result = TTexTokenArrayIterator::Lending(std::move(tokens));
+    }
+  }
   m_recorded.clear();
   m_recordCount = -1;
   m_recordedOwned = false;

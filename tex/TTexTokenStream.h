@@ -1,20 +1,22 @@
 // The token stream of a token source: where the next token comes from
 // before the tokenizer is asked (a token given back, then pending token
-// sequences), the current token with the flag that says who owns it, and
-// the recording that captures a braced argument as a replayable sequence.
+// sequences), the current token, and the recording that captures a braced
+// argument as a replayable sequence.
 //
-// Ownership: a token handed out by an iterator that owns its tokens, a
-// given-back token and a token the tokenizer stores as current belong to the
-// stream until they are taken, discarded or recorded. A token handed out by
-// a non-owning iterator (a macro body being replayed) is borrowed and never
-// deleted by the stream.
+// Ownership: the current token is a TTexTokenRef. A token handed out by an
+// iterator that owns its tokens, a given-back token and a token the
+// tokenizer stores as current are owned by the stream until they are taken,
+// discarded or recorded. A token lent by an iterator that does not own its
+// tokens (a macro body being replayed) is only looked at and never deleted
+// by the stream. A recording holds lent tokens until the first owned token
+// reaches it; from then on it owns every token it holds (the lent ones are
+// replaced by clones).
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "platform/CException.h"
-#include "platform/CList.h"
 #include "platform/CObject.h"
 #include "tex/TTexToken.h"
 
@@ -22,12 +24,13 @@
 class TTexTokenIterator : public CObject {
   DECLARE_DYNAMIC(TTexTokenIterator)
  public:
-  ~TTexTokenIterator() override { delete m_finalToken; }
+  ~TTexTokenIterator() override = default;
 
-  virtual TTexTokenIterator* Clone() const = 0;
+  virtual std::unique_ptr<TTexTokenIterator> Clone() const = 0;
   virtual bool AtEnd() const = 0;
-  // The next token, or null at the end.
-  virtual TTexToken* Next() = 0;
+  // The next token (owned when the iterator owns its tokens, else lent), or
+  // an empty reference at the end.
+  virtual TTexTokenRef Next() = 0;
 
   // The input level at which the source pushed the iterator; 0 means it is
   // read whenever it comes first.
@@ -37,15 +40,8 @@ class TTexTokenIterator : public CObject {
 
   // A token that goes back to the stream when the iterator runs out. The
   // iterator owns it until then.
-  void SetFinalToken(TTexToken* token) {
-    delete m_finalToken;
-    m_finalToken = token;
-  }
-  TTexToken* TakeFinalToken() {
-    TTexToken* token = m_finalToken;
-    m_finalToken = nullptr;
-    return token;
-  }
+  void SetFinalToken(TTexTokenPtr token) { m_finalToken = std::move(token); }
+  TTexTokenPtr TakeFinalToken() { return std::move(m_finalToken); }
 
  protected:
   explicit TTexTokenIterator(bool ownsTokens) : m_ownsTokens(ownsTokens) {}
@@ -53,56 +49,62 @@ class TTexTokenIterator : public CObject {
  private:
   int m_levelTag = 0;
   bool m_ownsTokens;
-  TTexToken* m_finalToken = nullptr;
+  TTexTokenPtr m_finalToken;
 };
 
 // One token, owned until it is handed out.
 class TTexSingleTokenIterator : public TTexTokenIterator {
   DECLARE_DYNAMIC(TTexSingleTokenIterator)
  public:
-  explicit TTexSingleTokenIterator(TTexToken* token) : TTexTokenIterator(true), m_token(token) {}
-  ~TTexSingleTokenIterator() override { delete m_token; }
-  TTexTokenIterator* Clone() const override;
+  explicit TTexSingleTokenIterator(TTexTokenPtr token) : TTexTokenIterator(true), m_token(std::move(token)) {}
+  std::unique_ptr<TTexTokenIterator> Clone() const override;
   bool AtEnd() const override { return m_token == nullptr; }
-  TTexToken* Next() override;
+  TTexTokenRef Next() override { return TTexTokenRef(std::move(m_token)); }
 
  private:
-  TTexToken* m_token;
+  TTexTokenPtr m_token;
 };
 
-// The tokens of a list (a macro body), borrowed: the list must outlive the
+// The tokens of a list (a macro body), lent: the list must outlive the
 // iterator and must not be empty.
 class TTexTokenListIterator : public TTexTokenIterator {
   DECLARE_DYNAMIC(TTexTokenListIterator)
  public:
-  explicit TTexTokenListIterator(const CObList* list);
+  explicit TTexTokenListIterator(const TTexTokenList* list) : TTexTokenIterator(false), m_list(list) {}
   // A new iterator over the same list, at its first token.
-  TTexTokenIterator* Clone() const override { return new TTexTokenListIterator(m_list); }
-  bool AtEnd() const override { return m_position == nullptr; }
-  TTexToken* Next() override;
+  std::unique_ptr<TTexTokenIterator> Clone() const override {
+    return std::make_unique<TTexTokenListIterator>(m_list);
+  }
+  bool AtEnd() const override { return !m_list || m_index >= m_list->size(); }
+  TTexTokenRef Next() override { return AtEnd() ? TTexTokenRef() : TTexTokenRef::Lent((*m_list)[m_index++].get()); }
 
  private:
-  const CObList* m_list;
-  POSITION m_position;
+  const TTexTokenList* m_list;
+  size_t m_index = 0;
 };
 
-// An array of tokens (a recorded argument), owning those not yet handed out
-// when its creator says so.
+// An array of tokens (a recorded argument): owned, each handed over as it
+// is read, or lent by their owner.
 class TTexTokenArrayIterator : public TTexTokenIterator {
   DECLARE_DYNAMIC(TTexTokenArrayIterator)
  public:
-  TTexTokenArrayIterator(std::vector<TTexToken*> tokens, bool ownsTokens)
-      : TTexTokenIterator(ownsTokens), m_tokens(std::move(tokens)) {}
-  ~TTexTokenArrayIterator() override;
-  // A non-owning iterator over the same tokens, from the first.
-  TTexTokenIterator* Clone() const override { return new TTexTokenArrayIterator(m_tokens, false); }
+  // Owns the tokens.
+  explicit TTexTokenArrayIterator(TTexTokenList tokens);
+  // Lends tokens that their owner keeps for as long as the iterator lives.
+  static std::unique_ptr<TTexTokenArrayIterator> Lending(std::vector<TTexToken*> tokens);
+  // A lending iterator over the same tokens, from the first.
+  std::unique_ptr<TTexTokenIterator> Clone() const override { return Lending(m_tokens); }
   bool AtEnd() const override { return m_index >= m_tokens.size(); }
-  TTexToken* Next() override { return AtEnd() ? nullptr : m_tokens[m_index++]; }
+  TTexTokenRef Next() override;
   int GetCount() const { return int(m_tokens.size()); }
+  // A look at a token, also at one already handed out.
   TTexToken* GetAt(int index) const { return m_tokens[size_t(index)]; }
 
  private:
+  TTexTokenArrayIterator() : TTexTokenIterator(false) {}
+
   std::vector<TTexToken*> m_tokens;
+  TTexTokenList m_owned;  // when owning: the tokens not yet handed out (the rest null)
   size_t m_index = 0;
 };
 
@@ -123,22 +125,22 @@ class TTexTokenStream : public CObject {
   TTexToken* Next();
   // Stores a token as current, owned by the stream, and records it while
   // recording (the tokenizer's way in).
-  void SetCurrent(TTexToken* token);
+  void SetCurrent(TTexTokenPtr token);
 
-  TTexToken* GetCurrent() const { return m_current; }
-  bool IsCurrentOwned() const { return m_currentOwned; }
+  TTexToken* GetCurrent() const { return m_current.get(); }
+  bool IsCurrentOwned() const { return m_current.IsOwned(); }
   // Deletes the current token when the stream owns it and forgets it.
   void DiscardCurrent();
   // The current token as the caller's own: itself when the stream owns it,
   // else a clone. The stream forgets it. Null when there is none.
-  TTexToken* TakeCurrent();
+  TTexTokenPtr TakeCurrent();
 
   // Gives a token back; the stream owns it and reads it next. Tokens given
-  // back one after another are read in the reverse order.
-  void PushBack(TTexToken* token);
+  // back one after another are read in the reverse order. Null is ignored.
+  void PushBack(TTexTokenPtr token);
   // Puts an iterator over the list first (null for an empty list) and
-  // answers it; the list is borrowed.
-  TTexTokenIterator* PushTokenList(const CObList* list);
+  // answers it; the list is lent.
+  TTexTokenIterator* PushTokenList(const TTexTokenList* list);
   // Puts the iterator first; the stream owns it.
   TTexTokenIterator* PushIterator(std::unique_ptr<TTexTokenIterator> iterator);
 
@@ -169,12 +171,12 @@ class TTexTokenStream : public CObject {
   void Record();
   void ForgetCurrent();
 
-  bool m_currentOwned = false;
-  TTexToken* m_current = nullptr;
-  TTexToken* m_pushedBack = nullptr;
+  TTexTokenRef m_current;
+  TTexTokenPtr m_pushedBack;
   // The iterator read first is the last element.
   std::vector<std::unique_ptr<TTexTokenIterator>> m_iterators;
-  std::vector<TTexToken*> m_recorded;
+  // Lent until the first owned token is recorded, then all owned.
+  std::vector<TTexTokenRef> m_recorded;
   int m_recordCount = -1;  // -1 while not recording
   bool m_recordedOwned = false;
   bool m_currentRecorded = false;  // the current token is the last one recorded

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/Property.h"
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "core/XEnumTable.h"
 #include "core/XType.h"
-#include "format/ReservedNames.h"
 #include "plugin/AppStartUp.h"
 #include "tests/core/TestClasses.h"
 

@@ -47,8 +47,8 @@ class UrlRequestTest : public ::testing::Test {
 
   TestHost host_;
   std::string dir_;
-  TFmtDocumentNode* localDoc_ = nullptr;
-  TFmtDocumentNode* webDoc_ = nullptr;
+  IFmtDocument* localDoc_ = nullptr;
+  IFmtDocument* webDoc_ = nullptr;
   int context_ = 0;
 };
 
@@ -168,7 +168,7 @@ TEST_F(UrlRequestTest, InputTextOfLocalAndDownloadedDocuments) {
       {false, "file:///etc/passwd", TInputText::kMissing, ""},
   };
   for (const Row& row : rows) {
-    TFmtDocumentNode* doc = row.local ? localDoc_ : webDoc_;
+    IFmtDocument* doc = row.local ? localDoc_ : webDoc_;
     CString text("stale");
     EXPECT_EQ(FetchInputText(doc, ResolveDocumentUrl(doc, row.name), text), row.status) << row.name;
     EXPECT_EQ(text, row.text) << row.name;

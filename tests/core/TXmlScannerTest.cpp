@@ -21,7 +21,7 @@ std::string Describe(const TXmlToken* t) {
 struct LexRow {
   const char* what;
   std::string input;
-  int firstMode;  // mode of the first lexing
+  TXmlLexMode firstMode;  // mode of the first lexing
   std::vector<std::string> tokens;
   std::vector<std::string> errors;
 };

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tex/ParseErrors.h"
+#include "core/ParseErrors.h"
 #include "tests/support/XmlEventLog.h"
 
 namespace qvtest {

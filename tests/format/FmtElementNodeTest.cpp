@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "core/TFmtEltNode.h"
 #include "core/XType.h"
 #include "format/TFmtCharacterDataNode.h"
 #include "format/TFmtElementNode.h"
+#include "format/TFmtEltNode.h"
 #include "tests/support/DomTestSupport.h"
 #include "tests/support/FmtTestNodes.h"
 

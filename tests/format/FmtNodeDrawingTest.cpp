@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/TFmtNode.h"
 #include "format/FmtColors.h"
 #include "format/TFmtContext.h"
+#include "format/TFmtNode.h"
 #include "format/TSizedFont.h"
 #include "tests/support/RecordingDC.h"
 

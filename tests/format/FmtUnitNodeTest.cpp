@@ -9,10 +9,10 @@
 #include <string>
 
 #include "core/Property.h"
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "core/XDocument.h"
 #include "core/XType.h"
-#include "format/ReservedNames.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtUnitNode.h"
 #include "format/TFontPreferences.h"

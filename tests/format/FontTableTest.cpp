@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
-#include "format/ReservedNames.h"
 #include "format/SymbolFontSets.h"
-#include "format/TFontIndexProperty.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtExtent.h"
 #include "format/TFontFamily.h"
+#include "format/TFontIndexProperty.h"
 #include "format/TFontPreferences.h"
 #include "tests/support/RecordingDC.h"
 
@@ -95,7 +95,8 @@ TEST(FontPreferences, DerivedSizesFollowTheTextSize) {
   SetFontPreferences(saved);
 }
 
-// The Part's doubles, for comparison with the exact integer form.
+// The size-ratio rule computed in doubles, for comparison with the exact
+// integer form.
 int RelativeSizeIndexInDoubles(int b, int r) {
   auto ratio = [](int i) {
     int n, d;

@@ -3,8 +3,9 @@
 #include <set>
 #include <string>
 
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
-#include "format/ReservedNames.h"
+#include "format/Formatter.h"
 
 namespace {
 

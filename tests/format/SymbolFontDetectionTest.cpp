@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
-#include "format/ReservedNames.h"
 #include "format/SymbolFontSets.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtExtent.h"
 #include "format/TFontFamily.h"
-#include "format/TFontPreferences.h"
 #include "format/TFontIndexProperty.h"
+#include "format/TFontPreferences.h"
 #include "platform/CDC.h"
 #include "plugin/AppStartUp.h"
 

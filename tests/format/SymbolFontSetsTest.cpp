@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
-#include "format/ReservedNames.h"
 #include "format/SymbolFontSets.h"
 #include "format/TFontIndexProperty.h"
 #include "platform/Profile.h"

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "core/IFmtDocument.h"
 #include "core/Property.h"
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "core/XObject.h"
 #include "format/FmtColors.h"
-#include "format/IFmtDocument.h"
-#include "format/ReservedNames.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtExtent.h"
 #include "format/TFontFamily.h"

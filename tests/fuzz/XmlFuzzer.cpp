@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/ParseErrors.h"
 #include "core/SymbolTable.h"
 #include "core/TXmlParser.h"
 #include "tests/support/XmlEventLog.h"
-#include "tex/ParseErrors.h"
 
 // Parses the input twice: through the SAX entry (which drops content as it
 // goes) and into a kept tree. Both must send the same events and report

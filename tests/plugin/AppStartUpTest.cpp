@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "format/FmtColors.h"
 #include "format/TFontPreferences.h"
-#include "format/ReservedNames.h"
 #include "platform/Profile.h"
 #include "platform/ResetRegistry.h"
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "core/TFmtNode.h"
 #include "core/XDocument.h"
 #include "format/TFmtElementNode.h"
+#include "format/TFmtNode.h"
 
 namespace qvtest {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tex/ParseErrors.h"
+#include "core/ParseErrors.h"
 
 namespace qvtest {
 

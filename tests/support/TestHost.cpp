@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "core/SymbolTable.h"
 #include "core/TUrlRequest.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -15,16 +16,32 @@ TestHost::~TestHost() {
   RemoveTree(dir_);
 }
 
-TFmtDocumentNode* TestHost::AddDocument(const char* baseUrl) {
-  documents_.push_back(std::make_unique<char>());
-  // Only the host maps this handle; the system never dereferences it.
-  auto* document = reinterpret_cast<TFmtDocumentNode*>(documents_.back().get());
-  SetBaseUrl(document, baseUrl);
-  return document;
+TProperty* TestDocument::GetSymbolProperty(const char* text, const char* key) {
+  return ::GetSymbolProperty(text, key);
 }
 
-void TestHost::SetBaseUrl(TFmtDocumentNode* document, const char* baseUrl) {
-  bases_[document] = baseUrl ? baseUrl : "";
+const char* TestDocument::SetSymbolProperty(const char* text, const char* key, TProperty* value) {
+  return ::SetSymbolProperty(text, key, value);
+}
+
+COLORREF TestDocument::GetPageColor(BOOL* isSet) {
+  if (isSet) *isSet = FALSE;
+  return RGB(255, 255, 255);
+}
+
+IFmtDocument* TestHost::AddDocument(const char* baseUrl) {
+  documents_.push_back(std::make_unique<TestDocument>(baseUrl));
+  return documents_.back().get();
+}
+
+void TestHost::SetBaseUrl(IFmtDocument* document, const char* baseUrl) {
+  for (const auto& known : documents_)
+    if (known.get() == document) known->SetBaseUrl(baseUrl);
+}
+
+bool TestHost::Knows(IFmtDocument* document) const {
+  return std::any_of(documents_.begin(), documents_.end(),
+                     [document](const auto& known) { return known.get() == document; });
 }
 
 void TestHost::Serve(const char* url, const std::string& content) {
@@ -53,14 +70,9 @@ int TestHost::DeliverPending() {
   return answered;
 }
 
-CString TestHost::GetBaseUrl(TFmtDocumentNode* document) {
-  const auto it = bases_.find(document);
-  return it == bases_.end() ? CString() : CString(it->second);
-}
-
-bool TestHost::RequestUrl(TFmtDocumentNode* document, const CString& url, TUrlRequest* request, void* context) {
+bool TestHost::RequestUrl(IFmtDocument* document, const CString& url, TUrlRequest* request, void* context) {
   calls_.push_back({CallKind::kRequestUrl, document, url.str()});
-  if (!bases_.count(document)) return false;
+  if (!Knows(document)) return false;
   pending_.push_back({document, url.str(), request, context});
   return true;
 }
@@ -70,10 +82,10 @@ void TestHost::CancelUrlRequest(TUrlRequest* request) {
   std::erase_if(pending_, [request](const Pending& p) { return p.request == request; });
 }
 
-TInputText TestHost::ReadUrlText(TFmtDocumentNode* document, const CString& url, CString& text) {
+TInputText TestHost::ReadUrlText(IFmtDocument* document, const CString& url, CString& text) {
   calls_.push_back({CallKind::kReadUrlText, document, url.str()});
   text.Empty();
-  if (!bases_.count(document)) return TInputText::kUnavailable;
+  if (!Knows(document)) return TInputText::kUnavailable;
   const auto arrived = arrived_.find(url.str());
   if (arrived != arrived_.end() && arrived->second)
     return ReadLocalFile(served_[url.str()].c_str(), text) ? TInputText::kText : TInputText::kMissing;

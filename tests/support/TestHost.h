@@ -1,5 +1,5 @@
-// A plug-in host for tests. It gives documents the base addresses a test
-// sets, answers local files through the system's own rule (at once) and
+// A plug-in host for tests. Its documents have the base addresses a test
+// sets; it answers local files through the system's own rule (at once) and
 // holds every other URL until the test delivers it, as a browser download
 // would arrive later. It records what it was asked.
 #pragma once
@@ -10,15 +10,42 @@
 #include <vector>
 
 #include "core/HostServices.h"
+#include "core/IFmtDocument.h"
 
 namespace qvtest {
+
+// A document for code that only reads symbols and the base address: its
+// symbols are those of the global table, it has no labels or pages, and
+// its base address is what the test sets.
+class TestDocument : public IFmtDocument {
+ public:
+  explicit TestDocument(const char* baseUrl) : baseUrl_(baseUrl ? baseUrl : "") {}
+  void SetBaseUrl(const char* baseUrl) { baseUrl_ = baseUrl ? baseUrl : ""; }
+
+  TProperty* GetSymbolProperty(const char* text, const char* key) override;
+  const char* SetSymbolProperty(const char* text, const char* key, TProperty* value) override;
+  void DefineLabel(TFmtSequenceNode*, TFmtNode*, TFmtNode*) override {}
+  TFmtNode* FindLabel(const char*) override { return nullptr; }
+  void AddPageStart(TFmtNode*) override {}
+  int GetPageCount() override { return 0; }
+  TFmtNode* GetPageStartNode(int) override { return nullptr; }
+  void SetPageSize(int, int) override {}
+  COLORREF GetPageColor(BOOL* isSet) override;
+  void SetPageColor(COLORREF) override {}
+  int GetRecomposeMode() override { return 0; }
+  int SetRecomposeMode(int) override { return 0; }
+  CString GetBaseUrl() override { return CString(baseUrl_); }
+
+ private:
+  std::string baseUrl_;
+};
 
 class TestHost : public THostServices {
  public:
   enum class CallKind { kRequestUrl, kReadUrlText, kCancel };
   struct Call {
     CallKind kind;
-    TFmtDocumentNode* document;
+    IFmtDocument* document;
     std::string url;
   };
 
@@ -28,10 +55,9 @@ class TestHost : public THostServices {
   TestHost(const TestHost&) = delete;
   TestHost& operator=(const TestHost&) = delete;
 
-  // A document the host knows, for code that only passes documents on; a
-  // real document root is given its address with SetBaseUrl.
-  TFmtDocumentNode* AddDocument(const char* baseUrl);
-  void SetBaseUrl(TFmtDocumentNode* document, const char* baseUrl);
+  // A document the host knows (a TestDocument it owns) with its address.
+  IFmtDocument* AddDocument(const char* baseUrl);
+  void SetBaseUrl(IFmtDocument* document, const char* baseUrl);
 
   // What a download of the URL yields once delivered; a URL that is never
   // served fails (the request gets an empty name).
@@ -44,16 +70,17 @@ class TestHost : public THostServices {
 
   const std::vector<Call>& Calls() const { return calls_; }
   size_t PendingCount() const { return pending_.size(); }
-  const std::vector<TFmtDocumentNode*>& RelaidDocuments() const { return relaid_; }
+  const std::vector<IFmtDocument*>& RelaidDocuments() const { return relaid_; }
 
-  CString GetBaseUrl(TFmtDocumentNode* document) override;
-  bool RequestUrl(TFmtDocumentNode* document, const CString& url, TUrlRequest* request, void* context) override;
+  bool RequestUrl(IFmtDocument* document, const CString& url, TUrlRequest* request, void* context) override;
   void CancelUrlRequest(TUrlRequest* request) override;
-  TInputText ReadUrlText(TFmtDocumentNode* document, const CString& url, CString& text) override;
+  TInputText ReadUrlText(IFmtDocument* document, const CString& url, CString& text) override;
 
  private:
+  bool Knows(IFmtDocument* document) const;
+
   struct Pending {
-    TFmtDocumentNode* document;
+    IFmtDocument* document;
     std::string url;
     TUrlRequest* request;  // null for a text asked for by \input
     void* context;
@@ -61,13 +88,12 @@ class TestHost : public THostServices {
 
   THostServices* previous_;
   std::string dir_;
-  std::vector<std::unique_ptr<char>> documents_;
-  std::map<TFmtDocumentNode*, std::string> bases_;
+  std::vector<std::unique_ptr<TestDocument>> documents_;
   std::map<std::string, std::string> served_;  // URL -> local file
   std::map<std::string, bool> arrived_;        // URL -> delivered (and served)
   std::vector<Pending> pending_;
   std::vector<Call> calls_;
-  std::vector<TFmtDocumentNode*> relaid_;
+  std::vector<IFmtDocument*> relaid_;
 };
 
 }  // namespace qvtest

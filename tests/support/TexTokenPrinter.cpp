@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "tex/ParseErrors.h"
+#include "core/ParseErrors.h"
 #include "tex/TTexTokenSource.h"
 
 namespace qvtest {
@@ -70,13 +70,13 @@ std::vector<std::string> ReadTexTokenLines(TTexTokenSource& source, TexReadStage
   int errorsShown = 0;
   TTexTokenStream& stream = source.GetTokenStream();
   for (;;) {
-    std::unique_ptr<TTexToken> owned;
+    TTexTokenPtr owned;
     if (stage == TexReadStage::kStream)
       source.NextStreamToken();
     else if (stage == TexReadStage::kConditionals)
-      owned.reset(source.GetUnexpandedToken());
+      owned = source.GetUnexpandedToken();
     else
-      owned.reset(source.GetToken(FALSE, TRUE));
+      owned = source.GetToken(FALSE, TRUE);
     const TObList& errors = GetCollectedParseErrors();
     for (; errorsShown < errors.GetCount(); ++errorsShown)
       lines.push_back(ErrorLine(*static_cast<const TParseError*>(errors.GetAt(errorsShown))));

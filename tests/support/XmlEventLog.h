@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ParseErrors.h"
 #include "core/TXmlParser.h"
-#include "tex/ParseErrors.h"
 
 namespace qvtest {
 

@@ -120,10 +120,9 @@ TEST(TTexConditionals, ArgumentTokens) {
     std::unique_ptr<TTexTokenIterator> argument = source.ReadArgumentTokens();
     std::string lines;
     while (argument && !argument->AtEnd()) {
-      TTexToken* token = argument->Next();
+      TTexTokenRef token = argument->Next();  // an owning iterator hands its tokens over
       if (!token) continue;
-      lines += qvtest::DescribeTexToken(*token) + "\n";
-      if (argument->OwnsTokens()) delete token;  // an owning iterator hands its tokens over
+      lines += qvtest::DescribeTexToken(*token.get()) + "\n";
     }
     EXPECT_EQ(lines, c.argument) << c.text;
     EXPECT_EQ(JoinLines(ReadTexTokenLines(source)), c.rest) << c.text;

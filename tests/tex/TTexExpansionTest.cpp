@@ -5,13 +5,13 @@
 #include <string>
 
 #include "core/HostServices.h"
+#include "core/ParseErrors.h"
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "core/TUrl.h"
-#include "format/ReservedNames.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TexTokenPrinter.h"
-#include "tex/ParseErrors.h"
 #include "tex/TMacroProperty.h"
 #include "tex/TTexTokenSource.h"
 
@@ -28,10 +28,10 @@ void Define(const char* name, int count, const char* body) {
   TTexTokenSource reader("definition", braced.c_str());
   const char* interned = InternSymbol(name);
   reader.PushDefinitionName(interned);
-  auto* list = new CObList;
-  reader.ReadArgumentTokenList(*list);
+  TTexTokenList list;
+  reader.ReadArgumentTokenList(list);
   reader.PopDefinitionName();
-  delete DefineMacro(interned, count, list, reader, TRUE);
+  DefineMacro(interned, count, std::move(list), reader, TRUE);
 }
 
 std::string Expanded(const std::string& text) {
@@ -87,7 +87,7 @@ TEST(TTexExpansion, BodiesAreReadRaw) {
   for (const auto& c : cases) {
     TTexTokenSource source("test", c.text);
     source.PushDefinitionName(InternSymbol("m"));
-    CObList list;
+    TTexTokenList list;
     const int savedMode = GetParseErrorMode();
     SetParseErrorMode(kParseErrorsCollect);
     source.ReadArgumentTokenList(list);
@@ -97,10 +97,7 @@ TEST(TTexExpansion, BodiesAreReadRaw) {
       lines += "error 1: " + static_cast<const TParseError*>(errors.GetAt(i))->m_message.str() + "\n";
     ClearCollectedParseErrors();
     SetParseErrorMode(savedMode);
-    while (!list.IsEmpty()) {
-      std::unique_ptr<TTexToken> token(static_cast<TTexToken*>(list.RemoveHead()));
-      lines += qvtest::DescribeTexToken(*token) + "\n";
-    }
+    for (const TTexTokenPtr& token : list) lines += qvtest::DescribeTexToken(*token) + "\n";
     EXPECT_EQ(lines, c.tokens) << c.text;
   }
 }
@@ -152,11 +149,11 @@ TEST(TTexExpansion, RecursionIsStoppedAfterTwentyOneExpansions) {
 TEST(TTexExpansion, RedefinedWhileActive) {
   Define("x", 1, "[#1]");
   TTexTokenSource source("test", "\\x q");
-  std::unique_ptr<TTexToken> first(source.GetToken(FALSE, TRUE));
+  TTexTokenPtr first = source.GetToken(FALSE, TRUE);
   ASSERT_TRUE(first && first->IsCharacter('['));
   Define("x", 0, "new");
   std::string rest;
-  while (std::unique_ptr<TTexToken> token{source.GetToken(FALSE, TRUE)}) rest += qvtest::DescribeTexToken(*token) + "\n";
+  while (TTexTokenPtr token = source.GetToken(FALSE, TRUE)) rest += qvtest::DescribeTexToken(*token) + "\n";
   EXPECT_EQ(rest, "char q\nchar ]\n");
 }
 
@@ -195,15 +192,15 @@ class TTexInput : public ::testing::Test {
     std::fputs(text, file);
     std::fclose(file);
   }
-  std::string Read(const char* text, TFmtDocumentNode* document = nullptr) {
+  std::string Read(const char* text, IFmtDocument* document = nullptr) {
     TTexTokenSource source("main", text);
-    source.SetDocumentNode(document ? document : document_);
+    source.SetDocument(document ? document : document_);
     return JoinLines(ReadTexTokenLines(source, TexReadStage::kExpanded));
   }
 
   qvtest::TestHost host_;
   std::string dir_;
-  TFmtDocumentNode* document_ = nullptr;
+  IFmtDocument* document_ = nullptr;
 };
 
 TEST_F(TTexInput, DocumentNames) {
@@ -236,11 +233,11 @@ TEST_F(TTexInput, MissingAndUnavailableDocuments) {
   EXPECT_NE(missing.find("nothere.tex"), std::string::npos) << missing;
   // A page from the network: its text is downloaded, and the reader stops
   // until it has arrived.
-  TFmtDocumentNode* web = host_.AddDocument("http://w.org/d/page.html");
+  IFmtDocument* web = host_.AddDocument("http://w.org/d/page.html");
   TTexTokenSource source("main", "\\input{c}");
-  source.SetDocumentNode(web);
+  source.SetDocument(web);
   try {
-    delete source.GetToken(FALSE, TRUE);
+    source.GetToken(FALSE, TRUE);
     ADD_FAILURE() << "no exception";
   } catch (CInputFileException* e) {
     delete e;

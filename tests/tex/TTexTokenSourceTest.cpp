@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/IFmtDocument.h"
 #include "core/ObLists.h"
+#include "core/ParseErrors.h"
 #include "core/Property.h"
 #include "core/SymbolTable.h"
-#include "format/IFmtDocument.h"
-#include "tests/support/TexTokenPrinter.h"
 #include "tests/support/TestEnvironment.h"
-#include "tex/ParseErrors.h"
+#include "tests/support/TexTokenPrinter.h"
 #include "tex/TMacroProperty.h"
 #include "tex/TTexTokenSource.h"
 
@@ -146,18 +146,18 @@ TEST(TTexTokenSource, StreamTokensSetTheScanState) {
   TTexTokenSource source("test", "");
   TTexTokenStream& stream = source.GetTokenStream();
   source.SetScanState(kScanSkipBlanks);
-  source.PushBackToken(new TTexCharacterToken(' '));
+  source.PushBackToken(std::make_unique<TTexCharacterToken>(' '));
   source.NextStreamToken();
   EXPECT_EQ(stream.GetCurrent(), nullptr) << "a space given back after a control word is dropped";
 
-  source.PushBackToken(new TTexControlSequenceToken(InternSymbol("endgraf")));
+  source.PushBackToken(std::make_unique<TTexControlSequenceToken>(InternSymbol("endgraf")));
   source.NextStreamToken();
   EXPECT_EQ(source.GetScanState(), kScanNewLine);
-  source.PushBackToken(new TTexCharacterToken('x'));
+  source.PushBackToken(std::make_unique<TTexCharacterToken>('x'));
   source.NextStreamToken();
   EXPECT_EQ(source.GetScanState(), kScanMidLine);
   source.SetScanStateDirectly(kScanKeepBlanks);
-  source.PushBackToken(new TTexCharacterToken(' '));
+  source.PushBackToken(std::make_unique<TTexCharacterToken>(' '));
   source.NextStreamToken();
   ASSERT_NE(stream.GetCurrent(), nullptr);
   EXPECT_EQ(source.GetScanState(), kScanKeepBlanks) << "state 3 is left only directly";
@@ -165,11 +165,11 @@ TEST(TTexTokenSource, StreamTokensSetTheScanState) {
 
 TEST(TTexTokenSource, MacroBodiesAndTheirMarkers) {
   TTexTokenSource source("test", "Z");
-  TObList body;
-  body.AddTail(new TTexCharacterToken('p'));
-  body.AddTail(new TTexMacroArgToken(1, nullptr));
+  TTexTokenList body;
+  body.push_back(std::make_unique<TTexCharacterToken>('p'));
+  body.push_back(std::make_unique<TTexMacroArgToken>(1, nullptr));
   TMacroProperty ended(0, nullptr);
-  body.AddTail(new TTexMacroPropertyToken(&ended));
+  body.push_back(std::make_unique<TTexMacroPropertyToken>(&ended));
   source.PushDefinitionName(InternSymbol("outer"));
   source.PushTokenList(&body);
   source.PushTokenList(nullptr);  // an empty or missing list pushes nothing
@@ -179,9 +179,9 @@ TEST(TTexTokenSource, MacroBodiesAndTheirMarkers) {
 
 TEST(TTexTokenSource, AnIncludedFileIsReadBeforeThePendingBody) {
   TTexTokenSource source("main", "Z");
-  TObList body;
-  body.AddTail(new TTexCharacterToken('p'));
-  body.AddTail(new TTexCharacterToken('q'));
+  TTexTokenList body;
+  body.push_back(std::make_unique<TTexCharacterToken>('p'));
+  body.push_back(std::make_unique<TTexCharacterToken>('q'));
   source.PushTokenList(&body);
   source.PushText("x}");
   source.SetSourceName("included");

@@ -1,24 +1,28 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "core/ObLists.h"
 #include "core/SymbolTable.h"
 #include "tex/TTexTokenStream.h"
 
 namespace {
 
-TTexToken* Char(char c) { return new TTexCharacterToken(c); }
+TTexTokenPtr Char(char c) { return std::make_unique<TTexCharacterToken>(c); }
+
+TTexTokenList Chars(const char* chars) {
+  TTexTokenList tokens;
+  for (const char* p = chars; *p; ++p) tokens.push_back(Char(*p));
+  return tokens;
+}
 
 // A macro body: a list that owns its tokens.
 struct Body {
-  explicit Body(const char* chars) {
-    for (const char* p = chars; *p; ++p) list.AddTail(Char(*p));
-  }
-  TTexToken* At(int i) const { return static_cast<TTexToken*>(list.GetAt(i)); }
-  TObList list;
+  explicit Body(const char* chars) : list(Chars(chars)) {}
+  TTexToken* At(int i) const { return list[size_t(i)].get(); }
+  TTexTokenList list;
 };
 
 // Reads the stream to its end, taking nothing: the characters read.
@@ -36,12 +40,12 @@ TEST(TTexTokenStream, GivenBackTokensComeBackInReverseAfterNewSequences) {
   stream.PushTokenList(&body.list);
   EXPECT_EQ(ReadAll(stream), "xyba");
   EXPECT_EQ(stream.GetIteratorCount(), 0);
-  EXPECT_EQ(body.list.GetCount(), 2) << "the body is borrowed, not consumed";
+  EXPECT_EQ(body.list.size(), 2u) << "the body is lent, not consumed";
 }
 
 TEST(TTexTokenStream, FinalTokenFollowsItsIterator) {
   TTexTokenStream stream;
-  auto iterator = std::make_unique<TTexTokenArrayIterator>(std::vector<TTexToken*>{Char('p'), Char('q')}, true);
+  auto iterator = std::make_unique<TTexTokenArrayIterator>(Chars("pq"));
   iterator->SetFinalToken(Char('f'));
   stream.PushIterator(std::move(iterator));
   ASSERT_EQ(stream.Next()->GetCharacter(), 'p');
@@ -54,7 +58,7 @@ TEST(TTexTokenStream, FinalTokenFollowsItsIterator) {
   // the sequences under it.
   Body body("xy");
   stream.PushTokenList(&body.list);
-  auto empty = std::make_unique<TTexTokenArrayIterator>(std::vector<TTexToken*>{}, true);
+  auto empty = std::make_unique<TTexTokenArrayIterator>(TTexTokenList{});
   empty->SetFinalToken(Char('f'));
   stream.PushIterator(std::move(empty));
   EXPECT_EQ(ReadAll(stream), "fxy");
@@ -67,15 +71,15 @@ TEST(TTexTokenStream, OwnershipOfTheCurrentToken) {
   stream.PushBack(Char('o'));
   TTexToken* owned = stream.Next();
   EXPECT_TRUE(stream.IsCurrentOwned());
-  std::unique_ptr<TTexToken> taken(stream.TakeCurrent());
+  TTexTokenPtr taken = stream.TakeCurrent();
   EXPECT_EQ(taken.get(), owned) << "an owned token is handed over itself";
   EXPECT_EQ(stream.GetCurrent(), nullptr);
 
   TTexToken* borrowed = stream.Next();
   EXPECT_EQ(borrowed, body.At(0));
   EXPECT_FALSE(stream.IsCurrentOwned());
-  std::unique_ptr<TTexToken> copy(stream.TakeCurrent());
-  EXPECT_NE(copy.get(), borrowed) << "a borrowed token is handed over as a clone";
+  TTexTokenPtr copy = stream.TakeCurrent();
+  EXPECT_NE(copy.get(), borrowed) << "a lent token is handed over as a clone";
   EXPECT_EQ(copy->GetCharacter(), 'b');
   stream.DiscardCurrent();  // nothing current: harmless
 }
@@ -101,8 +105,9 @@ TEST(TTexTokenStream, AnOwnedTokenTurnsTheRecordingIntoCopies) {
   stream.PushTokenList(&body.list);
   stream.StartRecording(false);
   ReadAll(stream);
-  TTexToken* own = Char('d');
-  stream.SetCurrent(own);  // as the tokenizer stores a token
+  TTexTokenPtr made = Char('d');
+  TTexToken* own = made.get();
+  stream.SetCurrent(std::move(made));  // as the tokenizer stores a token
   EXPECT_FALSE(stream.IsCurrentOwned()) << "the recording owns it now";
   EXPECT_EQ(stream.GetCurrent(), own);
   std::unique_ptr<TTexTokenArrayIterator> recorded = stream.StopRecording(true);
@@ -191,25 +196,26 @@ TEST(TTexTokenStream, IteratorClones) {
   TTexTokenListIterator list(&body.list);
   list.Next();
   list.Next();
-  std::unique_ptr<TTexTokenIterator> listClone(list.Clone());
-  EXPECT_EQ(listClone->Next(), body.At(0)) << "a list clone starts at the first token";
+  std::unique_ptr<TTexTokenIterator> listClone = list.Clone();
+  EXPECT_EQ(listClone->Next().get(), body.At(0)) << "a list clone starts at the first token";
 
-  TTexTokenArrayIterator array({Char('p'), Char('q')}, true);
-  array.Next();
-  delete array.GetAt(0);  // handed out: now the receiver's
-  std::unique_ptr<TTexTokenIterator> arrayClone(array.Clone());
+  TTexTokenArrayIterator array(Chars("pq"));
+  TTexTokenRef first = array.Next();  // handed out: now the receiver's
+  EXPECT_TRUE(first.IsOwned());
+  first.Reset();
+  std::unique_ptr<TTexTokenIterator> arrayClone = array.Clone();
   EXPECT_FALSE(arrayClone->OwnsTokens());
   arrayClone->Next();
-  EXPECT_EQ(arrayClone->Next(), array.GetAt(1));
+  EXPECT_EQ(arrayClone->Next().get(), array.GetAt(1));
 
   TTexSingleTokenIterator single(Char('s'));
-  std::unique_ptr<TTexTokenIterator> singleClone(single.Clone());
-  std::unique_ptr<TTexToken> fromSingle(single.Next());
+  std::unique_ptr<TTexTokenIterator> singleClone = single.Clone();
+  TTexTokenPtr fromSingle = single.Next().Take();
   EXPECT_TRUE(single.AtEnd());
-  std::unique_ptr<TTexToken> fromClone(singleClone->Next());
+  TTexTokenPtr fromClone = singleClone->Next().Take();
   EXPECT_NE(fromClone.get(), fromSingle.get());
   EXPECT_TRUE(fromClone->IsCharacter('s'));
-  std::unique_ptr<TTexTokenIterator> emptyClone(single.Clone());
+  std::unique_ptr<TTexTokenIterator> emptyClone = single.Clone();
   EXPECT_TRUE(emptyClone->AtEnd());
 }
 
@@ -221,14 +227,68 @@ TEST(TTexTokenStream, DestructionDeletesWhatTheStreamOwns) {
   stream->PushBack(Char('1'));
   stream->PushBack(Char('2'));
   stream->PushTokenList(&body.list);
-  auto iterator = std::make_unique<TTexTokenArrayIterator>(std::vector<TTexToken*>{Char('p')}, true);
+  auto iterator = std::make_unique<TTexTokenArrayIterator>(Chars("p"));
   iterator->SetFinalToken(Char('f'));
   stream->PushIterator(std::move(iterator));
   stream->StartRecording(false);
   stream->SetCurrent(Char('r'));
   stream->SetCurrent(Char('s'));
   stream.reset();
-  EXPECT_EQ(body.list.GetCount(), 2);
+  EXPECT_EQ(body.list.size(), 2u);
+}
+
+// Random sequences of the stream's operations, over bodies and recordings
+// that outlive the stream: under the sanitizers no token is freed twice,
+// read after it is freed, or left without an owner (a leak).
+TEST(TTexTokenStream, RandomOperationsKeepOneOwnerPerToken) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    Body bodies[] = {Body("ab"), Body("xyz"), Body("q")};
+    std::vector<std::unique_ptr<TTexTokenArrayIterator>> kept;  // recordings, outliving the stream
+    TTexTokenStream stream;
+    std::vector<TTexTokenPtr> taken;
+    for (int step = 0; step < 400; ++step) {
+      switch (pick(11)) {
+        case 0: stream.PushBack(Char(char('a' + pick(26)))); break;
+        case 1: stream.PushTokenList(&bodies[pick(3)].list); break;
+        case 2: {
+          auto single = std::make_unique<TTexSingleTokenIterator>(Char('s'));
+          if (pick(2)) single->SetFinalToken(Char('f'));
+          stream.PushIterator(std::move(single));
+          break;
+        }
+        case 3:
+          if (!kept.empty()) stream.PushIterator(kept[size_t(pick(int(kept.size())))]->Clone());
+          break;
+        case 4: stream.SetCurrent(Char(char('A' + pick(26)))); break;
+        case 5:
+        case 6:
+          if (TTexToken* token = stream.Next()) {
+            EXPECT_NE(token->GetCharacter(), 0);
+          }
+          break;
+        case 7:
+          if (TTexTokenPtr token = stream.TakeCurrent()) taken.push_back(std::move(token));
+          break;
+        case 8: stream.DiscardCurrent(); break;
+        case 9: stream.StartRecording(pick(2) != 0); break;
+        case 10:
+          if (auto recorded = stream.StopRecording(pick(2) != 0)) {
+            if (pick(2))
+              kept.push_back(std::move(recorded));
+            else
+              stream.PushIterator(std::move(recorded));
+          }
+          break;
+      }
+      if (const TTexToken* current = stream.GetCurrent()) {
+        EXPECT_TRUE(current->IsCharacterToken()) << "seed " << seed;
+      }
+    }
+    while (stream.Next()) {
+    }
+  }
 }
 
 TEST(TTexTokenStream, InputFileExceptionIsCreatable) {

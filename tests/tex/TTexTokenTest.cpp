@@ -61,7 +61,7 @@ TEST(TTexToken, EveryClassAnswersItsOwnQuestionsOnly) {
     EXPECT_EQ(text, CString("<") + a.written);
     EXPECT_EQ(column, 7 + a.columns);
     // A clone answers the same.
-    std::unique_ptr<TTexToken> clone(t.Clone());
+    TTexTokenPtr clone = t.Clone();
     EXPECT_NE(clone.get(), &t);
     EXPECT_EQ(clone->GetRuntimeClass(), t.GetRuntimeClass());
     CString cloneText;
@@ -112,16 +112,16 @@ TEST(TTexToken, WriteBackOfASequenceOfTokens) {
 
 TEST(TTexToken, ClonesKeepBindingAndShareTheMacro) {
   TTexMacroArgToken parameter(4, InternSymbol("foo"));
-  std::unique_ptr<TTexToken> clone(parameter.Clone());
+  TTexTokenPtr clone = parameter.Clone();
   ASSERT_NE(clone->GetMacroArgToken(), nullptr);
   EXPECT_EQ(clone->GetMacroArgToken()->GetBinding(), InternSymbol("foo"));
   EXPECT_EQ(clone->GetMacroArgToken()->GetNumber(), 4);
   EXPECT_EQ(clone->GetSequenceText(), InternSymbol("#4"));
 
   TMacroProperty* macro = reinterpret_cast<TMacroProperty*>(0x2000);  // deleting a marker must not touch it
-  auto* marker = new TTexMacroPropertyToken(macro);
-  std::unique_ptr<TTexToken> markerClone(marker->Clone());
-  delete marker;
+  auto marker = std::make_unique<TTexMacroPropertyToken>(macro);
+  TTexTokenPtr markerClone = marker->Clone();
+  marker.reset();
   EXPECT_EQ(markerClone->GetEndedMacro(), macro);
 }
 

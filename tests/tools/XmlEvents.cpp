@@ -5,9 +5,9 @@
 // Usage: xml_events FILE [SOURCE-NAME]
 #include <cstdio>
 
+#include "core/ParseErrors.h"
 #include "core/TXmlParser.h"
 #include "tests/support/XmlEventLog.h"
-#include "tex/ParseErrors.h"
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {

@@ -11,10 +11,9 @@
 #include <cstring>
 #include <memory>
 
+#include "plugin/AppStartUp.h"
 #include "tests/support/TexTokenPrinter.h"
 #include "tex/TTexTokenSource.h"
-
-bool QvAddStringTables_qvtex();
 
 namespace {
 
@@ -48,9 +47,9 @@ int main(int argc, char** argv) {
       return Usage();
   }
   if (!text == !path) return Usage();
-  // The messages come from the reader's string table; no settings are read
-  // or written.
-  QvAddStringTables_qvtex();
+  // The reader's start-up (string tables, reserved names, primitives); no
+  // settings are read or written.
+  qv::ReaderStartUp();
   std::unique_ptr<TTexTokenSource> source;
   if (path) {
     FILE* file = std::fopen(path, "rb");

@@ -1,0 +1,64 @@
+// The document as the readers, the formatter and the host services see it:
+// the one pointer through which the TeX token source, the format context,
+// URL requests and the host reach the document they read, lay out or fetch
+// for. The document node implements it; everyone else holds a pointer to it
+// and never owns the document. The host knows a document by this pointer.
+//
+// Keeping the document behind this interface lets the readers, the format
+// context and the host services be built and tested without the document
+// node's classes, which stand above them.
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/wintypes.h"
+
+class TFmtNode;
+class TFmtSequenceNode;
+class TProperty;
+
+class IFmtDocument {
+ public:
+  virtual ~IFmtDocument() = default;
+
+  // Symbols of document scope. Lookup searches the document's own table
+  // first, then the global table it falls back to. Setting stores into the
+  // document's table, which takes the value over (a value it replaces is
+  // deleted); it answers the interned text of the name.
+  virtual TProperty* GetSymbolProperty(const char* text, const char* key) = 0;
+  virtual const char* SetSymbolProperty(const char* text, const char* key, TProperty* value) = 0;
+
+  // Labels. DefineLabel records the target node (and the node that shows its
+  // number, when there is one) under the label's name, whose text is that of
+  // the sequence node; nothing when the target is null. The nodes are
+  // referred to, not owned. FindLabel answers the node recorded for a name,
+  // or null.
+  virtual void DefineLabel(TFmtSequenceNode* labelNode, TFmtNode* target, TFmtNode* numberNode) = 0;
+  virtual TFmtNode* FindLabel(const char* name) = 0;
+
+  // Page starts: the page-break nodes that begin the pages of a printed
+  // layout, page 1 first. GetPageStartNode answers null for 0 and for pages
+  // past the end.
+  virtual void AddPageStart(TFmtNode* breakNode) = 0;
+  virtual int GetPageCount() = 0;
+  virtual TFmtNode* GetPageStartNode(int page) = 0;
+
+  // The printable page size in logical units, set when printing starts.
+  virtual void SetPageSize(int width, int height) = 0;
+
+  // The page colour: GetPageColor tells through isSet whether a document
+  // command set one; SetPageColor stores it and marks it set.
+  virtual COLORREF GetPageColor(BOOL* isSet) = 0;
+  virtual void SetPageColor(COLORREF color) = 0;
+
+  // Recompose mode: 0 up to date, 1 only nodes marked as changed, 2
+  // recomposition skipped, 3 everything. SetRecomposeMode merges a request
+  // with the pending mode and answers the previous mode.
+  virtual int GetRecomposeMode() = 0;
+  virtual int SetRecomposeMode(int mode) = 0;
+
+  // The document's own URL, against which names in it (\input, images,
+  // links) resolve: "file:///absolute/path" for a local document, else the
+  // URL it came from (the page's, for inline text); empty when unknown. The
+  // document object that made the document tells it its address.
+  virtual CString GetBaseUrl() = 0;
+};

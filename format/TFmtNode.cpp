@@ -1,0 +1,504 @@
+#include "format/TFmtNode.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "core/SymbolTable.h"
+#include "core/TextHelpers.h"
+#include "core/XDocument.h"
+#include "core/XDomTables.h"
+#include "core/XNode.h"
+#include "core/XText.h"
+#include "core/XType.h"
+#include "format/FmtColors.h"
+#include "format/MathMLOutput.h"
+#include "format/NodeAreaCollector.h"
+#include "format/TFmtContext.h"
+#include "format/TFontPreferences.h"
+#include "format/TSizedFont.h"
+#include "platform/CWnd.h"
+
+IMPLEMENT_XTYPE(TFmtNode)
+
+namespace {
+
+constexpr QVDomNodeTable kNodeTable = xdom::NodeEntries();
+
+}  // namespace
+
+void TFmtNode::RegisterType(XType& t) {
+  t.Describe({"TFmtNode", "#node", 0, &g_atomTex, &XObject::classType, &XType::CreateObject<TFmtNode>,
+              &xdom::ToOwnInterface<TFmtNode>, &xdom::FromOwnInterface});
+}
+
+// ----- Construction -----
+
+TFmtNode::TFmtNode() : m_interface(&kNodeTable, this) { SetUpCompanion(); }
+
+// XObject's copy has cloned the source's companion. The clone is kept when
+// the registry shows it as an XNode (plain and character-data companions);
+// an XElement records no base, so element classes get a new XNode here,
+// which their own set-up replaces by a new XElement.
+TFmtNode::TFmtNode(const TFmtNode& source)
+    : XDomNode(source), m_interface(&kNodeTable, this), m_flags(source.m_flags & kOwnFlags),
+      m_x(source.m_x), m_y(source.m_y), m_extent(source.m_extent) {
+  SetUpCompanion();
+}
+
+TFmtNode::~TFmtNode() { m_flags &= uint8_t(~kOwnFlags); }
+
+void TFmtNode::SetUpCompanion() {
+  if (CastToType(&XNode::classType, GetImplementation())) {
+    // A cloned companion starts without parent; its outer is this node.
+    return;
+  }
+  SetImplementation(new XNode);
+}
+
+XObject* TFmtNode::Clone() const { return new TFmtNode(*this); }
+
+TFmtNode* TFmtNode::Duplicate() { return static_cast<TFmtNode*>(Clone()); }
+
+// ----- The DOM hooks, served by the companion -----
+
+const char* TFmtNode::NodeNameImpl() { return Companion()->NodeNameImpl(); }
+const char* TFmtNode::NodeValueImpl() { return Companion()->NodeValueImpl(); }
+void TFmtNode::SetNodeValueImpl(const char* value) { Companion()->SetNodeValueImpl(value); }
+int TFmtNode::NodeTypeImpl() { return Companion()->NodeTypeImpl(); }
+XDomNode* TFmtNode::ParentNodeImpl() { return Companion()->ParentNodeImpl(); }
+
+XNodeList* TFmtNode::ChildNodesImpl() {
+  if (Companion()->EnsureChildList()) FillChildList();
+  return Companion()->ChildNodesImpl();
+}
+
+XDomNode* TFmtNode::FirstChildImpl() { return static_cast<XDomNode*>(GetImplementationOf(NextChild(nullptr))); }
+XDomNode* TFmtNode::LastChildImpl() { return static_cast<XDomNode*>(GetImplementationOf(PreviousChild(nullptr))); }
+XDomNode* TFmtNode::PreviousSiblingImpl() { return Companion()->PreviousSiblingImpl(); }
+XDomNode* TFmtNode::NextSiblingImpl() { return Companion()->NextSiblingImpl(); }
+XNamedNodeMap* TFmtNode::AttributesImpl() { return Companion()->AttributesImpl(); }
+XDocument* TFmtNode::OwnerDocumentImpl() { return Companion()->OwnerDocumentImpl(); }
+
+XDomNode* TFmtNode::InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) {
+  return Companion()->InsertBeforeImpl(newChild, refChild);
+}
+XDomNode* TFmtNode::ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) {
+  return Companion()->ReplaceChildImpl(newChild, oldChild);
+}
+XDomNode* TFmtNode::RemoveChildImpl(XDomNode* oldChild) { return Companion()->RemoveChildImpl(oldChild); }
+XDomNode* TFmtNode::AppendChildImpl(XDomNode* newChild) { return Companion()->AppendChildImpl(newChild); }
+BOOL TFmtNode::HasChildNodesImpl() { return Companion()->HasChildNodesImpl(); }
+XDomNode* TFmtNode::CloneNodeImpl(BOOL deep) { return Companion()->CloneNodeImpl(deep); }
+const char* TFmtNode::GetNamespaceName() { return Companion()->GetNamespaceName(); }
+void TFmtNode::SetNodeName(const char* name) { Companion()->SetNodeName(name); }
+BOOL TFmtNode::HasNodeName(const char* name) { return Companion()->HasNodeName(name); }
+void TFmtNode::SetParent(XDomNode* parent) { Companion()->SetParent(parent); }
+void TFmtNode::AdoptChild(XDomNode* child) { Companion()->AdoptChild(child); }
+void TFmtNode::DetachChild(XDomNode* child) { Companion()->DetachChild(child); }
+void TFmtNode::DeleteChild(XDomNode* child) { Companion()->DeleteChild(child); }
+BOOL TFmtNode::EnsureChildList() { return Companion()->EnsureChildList(); }
+
+void TFmtNode::RefreshChildList() {
+  Companion()->ChildNodesImpl();
+  Companion()->RefreshChildList();
+  FillChildList();
+}
+
+void TFmtNode::FillChildList() {
+  for (TFmtNode* child = NextChild(nullptr); child; child = NextChild(child)) AddToChildList(InterfaceFromNode(child));
+}
+
+void TFmtNode::AddToChildList(QVDomNode* child) { Companion()->AddToChildList(child); }
+BOOL TFmtNode::IsEmpty() { return Companion()->IsEmpty(); }
+
+// ----- Base behaviour of the node's operations -----
+
+CString& TFmtNode::GetDescription(CString& text) {
+  text.Empty();
+  text += "general expression";
+  return text;
+}
+
+void TFmtNode::GetBoundingRect(RECT* rect) {
+  rect->left = m_x;
+  rect->top = m_y + m_extent.height;
+  rect->right = m_x + m_extent.width;
+  rect->bottom = m_y - m_extent.depth;
+}
+
+BOOL TFmtNode::GetCaretPoint(POINT* point) {
+  point->x = m_x;
+  point->y = m_y;
+  if (m_extent.width == 0) return FALSE;
+  if (m_extent.depth != 0) return TRUE;
+  if (m_extent.height == 0) return FALSE;
+  // A box that stands on its baseline: the caret sits just above it.
+  point->y = m_y + 1;
+  return TRUE;
+}
+
+void TFmtNode::SetFocus(CWnd* window) {
+  if (window) window->SetFocus();
+}
+
+BOOL TFmtNode::HitTest(POINT point) { return m_extent.ExtentContainsPoint(POINT{m_x, m_y}, point) != 0; }
+
+void TFmtNode::WriteMathML(CString& text, int indent) {
+  WriteMathMLNewLine(text, indent);
+  WriteMathMLLeaf(text, "mi", "UNKNOWN");
+}
+
+void TFmtNode::WriteLaTeXGroup(CString& text, int& column) {
+  text += '{';
+  ++column;
+  WriteLaTeX(text, column);
+  text += '}';
+  ++column;
+}
+
+int TFmtNode::WriteLaTeXOptional(CString& text, int& column) {
+  text += '[';
+  ++column;
+  WriteLaTeX(text, column);
+  text += ']';
+  ++column;
+  return column;
+}
+
+TFmtNode* TFmtNode::ChildAtPoint(POINT point) {
+  for (TFmtNode* child = NextChild(nullptr); child; child = NextChild(child))
+    if (child->HitTest(point)) return child;
+  return nullptr;
+}
+
+TFmtNode* TFmtNode::CollectChildrenInRect(CNodeAreaCollector* collector) {
+  if (!collector) return nullptr;
+  for (TFmtNode* child = NextChild(nullptr); child; child = NextChild(child)) collector->Add(child);
+  return nullptr;
+}
+
+// ----- Tree -----
+
+TFmtNode* ToFmtNode(XObject* object) {
+  while (XText* text = CheckedCast<XText>(object)) {
+    if (text->GetPartCount() != 1) break;
+    XObject* part = GetOuterOf(text->FirstPart());
+    if (part == object) break;
+    object = part;
+  }
+  return CheckedCast<TFmtNode>(object);
+}
+
+TFmtNode* TFmtNode::GetParent() { return ToFmtNode(GetOuterOf(ParentNodeImpl())); }
+
+TFmtNode* TFmtNode::GetRoot() {
+  TFmtNode* node = this;
+  while (TFmtNode* parent = node->GetParent()) node = parent;
+  return node;
+}
+
+TFmtNode* TFmtNode::GetTopLevelNode() {
+  TFmtNode* node = this;
+  for (TFmtNode* parent = node->GetParent(); parent && parent->GetParent(); parent = parent->GetParent())
+    node = parent;
+  return node;
+}
+
+BOOL TFmtNode::MatchNextChild(TFmtNode*& marker, TFmtNode* candidate) {
+  if (!marker) return TRUE;
+  if (candidate == marker) marker = nullptr;
+  return FALSE;
+}
+
+namespace {
+
+// Pre-order over the subtree with the path kept on the heap: each entry is a
+// node and the child last visited below it.
+template <class Visit>
+void WalkSubtree(TFmtNode* root, Visit visit) {
+  std::vector<std::pair<TFmtNode*, TFmtNode*>> path;
+  visit(root, 0);
+  path.emplace_back(root, nullptr);
+  while (!path.empty()) {
+    auto& [node, last] = path.back();
+    TFmtNode* child = node->NextChild(last);
+    if (!child) {
+      path.pop_back();
+      continue;
+    }
+    last = child;
+    visit(child, int(path.size()));
+    path.emplace_back(child, nullptr);
+  }
+}
+
+}  // namespace
+
+void TFmtNode::ForEachNode(void (*function)(TFmtNode* node)) {
+  WalkSubtree(this, [function](TFmtNode* node, int) { function(node); });
+}
+
+void TFmtNode::ForEachNode(void (*function)(TFmtNode* node, void* data), void* data) {
+  WalkSubtree(this, [function, data](TFmtNode* node, int) { function(node, data); });
+}
+
+int TFmtNode::GetDepth() {
+  int depth = 0;
+  for (TFmtNode* parent = GetParent(); parent; parent = parent->GetParent()) ++depth;
+  return depth;
+}
+
+int TFmtNode::GetSubtreeHeight() {
+  int height = 0;
+  WalkSubtree(this, [&height](TFmtNode*, int level) {
+    if (level > height) height = level;
+  });
+  return height;
+}
+
+namespace {
+
+TFmtNode* StepToLeaf(TFmtNode* node, TFmtNode* marker, bool forward) {
+  while (node) {
+    TFmtNode* child = forward ? node->NextChild(marker) : node->PreviousChild(marker);
+    if (child) {
+      node = child;
+      marker = nullptr;
+      continue;
+    }
+    if (node->IsTextLeaf()) return node;
+    marker = node;
+    node = node->GetParent();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TFmtNode* TFmtNode::NextLeaf(TFmtNode* after) { return StepToLeaf(this, after, true); }
+
+TFmtNode* TFmtNode::PreviousLeaf(TFmtNode* after) { return StepToLeaf(this, after, false); }
+
+// A node the DOM made is owned by its document until it joins a tree; a
+// tree that adopts it now owns it, so the document must not free it too.
+void TFmtNode::AdoptChildNode(TFmtNode* child) {
+  if (!child) return;
+  auto* companion = static_cast<XDomNode*>(child->GetImplementation());
+  if (XNode* node = AsXNode(companion))
+    if (XDocument* document = node->GetOwnerDocumentField()) document->RemoveDetachedNode(child->GetInterface());
+  AdoptChild(companion);
+}
+
+void TFmtNode::DetachChildNode(TFmtNode* child) {
+  if (child) DetachChild(static_cast<XDomNode*>(child->GetImplementation()));
+}
+
+void TFmtNode::DeleteChildNode(TFmtNode* child) {
+  if (child) DeleteChild(static_cast<XDomNode*>(child->GetImplementation()));
+}
+
+namespace {
+
+std::vector<TFmtNode*> g_pendingDeletions;
+bool g_deletingNodes = false;
+
+}  // namespace
+
+void TFmtNode::DeleteNode(TFmtNode* node) {
+  if (!node) return;
+  g_pendingDeletions.push_back(node);
+  if (g_deletingNodes) return;
+  g_deletingNodes = true;
+  while (!g_pendingDeletions.empty()) {
+    TFmtNode* next = g_pendingDeletions.back();
+    g_pendingDeletions.pop_back();
+    delete next;
+  }
+  g_deletingNodes = false;
+}
+
+// ----- Selection -----
+
+void TFmtNode::SetSelected(BOOL selected) {
+  WalkSubtree(this, [selected](TFmtNode* node, int) {
+    node->SetFlag(kFlagSelected, selected);
+    if (!selected) node->ClearHighlight();
+  });
+}
+
+void TFmtNode::SetHighlighted(BOOL highlighted) {
+  WalkSubtree(this, [highlighted](TFmtNode* node, int) { node->SetFlag(kFlagHighlighted, highlighted); });
+}
+
+BOOL TFmtNode::HasSameBoundingRect(TFmtNode* other) {
+  if (!other) return FALSE;
+  RECT a, b;
+  GetBoundingRect(&a);
+  other->GetBoundingRect(&b);
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// ----- Drawing -----
+
+void TFmtNode::DrawFocusFrame(TFmtContext* context) {
+  RECT rect;
+  GetBoundingRect(&rect);
+  context->DrawSelectionFrame(rect);
+}
+
+void TFmtNode::DrawBackground(TFmtContext* context) {
+  if (m_extent.width == 0) return;
+  bool fill = IsSelected() || IsHighlighted();
+  if (!fill && IsLiveContent() && !context->GetBackgroundSet())
+    fill = GetStyleBackground(kColorActiveMath) != GetStyleBackground(kColorStandard);
+  if (!fill) return;
+  CBrush brush(GetBackgroundColor());
+  RECT rect;
+  GetBoundingRect(&rect);
+  context->FillRect(rect, &brush);
+}
+
+BOOL TFmtNode::NeedsDrawing(TFmtContext* context) {
+  if (IsAlwaysDraw() || context->GetBoxed()) return TRUE;
+  RECT rect;
+  GetBoundingRect(&rect);
+  const int margin = 6 * UnitsPerPoint();
+  rect.top += margin;  // y grows upward
+  rect.bottom -= margin;
+  return context->IntersectsClipBox(&rect);
+}
+
+COLORREF TFmtNode::StateColor(COLORREF start, COLORREF selection, COLORREF highlight) {
+  if (IsSelected() && IsHighlighted()) return selection ^ highlight;
+  if (IsSelected()) return selection;
+  if (IsHighlighted()) return highlight;
+  return start;
+}
+
+COLORREF TFmtNode::GetBackgroundColor() {
+  const int start = IsLiveContent() ? kColorActiveMath : kColorStandard;
+  return StateColor(GetStyleBackground(start), GetStyleBackground(kColorSelection),
+                    GetStyleBackground(kColorHighlight));
+}
+
+COLORREF TFmtNode::GetStateTextColor() {
+  const int start = IsLiveContent() ? kColorActiveMath : kColorStandard;
+  return StateColor(GetStyleForeground(start), GetStyleForeground(kColorSelection),
+                    GetStyleForeground(kColorHighlight));
+}
+
+BOOL TFmtNode::UsesStateColors() { return IsSelected() || IsHighlighted() || IsLiveContent(); }
+
+COLORREF TFmtNode::AutomaticColor(int index) {
+  if (UsesStateColors()) return GetStateTextColor();
+  if (GetColorSwitch() && GetAutoColorState(nullptr)) return GetAutoColor(index);
+  return GetCurrentTextColor(nullptr);
+}
+
+COLORREF TFmtNode::GetDelimiterColor() { return AutomaticColor(kAutoDelimiters); }
+
+COLORREF TFmtNode::GetLineColor() { return AutomaticColor(kAutoLines); }
+
+// While the frame is open, nested colour changes land in it, so the context
+// keeps the state colour; the logical colour and the expression-colouring
+// state come back at the pop.
+void TFmtNode::PushHighlightColors(TFmtContext* context) {
+  if (!UsesStateColors()) return;
+  PushColorFrame(GetAutoColorState(context), GetCurrentTextColor(context));
+  SetColorizeExpressions(FALSE);
+  context->SetTextColor(GetStateTextColor());
+}
+
+void TFmtNode::PopHighlightColors(TFmtContext* context) {
+  if (!UsesStateColors()) return;
+  int state = 0;
+  COLORREF colour = 0;
+  if (!PopColorFrame(&state, &colour)) return;
+  SetAutoColorState(context, state);
+  SetCurrentTextColor(context, colour);
+}
+
+// ----- Measuring -----
+
+void TFmtNode::SetExtentFromText(int code, TFmtContext* context, TSizedFont* font) {
+  TFontSelection selection(context, font);
+  TSizedFont* current = GetCurrentSizedFont();
+  if (current)
+    m_extent.Set(current->GetGlyphHeight(code, context), current->GetGlyphDepth(code, context),
+                 current->GetCharWidth(code, context));
+}
+
+TFmtNode* CreateFmtNodeByClass(const char* className, const void* argument) {
+  if (!className) return nullptr;
+  XType* type = FindFirstTypeOfName(InternSymbol(className));
+  if (!type || type->GetClassName() != InternSymbol(className) || !type->IsKindOf(&TFmtNode::classType))
+    return nullptr;
+  XObject* made = type->Create(argument);
+  TFmtNode* node = CheckedCast<TFmtNode>(made);
+  if (!node) delete made;
+  return node;
+}
+
+// ----- Writers -----
+
+namespace {
+
+// Candidates of PickVerbDelimiter that a piece may use up before it must
+// end: when a text holds all of them, it is written as consecutive \verb
+// pieces, each with a delimiter its own piece does not contain.
+bool IsDelimiterCandidate(char c) { return c && std::strchr(VerbDelimiterCandidates(), c); }
+
+void AppendVerb(const CString& piece, CString& output, int& column) {
+  const char delimiter = PickVerbDelimiter(piece);
+  output += "\\verb";
+  output += delimiter;
+  output += piece;
+  output += delimiter;
+  column += 7 + piece.GetLength();
+}
+
+}  // namespace
+
+void WriteVerbatim(const char* text, CString& output, int& column, BOOL forced) {
+  if (!text) text = "";
+  if (!forced) forced = std::strchr(text, '\n') != nullptr;
+  if (forced) {
+    EnsureLineStart(output, column);
+    output += "\\begin{verbatim}\n";
+    output += text;
+    output += "\n\\end{verbatim}\n";
+    column = 0;
+    return;
+  }
+  if (std::strncmp(text, "\\verb", 5) == 0) {
+    output += text;
+    column += int(std::strlen(text));
+    return;
+  }
+  if (PickVerbDelimiter(text)) {
+    AppendVerb(text, output, column);
+    return;
+  }
+  // Every delimiter occurs in the text: split it so that each piece leaves
+  // one free.
+  CString piece;
+  std::vector<bool> used(256, false);
+  int usedCount = 0;
+  const int candidateCount = int(std::strlen(VerbDelimiterCandidates()));
+  for (const char* c = text; *c; ++c) {
+    const unsigned char u = static_cast<unsigned char>(*c);
+    if (IsDelimiterCandidate(*c) && !used[u]) {
+      if (usedCount + 1 == candidateCount) {
+        AppendVerb(piece, output, column);
+        piece.Empty();
+        used.assign(256, false);
+        usedCount = 0;
+      }
+      used[u] = true;
+      ++usedCount;
+    }
+    piece += *c;
+  }
+  if (!piece.IsEmpty()) AppendVerb(piece, output, column);
+}

@@ -1,0 +1,277 @@
+// The root of the formatted document tree. Every node of a laid-out
+// document (characters, control sequences, groups, paragraphs, headings,
+// links, the document itself) is a TFmtNode: it has a position written by
+// its parent during layout, the extent of its last layout, selection and
+// highlight state, and a DOM companion (an XNode, or an XElement for
+// elements) that keeps its DOM state. The formatted tree is the truth; the
+// companion's child list is a cache rebuilt from the formatted children.
+//
+// The node is also a DOM node: every node carries a DOM interface (the 18
+// Node entries; elements the 27 Element entries), so the companion can
+// always forward to its outer's interface.
+#pragma once
+
+#include <cstdint>
+
+#include "core/XDomNode.h"
+#include "format/TFmtExtent.h"
+#include "platform/CString.h"
+
+class CContextMenuInfo;
+class CNodeAreaCollector;
+class CWnd;
+class TFmtCompoundNode;
+class TFmtContext;
+class TSizedFont;
+class TTexTokenSource;
+
+// Formatted trees are bounded in depth: a DOM edit that would nest a node
+// deeper than this below the root is refused, so the recursive layout,
+// drawing, writing and deleting of a tree stay within the stack.
+constexpr int kMaxFmtTreeDepth = 1000;
+
+class TFmtNode : public XDomNode {
+  DECLARE_XTYPE(TFmtNode)
+ public:
+  enum : uint8_t {
+    kFlagAlwaysDraw = 0x01,
+    kFlagHighlighted = 0x02,
+    kFlagSelected = 0x04,
+    kFlagSpare = 0x08,
+    kFlagRangeMark = 0x10,
+    // The bits this class sets up, copies and clears; 5 to 7 belong to
+    // subclasses.
+    kOwnFlags = 0x1F,
+  };
+
+  TFmtNode();
+  TFmtNode(const TFmtNode& source);
+  ~TFmtNode() override;
+
+  XObject* Clone() const override;
+  TFmtNode* Duplicate() override;
+
+  // The DOM interface other programs hold.
+  QVDomNode* GetInterface() { return &m_interface; }
+
+  // ----- The XDomNode hooks: served by the companion. -----
+  const char* NodeNameImpl() override;
+  const char* NodeValueImpl() override;
+  void SetNodeValueImpl(const char* value) override;
+  int NodeTypeImpl() override;
+  XDomNode* ParentNodeImpl() override;
+  XNodeList* ChildNodesImpl() override;
+  XDomNode* FirstChildImpl() override;
+  XDomNode* LastChildImpl() override;
+  XDomNode* PreviousSiblingImpl() override;
+  XDomNode* NextSiblingImpl() override;
+  XNamedNodeMap* AttributesImpl() override;
+  XDocument* OwnerDocumentImpl() override;
+  XDomNode* InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) override;
+  XDomNode* ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) override;
+  XDomNode* RemoveChildImpl(XDomNode* oldChild) override;
+  XDomNode* AppendChildImpl(XDomNode* newChild) override;
+  BOOL HasChildNodesImpl() override;
+  XDomNode* CloneNodeImpl(BOOL deep) override;
+  const char* GetNamespaceName() override;
+  void SetNodeName(const char* name) override;
+  BOOL HasNodeName(const char* name) override;
+  void SetParent(XDomNode* parent) override;
+  void AdoptChild(XDomNode* child) override;
+  void DetachChild(XDomNode* child) override;
+  void DeleteChild(XDomNode* child) override;
+  BOOL EnsureChildList() override;
+  void RefreshChildList() override;
+  void FillChildList() override;
+  void AddToChildList(QVDomNode* child) override;
+  BOOL IsEmpty() override;
+
+  // ----- The node's own operations, with their base behaviour. -----
+  virtual int GetSpaceBelow() { return 0; }
+  virtual int GetSpaceAbove() { return 0; }
+  virtual const char* GetCommandName() { return nullptr; }
+  virtual BOOL GetContextMenu(CContextMenuInfo* menu) { return FALSE; }
+  virtual CString& GetDescription(CString& text);
+  virtual BOOL NoBreakAfter() { return FALSE; }
+  virtual BOOL NoBreakBefore() { return FALSE; }
+  virtual void Draw(TFmtContext* context) {}
+  // The context's inverting selection frame around the bounding rectangle.
+  virtual void DrawFocusFrame(TFmtContext* context);
+  virtual int SpareDrawHook(int a, int b) { return 0; }
+  virtual TFmtExtent* GetDelimiterExtent(int size) { return nullptr; }
+  // Fills the bounding rectangle with the state background: for selected
+  // and highlighted nodes, and for live content when its background
+  // differs from the page's and no enclosing box has set one.
+  virtual void DrawBackground(TFmtContext* context);
+  virtual void GetBoundingRect(RECT* rect);
+  virtual TFmtNode* NextChild(TFmtNode* child) { return nullptr; }
+  virtual TFmtNode* PreviousChild(TFmtNode* child) { return nullptr; }
+  virtual TFmtCompoundNode* GetContentList() { return nullptr; }
+  virtual TSizedFont* GetGlyph(int* code) { return nullptr; }
+  virtual CObject* GetAttachment() { return nullptr; }
+  virtual BOOL GetCaretPoint(POINT* point);
+  virtual void GetSearchText(CString& text) { GetText(text); }
+  virtual int SpareTextHookA(int a) { return 0; }
+  virtual int SpareTextHookB(int a) { return 0; }
+  virtual BOOL GetStatusText(CString& text) { return FALSE; }
+  virtual BOOL GetTooltip(CString& text) { return FALSE; }
+  virtual void SetFocus(CWnd* window);
+  virtual BOOL GoesAnywhere() { return FALSE; }
+  virtual BOOL IsBlockLevel() { return FALSE; }
+  virtual BOOL SpareHoverTestA() { return FALSE; }
+  virtual BOOL SpareHoverTestB() { return FALSE; }
+  virtual BOOL HasStatusText() { return FALSE; }
+  virtual BOOL HasTooltip() { return FALSE; }
+  virtual BOOL DrawDelimiter(TFmtContext* context) { return FALSE; }
+  virtual void DiscardPlayer() {}
+  virtual BOOL IsLiveType(const char* name) { return FALSE; }
+  virtual BOOL HasLiveOperator() { return FALSE; }
+  virtual BOOL HasLiveArguments() { return FALSE; }
+  virtual int GetLiveArgumentCount() { return 0; }
+  virtual TFmtNode* GetLiveArgument(int index) { return nullptr; }
+  virtual CString GetLiveName() { return CString(); }
+  virtual TFmtNode* GetLiveMarkupNode() { return nullptr; }
+  // The linear computer-algebra form; the auxiliary text is not used here.
+  virtual void WriteLinear(CString& auxiliary, CString& text) { GetText(text); }
+  virtual BOOL IsLiveContent() { return FALSE; }
+  virtual BOOL IsCharacter(int code) { return FALSE; }
+  virtual BOOL IsInfixFraction() { return FALSE; }
+  virtual BOOL IsControlCharacter(int code) { return FALSE; }
+  virtual BOOL IsControlSequence(const char* name) { return FALSE; }
+  virtual BOOL GetAuxFlag() { return TRUE; }
+  virtual BOOL HitTest(POINT point);
+  virtual BOOL IsTextLeaf() { return FALSE; }
+  virtual BOOL IsSelectable() { return TRUE; }
+  virtual BOOL IsSymbol() { return FALSE; }
+  virtual BOOL IsDiscardableSpace() { return FALSE; }
+  virtual BOOL Notify() { return FALSE; }
+  // Reads the node's arguments after construction; the node to insert.
+  virtual TFmtNode* Parse(TTexTokenSource* source) { return this; }
+  virtual void SpareWriter(int a, int b) {}
+  // Appends the node's presentation MathML at the indent; a node of a class
+  // the writer does not know writes the leaf <mi>UNKNOWN</mi>, so every
+  // node gives well-formed output.
+  virtual void WriteMathML(CString& text, int indent);
+  // Appends the node's LaTeX source, keeping the running column count.
+  virtual void WriteLaTeX(CString& text, int& column) {}
+  virtual void WriteLaTeXGroup(CString& text, int& column);
+  virtual int WriteLaTeXOptional(CString& text, int& column);
+  virtual void ClearHighlight() {}
+  virtual TFmtNode* ChildAtPoint(POINT point);
+  virtual TFmtNode* CollectChildrenInRect(CNodeAreaCollector* collector);
+  virtual void SetAttachment(CObject* object) {}
+  virtual void HighlightFrom(int offset) {}
+  virtual void HighlightTo(int offset) {}
+  virtual void GetText(CString& text) {}
+  virtual TFmtExtent* ComputeExtent(TFmtContext* context) { return &m_extent; }
+  virtual void RequestRelayout() {}
+  virtual void ResetLayout() {}
+
+  // ----- Tree. -----
+  // Pre-order walk of the subtree in NextChild order. The walk keeps its
+  // path on the heap, so any depth is safe.
+  void ForEachNode(void (*function)(TFmtNode* node));
+  void ForEachNode(void (*function)(TFmtNode* node, void* data), void* data);
+  TFmtNode* GetParent();
+  TFmtNode* GetRoot();
+  TFmtNode* GetTopLevelNode();
+  // Text leaves in document order after (before) the marker child; a leaf
+  // with children is reached after its children.
+  TFmtNode* NextLeaf(TFmtNode* after);
+  TFmtNode* PreviousLeaf(TFmtNode* after);
+  // One step of a child walk: TRUE when the candidate is the answer (the
+  // marker is null); the marker is cleared when the candidate is it.
+  static BOOL MatchNextChild(TFmtNode*& marker, TFmtNode* candidate);
+  // Levels above the node (0 for a root) and levels below it (0 for a
+  // node without children); both walk without recursion.
+  int GetDepth();
+  int GetSubtreeHeight();
+
+  // Deletes a node that no parent holds any more. Deletions that its
+  // destructor starts (its children's) wait in a queue and run from one
+  // loop after it, so deleting a tree of any depth uses constant stack.
+  static void DeleteNode(TFmtNode* node);
+
+  // The child's companion adopted by, detached from or deleted through
+  // this node's companion; nothing for null.
+  void AdoptChildNode(TFmtNode* child);
+  void DetachChildNode(TFmtNode* child);
+  void DeleteChildNode(TFmtNode* child);
+
+  // ----- Selection and state. -----
+  BOOL IsSelected() const { return (m_flags & kFlagSelected) != 0; }
+  BOOL IsHighlighted() const { return (m_flags & kFlagHighlighted) != 0; }
+  BOOL IsAlwaysDraw() const { return (m_flags & kFlagAlwaysDraw) != 0; }
+  uint8_t GetFlags() const { return m_flags; }
+  void SetFlag(uint8_t flag, BOOL on) { m_flags = on ? uint8_t(m_flags | flag) : uint8_t(m_flags & ~flag); }
+  // Over the whole subtree; clearing the selection also clears every
+  // node's find highlight ranges.
+  void SetSelected(BOOL selected);
+  void SetHighlighted(BOOL highlighted);
+
+  // ----- Position and extent. -----
+  int GetX() const { return m_x; }
+  int GetY() const { return m_y; }
+  void SetX(int x) { m_x = x; }
+  void SetY(int y) { m_y = y; }
+  void SetPosition(int x, int y) { m_x = x, m_y = y; }
+  TFmtExtent& GetExtent() { return m_extent; }
+  const TFmtExtent& GetExtent() const { return m_extent; }
+  BOOL HasSameBoundingRect(TFmtNode* other);
+
+  // ----- Drawing helpers. -----
+  // Whether drawing can skip the node: its box, with 6 points of margin
+  // above and below, lies outside the clip box (always-draw nodes and the
+  // contents of boxes are always drawn).
+  BOOL NeedsDrawing(TFmtContext* context);
+  void SetExtentFromText(int code, TFmtContext* context, TSizedFont* font);
+  // Colours by state: the Standard (live content: ActiveMath) colour, the
+  // Selection or Highlight colour, or both XORed.
+  COLORREF GetBackgroundColor();
+  COLORREF GetStateTextColor();
+  // Stretched delimiters and rules: the state colour for selected,
+  // highlighted and live nodes, else the automatic colour while automatic
+  // colouring is on, else the current text colour.
+  COLORREF GetDelimiterColor();
+  COLORREF GetLineColor();
+  // Draw a selected, highlighted or live node in its state colour while the
+  // logical current colour is kept in a colour frame; must be paired
+  // within one drawing pass. Nothing for other nodes.
+  void PushHighlightColors(TFmtContext* context);
+  void PopHighlightColors(TFmtContext* context);
+
+ protected:
+  // Makes the node's interface an element interface (element classes).
+  void SetInterfaceTable(const QVDomNodeTable* table) { m_interface.table = table; }
+  XDomNode* Companion() const { return static_cast<XDomNode*>(GetImplementation()); }
+
+ private:
+  // Gives the node a new XNode companion unless it already has one.
+  void SetUpCompanion();
+  BOOL UsesStateColors();
+  COLORREF StateColor(COLORREF start, COLORREF selection, COLORREF highlight);
+  COLORREF AutomaticColor(int index);
+
+  XDomInterface m_interface;
+  uint8_t m_flags = 0;
+  int m_x = 0;
+  int m_y = 0;
+  TFmtExtent m_extent;
+};
+
+// The formatted node a DOM object stands for: a text node that wraps one
+// part stands for that part's node. Null when there is none.
+TFmtNode* ToFmtNode(XObject* object);
+
+// A new formatted node of the class registered under the class name, made
+// by its factory with the argument; null when no formatted-node class of
+// that name is registered. This is how a library makes nodes of a class
+// that a library above it defines (a horizontal list makes mathematics, the
+// reader makes document nodes): by name through the class registry, never
+// by including the upper library.
+TFmtNode* CreateFmtNodeByClass(const char* className, const void* argument = nullptr);
+
+// The verbatim LaTeX writer: a text holding a line feed (or any text when
+// forced) becomes a verbatim environment on lines of its own; other text
+// becomes \verb with a delimiter the text does not contain.
+void WriteVerbatim(const char* text, CString& output, int& column, BOOL forced);

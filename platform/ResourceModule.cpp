@@ -1,0 +1,175 @@
+#include "platform/ResourceModule.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+
+#include "platform/Debug.h"
+#include "platform/ProgramFolder.h"
+#include "platform/ResetRegistry.h"
+#include "platform/StringTable.h"
+
+namespace qv {
+namespace {
+
+constexpr uintptr_t kOwnModule = 1;
+constexpr std::streamoff kMaxBundleBytes = 4 << 20;
+
+struct LoadedBundle {
+  std::string fileName;
+  ResourceBundle bundle;
+};
+
+struct Modules {
+  // Module n (from 2 on) is bundles[n - 2]; handles are never reused.
+  std::vector<std::unique_ptr<LoadedBundle>> bundles;
+  uintptr_t current = kOwnModule;
+  bool registered = false;
+};
+
+Modules& M() {
+  static Modules modules;
+  if (!modules.registered) {
+    modules.registered = true;
+    RegisterReset("platform.resourcemodules", [] {
+      M().bundles.clear();
+      M().current = kOwnModule;
+    });
+  }
+  return modules;
+}
+
+HINSTANCE HandleOf(uintptr_t n) { return reinterpret_cast<HINSTANCE>(n); }
+
+bool IsModule(HINSTANCE h) {
+  uintptr_t n = reinterpret_cast<uintptr_t>(h);
+  return n == kOwnModule || (n >= 2 && n - 2 < M().bundles.size());
+}
+
+bool Refuse(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return false;
+}
+
+enum class Section { None, Strings, Dialogs };
+
+// Hands a finished section's lines to its own parser.
+bool ParseSection(Section section, const std::string& text, int firstLine, ResourceBundle* out, std::string* error) {
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) return true;
+  std::string why;
+  bool ok = true;
+  if (section == Section::Strings) ok = ParseStringTable("[strings]", text, &out->strings, &why);
+  if (section == Section::Dialogs) ok = ParseDialogTemplates(text, &out->dialogs, &why);
+  if (!ok) return Refuse(error, why + " (section from line " + std::to_string(firstLine) + ")");
+  return true;
+}
+
+}  // namespace
+
+const char* ResourceBundle::FindString(UINT id) const {
+  auto it = strings.find(id);
+  return it == strings.end() ? nullptr : it->second.c_str();
+}
+
+const DialogTemplate* ResourceBundle::FindDialog(int id) const {
+  for (const DialogTemplate& d : dialogs)
+    if (d.id == id) return &d;
+  return nullptr;
+}
+
+bool ParseResourceBundle(std::string_view text, ResourceBundle* out, std::string* error) {
+  ResourceBundle bundle;
+  Section section = Section::None;
+  bool seen[3] = {true, false, false};
+  std::string body;
+  int lineNo = 0, sectionLine = 0;
+  while (!text.empty() || lineNo == 0) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (lineNo == 1) {
+      if (line != "QVRES 1") return Refuse(error, "line 1: not a resource bundle");
+      continue;
+    }
+    if (line == "[strings]" || line == "[dialogs]") {
+      if (!ParseSection(section, body, sectionLine, &bundle, error)) return false;
+      section = line == "[strings]" ? Section::Strings : Section::Dialogs;
+      if (seen[int(section)]) return Refuse(error, "line " + std::to_string(lineNo) + ": section given twice");
+      seen[int(section)] = true;
+      body.clear();
+      sectionLine = lineNo;
+      continue;
+    }
+    if (section == Section::None) {
+      size_t b = line.find_first_not_of(" \t");
+      if (b == std::string_view::npos || line[b] == '#') continue;
+      return Refuse(error, "line " + std::to_string(lineNo) + ": text outside a section");
+    }
+    // Keep the line count of the section, so its parser names lines within it.
+    body.append(line).push_back('\n');
+  }
+  if (!ParseSection(section, body, sectionLine, &bundle, error)) return false;
+  *out = std::move(bundle);
+  return true;
+}
+
+HINSTANCE LoadResourceBundle(const char* fileName, std::string* error) {
+  std::string name = fileName ? fileName : "";
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..") {
+    Refuse(error, "a bundle is named by its file name alone");
+    return nullptr;
+  }
+  Modules& m = M();
+  for (size_t i = 0; i < m.bundles.size(); ++i)
+    if (m.bundles[i]->fileName == name) return HandleOf(i + 2);
+  std::string path = std::string(GetProgramFolder().c_str()) + name;
+  struct stat st{};
+  std::ifstream in;
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) in.open(path, std::ios::binary | std::ios::ate);
+  if (!in.is_open()) {
+    Refuse(error, path + ": cannot be read");
+    return nullptr;
+  }
+  std::streamoff size = in.tellg();
+  if (size < 0 || size > kMaxBundleBytes) {
+    Refuse(error, path + ": not a bundle of a readable size");
+    return nullptr;
+  }
+  std::string text(size_t(size), '\0');
+  in.seekg(0);
+  if (!in.read(text.data(), size)) {
+    Refuse(error, path + ": cannot be read");
+    return nullptr;
+  }
+  auto loaded = std::make_unique<LoadedBundle>();
+  loaded->fileName = name;
+  std::string why;
+  if (!ParseResourceBundle(text, &loaded->bundle, &why)) {
+    Refuse(error, path + ": " + why);
+    return nullptr;
+  }
+  m.bundles.push_back(std::move(loaded));
+  return HandleOf(m.bundles.size() + 1);
+}
+
+const ResourceBundle* CurrentResourceBundle() {
+  Modules& m = M();
+  if (m.current == kOwnModule) return nullptr;
+  return &m.bundles[m.current - 2]->bundle;
+}
+
+}  // namespace qv
+
+HINSTANCE AfxGetInstanceHandle() { return qv::HandleOf(qv::kOwnModule); }
+
+HINSTANCE AfxGetResourceHandle() { return qv::HandleOf(qv::M().current); }
+
+void AfxSetResourceHandle(HINSTANCE module) {
+  ASSERT(qv::IsModule(module));
+  if (!qv::IsModule(module)) return;
+  qv::M().current = reinterpret_cast<uintptr_t>(module);
+}

@@ -1,0 +1,57 @@
+// Resource modules. The program's own module holds what is compiled into
+// the program (its string tables and dialog templates, added at start-up).
+// A language bundle holds the same kinds of resource under the same
+// numbers, translated; it is a data file read from the program's folder,
+// never code. Lookups by number (CString::LoadString, qv::FindString,
+// dialog templates) answer from the current resource module only, so a
+// bundle without a dialog leaves that dialog uncreatable.
+//
+// Bundle file, Windows-1252 text:
+//   QVRES 1               the first line
+//   [strings]             lines in the string-table form (StringTable.h)
+//   [dialogs]             lines in the dialog-template form (DialogTemplate.h)
+// Each section at most once, in any order; blank lines and lines starting
+// with '#' outside the sections are ignored. Anything else refuses the file.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/DialogTemplate.h"
+#include "platform/winuser.h"
+
+// The program's own module.
+HINSTANCE AfxGetInstanceHandle();
+// The module that resources are looked up in; the program's own at first.
+HINSTANCE AfxGetResourceHandle();
+// Makes a module current; a handle that names no module is ignored.
+void AfxSetResourceHandle(HINSTANCE module);
+
+namespace qv {
+
+struct ResourceBundle {
+  std::map<UINT, std::string> strings;
+  std::vector<DialogTemplate> dialogs;
+
+  const char* FindString(UINT id) const;
+  const DialogTemplate* FindDialog(int id) const;
+};
+
+// Reads a bundle's text; false with the reason (naming the line) when it
+// is not one.
+bool ParseResourceBundle(std::string_view text, ResourceBundle* out, std::string* error = nullptr);
+
+// Loads the bundle file of that name from the program's folder
+// (ProgramFolder.h). A name with a folder part, a missing or unreadable
+// file, one above 4 MiB or one that does not parse gives null. Loading the
+// same name again answers the same module. Bundles stay loaded until the
+// reset registry runs, which also makes the program's module current again.
+HINSTANCE LoadResourceBundle(const char* fileName, std::string* error = nullptr);
+
+// The bundle that lookups answer from; null while the program's own module
+// is current.
+const ResourceBundle* CurrentResourceBundle();
+
+}  // namespace qv

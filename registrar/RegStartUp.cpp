@@ -1,0 +1,33 @@
+#include "registrar/RegStartUp.h"
+
+#include "platform/Debug.h"
+#include "platform/ResetRegistry.h"
+#include "registrar/BrandProfile.h"
+#include "registrar/CountryProfile.h"
+#include "registrar/LanguageProfile.h"
+#include "registrar/RegistrationData.h"
+
+bool QvAddStringTables_qvregistrar();
+bool QvAddDialogTemplates_qvregistrar();
+
+namespace {
+bool g_started = false;
+}
+
+void RegStartUp() {
+  if (g_started) return;
+  g_started = true;
+  qv::RegisterReset("registrar start-up", [] { g_started = false; });
+  bool ok = QvAddStringTables_qvregistrar();
+  ok = QvAddDialogTemplates_qvregistrar() && ok;
+  ASSERT(ok);
+  (void)ok;
+  GetBrandProfile();
+}
+
+void CleanupSingletons() {
+  DeleteRegistrationData();
+  ReleaseBrandProfile();
+  ReleaseLanguageProfile();
+  ReleaseCountryProfiles();
+}

@@ -1,0 +1,12 @@
+// What the registration program does before its application object starts
+// and after it has ended. main() and the test main call the same pair.
+#pragma once
+
+// Once until the reset registry runs: adds the program's own resources
+// (its string tables and dialog templates) and makes the singletons that
+// must exist before the application starts, in order: the brand profile.
+void RegStartUp();
+
+// The exit clean-up, after ExitInstance: deletes the registration record and
+// the brand profile, then the language profile and the country profiles.
+void CleanupSingletons();

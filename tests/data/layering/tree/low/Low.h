@@ -1,0 +1,4 @@
+#pragma once
+#include <cairo.h>
+#include <vector>
+int Low();
