@@ -196,6 +196,26 @@ TEST_F(FmtCharacterDataTest, DataEditOfAChildSectionStaysInsideIt) {
   }
 }
 
+// A section or formatted text that an element lists has its own place
+// among its siblings; its parts, which the element does not list, give no
+// answer there.
+TEST_F(FmtCharacterDataTest, AListedTextHasItsOwnPlaceAmongSiblings) {
+  QVDomNode* r = root_->GetInterface();
+  QVDomNode* a = (new TTestLeaf('a'))->GetInterface();
+  QVDomNode* b = (new TTestLeaf('b'))->GetInterface();
+  for (QVDomNode* text : {document_->createCDATASection("cd"), (new TFmtTextNode("ef"))->GetInterface()}) {
+    SCOPED_TRACE(text->table->getNodeName(text));
+    r->table->appendChild(r, a);
+    r->table->appendChild(r, text);
+    r->table->appendChild(r, b);
+    EXPECT_EQ(text->table->getPreviousSibling(text), a);
+    EXPECT_EQ(text->table->getNextSibling(text), b);
+    EXPECT_EQ(a->table->getNextSibling(a), text);
+    EXPECT_EQ(b->table->getPreviousSibling(b), text);
+    r->table->removeChild(r, text);
+  }
+}
+
 TEST_F(FmtCharacterDataTest, NewValueReplacesThePartsInTheFormattedParent) {
   auto* text = new TFmtTextNode("ab");
   TFmtNode* old = text->FirstPartNode();
