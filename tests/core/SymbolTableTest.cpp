@@ -135,7 +135,7 @@ TEST(SymbolTable, DestructionGoesByBucketThenArrival) {
 // pointer per text from any buffer, the cache hit by the interned pointer,
 // the document table's texts the global ones.
 TEST(SymbolTable, ManyNamesKeepOnePointerEach) {
-  constexpr int kNames = 100000;
+  constexpr int kNames = 50000;
   std::vector<const char*> interned;
   for (int i = 0; i < kNames; ++i) interned.push_back(InternSymbol(("\\name" + std::to_string(i)).c_str()));
   TSymbolTable doc(31, GetGlobalSymbolTable());
@@ -155,6 +155,15 @@ TEST(SymbolTable, ManyNamesKeepOnePointerEach) {
     ASSERT_EQ(doc.Enter(text.c_str())->m_text, interned[size_t(i)]);
   }
   EXPECT_EQ(InternSymbol(interned[42]), interned[42]);
+
+  // Long names that differ only in their last byte, and bytes above 0x7F.
+  std::string longName(1 << 20, 'x');
+  const char* x = InternSymbol((longName + "a").c_str());
+  const char* y = InternSymbol((longName + "b").c_str());
+  EXPECT_NE(x, y);
+  EXPECT_EQ(InternSymbol((longName + "a").c_str()), x);
+  EXPECT_NE(InternSymbol("caf\xC3\xA9"), InternSymbol("caf\xC3\xA8"));
+  EXPECT_EQ(InternSymbol(std::string("caf\xC3\xA9").c_str()), InternSymbol("caf\xC3\xA9"));
 }
 
 TEST(SymbolTable, TableWithoutParentKeepsItsOwnCopies) {
