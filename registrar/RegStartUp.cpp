@@ -6,6 +6,7 @@
 #include "registrar/CountryProfile.h"
 #include "registrar/LanguageProfile.h"
 #include "registrar/RegistrationData.h"
+#include "registrar/RequestParams.h"
 
 bool QvAddStringTables_qvregistrar();
 bool QvAddDialogTemplates_qvregistrar();
@@ -27,6 +28,7 @@ void RegStartUp() {
 
 void CleanupSingletons() {
   DeleteRegistrationData();
+  DeleteRequestParams();
   ReleaseBrandProfile();
   ReleaseLanguageProfile();
   ReleaseCountryProfiles();

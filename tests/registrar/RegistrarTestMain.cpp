@@ -9,8 +9,11 @@
 #include "platform/CWnd.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ResetRegistry.h"
+#include "platform/winsock.h"
 #include "registrar/RegOutput.h"
+#include "registrar/RegPoster.h"
 #include "registrar/RegStartUp.h"
+#include "tests/registrar/NetworkTestSupport.h"
 #include "tests/registrar/RegistrarTestSupport.h"
 
 namespace regtest {
@@ -45,7 +48,11 @@ class FreshStart : public ::testing::EmptyTestEventListener {
     g_config = MakeDir(dir + "/config");
     g_program = MakeDir(dir + "/program");
     ::setenv("QUORVEX_CONFIG_HOME", g_config.c_str(), 1);
-    for (const char* v : {"LC_ALL", "LC_CTYPE", "LANG", "http_proxy", "all_proxy", "ALL_PROXY"}) ::unsetenv(v);
+    for (const char* v : {"LC_ALL", "LC_CTYPE", "LANG", "http_proxy", "all_proxy", "ALL_PROXY", "HTTP_PROXY",
+                          "https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"})
+      ::unsetenv(v);
+    // No test asks a name server: a name is unknown unless a test says so.
+    qv::SetHostResolver([](const std::string&, uint32_t*) { return WSAHOST_NOT_FOUND; });
     qv::SetProgramPathForTest((g_program + "/registrar").c_str());
     g_output.clear();
     reg::SetOutputSinkForTest([](std::string_view text) { g_output.append(text); });
@@ -53,6 +60,8 @@ class FreshStart : public ::testing::EmptyTestEventListener {
     AfxSetAppName("registrar");
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
+    // A cancelled attempt's worker may still be winding down.
+    EXPECT_TRUE(CRegPoster::WaitForWorkers(5000)) << "a registration worker outlived its test";
     CleanupSingletons();
     qv::RunAllResets();
     std::error_code ec;
@@ -63,6 +72,10 @@ class FreshStart : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 const std::string& ConfigDir() { return g_config; }
+
+std::string PeerFolder(const std::string& name) {
+  return MakeDir(g_root + "/" + std::to_string(g_testNumber) + "/" + name);
+}
 const std::string& ProgramDir() { return g_program; }
 const std::string& Output() { return g_output; }
 
