@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/ResetRegistry.h"
 #include "platform/WorkInFlight.h"
 #include "platform/winsock.h"
 #include "registrar/ConnectionSettings.h"
@@ -33,6 +34,11 @@ struct Workers {
 Workers& W() {
   static Workers workers;
   return workers;
+}
+
+std::function<void()>& BeforeDialog() {
+  static std::function<void()> hook;
+  return hook;
 }
 
 CRegException* NewReason(UINT reasonId) {
@@ -161,6 +167,15 @@ bool CRegPoster::WaitForWorkers(DWORD milliseconds) {
   return W().changed.wait_for(lock, std::chrono::milliseconds(milliseconds), [] { return W().live == 0; });
 }
 
+void CRegPoster::SetBeforeDialogForTest(std::function<void()> hook) {
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    qv::RegisterReset("registrar.poster", [] { BeforeDialog() = nullptr; });
+  }
+  BeforeDialog() = std::move(hook);
+}
+
 void CRegPoster::StopWorker(bool cancelled) {
   if (cancelled) shared_->cancel->Fire();
   bool exited = false;
@@ -195,6 +210,7 @@ void CRegPoster::RunPostThread() {
     std::exit(100);
   }
 
+  if (BeforeDialog()) BeforeDialog()();
   CConnectingDlg dialog(shared_);
   m_pProgressDlg = &dialog;
   INT_PTR result = dialog.DoModal();

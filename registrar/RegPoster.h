@@ -13,6 +13,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -63,6 +64,9 @@ class CRegPoster {
   // Workers still running, a cancelled one included (tests wait for none).
   static int LiveWorkers();
   static bool WaitForWorkers(DWORD milliseconds);
+  // Runs just before the dialog opens (tests make the worker finish first);
+  // the reset registry removes it.
+  static void SetBeforeDialogForTest(std::function<void()> hook);
 
  private:
   void StopWorker(bool cancelled);
