@@ -359,6 +359,62 @@ TEST(HttpClientTest, RequestAbove4095BytesIsRefusedBeforeConnecting) {
   EXPECT_EQ(peer.Connections(), 1);
 }
 
+TEST(HttpClientTest, HostileAnswersEndInOnePass) {
+  auto repeat = [](const std::string& piece, size_t size) {
+    std::string out;
+    while (out.size() + piece.size() <= size) out += piece;
+    return out;
+  };
+  const size_t near = (1u << 20) - 4096;
+  struct Row {
+    const char* name;
+    std::string answer;
+    std::string text;
+  };
+  const Row rows[] = {
+      {"HREF without end", repeat("HREF", near), "Bad redirection data was received. "},
+      {"HREF and quotes", repeat("HREF\"", near), "Bad redirection data was received. "},
+      // The first HREF's value runs to the service path: its host is the
+      // whole run of letters, which no one can resolve.
+      {"HREF before a late service path", repeat("href", near - 64) + kService, "DNS resolution failed. "},
+      {"location without a line end", "Location: http://" + repeat("a", near), "Bad redirection data was received. "},
+      {"huge host", "Location: http://" + repeat("h", near) + "/x" + kService, "DNS resolution failed. "},
+      {"zero bytes", repeat(std::string(1, '\0'), near), "Posting the data was not successful. "},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ScriptedPeer peer;
+    peer.Then(Answer(r.answer));
+    UseEndpoint(Loopback(peer.Port()));
+    auto start = Clock::now();
+    EXPECT_EQ(Post("a=1").text, r.text);
+    EXPECT_LT(SecondsSince(start), 3000);
+    TakeOutput();
+  }
+}
+
+TEST(HttpClientTest, RandomAnswersNeverCrashOrHang) {
+  // Answers made of the markers' pieces in random order.
+  const std::string pieces[] = {"HREF", "\"", "Location:", "http://", "127.0.0.1", ":", "/", kServicePath,
+                                "RESULT1=SUCCESS", "\r\n", " ", "x", std::string(1, '\0'), "%"};
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  ScriptedPeer peer;
+  peer.Then([&](PeerConnection& c) {
+    c.ReadRequest();
+    std::string answer;
+    int n = int(next() % 40);
+    for (int i = 0; i < n; ++i) answer += pieces[next() % std::size(pieces)];
+    c.Send(answer);
+  });
+  UseEndpoint(Loopback(peer.Port()));
+  for (int i = 0; i < 40; ++i) {
+    Outcome o = Post("a=1");
+    EXPECT_TRUE(o.accepted || !o.text.empty());
+    TakeOutput();
+  }
+}
+
 TEST(HttpClientTest, TimeoutOptionTable) {
   const std::pair<const char*, int> rows[] = {{"45", 45}, {"7", 7},      {"0", 45},     {"-3", 45},
                                               {"abc", 45}, {"", 45},      {"12abc", 12}, {"99999999999", 86400}};
