@@ -1,5 +1,6 @@
 #include "platform/ResetRegistry.h"
 
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,9 +15,16 @@ std::vector<Entry>& Entries() {
   static std::vector<Entry> entries;
   return entries;
 }
+// State made on first use registers its reset then, which may happen on a
+// worker thread (the registration program's network attempt).
+std::mutex& Lock() {
+  static std::mutex mutex;
+  return mutex;
+}
 }  // namespace
 
 void RegisterReset(const char* name, std::function<void()> reset) {
+  std::lock_guard lock(Lock());
   for (Entry& e : Entries()) {
     if (e.name == name) {
       e.reset = std::move(reset);
@@ -27,6 +35,7 @@ void RegisterReset(const char* name, std::function<void()> reset) {
 }
 
 void UnregisterReset(const char* name) {
+  std::lock_guard lock(Lock());
   auto& entries = Entries();
   for (auto it = entries.begin(); it != entries.end(); ++it) {
     if (it->name == name) {
@@ -38,7 +47,11 @@ void UnregisterReset(const char* name) {
 
 void RunAllResets() {
   // Copy first: a reset may register or unregister others.
-  std::vector<Entry> copy = Entries();
+  std::vector<Entry> copy;
+  {
+    std::lock_guard lock(Lock());
+    copy = Entries();
+  }
   for (auto it = copy.rbegin(); it != copy.rend(); ++it)
     if (it->reset) it->reset();
 }

@@ -45,19 +45,11 @@ struct Target {
   CString prefix;
 };
 
-// "host[:port]": the port after the first ":", "80" when none is given.
-void SplitPort(const CString& hostPort, Target* target) {
-  int colon = hostPort.Find(':');
-  target->host = colon < 0 ? hostPort : hostPort.Left(colon);
-  target->port = colon < 0 ? CString() : hostPort.Mid(colon + 1);
-  if (target->port.IsEmpty()) target->port = reg::kDefaultHttpPort;
-}
-
 Target SplitEndpoint(const CString& endpoint) {
   Target t;
   int slash = endpoint.Find('/');
   t.prefix = slash < 0 ? CString() : endpoint.Mid(slash);
-  SplitPort(slash < 0 ? endpoint : endpoint.Left(slash), &t);
+  SplitHostPort(slash < 0 ? endpoint : endpoint.Left(slash), reg::kDefaultHttpPort, &t.host, &t.port);
   return t;
 }
 
@@ -80,7 +72,7 @@ bool IsPlainPrefix(const CString& prefix) {
 // The target a redirection names, checked before anything is sent to it.
 Target RedirectionTarget(const CString& hostPort, const CString& prefix) {
   Target t;
-  SplitPort(hostPort, &t);
+  SplitHostPort(hostPort, reg::kDefaultHttpPort, &t.host, &t.port);
   t.prefix = prefix == "/" ? CString() : prefix;
   if (!IsHostName(t.host) || !IsDigits(t.port) || PortNumber(t.port) == 0 || !IsPlainPrefix(t.prefix))
     RaiseReason(kBadRedirection);

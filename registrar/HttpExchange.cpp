@@ -112,6 +112,13 @@ DWORD ResolveOrRaise(CPostAttempt& attempt, const CString& host) {
   return attempt.m_dwAddress;
 }
 
+void SplitHostPort(const CString& text, const char* defaultPort, CString* host, CString* port) {
+  int colon = text.Find(':');
+  *host = colon < 0 ? text : text.Left(colon);
+  *port = colon < 0 ? CString() : text.Mid(colon + 1);
+  if (port->IsEmpty()) *port = defaultPort;
+}
+
 int PortNumber(const CString& text) {
   long long value = 0;
   int digits = 0;

@@ -65,6 +65,9 @@ std::string ReceiveAnswer(SOCKET s, const RequestClock& clock);
 // failure; raises 573 when it cannot.
 DWORD ResolveOrRaise(CPostAttempt& attempt, const CString& host);
 
+// "host[:port]" split at its first ":"; the default port when the text
+// names none or an empty one.
+void SplitHostPort(const CString& text, const char* defaultPort, CString* host, CString* port);
 // The port a text names: its leading decimal digits, 0 when that is not a
 // port from 1 to 65535.
 int PortNumber(const CString& text);

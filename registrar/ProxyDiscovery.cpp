@@ -47,15 +47,6 @@ CString Upper(CString text) {
   return text;
 }
 
-// "host[:port]" into the host and port texts, the default port when the
-// text names none.
-void SplitHostPort(const CString& text, const char* defaultPort, CString* host, CString* port) {
-  int colon = text.Find(':');
-  *host = colon < 0 ? text : text.Left(colon);
-  *port = colon < 0 ? CString() : text.Mid(colon + 1);
-  if (port->IsEmpty()) *port = defaultPort;
-}
-
 // A file error of the preference file: the message on standard output and
 // as the reason.
 [[noreturn]] void RaiseFileError(int step, int error) {

@@ -6,6 +6,7 @@
 #include "registrar/CountryProfile.h"
 #include "registrar/LanguageProfile.h"
 #include "registrar/RegistrationData.h"
+#include "registrar/RegistrySettings.h"
 #include "registrar/RequestParams.h"
 
 bool QvAddStringTables_qvregistrar();
@@ -23,6 +24,7 @@ void RegStartUp() {
   ok = QvAddDialogTemplates_qvregistrar() && ok;
   ASSERT(ok);
   (void)ok;
+  RegisterRegistrySettingsResets();
   GetBrandProfile();
 }
 

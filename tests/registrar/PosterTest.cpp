@@ -5,6 +5,7 @@
 // connection settings for the next one.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -119,6 +120,31 @@ TEST(PosterTest, WorkerDoneBeforeTheDialogOpensStillEndsIt) {
   EXPECT_FALSE(d.answeredByDefault);
   EXPECT_LT(Ms(start), 3000);
   CRegPoster::SetBeforeDialogForTest(nullptr);
+}
+
+TEST(PosterTest, WorkerStuckWhereNoCancelReachesIsLeftToFinishAlone) {
+  // A lookup cannot be cancelled: the poster waits 2 s for the worker, then
+  // returns without it; the worker later ends touching only what it shares.
+  std::atomic<bool> release{false}, asked{false};
+  qv::SetHostResolver([&](const std::string&, uint32_t*) {
+    asked = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return WSAHOST_NOT_FOUND;
+  });
+  UseEndpoint("slow.test/reg");
+  ScriptedDialogs script;
+  script.Next()
+      .Do([&](HWND) {
+        while (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      })
+      .Press(1160);
+  auto start = Clock::now();
+  EXPECT_EQ(Attempt(), kCanceled);
+  EXPECT_GE(Ms(start), 1900);
+  EXPECT_EQ(CRegPoster::LiveWorkers(), 1);
+  EXPECT_EQ(qv::WorkInFlightCount(), 0);
+  release = true;
+  EXPECT_TRUE(CRegPoster::WaitForWorkers(3000));
 }
 
 TEST(PosterTest, OnlyAnAttemptThatWasNotCancelledLeavesItsSettings) {

@@ -256,10 +256,13 @@ TEST(ProxyDiscoveryTest, ScriptIsFetchedWithAVersionAndHostAndItsLastProxyWins) 
     SCOPED_TRACE(r.script);
     Fetched g = Fetch(r.script);
     EXPECT_EQ(g.type, r.type);
-    if (r.type == ConnectionType::Proxy) EXPECT_EQ((g.settings.proxyHost + ":" + g.settings.proxyPort).str(),
-                                                   std::string(r.host) + ":" + r.port);
-    if (r.type == ConnectionType::Socks) EXPECT_EQ((g.settings.socksHost + ":" + g.settings.socksPort).str(),
-                                                   std::string(r.host) + ":" + r.port);
+    std::string expected = std::string(r.host) + ":" + r.port;
+    if (r.type == ConnectionType::Proxy) {
+      EXPECT_EQ((g.settings.proxyHost + ":" + g.settings.proxyPort).str(), expected);
+    }
+    if (r.type == ConnectionType::Socks) {
+      EXPECT_EQ((g.settings.socksHost + ":" + g.settings.socksPort).str(), expected);
+    }
   }
 }
 
