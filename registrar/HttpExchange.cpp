@@ -50,6 +50,8 @@ SocketLayer::SocketLayer() {
 SocketLayer::~SocketLayer() { WSACleanup(); }
 
 int WaitReadable(SOCKET s, const RequestClock& clock) {
+  // A request over its time is over, even while bytes keep coming.
+  if (clock.NextWait() == 0) return 0;
   fd_set readSet;
   FD_ZERO(&readSet);
   FD_SET(int(s), &readSet);
