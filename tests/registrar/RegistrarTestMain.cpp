@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -60,8 +62,12 @@ class FreshStart : public ::testing::EmptyTestEventListener {
     AfxSetAppName("registrar");
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
-    // A cancelled attempt's worker may still be winding down.
-    EXPECT_TRUE(CRegPoster::WaitForWorkers(5000)) << "a registration worker outlived its test";
+    // A cancelled attempt's worker may still be winding down; one that
+    // outlives its test would write into the next test's state.
+    if (!CRegPoster::WaitForWorkers(5000)) {
+      std::fprintf(stderr, "a registration worker outlived its test\n");
+      std::abort();
+    }
     CleanupSingletons();
     qv::RunAllResets();
     std::error_code ec;
