@@ -126,6 +126,8 @@ TEST_F(CrossThreadPostTest, DialogWaitsForTheWorksPostNotForTheDefaultAnswer) {
   EXPECT_GE(turns, 2);
   ASSERT_EQ(qv::ShownDialogs().size(), 1u);
   EXPECT_FALSE(qv::ShownDialogs()[0].answeredByDefault);
+  // The work ends just after its post, which may already have ended the dialog.
+  worker_.join();
   EXPECT_EQ(qv::WorkInFlightCount(), 0);
 }
 
