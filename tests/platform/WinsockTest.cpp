@@ -173,9 +173,13 @@ TEST_F(WinsockTest, CancelEventEndsAWaitAtOnceFromAnotherThread) {
 
 TEST_F(WinsockTest, SendingToAPeerThatResetIsAnErrorNotASignal) {
   ScriptedPeer peer;
-  peer.Then([](PeerConnection& c) { c.Reset(); });
+  peer.Then([](PeerConnection& c) {
+    c.ReadBytes(1);
+    c.Reset();
+  });
   SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_EQ(Connect(s, peer.Port()), 0);
+  ASSERT_EQ(send(s, "x", 1, 0), 1);
   ASSERT_EQ(WaitReadable(s, 2), 1);
   std::string data(65536, 'x');
   int rc = 0;

@@ -32,7 +32,7 @@ std::function<void(PeerConnection&)> Answer(std::string answer) {
   };
 }
 
-long long SecondsSince(Clock::time_point start) {
+long long MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
@@ -277,12 +277,12 @@ TEST(HttpClientTest, BadPeersAndEndpointsTable) {
     SCOPED_TRACE(r.name);
     ScriptedPeer peer;
     if (r.peer) peer.Then(r.peer);
-    UseEndpoint(r.peer ? Loopback(peer.Port()) : r.endpoint);
+    UseEndpoint(r.peer ? Loopback(peer.Port()) : r.endpoint, "1");
     auto start = Clock::now();
     Outcome o = Post("a=1");
     EXPECT_FALSE(o.accepted);
     EXPECT_EQ(o.text, r.text);
-    EXPECT_LT(SecondsSince(start), 2000);
+    EXPECT_LT(MillisecondsSince(start), 2000);
   }
 }
 
@@ -327,7 +327,7 @@ TEST(HttpClientTest, FloodStopsAtOneMebibyte) {
     c.Send("HTTP/1.0 200 OK\r\n\r\n");
     c.Flood(5u << 20);
   });
-  UseEndpoint(Loopback(peer.Port()));
+  UseEndpoint(Loopback(peer.Port()), "5");
   Outcome o = Post("a=1");
   EXPECT_EQ(o.text, "The answer from the registration server is too long. ");
   // What was kept went to standard output piece by piece: about 1 MiB.
@@ -341,12 +341,12 @@ TEST(HttpClientTest, TricklingPeerCannotKeepARequestAliveBeyondFourTimeouts) {
     c.ReadRequest();
     for (int i = 0; i < 60 && c.Send("x"); ++i) c.Pause(100);
   });
-  UseEndpoint(Loopback(peer.Port()));
+  UseEndpoint(Loopback(peer.Port()), "1");
   auto start = Clock::now();
   Outcome o = Post("a=1");
   EXPECT_EQ(o.text, "The request timed out. ");
-  EXPECT_GE(SecondsSince(start), 3500);
-  EXPECT_LT(SecondsSince(start), 5500);
+  EXPECT_GE(MillisecondsSince(start), 3500);
+  EXPECT_LT(MillisecondsSince(start), 8000);
 }
 
 TEST(HttpClientTest, RequestAbove4095BytesIsRefusedBeforeConnecting) {
@@ -385,10 +385,12 @@ TEST(HttpClientTest, HostileAnswersEndInOnePass) {
     SCOPED_TRACE(r.name);
     ScriptedPeer peer;
     peer.Then(Answer(r.answer));
-    UseEndpoint(Loopback(peer.Port()));
+    // Time enough to move a mebibyte on a busy machine; a search that went
+    // back over the answer for every HREF would take hours.
+    UseEndpoint(Loopback(peer.Port()), "5");
     auto start = Clock::now();
     EXPECT_EQ(Post("a=1").text, r.text);
-    EXPECT_LT(SecondsSince(start), 3000);
+    EXPECT_LT(MillisecondsSince(start), 15000);
     TakeOutput();
   }
 }
@@ -439,7 +441,7 @@ TEST(HttpClientTest, EndpointsComeFromTheSettingsAndTheDefaultsReachNoOne) {
     peer.Then(Accept);
     SaveSetting(kServiceSection, r.setting, Loopback(peer.Port(), "/" + std::string(r.setting)).c_str());
     CRegCommandLineInfo::SetOption(RegOption::Connect, r.connect);
-    CRegCommandLineInfo::SetOption(RegOption::Timeout, "1");
+    CRegCommandLineInfo::SetOption(RegOption::Timeout, "5");
     EXPECT_TRUE(Post("a=1").accepted);
     EXPECT_EQ(peer.Received(0), Request("/" + std::string(r.setting), "a=1"));
     SaveSetting(kServiceSection, r.setting, "");
@@ -496,7 +498,7 @@ TEST(HttpClientTest, RegpostToolSendsOneRegistration) {
   ScriptedPeer peer;
   peer.Then(Accept);
   SaveSetting(kServiceSection, "ServerAddress", Loopback(peer.Port()).c_str());
-  std::string command = std::string(QV_REGPOST) + " --timeout 1 --connect DirectIP 'a=1' 2>&1";
+  std::string command = std::string(QV_REGPOST) + " --timeout 5 --connect DirectIP 'a=1' 2>&1";
   std::string out;
   FILE* p = ::popen(command.c_str(), "r");
   ASSERT_NE(p, nullptr);

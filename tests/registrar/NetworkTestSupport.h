@@ -22,8 +22,10 @@ struct Outcome {
   std::string text;  // the message of the failure
 };
 
-// The endpoint of "connect" = "Direct" and the timeout option.
-inline void UseEndpoint(const std::string& endpoint, const char* timeout = "1") {
+// The endpoint of "connect" = "Direct" and the timeout option. Tests that
+// expect an answer give the peer time on a busy machine; tests of silence
+// set one second.
+inline void UseEndpoint(const std::string& endpoint, const char* timeout = "5") {
   SaveSetting(kServiceSection, "ServerName", endpoint.c_str());
   CRegCommandLineInfo::SetOption(RegOption::Connect, "direct");
   CRegCommandLineInfo::SetOption(RegOption::Timeout, timeout);

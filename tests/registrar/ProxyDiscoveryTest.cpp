@@ -227,7 +227,7 @@ Fetched Fetch(const std::string& script, const std::string& path = "/p.pac") {
   settings.autoConfigUrl = ("http://127.0.0.1:" + std::to_string(peer.Port()) + path).c_str();
   CPostAttempt attempt(settings);
   Fetched f;
-  f.failure = Failure([&] { f.type = FetchAutoProxy(attempt, 1); });
+  f.failure = Failure([&] { f.type = FetchAutoProxy(attempt, 5); });
   f.settings = attempt.m_settings;
   f.request = peer.Received(0);
   return f;
