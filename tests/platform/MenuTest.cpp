@@ -103,6 +103,7 @@ TEST(MenuTemplates, MalformedFilesAreRefusedWithTheLine) {
       {"MENU 5\nMENU 6\n", "line 2: MENU inside a menu"},
       {"MENU 5\nMENUITEM a 1\nEND\n", "line 2: MENUITEM wants a quoted text"},
       {"MENU 5\nMENUITEM \"a\" 70000\nEND\n", "line 2: MENUITEM wants"},
+      {"MENU 5\nMENUITEM \"a\" --5\nEND\n", "line 2: MENUITEM wants"},
       {"MENU 5\nMENUITEM \"a\" 1 BOLD\nEND\n", "line 2: unknown or repeated state BOLD"},
       {"MENU 5\nMENUITEM \"a\" 1 GRAYED GRAYED\nEND\n", "repeated state GRAYED"},
       {"MENU 5\nPOPUP \"a\" CHECKED\nEND\nEND\n", "line 2: unknown or repeated state CHECKED"},
