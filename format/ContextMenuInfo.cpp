@@ -41,7 +41,6 @@ CString CContextMenuInfo::GetDocumentVersion() const {
   if (!document) return CString();
   CString text = document->GetVersionText();
   int length = 0;
-  while (length < text.GetLength() && ((text[length] >= '0' && text[length] <= '9') || text[length] == '.'))
-    ++length;
+  while (length < text.GetLength() && ((text[length] >= '0' && text[length] <= '9') || text[length] == '.')) ++length;
   return text.Left(length);
 }

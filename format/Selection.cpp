@@ -186,7 +186,8 @@ CNodeRange* CSelection::FindRangeContaining(TFmtNode* node) const {
 void CSelection::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
     ar << DWORD(m_ranges.GetCount());
-    for (POSITION pos = m_ranges.GetHeadPosition(); pos;) static_cast<CNodeRange*>(m_ranges.GetNext(pos))->Serialize(ar);
+    for (POSITION pos = m_ranges.GetHeadPosition(); pos;)
+      static_cast<CNodeRange*>(m_ranges.GetNext(pos))->Serialize(ar);
     return;
   }
   DWORD count = 0;

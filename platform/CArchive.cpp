@@ -16,8 +16,8 @@ UINT CMemFile::Read(void* buffer, UINT count) {
 
 void CMemFile::Write(const void* buffer, UINT count) {
   if (m_position > m_bytes.size()) m_position = m_bytes.size();
-  m_bytes.replace(m_position, std::min(size_t(count), m_bytes.size() - m_position),
-                  static_cast<const char*>(buffer), count);
+  m_bytes.replace(m_position, std::min(size_t(count), m_bytes.size() - m_position), static_cast<const char*>(buffer),
+                  count);
   m_position += count;
 }
 

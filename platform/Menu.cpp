@@ -30,9 +30,9 @@ struct MenuItem {
 struct MenuRecord {
   HMENU handle = nullptr;
   std::vector<MenuItem> items;
-  HMENU parent = nullptr;     // the menu that holds it as a submenu
-  HWND systemOf = nullptr;    // the window whose system menu it is
-  CMenu* permanent = nullptr; // the object attached to it
+  HMENU parent = nullptr;      // the menu that holds it as a submenu
+  HWND systemOf = nullptr;     // the window whose system menu it is
+  CMenu* permanent = nullptr;  // the object attached to it
   std::unique_ptr<CMenu> temporary;
 };
 

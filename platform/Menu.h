@@ -68,9 +68,9 @@ HMENU LoadMenu(HINSTANCE module, LPCSTR name);
 
 // Items. By command (MF_BYCOMMAND) an item is looked for in submenus too;
 // by position (MF_BYPOSITION) only in the menu itself.
-int GetMenuItemCount(HMENU menu);                  // -1 for a bad handle
-UINT GetMenuItemID(HMENU menu, int position);      // 0 for a separator, -1 for a submenu or no item
-HMENU GetSubMenu(HMENU menu, int position);        // null when the item opens no submenu
+int GetMenuItemCount(HMENU menu);                      // -1 for a bad handle
+UINT GetMenuItemID(HMENU menu, int position);          // 0 for a separator, -1 for a submenu or no item
+HMENU GetSubMenu(HMENU menu, int position);            // null when the item opens no submenu
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);  // the item's flags, -1 for no item
 int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int maxCount, UINT flags);
 // The previous MF_GRAYED / MF_DISABLED state, or -1 when there is no item.

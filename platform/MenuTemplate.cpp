@@ -11,10 +11,10 @@ namespace {
 bool ParseItemStates(const std::vector<std::string>& words, size_t from, bool allowChecked, UINT* flags,
                      std::string* bad) {
   for (size_t i = from; i < words.size(); ++i) {
-    UINT flag = words[i] == "GRAYED"                     ? MF_GRAYED
-                : words[i] == "INACTIVE"                 ? MF_DISABLED
+    UINT flag = words[i] == "GRAYED"                    ? MF_GRAYED
+                : words[i] == "INACTIVE"                ? MF_DISABLED
                 : allowChecked && words[i] == "CHECKED" ? MF_CHECKED
-                                                         : 0;
+                                                        : 0;
     if (!flag || (*flags & flag)) {
       *bad = words[i];
       return false;
@@ -24,13 +24,8 @@ bool ParseItemStates(const std::vector<std::string>& words, size_t from, bool al
   return true;
 }
 
-struct MenuFile {
-  std::string name;
-  std::vector<MenuTemplate> menus;
-};
-
-std::vector<MenuFile>& Files() {
-  static std::vector<MenuFile> files;
+NumberedResourceFiles<MenuTemplate>& Files() {
+  static NumberedResourceFiles<MenuTemplate> files;
   return files;
 }
 
@@ -42,20 +37,11 @@ bool ParseMenuTemplates(std::string_view text, std::vector<MenuTemplate>* out, s
   // points into its parent's last item, which stays put while the entry is
   // open because items are only added to the innermost list.
   std::vector<std::vector<MenuItemTemplate>*> open;
-  int lineNo = 0;
-  auto fail = [&](const std::string& why) {
-    if (error) *error = "line " + std::to_string(lineNo) + ": " + why;
-    return false;
-  };
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    ++lineNo;
-    std::vector<std::string> w;
-    std::vector<bool> q;
-    if (!SplitTemplateLine(line, &w, &q)) return fail("unterminated text");
-    if (w.empty() || (!q[0] && w[0][0] == '#')) continue;
+  TemplateLineReader lines(text);
+  auto fail = [&](const std::string& why) { return lines.Fail(error, why); };
+  while (lines.Next()) {
+    const std::vector<std::string>& w = lines.Words();
+    const std::vector<bool>& q = lines.Quoted();
     const std::string& key = q[0] ? std::string() : w[0];
     std::string bad;
     if (key == "MENU") {
@@ -96,6 +82,7 @@ bool ParseMenuTemplates(std::string_view text, std::vector<MenuTemplate>* out, s
       return fail(key.empty() ? std::string("a text where a keyword belongs") : "unknown keyword " + key);
     }
   }
+  if (lines.Broken()) return fail("unterminated text");
   if (!open.empty()) return fail("MENU " + std::to_string(menus.back().id) + " is not closed");
   if (menus.empty()) return fail("no MENU line");
   for (size_t i = 0; i < menus.size(); ++i)
@@ -111,19 +98,7 @@ bool AddMenuTemplates(const char* name, std::string_view text, std::string* erro
     if (error) *error = std::string(name) + ": " + *error;
     return false;
   }
-  auto& files = Files();
-  for (const MenuFile& f : files) {
-    if (f.name == name) continue;
-    for (const MenuTemplate& m : menus)
-      for (const MenuTemplate& other : f.menus)
-        if (other.id == m.id) {
-          if (error) *error = std::string(name) + ": menu " + std::to_string(m.id) + " is already in " + f.name;
-          return false;
-        }
-  }
-  std::erase_if(files, [&](const MenuFile& f) { return f.name == name; });
-  files.push_back({name, std::move(menus)});
-  return true;
+  return Files().Add(name, std::move(menus), "menu", error);
 }
 
 bool LoadMenuTemplate(HINSTANCE module, int id, MenuTemplate* out) {
@@ -139,13 +114,9 @@ bool LoadMenuTemplate(HINSTANCE module, int id, MenuTemplate* out) {
     if (found) *out = *found;
     return found != nullptr;
   }
-  for (const MenuFile& f : Files())
-    for (const MenuTemplate& m : f.menus)
-      if (m.id == id) {
-        *out = m;
-        return true;
-      }
-  return false;
+  const MenuTemplate* found = Files().Find(id);
+  if (found) *out = *found;
+  return found != nullptr;
 }
 
 }  // namespace qv

@@ -28,8 +28,8 @@ namespace qv {
 
 struct MenuItemTemplate {
   std::string text;
-  UINT id = 0;     // the command; 0 for separators and submenus
-  UINT flags = 0;  // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_DISABLED, MF_CHECKED
+  UINT id = 0;                          // the command; 0 for separators and submenus
+  UINT flags = 0;                       // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_DISABLED, MF_CHECKED
   std::vector<MenuItemTemplate> items;  // a submenu's items
 };
 

@@ -45,6 +45,28 @@ bool SplitTemplateLine(std::string_view line, std::vector<std::string>* words, s
   return true;
 }
 
+bool TemplateLineReader::Next() {
+  while (!m_rest.empty() && !m_broken) {
+    size_t end = m_rest.find('\n');
+    std::string_view line = m_rest.substr(0, end);
+    m_rest = end == std::string_view::npos ? std::string_view() : m_rest.substr(end + 1);
+    ++m_line;
+    m_words.clear();
+    m_quoted.clear();
+    if (!SplitTemplateLine(line, &m_words, &m_quoted)) {
+      m_broken = true;
+      return false;
+    }
+    if (!m_words.empty() && (m_quoted[0] || m_words[0][0] != '#')) return true;
+  }
+  return false;
+}
+
+bool TemplateLineReader::Fail(std::string* error, const std::string& why) const {
+  if (error) *error = "line " + std::to_string(m_line) + ": " + why;
+  return false;
+}
+
 bool ParseTemplateInt(const std::string& word, int* out) {
   const char* first = word.data();
   const char* last = first + word.size();

@@ -28,8 +28,19 @@ TEST(ContextMenuInfo, LoadsTheDocumentMenuAndShowsItsFirstSubmenu) {
   ASSERT_NE(popup, nullptr);
   ASSERT_NE(info.GetOwnedMenu(), nullptr);
   EXPECT_EQ(popup->m_hMenu, ::GetSubMenu(info.GetOwnedMenu()->m_hMenu, 0));
-  const char* texts[] = {"&Above topic", "&Next topic", "&Previous topic", "", "&Edit", "", "P&rint", "&Find", "",
-                         "A&bout...", "&Options...", "", "&Document properties..."};
+  const char* texts[] = {"&Above topic",
+                         "&Next topic",
+                         "&Previous topic",
+                         "",
+                         "&Edit",
+                         "",
+                         "P&rint",
+                         "&Find",
+                         "",
+                         "A&bout...",
+                         "&Options...",
+                         "",
+                         "&Document properties..."};
   const UINT ids[] = {32775, 32777, 32779, 0, UINT(-1), 0, 32790, 42110, 0, 57664, 32778, 0, 32789};
   ASSERT_EQ(popup->GetMenuItemCount(), 13u);
   for (int i = 0; i < 13; ++i) {

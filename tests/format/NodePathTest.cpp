@@ -20,17 +20,10 @@
 namespace qvtest {
 namespace {
 
-// The names of a path's nodes from the root down: elements by their node
-// name, leaves by their letter.
-std::string Name(TFmtNode* node) {
-  if (!node) return "-";
-  if (auto* leaf = dynamic_cast<TTestLeaf*>(node)) return std::string(1, leaf->Letter());
-  return node->getNodeName();
-}
-
+// The nodes of a path from the root down.
 std::string Names(CNodePath& path) {
   std::string out;
-  for (TFmtNode* n = path.FirstNode(); n; n = path.NextNode()) out += (out.empty() ? "" : " ") + Name(n);
+  for (TFmtNode* n = path.FirstNode(); n; n = path.NextNode()) out += (out.empty() ? "" : " ") + NodeName(n);
   return out;
 }
 
@@ -105,8 +98,8 @@ TEST_F(NodePathTest, APathRunsFromTheRootToTheNodeAndWalksBothWaysOnce) {
 
 TEST_F(NodePathTest, TruncatingKeepsTheRootAndAOneNodePathKeepsItsNode) {
   TTestLeaf alone('q');
-  for (TFmtNode* target : {static_cast<TFmtNode*>(nullptr), static_cast<TFmtNode*>(x_),
-                           static_cast<TFmtNode*>(&alone)}) {
+  for (TFmtNode* target :
+       {static_cast<TFmtNode*>(nullptr), static_cast<TFmtNode*>(x_), static_cast<TFmtNode*>(&alone)}) {
     CNodePath path(&alone);
     path.TruncateTo(target);
     EXPECT_EQ(Names(path), "q");
@@ -118,7 +111,7 @@ TEST_F(NodePathTest, TruncatingKeepsTheRootAndAOneNodePathKeepsItsNode) {
   for (const Row& row : rows) {
     CNodePath path(z_);
     path.TruncateTo(row.target);
-    EXPECT_EQ(Names(path), row.left) << Name(row.target);
+    EXPECT_EQ(Names(path), row.left) << NodeName(row.target);
   }
 }
 
@@ -130,14 +123,14 @@ TEST_F(NodePathTest, SharedAncestorsOfTwoPaths) {
     const char* common;
     const char* proper;
   } rows[] = {
-      {x_, x_, "x", "a"},          {x_, y_, "a", "a"},       {x_, z_, "root", "root"}, {a_, x_, "a", "root"},
-      {x_, a_, "a", "root"},       {root_, root_, "root", "-"}, {root_, x_, "root", "-"}, {&alone, x_, "-", "-"},
+      {x_, x_, "x", "a"},    {x_, y_, "a", "a"},          {x_, z_, "root", "root"}, {a_, x_, "a", "root"},
+      {x_, a_, "a", "root"}, {root_, root_, "root", "-"}, {root_, x_, "root", "-"}, {&alone, x_, "-", "-"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(Name(row.first) + " " + Name(row.second));
+    SCOPED_TRACE(NodeName(row.first) + " " + NodeName(row.second));
     CNodePath p(row.first), q(row.second);
-    EXPECT_EQ(Name(CommonAncestor(&p, &q)), row.common);
-    EXPECT_EQ(Name(CommonProperAncestor(&p, &q)), row.proper);
+    EXPECT_EQ(NodeName(CommonAncestor(&p, &q)), row.common);
+    EXPECT_EQ(NodeName(CommonProperAncestor(&p, &q)), row.proper);
   }
   // A path and its clone share every node: the leaf, and above it its parent.
   CNodePath path(z_);
@@ -160,9 +153,10 @@ TEST_F(NodePathTest, NodeBelowAndIsAbove) {
     TFmtNode* upper;
     TFmtNode* lower;
     BOOL above;
-  } rows[] = {{root_, x_, TRUE}, {a_, x_, TRUE}, {x_, x_, FALSE}, {x_, a_, FALSE},
+  } rows[] = {{root_, x_, TRUE}, {a_, x_, TRUE},    {x_, x_, FALSE},      {x_, a_, FALSE},
               {b_, x_, FALSE},   {root_, a_, TRUE}, {nullptr, x_, FALSE}, {a_, b_, FALSE}};
-  for (const Row& row : rows) EXPECT_EQ(path.IsAbove(row.upper, row.lower), row.above) << Name(row.upper) << Name(row.lower);
+  for (const Row& row : rows)
+    EXPECT_EQ(path.IsAbove(row.upper, row.lower), row.above) << NodeName(row.upper) << NodeName(row.lower);
   // Walks inside the path leave its cursor where it was.
   EXPECT_EQ(path.FirstNode(), root_);
   path.NodeBelow(a_);
@@ -176,9 +170,9 @@ TEST_F(NodePathTest, MovingToAPointDescendsToTheDeepestBoxAndStoresThePoint) {
     POINT point;
     const char* path;
   } rows[] = {
-      {root_, {10, 60}, "root a x"}, {x_, {60, 60}, "root a y"},    {x_, {120, 60}, "root b"},
-      {x_, {10, 10}, "root c z"},    {z_, {500, 500}, "root"},      {root_, {-1, 10}, "root"},
-      {b_, {100, 90}, "root b"},     {b_, {100, 50}, "root c z"},   {b_, {200, 60}, "root"},
+      {root_, {10, 60}, "root a x"}, {x_, {60, 60}, "root a y"},  {x_, {120, 60}, "root b"},
+      {x_, {10, 10}, "root c z"},    {z_, {500, 500}, "root"},    {root_, {-1, 10}, "root"},
+      {b_, {100, 90}, "root b"},     {b_, {100, 50}, "root c z"}, {b_, {200, 60}, "root"},
   };
   for (const Row& row : rows) {
     CNodePath path(row.from);
@@ -297,7 +291,8 @@ template <class Base>
 class TAsking : public Base {
  public:
   template <class... A>
-  explicit TAsking(std::string* log, char tag, bool answers, A... args) : Base(args...), log_(log), tag_(tag), answers_(answers) {}
+  explicit TAsking(std::string* log, char tag, bool answers, A... args)
+      : Base(args...), log_(log), tag_(tag), answers_(answers) {}
   BOOL GetContextMenu(CContextMenuInfo*) override {
     *log_ += tag_;
     return answers_;
@@ -320,9 +315,8 @@ TEST(NodePathContextMenu, AmongNestedNodesWithOneBoxTheOutermostIsAskedFirst) {
     const char* asked;
     int found;  // index in the chain, -1 for none
   } rows[] = {
-      {"ABBB", "0111", false, "1", 1},     {"ABC", "011", false, "2", 2},
-      {"ABBC", "0010", false, "312", 2},   {"ABBC", "0000", false, "3120", -1},
-      {"BBC", "110", true, "21", 1},       {"BBC", "100", true, "21", -1},
+      {"ABBB", "0111", false, "1", 1},     {"ABC", "011", false, "2", 2}, {"ABBC", "0010", false, "312", 2},
+      {"ABBC", "0000", false, "3120", -1}, {"BBC", "110", true, "21", 1}, {"BBC", "100", true, "21", -1},
       {"AAAA", "0001", false, "0123", 3},  {"A", "1", false, "0", 0},
   };
   TTestDocumentNode::classType.Register();

@@ -19,15 +19,9 @@
 namespace qvtest {
 namespace {
 
-std::string Name(TFmtNode* node) {
-  if (!node) return "-";
-  if (auto* leaf = dynamic_cast<TTestLeaf*>(node)) return std::string(1, leaf->Letter());
-  return node->getNodeName();
-}
-
 std::string Items(CNodeRange& range) {
   std::string out;
-  for (TFmtNode* n = range.FirstItem(); n; n = range.NextItem()) out += (out.empty() ? "" : " ") + Name(n);
+  for (TFmtNode* n = range.FirstItem(); n; n = range.NextItem()) out += (out.empty() ? "" : " ") + NodeName(n);
   return out;
 }
 
@@ -64,7 +58,7 @@ class SelectionTest : public FmtDocumentFixture {
   std::string Marked() {
     std::string out;
     for (TFmtNode* n : All())
-      if (n->GetFlags() & TFmtNode::kFlagRangeMark) out += Name(n);
+      if (n->GetFlags() & TFmtNode::kFlagRangeMark) out += NodeName(n);
     return out;
   }
 
@@ -80,16 +74,16 @@ TEST_F(SelectionTest, TheItemsOfARangeAreWholeSiblingsWhicheverEndComesFirst) {
     const char* items;
     const char* single;
   } rows[] = {
-      {b_, b_, "b", "b"},         {z_, z_, "z", "z"},         {a_, x_, "a", "a"},       {x_, a_, "a", "a"},
-      {root_, x_, "root", "root"}, {x_, root_, "root", "root"}, {b_, d_, "b c d", "-"},   {d_, b_, "b c d", "-"},
-      {x_, z_, "a b c", "-"},     {z_, x_, "a b c", "-"},     {x_, y_, "x y", "-"},     {y_, x_, "x y", "-"},
+      {b_, b_, "b", "b"},          {z_, z_, "z", "z"},          {a_, x_, "a", "a"},     {x_, a_, "a", "a"},
+      {root_, x_, "root", "root"}, {x_, root_, "root", "root"}, {b_, d_, "b c d", "-"}, {d_, b_, "b c d", "-"},
+      {x_, z_, "a b c", "-"},      {z_, x_, "a b c", "-"},      {x_, y_, "x y", "-"},   {y_, x_, "x y", "-"},
       {y_, d_, "a b c d", "-"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(Name(row.start) + " to " + Name(row.end));
+    SCOPED_TRACE(NodeName(row.start) + " to " + NodeName(row.end));
     CNodeRange range(row.start, row.end);
     EXPECT_EQ(Items(range), row.items);
-    EXPECT_EQ(Name(range.GetSingleNode()), row.single);
+    EXPECT_EQ(NodeName(range.GetSingleNode()), row.single);
     // The walk starts again each time.
     EXPECT_EQ(Items(range), row.items);
     std::unique_ptr<CNodeRange> copy(range.Clone());
@@ -140,9 +134,9 @@ TEST_F(SelectionTest, ARangeContainsNodesWithAnItemsBoxOrOriginInsideOne) {
   struct Row {
     TFmtNode* node;
     BOOL contained;
-  } rows[] = {{b_, TRUE}, {c_, TRUE}, {z_, TRUE}, {&sameBox, TRUE}, {&inside, TRUE},
+  } rows[] = {{b_, TRUE},        {c_, TRUE},  {z_, TRUE},  {&sameBox, TRUE}, {&inside, TRUE},
               {&outside, FALSE}, {x_, FALSE}, {d_, FALSE}, {nullptr, FALSE}};
-  for (const Row& row : rows) EXPECT_EQ(range.ContainsNode(row.node), row.contained) << Name(row.node);
+  for (const Row& row : rows) EXPECT_EQ(range.ContainsNode(row.node), row.contained) << NodeName(row.node);
 }
 
 TEST_F(SelectionTest, RangesAreKeptInOrderNeverMergedAndWalkedWithTheirOwnCursor) {
@@ -209,11 +203,11 @@ TEST_F(SelectionTest, ExtendingTheLastRangeMovesTheRangeMark) {
     const char* marked;
     const char* items;
   } rows[] = {
-      {c_, 1, "bc", "b c"},   {c_, 0, "bc", "b c"},   {z_, 1, "bc", "b c"}, {d_, 1, "bcd", "b c d"},
-      {d_, 0, "bcd", "b c d"}, {b_, 1, "b", "b"},      {y_, 1, "ab", "a b"},
+      {c_, 1, "bc", "b c"},    {c_, 0, "bc", "b c"}, {z_, 1, "bc", "b c"}, {d_, 1, "bcd", "b c d"},
+      {d_, 0, "bcd", "b c d"}, {b_, 1, "b", "b"},    {y_, 1, "ab", "a b"},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(Name(row.to));
+    SCOPED_TRACE(NodeName(row.to));
     std::vector<uint8_t> before;
     for (TFmtNode* n : All()) before.push_back(n->GetFlags());
     CNodePath path(row.to);

@@ -8,6 +8,16 @@
 
 namespace {
 
+void ReadByte(CArchive& ar) {
+  BYTE x;
+  ar >> x;
+}
+void ReadDword(CArchive& ar) {
+  DWORD x;
+  ar >> x;
+}
+void WriteByte(CArchive& ar) { ar << BYTE(1); }
+
 int CauseOf(void (*action)(CArchive&), CArchive& ar) {
   try {
     action(ar);
@@ -39,16 +49,16 @@ TEST(Archive, NumbersGoOutLittleEndianAndComeBack) {
   EXPECT_EQ(w, 0x3456);
   EXPECT_EQ(d, 0x789ABCDEu);
   EXPECT_EQ(l, -2);
-  EXPECT_EQ(CauseOf([](CArchive& a) { BYTE x; a >> x; }, ar), CArchiveException::endOfFile);
-  EXPECT_EQ(CauseOf([](CArchive& a) { a << BYTE(1); }, ar), CArchiveException::readOnly);
+  EXPECT_EQ(CauseOf(ReadByte, ar), CArchiveException::endOfFile);
+  EXPECT_EQ(CauseOf(WriteByte, ar), CArchiveException::readOnly);
   CArchive store(&file, CArchive::store);
-  EXPECT_EQ(CauseOf([](CArchive& a) { BYTE x; a >> x; }, store), CArchiveException::writeOnly);
+  EXPECT_EQ(CauseOf(ReadByte, store), CArchiveException::writeOnly);
 }
 
 TEST(Archive, AShortFileEndsAReadPartWay) {
   CMemFile file(std::string("\x01\x02\x03", 3));
   CArchive ar(&file, CArchive::load);
-  EXPECT_EQ(CauseOf([](CArchive& a) { DWORD x; a >> x; }, ar), CArchiveException::endOfFile);
+  EXPECT_EQ(CauseOf(ReadDword, ar), CArchiveException::endOfFile);
   // Writing over the middle of a file replaces bytes there.
   CMemFile over(std::string("abcdef"));
   over.SeekToBegin();

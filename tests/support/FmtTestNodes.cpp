@@ -20,8 +20,7 @@ IMPLEMENT_XTYPE(TTestDocumentNode)
 
 void TTestDocumentNode::RegisterType(XType& t) {
   t.SetClassName("TFmtDocumentNode");
-  t.SetFunctions(&XType::CreateObject<TTestDocumentNode>, &xdom::ToOwnInterface<TFmtNode>,
-                 &xdom::FromOwnInterface);
+  t.SetFunctions(&XType::CreateObject<TTestDocumentNode>, &xdom::ToOwnInterface<TFmtNode>, &xdom::FromOwnInterface);
   t.SetNamespace(g_atomTex);
   t.AddBaseType(&TFmtElementNode::classType);
   t.RegisterOwnNames();

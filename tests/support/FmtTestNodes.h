@@ -41,6 +41,14 @@ class TTestLeaf : public TFmtNode {
   static inline int s_live = 0;
 };
 
+// A node as tests print it: a test leaf by its letter, any other node by
+// its node name, "-" for none.
+inline std::string NodeName(TFmtNode* node) {
+  if (!node) return "-";
+  if (auto* leaf = dynamic_cast<TTestLeaf*>(node)) return std::string(1, leaf->Letter());
+  return node->getNodeName();
+}
+
 // Stands in for the horizontal list, the parent whose character-data
 // children group into runs and from which a node path takes its leaf out:
 // it registers under the list's class name. Call classType.Register()
