@@ -136,6 +136,51 @@ TEST(MenuTemplates, MalformedFilesAreRefusedWithTheLine) {
   EXPECT_TRUE(qv::AddMenuTemplates("tests/one.menu", "MENU 61500\nEND\n", &error));  // the same file again
 }
 
+// Texts cut, spliced and sprinkled with stray bytes, as a damaged bundle
+// would hold them: each parses or is refused, and what parses loads.
+TEST(MenuTemplates, DamagedTextsParseOrAreRefused) {
+  std::mt19937 random(31);
+  // The test menus under numbers of their own.
+  std::string base = kTestMenus;
+  for (size_t at = base.find("6100"); at != std::string::npos; at = base.find("6100", at)) base.replace(at, 4, "6200");
+  int parsed = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::string text = base;
+    for (int edits = 1 + int(random() % 4); edits > 0; --edits) {
+      size_t at = random() % (text.size() + 1);
+      switch (random() % 4) {
+        case 0:
+          text.erase(at, random() % 12);
+          break;
+        case 1:
+          text.insert(at, 1, char(random() % 256));
+          break;
+        case 2:
+          text.insert(at, base.substr(random() % base.size(), random() % 40));
+          break;
+        case 3:
+          text.insert(at, std::string(random() % 3, '"'));
+          break;
+      }
+    }
+    std::vector<qv::MenuTemplate> menus;
+    std::string error;
+    if (!qv::ParseMenuTemplates(text, &menus, &error)) {
+      EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+      continue;
+    }
+    ++parsed;
+    ASSERT_TRUE(qv::AddMenuTemplates("tests/damaged.menu", text, &error)) << error;
+    for (const qv::MenuTemplate& m : menus) {
+      HMENU menu = LoadMenu(AfxGetInstanceHandle(), MAKEINTRESOURCE(m.id));
+      EXPECT_EQ(GetMenuItemCount(menu), int(m.items.size()));
+      DestroyMenu(menu);
+    }
+    qv::AddMenuTemplates("tests/damaged.menu", "MENU 61999\nEND\n");
+  }
+  EXPECT_GT(parsed, 0);
+}
+
 TEST_F(MenuTest, AMenuResourceLoadsWithItsItemsAndSubmenus) {
   HMENU bar = Load(61001);
   ASSERT_NE(bar, nullptr);
