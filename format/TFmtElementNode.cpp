@@ -7,6 +7,7 @@
 #include "core/SymbolTable.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
+#include "format/TFmtCompoundNode.h"
 
 IMPLEMENT_XTYPE(TFmtElementNode)
 
@@ -245,4 +246,8 @@ TFmtNode* TFmtElementNode::RemoveItem(TFmtNode* node) {
 
 void TFmtElementNode::DeleteAllItems() {
   while (!m_items.IsEmpty()) DeleteItem(RemoveFirstItem());
+}
+
+void TFmtElementNode::EnsureItemCount(int n) {
+  while (GetItemCount() < n) AppendItem(new TFmtCompoundNode);
 }
