@@ -1,5 +1,6 @@
 #include "format/LayoutMode.h"
 
+#include "format/TFmtContext.h"
 #include "platform/ResetRegistry.h"
 
 namespace {
@@ -25,3 +26,9 @@ int SetLayoutMode(int mode) {
 }
 
 bool IsMathLayout() { return Mode() == kLayoutInlineMath || Mode() == kLayoutDisplayMath; }
+
+int ScriptStyleOf(int style) {
+  if (style == kStyleDisplay || style == kStyleText) return kStyleScript;
+  if (style == kStyleScript || style == kStyleScriptScript) return kStyleScriptScript;
+  return style;
+}

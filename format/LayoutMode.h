@@ -30,3 +30,8 @@ class TLayoutModeScope {
  private:
   int m_previous;
 };
+
+// The math style of material set above, below or beside an item in the
+// given style: display and text give script, script and scriptscript give
+// scriptscript; any other value stays.
+int ScriptStyleOf(int style);

@@ -33,31 +33,9 @@ bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 // Codes as the fonts take them: 0-255.
 int Code(char c) { return static_cast<unsigned char>(c); }
 
-TSizedFont* FontOfSlot(int slot, TFmtContext* context) {
-  TFontFamily* table = GetFontTable();
-  TFontFamily* family = table ? table->FontForSlot(slot) : nullptr;
-  return family ? family->GetFontAtCurrentSize(context) : nullptr;
-}
-
 TFontFamily* CurrentFamily() {
   TFontFamily* table = GetFontTable();
   return table ? table->GetCurrentFamily() : nullptr;
-}
-
-bool RecompositionSkipped(TFmtContext* context) {
-  IFmtDocument* document = context->GetDocument();
-  return document && document->GetRecomposeMode() == 2;
-}
-
-// A node made by class name (the class may live in a library above this
-// one) parses its material; this character is then replaced by it. Without
-// the class the character stays.
-TFmtNode* ParseByClass(const char* className, TFmtNode* self, TTexTokenSource* source) {
-  std::unique_ptr<TFmtNode, void (*)(TFmtNode*)> made(CreateFmtNodeByClass(className), &TFmtNode::DeleteNode);
-  if (!made) return self;
-  TFmtNode* result = made->Parse(source);
-  if (result == made.get()) made.release();
-  return result;
 }
 
 // One size step smaller for the small capitals of a lower-case letter,
@@ -153,9 +131,9 @@ TFmtNode* TFmtCharacterNode::Parse(TTexTokenSource* source) {
     case '~':
       return GlueForSpaceChar(m_character);
     case '$':
-      return ParseByClass("TFmtMathNode", this, source);
+      return ParseNodeOfClass("TFmtMathNode", this, source);
     case '{':
-      return ParseByClass("TFmtGroupNode", this, source);
+      return ParseNodeOfClass("TFmtGroupNode", this, source);
     case '}':
       source->ReportErrorId(kMsgUnmatchedCloseBrace);
       return this;
@@ -193,7 +171,7 @@ TFmtNode* TFmtCharacterNode::ParseScript(TTexTokenSource* source, BOOL subscript
     ~Restore() { source->SetScriptFlag(previous); }
   } restore{source, source->GetScriptFlag()};
   source->SetScriptFlag(subscript);
-  return ParseByClass("TFmtScriptedNode", this, source);
+  return ParseNodeOfClass("TFmtScriptedNode", this, source);
 }
 
 // "==", "=:" and ":=" in mathematics are relations of their own; a single
@@ -238,11 +216,11 @@ void TFmtCharacterNode::MeasureMath(int c, TFmtContext* context) {
   switch (c) {
     case '(':
     case ')':
-      SetExtentFromText(c, context, FontOfSlot(kSlotRoman, context));
+      SetExtentFromText(c, context, FontOfSlotAtCurrentSize(kSlotRoman, context));
       extent.width += context->ThinMathSpace();
       return;
     case ',': {
-      SetExtentFromText(c, context, FontOfSlot(kSlotRoman, context));
+      SetExtentFromText(c, context, FontOfSlotAtCurrentSize(kSlotRoman, context));
       // A comma alone in a group ({,}) keeps its own width; between items
       // it is followed by a space as wide as itself.
       TFmtNode* parent = GetParent();
@@ -254,12 +232,12 @@ void TFmtCharacterNode::MeasureMath(int c, TFmtContext* context) {
     }
     case '/':
     case ':':
-      SetExtentFromText(c, context, FontOfSlot(kSlotRoman, context));
+      SetExtentFromText(c, context, FontOfSlotAtCurrentSize(kSlotRoman, context));
       if (!inScript) extent.width += 2 * context->ThinMathSpace();
       return;
     case '<':
     case '>':
-      SetExtentFromText(c, context, FontOfSlot(kSlotRoman, context));
+      SetExtentFromText(c, context, FontOfSlotAtCurrentSize(kSlotRoman, context));
       if (!inScript) extent.width += 2 * context->ThickMathSpace();
       return;
     case 'f':
@@ -274,13 +252,13 @@ void TFmtCharacterNode::MeasureMath(int c, TFmtContext* context) {
       SetExtentFromText(' ', context, nullptr);
       return;
     default:
-      SetExtentFromText(c, context, FontOfSlot(kSlotRoman, context));
+      SetExtentFromText(c, context, FontOfSlotAtCurrentSize(kSlotRoman, context));
       return;
   }
 }
 
 TFmtExtent* TFmtCharacterNode::ComputeExtent(TFmtContext* context) {
-  if (RecompositionSkipped(context)) return &GetExtent();
+  if (context->IsRecompositionSkipped()) return &GetExtent();
   GetExtent().Set(0, 0, 0);
   const int c = context->ApplyCaseToChar(Code(m_character));
   if (IsMathLayout())
@@ -299,7 +277,7 @@ void TFmtCharacterNode::DrawMath(int c, TFmtContext* context) {
   }
   const bool inScript = context->GetInScript() != 0;
   const COLORREF saved = context->GetTextColor();
-  TSizedFont* roman = FontOfSlot(kSlotRoman, context);
+  TSizedFont* roman = FontOfSlotAtCurrentSize(kSlotRoman, context);
   switch (c) {
     case '(':
       context->DrawCharacter(c, x, y, roman);

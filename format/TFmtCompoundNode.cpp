@@ -185,27 +185,14 @@ void TFmtCompoundNode::FillChildList() {
 // ----- Children -----
 
 TFmtNode* TFmtCompoundNode::ChildNextTo(TFmtNode* after, bool forward) {
-  CObList& list = m_items;
-  POSITION pos;
-  if (!after) {
-    pos = forward ? list.GetHeadPosition() : list.GetTailPosition();
-  } else {
-    pos = m_walkPosition && list.GetAt(m_walkPosition) == after ? m_walkPosition : list.Find(after);
-    if (!pos) {
-      // A formatted text node stands for its parts: the walk goes on past
-      // its last (before its first) part.
-      auto* text = CheckedCast<TFmtTextDataNode>(after);
-      TFmtNode* part = !text ? nullptr : forward ? text->LastPartNode() : text->FirstPartNode();
-      pos = part ? list.Find(part) : nullptr;
-      if (!pos) return nullptr;
-    }
-    if (forward)
-      list.GetNext(pos);
-    else
-      list.GetPrev(pos);
-  }
-  m_walkPosition = pos;
-  return pos ? static_cast<TFmtNode*>(list.GetAt(pos)) : nullptr;
+  bool found = true;
+  TFmtNode* next = static_cast<TFmtNode*>(StepThroughList(m_items, m_walkPosition, after, forward, &found));
+  if (found) return next;
+  // A formatted text node stands for its parts: the walk goes on past its
+  // last (before its first) part.
+  auto* text = CheckedCast<TFmtTextDataNode>(after);
+  TFmtNode* part = !text ? nullptr : forward ? text->LastPartNode() : text->FirstPartNode();
+  return part ? static_cast<TFmtNode*>(StepThroughList(m_items, m_walkPosition, part, forward, nullptr)) : nullptr;
 }
 
 TFmtNode* TFmtCompoundNode::NextChild(TFmtNode* child) { return ChildNextTo(child, true); }
@@ -453,6 +440,19 @@ TFmtNode* ParseNested(TFmtNode* node, TTexTokenSource* source) {
     ~Leave() { source->LeaveNesting(); }
   } leave{source};
   return node->Parse(source);
+}
+
+TFmtNode* ParseMadeNode(TFmtNode* made, TTexTokenSource* source) {
+  std::unique_ptr<TFmtNode, void (*)(TFmtNode*)> held(made, &TFmtNode::DeleteNode);
+  if (!made) return nullptr;
+  TFmtNode* result = made->Parse(source);
+  if (result == made) held.release();
+  return result;
+}
+
+TFmtNode* ParseNodeOfClass(const char* className, TFmtNode* replaced, TTexTokenSource* source) {
+  TFmtNode* made = CreateFmtNodeByClass(className);
+  return made ? ParseMadeNode(made, source) : replaced;
 }
 
 namespace {

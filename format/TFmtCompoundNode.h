@@ -198,6 +198,17 @@ TFmtCompoundNode* MakeCompound(TFmtNode* node);
 // material is then read as plain items by the enclosing list).
 TFmtNode* ParseNested(TFmtNode* node, TTexTokenSource* source);
 
+// Parses a node a parse routine made in place of another (a group for "{",
+// a formula for "$", a definition node for \def) and answers what stands
+// in the tree: the node itself, or what its Parse answered instead, in
+// which case the made node is deleted (also when an exception unwinds).
+// The node is taken over.
+TFmtNode* ParseMadeNode(TFmtNode* made, TTexTokenSource* source);
+// The same for a new node of a class that may live in a library above this
+// one, made by its class name; without the class the node that was to be
+// replaced stays.
+TFmtNode* ParseNodeOfClass(const char* className, TFmtNode* replaced, TTexTokenSource* source);
+
 // The default node of a token: a character node, a control-character
 // node, a control-sequence node or a sequence node; null for other tokens.
 TFmtNode* MakeNodeFromToken(const TTexToken* token);

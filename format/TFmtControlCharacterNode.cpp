@@ -10,6 +10,7 @@
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
 #include "format/LayoutMode.h"
+#include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtGlueNode.h"
@@ -22,25 +23,7 @@ IMPLEMENT_XTYPE(TFmtControlCharacterNode)
 
 namespace {
 
-using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
-
-// A node of a class that may live above this library parses the material
-// that follows; without the class the control symbol stays.
-TFmtNode* ParseByClass(const char* className, const void* argument, TFmtNode* self, TTexTokenSource* source) {
-  NodeHolder made(CreateFmtNodeByClass(className, argument), &TFmtNode::DeleteNode);
-  if (!made) return self;
-  TFmtNode* result = made->Parse(source);
-  if (result == made.get()) made.release();
-  return result;
-}
-
 bool IsAsciiLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-TSizedFont* RomanFont(TFmtContext* context) {
-  TFontFamily* table = GetFontTable();
-  TFontFamily* roman = table ? table->FontForSlot(kSlotRoman) : nullptr;
-  return roman ? roman->GetFontAtCurrentSize(context) : nullptr;
-}
 
 }  // namespace
 
@@ -79,9 +62,9 @@ void TFmtControlCharacterNode::WriteLaTeX(CString& text, int& column) {
 TFmtNode* TFmtControlCharacterNode::Parse(TTexTokenSource* source) {
   switch (m_character) {
     case '(':
-      return ParseByClass("TFmtMathNode", nullptr, this, source);
+      return ParseNodeOfClass("TFmtMathNode", this, source);
     case '[':
-      return ParseByClass("TFmtDisplayMathNode", nullptr, this, source);
+      return ParseNodeOfClass("TFmtDisplayMathNode", this, source);
     case ' ':
     case '!':
     case ',':
@@ -102,8 +85,7 @@ TFmtNode* TFmtControlCharacterNode::Parse(TTexTokenSource* source) {
 }
 
 TFmtExtent* TFmtControlCharacterNode::ComputeExtent(TFmtContext* context) {
-  IFmtDocument* document = context->GetDocument();
-  if (document && document->GetRecomposeMode() == 2) return &GetExtent();
+  if (context->IsRecompositionSkipped()) return &GetExtent();
   TFmtExtent& extent = GetExtent();
   extent.Set(0, 0, 0);
   const int c = static_cast<unsigned char>(m_character);
@@ -119,7 +101,7 @@ TFmtExtent* TFmtControlCharacterNode::ComputeExtent(TFmtContext* context) {
     return &extent;
   }
   if (IsMathLayout() && !(IsAsciiLetter(c) || !context->GetPunctuation()))
-    SetExtentFromText(c, context, RomanFont(context));
+    SetExtentFromText(c, context, FontOfSlotAtCurrentSize(kSlotRoman, context));
   else
     SetExtentFromText(c, context, nullptr);
   if (c == ' ' && extent.depth > 0) extent.depth = 0;
@@ -140,7 +122,7 @@ void TFmtControlCharacterNode::Draw(TFmtContext* context) {
   } else if (c == '/' || c == '@' || (c == '-' && !math)) {
     // Nothing shows.
   } else if (math && !(IsAsciiLetter(c) || !context->GetPunctuation())) {
-    context->DrawCharacter(c, GetX(), GetY(), RomanFont(context));
+    context->DrawCharacter(c, GetX(), GetY(), FontOfSlotAtCurrentSize(kSlotRoman, context));
   } else {
     context->DrawCharacter(c, GetX(), GetY(), nullptr);
   }

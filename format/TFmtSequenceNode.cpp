@@ -13,6 +13,7 @@
 #include "format/LayoutMode.h"
 #include "format/MathMLOutput.h"
 #include "format/TFmtCharacterNode.h"
+#include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFontFamily.h"
 #include "platform/CDC.h"
@@ -20,11 +21,6 @@
 IMPLEMENT_XTYPE(TFmtSequenceNode)
 
 namespace {
-
-bool RecompositionSkipped(TFmtContext* context) {
-  IFmtDocument* document = context->GetDocument();
-  return document && document->GetRecomposeMode() == 2;
-}
 
 // The text in the context's case, freed when it goes.
 class TCasedText {
@@ -112,14 +108,9 @@ void TFmtSequenceNode::GetText(CString& text) { text += m_text; }
 
 TFmtNode* TFmtSequenceNode::Parse(TTexTokenSource* source) {
   if (m_text != g_symTwoDollars) return this;
-  std::unique_ptr<TFmtNode, void (*)(TFmtNode*)> display(CreateFmtNodeByClass("TFmtDisplayMathNode"),
-                                                         &TFmtNode::DeleteNode);
   // Without displayed mathematics the "$$" stays a word and reads back as
   // it was written.
-  if (!display) return this;
-  TFmtNode* result = display->Parse(source);
-  if (result == display.get()) display.release();
-  return result;
+  return ParseNodeOfClass("TFmtDisplayMathNode", this, source);
 }
 
 // A word that would start past the line length starts a new line. The line
@@ -175,7 +166,7 @@ void TFmtSequenceNode::CharacterPass(TFmtContext* context, Visit visit) {
 
 TFmtExtent* TFmtSequenceNode::ComputeExtent(TFmtContext* context) {
   TFmtExtent& extent = GetExtent();
-  if (RecompositionSkipped(context)) return &extent;
+  if (context->IsRecompositionSkipped()) return &extent;
   TCasedText cased(context, m_text);
   std::unique_ptr<TMathRomanFamily> numberFamily;
   if (IsNumber()) numberFamily = std::make_unique<TMathRomanFamily>(context);

@@ -12,6 +12,7 @@
 #include "core/XEnumTable.h"
 #include "core/XType.h"
 #include "format/Primitives.h"
+#include "format/LayoutMode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtUnitNode.h"
 #include "format/TFontFamily.h"
@@ -25,12 +26,6 @@ constexpr const char* kCommands[] = {"\\atop",  "\\cfrac", "\\choose",    "\\dfr
                                      "\\over",  "\\cfrac[r]", "\\tfrac", "\\zag",  "\\zig"};
 
 bool Is(const char* name, const char* text) { return name && std::strcmp(name, text) == 0; }
-
-int ScriptStyle(int style) {
-  if (style == kStyleDisplay || style == kStyleText) return kStyleScript;
-  if (style == kStyleScript || style == kStyleScriptScript) return kStyleScriptScript;
-  return style;
-}
 
 void Append(CString& text, int& column, const char* piece) {
   text += piece;
@@ -293,7 +288,7 @@ int TFmtOverNode::PartStyle(int style) const {
     case kTfrac:
       return kStyleText;
     default:
-      return ScriptStyle(style);
+      return ScriptStyleOf(style);
   }
 }
 

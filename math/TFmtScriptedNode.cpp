@@ -35,18 +35,11 @@ constexpr int kPlacementCount = 4;
 
 bool Is(const char* name, const char* text) { return name && std::strcmp(name, text) == 0; }
 
-// Material beside or above an item is set one style smaller.
-int ScriptStyle(int style) {
-  if (style == kStyleDisplay || style == kStyleText) return kStyleScript;
-  if (style == kStyleScript || style == kStyleScriptScript) return kStyleScriptScript;
-  return style;
-}
-
 // The scripts' math style and the in-script flag, for as long as it lives.
 class TScriptStyle {
  public:
   explicit TScriptStyle(TFmtContext* context) : m_context(context), m_inScript(context->GetInScript()) {
-    context->PushMathStyle(ScriptStyle(GetCurrentMathStyle()));
+    context->PushMathStyle(ScriptStyleOf(GetCurrentMathStyle()));
     context->SetInScript(1);
   }
   ~TScriptStyle() {

@@ -117,6 +117,12 @@ void TTexTokenSource::PushIterator(std::unique_ptr<TTexTokenIterator> iterator) 
   if (TTexTokenIterator* pushed = m_stream->PushIterator(std::move(iterator))) pushed->SetLevelTag(GetInputLevel());
 }
 
+TDefinitionNameScope::TDefinitionNameScope(TTexTokenSource& source, const char* name) : m_source(source) {
+  source.PushDefinitionName(name);
+}
+
+TDefinitionNameScope::~TDefinitionNameScope() { m_source.PopDefinitionName(); }
+
 const char* TTexTokenSource::PopDefinitionName() {
   if (m_definitionNames.empty()) return nullptr;
   const char* name = m_definitionNames.back();

@@ -32,6 +32,22 @@ enum TTexScanState {
   kScanKeepBlanks = 3,    // every blank and line end a space token (argument readers)
 };
 
+class TTexTokenSource;
+
+// A definition being read: its name is the source's innermost definition
+// name (parameter tokens read meanwhile are bound to it) for as long as the
+// scope lives, also when an exception unwinds.
+class TDefinitionNameScope {
+ public:
+  TDefinitionNameScope(TTexTokenSource& source, const char* name);
+  ~TDefinitionNameScope();
+  TDefinitionNameScope(const TDefinitionNameScope&) = delete;
+  TDefinitionNameScope& operator=(const TDefinitionNameScope&) = delete;
+
+ private:
+  TTexTokenSource& m_source;
+};
+
 // While a raw-line mode is on, each source line is read as text up to the
 // mode's end line ("\end{verbatim}" and its kin).
 enum class TTexRawLineMode { kNone, kVerbatim, kMathML, kMapleOutput };

@@ -324,8 +324,7 @@ TEST_F(FmtElementNodeTest, EnsureItemCountAppendsEmptyLists) {
   EXPECT_EQ(element->ItemAt(2)->GetParent(), element);
   element->AppendItem(new TTestLeaf('b'));
   element->EnsureItemCount(3);
-  EXPECT_EQ(element->GetItemCount(), 4);
-  TFmtNode::DeleteNode(element);
+  EXPECT_EQ(element->GetItemCount(), 4);  // the document frees the element
 }
 
 }  // namespace

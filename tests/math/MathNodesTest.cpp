@@ -22,18 +22,13 @@
 #include "math/TFmtScriptedNode.h"
 #include "tests/support/DomTestSupport.h"
 #include "tests/support/FormatPass.h"
+#include "tests/support/TexTokenPrinter.h"
 #include "tests/support/TexTreeReader.h"
 #include "tests/support/TreePrinter.h"
 #include "tex/TTexTokenSource.h"
 
 namespace qvtest {
 namespace {
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += line + "\n";
-  return out;
-}
 
 TEST(MathNodes, ReadingFormulasAndGroups) {
   const struct {
@@ -55,7 +50,7 @@ TEST(MathNodes, ReadingFormulasAndGroups) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
     TexTree tree = ReadTexTree(row.text, nullptr);
-    EXPECT_EQ(Joined(tree.errors), row.errors);
+    EXPECT_EQ(JoinLines(tree.errors), row.errors);
     EXPECT_EQ(LaTeXOf(tree.root.get()), row.latex);
   }
   // A blank after a formula in text is a space again.

@@ -27,12 +27,6 @@
 namespace qvtest {
 namespace {
 
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += line + "\n";
-  return out;
-}
-
 // The definition of a name in a scope: the document's, else the global.
 TMacroProperty* MacroOf(const char* name, IFmtDocument* document) {
   TProperty* found = document ? document->GetSymbolProperty(name, g_symMACRO) : GetSymbolProperty(name, g_symMACRO);
@@ -65,7 +59,7 @@ TEST_F(Definitions, DefinitionCommandsDefineAndWriteBack) {
     SCOPED_TRACE(row.text);
     TFmtDocumentScope scope;
     TexTree tree = ReadTexTree(row.text, &scope);
-    EXPECT_EQ(Joined(tree.errors), "");
+    EXPECT_EQ(JoinLines(tree.errors), "");
     EXPECT_EQ(LaTeXOf(tree.root.get()), row.latex);
     EXPECT_EQ(PlainTextOf(tree.root.get()), row.plain);
     // What is written defines the same macros again.
@@ -106,7 +100,7 @@ TEST_F(Definitions, BadDefinitionsAreReportedAndReadOn) {
     SCOPED_TRACE(row.text);
     TFmtDocumentScope scope;
     TexTree tree = ReadTexTree(row.text, &scope);
-    EXPECT_EQ(Joined(tree.errors), row.errors);
+    EXPECT_EQ(JoinLines(tree.errors), row.errors);
     for (const char* name : {"x", "d", "_BADMACRO"}) {
       TMacroProperty* macro = MacroOf(name, &scope);
       if (row.defined && std::string(row.defined) == name) {
@@ -171,12 +165,12 @@ TEST_F(Definitions, EnvironmentsAreMacroPairs) {
     SCOPED_TRACE(row.text);
     TFmtDocumentScope scope;
     TexTree tree = ReadTexTree(row.text, &scope);
-    EXPECT_EQ(Joined(tree.errors), "");
+    EXPECT_EQ(JoinLines(tree.errors), "");
     EXPECT_EQ(LaTeXOf(tree.root.get()), row.latex);
     EXPECT_EQ(PlainTextOf(tree.root.get()), row.plain);
   }
   TexTree tree = ReadTexTree("\\newenvironment{note}[1][x]{<#1}{>}", &document_);
-  EXPECT_EQ(Joined(tree.errors),
+  EXPECT_EQ(JoinLines(tree.errors),
             "error 1: The optional first argument is not yet support for \\newcommand or \\newenvironment.\n");
   auto* environment = CheckedCast<TFmtEnvironmentNode>(tree.List()->GetFirstItem());
   ASSERT_NE(environment, nullptr);
@@ -194,7 +188,7 @@ TEST_F(Definitions, EnvironmentsAreMacroPairs) {
 
 TEST_F(Definitions, DeclaredMathOperatorsAreDocumentMacros) {
   TexTree tree = ReadTexTree("\\DeclareMathOperator{\\sgn}{sgn}$\\sgn x$", &document_);
-  EXPECT_EQ(Joined(tree.errors), "");
+  EXPECT_EQ(JoinLines(tree.errors), "");
   EXPECT_EQ(LaTeXOf(tree.root.get()), "\\DeclareMathOperator{\\sgn}{sgn}  ${\\mathop{\\mbox {\\rm sgn}} }x$ ");
   EXPECT_NE(MacroOf("sgn", &document_), nullptr);
   EXPECT_EQ(MacroOf("sgn", nullptr), nullptr);
@@ -267,7 +261,7 @@ TEST(BuiltinMacros, TheSourceParsesWithoutErrors) {
     SCOPED_TRACE(GetBuiltinMacroText(i));
     TFmtDocumentScope scope;
     TexTree tree = ReadTexTree(GetBuiltinMacroText(i), &scope);
-    EXPECT_EQ(Joined(tree.errors), "");
+    EXPECT_EQ(JoinLines(tree.errors), "");
   }
   for (const char* name : {"eject", "LaTeX", "textbf", "beginequation*", "begintiny", "endHuge", "FRAME",
                            "beginproclaim", "proclaim", "endproof", "begingather*", "iiiint", "notag"})

@@ -11,6 +11,7 @@
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
 #include "format/Primitives.h"
+#include "format/TFmtCompoundNode.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "tex/TMacroProperty.h"
 #include "tex/TTexToken.h"
@@ -54,11 +55,7 @@ void AppendText(const TMacroProperty* macro, CString& text, int& column) {
 std::unique_ptr<TMacroProperty> ReadText(TTexTokenSource* source, const char* macroName, int count, bool begin,
                                          bool global) {
   TTexTokenList list;
-  source->PushDefinitionName(macroName);
-  struct Pop {
-    TTexTokenSource* source;
-    ~Pop() { source->PopDefinitionName(); }
-  } pop{source};
+  TDefinitionNameScope definition(*source, macroName);
   source->ReadArgumentTokenList(list);
   if (begin)
     list.insert(list.begin(), std::make_unique<TTexControlSequenceToken>(g_symBEGINGROUP));
@@ -70,10 +67,7 @@ std::unique_ptr<TMacroProperty> ReadText(TTexTokenSource* source, const char* ma
 
 template <int Kind>
 TFmtNode* ParseEnvironment(TFmtControlSequenceNode*, TTexTokenSource* source) {
-  std::unique_ptr<TFmtNode, void (*)(TFmtNode*)> node(new TFmtEnvironmentNode(Kind), &TFmtNode::DeleteNode);
-  TFmtNode* result = node->Parse(source);
-  if (result == node.get()) node.release();
-  return result;
+  return ParseMadeNode(new TFmtEnvironmentNode(Kind), source);
 }
 
 }  // namespace

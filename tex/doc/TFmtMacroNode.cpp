@@ -9,6 +9,7 @@
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
 #include "format/Primitives.h"
+#include "format/TFmtCompoundNode.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtGenericArgumentedNode.h"
 #include "format/TFmtSequenceNode.h"
@@ -40,25 +41,9 @@ const char* NameOfToken(const TTexToken* token) {
   return token->GetControlSequenceName();
 }
 
-// The names of the macros whose definitions are being read, for as long as
-// it lives: parameter tokens read meanwhile are bound to the innermost.
-class TDefinitionName {
- public:
-  TDefinitionName(TTexTokenSource* source, const char* name) : m_source(source) { source->PushDefinitionName(name); }
-  ~TDefinitionName() { m_source->PopDefinitionName(); }
-  TDefinitionName(const TDefinitionName&) = delete;
-  TDefinitionName& operator=(const TDefinitionName&) = delete;
-
- private:
-  TTexTokenSource* m_source;
-};
-
 template <int Kind>
 TFmtNode* ParseDefinition(TFmtControlSequenceNode*, TTexTokenSource* source) {
-  std::unique_ptr<TFmtNode, void (*)(TFmtNode*)> node(new TFmtMacroNode(Kind), &TFmtNode::DeleteNode);
-  TFmtNode* result = node->Parse(source);
-  if (result == node.get()) node.release();
-  return result;
+  return ParseMadeNode(new TFmtMacroNode(Kind), source);
 }
 
 }  // namespace
@@ -156,7 +141,7 @@ TFmtNode* TFmtMacroNode::Parse(TTexTokenSource* source) {
   const char* name = ReadName(source);
   if (!name) return this;
   m_name = name;
-  TDefinitionName definition(source, name);
+  TDefinitionNameScope definition(*source, name);
   const int count = ReadParameters(source);
   TTexTokenList body;
   source->ReadArgumentTokenList(body);
@@ -254,7 +239,7 @@ TFmtNode* ParseDeclareMathOperator(TFmtControlSequenceNode* node, TTexTokenSourc
   AppendTokens(nameTokens, nameText);
   TTexTokenList text;
   {
-    TDefinitionName definition(source, name ? name : InternSymbol("_BADMACRO"));
+    TDefinitionNameScope definition(*source, name ? name : InternSymbol("_BADMACRO"));
     source->ReadArgumentTokenList(text);
   }
   source->SetScanState(kScanSkipBlanks);
