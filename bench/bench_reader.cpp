@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench/GeneratedLatex.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtDocumentScope.h"
 #include "plugin/AppStartUp.h"
@@ -13,26 +14,19 @@
 
 namespace {
 
-std::string GeneratedLatex(size_t bytes) {
-  static const char* const kPieces[] = {
-      "The quick brown fox jumps over the lazy dog 42 times. ",
-      "\\newcommand{\\pair}[2]{(#1,~#2)}\n",
-      "We set $x_{i}^2 = a+b \\over 2$ and {\\em note} that \\pair{u}{v} holds. ",
-      "--- as ``shown'' in \\cite{ref2003} --- the value 3.14159 ",
-      "% a comment that the tokenizer skips entirely\n",
-      "\\begin{itemize}\\item first \\item second\\end{itemize}\n",
-      "\\textbf{Bold} and \\textit{italic words} in a sentence. ",
-      "\n\n",
-  };
-  std::string text;
-  text.reserve(bytes + 128);
-  for (size_t i = 0; text.size() < bytes; ++i) text += kPieces[(i * 7 + i / 3) % std::size(kPieces)];
-  text.resize(bytes);
-  return text;
-}
+const char* const kReaderPieces[] = {
+    "The quick brown fox jumps over the lazy dog 42 times. ",
+    "\\newcommand{\\pair}[2]{(#1,~#2)}\n",
+    "We set $x_{i}^2 = a+b \\over 2$ and {\\em note} that \\pair{u}{v} holds. ",
+    "--- as ``shown'' in \\cite{ref2003} --- the value 3.14159 ",
+    "% a comment that the tokenizer skips entirely\n",
+    "\\begin{itemize}\\item first \\item second\\end{itemize}\n",
+    "\\textbf{Bold} and \\textit{italic words} in a sentence. ",
+    "\n\n",
+};
 
 void BM_ReadLatexIntoTree(benchmark::State& state) {
-  const std::string text = GeneratedLatex(size_t(state.range(0)));
+  const std::string text = GeneratedLatex(kReaderPieces, size_t(state.range(0)));
   int64_t nodes = 0;
   for (auto _ : state) {
     TFmtDocumentScope scope;

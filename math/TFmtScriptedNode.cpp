@@ -30,8 +30,13 @@ IMPLEMENT_XTYPE(TFmtScriptedNode)
 
 namespace {
 
-constexpr const char* kPlacementNames[] = {"none", "limits", "nolimits", "displaylimits"};
-constexpr int kPlacementCount = 4;
+// The values of "limits", by placement.
+void FillPlacementTable(XEnumTable& table) {
+  static const char* const kNames[] = {"none", "limits", "nolimits", "displaylimits", nullptr};
+  table.Fill(kNames);
+}
+
+XEnumTable g_placementTable(&FillPlacementTable);
 
 bool Is(const char* name, const char* text) { return name && std::strcmp(name, text) == 0; }
 
@@ -200,8 +205,11 @@ TFmtNode* TFmtScriptedNode::PreviousChild(TFmtNode* child) {
 }
 
 const char* TFmtScriptedNode::GetAttributeValue(const char* name) {
-  if (Is(name, "limits"))
-    return InternSymbol(m_placement >= 0 && m_placement < kPlacementCount ? kPlacementNames[m_placement] : "");
+  if (Is(name, "limits")) {
+    // A placement written outside the table reads as the empty text.
+    const char* placement = g_placementTable.GetName(m_placement);
+    return placement ? placement : InternSymbol("");
+  }
   if (Is(name, "subscript-vert-offset")) return FormatIntegerAtom(m_subscriptOffset);
   if (Is(name, "superscript-vert-offset")) return FormatIntegerAtom(m_superscriptOffset);
   if (Is(name, "mod-type")) return InternSymbol("replace-only");
@@ -210,9 +218,7 @@ const char* TFmtScriptedNode::GetAttributeValue(const char* name) {
 
 void TFmtScriptedNode::SetAttributeValue(const char* name, const char* value) {
   if (Is(name, "limits")) {
-    m_placement = kPlacementCount;
-    for (int i = 0; i < kPlacementCount; ++i)
-      if (Is(value, kPlacementNames[i])) m_placement = i;
+    m_placement = g_placementTable.IndexOf(value ? InternSymbol(value) : nullptr);
   } else if (Is(name, "subscript-vert-offset")) {
     m_subscriptOffset = value ? ParseIntegerAtom(value) : 0;
   } else if (Is(name, "superscript-vert-offset")) {

@@ -8,6 +8,7 @@
 #include "core/SymbolTable.h"
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
+#include "core/XEnumTable.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
 #include "format/Primitives.h"
@@ -22,7 +23,13 @@ IMPLEMENT_XTYPE(TFmtEnvironmentNode)
 
 namespace {
 
-constexpr const char* kKindNames[] = {"global-new-environment", "new-environment", "renew-environment"};
+// The values of "environment-type", by kind.
+void FillKindTable(XEnumTable& table) {
+  static const char* const kNames[] = {"global-new-environment", "new-environment", "renew-environment", nullptr};
+  table.Fill(kNames);
+}
+
+XEnumTable g_kindTable(&FillKindTable);
 constexpr const char* kCommands[] = {"\\globalnewenvironment{", "\\newenvironment{", "\\renewenvironment{"};
 
 bool Is(const char* name, const char* text) { return name && std::strcmp(name, text) == 0; }
@@ -137,16 +144,13 @@ void TFmtEnvironmentNode::WriteLaTeX(CString& text, int& column) {
 }
 
 const char* TFmtEnvironmentNode::GetAttributeValue(const char* name) {
-  if (Is(name, "environment-type"))
-    return m_kind >= 0 && m_kind < kKindCount ? InternSymbol(kKindNames[m_kind]) : nullptr;
+  if (Is(name, "environment-type")) return g_kindTable.GetName(m_kind);
   return TFmtEltNode::GetAttributeValue(name);
 }
 
 void TFmtEnvironmentNode::SetAttributeValue(const char* name, const char* value) {
   if (!Is(name, "environment-type")) return TFmtEltNode::SetAttributeValue(name, value);
-  m_kind = kKindCount;
-  for (int i = 0; i < kKindCount; ++i)
-    if (Is(value, kKindNames[i])) m_kind = i;
+  m_kind = g_kindTable.IndexOf(value ? InternSymbol(value) : nullptr);
 }
 
 void TFmtEnvironmentNode::FillAttributeList() {

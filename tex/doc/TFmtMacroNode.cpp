@@ -6,6 +6,7 @@
 #include "core/SymbolTable.h"
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
+#include "core/XEnumTable.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
 #include "format/Primitives.h"
@@ -22,8 +23,14 @@ IMPLEMENT_XTYPE(TFmtMacroNode)
 
 namespace {
 
-constexpr const char* kKindNames[] = {"def",         "gdef",           "global-new-command",
-                                      "new-command", "provide-command", "renew-command"};
+// The values of "macro-type", by kind.
+void FillKindTable(XEnumTable& table) {
+  static const char* const kNames[] = {"def",         "gdef",           "global-new-command",
+                                       "new-command", "provide-command", "renew-command", nullptr};
+  table.Fill(kNames);
+}
+
+XEnumTable g_kindTable(&FillKindTable);
 constexpr const char* kCommands[] = {"def",        "gdef",           "globalnewcommand",
                                      "newcommand", "providecommand", "renewcommand"};
 
@@ -192,15 +199,13 @@ void TFmtMacroNode::WriteLaTeX(CString& text, int& column) {
 
 const char* TFmtMacroNode::GetAttributeValue(const char* name) {
   if (Is(name, "macro")) return m_name;
-  if (Is(name, "macro-type")) return m_kind >= 0 && m_kind < kKindCount ? InternSymbol(kKindNames[m_kind]) : nullptr;
+  if (Is(name, "macro-type")) return g_kindTable.GetName(m_kind);
   return TFmtEltNode::GetAttributeValue(name);
 }
 
 void TFmtMacroNode::SetAttributeValue(const char* name, const char* value) {
   if (!Is(name, "macro-type")) return TFmtEltNode::SetAttributeValue(name, value);
-  m_kind = kKindCount;
-  for (int i = 0; i < kKindCount; ++i)
-    if (Is(value, kKindNames[i])) m_kind = i;
+  m_kind = g_kindTable.IndexOf(value ? InternSymbol(value) : nullptr);
 }
 
 void TFmtMacroNode::FillAttributeList() {
