@@ -306,7 +306,7 @@ HDC CreateCompatibleDC(HDC) {
   return H(dc);
 }
 
-HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
+HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const void*) {
   if (driver && std::strcmp(driver, "DISPLAY") == 0) {
     DC* dc = NewDC(Device::Display);
     dc->width = kScreenWidth, dc->height = kScreenHeight;
@@ -322,6 +322,7 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
     return nullptr;
   DC* dc = NewDC(Device::Printer);
   dc->format = format;
+  dc->port = output ? output : "";
   dc->dpiX = dc->dpiY = kPrinterDpi;
   dc->physWidth = kPaperWidth, dc->physHeight = kPaperHeight;
   dc->offsetX = dc->offsetY = kPrinterOffset;
@@ -403,10 +404,13 @@ BOOL RestoreDC(HDC h, int level) {
 
 int StartDocA(HDC h, const DOCINFOA* info) {
   DC* dc = LookupDC(h);
-  if (!dc || dc->device != Device::Printer || dc->inDoc || !info || !info->lpszOutput) return SP_ERROR;
+  if (!dc || dc->device != Device::Printer || dc->inDoc || !info) return SP_ERROR;
+  // Without a file of its own the document goes to the printer's.
+  const std::string output = info->lpszOutput ? info->lpszOutput : dc->port;
+  if (output.empty()) return SP_ERROR;
   double w = dc->physWidth * 72.0 / dc->dpiX, hgt = dc->physHeight * 72.0 / dc->dpiY;
-  cairo_surface_t* s = dc->format == PrintFormat::Pdf ? cairo_pdf_surface_create(info->lpszOutput, w, hgt)
-                                                      : cairo_ps_surface_create(info->lpszOutput, w, hgt);
+  cairo_surface_t* s = dc->format == PrintFormat::Pdf ? cairo_pdf_surface_create(output.c_str(), w, hgt)
+                                                      : cairo_ps_surface_create(output.c_str(), w, hgt);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
     return SP_ERROR;
@@ -416,7 +420,8 @@ int StartDocA(HDC h, const DOCINFOA* info) {
   dc->ownsSurface = true;
   dc->inDoc = true;
   dc->pages = 0;
-  Record(dc, "StartDoc", "%s", info->lpszOutput);
+  dc->outputPath = output;
+  Record(dc, "StartDoc", "%s", output.c_str());
   return 1;
 }
 
@@ -460,8 +465,13 @@ int EndDoc(HDC h) {
 
 int AbortDoc(HDC h) {
   DC* dc = LookupDC(h);
-  if (!dc) return SP_ERROR;
-  return FinishDoc(dc);
+  if (!dc || !dc->inDoc) return SP_ERROR;
+  // An aborted job prints nothing: its half-written file goes.
+  FinishDoc(dc);
+  std::remove(dc->outputPath.c_str());
+  dc->outputPath.clear();
+  Record(dc, "AbortDoc", "%s", "");
+  return 1;
 }
 
 // Mapping.
