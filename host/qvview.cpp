@@ -322,8 +322,8 @@ bool PrintFullPage(qvhost::TBrowser& browser, qvhost::TInstance* instance, const
 }
 
 // An embedded instance prints as its rectangle on the browser's page: the
-// page is laid out in screen pixels (96 to the inch) and scaled down to fit
-// the printable area when it is larger.
+// page is laid out in screen pixels (96 to the inch), a quarter inch in
+// from the printable area's edges, and scaled down to fit when it is larger.
 bool PrintEmbedded(qvhost::TBrowser& browser, qvhost::TInstance* instance, const Options& o, std::string* error) {
   HDC dc = CreateDC("WINSPOOL", o.printer.c_str(), o.print.c_str(), nullptr);
   if (!dc) {
@@ -339,9 +339,11 @@ bool PrintEmbedded(qvhost::TBrowser& browser, qvhost::TInstance* instance, const
   const int width = std::max<int>(1, int(instance->window.width));
   const int height = std::max<int>(1, int(instance->window.height));
   const double dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
-  const double fit = std::min({1.0, GetDeviceCaps(dc, HORZRES) / (width * dpiX / 96.0),
-                               GetDeviceCaps(dc, VERTRES) / (height * dpiY / 96.0)});
+  const int marginX = int(dpiX / 4), marginY = int(dpiY / 4);
+  const double fit = std::min({1.0, (GetDeviceCaps(dc, HORZRES) - 2 * marginX) / (width * dpiX / 96.0),
+                               (GetDeviceCaps(dc, VERTRES) - 2 * marginY) / (height * dpiY / 96.0)});
   SetMapMode(dc, MM_ANISOTROPIC);
+  SetViewportOrgEx(dc, marginX, marginY, nullptr);
   SetWindowExtEx(dc, width, height, nullptr);
   SetViewportExtEx(dc, std::max(1, int(width * dpiX / 96.0 * fit)), std::max(1, int(height * dpiY / 96.0 * fit)),
                    nullptr);

@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -32,13 +33,6 @@ constexpr int kPrinterDpi = 600;
 constexpr int kPaperWidth = 5100;
 constexpr int kPaperHeight = 6600;
 constexpr int kPrinterOffset = 150;
-
-// (num / den) rounded to the nearest integer, halves away from zero.
-LONG RoundDiv(int64_t num, int64_t den) {
-  if (den < 0) num = -num, den = -den;
-  int64_t q = (num >= 0 ? num + den / 2 : num - den / 2) / den;
-  return LONG(q);
-}
 
 int Sign(int v) { return v < 0 ? -1 : 1; }
 
@@ -213,14 +207,33 @@ Bitmap* DefaultBitmap() {
 
 }  // namespace
 
+namespace {
+
+// GDI's coordinate space: mapped coordinates end at 2^27 either way, so
+// that sums and differences of them stay within 32 bits whatever the
+// caller's numbers were.
+constexpr __int128 kCoordinateLimit = __int128(1) << 27;
+
+// (value - from) * scale / divisor + to, rounded to the nearest with halves
+// away from zero, in 128 bits and clamped to the coordinate space.
+LONG MapCoordinate(int value, int from, int scale, int divisor, int to) {
+  if (divisor == 0) return 0;
+  __int128 num = (__int128(value) - from) * scale, den = divisor;
+  if (den < 0) num = -num, den = -den;
+  const __int128 q = (num >= 0 ? num + den / 2 : num - den / 2) / den + to;
+  return LONG(std::clamp(q, -kCoordinateLimit, kCoordinateLimit));
+}
+
+}  // namespace
+
 POINT ToDevice(const DCState& s, int x, int y) {
-  return {RoundDiv(int64_t(x - s.winOrg.x) * s.vpExt.cx, s.winExt.cx) + s.vpOrg.x,
-          RoundDiv(int64_t(y - s.winOrg.y) * s.vpExt.cy, s.winExt.cy) + s.vpOrg.y};
+  return {MapCoordinate(x, s.winOrg.x, s.vpExt.cx, s.winExt.cx, s.vpOrg.x),
+          MapCoordinate(y, s.winOrg.y, s.vpExt.cy, s.winExt.cy, s.vpOrg.y)};
 }
 
 POINT ToLogical(const DCState& s, int x, int y) {
-  return {RoundDiv(int64_t(x - s.vpOrg.x) * s.winExt.cx, s.vpExt.cx) + s.winOrg.x,
-          RoundDiv(int64_t(y - s.vpOrg.y) * s.winExt.cy, s.vpExt.cy) + s.winOrg.y};
+  return {MapCoordinate(x, s.vpOrg.x, s.winExt.cx, s.vpExt.cx, s.winOrg.x),
+          MapCoordinate(y, s.vpOrg.y, s.winExt.cy, s.vpExt.cy, s.winOrg.y)};
 }
 
 double DeviceLengthX(const DCState& s, int n) {

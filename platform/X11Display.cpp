@@ -471,6 +471,7 @@ void TopLevelShown(HWND top) {
   }
   XMapRaised(d.dpy, it->second.xwin);
   it->second.dirty = true;
+  XFlush(d.dpy);
 }
 
 void TopLevelHidden(HWND top) {
@@ -478,6 +479,7 @@ void TopLevelHidden(HWND top) {
   auto it = d.windows.find(top);
   if (!d.dpy || it == d.windows.end()) return;
   XUnmapWindow(d.dpy, it->second.xwin);
+  XFlush(d.dpy);
 }
 
 void TopLevelDestroyed(HWND top) {

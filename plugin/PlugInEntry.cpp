@@ -204,7 +204,7 @@ void NPP_Print(NPP instance, NPPrint* print) {
       view->PrintCommand(print->print.fullPrint.printOne ? TRUE : FALSE);
       return;
     }
-    OutlineEmbedded(print->print.embedPrint);
+    if (print->mode == NP_EMBED) OutlineEmbedded(print->print.embedPrint);
   } catch (...) {
   }
 }
