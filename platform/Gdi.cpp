@@ -473,7 +473,12 @@ int EndDoc(HDC h) {
   DC* dc = LookupDC(h);
   if (!dc) return SP_ERROR;
   Record(dc, "EndDoc", "%s", "");
-  return FinishDoc(dc);
+  if (!dc->inDoc) return SP_ERROR;
+  const int result = FinishDoc(dc);
+  // A document that could not be written whole is not left half-written.
+  if (result == SP_ERROR) std::remove(dc->outputPath.c_str());
+  dc->outputPath.clear();
+  return result;
 }
 
 int AbortDoc(HDC h) {
