@@ -16,6 +16,7 @@
 bool QvAddStringTables_qvtex();
 bool QvAddStringTables_qvformat();
 bool QvAddDialogTemplates_qvplugin();
+bool QvAddMenuTemplates_qvplugin();
 
 namespace qv {
 namespace {
@@ -35,12 +36,20 @@ void AddDialogTemplates() {
   (void)ok;
 }
 
+void AddMenuTemplates() {
+  bool ok = QvAddMenuTemplates_qvplugin();
+  ASSERT(ok);
+  (void)ok;
+}
+
 // What the library's load does before the application starts: the string
-// tables, the dialog templates and the parse-error dialogs, the global
-// symbol table, and the class records in their order (plugin/Registration).
+// tables, the dialog templates, the menus and the parse-error dialogs, the
+// global symbol table, and the class records in their order
+// (plugin/Registration).
 void LoadLibrary() {
   AddStringTables();
   AddDialogTemplates();
+  AddMenuTemplates();
   InstallParseErrorDialogs();
   CreateGlobalSymbolTable();
   RegisterAllClasses();
