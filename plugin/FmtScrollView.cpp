@@ -1,31 +1,13 @@
 #include "plugin/FmtScrollView.h"
 
-#include <vector>
-
-#include "core/SymbolTable.h"
-#include "core/XType.h"
+#include "format/NodePath.h"
 #include "format/TFmtNode.h"
 #include "plugin/DocumentTree.h"
 
-namespace {
-
-// The node when its class is the one registered under the name or derives
-// from it; null when no class has the name yet.
-TFmtNode* OfClass(const char* className, TFmtNode* node) {
-  const XType* type = FindFirstTypeOfName(InternSymbol(className));
-  return type && CastToType(type, node) ? node : nullptr;
-}
-
-// A tree is at most this deep; a walk that goes further has met a node
-// that answers itself or an ancestor as its child at the point.
-constexpr size_t kMaxPathLength = 4096;
-
-}  // namespace
-
 void CHitTestInfo::CollectNodeInfo(TFmtNode* node) {
   if (!node) return;
-  if (!link_) link_ = OfClass("TFmtLinkNode", node);
-  if (!note_) note_ = OfClass("TFmtNoteNode", node);
+  if (!link_ && IsFmtNodeOfClass(node, "TFmtLinkNode")) link_ = node;
+  if (!note_ && IsFmtNodeOfClass(node, "TFmtNoteNode")) note_ = node;
   if (!statusNode_ && node->HasStatusText()) statusNode_ = node;
   if (!tooltipNode_ && node->HasTooltip()) tooltipNode_ = node;
 }
@@ -34,14 +16,11 @@ void CFmtScrollView::HitTestAt(POINT logical, CHitTestInfo& info) {
   IDocumentTree* tree = GetDocumentTree();
   TFmtNode* root = tree ? tree->GetRootNode() : nullptr;
   if (!root) return;
-  std::vector<TFmtNode*> path{root};
-  while (path.size() < kMaxPathLength) {
-    TFmtNode* child = path.back()->ChildAtPoint(logical);
-    if (!child || child == path.back()) break;
-    path.push_back(child);
-  }
-  info.SetLeaf(path.back());
-  for (auto it = path.rbegin(); it != path.rend(); ++it) info.CollectNodeInfo(*it);
+  CNodePath path(root);
+  if (path.IsEmpty()) return;
+  path.MoveToPoint(logical);
+  info.SetLeaf(path.GetLeaf());
+  for (TFmtNode* node = path.GetLeaf(); node; node = path.PreviousNode()) info.CollectNodeInfo(node);
 }
 
 void CFmtScrollView::RefreshHoverFeedback() {

@@ -57,10 +57,11 @@ class CFmtScrollView : public CScrollView {
   // A client point in the view's logical units (the base has no mapping).
   virtual POINT PointToLogical(POINT device, CDC* dc = nullptr) { return device; }
 
-  // Fills the hit info for a logical point: the path of nodes from the
-  // tree's root down to the deepest node whose box holds the point (each
-  // level's child at the point), then every node of the path from the
-  // leaf up to the root is offered to the info.
+  // Fills the hit info for a logical point: a node path from the tree's
+  // root moves to the point (CNodePath::MoveToPoint), its leaf is the
+  // info's leaf, and every node of the path from the leaf up to the root
+  // is offered to the info. (The view's caret path takes this part once
+  // the views keep one.)
   virtual void HitTestAt(POINT logical, CHitTestInfo& info);
   // The hover feedback for the pointer where it is now; the arrow cursor
   // when the feedback set none.
