@@ -6,8 +6,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,16 +61,6 @@ std::string Joined(const std::vector<std::string>& lines) {
   return out;
 }
 
-// The pages a PostScript file holds.
-int PostScriptPages(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string s = text.str();
-  int n = 0;
-  for (size_t at = s.find("\n%%Page:"); at != std::string::npos; at = s.find("\n%%Page:", at + 1)) ++n;
-  return n;
-}
 
 // The text of the message boxes shown, in order.
 std::vector<std::string> BoxTexts() {
@@ -135,7 +123,7 @@ TEST_F(PrintTest, TheDialogsChoicesComeBackWithThePrintersContextAndBecomeTheDef
   ASSERT_GT(StartPage(pd.hDC), 0);
   ASSERT_GT(EndDoc(pd.hDC), 0);
   DeleteDC(pd.hDC);
-  EXPECT_EQ(PostScriptPages(output_), 1);
+  EXPECT_EQ(PostScriptPageCount(output_), 1);
   ASSERT_EQ(qv::ShownDialogs().size(), 1u);
   EXPECT_EQ(qv::ShownDialogs()[0].caption, "Print");
   // The default printer is what was chosen; asking for it shows nothing.
@@ -226,19 +214,19 @@ TEST_F(PrintTest, ThePrintCommandPreparesBeginsPrintsEachPageAndEnds) {
   PageView view;
   view.OnFilePrint();
   EXPECT_EQ(Joined(view.log), "prepare, begin, page 1, draw, page 2, draw, page 3, draw, end");
-  EXPECT_EQ(PostScriptPages(output_), 3);
+  EXPECT_EQ(PostScriptPageCount(output_), 3);
   // A range prints its pages; a view that does not know its pages prints one.
   AnswerPrint(dialogs, output_, "2", "3");
   view.log.clear();
   view.OnFilePrint();
   EXPECT_EQ(Joined(view.log), "prepare, begin, page 2, draw, page 3, draw, end");
-  EXPECT_EQ(PostScriptPages(output_), 2);
+  EXPECT_EQ(PostScriptPageCount(output_), 2);
   AnswerPrint(dialogs, output_);
   view.log.clear();
   view.pages = 0;
   view.OnFilePrint();
   EXPECT_EQ(Joined(view.log), "prepare, begin, page 1, draw, page 2, end");
-  EXPECT_EQ(PostScriptPages(output_), 1);
+  EXPECT_EQ(PostScriptPageCount(output_), 1);
 }
 
 // Cancelled, nothing happens; failed, the job is aborted (no file) and
@@ -300,7 +288,7 @@ TEST_F(PrintTest, DirectPrintingAndTheCommandsOfTheWindow) {
   std::filesystem::remove(output_);
   view.OnFilePrint(TRUE);
   EXPECT_EQ(qv::ShownDialogs().size(), 1u);
-  EXPECT_EQ(PostScriptPages(output_), 3);
+  EXPECT_EQ(PostScriptPageCount(output_), 3);
 
   HWND window = Make("view", nullptr, WS_POPUP, {0, 0, 200, 100});
   ASSERT_TRUE(view.SubclassWindow(window));
@@ -308,7 +296,7 @@ TEST_F(PrintTest, DirectPrintingAndTheCommandsOfTheWindow) {
   std::filesystem::remove(output_);
   SendMessage(window, WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
   EXPECT_EQ(view.log.back(), "end");
-  EXPECT_EQ(PostScriptPages(output_), 3);
+  EXPECT_EQ(PostScriptPageCount(output_), 3);
   AnswerPrint(dialogs, dir_ + "/none/out.ps");
   dialogs.Next();  // the message box
   SendMessage(window, WM_COMMAND, ID_FILE_PRINT, 0);

@@ -76,6 +76,12 @@ class ToolTipTest : public WindowTest {
     qv::AdvanceClock(milliseconds);
     qv::PumpMessages();
   }
+  // The pointer comes onto the tool from outside and rests there.
+  void EnterTool() {
+    Relay(WM_MOUSEMOVE, 400, 10);
+    Relay(WM_MOUSEMOVE, 10, 10);
+    Wait(1500);
+  }
   bool Shown() const { return IsWindowVisible(tip_) != 0; }
   std::string Text() const {
     char text[2048] = "";
@@ -170,17 +176,13 @@ TEST_F(ToolTipTest, APressDeactivationOrRemovalTakesTheTipAwayUntilItMayShowAgai
   Wait(5000);
   EXPECT_FALSE(Shown());
   SendMessage(tip_, TTM_ACTIVATE, TRUE, 0);
-  Relay(WM_MOUSEMOVE, 400, 10);
-  Relay(WM_MOUSEMOVE, 10, 10);
-  Wait(1500);
+  EnterTool();
   ASSERT_TRUE(Shown());
   SendMessage(tip_, TTM_ACTIVATE, FALSE, 0);
   EXPECT_FALSE(Shown());
   // Removing the tool ends its tip.
   SendMessage(tip_, TTM_ACTIVATE, TRUE, 0);
-  Relay(WM_MOUSEMOVE, 400, 10);
-  Relay(WM_MOUSEMOVE, 10, 10);
-  Wait(1500);
+  EnterTool();
   ASSERT_TRUE(Shown());
   TOOLINFOA ti{sizeof ti, TTF_IDISHWND, tool_, reinterpret_cast<UINT_PTR>(tool_), {}, nullptr, nullptr, 0};
   SendMessage(tip_, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
@@ -208,10 +210,7 @@ TEST_F(ToolTipTest, NeedTextAnswersAreReadWithinTheirBounds) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     g_answer = row.answer;
-    Relay(WM_MOUSEMOVE, 400, 10);
-    Wait(1000);
-    Relay(WM_MOUSEMOVE, 10, 10);
-    Wait(1500);
+    EnterTool();
     EXPECT_EQ(Shown(), !row.shown.empty());
     if (!row.shown.empty()) {
       EXPECT_EQ(Text(), row.shown);
@@ -299,9 +298,7 @@ TEST_F(ToolTipTest, WithoutAlwaysTipOnlyTheActiveWindowsToolsShowTips) {
   Wait(1500);
   EXPECT_FALSE(Shown());
   SetActiveWindow(tool_);
-  Relay(WM_MOUSEMOVE, 400, 10);
-  Relay(WM_MOUSEMOVE, 10, 10);
-  Wait(1500);
+  EnterTool();
   EXPECT_TRUE(Shown());
 }
 

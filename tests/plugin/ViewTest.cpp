@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -217,22 +215,7 @@ std::vector<std::string> g_status;
 void Status(NPP, const char* message) { g_status.push_back(message ? message : ""); }
 const char* Agent(NPP) { return "Mozilla/5.0 (X11; Linux) test"; }
 
-int PostScriptPages(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string s = text.str();
-  int n = 0;
-  for (size_t at = s.find("\n%%Page:"); at != std::string::npos; at = s.find("\n%%Page:", at + 1)) ++n;
-  return n;
-}
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class PlugInViewTest : public ::testing::Test {
  protected:
@@ -419,16 +402,16 @@ TEST_F(PlugInViewTest, AFullPagePrintsItsPagesAndTheScreenStaysAsItWas) {
   EXPECT_EQ(Log(),
             "print layout, layout printing, draw page 1 of 3, draw page 2 of 3, draw page 3 of 3, screen layout, "
             "layout screen");
-  EXPECT_EQ(PostScriptPages(output), 3);
+  EXPECT_EQ(PostScriptPageCount(output), 3);
   EXPECT_TRUE(qv::ShownDialogs().size() == 1u && qv::ShownDialogs()[0].caption == "Print");
   qv::PumpMessages();
   ASSERT_TRUE(qv::SaveWindowAreaAsPng(window_, after.c_str()));
-  EXPECT_EQ(ReadFile(before), ReadFile(after));
+  EXPECT_EQ(ReadWholeFile(before), ReadWholeFile(after));
   // A document that does not paginate prints as one page.
   g_printPages = 0;
   AnswerPrint(dialogs, output);
   funcs_.print(&npp_, &record);
-  EXPECT_EQ(PostScriptPages(output), 1);
+  EXPECT_EQ(PostScriptPageCount(output), 1);
 }
 
 // Cancelled, nothing is laid out or written; failed, the document goes back
@@ -467,19 +450,19 @@ TEST_F(PlugInViewTest, ThePrintCommandsOfTheWindowTakeTheSameRoad) {
     fs::remove(output);
     AnswerPrint(dialogs, output);
     SendMessage(window_, WM_COMMAND, command, 0);
-    EXPECT_EQ(PostScriptPages(output), 3);
+    EXPECT_EQ(PostScriptPageCount(output), 3);
   }
   const size_t shown = qv::ShownDialogs().size();
   fs::remove(output);
   SendMessage(window_, WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
-  EXPECT_EQ(PostScriptPages(output), 3);
+  EXPECT_EQ(PostScriptPageCount(output), 3);
   EXPECT_EQ(qv::ShownDialogs().size(), shown);
   // A browser asking for one copy without a dialog gets the default printer.
   fs::remove(output);
   NPPrint record = FullRecord();
   record.print.fullPrint.printOne = TRUE;
   funcs_.print(&npp_, &record);
-  EXPECT_EQ(PostScriptPages(output), 3);
+  EXPECT_EQ(PostScriptPageCount(output), 3);
   EXPECT_EQ(qv::ShownDialogs().size(), shown);
 }
 
