@@ -1,5 +1,7 @@
 // Device contexts and drawing objects: handles, selection, mapping modes,
 // attributes, saved states and printing surfaces.
+#include <sys/stat.h>
+
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
 
@@ -457,6 +459,15 @@ int EndPage(HDC h) {
 }
 
 namespace {
+// A failed or aborted job's file goes; only a plain file the job wrote is
+// removed, never a device or anything else the output named.
+void RemoveJobFile(DC* dc) {
+  struct stat st {};
+  if (!dc->outputPath.empty() && ::lstat(dc->outputPath.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    std::remove(dc->outputPath.c_str());
+  dc->outputPath.clear();
+}
+
 int FinishDoc(DC* dc) {
   if (!dc->inDoc) return SP_ERROR;
   if (dc->inPage) EndPage(H(dc));
@@ -476,7 +487,7 @@ int EndDoc(HDC h) {
   if (!dc->inDoc) return SP_ERROR;
   const int result = FinishDoc(dc);
   // A document that could not be written whole is not left half-written.
-  if (result == SP_ERROR) std::remove(dc->outputPath.c_str());
+  if (result == SP_ERROR) RemoveJobFile(dc);
   dc->outputPath.clear();
   return result;
 }
@@ -486,8 +497,7 @@ int AbortDoc(HDC h) {
   if (!dc || !dc->inDoc) return SP_ERROR;
   // An aborted job prints nothing: its half-written file goes.
   FinishDoc(dc);
-  std::remove(dc->outputPath.c_str());
-  dc->outputPath.clear();
+  RemoveJobFile(dc);
   Record(dc, "AbortDoc", "%s", "");
   return 1;
 }

@@ -76,9 +76,16 @@ POINT CQuorvexGenericView::PointToLogical(POINT device, CDC* dc) {
     return device;
   }
   if (!m_hWnd) return device;
-  CClientDC own(this);
-  OnPrepareDC(&own);
-  own.DPtoLP(&device);
+  // The drawing context keeps the context of the last pass, not this one,
+  // which goes at the end of the conversion.
+  TFmtContext_Win* context = GetFormatContext();
+  CDC* previous = context ? context->GetDC() : nullptr;
+  {
+    CClientDC own(this);
+    OnPrepareDC(&own);
+    own.DPtoLP(&device);
+  }
+  if (context) context->SetDC(previous);
   return device;
 }
 

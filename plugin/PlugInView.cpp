@@ -138,6 +138,9 @@ void CQuorvexPlugInView::PrintCommand(BOOL direct) {
   document->BeginPrinting();
   bool failed = false;
   try {
+    // What prints is what the window shows: a document not read yet (no
+    // paint came) is read first.
+    if (!document->IsLoaded()) document->LoadDocument();
     OnFilePrint(direct);
   } catch (CException* e) {
     e->Delete();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -578,6 +580,14 @@ TEST(GdiOutput, PrinterOutputFileAndAbortedDocuments) {
   EXPECT_FALSE(std::ifstream(path).good());
   EXPECT_EQ(dc.AbortDoc(), SP_ERROR);  // no document to abort
   EXPECT_EQ(dc.StartPage(), SP_ERROR);
+  // Only a plain file is removed: an output named through a link keeps the link.
+  const std::string target = dir + "/target.ps", link = dir + "/link.ps";
+  std::ofstream(target) << "x";
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  info.lpszOutput = link.c_str();
+  ASSERT_GT(dc.StartDoc(&info), 0);
+  EXPECT_GT(dc.AbortDoc(), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
   dc.DeleteDC();
   qvtest::RemoveTree(dir);
 }

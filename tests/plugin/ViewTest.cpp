@@ -128,7 +128,10 @@ class TTestTree : public IDocumentTree, public IFmtDocument {
   IFmtDocument* GetDocument() override { return this; }
   void SetUrl(const char* url) override { url_ = url ? url : ""; }
   CString GetUrl() const override { return url_; }
-  void ReadTeX(TTexTokenSource&) override { recompose_ = 3; }
+  void ReadTeX(TTexTokenSource&) override {
+    g_treeLog.push_back("read");
+    recompose_ = 3;
+  }
   void ClearSelection() override { g_treeLog.push_back("clear selection"); }
   int GetRecomposeMode() override { return recompose_; }
   int SetRecomposeMode(int mode) override {
@@ -464,6 +467,31 @@ TEST_F(PlugInViewTest, ThePrintCommandsOfTheWindowTakeTheSameRoad) {
   funcs_.print(&npp_, &record);
   EXPECT_EQ(PostScriptPageCount(output), 3);
   EXPECT_EQ(qv::ShownDialogs().size(), shown);
+}
+
+// Printed before its first paint, the document is read first.
+TEST_F(PlugInViewTest, ADocumentPrintedBeforeItsFirstPaintIsReadFirst) {
+  char type[] = "application/x-tex";
+  char name[] = "texdata";
+  char value[] = "x";
+  char* names[] = {name};
+  char* values[] = {value};
+  ASSERT_EQ(funcs_.newp(type, &npp_, NP_FULL, 1, names, values, nullptr), NPERR_NO_ERROR);
+  window_ = CreateWindowEx(0, "QvViewTestBrowser", "", WS_POPUP | WS_VISIBLE, 0, 0, 900, 300, nullptr, nullptr,
+                           nullptr, nullptr);
+  NPWindow w{};
+  w.window = window_;
+  ASSERT_EQ(funcs_.setwindow(&npp_, &w), NPERR_NO_ERROR);
+  g_treeLog.clear();
+  ScriptedDialogs dialogs;
+  const std::string output = dir_ + "/doc.ps";
+  AnswerPrint(dialogs, output);
+  NPPrint record = FullRecord();
+  funcs_.print(&npp_, &record);
+  const auto read = std::find(g_treeLog.begin(), g_treeLog.end(), "read");
+  const auto printing = std::find(g_treeLog.begin(), g_treeLog.end(), "print layout");
+  EXPECT_TRUE(read != g_treeLog.end() && read < printing) << Log();
+  EXPECT_EQ(PostScriptPageCount(output), 3);
 }
 
 // Before the instance has a window it has no view: nothing is printed, no
