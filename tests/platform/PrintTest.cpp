@@ -197,6 +197,18 @@ TEST_F(PrintTest, UnansweredOrBrokenRequestsEndWithoutAPrinter) {
   EXPECT_FALSE(PrintDlg(&small));
   EXPECT_EQ(CommDlgExtendedError(), CDERR_STRUCTSIZE);
   EXPECT_FALSE(PrintDlg(nullptr));
+  // Pages from 5 to 2: the last page is raised to the first.
+  ScriptedDialogs range;
+  range.Next().Do([](HWND d) {
+    char text[16];
+    GetDlgItemText(d, IDC_PRINT_TO, text, sizeof text);
+    EXPECT_STREQ(text, "5");
+  }).Press(IDCANCEL);
+  PRINTDLGA inverted = NewRequest(0);
+  inverted.nMinPage = 5;
+  inverted.nMaxPage = 2;
+  EXPECT_FALSE(PrintDlg(&inverted));
+  EXPECT_EQ(inverted.nMaxPage, 5);
   // Unterminated texts from the caller are cut inside their fields.
   ScriptedDialogs dialogs;
   dialogs.Next().Press(IDOK);

@@ -372,6 +372,24 @@ TEST_F(PlugInViewTest, TheTooltipAsksForTheNodesTextAndShowsAtMost79Characters) 
   EXPECT_STREQ(request.szText, "");
 }
 
+// A view that makes its own window (the views of pop-up texts) gets its
+// tooltip when the window is created.
+TEST_F(PlugInViewTest, AViewMakingItsOwnWindowMakesItsTooltip) {
+  class TPopupView : public CQuorvexGenericView {
+   public:
+    void OnDraw(CDC*) override {}
+  } view;
+  ASSERT_TRUE(view.CreateEx(0, nullptr, "popup", WS_POPUP | WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, 0));
+  const LONG_PTR cursor = GetClassLongPtr(view.m_hWnd, GCL_HCURSOR);
+  ASSERT_NE(view.GetToolTip().m_hWnd, nullptr);
+  EXPECT_EQ(::GetWindow(view.GetToolTip().m_hWnd, GW_OWNER), view.m_hWnd);
+  EXPECT_EQ(view.GetToolTip().GetDelayTime(TTDT_INITIAL), 1500);
+  EXPECT_EQ(cursor, 0);  // the view sets the cursor itself
+  // The class library's plain class (shared by its windows) gets its arrow back.
+  SetClassLongPtr(view.m_hWnd, GCL_HCURSOR, reinterpret_cast<LONG_PTR>(LoadCursor(nullptr, IDC_ARROW)));
+  view.DestroyWindow();
+}
+
 TEST_F(PlugInViewTest, RecomposeAndRedrawLaysOutAgainAndRefreshesTheHover) {
   CQuorvexPlugInView* view = Open();
   ASSERT_NE(view, nullptr);
@@ -536,12 +554,18 @@ TEST_F(PlugInViewTest, AnEmbeddedInstanceOutlinesItsRectangleOnTheBrowsersContex
     EXPECT_EQ(dc.CallsNamed("Rectangle"), std::vector<std::string>{r.call});
   }
   EXPECT_TRUE(g_treeLog.empty());
-  // A record without a printer's context, or with a forged one, draws nothing.
+  // A record without a printer's context, or with a forged one, draws
+  // nothing; a record of an unknown mode does nothing.
   NPPrint record{};
   record.mode = NP_EMBED;
   funcs_.print(&npp_, &record);
   record.print.embedPrint.platformPrint = reinterpret_cast<void*>(uintptr_t(0x4242));
   funcs_.print(&npp_, &record);
+  RecordingDC dc;
+  record.mode = 7;
+  record.print.embedPrint.platformPrint = dc.GetSafeHdc();
+  funcs_.print(&npp_, &record);
+  EXPECT_TRUE(dc.Calls().empty());
   EXPECT_TRUE(qv::ShownDialogs().empty());
 }
 
