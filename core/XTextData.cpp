@@ -63,6 +63,14 @@ void XTextData::CheckRebuildAllowed() {
 }
 
 void XTextData::ChangeText(const CString& text) {
+  if (m_parts.size() == 1) {
+    auto* keeper = dynamic_cast<XDomNode*>(GetOuterOf(m_parts.front()));
+    if (keeper && keeper->KeepsOwnText()) {
+      m_parts.front()->SetNodeValueImpl(text);
+      RecomputeText();
+      return;
+    }
+  }
   CheckRebuildAllowed();
   m_text = text;
   RebuildInNamespace();
@@ -148,14 +156,23 @@ void XTextData::DeleteAllParts() {
 
 void XTextData::RecomputeText() {
   CString text;
-  for (XCharacterData* part : m_parts) text += part->getData();
+  // Each part's own text: through its facade a part would ask its outer,
+  // which may answer with this very node's text.
+  for (XCharacterData* part : m_parts) text += part->DataImpl();
   m_text = text;
 }
 
 void XTextData::MoveToNamespace(const char* nameSpace) {
   if (nameSpace == m_namespace) return;
+  const char* previous = m_namespace;
   m_namespace = nameSpace;
-  RebuildInNamespace();
+  try {
+    RebuildInNamespace();
+  } catch (...) {
+    // A parent that refused the rebuild left the parts as they were.
+    m_namespace = previous;
+    throw;
+  }
 }
 
 void XTextData::RebuildInNamespace() {
