@@ -88,6 +88,8 @@ void XTextData::ReplaceDataImpl(int offset, int count, const char* arg) {
   ChangeText(Replaced(offset, count, arg));
 }
 
+const char* XTextData::GetNamespaceName() { return m_namespace ? m_namespace : XCharacterData::GetNamespaceName(); }
+
 XDomNode* XTextData::PreviousSiblingImpl() {
   if (m_parts.empty()) return XCharacterData::PreviousSiblingImpl();
   return m_parts.front()->PreviousSiblingImpl();

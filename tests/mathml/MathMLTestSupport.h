@@ -17,21 +17,14 @@ namespace qvtest {
 
 class MathMLFixture : public ::testing::Test {
  protected:
-  void TearDown() override {
-    for (TMmlNode* node : owned_) TMmlNode::DeleteNode(node);
-    owned_.clear();
-    document_.reset();
-  }
+  void TearDown() override { document_.reset(); }
 
-  // The root of the text, taken off the document's list as a caller does;
-  // the fixture deletes it.
-  TMmlNode* Read(const std::string& text) {
-    TMmlNode* root = ParseInlineMathML(document_.get(), text.c_str());
-    return Own(root);
-  }
+  // The root of the text. It stays a detached node of the document, which
+  // deletes it unless a test puts it into a tree.
+  TMmlNode* Read(const std::string& text) { return Own(ParseInlineMathML(document_.get(), text.c_str())); }
+  // The node becomes a detached node of the document (if it is not one).
   TMmlNode* Own(TMmlNode* node) {
-    if (node && node->Impl()->GetOwnerDocumentField()) document_->RemoveDetachedNode(node->GetInterface());
-    owned_.push_back(node);
+    if (node && !node->Impl()->GetOwnerDocumentField()) document_->AddDetachedNode(node->GetInterface());
     return node;
   }
   // The error lists shown so far, one string per list.
@@ -43,7 +36,6 @@ class MathMLFixture : public ::testing::Test {
 
   RecordingParseErrorUi ui_;
   std::unique_ptr<XDocument> document_ = std::make_unique<XDocument>();
-  std::vector<TMmlNode*> owned_;
 };
 
 }  // namespace qvtest
