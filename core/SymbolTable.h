@@ -6,6 +6,9 @@
 // global table on lookups.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "core/ObLists.h"
 #include "platform/CObject.h"
 
@@ -72,15 +75,30 @@ class TSymbolTable : public CObject {
   TSymbolTable* GetParent() const { return m_parent; }
 
   // The ELF hash taken over the bytes as signed chars (bytes 0x80-0xFF add
-  // a negative amount), as the table has always hashed.
+  // a negative amount), as the table has always hashed. It chooses an
+  // entry's bucket, and so the order in which the table is destroyed.
   static unsigned Hash(const char* text);
 
  private:
+  // The buckets fix the order of the entries; lookups go through an index
+  // that grows with the table (open addressing, at most half full), so a
+  // lookup takes the same time for any number of names, where a walk of a
+  // fixed number of buckets grows with the names.
+  struct IndexSlot {
+    uint64_t hash;
+    TIdAndPropertyList* entry;  // null for a free slot
+  };
+  static uint64_t IndexHash(const char* text);
+  void AddToIndex(uint64_t hash, TIdAndPropertyList* entry);
+  void GrowIndex();
+
   unsigned m_bucketCount;
   CObList* m_buckets;
   TSymbolTable* m_parent;
   const char* m_cachedText = nullptr;
   TIdAndPropertyList* m_cachedEntry = nullptr;
+  std::vector<IndexSlot> m_index;
+  size_t m_entryCount = 0;
 };
 
 // The global table (701 buckets, no parent).

@@ -59,6 +59,8 @@ class XTextData : public XCharacterData {
   void RebuildInNamespace();
 
  private:
+  // Whether the parent's child list shows this text itself.
+  bool ListedByParent();
   // Raises -7 when a rebuild would have to swap the node out of a parent
   // that allows no child edit; run before any text changes.
   void CheckRebuildAllowed();

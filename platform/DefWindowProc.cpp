@@ -162,7 +162,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_SETTEXT:
       w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-      if (!w->parent) w->ncDirty = true;
+      if (!w->parent) {
+        w->ncDirty = true;
+        x11::TopLevelRenamed(hwnd);
+      }
       return TRUE;
     case WM_GETTEXT: {
       auto* buffer = reinterpret_cast<LPSTR>(lParam);

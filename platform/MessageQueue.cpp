@@ -129,6 +129,17 @@ bool NextMessage(MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
 
 constexpr int kBusyLimit = 1000;
 
+// How long until the next timer on the system clock is due; -1 when there
+// is none (or the clock is the tests' manual one, which waiting cannot move).
+int MillisecondsToNextTimer() {
+  QueueState& q = Q();
+  if (q.manualClock || q.timers.empty()) return -1;
+  DWORD now = Now();
+  DWORD wait = 0x7FFFFFFF;
+  for (const Timer& t : q.timers) wait = std::min<DWORD>(wait, IsDue(t.due, now) ? 0 : t.due - now);
+  return int(wait);
+}
+
 bool PreTranslate(MSG* msg) {
   PreTranslateHook hook = Q().preTranslate;
   return hook && hook(msg);
@@ -251,6 +262,11 @@ INT_PTR RunModalLoop(HWND dialog) {
       continue;
     }
     busy = 0;
+    // A dialog on the display waits for the person.
+    if (x11::IsPresented(dialog)) {
+      x11::WaitForEvents(MillisecondsToNextTimer());
+      continue;
+    }
     if (DriverTurn(dialog, record, turn++)) continue;
     // Neither the driver nor the default answer ended the dialog: nothing
     // may wait for a person, so it ends as cancelled.
@@ -342,13 +358,15 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   if (!msg) return -1;
   for (;;) {
     if (PeekMessage(msg, hwnd, filterMin, filterMax, PM_REMOVE)) return msg->message != WM_QUIT;
-    // Only a timer on the system clock is worth waiting for: it comes
-    // without anyone acting. Anything else would wait for a person.
-    QueueState& q = Q();
-    if (q.manualClock || q.timers.empty()) break;
-    DWORD now = Now();
-    DWORD wait = 0xFFFFFFFF;
-    for (const Timer& t : q.timers) wait = std::min<DWORD>(wait, IsDue(t.due, now) ? 0 : t.due - now);
+    const int wait = MillisecondsToNextTimer();
+    // With a display, the person's input and the timers are waited for.
+    if (x11::IsOpen()) {
+      x11::WaitForEvents(wait);
+      continue;
+    }
+    // Headless, only a timer on the system clock is worth waiting for: it
+    // comes without anyone acting. Anything else would wait for a person.
+    if (wait < 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(wait));
   }
   *msg = Make(nullptr, WM_QUIT, 0, 0);

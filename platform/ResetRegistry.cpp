@@ -1,5 +1,7 @@
 #include "platform/ResetRegistry.h"
 
+#include <dlfcn.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,21 +11,34 @@ namespace {
 struct Entry {
   std::string name;
   std::function<void()> reset;
+  const void* module;  // load address of the module that registered it
 };
 std::vector<Entry>& Entries() {
-  static std::vector<Entry> entries;
-  return entries;
+  // Never destroyed: libraries unloaded as the process ends take their
+  // resets out after the program's static objects are gone.
+  static auto* entries = new std::vector<Entry>;
+  return *entries;
 }
-}  // namespace
 
-void RegisterReset(const char* name, std::function<void()> reset) {
+const void* ModuleOf(const void* address) {
+  Dl_info info{};
+  return address && ::dladdr(address, &info) ? info.dli_fbase : nullptr;
+}
+
+void Register(const char* name, std::function<void()> reset, const void* module) {
   for (Entry& e : Entries()) {
     if (e.name == name) {
       e.reset = std::move(reset);
+      e.module = module;
       return;
     }
   }
-  Entries().push_back({name, std::move(reset)});
+  Entries().push_back({name, std::move(reset), module});
+}
+}  // namespace
+
+__attribute__((noinline)) void RegisterReset(const char* name, std::function<void()> reset) {
+  Register(name, std::move(reset), ModuleOf(__builtin_return_address(0)));
 }
 
 void UnregisterReset(const char* name) {
@@ -41,6 +56,20 @@ void RunAllResets() {
   std::vector<Entry> copy = Entries();
   for (auto it = copy.rbegin(); it != copy.rend(); ++it)
     if (it->reset) it->reset();
+}
+
+void RunModuleResets(const void* anchor) {
+  const void* module = ModuleOf(anchor);
+  if (!module) return;
+  std::vector<Entry> copy = Entries();
+  for (auto it = copy.rbegin(); it != copy.rend(); ++it)
+    if (it->module == module && it->reset) it->reset();
+}
+
+void UnregisterModuleResets(const void* anchor) {
+  const void* module = ModuleOf(anchor);
+  if (!module) return;
+  std::erase_if(Entries(), [&](const Entry& e) { return e.module == module; });
 }
 
 }  // namespace qv

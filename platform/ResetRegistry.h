@@ -1,6 +1,12 @@
 // One registry of the resets of process-wide state. A second start of the
 // plug-in in the same process and every test fixture run them, so state
 // such as symbol tables, registries and caches starts afresh.
+//
+// Each reset belongs to the loaded module (program or shared library) whose
+// code registered it. A library that the host may unload runs only its own
+// resets when it exits, and takes them out of the registry when it is
+// unloaded, so that no reset of one module runs the code of another, or
+// code that is gone.
 #pragma once
 
 #include <functional>
@@ -13,5 +19,11 @@ namespace qv {
 void RegisterReset(const char* name, std::function<void()> reset);
 void UnregisterReset(const char* name);
 void RunAllResets();
+
+// The resets registered by code of the module that holds the address (a
+// function or object of that module): run newest first, or taken out of the
+// registry.
+void RunModuleResets(const void* anchor);
+void UnregisterModuleResets(const void* anchor);
 
 }  // namespace qv

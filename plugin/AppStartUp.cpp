@@ -109,7 +109,9 @@ void AppExit() {
   GetFontTable()->ReleaseFontTable();
   DestroyGlobalSymbolTable();
   DeleteFontObjects();
-  RunAllResets();
+  // Only the resets of this library's own code: a host's windows and state
+  // stay, and nothing of the plug-in is left to run after it is unloaded.
+  RunModuleResets(reinterpret_cast<const void*>(&AppExit));
   g_started = false;
 }
 
