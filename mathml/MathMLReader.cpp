@@ -73,24 +73,18 @@ void MathMLBuilder::PopLevel() {
   }
 }
 
+// The builder makes its elements through the class registry, as the
+// document's factory does, but keeps them off the document's list of
+// detached nodes: the stack owns them until their parent takes them, and
+// only the root joins the list at the end.
 TMmlElementNode* MathMLBuilder::CreateElement(const char* name) {
   if (!name) return nullptr;
-  if (m_document) {
-    // Only names of the MathML namespace: a prefix of another namespace
-    // would make a node of another tree.
-    if (m_document->NamespaceOfQualifiedName(name) != g_atomMathML) return nullptr;
-    QVDomNode* made = m_document->createElement(name);
-    auto* element = CheckedCast<TMmlElementNode>(MathMLNodeOfInterface(made));
-    if (!element && made) {
-      // A node of the namespace that is no element: not kept.
-      m_document->RemoveDetachedNode(made);
-      if (TMmlNode* node = MathMLNodeOfInterface(made)) TMmlNode::DeleteNode(node);
-    }
-    return element;
-  }
-  // Without a document the default namespace is MathML's.
+  // Only names of the MathML namespace: a prefix of another namespace
+  // would make a node of another tree.
   const char* colon = std::strchr(name, ':');
-  if (colon && XDocument::MapPrefixToNamespace(std::string(name, colon).c_str()) != g_atomMathML) return nullptr;
+  const char* nameSpace =
+      colon ? XDocument::MapPrefixToNamespace(std::string(name, colon).c_str()) : g_atomMathML;
+  if (nameSpace != g_atomMathML) return nullptr;
   const char* local = LocalNameOf(name);
   XObject* made = CreateNodeByElement(QV_DOM_ELEMENT_NODE, g_atomMathML, local, local);
   auto* element = CheckedCast<TMmlElementNode>(made);
@@ -132,8 +126,6 @@ void MathMLBuilder::endElement(const char*) {
     m_stack[i] = nullptr;
     if (!child) continue;
     element->AddChild(child);
-    if (XDocument* document = child->Impl()->GetOwnerDocumentField())
-      document->RemoveDetachedNode(child->GetInterface());
   }
   PopLevel();
   if (!CheckedCast<TMmlTokenNode>(element)) return;
@@ -167,6 +159,7 @@ void MathMLBuilder::endDocument() {
   if (m_document) m_document->SetNamespace(m_savedNamespace);
   if (!m_root) m_root = MakeErrorElement("Missing MathML root element");
   m_root->Normalize();
+  if (m_document) m_document->AddDetachedNode(m_root->GetInterface());
 }
 
 TMmlNode* ParseMathMLStream(XDocument* document, std::unique_ptr<TXmlInputSource> input) {
@@ -180,7 +173,10 @@ TMmlNode* ParseMathMLStream(XDocument* document, std::unique_ptr<TXmlInputSource
     ShowCollectedParseErrors();
   }
   TMmlNode* root = builder.TakeRoot();
-  return root ? root : MakeErrorElement("Missing MathML root element");
+  if (root) return root;
+  root = MakeErrorElement("Missing MathML root element");
+  if (document) document->AddDetachedNode(root->GetInterface());
+  return root;
 }
 
 TMmlNode* ParseInlineMathML(XDocument* document, const char* text) {

@@ -20,8 +20,8 @@ class XDocument;
 
 class MathMLBuilder : public THandlerBase {
  public:
-  // The document makes the elements and keeps them on its list of detached
-  // nodes until they are attached; without one the registry makes them.
+  // The elements are made in the document's MathML namespace; the root
+  // becomes a detached node of the document (when there is one).
   explicit MathMLBuilder(XDocument* document);
   // Deletes a root not taken and whatever is still on the stack.
   ~MathMLBuilder() override;
@@ -34,8 +34,8 @@ class MathMLBuilder : public THandlerBase {
   void endElement(const char* name) override;
   void characters(const char* ch, int start, int length) override;
 
-  // The finished root; the caller owns it (it is still on the document's
-  // list of detached nodes when the document made it).
+  // The finished root; the caller owns it (it is on the document's list of
+  // detached nodes, when there is a document, until the caller takes it).
   TMmlNode* TakeRoot();
 
  private:
@@ -60,8 +60,8 @@ class MathMLBuilder : public THandlerBase {
 
 // Parses the input with a MathMLBuilder: the parse-error mode is 2
 // (collect) for the parse, the collected errors are shown in one list at
-// its end, and the user's mode is restored. Returns the root (never null);
-// the caller owns it.
+// its end, and the user's mode is restored. Returns the root (never null),
+// a detached node of the document when there is one.
 TMmlNode* ParseMathMLStream(XDocument* document, std::unique_ptr<TXmlInputSource> input);
 // The same over a text, under the source name "Inline MathML".
 TMmlNode* ParseInlineMathML(XDocument* document, const char* text);
