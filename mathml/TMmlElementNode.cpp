@@ -17,28 +17,9 @@ IMPLEMENT_XTYPE(TMmlTokenNode)
 
 namespace {
 
-TMmlElementNode* Elt(QVDomNode* self) { return xdom::SelfAs<TMmlElementNode>(self); }
-
 // The child edits let the element refuse a new child before anything
-// changes (the facade takes the child out of its old parent first).
-constexpr QVDomElementTable MakeElementTable() {
-  QVDomElementTable t = xdom::ElementEntries<TMmlElementNode>();
-  t.node.insertBefore = [](QVDomNode* s, QVDomNode* newChild, QVDomNode* refChild) {
-    if (newChild != refChild) Elt(s)->CheckNewChild(newChild);
-    return xdom::InsertBefore(s, newChild, refChild);
-  };
-  t.node.replaceChild = [](QVDomNode* s, QVDomNode* newChild, QVDomNode* oldChild) {
-    if (newChild != oldChild) Elt(s)->CheckNewChild(newChild);
-    return xdom::ReplaceChild(s, newChild, oldChild);
-  };
-  t.node.appendChild = [](QVDomNode* s, QVDomNode* newChild) {
-    Elt(s)->CheckNewChild(newChild);
-    return xdom::AppendChild(s, newChild);
-  };
-  return t;
-}
-
-constexpr QVDomElementTable kElementTable = MakeElementTable();
+// changes.
+constexpr QVDomElementTable kElementTable = xdom::CheckedElementEntries<TMmlElementNode>();
 
 XObject* CreateNamedElement(const void* name) { return new TMmlElementNode(static_cast<const char*>(name)); }
 
