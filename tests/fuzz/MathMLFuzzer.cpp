@@ -8,6 +8,7 @@
 #include "core/ParseErrors.h"
 #include "core/SymbolTable.h"
 #include "core/TXmlParser.h"
+#include "core/XDocument.h"
 #include "core/XType.h"
 #include "mathml/MathMLReader.h"
 #include "mathml/MathMLRegistration.h"
