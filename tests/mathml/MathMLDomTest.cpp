@@ -6,6 +6,7 @@
 
 #include "core/XText.h"
 #include "core/XType.h"
+#include "mathml/MathMLAttributes.h"
 #include "mathml/TMmlCharacterData.h"
 #include "mathml/TMmlElementNode.h"
 #include "mathml/TMmlLayoutNodes.h"
@@ -302,6 +303,32 @@ TEST_F(MathMLDom, MathMLTextOfOneNamespaceIsRebuiltFromAPlainText) {
   EXPECT_EQ(Str(T(word)->characterData.getData(word)), "abcd");
   EXPECT_EQ(text->GetPartCount(), 1);
   EXPECT_EQ(document_->GetDetachedNodes()->getLength(), detached);
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST(MathMLAttributeValues, WholeItemsOfTheAllowedList) {
+  const char* closure = "|open|closed|open-closed|closed-open|";
+  const char* nargs = "|nary|*N*";
+  const struct {
+    const char* allowed;
+    const char* value;
+    bool accepted;
+  } cases[] = {
+      {closure, "closed", true},  {closure, "open-closed", true}, {closure, "losed", false},
+      {closure, "", false},       {closure, "open|closed", false}, {closure, "|open|", false},
+      {nargs, "nary", true},      {nargs, "12", true},             {nargs, "", true},
+      {nargs, "1a", false},       {nargs, "*N*", false},           {"*C*", "", true},
+      {"*C*", "x|y", true},       {nullptr, "x", true},            {closure, nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.allowed ? c.allowed : "(null)") + " " + (c.value ? c.value : "(null)"));
+    EXPECT_EQ(IsAllowedAttributeValue(c.allowed, c.value), c.accepted);
+  }
 }
 
 }  // namespace
