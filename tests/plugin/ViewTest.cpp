@@ -75,18 +75,21 @@ class THoverHolder : public TFmtElementNode {
 };
 
 // Stand in for the link and note classes, which register under these names.
+template <class T>
+void DescribeStandIn(XType& t, const char* className) {
+  t.SetClassName(className);
+  t.SetFunctions(&XType::CreateObject<T>, &xdom::ToOwnInterface<TFmtNode>, &xdom::FromOwnInterface);
+  t.AddBaseType(&TFmtNode::classType);
+  t.RegisterOwnNames();
+}
+
 class TTestLink : public THoverNode {
   DECLARE_XTYPE(TTestLink)
  public:
   TTestLink() : THoverNode("Go to the second section", "") {}
 };
 IMPLEMENT_XTYPE(TTestLink)
-void TTestLink::RegisterType(XType& t) {
-  t.SetClassName("TFmtLinkNode");
-  t.SetFunctions(&XType::CreateObject<TTestLink>, &xdom::ToOwnInterface<TFmtNode>, &xdom::FromOwnInterface);
-  t.AddBaseType(&TFmtNode::classType);
-  t.RegisterOwnNames();
-}
+void TTestLink::RegisterType(XType& t) { DescribeStandIn<TTestLink>(t, "TFmtLinkNode"); }
 
 class TTestNote : public THoverNode {
   DECLARE_XTYPE(TTestNote)
@@ -94,12 +97,7 @@ class TTestNote : public THoverNode {
   TTestNote() : THoverNode("", "") {}
 };
 IMPLEMENT_XTYPE(TTestNote)
-void TTestNote::RegisterType(XType& t) {
-  t.SetClassName("TFmtNoteNode");
-  t.SetFunctions(&XType::CreateObject<TTestNote>, &xdom::ToOwnInterface<TFmtNode>, &xdom::FromOwnInterface);
-  t.AddBaseType(&TFmtNode::classType);
-  t.RegisterOwnNames();
-}
+void TTestNote::RegisterType(XType& t) { DescribeStandIn<TTestNote>(t, "TFmtNoteNode"); }
 
 const std::string kLongTip(100, 't');
 
