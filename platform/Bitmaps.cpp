@@ -53,10 +53,6 @@ struct Pixels {
   unsigned char* data = nullptr;
   int width = 0, height = 0, stride = 0;
   int ox = 0, oy = 0;
-  bool Has(int x, int y) const { return x + ox >= 0 && y + oy >= 0 && x + ox < width && y + oy < height; }
-  uint32_t At(int x, int y) const {
-    return reinterpret_cast<const uint32_t*>(data + size_t(y + oy) * size_t(stride))[x + ox] & 0xFFFFFF;
-  }
 };
 
 bool RawPixels(DC* dc, Pixels* p) {
@@ -337,18 +333,29 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
   unsigned char* out = cairo_image_surface_get_data(result);
   unsigned char* mask = cairo_image_surface_get_data(keep);
   int outStride = cairo_image_surface_get_stride(result), maskStride = cairo_image_surface_get_stride(keep);
+  // The source column of each destination column, once for all rows.
+  std::vector<int> sourceX(static_cast<size_t>(w));
+  for (int i = 0; i < w; ++i) sourceX[size_t(i)] = sr.left + int(int64_t(i) * sw / w);
   for (int j = 0; j < hgt; ++j) {
     auto* row = reinterpret_cast<uint32_t*>(out + size_t(j) * size_t(outStride));
+    unsigned char* keepRow = mask + size_t(j) * size_t(maskStride);
+    int sy = sr.top + int(int64_t(j) * sh / hgt) + sp.oy;
+    int dy = d.top + j + dp.oy;
+    if (sy < 0 || sy >= sp.height) continue;
+    const auto* srcRow = reinterpret_cast<const uint32_t*>(sp.data + size_t(sy) * size_t(sp.stride));
+    const uint32_t* destRow = destReadable && dy >= 0 && dy < dp.height
+                                  ? reinterpret_cast<const uint32_t*>(dp.data + size_t(dy) * size_t(dp.stride))
+                                  : nullptr;
     for (int i = 0; i < w; ++i) {
-      int sx = sr.left + int(int64_t(i) * sw / w), sy = sr.top + int(int64_t(j) * sh / hgt);
-      int dx = d.left + i, dy = d.top + j;
-      if (!sp.Has(sx, sy)) continue;
-      uint32_t sv = sp.At(sx, sy);
+      int sx = sourceX[size_t(i)] + sp.ox;
+      if (sx < 0 || sx >= sp.width) continue;
+      uint32_t sv = srcRow[sx] & 0xFFFFFF;
       if (srcMono && !destMono) sv = sv ? destBack : destText;
       if (!srcMono && destMono) sv = sv == srcBack ? kWhite : 0;
-      uint32_t dv = destReadable && dp.Has(dx, dy) ? dp.At(dx, dy) : kWhite;
+      int dx = d.left + i + dp.ox;
+      uint32_t dv = destRow && dx >= 0 && dx < dp.width ? destRow[dx] & 0xFFFFFF : kWhite;
       row[i] = Combine(rop, dv, sv) & 0xFFFFFF;
-      mask[size_t(j) * size_t(maskStride) + size_t(i)] = 0xFF;
+      keepRow[i] = 0xFF;
     }
   }
   cairo_surface_mark_dirty(result);

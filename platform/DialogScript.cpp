@@ -21,6 +21,7 @@ constexpr int kMaxScriptBytes = 16 << 20;
 
 struct Installed {
   std::unique_ptr<DialogScript> script;
+  DialogScript* active = nullptr;  // the script answering now, installed or a test's
   std::FILE* log = nullptr;
   std::function<void(const std::string&)> failure;
   bool registered = false;
@@ -132,6 +133,13 @@ void Fail(const std::string& message, const ShownDialog* cancelled = nullptr) {
   std::fprintf(stderr, "script: %s\n", message.c_str());
   std::fflush(stderr);
   std::_Exit(3);
+}
+
+// Every modal window's close goes to the transcript and the script.
+void OnModalClosed(const ShownDialog& closing) {
+  Installed& i = I();
+  if (i.active) i.active->Closed(closing);
+  WriteTranscript(closing);
 }
 
 void WriteTranscript(const ShownDialog& closing) {
@@ -265,10 +273,18 @@ bool ParseDialogScript(std::string_view text, std::vector<ScriptBlock>* blocks, 
 
 DialogScript::DialogScript(std::vector<ScriptBlock> blocks) : blocks_(std::move(blocks)), previous_(GetDialogDriver()) {
   SetDialogDriver(this);
+  I().active = this;
+  SetModalClosedObserver(OnModalClosed);
 }
 
 DialogScript::~DialogScript() {
   if (GetDialogDriver() == this) SetDialogDriver(previous_);
+  if (I().active == this) I().active = nullptr;
+}
+
+void DialogScript::Closed(const ShownDialog& closing) {
+  if (RunningFor(closing.hwnd) || taken_ >= blocks_.size()) return;
+  if (Names(blocks_[taken_], closing)) ++taken_;
 }
 
 DialogScript::Running* DialogScript::RunningFor(HWND dialog) {
@@ -377,11 +393,10 @@ bool StartDialogTranscript(const char* path) {
   Installed& i = I();
   if (i.log) std::fclose(i.log);
   i.log = nullptr;
-  SetModalClosedObserver(nullptr);
   if (!path || !*path) return true;
   i.log = std::fopen(path, "w");
   if (!i.log) return false;
-  SetModalClosedObserver(WriteTranscript);
+  SetModalClosedObserver(OnModalClosed);
   return true;
 }
 

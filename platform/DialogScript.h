@@ -16,7 +16,9 @@
 //
 // Each time a window waits, it runs the next step of its block; when its
 // block is done and it still waits, it takes the next block, which must
-// name it. While work of another thread is in flight a window takes a
+// name it. A window that closes without ever waiting (a splash window
+// whose timer fell due at once) passes over the next block when that
+// names it. While work of another thread is in flight a window takes a
 // block only if it names it. After the last block windows get the default
 // answer. A window that meets a block naming another is cancelled,
 // "script: expected A, got B" goes to standard error and the program ends
@@ -65,6 +67,8 @@ class DialogScript : public DialogDriver {
   DialogScript& operator=(const DialogScript&) = delete;
 
   bool Answer(HWND dialog, const ShownDialog& shown) override;
+  // A modal window closes.
+  void Closed(const ShownDialog& closing);
   // Blocks not taken yet.
   size_t RemainingBlocks() const { return blocks_.size() - taken_; }
 

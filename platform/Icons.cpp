@@ -4,12 +4,14 @@
 
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/Bitmaps.h"
 #include "platform/CWnd.h"
 #include "platform/GdiInternal.h"
+#include "platform/ResetRegistry.h"
 #include "platform/Resources.h"
 
 namespace qv {
@@ -24,9 +26,34 @@ struct Icon {
   bool stock = false;
 };
 
+void DestroyAll();
+
+// Kept for the whole process (never destroyed at exit, so the icons stay
+// reachable); the reset registry frees the icons loaded from resources.
 std::unordered_set<const Icon*>& Live() {
-  static std::unordered_set<const Icon*> live;
-  return live;
+  static auto* live = [] {
+    auto* set = new std::unordered_set<const Icon*>;
+    RegisterReset("platform.icons", DestroyAll);
+    return set;
+  }();
+  return *live;
+}
+
+std::unordered_map<HRSRC, HICON>& Loaded() {
+  static auto* loaded = new std::unordered_map<HRSRC, HICON>;
+  return *loaded;
+}
+
+void DestroyAll() {
+  for (auto it = Live().begin(); it != Live().end();) {
+    if ((*it)->stock) {
+      ++it;
+      continue;
+    }
+    delete *it;
+    it = Live().erase(it);
+  }
+  Loaded().clear();
 }
 
 Icon* Find(HICON h) {
@@ -130,19 +157,25 @@ bool GetIconSize(HICON h, int* width, int* height) {
 
 }  // namespace qv
 
+// An icon resource is decoded once: loading it again answers the same
+// handle, as the system shares the icons it loads from resources.
 HICON LoadIcon(HINSTANCE module, LPCSTR name) {
   if (!module) return qv::ResourceNumber(name) == qv::kApplicationIcon ? qv::ApplicationIcon() : nullptr;
   HRSRC resource = FindResource(module, name, RT_ICON);
   if (!resource) return nullptr;
+  HICON& loaded = qv::Loaded()[resource];
+  if (qv::Find(loaded)) return loaded;
   auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(module, resource)));
   auto icon = qv::DecodeIconFile(bytes, SizeofResource(module, resource));
-  return icon ? qv::Keep(std::move(icon)) : nullptr;
+  loaded = icon ? qv::Keep(std::move(icon)) : nullptr;
+  return loaded;
 }
 
 BOOL DestroyIcon(HICON h) {
   qv::Icon* icon = qv::Find(h);
   if (!icon || icon->stock) return FALSE;
   qv::Live().erase(icon);
+  std::erase_if(qv::Loaded(), [h](const auto& entry) { return entry.second == h; });
   delete icon;
   return TRUE;
 }

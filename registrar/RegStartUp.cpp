@@ -5,10 +5,14 @@
 #include "registrar/BrandProfile.h"
 #include "registrar/CountryProfile.h"
 #include "registrar/LanguageProfile.h"
+#include "registrar/ProductFile.h"
 #include "registrar/RegistrationData.h"
+#include "registrar/SystemInfo.h"
+#include "registrar/Wizard.h"
 
 bool QvAddStringTables_qvregistrar();
 bool QvAddDialogTemplates_qvregistrar();
+bool QvAddBinaryResources_qvregistrar();
 
 namespace {
 bool g_started = false;
@@ -20,13 +24,17 @@ void RegStartUp() {
   qv::RegisterReset("registrar start-up", [] { g_started = false; });
   bool ok = QvAddStringTables_qvregistrar();
   ok = QvAddDialogTemplates_qvregistrar() && ok;
+  ok = QvAddBinaryResources_qvregistrar() && ok;
   ASSERT(ok);
   (void)ok;
   GetBrandProfile();
+  InstallWizard();
 }
 
 void CleanupSingletons() {
   DeleteRegistrationData();
+  DeleteSystemInfo();
+  DeleteProductFile();
   ReleaseBrandProfile();
   ReleaseLanguageProfile();
   ReleaseCountryProfiles();

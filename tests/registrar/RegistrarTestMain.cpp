@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/CWnd.h"
+#include "platform/PhysicalMemory.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ResetRegistry.h"
 #include "registrar/RegOutput.h"
@@ -51,6 +52,8 @@ class FreshStart : public ::testing::EmptyTestEventListener {
     reg::SetOutputSinkForTest([](std::string_view text) { g_output.append(text); });
     RegStartUp();
     AfxSetAppName("registrar");
+    // No test reads the machine's own firmware tables.
+    qv::SetPhysicalMemorySource(qv::PhysicalMemorySource::None);
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     CleanupSingletons();
