@@ -176,6 +176,21 @@ void TypeChar(HWND hwnd, ComboState* s, char c) {
   if (found != CB_ERR) Choose(hwnd, s, int(found));
 }
 
+// A drop-down list's window is as high as its closed box: the template's
+// height is that of the list when it drops, which the layer never shows.
+void FitClosedHeight(HWND hwnd, HFONT font) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font && GetObjectType(font) == OBJ_FONT ? font : DialogFont());
+  TEXTMETRICA tm{};
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  int height = std::max<int>(tm.tmHeight, 1) + 8;
+  if (r.bottom - r.top != height) SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, height, SWP_NOMOVE | SWP_NOZORDER);
+}
+
 void Paint(HWND hwnd) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
@@ -222,6 +237,13 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_CREATE:
+      FitClosedHeight(hwnd, nullptr);
+      return 0;
+    case WM_SETFONT:
+      DefWindowProc(hwnd, message, wParam, lParam);
+      FitClosedHeight(hwnd, reinterpret_cast<HFONT>(wParam));
+      return 0;
     case CB_ADDSTRING: {
       size_t at = s->entries.size();
       if (StyleOf(hwnd) & CBS_SORT) {
