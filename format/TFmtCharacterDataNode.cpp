@@ -62,10 +62,7 @@ bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // A horizontal list groups its character-data children into runs; other
 // parents (arguments of a command, rows) show each such child alone. The
 // list class registers itself under this class name.
-bool GroupsTextRuns(TFmtNode* parent) {
-  XType* list = FindFirstTypeOfName(InternSymbol("TFmtCompoundNode"));
-  return list && CastToType(list, parent);
-}
+bool GroupsTextRuns(TFmtNode* parent) { return IsFmtNodeOfClass(parent, "TFmtCompoundNode"); }
 
 }  // namespace
 

@@ -10,6 +10,8 @@
 #include "platform/CString.h"
 #include "platform/winuser.h"
 
+class CMenu;
+
 class CWnd : public CObject {
   DECLARE_DYNAMIC(CWnd)
 
@@ -48,6 +50,9 @@ class CWnd : public CObject {
   virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  // WM_NOTIFY from a control (lParam points to its NMHDR): TRUE with the
+  // result when handled; FALSE passes it on.
+  virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
   virtual BOOL PreTranslateMessage(MSG* msg);
   // Called after the window's last message; the object is detached.
   virtual void PostNcDestroy();
@@ -113,6 +118,9 @@ class CWnd : public CObject {
   // The window's large (big) or small icon; the one set before is answered.
   HICON SetIcon(HICON icon, BOOL big);
   HICON GetIcon(BOOL big) const;
+  // The window's system menu as a temporary object (Menu.h); null when it
+  // has none. Revert puts the standard one back and answers null.
+  CMenu* GetSystemMenu(BOOL revert) const;
   // Runs a modal loop for this window until EndModalLoop.
   int RunModalLoop();
   void EndModalLoop(int result);
@@ -148,6 +156,7 @@ class CWnd : public CObject {
   virtual void OnVScroll(UINT code, UINT pos, CWnd* scrollBar);
   virtual void OnHScroll(UINT code, UINT pos, CWnd* scrollBar);
   virtual void OnContextMenu(CWnd* wnd, POINT point);
+  virtual void OnSysCommand(UINT id, LPARAM lParam);
   virtual BOOL OnEraseBkgnd(CDC* dc);
   // The control-colour messages: the brush to paint the control with.
   virtual HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);

@@ -318,8 +318,6 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   return control;
 }
 
-BOOL MessageBeep(UINT) { return TRUE; }
-
 namespace qv {
 namespace {
 DLGPROC MessageBoxProcedure();

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/ComboBox.h"
+#include "platform/CrossThreadPosts.h"
 #include "platform/ResetRegistry.h"
 #include "platform/WindowLayer.h"
 
@@ -179,19 +180,24 @@ bool Names(const ScriptBlock& block, const ShownDialog& shown) {
 
 std::string WindowName(const ShownDialog& shown) { return shown.messageBox ? "box" : std::to_string(shown.templateId); }
 
-// Work of another thread that will post without anyone acting.
-bool WorkInFlight() { return false; }
+// Work of another thread that will post without anyone acting, or a post
+// that has come.
+bool WorkInFlight() { return win::CrossThreadWorkPending(); }
 
+// Until the next timer falls due or another thread posts, 60 s at most.
 void WaitForSomething() {
   int wait = TimeToNextTimer();
-  if (IsManualClock()) {
+  if (IsManualClock() && !WorkInFlight()) {
     // The tests' clock moves only when told: on to the next timer.
     if (wait > 0) AdvanceClock(DWORD(wait));
     return;
   }
   if (wait < 0 && !WorkInFlight()) return;
-  if (wait < 0 || wait > kLongestWait) wait = kLongestWait;
-  std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+  if (wait < 0 || wait > kLongestWait || IsManualClock()) wait = kLongestWait;
+  if (WorkInFlight())
+    win::WaitForCrossThreadPost(wait);
+  else
+    std::this_thread::sleep_for(std::chrono::milliseconds(wait));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,12 +21,20 @@ std::vector<Entry>& Entries() {
   return *entries;
 }
 
+// State made on first use registers its reset then, which may happen on a
+// worker thread (the registration program's network attempt).
+std::mutex& Lock() {
+  static std::mutex mutex;
+  return mutex;
+}
+
 const void* ModuleOf(const void* address) {
   Dl_info info{};
   return address && ::dladdr(address, &info) ? info.dli_fbase : nullptr;
 }
 
 void Register(const char* name, std::function<void()> reset, const void* module) {
+  std::lock_guard lock(Lock());
   for (Entry& e : Entries()) {
     if (e.name == name) {
       e.reset = std::move(reset);
@@ -42,6 +51,7 @@ __attribute__((noinline)) void RegisterReset(const char* name, std::function<voi
 }
 
 void UnregisterReset(const char* name) {
+  std::lock_guard lock(Lock());
   auto& entries = Entries();
   for (auto it = entries.begin(); it != entries.end(); ++it) {
     if (it->name == name) {
@@ -53,7 +63,11 @@ void UnregisterReset(const char* name) {
 
 void RunAllResets() {
   // Copy first: a reset may register or unregister others.
-  std::vector<Entry> copy = Entries();
+  std::vector<Entry> copy;
+  {
+    std::lock_guard lock(Lock());
+    copy = Entries();
+  }
   for (auto it = copy.rbegin(); it != copy.rend(); ++it)
     if (it->reset) it->reset();
 }
@@ -61,7 +75,11 @@ void RunAllResets() {
 void RunModuleResets(const void* anchor) {
   const void* module = ModuleOf(anchor);
   if (!module) return;
-  std::vector<Entry> copy = Entries();
+  std::vector<Entry> copy;
+  {
+    std::lock_guard lock(Lock());
+    copy = Entries();
+  }
   for (auto it = copy.rbegin(); it != copy.rend(); ++it)
     if (it->module == module && it->reset) it->reset();
 }
@@ -69,6 +87,7 @@ void RunModuleResets(const void* anchor) {
 void UnregisterModuleResets(const void* anchor) {
   const void* module = ModuleOf(anchor);
   if (!module) return;
+  std::lock_guard lock(Lock());
   std::erase_if(Entries(), [&](const Entry& e) { return e.module == module; });
 }
 

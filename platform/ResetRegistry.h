@@ -13,9 +13,9 @@
 
 namespace qv {
 
-// Registers a reset under a name; registering the same name again replaces
-// the earlier function. Resets run in the reverse order of registration, so
-// state built on other state is torn down first.
+// Registers a reset under a name, from any thread; registering the same
+// name again replaces the earlier function. Resets run in the reverse order
+// of registration, so state built on other state is torn down first.
 void RegisterReset(const char* name, std::function<void()> reset);
 void UnregisterReset(const char* name);
 void RunAllResets();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/MenuInternal.h"
 #include "platform/ResetRegistry.h"
 #include "platform/WindowInternal.h"
 #include "platform/WindowLayer.h"
@@ -357,6 +358,7 @@ BOOL DestroyWindow(HWND hwnd) {
   ReleaseWindowSurface(hwnd);
   if (qv::DestroyObserver observer = s.destroyObserver) observer(hwnd);
   s.windows.erase(reinterpret_cast<uintptr_t>(hwnd));
+  DropSystemMenu(hwnd);
   return TRUE;
 }
 
@@ -596,7 +598,7 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
       InvalidateRect(p, &r, TRUE);
     }
     RedrawWindowTree(hwnd);
-    if (sized && !w->parent) x11::TopLevelResized(hwnd);
+    if (!w->parent) x11::TopLevelResized(hwnd);
     SendSizeAndMove(hwnd);
   }
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOW);

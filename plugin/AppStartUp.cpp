@@ -6,6 +6,7 @@
 #include "format/FormatterSettings.h"
 #include "format/SymbolFontSets.h"
 #include "format/TFontFamily.h"
+#include "mathml/MathMLAttributes.h"
 #include "mathml/MathMLNames.h"
 #include "platform/CDC.h"
 #include "platform/Debug.h"
@@ -16,6 +17,7 @@
 bool QvAddStringTables_qvtex();
 bool QvAddStringTables_qvformat();
 bool QvAddDialogTemplates_qvplugin();
+bool QvAddMenuTemplates_qvplugin();
 
 namespace qv {
 namespace {
@@ -35,12 +37,20 @@ void AddDialogTemplates() {
   (void)ok;
 }
 
+void AddMenuTemplates() {
+  bool ok = QvAddMenuTemplates_qvplugin();
+  ASSERT(ok);
+  (void)ok;
+}
+
 // What the library's load does before the application starts: the string
-// tables, the dialog templates and the parse-error dialogs, the global
-// symbol table, and the class records in their order (plugin/Registration).
+// tables, the dialog templates, the menus and the parse-error dialogs, the
+// global symbol table, and the class records in their order
+// (plugin/Registration).
 void LoadLibrary() {
   AddStringTables();
   AddDialogTemplates();
+  AddMenuTemplates();
   InstallParseErrorDialogs();
   CreateGlobalSymbolTable();
   RegisterAllClasses();
@@ -53,6 +63,7 @@ void StartReaders() {
   CreateGlobalSymbolTable();
   InitFormatter();
   InitMathMLNames();
+  InitMathMLAttributeTable();
   RegisterAllPrimitives();
 }
 

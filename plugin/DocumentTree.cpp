@@ -7,6 +7,7 @@
 
 #include "core/IFmtDocument.h"
 #include "core/SymbolTable.h"
+#include "format/TFmtContext.h"
 #include "tex/TTexToken.h"
 #include "tex/TTexTokenSource.h"
 
@@ -43,11 +44,14 @@ class TEmptyDocumentTree : public IDocumentTree, public IFmtDocument {
     if (colour && pageColorSet_) *colour = pageColor_;
     return pageColorSet_;
   }
-  TFmtExtent Layout(TFmtContext_Win&) override {
+  TFmtExtent Layout(TFmtContext_Win& context) override {
+    if (printLayout_ && !context.IsPrinting()) return TFmtExtent{};
     recompose_ = 0;
     return TFmtExtent{};
   }
   void Draw(TFmtContext_Win&) override {}
+  TFmtNode* GetRootNode() override { return nullptr; }
+  void SetPrintLayout(bool printing) override { printLayout_ = printing; }
 
   // IFmtDocument.
   TProperty* GetSymbolProperty(const char* text, const char* key) override { return ::GetSymbolProperty(text, key); }
@@ -78,6 +82,7 @@ class TEmptyDocumentTree : public IDocumentTree, public IFmtDocument {
  private:
   CString url_;
   int recompose_ = 3;
+  bool printLayout_ = false;
   COLORREF pageColor_ = 0xFFFFFF;
   bool pageColorSet_ = false;
   std::map<std::string, TFmtNode*> labels_;

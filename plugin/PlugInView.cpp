@@ -1,13 +1,27 @@
 #include "plugin/PlugInView.h"
 
-#include <algorithm>
 #include <cstdlib>
+#include <new>
 
-#include "format/FmtColors.h"
 #include "format/TFmtContext.h"
 #include "format/TFontPreferences.h"
 #include "plugin/NpBrowser.h"
+#include "plugin/PlugInApp.h"
 #include "plugin/PlugInDocument.h"
+
+namespace {
+
+void ShowPrintFailure() {
+  CString text, address;
+  if (!text.LoadString(32791))
+    text =
+        "A problem was encountered when trying to print your document. You might try using another printer or "
+        "upgrading your Windows printer driver. If this fails, send email to ";
+  address.LoadString(32792);
+  AfxMessageBox(text + address, MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace
 
 CQuorvexPlugInView::BusyCursor::BusyCursor() : previous_(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
 
@@ -17,11 +31,21 @@ CQuorvexPlugInView::~CQuorvexPlugInView() {
   if (document_ && document_->GetView() == this) document_ = nullptr;
 }
 
+IDocumentTree* CQuorvexPlugInView::GetDocumentTree() { return document_ ? document_->GetTree() : nullptr; }
+
+TFmtContext_Win* CQuorvexPlugInView::GetFormatContext() {
+  return document_ ? document_->GetFormatContext() : nullptr;
+}
+
 int CQuorvexPlugInView::SubclassBrowserWindow(HWND window) {
   if (!SubclassWindow(window)) return 0;
   // The view sets the cursor itself.
   SetClassLongPtr(window, GCL_HCURSOR, 0);
-  return 1;
+  // A tooltip made for an earlier window of another top-level window goes:
+  // the new one belongs to this window's.
+  if (m_toolTip.m_hWnd && ::GetWindow(m_toolTip.m_hWnd, GW_OWNER) != ::GetAncestor(window, GA_ROOT))
+    m_toolTip.DestroyWindow();
+  return CreateToolTip() ? 1 : 0;
 }
 
 void CQuorvexPlugInView::PostNcDestroy() {
@@ -35,43 +59,18 @@ void CQuorvexPlugInView::SetStatusText(const char* text) {
 
 void CQuorvexPlugInView::ForgetBodyPointers() {}
 
-COLORREF CQuorvexPlugInView::BackgroundColour() const {
-  COLORREF page = 0;
-  if (document_ && document_->GetTree() && document_->GetTree()->GetPageColor(&page)) return page;
-  return GetStyleBackground(kColorStandard);
-}
-
-void CQuorvexPlugInView::OnPrepareDC(CDC* dc, CPrintInfo* info) {
-  dc->SetViewportOrg(0, 0);
-  CScrollView::OnPrepareDC(dc, info);
-  // One inch is 72 x k logical units both ways; y grows upwards.
-  const int k = GetFontPreferences() ? GetFontPreferences()->GetUnitsPerPoint() : 2;
-  dc->SetMapMode(MM_ANISOTROPIC);
-  dc->SetWindowExt(72 * k, 72 * k);
-  dc->SetViewportExt(dc->GetDeviceCaps(LOGPIXELSX), -dc->GetDeviceCaps(LOGPIXELSY));
-  dc->SetTextAlign(TA_BASELINE);
-  dc->SetBkMode(TRANSPARENT);
-  if (!document_ || !document_->GetFormatContext()) return;
-  TFmtContext_Win* context = document_->GetFormatContext();
-  context->SetDC(dc);
-  if (dc->IsPrinting() || !m_hWnd) return;
-  RECT client{};
-  GetClientRect(&client);
-  int width = client.right;
-  if (!(GetStyle() & WS_VSCROLL)) width -= GetSystemMetrics(SM_CXVSCROLL) - 1;
-  POINT size{std::max(width, 0), 0};
-  dc->DPtoLP(&size, 1);
-  POINT origin{0, 0};
-  dc->DPtoLP(&origin, 1);
-  const int logicalWidth = std::abs(size.x - origin.x);
-  const int margin = GetFontPreferences() ? GetFontPreferences()->GetPageMargin() : 18;
-  context->SetLeftMargin(margin);
-  context->SetTop(-margin);
-  (void)logicalWidth;
-}
-
 void CQuorvexPlugInView::UpdateScrollSizes(CDC* dc) {
-  if (m_bInsideUpdate || !m_hWnd || !document_) return;
+  if (!document_) return;
+  IDocumentTree* tree = document_->GetTree();
+  TFmtContext_Win* context = document_->GetFormatContext();
+  if (dc && dc->IsPrinting()) {
+    if (tree && context) {
+      BusyCursor busy;
+      tree->Layout(*context);
+    }
+    return;
+  }
+  if (m_bInsideUpdate || !m_hWnd) return;
   CClientDC own(this);
   if (!dc) {
     OnPrepareDC(&own);
@@ -82,9 +81,9 @@ void CQuorvexPlugInView::UpdateScrollSizes(CDC* dc) {
   const int usableW = client.cx - bars.cx, usableH = client.cy - 2 * bars.cy;
   const int margin = GetFontPreferences() ? GetFontPreferences()->GetPageMargin() : 18;
   TFmtExtent extent;
-  if (document_->GetTree() && document_->GetFormatContext()) {
+  if (tree && context) {
     BusyCursor busy;
-    extent = document_->GetTree()->Layout(*document_->GetFormatContext());
+    extent = tree->Layout(*context);
   }
   POINT total[2] = {{0, 0}, {2 * margin + extent.width, 2 * margin + extent.height + extent.depth}};
   dc->LPtoDP(total, 2);
@@ -113,43 +112,48 @@ void CQuorvexPlugInView::OnDraw(CDC* dc) {
   document_->GetTree()->Draw(*context);
 }
 
-BOOL CQuorvexPlugInView::OnEraseBkgnd(CDC* dc) {
-  RECT clip{};
-  ::GetClipBox(dc->GetSafeHdc(), &clip);
-  HBRUSH brush = CreateSolidBrush(BackgroundColour());
-  FillRect(dc->GetSafeHdc(), &clip, brush);
-  DeleteObject(brush);
-  return TRUE;
-}
-
-void CQuorvexPlugInView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
-  switch (key) {
-    case VK_PRIOR:
-      OnScroll(SB_VERT, SB_PAGEUP);
-      break;
-    case VK_NEXT:
-      OnScroll(SB_VERT, SB_PAGEDOWN);
-      break;
-    case VK_UP:
-      OnScroll(SB_VERT, SB_LINEUP);
-      break;
-    case VK_DOWN:
-      OnScroll(SB_VERT, SB_LINEDOWN);
-      break;
-    case VK_HOME:
-      OnScroll(SB_VERT, SB_TOP);
-      OnScroll(SB_HORZ, SB_TOP);
-      break;
-    case VK_END:
-      OnScroll(SB_VERT, SB_BOTTOM);
-      OnScroll(SB_HORZ, SB_TOP);
-      break;
-    default:
-      CScrollView::OnKeyDown(key, repeat, flags);
+BOOL CQuorvexPlugInView::OnCommand(WPARAM wParam, LPARAM lParam) {
+  switch (LOWORD(wParam)) {
+    case ID_PLUGIN_PRINT:
+    case ID_FILE_PRINT:
+      PrintCommand(FALSE);
+      return TRUE;
+    case ID_FILE_PRINT_DIRECT:
+      PrintCommand(TRUE);
+      return TRUE;
   }
+  return CQuorvexGenericView::OnCommand(wParam, lParam);
 }
 
-void CQuorvexPlugInView::OnLButtonDown(UINT flags, POINT point) {
-  SetFocus();
-  CScrollView::OnLButtonDown(flags, point);
+void CQuorvexPlugInView::PrintCommand(BOOL direct) {
+  CQuorvexPlugInDocument* document = document_;
+  if (!document) return;
+  CDocument* savedDocument = m_pDocument;
+  m_pDocument = document;
+  CQuorvexPlugInApp& app = GetPlugInApp();
+  const bool becameMain = app.m_pMainWnd == nullptr;
+  if (becameMain) app.m_pMainWnd = this;
+  // The browser may destroy the instance while the print dialog waits: the
+  // document (and this view with it) is then deleted when printing ends.
+  document->BeginPrinting();
+  bool failed = false;
+  try {
+    // What prints is what the window shows: a document not read yet (no
+    // paint came) is read first.
+    if (!document->IsLoaded()) document->LoadDocument();
+    OnFilePrint(direct);
+  } catch (CException* e) {
+    e->Delete();
+    failed = true;
+  } catch (...) {
+    failed = true;
+  }
+  if (becameMain && app.m_pMainWnd == this) app.m_pMainWnd = nullptr;
+  m_pDocument = savedDocument;
+  if (document->EndPrinting()) {
+    delete document;
+    return;
+  }
+  if (failed) ShowPrintFailure();
+  if (m_hWnd) Invalidate(TRUE);
 }

@@ -56,11 +56,10 @@ BOOL CRegDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
   return CDialog::OnWndMsg(message, wParam, lParam, result);
 }
 
-void CRegDialog::ApplyConventions(std::initializer_list<int> titleIds, BOOL bigIcon) {
+void CRegDialog::ApplyConventions(std::initializer_list<int> titleIds) {
   CRegApp* app = GetRegApp();
   SetPalette(app ? app->m_pSplashPalette.get() : nullptr);
   SetIcon(m_hIcon, FALSE);
-  if (bigIcon) SetIcon(m_hIcon, TRUE);
   CString caption;
   caption.LoadString(kCaptionId);
   SetWindowText(caption);

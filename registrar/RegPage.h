@@ -36,9 +36,9 @@ class CRegDialog : public CDialog {
  protected:
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   // The conventions at initialisation: the program's palette, the icon as
-  // the small icon (and the large one too when asked), caption 564, and
-  // the title controls in bold when the language wants bold titles.
-  void ApplyConventions(std::initializer_list<int> titleIds, BOOL bigIcon = FALSE);
+  // the small icon, caption 564, and the title controls in bold when the
+  // language wants bold titles.
+  void ApplyConventions(std::initializer_list<int> titleIds);
 
   HICON m_hIcon = nullptr;
   CPalette* m_pPalette = nullptr;

@@ -7,6 +7,8 @@
 #include "registrar/LanguageProfile.h"
 #include "registrar/ProductFile.h"
 #include "registrar/RegistrationData.h"
+#include "registrar/RegistrySettings.h"
+#include "registrar/RequestParams.h"
 #include "registrar/SystemInfo.h"
 #include "registrar/Wizard.h"
 
@@ -27,12 +29,14 @@ void RegStartUp() {
   ok = QvAddBinaryResources_qvregistrar() && ok;
   ASSERT(ok);
   (void)ok;
+  RegisterRegistrySettingsResets();
   GetBrandProfile();
   InstallWizard();
 }
 
 void CleanupSingletons() {
   DeleteRegistrationData();
+  DeleteRequestParams();
   DeleteSystemInfo();
   DeleteProductFile();
   ReleaseBrandProfile();

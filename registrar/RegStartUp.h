@@ -9,6 +9,7 @@
 void RegStartUp();
 
 // The exit clean-up, after ExitInstance: deletes the registration record,
-// the system-information record, the product file and the brand profile,
-// then the language profile and the country profiles.
+// the request envelope, the system-information record, the product file
+// and the brand profile, then the language profile and the country
+// profiles.
 void CleanupSingletons();

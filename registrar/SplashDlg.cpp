@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/CMenu.h"
 #include "platform/Icons.h"
 #include "platform/ResourceModule.h"
 #include "registrar/ProductFile.h"
@@ -20,6 +21,7 @@ constexpr UINT_PTR kTimer = 1;
 constexpr int kExitConfirmationId = 1049;
 constexpr int kYes = 1158;
 constexpr int kAboutCommand = 16;
+constexpr UINT kAboutStringId = 101;
 constexpr int kLongestDelay = 24 * 60 * 60;
 
 // A number as the C library's atoi reads it (leading blanks, a sign,
@@ -89,7 +91,15 @@ BOOL CSplashDlg::OnInitDialog() {
   GetRegistrationData()->LoadRecordFromRegistry();
   FillProducts();
   CRegDialog::OnInitDialog();
-  ApplyConventions({}, TRUE);
+  SetPalette(GetRegApp() ? GetRegApp()->m_pSplashPalette.get() : nullptr);
+  CString about;
+  about.LoadString(kAboutStringId);
+  if (CMenu* menu = GetSystemMenu(FALSE); menu && !about.IsEmpty()) {
+    menu->AppendMenu(MF_SEPARATOR);
+    menu->AppendMenu(MF_STRING, kAboutCommand, about);
+  }
+  SetIcon(m_hIcon, TRUE);
+  SetIcon(m_hIcon, FALSE);
   StartTimer();
   return TRUE;
 }

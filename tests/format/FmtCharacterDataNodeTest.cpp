@@ -44,25 +44,6 @@ const TFmtMaterialMakers kTestMakers{
     [](const char* word) { return static_cast<TFmtCharacterDataNode*>(new TTestMaterial('s', word)); },
 };
 
-// Stands in for the horizontal list, the parent whose character-data
-// children group into runs (the list class registers under this name).
-class TTestHorizontalList : public TFmtElementNode {
-  DECLARE_XTYPE(TTestHorizontalList)
- public:
-  TTestHorizontalList() : TFmtElementNode("hlist") {}
-};
-
-IMPLEMENT_XTYPE(TTestHorizontalList)
-
-void TTestHorizontalList::RegisterType(XType& t) {
-  t.SetClassName("TFmtCompoundNode");
-  t.SetFunctions(&XType::CreateObject<TTestHorizontalList>, &xdom::ToOwnInterface<TFmtNode>,
-                 &xdom::FromOwnInterface);
-  t.SetNamespace(g_atomTex);
-  t.AddBaseType(&TFmtElementNode::classType);
-  t.RegisterOwnNames();
-}
-
 class FmtCharacterDataTest : public FmtDocumentFixture {
  protected:
   void SetUp() override {
