@@ -88,9 +88,7 @@ bool AddModuleResource(const char* name, std::string_view bytes, std::string* er
 }  // namespace qv
 
 HRSRC FindResource(HINSTANCE module, LPCSTR name, LPCSTR type) {
-  if (!module) module = AfxGetInstanceHandle();
-  // Only the program's own module holds binary resources.
-  if (module != AfxGetInstanceHandle()) return nullptr;
+  if (module && module != AfxGetInstanceHandle() && !qv::IsResourceModule(module)) return nullptr;
   int number = qv::ResourceNumber(name);
   int t = qv::TypeOf(type);
   if (number < 0 || t < 0) return nullptr;

@@ -3,8 +3,9 @@
 // named by its number), compiled into their library and added at start-up.
 // A bitmap resource is the file without its 14-byte file header (a packed
 // device-independent bitmap: header, colour table, bits); an icon resource
-// is the whole icon file. Language bundles (ResourceModule.h) hold no
-// binary resources, so while one is current these lookups find nothing.
+// is the whole icon file. Language bundles (ResourceModule.h) are text and
+// carry no pictures: a lookup in a bundle answers the program's own
+// pictures, which are the same in every language.
 #pragma once
 
 #include <string>
@@ -21,7 +22,8 @@ typedef void* HGLOBAL;
 #define RT_GROUP_ICON MAKEINTRESOURCE(14)
 
 // The resource of the name ("#1135" or MAKEINTRESOURCE(1135)) and type in
-// the module (null: the program's own); null when it has none.
+// the module (null or a bundle: the program's own); null when it has none
+// or the handle names no module.
 HRSRC FindResource(HINSTANCE module, LPCSTR name, LPCSTR type);
 HGLOBAL LoadResource(HINSTANCE module, HRSRC resource);
 // The resource's bytes; they stay valid for the life of the process.

@@ -424,7 +424,7 @@ TEST_F(WindowBitmapTest, ResourcesAreFoundByNumberInTheProgramsOwnModule) {
   EXPECT_FALSE(DrawIcon(dc, 0, 0, icon));
   ReleaseDC(top, dc);
 
-  // A language bundle holds no pictures.
+  // A language bundle carries no pictures: the program's own answer.
   std::string folder = (std::filesystem::temp_directory_path() / "qvtest-bitmap-bundle").string();
   std::filesystem::create_directories(folder);
   std::ofstream(folder + "/PRZorTST.res") << "QVRES 1\n";
@@ -432,8 +432,9 @@ TEST_F(WindowBitmapTest, ResourcesAreFoundByNumberInTheProgramsOwnModule) {
   HINSTANCE bundle = qv::LoadResourceBundle("PRZorTST.res");
   ASSERT_NE(bundle, nullptr);
   AfxSetResourceHandle(bundle);
-  EXPECT_EQ(FindResource(AfxGetResourceHandle(), "#9901", RT_BITMAP), nullptr);
-  EXPECT_EQ(LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(9902)), nullptr);
+  EXPECT_EQ(FindResource(AfxGetResourceHandle(), "#9901", RT_BITMAP), r);
+  EXPECT_NE(LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(9902)), nullptr);
+  EXPECT_EQ(FindResource(reinterpret_cast<HINSTANCE>(uintptr_t(77)), "#9901", RT_BITMAP), nullptr);
   std::filesystem::remove_all(folder);
 }
 

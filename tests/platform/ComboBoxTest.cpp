@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,48 @@ CONTROL "OK" 1 BUTTON 5 45 40 14 BS_DEFPUSHBUTTON WS_TABSTOP
         sawMessage = true;
     EXPECT_TRUE(sawMessage);
   }
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+// Random messages with random indexes: the selection always names an
+// entry or none, and the text is the selected entry's.
+TEST_F(ComboBoxTest, RandomMessagesKeepTheSelectionAnEntry) {
+  HWND combo = Combo(CBS_SORT);
+  std::mt19937 random(43);
+  const char* texts[] = {"a", "B", "\xE9", "", "ab", "AB", "z", "\x9F"};
+  for (int i = 0; i < 3000; ++i) {
+    WPARAM index = WPARAM(intptr_t(int(random() % 12) - 2));
+    const char* t = texts[random() % std::size(texts)];
+    switch (random() % 9) {
+      case 0: Add(combo, t); break;
+      case 1: SendMessage(combo, CB_INSERTSTRING, index, reinterpret_cast<LPARAM>(t)); break;
+      case 2: SendMessage(combo, CB_DELETESTRING, index, 0); break;
+      case 3: SendMessage(combo, CB_SETCURSEL, index, 0); break;
+      case 4: SendMessage(combo, CB_SELECTSTRING, index, reinterpret_cast<LPARAM>(t)); break;
+      case 5: SendMessage(combo, CB_SETITEMDATA, index, LPARAM(i)); break;
+      case 6: SendMessage(combo, WM_KEYDOWN, random() % 2 ? VK_DOWN : VK_END, 0); break;
+      case 7: SendMessage(combo, WM_CHAR, WPARAM(t[0]), 0); break;
+      case 8: if (random() % 50 == 0) SendMessage(combo, CB_RESETCONTENT, 0, 0); break;
+    }
+    LRESULT n = SendMessage(combo, CB_GETCOUNT, 0, 0);
+    LRESULT sel = SendMessage(combo, CB_GETCURSEL, 0, 0);
+    ASSERT_TRUE(sel == CB_ERR || (sel >= 0 && sel < n)) << i;
+    char shown[64] = {}, entry[64] = {};
+    GetWindowText(combo, shown, sizeof shown);
+    if (sel != CB_ERR) SendMessage(combo, CB_GETLBTEXT, WPARAM(sel), reinterpret_cast<LPARAM>(entry));
+    ASSERT_STREQ(shown, entry) << i;
+  }
+  // Whatever came, the sorted list is in order for the entries CB_ADDSTRING placed.
+  SendMessage(combo, CB_RESETCONTENT, 0, 0);
+  for (int i = 0; i < 200; ++i) Add(combo, texts[random() % std::size(texts)]);
+  std::vector<std::string> entries = Entries(combo);
+  for (size_t i = 1; i < entries.size(); ++i)
+    EXPECT_LE(qv::CompareComboTexts(entries[i - 1].c_str(), entries[i].c_str()), 0) << i;
 }
 
 }  // namespace

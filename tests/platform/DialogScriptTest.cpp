@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/CDialog.h"
@@ -12,6 +14,7 @@
 #include "platform/DialogScript.h"
 #include "platform/DialogTemplate.h"
 #include "platform/WindowLayer.h"
+#include "platform/WorkInFlight.h"
 #include "tests/platform/WindowTestSupport.h"
 
 namespace qvtest {
@@ -266,6 +269,85 @@ TEST(DialogScriptEnvironment, AMismatchEndsTheProgramWithStatusThree) {
   std::filesystem::remove_all(dir);
   ::unsetenv("QUORVEX_DIALOG_SCRIPT");
   ::unsetenv("QUORVEX_DIALOG_LOG");
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+// While another thread works for the window, a waiting window takes no
+// block that names another window: it waits for the work's post instead.
+TEST_F(DialogScriptTest, WhileWorkIsInFlightAWindowTakesOnlyItsOwnBlock) {
+  auto script = Script("window 9320\nwait\nwindow 9321\npress 2\n");
+  struct Waiting : Form {
+    BOOL OnInitDialog() override {
+      Form::OnInitDialog();
+      work = std::make_unique<qv::WorkInFlight>();
+      HWND self = m_hWnd;
+      qv::WorkInFlight* w = work.get();
+      worker = std::thread([self, w] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::PostMessage(self, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        w->End();
+      });
+      return TRUE;
+    }
+    std::unique_ptr<qv::WorkInFlight> work;
+    std::thread worker;
+  } form;
+  EXPECT_EQ(form.DoModal(), IDOK);
+  form.worker.join();
+  EXPECT_EQ(failures_, std::vector<std::string>{});
+  // The block of 9321 is still there for the window it names.
+  EXPECT_EQ(script->RemainingBlocks(), 1u);
+  struct Second : CDialog {
+    Second() : CDialog(9321) {}
+  } second;
+  EXPECT_EQ(second.DoModal(), IDCANCEL);
+  EXPECT_EQ(script->RemainingBlocks(), 0u);
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+// Random bytes and random lines of steps: every script is read or refused
+// with the line of its mistake, and what is read runs against a window.
+TEST_F(DialogScriptTest, RandomScriptsAreReadOrRefusedAndRunHarmlessly) {
+  std::mt19937 random(320);
+  const std::vector<std::string> words = {"window", "9320", "box", "text", "select", "check", "press", "key",
+                                          "escape", "close", "syscommand", "wait", "11", "10", "1", "0", "\"",
+                                          "#", "\\#", "yes", "-1", "99999999999", "\t", "\r", "Ch"};
+  int read = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    if (round % 3 == 0) {
+      for (int i = int(random() % 200); i > 0; --i) text += char(random());
+    } else {
+      text = "window 9320\n";
+      for (int line = int(random() % 8); line > 0; --line) {
+        for (int w = int(random() % 4); w >= 0; --w) text += words[random() % words.size()] + " ";
+        text += "\n";
+      }
+    }
+    std::vector<qv::ScriptBlock> blocks;
+    std::string error;
+    if (!qv::ParseDialogScript(text, &blocks, &error)) {
+      EXPECT_EQ(error.rfind("line ", 0), 0u) << error;
+      continue;
+    }
+    ++read;
+    if (round % 3 != 1) continue;
+    qv::DialogScript script(std::move(blocks));
+    Form form;
+    form.DoModal();
+  }
+  EXPECT_GT(read, 10);
+  EXPECT_EQ(qv::LiveWindowCount(), 0);
 }
 
 }  // namespace

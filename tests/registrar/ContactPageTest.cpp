@@ -269,3 +269,26 @@ TEST(ContactPageTest, AJapaneseBundleHasFreeTextSalutationsAndPrefecturesInTheir
 }
 
 }  // namespace
+
+namespace {
+
+// A list's entry is chosen, not typed: Back with a country whose name is
+// longer than the list text's old limit of 20 goes back without a word.
+TEST(ContactPageTest, BackWithALongCountryNameIsNotRefused) {
+  regtest::ScriptRun run("window 1125\nselect 1043 Central Africa Republic\npress 1007\n");
+  CContactPage page;
+  EXPECT_EQ(page.DoModal(), IDOK);
+  EXPECT_EQ(run.failures, std::vector<std::string>{});
+  EXPECT_EQ(page.GetTransition().next, WizardStep::Splash);
+  EXPECT_EQ(BoxTexts(run.Transcript()), std::vector<std::string>{});
+  // A typed field still keeps its limit.
+  regtest::ScriptRun typed("window 1125\ntext 1009 " + std::string(31, 'a') +
+                          "\npress 1007\nwindow box\npress ok\nwindow 1125\npress 1048\nwindow 1128\npress 1158\n");
+  CContactPage again;
+  again.DoModal();
+  EXPECT_EQ(typed.failures, std::vector<std::string>{});
+  EXPECT_EQ(again.GetTransition().next, WizardStep::End);
+  EXPECT_EQ(BoxTexts(typed.Transcript()), std::vector<std::string>{"Please enter no more than 30 characters."});
+}
+
+}  // namespace

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/DialogDriver.h"
+#include "platform/Icons.h"
+#include "platform/Menu.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WindowLayer.h"
 #include "registrar/LanguageProfile.h"
@@ -239,6 +241,65 @@ press 1002
   EXPECT_EQ(run.RemainingBlocks(), 0u);
   EXPECT_EQ(app.m_pAdditionalInfoPage, nullptr);
   EXPECT_EQ(qv::LiveWindowCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A language whose splash has a system menu gets the About item on it;
+// its command runs the About dialog, which only a bundle supplies.
+TEST(WizardFlowTest, TheSplashsSystemMenuOffersAbout) {
+  regtest::WriteFile(regtest::ProgramDir() + "/PRZorDEU.res", regtest::BundleOfOwnResources([](std::string& d) {
+                       d.replace(d.find("STYLE WS_POPUP DS_CENTER"), 24, "STYLE WS_POPUP DS_CENTER WS_SYSMENU");
+                       d += "DIALOG 1122 0 0 100 40\nSTYLE WS_POPUP WS_CAPTION DS_MODALFRAME\nCAPTION \"About\"\n"
+                            "CONTROL \"OK\" 1 BUTTON 5 20 40 14 BS_DEFPUSHBUTTON\n";
+                     }));
+  CLanguageProfile::MakeCurrent(FindLanguageProfile("deu"));
+  qv::UseManualClock(0);
+  CRegCommandLineInfo::SetOption(RegOption::SplashDelay, "6");
+  CRegApp app;
+  CString item;
+  HICON dragIcon = nullptr, icon = nullptr;
+  qvtest::ScriptedDialogs script;
+  script.Next()
+      .Do([&](HWND h) {
+        HMENU menu = GetSystemMenu(h, FALSE);
+        ASSERT_NE(menu, nullptr);
+        char text[64] = {};
+        GetMenuString(menu, 16, text, sizeof text, MF_BYCOMMAND);
+        item = text;
+        dragIcon = reinterpret_cast<HICON>(SendMessage(h, WM_QUERYDRAGICON, 0, 0));
+        icon = reinterpret_cast<HICON>(SendMessage(h, WM_GETICON, ICON_BIG, 0));
+      })
+      .Do([](HWND h) { SendMessage(h, WM_SYSCOMMAND, 16, 0); })
+      .Advance(6000);
+  script.Next().Press(IDOK);  // the About dialog
+  script.Next().Press(1048);  // the Contact Information page
+  script.Next().Press(1158);
+  RunWizard(app);
+  EXPECT_EQ(item, "&About reg...");
+  EXPECT_NE(dragIcon, nullptr);
+  EXPECT_EQ(dragIcon, icon);
+  std::vector<int> shown;
+  for (const qv::ShownDialog& d : qv::ShownDialogs()) shown.push_back(d.templateId);
+  EXPECT_EQ(shown, (std::vector<int>{1122, 1124, 1128, 1125}));
+}
+
+TEST(WizardFlowTest, TheProgramsOwnSplashHasNoSystemMenu) {
+  CRegCommandLineInfo::SetOption(RegOption::SplashDelay, "6");
+  qv::UseManualClock(0);
+  CRegApp app;
+  bool hasMenu = true;
+  qvtest::ScriptedDialogs script;
+  script.Next().Do([&](HWND h) { hasMenu = GetSystemMenu(h, FALSE) != nullptr; }).Do([](HWND h) {
+    SendMessage(h, WM_CLOSE, 0, 0);
+  });
+  script.Next().Press(1158);
+  RunWizard(app);
+  EXPECT_FALSE(hasMenu);
+  EXPECT_EQ(qv::ShownDialogs().back().templateId, 1124);
+  EXPECT_EQ(qv::ShownDialogs().back().result, IDCANCEL);
 }
 
 }  // namespace
