@@ -333,6 +333,7 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
   unsigned char* out = cairo_image_surface_get_data(result);
   unsigned char* mask = cairo_image_surface_get_data(keep);
   int outStride = cairo_image_surface_get_stride(result), maskStride = cairo_image_surface_get_stride(keep);
+  bool gaps = false;  // a pixel the source does not have
   // The source column of each destination column, once for all rows.
   std::vector<int> sourceX(static_cast<size_t>(w));
   for (int i = 0; i < w; ++i) sourceX[size_t(i)] = sr.left + int(int64_t(i) * sw / w);
@@ -341,14 +342,20 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
     unsigned char* keepRow = mask + size_t(j) * size_t(maskStride);
     int sy = sr.top + int(int64_t(j) * sh / hgt) + sp.oy;
     int dy = d.top + j + dp.oy;
-    if (sy < 0 || sy >= sp.height) continue;
+    if (sy < 0 || sy >= sp.height) {
+      gaps = true;
+      continue;
+    }
     const auto* srcRow = reinterpret_cast<const uint32_t*>(sp.data + size_t(sy) * size_t(sp.stride));
     const uint32_t* destRow = destReadable && dy >= 0 && dy < dp.height
                                   ? reinterpret_cast<const uint32_t*>(dp.data + size_t(dy) * size_t(dp.stride))
                                   : nullptr;
     for (int i = 0; i < w; ++i) {
       int sx = sourceX[size_t(i)] + sp.ox;
-      if (sx < 0 || sx >= sp.width) continue;
+      if (sx < 0 || sx >= sp.width) {
+        gaps = true;
+        continue;
+      }
       uint32_t sv = srcRow[sx] & 0xFFFFFF;
       if (srcMono && !destMono) sv = sv ? destBack : destText;
       if (!srcMono && destMono) sv = sv == srcBack ? kWhite : 0;
@@ -363,7 +370,12 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
   if (cairo_t* cr = BeginDraw(dest)) {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_surface(cr, result, d.left, d.top);
-    cairo_mask_surface(cr, keep, d.left, d.top);
+    if (gaps) {
+      cairo_mask_surface(cr, keep, d.left, d.top);
+    } else {
+      cairo_rectangle(cr, d.left, d.top, w, hgt);
+      cairo_fill(cr);
+    }
     EndDraw(dest);
   }
   cairo_surface_destroy(keep);

@@ -57,12 +57,9 @@ void CContactPage::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, kCompany, m_editCompany);
   DDX_Control(dx, kEmail, m_editEmail);
   DDX_Control(dx, kPermission, m_btnPermission);
-  DDX_Text(dx, kJobTitle, m_strJobTitle);
-  DDV_MaxChars(dx, m_strJobTitle, 30);
-  DDX_Text(dx, kEmail, m_strEmail);
-  DDV_MaxChars(dx, m_strEmail, 60);
-  DDX_Text(dx, kCompany, m_strCompany);
-  DDV_MaxChars(dx, m_strCompany, 50);
+  DDX_TextMax(dx, kJobTitle, m_strJobTitle, 30);
+  DDX_TextMax(dx, kEmail, m_strEmail, 60);
+  DDX_TextMax(dx, kCompany, m_strCompany, 50);
   DDX_Check(dx, kPermission, m_bPermission);
   m_btnPermission.SetCheck(GetRegistrationData()->GetContactPermission());
   CLanguageProfile* language = GetLanguageProfile();

@@ -51,6 +51,11 @@ int SelectedData(CComboBox& list) {
 
 }  // namespace
 
+void DDX_TextMax(CDataExchange* dx, int id, CString& value, int limit) {
+  DDX_Text(dx, id, value);
+  DDV_MaxChars(dx, value, limit);
+}
+
 int ShowMessage(int messageId, CWnd* focus) {
   CRegException e(messageId, focus);
   return ReportError(&e);
@@ -113,10 +118,8 @@ void CNamePanel::DoDataExchange(CDataExchange* dx) {
   if (Japanese()) {
     DDX_Control(dx, kPrefix, m_editPrefix);
     DDX_Control(dx, kSuffix, m_editSuffix);
-    DDX_Text(dx, kSuffix, m_strSuffix);
-    DDV_MaxChars(dx, m_strSuffix, 50);
-    DDX_Text(dx, kPrefix, m_strPrefix);
-    DDV_MaxChars(dx, m_strPrefix, 50);
+    DDX_TextMax(dx, kSuffix, m_strSuffix, 50);
+    DDX_TextMax(dx, kPrefix, m_strPrefix, 50);
   } else {
     // A list's entry is chosen, not typed: no length limit applies to it.
     DDX_Control(dx, kPrefix, m_listPrefix);
@@ -124,12 +127,9 @@ void CNamePanel::DoDataExchange(CDataExchange* dx) {
     DDX_CBString(dx, kSuffix, m_strSuffix);
     DDX_CBString(dx, kPrefix, m_strPrefix);
   }
-  DDX_Text(dx, kFirst, m_strFirst);
-  DDV_MaxChars(dx, m_strFirst, 30);
-  DDX_Text(dx, kInitial, m_strInitial);
-  DDV_MaxChars(dx, m_strInitial, 1);
-  DDX_Text(dx, kLast, m_strLast);
-  DDV_MaxChars(dx, m_strLast, 30);
+  DDX_TextMax(dx, kFirst, m_strFirst, 30);
+  DDX_TextMax(dx, kInitial, m_strInitial, 1);
+  DDX_TextMax(dx, kLast, m_strLast, 30);
   if (!m_pLanguage->ShowsFirstName()) ShowControls(m_pPage, {kFirst, kFirstLabel}, false);
   if (!m_pLanguage->ShowsInitial()) ShowControls(m_pPage, {kInitial, kInitialLabel}, false);
   if (!m_pLanguage->ShowsLastName()) ShowControls(m_pPage, {kLast}, false);
@@ -237,14 +237,10 @@ void CAddressPanel::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, kState, m_listState);
   DDX_Control(dx, kCountry, m_listCountry);
   DDX_Control(dx, kFrench, m_checkFrench);
-  DDX_Text(dx, kPoBox, m_strPoBox);
-  DDV_MaxChars(dx, m_strPoBox, 50);
-  DDX_Text(dx, kStreet, m_strStreet);
-  DDV_MaxChars(dx, m_strStreet, 50);
-  DDX_Text(dx, kZip, m_strZip);
-  DDV_MaxChars(dx, m_strZip, 10);
-  DDX_Text(dx, kCity, m_strCity);
-  DDV_MaxChars(dx, m_strCity, 40);
+  DDX_TextMax(dx, kPoBox, m_strPoBox, 50);
+  DDX_TextMax(dx, kStreet, m_strStreet, 50);
+  DDX_TextMax(dx, kZip, m_strZip, 10);
+  DDX_TextMax(dx, kCity, m_strCity, 40);
   // A list's entry is chosen, not typed: no length limit applies to it
   // (country names run to 23 characters).
   DDX_CBString(dx, kCountry, m_strCountry);
@@ -389,10 +385,8 @@ CString CPhonePanel::GetExtension() { return m_strExtension = TextOf(m_editExten
 void CPhonePanel::DoDataExchange(CDataExchange* dx) {
   DDX_Control(dx, kPhone, m_editPhone);
   DDX_Control(dx, kExtension, m_editExtension);
-  DDX_Text(dx, kPhone, m_strPhone);
-  DDV_MaxChars(dx, m_strPhone, 20);
-  DDX_Text(dx, kExtension, m_strExtension);
-  DDV_MaxChars(dx, m_strExtension, 5);
+  DDX_TextMax(dx, kPhone, m_strPhone, 20);
+  DDX_TextMax(dx, kExtension, m_strExtension, 5);
   if (!m_pLanguage->ShowsPhone()) ShowControls(m_pPage, {kPhone, kPhoneLabel}, false);
   if (!m_pLanguage->ShowsExtension()) ShowControls(m_pPage, {kExtension, kExtensionLabel}, false);
 }

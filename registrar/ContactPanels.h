@@ -142,6 +142,8 @@ class CPhonePanel : public IPhoneSection {
   CLanguageProfile* m_pLanguage;
 };
 
+// Exchanges a typed field's text with its limit of characters.
+void DDX_TextMax(CDataExchange* dx, int id, CString& value, int limit);
 // Shows the message of the number through the dispatcher (the exception
 // is handed over, not thrown) and answers the user's choice.
 int ShowMessage(int messageId, CWnd* focus = nullptr);

@@ -14,16 +14,7 @@
 
 namespace {
 
-// Everything the default brand requires, for the United States.
-const char kFields[] = R"(select 1042 Mr.
-text 1009 Ann
-text 1010 Lee
-text 1017 1 Main Street
-text 1016 Springfield
-select 1043 United States
-select 1150 Illinois
-text 1014 62701
-)";
+using regtest::kUsContactFields;
 
 const char kInvalidCharText[] =
     "Pipe ( | ) and backslash ( \\\\ ) characters are not valid. Please remove them from your response.";
@@ -56,7 +47,7 @@ std::vector<std::string> Entries(HWND dialog, int id) {
 }
 
 TEST(ContactPageTest, AnEmptyAddressAnsweredNoMovesOnWithoutOne) {
-  regtest::ScriptRun run(std::string("window 1125\n") + kFields + "press 1026\nwindow box\npress no\n");
+  regtest::ScriptRun run(std::string("window 1125\n") + kUsContactFields + "press 1026\nwindow box\npress no\n");
   CContactPage page;
   page.DoModal();
   EXPECT_EQ(run.failures, std::vector<std::string>{});
@@ -107,7 +98,7 @@ TEST(ContactPageTest, AnAddressWithoutADomainAnsweredYesStaysOnTheAddress) {
 }
 
 TEST(ContactPageTest, ABarOrBackslashIsShownAtOnceAndAgainAtNext) {
-  regtest::ScriptRun run(std::string("window 1125\n") + kFields + R"(text 1011 ann@example.com
+  regtest::ScriptRun run(std::string("window 1125\n") + kUsContactFields + R"(text 1011 ann@example.com
 text 1019 Lee\Partners
 window box
 press ok
@@ -127,7 +118,7 @@ press 1026
 }
 
 TEST(ContactPageTest, ThePermissionBoxClearedSendsTwo) {
-  regtest::ScriptRun run(std::string("window 1125\n") + kFields + "text 1011 ann@example.com\ncheck 1164 0\npress 1026\n");
+  regtest::ScriptRun run(std::string("window 1125\n") + kUsContactFields + "text 1011 ann@example.com\ncheck 1164 0\npress 1026\n");
   CContactPage page;
   page.DoModal();
   EXPECT_EQ(run.failures, std::vector<std::string>{});
@@ -186,7 +177,7 @@ press 1026
 }
 
 TEST(ContactPageTest, AZipCodeKeptAfterItsQuestionPasses) {
-  std::string fields = kFields;
+  std::string fields = kUsContactFields;
   fields.replace(fields.find("62701"), 5, "1234-5678");
   regtest::ScriptRun run("window 1125\n" + fields + "text 1011 ann@example.com\npress 1026\nwindow box\npress no\n");
   CContactPage page;

@@ -74,6 +74,11 @@ class ScriptRun {
   std::string log_;
 };
 
+// The script lines that fill the Contact Information page with everything
+// the default brand requires, for an address in the United States (no
+// e-mail address).
+extern const char kUsContactFields[];
+
 // The bytes of a product file of the lines: each scrambled, then 0x0A and
 // a filler byte; the last one without its 0x0A when asked.
 std::string ProductFileBytes(const std::vector<std::string>& lines, bool lastLineEnded = true);

@@ -21,16 +21,7 @@
 namespace {
 
 // What a complete first visit of the Contact Information page types.
-const char kContactFields[] = R"(select 1042 Mr.
-text 1009 Ann
-text 1010 Lee
-text 1017 1 Main Street
-text 1016 Springfield
-select 1043 United States
-select 1150 Illinois
-text 1014 62701
-text 1011 ann@example.com
-)";
+const std::string kContactFields = std::string(regtest::kUsContactFields) + "text 1011 ann@example.com\n";
 
 int TemplateOf(HWND h) {
   for (const qv::ShownDialog& d : {qv::SnapshotDialog(h)}) return d.templateId;

@@ -63,6 +63,16 @@ CONTROL "E&xit" 1141 BUTTON 343 252 60 14 WS_TABSTOP
 
 }  // namespace
 
+const char kUsContactFields[] = R"(select 1042 Mr.
+text 1009 Ann
+text 1010 Lee
+text 1017 1 Main Street
+text 1016 Springfield
+select 1043 United States
+select 1150 Illinois
+text 1014 62701
+)";
+
 ScriptRun::ScriptRun(const std::string& script) {
   std::vector<qv::ScriptBlock> blocks;
   std::string error;
