@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <regex>
 
 #include "platform/PhysicalMemory.h"
@@ -268,6 +269,31 @@ TEST(PhysicalMemoryTest, SearchesAndReadsStayInTheImage) {
   EXPECT_EQ(PMemIsInitialized(), 0);
   EXPECT_EQ(PMemOpen(), 0);
   EXPECT_NE(PMemRead(buffer, 0x1000, 1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Random tables behind good and bad entry points, random VPD blocks: the
+// readers stay inside what the image holds (the sanitizers watch) and keep
+// only strings that end inside their table.
+TEST(BiosTablesTest, RandomTablesAreReadWithinBounds) {
+  std::mt19937 random(121);
+  for (int round = 0; round < 300; ++round) {
+    std::string table;
+    for (int i = int(random() % 300); i > 0; --i) table += char(random() % 4 ? random() % 8 : random());
+    if (round % 3 == 0) table.insert(random() % (table.size() + 1), Type1("ZORVIK", "R", "S"));
+    std::string first = EntryPoint(table.size() + random() % 3, random() % 2);
+    std::string second = round % 4 ? EntryPoint(table.size(), true) : std::string("\xAA\x55VPD", 5);
+    if (round % 5 == 0) second.resize(random() % second.size());
+    Bios b = Collect(ImageOf(first, second, table));
+    // Only the maker's own machines keep a serial number.
+    if (b.maker != "ZORVIK") {
+      EXPECT_LE(b.maker.GetLength(), int(table.size()));
+      EXPECT_EQ(b.serial, "");
+    }
+  }
 }
 
 }  // namespace
