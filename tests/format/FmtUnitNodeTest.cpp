@@ -17,6 +17,7 @@
 #include "format/TFmtUnitNode.h"
 #include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
+#include "tests/support/TexTokenPrinter.h"
 #include "tex/TTexToken.h"
 #include "tex/TTexTokenSource.h"
 
@@ -107,6 +108,34 @@ TEST_F(FmtUnitNodeTest, ReadsNumbersAndUnitsAsWritten) {
     EXPECT_EQ(node->GetDenominator(), r.denominator);
     EXPECT_EQ(node->GetUnitType(), r.type);
     EXPECT_EQ((node->GetUnitFlags() & U::kTrueFlag) != 0, r.trueFlag);
+    EXPECT_EQ(rest, r.rest);
+  }
+}
+
+// A length is read through expansion: macros and conditionals in it take
+// effect, as in TeX.
+TEST_F(FmtUnitNodeTest, ReadsThroughMacrosAndConditionals) {
+  qvtest::DefineTexMacro("w", 0, "3pt");
+  qvtest::DefineTexMacro("half", 0, "2.5");
+  qvtest::DefineTexMacro("un", 0, "mm");
+  struct Row {
+    const char* text;
+    int numerator, denominator, type;
+    const char* rest;
+  } rows[] = {
+      {"\\w", 3, 1, U::kPt, ""},
+      {"\\iftrue 3pt\\fi", 3, 1, U::kPt, ""},
+      {"\\half\\un x", 5, 2, U::kMm, "x"},
+      {"\\iffalse 9\\else 4\\fi cm", 4, 1, U::kCm, ""},
+      {"1\\un", 1, 1, U::kMm, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.text);
+    std::string rest;
+    auto node = Parse(r.text, &rest);
+    EXPECT_EQ(node->GetNumerator(), r.numerator);
+    EXPECT_EQ(node->GetDenominator(), r.denominator);
+    EXPECT_EQ(node->GetUnitType(), r.type);
     EXPECT_EQ(rest, r.rest);
   }
 }
