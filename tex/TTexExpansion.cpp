@@ -42,14 +42,17 @@ TTexTokenPtr TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
         else if (IsNamed(token.get(), "global")) token = ReadGlobal(std::move(token));
       }
       if (!expand || !token) return token;
+      const bool spent = m_load->IsExhausted();
       if (!token->IsControlSequence(nullptr) && !token->IsControlCharacter()) {
         const TTexMacroArgToken* parameter = token->GetMacroArgToken();
         if (!parameter) return token;
+        if (spent) continue;  // nothing is substituted any more: it vanishes
         SubstituteArgument(parameter->GetNumber(), parameter->GetBinding());
         // Blanks after a substituted argument are skipped only in math.
         skipBlanks = IsMath();
         break;
       }
+      if (spent) return token;
       const char* name = token->GetControlSequenceName();
       TProperty* found = GetSymbolProperty(name, g_symMACRO);
       auto* macro = found && found->IsKindOf(RUNTIME_CLASS(TMacroProperty)) ? static_cast<TMacroProperty*>(found) : nullptr;
@@ -62,11 +65,13 @@ TTexTokenPtr TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
       if (!macro) return token;
       int& active = macro->ActiveCount();
       if (active > kMaxRecursion) {
-        CString format;
-        if (!format.LoadString(kMsgRecursiveMacro)) format = "Stopped recursive macro %1.";
-        std::string text = format.str();
-        if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, name);
-        ReportError(text.c_str());
+        if (m_load->FirstRecursionReport(name)) {
+          CString format;
+          if (!format.LoadString(kMsgRecursiveMacro)) format = "Stopped recursive macro %1.";
+          std::string text = format.str();
+          if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, name);
+          ReportError(text.c_str(), kMsgRecursiveMacro);
+        }
         return token;
       }
       if (m_activeBodies.size() >= size_t(kMaxConditionalNesting)) {
@@ -74,13 +79,20 @@ TTexTokenPtr TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
         return token;
       }
       TMacroBody* body = macro->GetBody();
-      ExpandMacro(macro->GetParameterCount(), std::move(token));
+      ExpandMacro(macro->GetParameterCount(), std::move(token), body->GetMarkerProperty());
       body->AddRef();
       m_activeBodies.push_back(body);
       PushTokenList(&body->GetTokens());
       ++active;
     }
   }
+}
+
+BOOL TTexTokenSource::AcceptCharacter(char c, BOOL skipBlanks, BOOL expand) {
+  TTexTokenPtr token = GetToken(skipBlanks, expand);
+  if (token && token->IsCharacter(c)) return TRUE;
+  PushBackToken(std::move(token));
+  return FALSE;
 }
 
 // \csname ... \endcsname: one control sequence named by the text between,
@@ -114,12 +126,14 @@ TTexTokenPtr TTexTokenSource::ReadGlobal(TTexTokenPtr global) {
   return global;
 }
 
-void TTexTokenSource::ExpandMacro(int count, TTexTokenPtr macro) {
+void TTexTokenSource::ExpandMacro(int count, TTexTokenPtr macro, TMacroProperty* marker) {
   if (count <= 0) return;
   ArgumentFrame frame;
   for (int i = 0; i < count && i < 9; ++i) frame.arguments[i] = ReadArgumentTokens();
-  frame.macro = macro.get();
-  frame.ownedMacro = std::move(macro);
+  frame.name = macro->GetControlSequenceName();
+  frame.marker = marker;
+  frame.serial = m_nextSerial++;
+  frame.macro = std::move(macro);
   m_frames.push_back(std::move(frame));
 }
 
@@ -128,20 +142,19 @@ void TTexTokenSource::SubstituteArgument(int number, const char* binding) {
   TProperty* found = GetSymbolProperty(binding, g_symMACRO);
   if (!found || !found->IsKindOf(RUNTIME_CLASS(TMacroProperty))) return;
   auto* macro = static_cast<TMacroProperty*>(found);
-  const TTexToken* skippingTo = nullptr;
+  unsigned long long skippingTo = 0;
   for (size_t i = m_frames.size(); i-- > 0;) {
     ArgumentFrame& frame = m_frames[i];
     if (skippingTo) {
-      if (frame.macro == skippingTo) skippingTo = nullptr;
+      if (frame.serial == skippingTo && !frame.alias) skippingTo = 0;
       continue;
     }
-    const char* name = frame.macro->GetControlSequenceName();
-    if (!name || std::strcmp(name, binding)) continue;
+    if (!frame.name || std::strcmp(frame.name, binding)) continue;
     if (frame.alias) {
       // The text of an argument of this expansion is being read: the
       // parameter was written outside it, so that expansion and all inside
       // it are passed over.
-      skippingTo = frame.macro;
+      skippingTo = frame.serial;
       continue;
     }
     const TTexTokenIterator* argument = frame.arguments[number - 1].get();
@@ -149,7 +162,9 @@ void TTexTokenSource::SubstituteArgument(int number, const char* binding) {
     TMacroBody* body = macro->GetBody();
     ++macro->ActiveCount();
     ArgumentFrame alias;
-    alias.macro = frame.macro;
+    alias.name = frame.name;
+    alias.marker = body->GetMarkerProperty();
+    alias.serial = frame.serial;
     alias.alias = true;
     std::unique_ptr<TTexTokenIterator> text = argument->Clone();
     text->SetFinalToken(std::make_unique<TTexMacroPropertyToken>(body->GetMarkerProperty()));
@@ -161,15 +176,21 @@ void TTexTokenSource::SubstituteArgument(int number, const char* binding) {
   }
 }
 
-void TTexTokenSource::PopArgumentFrame(int count) {
-  if (count <= 0 || m_frames.empty()) return;
-  m_frames.pop_back();
+// Markers are read in the order their sequences were pushed, so the frame a
+// marker ends is the innermost of its macro; frames of other macros above
+// it (there are none unless a sequence was cut short) stay.
+void TTexTokenSource::PopArgumentFrame(TMacroProperty* marker) {
+  for (size_t i = m_frames.size(); i-- > 0;) {
+    if (m_frames[i].marker != marker) continue;
+    m_frames.erase(m_frames.begin() + std::ptrdiff_t(i));
+    return;
+  }
 }
 
 void TTexTokenSource::EndExpansion(TMacroProperty* marker) {
   int& active = marker->ActiveCount();
   if (active > 0) --active;
-  PopArgumentFrame(marker->GetParameterCount());
+  if (marker->GetParameterCount() > 0) PopArgumentFrame(marker);
   if (marker->GetParameterCount() == 0 || IsMath()) SetScanState(kScanSkipBlanks);
   // The body may go now: its marker was the last thing read from it.
   TMacroBody* body = marker->GetOwnerBody();
@@ -224,6 +245,12 @@ void TTexTokenSource::ReadInputFileName(BOOL once) {
 }
 
 void TTexTokenSource::InputFile(BOOL once, const char* name) {
+  ChargeExpansion(TTexLoadState::kInputCharge);
+  if (m_load->IsExhausted()) return;
+  if (GetInputNesting() >= kMaxInputNesting) {
+    ReportErrorId(kMsgInputTooDeep);
+    return;
+  }
   const CString url = ResolveDocumentUrl(m_document, name);
   const char* readKey = InternSymbol("input");
   if (once && ::GetSymbolProperty(url, readKey)) return;
