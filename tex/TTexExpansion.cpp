@@ -22,10 +22,9 @@
 
 namespace {
 
-bool IsNamed(const TTexToken* token, const char* name) {
-  const char* tokenName = token && token->IsControlSequence(nullptr) ? token->GetControlSequenceName() : nullptr;
-  return tokenName && !std::strcmp(tokenName, name);
-}
+// NAME is interned, as every control word's name is: names compare by
+// pointer.
+bool IsNamed(const TTexToken* token, const char* name) { return token && token->IsControlSequence(name); }
 
 // A macro is active at most this many times at once (counts 0 to 20 pass).
 constexpr int kMaxRecursion = 20;
@@ -38,8 +37,8 @@ TTexTokenPtr TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
     for (;;) {
       TTexTokenPtr token = GetUnexpandedToken();
       if (token && m_definitionNames.empty() && m_rewriteDepth < kMaxConditionalNesting) {
-        if (IsNamed(token.get(), "csname")) token = ReadCsname();
-        else if (IsNamed(token.get(), "global")) token = ReadGlobal(std::move(token));
+        if (IsNamed(token.get(), g_sym_csname)) token = ReadCsname();
+        else if (IsNamed(token.get(), g_sym_global)) token = ReadGlobal(std::move(token));
       }
       if (!expand || !token) return token;
       const bool spent = m_load->IsExhausted();
@@ -56,8 +55,8 @@ TTexTokenPtr TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
       const char* name = token->GetControlSequenceName();
       TProperty* found = GetSymbolProperty(name, g_symMACRO);
       auto* macro = found && found->IsKindOf(RUNTIME_CLASS(TMacroProperty)) ? static_cast<TMacroProperty*>(found) : nullptr;
-      if (!macro && (!std::strcmp(name, "input") || !std::strcmp(name, "include") || !std::strcmp(name, "inputonce"))) {
-        const BOOL once = name[5] == 'o';
+      if (!macro && (name == g_sym_input || name == g_sym_include || name == m_inputOnceName)) {
+        const BOOL once = name == m_inputOnceName;
         token.reset();
         ReadInputFileName(once);
         continue;
@@ -105,7 +104,7 @@ TTexTokenPtr TTexTokenSource::ReadCsname() {
   TTexTokenPtr part = GetToken(TRUE, FALSE);
   SetScanStateDirectly(kScanKeepBlanks);
   CString name;
-  while (part && !IsNamed(part.get(), "endcsname")) {
+  while (part && !IsNamed(part.get(), g_sym_endcsname)) {
     AppendTokenText(*part, name);
     part = GetToken(FALSE, FALSE);
   }
@@ -121,7 +120,7 @@ TTexTokenPtr TTexTokenSource::ReadGlobal(TTexTokenPtr global) {
   TTexTokenPtr next = GetToken(TRUE, FALSE);
   --m_rewriteDepth;
   SetScanState(kScanSkipBlanks);
-  if (IsNamed(next.get(), "def")) return std::make_unique<TTexControlSequenceToken>(InternSymbol("gdef"));
+  if (IsNamed(next.get(), g_sym_def)) return std::make_unique<TTexControlSequenceToken>(InternSymbol("gdef"));
   PushBackToken(std::move(next));
   return global;
 }
@@ -149,7 +148,7 @@ void TTexTokenSource::SubstituteArgument(int number, const char* binding) {
       if (frame.serial == skippingTo && !frame.alias) skippingTo = 0;
       continue;
     }
-    if (!frame.name || std::strcmp(frame.name, binding)) continue;
+    if (frame.name != binding) continue;  // both interned
     if (frame.alias) {
       // The text of an argument of this expansion is being read: the
       // parameter was written outside it, so that expansion and all inside
@@ -248,7 +247,7 @@ void TTexTokenSource::InputFile(BOOL once, const char* name) {
   ChargeExpansion(TTexLoadState::kInputCharge);
   if (m_load->IsExhausted()) return;
   if (GetInputNesting() >= kMaxInputNesting) {
-    ReportErrorId(kMsgInputTooDeep);
+    if (m_load->FirstInputNestingReport()) ReportErrorId(kMsgInputTooDeep);
     return;
   }
   const CString url = ResolveDocumentUrl(m_document, name);

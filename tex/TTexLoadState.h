@@ -6,6 +6,7 @@
 #pragma once
 
 #include <unordered_set>
+#include <utility>
 
 class TTexLoadState {
  public:
@@ -34,10 +35,14 @@ class TTexLoadState {
   // True the first time for a macro (its interned name): a refused
   // recursive macro is reported once per load, not once per refusal.
   bool FirstRecursionReport(const char* name) { return m_recursionReported.insert(name).second; }
+  // True the first time: an \input refused for its depth is reported once
+  // per load (a document that inputs itself refuses one at every turn).
+  bool FirstInputNestingReport() { return !std::exchange(m_inputNestingReported, true); }
 
  private:
   long long m_budget = kDefaultExpansionBudget;
   long long m_spent = 0;
   bool m_exhausted = false;
+  bool m_inputNestingReported = false;
   std::unordered_set<const char*> m_recursionReported;
 };

@@ -56,6 +56,7 @@ void TTexTokenSource::Initialize() {
   m_input = std::make_unique<TInputStack>();
   m_stream = std::make_unique<TTexTokenStream>();
   m_load = std::make_shared<TTexLoadState>();
+  m_inputOnceName = Intern("inputonce");
 }
 
 void TTexTokenSource::PushFile(FILE* file) {

@@ -220,8 +220,8 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // Expansions (bodies and substitutions being read) nested deeper than
   // this are refused with a parse error, as is a conditional.
   static constexpr int kMaxConditionalNesting = 1000;
-  // Documents open at once through \input; the next \input is reported and
-  // skipped. TeX itself keeps fewer files open.
+  // Documents open at once through \input; the next \input is skipped,
+  // reported once per load. TeX itself keeps fewer files open.
   static constexpr int kMaxInputNesting = 64;
 
  private:
@@ -274,6 +274,9 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   unsigned long long m_nextSerial = 1;
   int m_baseInputDepth = 0;  // the input levels the source was made with
   std::shared_ptr<TTexLoadState> m_load;
+  // Interned once: \inputonce, which the expansion stage compares control
+  // words with and which is no reserved name.
+  const char* m_inputOnceName = nullptr;
   std::vector<TMacroBody*> m_activeBodies;  // referenced while being read
   int m_bibItemCount = 0;
   TTexRawLineMode m_rawMode = TTexRawLineMode::kNone;

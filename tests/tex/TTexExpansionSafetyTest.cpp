@@ -189,18 +189,21 @@ TEST_F(TTexInputBounds, InputNestsAtMostSixtyFourDeep) {
   const std::string tokens = Read("\\input{self}y");
   EXPECT_EQ(Count(tokens, "char x\n"), TTexTokenSource::kMaxInputNesting);
   EXPECT_EQ(Count(tokens, "error"), 1) << tokens;
-  EXPECT_NE(tokens.find("error 1: \\input is nested more than 64 deep: this \\input is skipped.\n"), std::string::npos);
+  EXPECT_NE(tokens.find("error 1: \\input is nested more than 64 deep: the \\input commands deeper down are skipped.\n"),
+            std::string::npos);
   EXPECT_TRUE(tokens.size() >= 7 && tokens.compare(tokens.size() - 7, 7, "char y\n") == 0) << "reading goes on";
   Write("chain.tex", "\\input{self}");
   EXPECT_EQ(Count(Read("\\input{chain}"), "char x\n"), TTexTokenSource::kMaxInputNesting - 1);
 }
 
 // A document that inputs itself twice would open 2^64 documents within the
-// nesting bound: every \input is charged to the budget.
+// nesting bound: every \input is charged to the budget, and the refused
+// ones are reported once.
 TEST_F(TTexInputBounds, InputsAreChargedToTheBudget) {
   Write("twice.tex", "x\\input{twice}\\input{twice}");
   const std::string tokens = Read("\\input{twice}", 200 * TTexLoadState::kInputCharge);
   EXPECT_EQ(Count(tokens, kBudgetError), 1);
+  EXPECT_EQ(Count(tokens, "error"), 2) << "the budget and, once, the depth";
   EXPECT_LE(Count(tokens, "char x\n"), 200);
   EXPECT_GT(Count(tokens, "cs input\n"), 0) << "after the budget \\input is not expanded";
 }
