@@ -136,8 +136,10 @@ void TTexTokenSource::ExpandMacro(int count, TTexTokenPtr macro, TMacroProperty*
   m_frames.push_back(std::move(frame));
 }
 
+// Nothing is substituted once the load's budget is spent: also the readers
+// that collect text (AppendTokenText) substitute through here.
 void TTexTokenSource::SubstituteArgument(int number, const char* binding) {
-  if (!binding || number < 1 || number > 9) return;
+  if (!binding || number < 1 || number > 9 || m_load->IsExhausted()) return;
   TProperty* found = GetSymbolProperty(binding, g_symMACRO);
   if (!found || !found->IsKindOf(RUNTIME_CLASS(TMacroProperty))) return;
   auto* macro = static_cast<TMacroProperty*>(found);

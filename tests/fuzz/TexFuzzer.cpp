@@ -3,7 +3,7 @@
 // The first byte chooses how the rest is read (the stage, the math, tabbing
 // and line flags, lengths and characters read in between); every \input
 // names the input itself, served by a host that answers every address with
-// it. Each input starts from a fresh start-up, so inputs do not depend on
+// it. Each input has a start-up of its own, so inputs do not depend on
 // each other and memory stays flat.
 #include <cstddef>
 #include <cstdint>
@@ -85,7 +85,7 @@ void Read(std::string& text, uint8_t mode) {
   source.SetDocument(&document);
   // Small, so that inputs that spend it (many do: \bb and \t) run fast;
   // spending it is a path like any other.
-  source.GetLoadState().SetExpansionBudget(20000);
+  source.GetLoadState().SetExpansionBudget(5000);
   source.SetMath(mode & kMath);
   source.SetObeyLines(mode & kObeyLines);
   source.SetTabbing(mode & kTabbing);
@@ -108,7 +108,8 @@ void Read(std::string& text, uint8_t mode) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  qv::RunAllResets();
+  // Started for this input and reset after it: everything the input made
+  // is freed before the next, so libFuzzer sees no leak.
   qv::ReaderStartUp();
   SetParseErrorMode(kParseErrorsCollect);
   std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -117,5 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Read(text, data[0]);
   }
   ClearCollectedParseErrors();
+  qv::RunAllResets();
   return 0;
 }

@@ -143,6 +143,21 @@ TEST(TTexExpansionSafety, ExpansionStopsWhenTheLoadsBudgetIsSpent) {
   }
 }
 
+// Readers that collect source text (an \input name, \csname, an
+// environment's name) substitute the parameters they meet: those
+// substitutions are expansion too, and stop with the budget. (Found by the
+// fuzz target: an \input name collecting the text of a doubling macro.)
+TEST(TTexExpansionSafety, TextCollectedByReadersStopsWithTheBudget) {
+  DefineTexMacro("t", 1, "\\t{#1#1}");
+  for (const char* text : {"\\t{x\\inputonce\\", "\\t{x\\csname", "\\t{x\\begin{"}) {
+    TTexTokenSource source("test", text);
+    source.GetLoadState().SetExpansionBudget(5000);
+    const std::string tokens = JoinLines(ReadTexTokenLines(source, TexReadStage::kExpanded));
+    EXPECT_EQ(Count(tokens, kBudgetError), 1) << text;
+    EXPECT_LT(source.GetLoadState().GetExpandedTokens(), 10000) << text;
+  }
+}
+
 // A source made while a load runs shares the load's budget.
 TEST(TTexExpansionSafety, NestedSourcesShareTheLoadsBudget) {
   DefineTexMacro("e", 0, "EE");
