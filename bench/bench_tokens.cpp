@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "core/ReservedNames.h"
+#include "core/SymbolTable.h"
 #include "plugin/AppStartUp.h"
 #include "tex/TTexTokenSource.h"
 
@@ -45,6 +47,34 @@ void BM_TokeniseLatex(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_TokeniseLatex)->Arg(1 << 20)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
+
+// n control words of distinct names ("\aaaab \aaaac ..."), read from a
+// fresh symbol table so that each is interned as it is read (goal: a
+// million in about a second).
+void BM_TokeniseDistinctControlWords(benchmark::State& state) {
+  std::string text;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    std::string name(5, 'a');
+    for (int64_t k = 4, v = i; k >= 0 && v; --k, v /= 26) name[size_t(k)] = char('a' + v % 26);
+    text += "\\" + name + " ";
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    DestroyGlobalSymbolTable();
+    CreateGlobalSymbolTable();
+    InternReservedNames();
+    state.ResumeTiming();
+    TTexTokenSource source("bench", text.c_str());
+    TTexTokenStream& stream = source.GetTokenStream();
+    for (;;) {
+      source.NextStreamToken();
+      if (!stream.GetCurrent()) break;
+      stream.DiscardCurrent();
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TokeniseDistinctControlWords)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

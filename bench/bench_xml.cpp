@@ -61,6 +61,23 @@ void Parse(benchmark::State& state, const std::string& doc) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(doc.size()));
 }
 
+// One element with n attributes of distinct names: the check for repeated
+// names (goal: 200,000 attributes well under a second).
+void BM_ParseManyAttributes(benchmark::State& state) {
+  std::string doc = "<a";
+  for (int64_t i = 0; i < state.range(0); ++i) doc += " n" + std::to_string(i) + "='1'";
+  Parse(state, doc + "/>");
+}
+BENCHMARK(BM_ParseManyAttributes)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// n empty elements of distinct names, each name interned once.
+void BM_ParseDistinctElementNames(benchmark::State& state) {
+  std::string doc = "<r>";
+  for (int64_t i = 0; i < state.range(0); ++i) doc += "<e" + std::to_string(i) + "/>";
+  Parse(state, doc + "</r>");
+}
+BENCHMARK(BM_ParseDistinctElementNames)->Arg(500000)->Unit(benchmark::kMillisecond);
+
 void BM_ParseMathMLUtf8(benchmark::State& state) { Parse(state, MathMLDocument(size_t(state.range(0)))); }
 BENCHMARK(BM_ParseMathMLUtf8)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
 

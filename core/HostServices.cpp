@@ -41,8 +41,9 @@ TInputText FetchInputText(IFmtDocument* document, const CString& url, CString& t
     return ReadLocalFile(path, text) ? TInputText::kText : TInputText::kMissing;
   }
   if (!document || !g_host) return TInputText::kUnavailable;
-  if (!g_host->ReadUrlText(document, url, text) || text.IsEmpty()) return TInputText::kUnavailable;
-  return TInputText::kText;
+  const TInputText answer = g_host->ReadUrlText(document, url, text);
+  if (answer != TInputText::kText) text.Empty();
+  return answer;
 }
 
 CString MissingInputText(const char* name) {

@@ -13,6 +13,14 @@
 class IFmtDocument;
 class TUrlRequest;
 
+// What \input gets for a resolved URL.
+enum class TInputText {
+  kText,         // the text is there (it may be empty)
+  kMissing,      // no such document: a local file that does not exist or
+                 // may not be read, or a download that failed
+  kUnavailable,  // not there yet: a download is under way
+};
+
 class THostServices {
  public:
   virtual ~THostServices() = default;
@@ -28,11 +36,12 @@ class THostServices {
   // The request is being destroyed: nothing may be delivered to it any more.
   virtual void CancelUrlRequest(TUrlRequest* request) = 0;
 
-  // The text of a document other than file: for \input. True with the text
-  // when its download has arrived; otherwise false, with the download
-  // started (or still running), and the document object lays out again the
-  // documents that waited for it when it arrives.
-  virtual bool ReadUrlText(IFmtDocument* document, const CString& url, CString& text) = 0;
+  // The text of a document other than file: for \input: kText with the
+  // text when its download has arrived, kMissing when the download failed,
+  // else kUnavailable with the download started (or still running); the
+  // document object lays out again the documents that waited for it when it
+  // arrives or fails.
+  virtual TInputText ReadUrlText(IFmtDocument* document, const CString& url, CString& text) = 0;
 };
 
 // The installed host; null when none is. Installing does not pass ownership.
@@ -50,12 +59,6 @@ CString ResolveDocumentUrl(IFmtDocument* document, const char* name);
 // the machine it is shown on.
 bool LocalFilesPermitted(IFmtDocument* document);
 
-// What \input gets for a resolved URL.
-enum class TInputText {
-  kText,         // the text is there (it may be empty)
-  kMissing,      // a local file that does not exist or may not be read
-  kUnavailable,  // not (yet) there: a download is under way or failed
-};
 TInputText FetchInputText(IFmtDocument* document, const CString& url, CString& text);
 
 // The TeX text that \input reads in place of a missing local document: a

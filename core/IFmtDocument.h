@@ -61,4 +61,9 @@ class IFmtDocument {
   // URL it came from (the page's, for inline text); empty when unknown. The
   // document object that made the document tells it its address.
   virtual CString GetBaseUrl() = 0;
+
+  // The document's version text (as "3.1" or "3.1b2"), which context menus
+  // compare with the versions their entries need; empty for a document that
+  // names none.
+  virtual CString GetVersionText() { return CString(); }
 };

@@ -92,6 +92,10 @@ TSymbolTable::~TSymbolTable() {
       delete entry->m_properties;
       entry->m_properties = nullptr;
     }
+  m_index.clear();
+  m_entryCount = 0;
+  m_cachedText = nullptr;
+  m_cachedEntry = nullptr;
   for (unsigned b = 0; b < m_bucketCount; ++b)
     while (!m_buckets[b].IsEmpty()) {
       auto* entry = static_cast<TIdAndPropertyList*>(m_buckets[b].RemoveHead());
@@ -115,13 +119,45 @@ unsigned TSymbolTable::Hash(const char* text) {
   return h;
 }
 
+// FNV-1a over the bytes with a final avalanche (the 64-bit finalizer of
+// MurmurHash3), so that the low bits that pick an index slot depend on
+// every byte.
+uint64_t TSymbolTable::IndexHash(const char* text) {
+  uint64_t h = 0xcbf29ce484222325u;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) h = (h ^ *p) * 0x100000001b3u;
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdu;
+  h ^= h >> 33;
+  h *= 0xc4ceb9fe1a85ec53u;
+  h ^= h >> 33;
+  return h;
+}
+
+void TSymbolTable::AddToIndex(uint64_t hash, TIdAndPropertyList* entry) {
+  size_t mask = m_index.size() - 1;
+  size_t slot = size_t(hash) & mask;
+  while (m_index[slot].entry) slot = (slot + 1) & mask;
+  m_index[slot] = {hash, entry};
+}
+
+void TSymbolTable::GrowIndex() {
+  std::vector<IndexSlot> old;
+  old.swap(m_index);
+  m_index.assign(old.empty() ? 64 : old.size() * 2, IndexSlot{0, nullptr});
+  for (const IndexSlot& slot : old)
+    if (slot.entry) AddToIndex(slot.hash, slot.entry);
+}
+
 TIdAndPropertyList* TSymbolTable::Enter(const char* text) {
   ASSERT(text != nullptr);
   if (!text) return nullptr;
   if (text == m_cachedText) return m_cachedEntry;
-  CObList& bucket = m_buckets[Hash(text) % m_bucketCount];
-  for (POSITION pos = bucket.GetHeadPosition(); pos;) {
-    auto* entry = static_cast<TIdAndPropertyList*>(bucket.GetNext(pos));
+  if (m_index.empty()) GrowIndex();
+  const uint64_t hash = IndexHash(text);
+  const size_t mask = m_index.size() - 1;
+  for (size_t slot = size_t(hash) & mask; m_index[slot].entry; slot = (slot + 1) & mask) {
+    TIdAndPropertyList* entry = m_index[slot].entry;
+    if (m_index[slot].hash != hash) continue;
     if (entry->m_text == text || std::strcmp(entry->m_text, text) == 0) {
       m_cachedText = entry->m_text;
       m_cachedEntry = entry;
@@ -138,10 +174,24 @@ TIdAndPropertyList* TSymbolTable::Enter(const char* text) {
     stored = copy;
   }
   auto* entry = new TIdAndPropertyList(stored);
-  bucket.AddTail(entry);
+  m_buckets[Hash(text) % m_bucketCount].AddTail(entry);
+  if ((m_entryCount + 1) * 2 > m_index.size()) GrowIndex();
+  AddToIndex(hash, entry);
+  ++m_entryCount;
   m_cachedText = stored;
   m_cachedEntry = entry;
   return entry;
+}
+
+TIdAndPropertyList* TSymbolTable::Find(const char* text) {
+  if (!text) return nullptr;
+  if (text == m_cachedText) return m_cachedEntry;
+  CObList& bucket = m_buckets[Hash(text) % m_bucketCount];
+  for (POSITION pos = bucket.GetHeadPosition(); pos;) {
+    auto* entry = static_cast<TIdAndPropertyList*>(bucket.GetNext(pos));
+    if (entry->m_text == text || std::strcmp(entry->m_text, text) == 0) return entry;
+  }
+  return nullptr;
 }
 
 TProperty* TSymbolTable::GetProperty(const char* text, const char* key) {
@@ -218,6 +268,11 @@ static TSymbolTable* GlobalTable() {
 
 const char* InternSymbol(const char* text) {
   TIdAndPropertyList* entry = GlobalTable()->Enter(text);
+  return entry ? entry->m_text : nullptr;
+}
+
+const char* FindInternedSymbol(const char* text) {
+  TIdAndPropertyList* entry = GlobalTable()->Find(text);
   return entry ? entry->m_text : nullptr;
 }
 

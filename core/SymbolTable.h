@@ -6,6 +6,9 @@
 // global table on lookups.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "core/ObLists.h"
 #include "platform/CObject.h"
 
@@ -60,6 +63,8 @@ class TSymbolTable : public CObject {
   // The entry for the text, added when missing; null (after the assert)
   // for a null text.
   TIdAndPropertyList* Enter(const char* text);
+  // The entry for the text when this table has one; never adds.
+  TIdAndPropertyList* Find(const char* text);
   // The property of the text here, else in the parent table, recursively.
   TProperty* GetProperty(const char* text, const char* key);
   // Sets the property (deleting a value it replaces); returns the entry's
@@ -70,15 +75,30 @@ class TSymbolTable : public CObject {
   TSymbolTable* GetParent() const { return m_parent; }
 
   // The ELF hash taken over the bytes as signed chars (bytes 0x80-0xFF add
-  // a negative amount), as the table has always hashed.
+  // a negative amount), as the table has always hashed. It chooses an
+  // entry's bucket, and so the order in which the table is destroyed.
   static unsigned Hash(const char* text);
 
  private:
+  // The buckets fix the order of the entries; lookups go through an index
+  // that grows with the table (open addressing, at most half full), so a
+  // lookup takes the same time for any number of names, where a walk of a
+  // fixed number of buckets grows with the names.
+  struct IndexSlot {
+    uint64_t hash;
+    TIdAndPropertyList* entry;  // null for a free slot
+  };
+  static uint64_t IndexHash(const char* text);
+  void AddToIndex(uint64_t hash, TIdAndPropertyList* entry);
+  void GrowIndex();
+
   unsigned m_bucketCount;
   CObList* m_buckets;
   TSymbolTable* m_parent;
   const char* m_cachedText = nullptr;
   TIdAndPropertyList* m_cachedEntry = nullptr;
+  std::vector<IndexSlot> m_index;
+  size_t m_entryCount = 0;
 };
 
 // The global table (701 buckets, no parent).
@@ -97,6 +117,9 @@ void RegisterSymbolTableReset(const char* name, void (*reset)());
 
 // These work on the global table, creating it when it does not exist.
 const char* InternSymbol(const char* text);
+// The interned text when the global table holds it, else null: a lookup of
+// a name that comes from a document, which must not intern it for good.
+const char* FindInternedSymbol(const char* text);
 TProperty* GetSymbolProperty(const char* text, const char* key);
 const char* SetSymbolProperty(const char* text, const char* key, TProperty* value);
 void RemoveSymbolProperty(const char* text, const char* key);

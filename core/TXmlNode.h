@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/CObject.h"
@@ -294,10 +296,21 @@ class TXmlDTDeclNode : public TXmlListNode {
 
 class TXmlAttListNode : public TXmlListNode {
   QV_XML_CLASS(AttListNode, TXmlListNode)
+  TXmlAttListNode() = default;
+  // The copy's set of names is made from its own children when first needed.
+  TXmlAttListNode(const TXmlAttListNode& other) : TXmlListNode(other) {}
   TXmlNode* CreateChild(TXmlScanner& scanner) override;
   // Reads a token: white space or an attribute, else null.
   static TXmlNode* CreateSpaceOrAttribute(TXmlScanner& scanner);
+  // Refuses an attribute whose name an earlier child has. The names of the
+  // children (views of the children's own texts) are kept in a hashed set,
+  // brought up to date on each check, so a tag of n attributes is checked
+  // in time proportional to n.
   bool CheckChild(TXmlNode* child, CString& message) override;
+
+ private:
+  std::unordered_set<std::string_view> m_names;
+  size_t m_namedChildren = 0;  // the children whose names are in the set
 };
 
 class TXmlElementNode : public TXmlListNode {

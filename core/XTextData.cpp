@@ -4,6 +4,7 @@
 
 #include "core/DOMException.h"
 #include "core/XDocument.h"
+#include "core/XNodeList.h"
 #include "core/XType.h"
 
 IMPLEMENT_XTYPE(XTextData)
@@ -63,6 +64,14 @@ void XTextData::CheckRebuildAllowed() {
 }
 
 void XTextData::ChangeText(const CString& text) {
+  if (m_parts.size() == 1) {
+    auto* keeper = dynamic_cast<XDomNode*>(GetOuterOf(m_parts.front()));
+    if (keeper && keeper->KeepsOwnText()) {
+      m_parts.front()->SetNodeValueImpl(text);
+      RecomputeText();
+      return;
+    }
+  }
   CheckRebuildAllowed();
   m_text = text;
   RebuildInNamespace();
@@ -80,13 +89,23 @@ void XTextData::ReplaceDataImpl(int offset, int count, const char* arg) {
   ChangeText(Replaced(offset, count, arg));
 }
 
+const char* XTextData::GetNamespaceName() { return m_namespace ? m_namespace : XCharacterData::GetNamespaceName(); }
+
+// A text that its parent lists (a CDATA section or text put into an
+// element, or a run that the list shows as one entry) has its own place
+// there; one that the list does not show stands where its parts stand.
+bool XTextData::ListedByParent() {
+  XNode* parent = AsXNode(DomNodeFromInterface(getParentNode()));
+  return parent && parent->getChildNodes()->Contains(InterfaceFromNode(this));
+}
+
 XDomNode* XTextData::PreviousSiblingImpl() {
-  if (m_parts.empty()) return XCharacterData::PreviousSiblingImpl();
+  if (m_parts.empty() || ListedByParent()) return XCharacterData::PreviousSiblingImpl();
   return m_parts.front()->PreviousSiblingImpl();
 }
 
 XDomNode* XTextData::NextSiblingImpl() {
-  if (m_parts.empty()) return XCharacterData::NextSiblingImpl();
+  if (m_parts.empty() || ListedByParent()) return XCharacterData::NextSiblingImpl();
   return m_parts.back()->NextSiblingImpl();
 }
 
@@ -146,16 +165,25 @@ void XTextData::DeleteAllParts() {
   while (XCharacterData* part = RemoveFirstPart()) DeleteChild(part);
 }
 
+// Each part's own text: the facade would ask the part's outer, and a word
+// or space answers the DOM as its whole run, which is this text.
 void XTextData::RecomputeText() {
   CString text;
-  for (XCharacterData* part : m_parts) text += part->getData();
+  for (XCharacterData* part : m_parts) text += part->DataImpl();
   m_text = text;
 }
 
 void XTextData::MoveToNamespace(const char* nameSpace) {
   if (nameSpace == m_namespace) return;
+  const char* previous = m_namespace;
   m_namespace = nameSpace;
-  RebuildInNamespace();
+  try {
+    RebuildInNamespace();
+  } catch (...) {
+    // A parent that refused the rebuild left the parts as they were.
+    m_namespace = previous;
+    throw;
+  }
 }
 
 void XTextData::RebuildInNamespace() {

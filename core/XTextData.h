@@ -27,6 +27,8 @@ class XTextData : public XCharacterData {
   virtual QVDomNode* SplitTextImpl(int offset);
 
   void SetNodeValueImpl(const char* value) override;
+  // The namespace the text was rebuilt in, when it was; else its class's.
+  const char* GetNamespaceName() override;
   XDomNode* PreviousSiblingImpl() override;
   XDomNode* NextSiblingImpl() override;
   BOOL IsEmpty() override { return m_parts.empty(); }
@@ -57,6 +59,8 @@ class XTextData : public XCharacterData {
   void RebuildInNamespace();
 
  private:
+  // Whether the parent's child list shows this text itself.
+  bool ListedByParent();
   // Raises -7 when a rebuild would have to swap the node out of a parent
   // that allows no child edit; run before any text changes.
   void CheckRebuildAllowed();

@@ -191,14 +191,15 @@ TXmlNode* TXmlAttListNode::CreateSpaceOrAttribute(TXmlScanner& scanner) {
 bool TXmlAttListNode::CheckChild(TXmlNode* child, CString& message) {
   TXmlAttribNode* attribute = child->AsAttribNode();
   if (!attribute) return true;
-  for (const auto& earlier : m_children) {
-    TXmlAttribNode* other = earlier->AsAttribNode();
-    if (other && strcmp(other->GetName(), attribute->GetName()) == 0) {
-      message = "Element contains more than one attribute with the same name.";
-      return false;
-    }
+  if (m_namedChildren > m_children.size()) {
+    m_names.clear();
+    m_namedChildren = 0;
   }
-  return true;
+  for (; m_namedChildren < m_children.size(); ++m_namedChildren)
+    if (TXmlAttribNode* earlier = m_children[m_namedChildren]->AsAttribNode()) m_names.insert(earlier->GetName());
+  if (m_names.count(attribute->GetName()) == 0) return true;
+  message = "Element contains more than one attribute with the same name.";
+  return false;
 }
 
 const char* TXmlAttribNode::GetName() const {

@@ -26,8 +26,19 @@ void CNodeAreaCollector::Add(TFmtNode* node) {
   if (!IntersectRect(&visible, &box, &m_rect)) return;
   const int64_t area = (int64_t(visible.right) - visible.left) * (int64_t(visible.bottom) - visible.top);
   if (area <= 0) return;
-  size_t at = 0;
-  while (at < m_areas.size() && m_areas[at] >= area) ++at;
-  m_nodes.insert(m_nodes.begin() + ptrdiff_t(at), node);
-  m_areas.insert(m_areas.begin() + ptrdiff_t(at), area);
+  const bool wholly = EqualRect(&visible, &box);
+  if (wholly) {
+    while (!m_areas.empty() && m_areas.back() <= area) {
+      m_areas.pop_back();
+      m_nodes.pop_back();
+    }
+    m_areas.push_back(area);
+    m_nodes.push_back(node);
+  } else {
+    size_t at = 0;
+    while (at < m_areas.size() && m_areas[at] > area) ++at;
+    m_nodes.insert(m_nodes.begin() + ptrdiff_t(at), node);
+    m_areas.insert(m_areas.begin() + ptrdiff_t(at), area);
+  }
+  if (node->IsLiveContent()) m_liveContent = TRUE;
 }

@@ -5,6 +5,7 @@
 #include "core/SymbolTable.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
+#include "format/TFmtElementNode.h"
 
 IMPLEMENT_XTYPE(TFmtCharacterDataNode)
 IMPLEMENT_XTYPE(TFmtTextDataNode)
@@ -61,10 +62,7 @@ bool IsWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 // A horizontal list groups its character-data children into runs; other
 // parents (arguments of a command, rows) show each such child alone. The
 // list class registers itself under this class name.
-bool GroupsTextRuns(TFmtNode* parent) {
-  XType* list = FindFirstTypeOfName(InternSymbol("TFmtCompoundNode"));
-  return list && CastToType(list, parent);
-}
+bool GroupsTextRuns(TFmtNode* parent) { return IsFmtNodeOfClass(parent, "TFmtCompoundNode"); }
 
 }  // namespace
 
@@ -303,17 +301,44 @@ void TFmtTextDataNode::ReplaceDataImpl(int offset, int count, const char* arg) {
   ChangeText(this, [&](XCharacterData& d) { d.ReplaceDataImpl(offset, count, arg); });
 }
 
+namespace {
+
+// Whether the parent holds the node among its children. A text node can
+// stand in its parent for parts that the parent holds (a run of words in a
+// horizontal list); one that is itself the parent's child (a CDATA section
+// put into an element) holds its parts alone, and its parts, whose parent
+// link names the text's parent all the same, are no children there.
+bool HoldsChild(TFmtNode* parent, TFmtNode* node) {
+  if (auto* element = CheckedCast<TFmtElementNode>(parent)) return element->HoldsItem(node);
+  for (TFmtNode* child = parent->NextChild(nullptr); child; child = parent->NextChild(child))
+    if (child == node) return true;
+  return false;
+}
+
+}  // namespace
+
 void TFmtTextDataNode::SetText(const char* text) {
   // Held until it is a part, so that a parent refusing it frees it.
   std::unique_ptr<TFmtNode, void (*)(TFmtNode*)> made(MakeFmtMaterial(text), &TFmtNode::DeleteNode);
   TFmtNode* parent = GetParent();
-  if (TFmtNode* first = parent ? FirstPartNode() : nullptr) {
-    auto companion = [](TFmtNode* node) { return static_cast<XDomNode*>(node->GetImplementation()); };
-    parent->InsertBeforeImpl(companion(made.get()), companion(first));
-    for (TFmtNode* part = FirstPartNode(); part; part = NextPartNode()) parent->RemoveChildImpl(companion(part));
+  TFmtNode* first = parent ? FirstPartNode() : nullptr;
+  if (!first || !HoldsChild(parent, first)) {
+    DeleteParts();
+    AppendPartNode(made.release());
+    return;
   }
+  // The parts are the parent's children: the new node takes their place
+  // there. A part's parent link is its text's, so taking the old parts out
+  // clears the text's own link; it is put back for the new part.
+  XDomNode* link = GetTextImplementation()->ParentNodeImpl();
+  auto companion = [](TFmtNode* node) { return static_cast<XDomNode*>(node->GetImplementation()); };
+  parent->InsertBeforeImpl(companion(made.get()), companion(first));
+  TFmtNode* placed = made.release();  // the parent holds it now
+  for (TFmtNode* part = FirstPartNode(); part; part = NextPartNode())
+    if (HoldsChild(parent, part)) parent->RemoveChildImpl(companion(part));
   DeleteParts();
-  AppendPartNode(made.release());
+  AppendPartNode(placed);
+  GetTextImplementation()->SetParent(link);
 }
 
 TFmtNode* TFmtTextDataNode::FirstPartNode() { return ToFmtNode(GetOuterOf(GetTextImplementation()->FirstPart())); }

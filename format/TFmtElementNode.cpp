@@ -80,11 +80,18 @@ TFmtElementNode* TFmtElementNode::HolderOf(TFmtNode* node) {
   return nullptr;
 }
 
+// A reference that no list here holds is refused rather than taken as the
+// end of the list: a caller that names a node held elsewhere (or by no
+// one) must not put the new node into this list as well.
 XDomNode* TFmtElementNode::InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) {
   TFmtNode* node = CheckedChild(newChild);
-  TFmtNode* ref = ToFmtNode(GetOuterOf(refChild));
-  TFmtElementNode* holder = HolderOf(ref);
-  (holder ? holder : this)->InsertItemBefore(ref, node);
+  if (!refChild) {
+    AppendItem(node);
+    return newChild;
+  }
+  TFmtElementNode* holder = HolderOf(ToFmtNode(GetOuterOf(refChild)));
+  if (!holder) ThrowDOMException(DOM_NOT_FOUND_ERR);
+  holder->InsertItemBefore(ToFmtNode(GetOuterOf(refChild)), node);
   return newChild;
 }
 
@@ -93,10 +100,13 @@ XDomNode* TFmtElementNode::ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChi
   return RemoveChildImpl(oldChild);
 }
 
+// A child that no list here holds is not this element's to give away: the
+// document would take it over while its real owner still holds it.
 XDomNode* TFmtElementNode::RemoveChildImpl(XDomNode* oldChild) {
   TFmtNode* node = ToFmtNode(GetOuterOf(oldChild));
   TFmtElementNode* holder = HolderOf(node);
-  (holder ? holder : this)->RemoveItem(node);
+  if (!holder) ThrowDOMException(DOM_NOT_FOUND_ERR);
+  holder->RemoveItem(node);
   return oldChild;
 }
 

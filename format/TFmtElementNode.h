@@ -39,7 +39,8 @@ class TFmtElementNode : public TFmtEltNode {
   const char* NodeNameImpl() override;
   // The DOM edits change the item list. A child without a formatted node
   // (a processing instruction, an entity reference) and a child that would
-  // nest the tree deeper than kMaxFmtTreeDepth raise -3.
+  // nest the tree deeper than kMaxFmtTreeDepth raise -3; a reference or old
+  // child that no list of the element holds raises -8.
   XDomNode* InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) override;
   XDomNode* ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) override;
   XDomNode* RemoveChildImpl(XDomNode* oldChild) override;
@@ -84,6 +85,9 @@ class TFmtElementNode : public TFmtEltNode {
   // Removes the items from the front, deleting each when the element keeps
   // children.
   void DeleteAllItems();
+  // Whether the node is an item of the element or of a transparent element
+  // among its items (whose items are this element's DOM children).
+  BOOL HoldsItem(TFmtNode* node) { return HolderOf(node) != nullptr; }
 
  protected:
   void AdoptItem(TFmtNode* item);

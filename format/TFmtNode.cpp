@@ -440,6 +440,12 @@ TFmtNode* CreateFmtNodeByClass(const char* className, const void* argument) {
   return node;
 }
 
+BOOL IsFmtNodeOfClass(TFmtNode* node, const char* className) {
+  if (!node || !className) return FALSE;
+  XType* type = FindFirstTypeOfName(InternSymbol(className));
+  return type && CastToType(type, node);
+}
+
 // ----- Writers -----
 
 namespace {

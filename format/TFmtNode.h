@@ -271,6 +271,12 @@ TFmtNode* ToFmtNode(XObject* object);
 // by including the upper library.
 TFmtNode* CreateFmtNodeByClass(const char* className, const void* argument = nullptr);
 
+// The checked cast by class name: whether the node is of the class
+// registered under the name, or of a class derived from it. False for a
+// null node and for a name no class is registered under. This is how a
+// lower library tests for a class an upper library defines.
+BOOL IsFmtNodeOfClass(TFmtNode* node, const char* className);
+
 // The verbatim LaTeX writer: a text holding a line feed (or any text when
 // forced) becomes a verbatim environment on lines of its own; other text
 // becomes \verb with a delimiter the text does not contain.

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/CMenu.h"
 #include "platform/ResetRegistry.h"
 #include "platform/WindowLayer.h"
 
@@ -311,6 +312,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case WM_CONTEXTMENU:
       OnContextMenu(WndOf(wParam), PointOf(lParam));
       break;
+    case WM_SYSCOMMAND:
+      OnSysCommand(UINT(wParam), lParam);
+      break;
     case WM_ERASEBKGND:
       r = OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
       break;
@@ -359,6 +363,9 @@ void CWnd::OnCaptureChanged(CWnd*) { Default(); }
 void CWnd::OnVScroll(UINT, UINT, CWnd*) { Default(); }
 void CWnd::OnHScroll(UINT, UINT, CWnd*) { Default(); }
 void CWnd::OnContextMenu(CWnd*, POINT) { Default(); }
+void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
+
+CMenu* CWnd::GetSystemMenu(BOOL revert) const { return CMenu::FromHandle(::GetSystemMenu(m_hWnd, revert)); }
 BOOL CWnd::OnEraseBkgnd(CDC*) { return BOOL(Default()); }
 HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
 

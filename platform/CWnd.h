@@ -10,6 +10,8 @@
 #include "platform/CString.h"
 #include "platform/winuser.h"
 
+class CMenu;
+
 class CWnd : public CObject {
   DECLARE_DYNAMIC(CWnd)
 
@@ -110,6 +112,9 @@ class CWnd : public CObject {
   BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
   void CenterWindow(CWnd* alternateOwner = nullptr);
   int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK);
+  // The window's system menu as a temporary object (Menu.h); null when it
+  // has none. Revert puts the standard one back and answers null.
+  CMenu* GetSystemMenu(BOOL revert) const;
   // Runs a modal loop for this window until EndModalLoop.
   int RunModalLoop();
   void EndModalLoop(int result);
@@ -145,6 +150,7 @@ class CWnd : public CObject {
   virtual void OnVScroll(UINT code, UINT pos, CWnd* scrollBar);
   virtual void OnHScroll(UINT code, UINT pos, CWnd* scrollBar);
   virtual void OnContextMenu(CWnd* wnd, POINT point);
+  virtual void OnSysCommand(UINT id, LPARAM lParam);
   virtual BOOL OnEraseBkgnd(CDC* dc);
   // The control-colour messages: the brush to paint the control with.
   virtual HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);

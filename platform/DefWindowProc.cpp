@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Menu.h"
+#include "platform/MenuInternal.h"
 #include "platform/WindowInternal.h"
 #include "platform/WindowLayer.h"
 
@@ -64,6 +66,28 @@ HWND FindIn(HWND hwnd) {
   for (HWND c : w->children)
     if (HWND h = FindIn(c)) return h;
   return nullptr;
+}
+
+// The system commands the layer carries out itself: closing, and opening
+// the system menu (Alt+Space at the window's corner, or a press on the
+// menu at the point). A child asks its top-level window.
+void SystemCommand(HWND hwnd, UINT command, LPARAM lParam) {
+  switch (command & 0xFFF0) {
+    case SC_CLOSE:
+      SendMessage(hwnd, WM_CLOSE, 0, 0);
+      break;
+    case SC_KEYMENU:
+      if (lParam == ' ') {
+        HWND top = GetAncestor(hwnd, GA_ROOT);
+        RECT r{};
+        GetWindowRect(top, &r);
+        TrackSystemMenu(top, POINT{r.left, r.top});
+      }
+      break;
+    case SC_MOUSEMENU:
+      TrackSystemMenu(GetAncestor(hwnd, GA_ROOT), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      break;
+  }
 }
 
 LRESULT SetCursorDefault(HWND hwnd, WPARAM wParam, LPARAM lParam) {
@@ -162,7 +186,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_SETTEXT:
       w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
-      if (!w->parent) w->ncDirty = true;
+      if (!w->parent) {
+        w->ncDirty = true;
+        x11::TopLevelRenamed(hwnd);
+      }
       return TRUE;
     case WM_GETTEXT: {
       auto* buffer = reinterpret_cast<LPSTR>(lParam);
@@ -194,7 +221,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       DestroyWindow(hwnd);
       return 0;
     case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(hwnd, WM_CLOSE, 0, 0);
+      SystemCommand(hwnd, UINT(wParam), lParam);
       return 0;
     case WM_SETCURSOR:
       return SetCursorDefault(hwnd, wParam, lParam);

@@ -1,13 +1,17 @@
-// The headless driver: every modal dialog and message box waits for an
-// answer only through it. When a modal loop has nothing left to deliver,
-// the driver answers the window; without a driver of its own the default
-// presses the dialog's default button (or Cancel when it has none). Every
-// modal window is recorded as it was shown, with how it was answered.
+// The headless driver: every modal dialog, message box and pop-up menu
+// waits for an answer only through it. When a modal loop has nothing left
+// to deliver, the driver answers the window; without a driver of its own
+// the default presses the dialog's default button (or Cancel when it has
+// none). A tracked pop-up menu asks the driver for a command at once; by
+// default it is dismissed. Every modal window and every menu is recorded as
+// it was shown, with how it was answered.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "platform/Menu.h"
 #include "platform/winuser.h"
 
 namespace qv {
@@ -34,6 +38,31 @@ struct ShownDialog {
   const ShownControl* Control(int id) const;
 };
 
+struct ShownMenuItem {
+  UINT id = 0;     // the command; 0 for separators and submenus
+  std::string text;
+  UINT flags = 0;  // MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_DISABLED, MF_CHECKED
+  std::vector<ShownMenuItem> items;  // a submenu's items
+
+  bool Enabled() const { return (flags & (MF_GRAYED | MF_DISABLED)) == 0; }
+};
+
+struct ShownMenu {
+  HMENU menu = nullptr;
+  HWND owner = nullptr;
+  POINT at{};  // the screen point asked for
+  UINT flags = 0;  // the TPM_ flags
+  bool systemMenu = false;
+  std::vector<ShownMenuItem> items;
+  UINT requested = 0;  // what the driver chose; 0 when it dismissed the menu
+  UINT chosen = 0;     // the command the menu gave; 0 when dismissed
+
+  // The first item with the command, in submenus too; null when none.
+  const ShownMenuItem* Find(UINT id) const;
+  // The item at the path of positions (submenu positions, then the item's).
+  const ShownMenuItem* At(std::initializer_list<int> positions) const;
+};
+
 class DialogDriver {
  public:
   virtual ~DialogDriver() = default;
@@ -41,6 +70,10 @@ class DialogDriver {
   // BM_CLICK, PostKey, AdvanceClock, ...) and return true, or return false
   // to leave it to the default answer. Called again while the window stays.
   virtual bool Answer(HWND dialog, const ShownDialog& shown) = 0;
+  // A pop-up menu is shown: set the command of the item to choose (0
+  // dismisses) and return true, or return false for the default answer,
+  // which dismisses it.
+  virtual bool ChooseMenuItem(const ShownMenu& shown, UINT* command) { return false; }
 };
 
 // Installs the driver (not owned); null restores the default answer.
@@ -55,5 +88,9 @@ int AnswerWithDefault(HWND dialog);
 const std::vector<ShownDialog>& ShownDialogs();
 void ClearShownDialogs();
 ShownDialog SnapshotDialog(HWND dialog);
+
+// What pop-up menus were tracked, oldest first.
+const std::vector<ShownMenu>& ShownMenus();
+void ClearShownMenus();
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/ResourceModule.h"
+#include "platform/TemplateLines.h"
 
 namespace qv {
 namespace {
@@ -54,69 +55,6 @@ const StyleName kStyles[] = {
     {"WS_EX_CLIENTEDGE", WS_EX_CLIENTEDGE, true},
 };
 
-// Splits one line into words; a quoted word keeps its quotes off and its
-// escapes resolved. Returns false on an unterminated quote.
-bool SplitLine(std::string_view line, std::vector<std::string>* words, std::vector<bool>* quoted) {
-  size_t i = 0;
-  while (i < line.size()) {
-    char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r') {
-      ++i;
-      continue;
-    }
-    if (c != '"') {
-      size_t start = i;
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
-      words->emplace_back(line.substr(start, i - start));
-      quoted->push_back(false);
-      continue;
-    }
-    std::string text;
-    ++i;
-    for (;;) {
-      if (i >= line.size()) return false;
-      char d = line[i++];
-      if (d == '"') {
-        if (i < line.size() && line[i] == '"') {
-          text += '"';
-          ++i;
-          continue;
-        }
-        break;
-      }
-      if (d == '\\' && i < line.size()) {
-        char e = line[i++];
-        text += e == 'r' ? '\r' : e == 'n' ? '\n' : e == 't' ? '\t' : e;
-        continue;
-      }
-      text += d;
-    }
-    words->push_back(std::move(text));
-    quoted->push_back(true);
-  }
-  return true;
-}
-
-bool ParseInt(const std::string& word, int* out) {
-  const char* first = word.data();
-  const char* last = first + word.size();
-  int base = 10;
-  bool negative = false;
-  if (first != last && *first == '-') {
-    negative = true;
-    ++first;
-  }
-  if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
-    first += 2;
-    base = 16;
-  }
-  long long value = 0;
-  auto [ptr, ec] = std::from_chars(first, last, value, base);
-  if (ec != std::errc() || ptr != last || value > 0x7FFFFFFF) return false;
-  *out = int(negative ? -value : value);
-  return true;
-}
-
 bool ParseStyles(const std::vector<std::string>& words, size_t from, DWORD* style, DWORD* exStyle, std::string* bad) {
   for (size_t i = from; i < words.size(); ++i) {
     const StyleName* found = nullptr;
@@ -142,25 +80,16 @@ std::string CanonicalClass(const std::string& name) {
 
 bool ParseDialogTemplates(std::string_view text, std::vector<DialogTemplate>* out, std::string* error) {
   std::vector<DialogTemplate> dialogs;
-  int lineNo = 0;
-  auto fail = [&](const std::string& why) {
-    if (error) *error = "line " + std::to_string(lineNo) + ": " + why;
-    return false;
-  };
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    ++lineNo;
-    std::vector<std::string> w;
-    std::vector<bool> q;
-    if (!SplitLine(line, &w, &q)) return fail("unterminated text");
-    if (w.empty() || (!q[0] && w[0][0] == '#')) continue;
+  TemplateLineReader lines(text);
+  auto fail = [&](const std::string& why) { return lines.Fail(error, why); };
+  while (lines.Next()) {
+    const std::vector<std::string>& w = lines.Words();
+    const std::vector<bool>& q = lines.Quoted();
     const std::string& key = w[0];
     if (key == "DIALOG") {
       DialogTemplate t;
-      if (w.size() != 6 || !ParseInt(w[1], &t.id) || !ParseInt(w[2], &t.x) || !ParseInt(w[3], &t.y) ||
-          !ParseInt(w[4], &t.cx) || !ParseInt(w[5], &t.cy))
+      if (w.size() != 6 || !ParseTemplateInt(w[1], &t.id) || !ParseTemplateInt(w[2], &t.x) ||
+          !ParseTemplateInt(w[3], &t.y) || !ParseTemplateInt(w[4], &t.cx) || !ParseTemplateInt(w[5], &t.cy))
         return fail("DIALOG wants an id and four numbers");
       dialogs.push_back(std::move(t));
       continue;
@@ -174,13 +103,13 @@ bool ParseDialogTemplates(std::string_view text, std::vector<DialogTemplate>* ou
       if (w.size() != 2 || !q[1]) return fail("CAPTION wants one quoted text");
       t.caption = w[1];
     } else if (key == "FONT") {
-      if (w.size() != 3 || !ParseInt(w[1], &t.pointSize) || !q[2]) return fail("FONT wants a size and a face");
+      if (w.size() != 3 || !ParseTemplateInt(w[1], &t.pointSize) || !q[2]) return fail("FONT wants a size and a face");
       t.fontName = w[2];
       t.style |= DS_SETFONT;
     } else if (key == "CONTROL") {
       DialogItemTemplate item;
-      if (w.size() < 8 || !q[1] || !ParseInt(w[2], &item.id) || !ParseInt(w[4], &item.x) || !ParseInt(w[5], &item.y) ||
-          !ParseInt(w[6], &item.cx) || !ParseInt(w[7], &item.cy))
+      if (w.size() < 8 || !q[1] || !ParseTemplateInt(w[2], &item.id) || !ParseTemplateInt(w[4], &item.x) ||
+          !ParseTemplateInt(w[5], &item.y) || !ParseTemplateInt(w[6], &item.cx) || !ParseTemplateInt(w[7], &item.cy))
         return fail("CONTROL wants a text, an id, a class and four numbers");
       item.text = w[1];
       item.className = CanonicalClass(w[3]);
@@ -191,6 +120,7 @@ bool ParseDialogTemplates(std::string_view text, std::vector<DialogTemplate>* ou
       return fail("unknown keyword " + key);
     }
   }
+  if (lines.Broken()) return fail("unterminated text");
   if (dialogs.empty()) return fail("no DIALOG line");
   *out = std::move(dialogs);
   return true;
@@ -198,13 +128,8 @@ bool ParseDialogTemplates(std::string_view text, std::vector<DialogTemplate>* ou
 
 namespace {
 
-struct TemplateFile {
-  std::string name;
-  std::vector<DialogTemplate> dialogs;
-};
-
-std::vector<TemplateFile>& Files() {
-  static std::vector<TemplateFile> files;
+NumberedResourceFiles<DialogTemplate>& Files() {
+  static NumberedResourceFiles<DialogTemplate> files;
   return files;
 }
 
@@ -216,19 +141,7 @@ bool AddDialogTemplates(const char* name, std::string_view text, std::string* er
     if (error) *error = std::string(name) + ":" + error->substr(5);
     return false;
   }
-  auto& files = Files();
-  for (const TemplateFile& f : files) {
-    if (f.name == name) continue;
-    for (const DialogTemplate& d : dialogs)
-      for (const DialogTemplate& other : f.dialogs)
-        if (other.id == d.id) {
-          if (error) *error = std::string(name) + ": dialog " + std::to_string(d.id) + " is already in " + f.name;
-          return false;
-        }
-  }
-  std::erase_if(files, [&](const TemplateFile& f) { return f.name == name; });
-  files.push_back({name, std::move(dialogs)});
-  return true;
+  return Files().Add(name, std::move(dialogs), "dialog", error);
 }
 
 bool LoadDialogTemplate(int id, DialogTemplate* out) {
@@ -238,13 +151,9 @@ bool LoadDialogTemplate(int id, DialogTemplate* out) {
     if (found) *out = *found;
     return found != nullptr;
   }
-  for (const TemplateFile& f : Files())
-    for (const DialogTemplate& d : f.dialogs)
-      if (d.id == id) {
-        *out = d;
-        return true;
-      }
-  return false;
+  const DialogTemplate* found = Files().Find(id);
+  if (found) *out = *found;
+  return found != nullptr;
 }
 
 }  // namespace qv

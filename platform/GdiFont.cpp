@@ -22,6 +22,7 @@
 
 #include <unistd.h>
 
+#include "platform/CodePage.h"
 #include "platform/GdiInternal.h"
 #include "platform/PluginFolder.h"
 #include "platform/ResetRegistry.h"
@@ -67,14 +68,6 @@ FT_Library Library() {
   }();
   return lib;
 }
-
-// Windows-1252 bytes 0x80-0x9F; the others are Latin-1.
-const uint16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-uint32_t Cp1252ToUnicode(BYTE c) { return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c; }
 
 // The system's face names and the installed families that stand for them.
 struct Substitute {

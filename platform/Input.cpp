@@ -63,7 +63,7 @@ HWND Descend(HWND hwnd, POINT screen) {
 }
 
 WPARAM ModifierKeys(UINT modifiers) {
-  WPARAM keys = modifiers & (MK_SHIFT | MK_CONTROL);
+  WPARAM keys = modifiers & (MK_SHIFT | MK_CONTROL | MK_LBUTTON | MK_RBUTTON | MK_MBUTTON);
   if (GetKeyState(VK_SHIFT) < 0) keys |= MK_SHIFT;
   if (GetKeyState(VK_CONTROL) < 0) keys |= MK_CONTROL;
   return keys;
@@ -75,6 +75,8 @@ UINT ButtonBit(UINT message) {
       return MK_LBUTTON;
     case WM_RBUTTONDOWN:
       return MK_RBUTTON;
+    case WM_MBUTTONDOWN:
+      return MK_MBUTTON;
   }
   return 0;
 }
@@ -137,11 +139,13 @@ void PostChars(const char* text) {
   for (const char* p = text; p && *p; ++p) PostMessage(target, WM_CHAR, WPARAM(static_cast<unsigned char>(*p)), 1);
 }
 
-void PostMouse(UINT message, POINT screen, UINT modifiers) {
+void PostMouse(UINT message, POINT screen, UINT modifiers) { PostMouseIn(nullptr, message, screen, modifiers); }
+
+void PostMouseIn(HWND top, UINT message, POINT screen, UINT modifiers) {
   SetCursorPos(screen.x, screen.y);
   HWND target = GetCapture();
   if (!target) {
-    target = WindowFromPoint(screen);
+    target = top ? (IsWindowVisible(top) ? Descend(top, screen) : nullptr) : WindowFromPoint(screen);
     if (!target || !IsWindowEnabled(target)) return;
     // Presses on the frame (caption, close box, scroll bars) are the
     // frame's messages, with the hit-test code and the screen point.

@@ -5,10 +5,12 @@
 #include <map>
 #include <thread>
 
+#include "platform/CrossThreadPosts.h"
 #include "platform/DialogDriver.h"
 #include "platform/ResetRegistry.h"
 #include "platform/WindowInternal.h"
 #include "platform/WindowLayer.h"
+#include "platform/WorkInFlight.h"
 
 namespace qv::win {
 namespace {
@@ -59,6 +61,7 @@ QueueState& Q() {
       s.endedEarly.clear();
       s.driver = nullptr;
       s.shown.clear();
+      DropCrossThreadPosts();
     });
   }
   return q;
@@ -88,6 +91,9 @@ MSG Make(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 // WM_PAINT for a window that needs it, then WM_TIMER for a due timer.
 bool NextMessage(MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
   QueueState& q = Q();
+  // Posts from other threads join the queue as they are taken.
+  for (const CrossThreadPost& p : TakeCrossThreadPosts())
+    if (!p.hwnd || IsWindow(p.hwnd)) q.posted.push_back(Make(p.hwnd, p.message, p.wParam, p.lParam));
   for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
     if (it->hwnd && !Matches(filter, it->hwnd)) continue;
     if (!it->hwnd && filter) continue;
@@ -128,6 +134,18 @@ bool NextMessage(MSG* msg, HWND filter, UINT min, UINT max, bool remove) {
 }
 
 constexpr int kBusyLimit = 1000;
+constexpr int kWorkSlice = 50;  // ms a modal loop waits for work in flight
+
+// How long until the next timer on the system clock is due; -1 when there
+// is none (or the clock is the tests' manual one, which waiting cannot move).
+int MillisecondsToNextTimer() {
+  QueueState& q = Q();
+  if (q.manualClock || q.timers.empty()) return -1;
+  DWORD now = Now();
+  DWORD wait = 0x7FFFFFFF;
+  for (const Timer& t : q.timers) wait = std::min<DWORD>(wait, IsDue(t.due, now) ? 0 : t.due - now);
+  return int(wait);
+}
 
 bool PreTranslate(MSG* msg) {
   PreTranslateHook hook = Q().preTranslate;
@@ -251,6 +269,24 @@ INT_PTR RunModalLoop(HWND dialog) {
       continue;
     }
     busy = 0;
+    if (CrossThreadWorkPending()) {
+      // Work of another thread will post its end: the driver may act
+      // between slices, the default answer waits.
+      if (turn == 0 && !record.hwnd) record = SnapshotDialog(dialog);
+      DialogDriver* driver = q.driver;
+      if (driver && driver->Answer(dialog, record)) continue;
+      // On the display the person's input is read between slices as well.
+      if (x11::IsPresented(dialog))
+        x11::WaitForEvents(kWorkSlice);
+      else
+        WaitForCrossThreadPost(kWorkSlice);
+      continue;
+    }
+    // A dialog on the display waits for the person.
+    if (x11::IsPresented(dialog)) {
+      x11::WaitForEvents(MillisecondsToNextTimer());
+      continue;
+    }
     if (DriverTurn(dialog, record, turn++)) continue;
     // Neither the driver nor the default answer ended the dialog: nothing
     // may wait for a person, so it ends as cancelled.
@@ -320,6 +356,12 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!qv::IsWindowThread()) {
+    // The window table belongs to the window thread: the handle is checked
+    // when the post is taken.
+    PostFromOtherThread(hwnd, message, wParam, lParam);
+    return TRUE;
+  }
   if (hwnd && !IsWindow(hwnd)) return FALSE;
   Q().posted.push_back(Make(hwnd, message, wParam, lParam));
   return TRUE;
@@ -342,13 +384,22 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   if (!msg) return -1;
   for (;;) {
     if (PeekMessage(msg, hwnd, filterMin, filterMax, PM_REMOVE)) return msg->message != WM_QUIT;
-    // Only a timer on the system clock is worth waiting for: it comes
-    // without anyone acting. Anything else would wait for a person.
-    QueueState& q = Q();
-    if (q.manualClock || q.timers.empty()) break;
-    DWORD now = Now();
-    DWORD wait = 0xFFFFFFFF;
-    for (const Timer& t : q.timers) wait = std::min<DWORD>(wait, IsDue(t.due, now) ? 0 : t.due - now);
+    if (CrossThreadWorkPending()) {
+      if (x11::IsOpen())
+        x11::WaitForEvents(kWorkSlice);
+      else
+        WaitForCrossThreadPost(kWorkSlice);
+      continue;
+    }
+    const int wait = MillisecondsToNextTimer();
+    // With a display, the person's input and the timers are waited for.
+    if (x11::IsOpen()) {
+      x11::WaitForEvents(wait);
+      continue;
+    }
+    // Headless, only a timer on the system clock is worth waiting for: it
+    // comes without anyone acting. Anything else would wait for a person.
+    if (wait < 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(wait));
   }
   *msg = Make(nullptr, WM_QUIT, 0, 0);

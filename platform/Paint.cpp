@@ -86,6 +86,7 @@ void ReleaseParent(void* surface) { cairo_surface_destroy(static_cast<cairo_surf
 HDC MakeDC(HWND hwnd, bool client) {
   HWND top = GetAncestor(hwnd, GA_ROOT);
   cairo_surface_t* surface = TopSurface(top);
+  x11::TopLevelDrawn(top);
   RECT area, visible;
   AreaInTop(hwnd, client, &area, &visible);
   RECT bounds{0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
@@ -253,6 +254,17 @@ HFONT CaptionFont() {
   return font;
 }
 
+unsigned char* TopLevelPixels(HWND top, int* width, int* height, int* stride) {
+  auto it = Surfaces().find(top);
+  if (it == Surfaces().end() || !Find(top)) return nullptr;
+  cairo_surface_t* s = TopSurface(top);
+  cairo_surface_flush(s);
+  *width = cairo_image_surface_get_width(s);
+  *height = cairo_image_surface_get_height(s);
+  *stride = cairo_image_surface_get_stride(s);
+  return cairo_image_surface_get_data(s);
+}
+
 void ReleaseWindowSurface(HWND hwnd) {
   auto& surfaces = Surfaces();
   auto it = surfaces.find(hwnd);
@@ -327,6 +339,37 @@ BOOL SaveWindowAsPng(HWND hwnd, const char* path) {
   cairo_surface_t* s = TopSurface(top);
   cairo_surface_flush(s);
   return cairo_surface_write_to_png(s, path) == CAIRO_STATUS_SUCCESS;
+}
+
+BOOL SaveWindowAreaAsPng(HWND hwnd, const char* path) {
+  HWND top = GetAncestor(hwnd, GA_ROOT);
+  if (!top || !path) return FALSE;
+  UpdateWindow(top);
+  if (!IsWindow(hwnd)) return FALSE;
+  cairo_surface_t* s = TopSurface(top);
+  cairo_surface_flush(s);
+  RECT area, visible;
+  AreaInTop(hwnd, false, &area, &visible);
+  RECT bounds{0, 0, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)};
+  visible = Clip(visible, bounds);
+  // What the ancestors hide of the window stays white.
+  const int width = std::max(1, int(area.right - area.left));
+  const int height = std::max(1, int(area.bottom - area.top));
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(out);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  if (!Empty(visible)) {
+    cairo_rectangle(cr, visible.left - area.left, visible.top - area.top, visible.right - visible.left,
+                    visible.bottom - visible.top);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, s, -area.left, -area.top);
+    cairo_paint(cr);
+  }
+  cairo_destroy(cr);
+  const bool ok = cairo_surface_write_to_png(out, path) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(out);
+  return ok;
 }
 
 }  // namespace qv

@@ -53,7 +53,7 @@ bool Refuse(std::string* error, const std::string& why) {
   return false;
 }
 
-enum class Section { None, Strings, Dialogs };
+enum class Section { None, Strings, Dialogs, Menus };
 
 // Hands a finished section's lines to its own parser.
 bool ParseSection(Section section, const std::string& text, int firstLine, ResourceBundle* out, std::string* error) {
@@ -62,6 +62,7 @@ bool ParseSection(Section section, const std::string& text, int firstLine, Resou
   bool ok = true;
   if (section == Section::Strings) ok = ParseStringTable("[strings]", text, &out->strings, &why);
   if (section == Section::Dialogs) ok = ParseDialogTemplates(text, &out->dialogs, &why);
+  if (section == Section::Menus) ok = ParseMenuTemplates(text, &out->menus, &why);
   if (!ok) return Refuse(error, why + " (section from line " + std::to_string(firstLine) + ")");
   return true;
 }
@@ -79,10 +80,16 @@ const DialogTemplate* ResourceBundle::FindDialog(int id) const {
   return nullptr;
 }
 
+const MenuTemplate* ResourceBundle::FindMenu(int id) const {
+  for (const MenuTemplate& m : menus)
+    if (m.id == id) return &m;
+  return nullptr;
+}
+
 bool ParseResourceBundle(std::string_view text, ResourceBundle* out, std::string* error) {
   ResourceBundle bundle;
   Section section = Section::None;
-  bool seen[3] = {true, false, false};
+  bool seen[4] = {true, false, false, false};
   std::string body;
   int lineNo = 0, sectionLine = 0;
   while (!text.empty() || lineNo == 0) {
@@ -95,9 +102,11 @@ bool ParseResourceBundle(std::string_view text, ResourceBundle* out, std::string
       if (line != "QVRES 1") return Refuse(error, "line 1: not a resource bundle");
       continue;
     }
-    if (line == "[strings]" || line == "[dialogs]") {
+    if (line == "[strings]" || line == "[dialogs]" || line == "[menus]") {
       if (!ParseSection(section, body, sectionLine, &bundle, error)) return false;
-      section = line == "[strings]" ? Section::Strings : Section::Dialogs;
+      section = line == "[strings]"   ? Section::Strings
+                : line == "[dialogs]" ? Section::Dialogs
+                                      : Section::Menus;
       if (seen[int(section)]) return Refuse(error, "line " + std::to_string(lineNo) + ": section given twice");
       seen[int(section)] = true;
       body.clear();
@@ -160,6 +169,13 @@ const ResourceBundle* CurrentResourceBundle() {
   Modules& m = M();
   if (m.current == kOwnModule) return nullptr;
   return &m.bundles[m.current - 2]->bundle;
+}
+
+bool FindModuleBundle(HINSTANCE module, const ResourceBundle** bundle) {
+  if (!IsModule(module)) return false;
+  uintptr_t n = reinterpret_cast<uintptr_t>(module);
+  *bundle = n == kOwnModule ? nullptr : &M().bundles[n - 2]->bundle;
+  return true;
 }
 
 }  // namespace qv

@@ -3,13 +3,14 @@
 // A language bundle holds the same kinds of resource under the same
 // numbers, translated; it is a data file read from the program's folder,
 // never code. Lookups by number (CString::LoadString, qv::FindString,
-// dialog templates) answer from the current resource module only, so a
-// bundle without a dialog leaves that dialog uncreatable.
+// dialog templates, menus) answer from the current resource module only, so
+// a bundle without a dialog leaves that dialog uncreatable.
 //
 // Bundle file, Windows-1252 text:
 //   QVRES 1               the first line
 //   [strings]             lines in the string-table form (StringTable.h)
 //   [dialogs]             lines in the dialog-template form (DialogTemplate.h)
+//   [menus]               lines in the menu form (MenuTemplate.h)
 // Each section at most once, in any order; blank lines and lines starting
 // with '#' outside the sections are ignored. Anything else refuses the file.
 #pragma once
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/DialogTemplate.h"
+#include "platform/MenuTemplate.h"
 #include "platform/winuser.h"
 
 // The program's own module.
@@ -34,9 +36,11 @@ namespace qv {
 struct ResourceBundle {
   std::map<UINT, std::string> strings;
   std::vector<DialogTemplate> dialogs;
+  std::vector<MenuTemplate> menus;
 
   const char* FindString(UINT id) const;
   const DialogTemplate* FindDialog(int id) const;
+  const MenuTemplate* FindMenu(int id) const;
 };
 
 // Reads a bundle's text; false with the reason (naming the line) when it
@@ -53,5 +57,9 @@ HINSTANCE LoadResourceBundle(const char* fileName, std::string* error = nullptr)
 // The bundle that lookups answer from; null while the program's own module
 // is current.
 const ResourceBundle* CurrentResourceBundle();
+
+// The bundle of a module handle: null for the program's own module. False
+// when the handle names no module.
+bool FindModuleBundle(HINSTANCE module, const ResourceBundle** bundle);
 
 }  // namespace qv

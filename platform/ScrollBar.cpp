@@ -28,6 +28,78 @@ void Clamp(ScrollBarState& s) {
 
 bool Inside(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
+// The position a thumb whose leading edge stands at offset (window
+// coordinates along the bar) shows.
+int PositionAt(HWND hwnd, int bar, int offset) {
+  Window* w = Find(hwnd);
+  ScrollBarParts parts;
+  if (!w || !GetScrollBarParts(hwnd, bar, &parts) || !parts.hasThumb) return 0;
+  const ScrollBarState& s = w->scroll[bar];
+  const bool vertical = bar == SB_VERT;
+  const int trackStart = vertical ? parts.lineUp.bottom : parts.lineUp.right;
+  const int track = (vertical ? parts.lineDown.top : parts.lineDown.left) - trackStart;
+  const int length = vertical ? parts.thumb.bottom - parts.thumb.top : parts.thumb.right - parts.thumb.left;
+  const int free = std::max(1, track - length);
+  const int range = s.max - s.min + 1 - std::max(1, int(s.page));
+  const int along = std::clamp(offset - trackStart, 0, free);
+  // Rounded to the nearest position, as the bar is drawn by truncation.
+  return s.min + int((int64_t(along) * range * 2 + free) / (2 * int64_t(free)));
+}
+
+// Dragging the thumb: the window takes the capture and, until the button
+// comes up, hears SB_THUMBTRACK for every position the pointer moves the
+// thumb to, then SB_THUMBPOSITION and SB_ENDSCROLL. The position in the
+// message is 16 bits; GetScrollInfo's SIF_TRACKPOS gives all of it. Other
+// messages are delivered meanwhile as by any loop.
+void TrackThumb(HWND hwnd, int bar, POINT pressed) {
+  ScrollBarParts parts;
+  if (!GetScrollBarParts(hwnd, bar, &parts)) return;
+  const bool vertical = bar == SB_VERT;
+  const int grab = vertical ? pressed.y - parts.thumb.top : pressed.x - parts.thumb.left;
+  const UINT message = vertical ? WM_VSCROLL : WM_HSCROLL;
+  Window* w = Find(hwnd);
+  w->scroll[bar].tracking = true;
+  w->scroll[bar].trackPos = w->scroll[bar].pos;
+  SetCapture(hwnd);
+  int pos = w->scroll[bar].pos;
+  for (;;) {
+    if (!Find(hwnd) || GetCapture() != hwnd) break;
+    MSG msg;
+    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      // Headless, nothing more can come: the drag ends where it is.
+      if (!x11::IsOpen()) break;
+      x11::WaitForEvents(-1);
+      continue;
+    }
+    if (msg.message == WM_QUIT) {
+      PostQuitMessage(int(msg.wParam));
+      break;
+    }
+    const bool move = msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE;
+    const bool up = msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP;
+    if (msg.hwnd == hwnd && (move || up)) {
+      // The pointer's screen position when the message was made, in the
+      // window's coordinates.
+      RECT wr{};
+      GetWindowRect(hwnd, &wr);
+      const int along = (vertical ? msg.pt.y - wr.top : msg.pt.x - wr.left) - grab;
+      pos = PositionAt(hwnd, bar, along);
+      Find(hwnd)->scroll[bar].trackPos = pos;
+      if (up) break;
+      SendMessage(hwnd, message, MAKEWPARAM(SB_THUMBTRACK, pos), 0);
+      continue;
+    }
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  if (Find(hwnd)) {
+    SendMessage(hwnd, message, MAKEWPARAM(SB_THUMBPOSITION, pos), 0);
+    if (Window* still = Find(hwnd)) still->scroll[bar].tracking = false;
+    SendMessage(hwnd, message, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+  }
+  if (GetCapture() == hwnd) ReleaseCapture();
+}
+
 }  // namespace
 
 bool CloseBoxRect(HWND hwnd, RECT* box) {
@@ -107,8 +179,11 @@ void PressFrame(HWND hwnd, UINT hit, POINT screen) {
     code = SB_LINEUP;
   } else if (Inside(parts.lineDown, p)) {
     code = SB_LINEDOWN;
-  } else if (!parts.hasThumb || Inside(parts.thumb, p)) {
-    return;  // dragging the thumb is not followed headless
+  } else if (!parts.hasThumb) {
+    return;
+  } else if (Inside(parts.thumb, p)) {
+    TrackThumb(hwnd, bar, p);
+    return;
   } else {
     bool before = bar == SB_VERT ? p.y < parts.thumb.top : p.x < parts.thumb.left;
     code = before ? SB_PAGEUP : SB_PAGEDOWN;
@@ -159,7 +234,7 @@ BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info) {
   }
   if (info->fMask & SIF_PAGE) info->nPage = s.page;
   if (info->fMask & SIF_POS) info->nPos = s.pos;
-  if (info->fMask & SIF_TRACKPOS) info->nTrackPos = s.pos;
+  if (info->fMask & SIF_TRACKPOS) info->nTrackPos = s.tracking ? s.trackPos : s.pos;
   return TRUE;
 }
 
@@ -213,4 +288,19 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, LPCRECT rect, LPCRECT clip) {
   }
   InvalidateRect(hwnd, clip ? clip : rect, TRUE);
   return TRUE;
+}
+
+int GetSystemMetrics(int index) {
+  switch (index) {
+    case SM_CXSCREEN:
+      return 1024;
+    case SM_CYSCREEN:
+      return 768;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+      return kArrow;
+    case SM_CYCAPTION:
+      return 18;
+  }
+  return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/MenuInternal.h"
 #include "platform/ResetRegistry.h"
 #include "platform/WindowInternal.h"
 #include "platform/WindowLayer.h"
@@ -352,10 +353,12 @@ BOOL DestroyWindow(HWND hwnd) {
 
   DropQueuedMessages(hwnd);
   DropTimers(hwnd);
+  if (!Find(hwnd)->parent) x11::TopLevelDestroyed(hwnd);
   if (Window* parent = Find(Find(hwnd)->parent)) std::erase(parent->children, hwnd);
   ReleaseWindowSurface(hwnd);
   if (qv::DestroyObserver observer = s.destroyObserver) observer(hwnd);
   s.windows.erase(reinterpret_cast<uintptr_t>(hwnd));
+  DropSystemMenu(hwnd);
   return TRUE;
 }
 
@@ -530,7 +533,9 @@ BOOL ShowWindow(HWND hwnd, int command) {
   if (show) {
     w->style |= WS_VISIBLE;
     RedrawWindowTree(hwnd);
+    if (!w->parent) x11::TopLevelShown(hwnd);
   } else {
+    if (!w->parent) x11::TopLevelHidden(hwnd);
     w->style &= ~WS_VISIBLE;
     if (HWND p = w->parent) {
       RECT r = w->rect;
@@ -593,6 +598,7 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
       InvalidateRect(p, &r, TRUE);
     }
     RedrawWindowTree(hwnd);
+    if (sized && !w->parent) x11::TopLevelResized(hwnd);
     SendSizeAndMove(hwnd);
   }
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOW);
@@ -715,6 +721,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
   HCURSOR old = S().cursor;
   S().cursor = cursor;
   ++S().cursorSets;
+  if (cursor != old) x11::CursorSet(cursor);
   return old;
 }
 

@@ -22,6 +22,8 @@ struct ScrollBarState {
   int max = 0;
   UINT page = 0;
   int pos = 0;
+  bool tracking = false;  // the thumb is being dragged
+  int trackPos = 0;       // where the dragged thumb stands
 };
 
 struct Window {
@@ -104,7 +106,31 @@ void RaisedEdge(HDC dc, const RECT& r);
 void SunkenEdge(HDC dc, const RECT& r);
 HFONT CaptionFont();
 HFONT DialogFont();  // 8-point "MS Sans Serif", for controls given no font
+// The pixels of a top-level window's surface (after a flush), its size
+// and row stride; null for a window that has none yet.
+unsigned char* TopLevelPixels(HWND top, int* width, int* height, int* stride);
 LRESULT EraseWithClassBrush(HWND hwnd, HDC dc);
 LRESULT DefaultControlColour(UINT message, HDC dc);
+
+// Presentation on an X display (X11Display.cpp). Every call does nothing
+// while no display is open.
+namespace x11 {
+bool IsOpen();
+// A top-level window was shown, hidden, destroyed, resized or renamed.
+void TopLevelShown(HWND top);
+void TopLevelHidden(HWND top);
+void TopLevelDestroyed(HWND top);
+void TopLevelResized(HWND top);
+void TopLevelRenamed(HWND top);
+// Something drew on the top-level window's pixels.
+void TopLevelDrawn(HWND top);
+void CursorSet(HCURSOR cursor);
+// Sends what was drawn, waits up to timeout milliseconds (forever for a
+// negative one) for X events and turns those that came into messages.
+void WaitForEvents(int timeoutMilliseconds);
+// Whether the window is shown on the display (a modal loop then waits for
+// the person instead of the headless driver).
+bool IsPresented(HWND top);
+}  // namespace x11
 
 }  // namespace qv::win

@@ -53,6 +53,9 @@ int ModalLoopDepth();
 void PostKey(UINT virtualKey, UINT modifiers = 0);
 void PostChars(const char* text);
 void PostMouse(UINT message, POINT screen, UINT modifiers = 0);
+// The same for a point known to lie in the top-level window (the pointer
+// over the window on the display), whatever other windows cover.
+void PostMouseIn(HWND top, UINT message, POINT screen, UINT modifiers = 0);
 // A press and release of the left button at a client point of the window
 // (a screen point for a null window).
 void PostClick(HWND hwnd, POINT client);
@@ -60,6 +63,23 @@ void PostClick(HWND hwnd, POINT client);
 // Writes the pixels of the window's top-level window, frame included, as
 // a PNG file, after painting what needs it.
 BOOL SaveWindowAsPng(HWND hwnd, const char* path);
+// Writes the pixels of the window's own rectangle (its frame and scroll
+// bars included, clipped to what its ancestors show) as a PNG file, after
+// painting what needs it.
+BOOL SaveWindowAreaAsPng(HWND hwnd, const char* path);
+
+// An X display. Without one the layer runs headless. With one, every
+// top-level window shown is an X window that shows its client area (the
+// display's window manager draws the frame); exposure, size changes, the
+// pointer, buttons, keys and the close request become the layer's
+// messages, cursors are X cursors, and GetMessage waits on the connection,
+// the queue and the timers. A null name means $DISPLAY. False when the
+// display cannot be opened or shows no colours the layer can draw with.
+bool OpenDisplay(const char* name = nullptr);
+void CloseDisplay();
+bool IsDisplayOpen();
+// The X window that shows a top-level window, 0 while it shows none.
+unsigned long DisplayWindowOf(HWND top);
 
 // Cursors set so far, in order; the recorded pointer position.
 int CursorSetCount();

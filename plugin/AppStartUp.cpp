@@ -6,6 +6,7 @@
 #include "format/FormatterSettings.h"
 #include "format/SymbolFontSets.h"
 #include "format/TFontFamily.h"
+#include "mathml/MathMLAttributes.h"
 #include "mathml/MathMLNames.h"
 #include "platform/CDC.h"
 #include "platform/Debug.h"
@@ -17,6 +18,7 @@ bool QvAddStringTables_qvcore();
 bool QvAddStringTables_qvtex();
 bool QvAddStringTables_qvformat();
 bool QvAddDialogTemplates_qvplugin();
+bool QvAddMenuTemplates_qvplugin();
 
 namespace qv {
 namespace {
@@ -37,12 +39,20 @@ void AddDialogTemplates() {
   (void)ok;
 }
 
+void AddMenuTemplates() {
+  bool ok = QvAddMenuTemplates_qvplugin();
+  ASSERT(ok);
+  (void)ok;
+}
+
 // What the library's load does before the application starts: the string
-// tables, the dialog templates and the parse-error dialogs, the global
-// symbol table, and the class records in their order (plugin/Registration).
+// tables, the dialog templates, the menus and the parse-error dialogs, the
+// global symbol table, and the class records in their order
+// (plugin/Registration).
 void LoadLibrary() {
   AddStringTables();
   AddDialogTemplates();
+  AddMenuTemplates();
   InstallParseErrorDialogs();
   CreateGlobalSymbolTable();
   RegisterAllClasses();
@@ -55,6 +65,7 @@ void StartReaders() {
   CreateGlobalSymbolTable();
   InitFormatter();
   InitMathMLNames();
+  InitMathMLAttributeTable();
   RegisterAllPrimitives();
 }
 
@@ -109,7 +120,9 @@ void AppExit() {
   GetFontTable()->ReleaseFontTable();
   DestroyGlobalSymbolTable();
   DeleteFontObjects();
-  RunAllResets();
+  // Only the resets of this library's own code: a host's windows and state
+  // stay, and nothing of the plug-in is left to run after it is unloaded.
+  RunModuleResets(reinterpret_cast<const void*>(&AppExit));
   g_started = false;
 }
 

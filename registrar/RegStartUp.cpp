@@ -6,6 +6,8 @@
 #include "registrar/CountryProfile.h"
 #include "registrar/LanguageProfile.h"
 #include "registrar/RegistrationData.h"
+#include "registrar/RegistrySettings.h"
+#include "registrar/RequestParams.h"
 
 bool QvAddStringTables_qvregistrar();
 bool QvAddDialogTemplates_qvregistrar();
@@ -22,11 +24,13 @@ void RegStartUp() {
   ok = QvAddDialogTemplates_qvregistrar() && ok;
   ASSERT(ok);
   (void)ok;
+  RegisterRegistrySettingsResets();
   GetBrandProfile();
 }
 
 void CleanupSingletons() {
   DeleteRegistrationData();
+  DeleteRequestParams();
   ReleaseBrandProfile();
   ReleaseLanguageProfile();
   ReleaseCountryProfiles();

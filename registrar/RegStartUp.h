@@ -7,6 +7,7 @@
 // must exist before the application starts, in order: the brand profile.
 void RegStartUp();
 
-// The exit clean-up, after ExitInstance: deletes the registration record and
-// the brand profile, then the language profile and the country profiles.
+// The exit clean-up, after ExitInstance: deletes the registration record,
+// the request envelope and the brand profile, then the language profile
+// and the country profiles.
 void CleanupSingletons();

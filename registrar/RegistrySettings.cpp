@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <list>
+#include <mutex>
 
 #include "platform/ResetRegistry.h"
 #include "registrar/RegConstants.h"
@@ -43,14 +44,16 @@ int DecimalOf(const std::string& text) {
   return int(value);
 }
 
-CString& NetscapeUserDir() {
-  static CString dir;
-  static bool registered = false;
-  if (!registered) {
-    registered = true;
-    qv::RegisterReset("registrar.netscapedir", [] { NetscapeUserDir().Empty(); });
-  }
-  return dir;
+// The folder found last. The attempt's worker looks for "prefs.js" while
+// the wizard may look for the bookmark file, so the cache is locked.
+struct NetscapeDirCache {
+  std::mutex mutex;
+  CString dir;
+};
+
+NetscapeDirCache& NetscapeUserDir() {
+  static NetscapeDirCache cache;
+  return cache;
 }
 
 bool Exists(const CString& path) {
@@ -209,9 +212,17 @@ int LoadSettingInt(LPCSTR section, LPCSTR valueName) {
 
 CString FindNetscapeUserDir(LPCSTR fileName) {
   CString file(fileName);
-  CString& cached = NetscapeUserDir();
-  if (!cached.IsEmpty() && Exists(cached + file)) return cached + file;
+  NetscapeDirCache& cache = NetscapeUserDir();
+  std::lock_guard lock(cache.mutex);
+  if (!cache.dir.IsEmpty() && Exists(cache.dir + file)) return cache.dir + file;
   CString found = FindNetscapeFile(file);
-  cached = found.IsEmpty() ? CString() : found.Left(found.ReverseFind('/') + 1);
+  cache.dir = found.IsEmpty() ? CString() : found.Left(found.ReverseFind('/') + 1);
   return found;
+}
+
+void RegisterRegistrySettingsResets() {
+  qv::RegisterReset("registrar.netscapedir", [] {
+    std::lock_guard lock(NetscapeUserDir().mutex);
+    NetscapeUserDir().dir.Empty();
+  });
 }

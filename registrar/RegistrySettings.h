@@ -36,3 +36,6 @@ int LoadSettingInt(LPCSTR section, LPCSTR valueName);
 // installations leave; empty when it is not there. The folder found last is
 // remembered and asked first.
 CString FindNetscapeUserDir(LPCSTR fileName);
+// Makes the reset registry forget that folder; start-up calls it once, on
+// the window thread, before any worker can look.
+void RegisterRegistrySettingsResets();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/Property.h"
 #include "core/SymbolTable.h"
@@ -101,6 +102,68 @@ TEST(SymbolTable, DestroyingReleasesFirstNodeValueBeforeTheRest) {
   doc.SetProperty("sym", k1, new TNodeProperty(nullptr, TRUE));
   doc.SetProperty("sym", k2, new TStringProperty("x"));
   EXPECT_NE(doc.GetProperty("sym", k1), nullptr);
+}
+
+// Records the order in which the table releases the node-holding values.
+class TRecordingNodeValue : public TProperty {
+ public:
+  TRecordingNodeValue(std::string name, std::vector<std::string>* released) : m_name(std::move(name)), m_released(released) {}
+  ~TRecordingNodeValue() override { m_released->push_back(m_name); }
+  BOOL IsOwned() const override { return TRUE; }
+
+ private:
+  std::string m_name;
+  std::vector<std::string>* m_released;
+};
+
+// A table releases node values bucket by bucket (the ELF hash modulo the
+// bucket count), and within a bucket in the order the names came, however
+// many names it holds.
+TEST(SymbolTable, DestructionGoesByBucketThenArrival) {
+  const char* key = InternSymbol("_NODE");
+  std::vector<std::string> released;
+  {
+    TSymbolTable doc(31, GetGlobalSymbolTable());
+    // Buckets: "b" 98 % 31 = 5; "#" 35 % 31 = 4; "a" 97 % 31 = 4.
+    for (const char* name : {"b", "#", "a"}) doc.SetProperty(name, key, new TRecordingNodeValue(name, &released));
+    for (int i = 0; i < 5000; ++i) doc.Enter(("filler" + std::to_string(i)).c_str());
+  }
+  EXPECT_EQ(released, (std::vector<std::string>{"#", "a", "b"}));
+}
+
+// Lookups stay right as the tables grow far beyond their bucket counts: one
+// pointer per text from any buffer, the cache hit by the interned pointer,
+// the document table's texts the global ones.
+TEST(SymbolTable, ManyNamesKeepOnePointerEach) {
+  constexpr int kNames = 50000;
+  std::vector<const char*> interned;
+  for (int i = 0; i < kNames; ++i) interned.push_back(InternSymbol(("\\name" + std::to_string(i)).c_str()));
+  TSymbolTable doc(31, GetGlobalSymbolTable());
+  const char* key = InternSymbol("_MANY");
+  for (int i = kNames - 1; i >= 0; i -= 7) doc.SetProperty(interned[size_t(i)], key, new TIntegerProperty(i));
+  for (int i = 0; i < kNames; ++i) {
+    std::string text = "\\name" + std::to_string(i);
+    ASSERT_EQ(InternSymbol(text.c_str()), interned[size_t(i)]) << text;
+    ASSERT_STREQ(interned[size_t(i)], text.c_str());
+    auto* value = static_cast<TIntegerProperty*>(doc.GetProperty(text.c_str(), key));
+    if ((kNames - 1 - i) % 7 == 0) {
+      ASSERT_NE(value, nullptr) << text;
+      EXPECT_EQ(value->m_value, i);
+    } else {
+      ASSERT_EQ(value, nullptr) << text;
+    }
+    ASSERT_EQ(doc.Enter(text.c_str())->m_text, interned[size_t(i)]);
+  }
+  EXPECT_EQ(InternSymbol(interned[42]), interned[42]);
+
+  // Long names that differ only in their last byte, and bytes above 0x7F.
+  std::string longName(1 << 20, 'x');
+  const char* x = InternSymbol((longName + "a").c_str());
+  const char* y = InternSymbol((longName + "b").c_str());
+  EXPECT_NE(x, y);
+  EXPECT_EQ(InternSymbol((longName + "a").c_str()), x);
+  EXPECT_NE(InternSymbol("caf\xC3\xA9"), InternSymbol("caf\xC3\xA8"));
+  EXPECT_EQ(InternSymbol(std::string("caf\xC3\xA9").c_str()), InternSymbol("caf\xC3\xA9"));
 }
 
 TEST(SymbolTable, TableWithoutParentKeepsItsOwnCopies) {

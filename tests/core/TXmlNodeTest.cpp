@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/core/XmlTestSupport.h"
 
@@ -108,6 +110,28 @@ TEST(TXmlNode, CopiesAreDeep) {
     ASSERT_NE(copied->m_version, nullptr);
     EXPECT_EQ(Text(*copied->m_version), "version='1.0'");
   }
+
+  // A copy of an attribute list checks names against its own children,
+  // also after the original is gone.
+  auto element = ParseTree("<a b='1' c='2'/>");
+  TXmlElementNode* a = element->GetChild(0)->AsElementNode();
+  ASSERT_NE(a, nullptr);
+  std::unique_ptr<TXmlNode> listCopy(a->m_attributes->Clone());
+  element.reset();
+  TXmlAttListNode* list = listCopy->AsAttListNode();
+  std::vector<std::unique_ptr<TXmlNode>> probes;
+  for (int i = 0; i < list->GetCount(); ++i)
+    if (list->GetChild(i)->AsAttribNode()) probes.emplace_back(list->GetChild(i)->Clone());
+  ASSERT_EQ(probes.size(), 2u);
+  CString message;
+  for (auto& probe : probes) EXPECT_FALSE(list->CheckChild(probe.get(), message));
+  EXPECT_EQ(message, "Element contains more than one attribute with the same name.");
+  auto* fresh = new TXmlAttribNode;
+  auto* name = new TXmlNameNode;
+  name->m_text = "d";
+  fresh->m_first.reset(name);
+  std::unique_ptr<TXmlNode> owned(fresh);
+  EXPECT_TRUE(list->CheckChild(fresh, message));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,37 @@ TEST(XmlParser, AttributeValues) {
         "error 1: Missing literal value in declaration.", "startElement a b=\"\"",
         "error 1: Missing '>' in element tag.", "endElement a", "endDocument"}},
   });
+}
+
+// A tag with tens of thousands of attributes: each repetition of a name
+// is reported once, every attribute is delivered, and the check takes time
+// in proportion to the attributes (it used to compare every pair).
+TEST(XmlParser, ManyAttributesAreCheckedInLinearTime) {
+  constexpr int kCount = 30000;
+  struct Row {
+    const char* what;
+    std::vector<int> repeats;  // names repeated after the distinct ones
+  } rows[] = {
+      {"all distinct", {}},
+      {"the last repeated, then the first", {kCount - 1, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string tag = "<a";
+    for (int i = 0; i < kCount; ++i) tag += " n" + std::to_string(i) + "='1'";
+    for (int i : row.repeats) tag += " n" + std::to_string(i) + "='2'";
+    tag += "/>";
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> lines = ParseToLines(tag);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    int errors = 0;
+    for (const std::string& line : lines) errors += line.rfind("error 1: Element contains more than one attribute", 0) == 0;
+    EXPECT_EQ(errors, int(row.repeats.size()));
+    ASSERT_EQ(lines.size(), size_t(4 + errors));
+    const std::string& start_line = lines[size_t(1 + errors)];
+    EXPECT_EQ(start_line.rfind("startElement a n0=\"1\" n1=\"1\"", 0), 0u);
+    EXPECT_EQ(size_t(std::count(start_line.begin(), start_line.end(), '=')), size_t(kCount) + row.repeats.size());
+  }
 }
 
 TEST(XmlParser, ErrorsKeepEventsPaired) {

@@ -44,25 +44,6 @@ const TFmtMaterialMakers kTestMakers{
     [](const char* word) { return static_cast<TFmtCharacterDataNode*>(new TTestMaterial('s', word)); },
 };
 
-// Stands in for the horizontal list, the parent whose character-data
-// children group into runs (the list class registers under this name).
-class TTestHorizontalList : public TFmtElementNode {
-  DECLARE_XTYPE(TTestHorizontalList)
- public:
-  TTestHorizontalList() : TFmtElementNode("hlist") {}
-};
-
-IMPLEMENT_XTYPE(TTestHorizontalList)
-
-void TTestHorizontalList::RegisterType(XType& t) {
-  t.SetClassName("TFmtCompoundNode");
-  t.SetFunctions(&XType::CreateObject<TTestHorizontalList>, &xdom::ToOwnInterface<TFmtNode>,
-                 &xdom::FromOwnInterface);
-  t.SetNamespace(g_atomTex);
-  t.AddBaseType(&TFmtElementNode::classType);
-  t.RegisterOwnNames();
-}
-
 class FmtCharacterDataTest : public FmtDocumentFixture {
  protected:
   void SetUp() override {
@@ -159,6 +140,63 @@ TEST_F(FmtCharacterDataTest, DocumentMakesFormattedCommentsAndCDataSections) {
   EXPECT_TRUE(document_->IsDetachedNode(head));
 }
 
+// A CDATA section (or a formatted text) that is itself an element's child
+// holds its parts alone: a data edit replaces them inside the section and
+// leaves the element's items as they were, so nothing has two owners (the
+// sanitizer sees a node freed twice when the document goes).
+TEST_F(FmtCharacterDataTest, DataEditOfAChildSectionStaysInsideIt) {
+  struct Row {
+    const char* edit;
+    void (*apply)(QVDomNode* node);
+    const char* data;
+  } rows[] = {
+      {"setData", [](QVDomNode* n) { T(n)->characterData.setData(n, "zzabc"); }, "zzabc"},
+      {"insertData", [](QVDomNode* n) { T(n)->characterData.insertData(n, 0, "zz"); }, "zzabc"},
+      {"appendData", [](QVDomNode* n) { T(n)->characterData.appendData(n, "zz"); }, "abczz"},
+      {"deleteData", [](QVDomNode* n) { T(n)->characterData.deleteData(n, 0, 1); }, "bc"},
+      {"replaceData", [](QVDomNode* n) { T(n)->characterData.replaceData(n, 1, 1, "q"); }, "aqc"},
+      {"setNodeValue", [](QVDomNode* n) { n->table->setNodeValue(n, "x"); }, "x"},
+      {"splitText", [](QVDomNode* n) { T(n)->splitText(n, 1); }, "bc"},
+  };
+  for (const Row& row : rows) {
+    for (bool cdata : {true, false}) {
+      SCOPED_TRACE(std::string(row.edit) + (cdata ? " of a CDATA section" : " of a formatted text"));
+      TFmtElementNode* element = NewElement("column-info");
+      QVDomNode* e = element->GetInterface();
+      QVDomNode* section = cdata ? document_->createCDATASection("abc") : (new TFmtTextNode("abc"))->GetInterface();
+      e->table->appendChild(e, section);
+      row.apply(section);
+      EXPECT_EQ(Data(section), row.data);
+      auto* node = static_cast<TFmtTextDataNode*>(GetOuterOf(NodeFromInterface(section)));
+      ASSERT_EQ(node->GetTextImplementation()->GetPartCount(), 1);
+      TFmtNode* part = node->FirstPartNode();
+      EXPECT_EQ(element->ItemAt(element->GetItemCount() - 1), node);
+      for (int k = 0; k < element->GetItemCount(); ++k) EXPECT_NE(element->ItemAt(k), part);
+      EXPECT_EQ(section->table->getParentNode(section), e);
+    }
+  }
+}
+
+// A section or formatted text that an element lists has its own place
+// among its siblings; its parts, which the element does not list, give no
+// answer there.
+TEST_F(FmtCharacterDataTest, AListedTextHasItsOwnPlaceAmongSiblings) {
+  QVDomNode* r = root_->GetInterface();
+  QVDomNode* a = (new TTestLeaf('a'))->GetInterface();
+  QVDomNode* b = (new TTestLeaf('b'))->GetInterface();
+  for (QVDomNode* text : {document_->createCDATASection("cd"), (new TFmtTextNode("ef"))->GetInterface()}) {
+    SCOPED_TRACE(text->table->getNodeName(text));
+    r->table->appendChild(r, a);
+    r->table->appendChild(r, text);
+    r->table->appendChild(r, b);
+    EXPECT_EQ(text->table->getPreviousSibling(text), a);
+    EXPECT_EQ(text->table->getNextSibling(text), b);
+    EXPECT_EQ(a->table->getNextSibling(a), text);
+    EXPECT_EQ(b->table->getPreviousSibling(b), text);
+    r->table->removeChild(r, text);
+  }
+}
+
 TEST_F(FmtCharacterDataTest, NewValueReplacesThePartsInTheFormattedParent) {
   auto* text = new TFmtTextNode("ab");
   TFmtNode* old = text->FirstPartNode();
@@ -173,6 +211,8 @@ TEST_F(FmtCharacterDataTest, NewValueReplacesThePartsInTheFormattedParent) {
   EXPECT_EQ(Material(made)->Kind(), 'c');
   EXPECT_EQ(root_->GetItemCount(), 3);
   EXPECT_EQ(root_->ItemAt(1), made);
+  EXPECT_EQ(made->GetParent(), root_);
+  EXPECT_EQ(text->GetParent(), root_);
   EXPECT_EQ(dynamic_cast<TTestLeaf*>(root_->ItemAt(2))->Letter(), 'b');
   // The list gives the new part back before its text node goes.
   root_->RemoveItem(made);

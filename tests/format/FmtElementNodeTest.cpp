@@ -99,6 +99,26 @@ TEST_F(FmtElementNodeTest, ChildrenWithoutAFormattedNodeAreRefused) {
   EXPECT_EQ(root_->NextChild(nullptr), nullptr);
 }
 
+// The edit hooks take a reference or an old child only from the lists of
+// the element: a node that merely names the element as its parent (a part
+// of a text that is the element's child) is no place to insert at and no
+// child to give away.
+TEST_F(FmtElementNodeTest, HooksRefuseNodesTheElementDoesNotHold) {
+  auto* text = new TFmtTextNode("ab");
+  root_->AppendItem(text);
+  TFmtNode* part = text->FirstPartNode();
+  ASSERT_EQ(part->GetParent(), root_);
+  auto* leaf = new TTestLeaf('n');
+  auto companion = [](TFmtNode* node) { return static_cast<XDomNode*>(node->GetImplementation()); };
+  EXPECT_EQ(DomErrorOf([&] { root_->InsertBeforeImpl(companion(leaf), companion(part)); }), -8);
+  EXPECT_EQ(DomErrorOf([&] { root_->RemoveChildImpl(companion(part)); }), -8);
+  EXPECT_EQ(DomErrorOf([&] { root_->ReplaceChildImpl(companion(leaf), companion(part)); }), -8);
+  EXPECT_EQ(root_->GetItemCount(), 1);
+  EXPECT_EQ(text->FirstPartNode(), part);
+  EXPECT_EQ(leaf->GetParent(), nullptr);
+  TFmtNode::DeleteNode(leaf);
+}
+
 // A node the DOM made and the node API put into a tree belongs to the
 // tree alone: the document does not free it again.
 TEST_F(FmtElementNodeTest, TreeTakesANodeTheDocumentHeld) {

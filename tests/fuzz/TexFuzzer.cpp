@@ -37,9 +37,9 @@ class EchoHost : public THostServices {
   ~EchoHost() override { SetHostServices(previous_); }
   bool RequestUrl(IFmtDocument*, const CString&, TUrlRequest*, void*) override { return false; }
   void CancelUrlRequest(TUrlRequest*) override {}
-  bool ReadUrlText(IFmtDocument*, const CString&, CString& text) override {
+  TInputText ReadUrlText(IFmtDocument*, const CString&, CString& text) override {
     text = text_.c_str();
-    return true;
+    return TInputText::kText;
   }
 
  private:

@@ -59,7 +59,9 @@ TEST_F(ScrollBarTest, PressesOnTheBarScrollByLinesAndPages) {
       {{192, 5}, "vscroll 0"},   // the upper arrow: a line up
       {{192, 95}, "vscroll 1"},  // the lower arrow: a line down
       {{192, 60}, "vscroll 3"},  // below the thumb: a page down
-      {{192, 20}, nullptr},      // the thumb itself
+      // The thumb itself starts a drag, which ends where it began when no
+      // move and no release can come.
+      {{192, 20}, "vscroll 4"},
   };
   for (const Row& r : rows) {
     Log().clear();

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,8 +11,11 @@
 #include "platform/CWnd.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ResetRegistry.h"
+#include "platform/winsock.h"
 #include "registrar/RegOutput.h"
+#include "registrar/RegPoster.h"
 #include "registrar/RegStartUp.h"
+#include "tests/registrar/NetworkTestSupport.h"
 #include "tests/registrar/RegistrarTestSupport.h"
 
 namespace regtest {
@@ -45,7 +50,11 @@ class FreshStart : public ::testing::EmptyTestEventListener {
     g_config = MakeDir(dir + "/config");
     g_program = MakeDir(dir + "/program");
     ::setenv("QUORVEX_CONFIG_HOME", g_config.c_str(), 1);
-    for (const char* v : {"LC_ALL", "LC_CTYPE", "LANG", "http_proxy", "all_proxy", "ALL_PROXY"}) ::unsetenv(v);
+    for (const char* v : {"LC_ALL", "LC_CTYPE", "LANG", "http_proxy", "all_proxy", "ALL_PROXY", "HTTP_PROXY",
+                          "https_proxy", "HTTPS_PROXY", "no_proxy", "NO_PROXY"})
+      ::unsetenv(v);
+    // No test asks a name server: a name is unknown unless a test says so.
+    qv::SetHostResolver([](const std::string&, uint32_t*) { return WSAHOST_NOT_FOUND; });
     qv::SetProgramPathForTest((g_program + "/registrar").c_str());
     g_output.clear();
     reg::SetOutputSinkForTest([](std::string_view text) { g_output.append(text); });
@@ -53,6 +62,12 @@ class FreshStart : public ::testing::EmptyTestEventListener {
     AfxSetAppName("registrar");
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
+    // A cancelled attempt's worker may still be winding down; one that
+    // outlives its test would write into the next test's state.
+    if (!CRegPoster::WaitForWorkers(5000)) {
+      std::fprintf(stderr, "a registration worker outlived its test\n");
+      std::abort();
+    }
     CleanupSingletons();
     qv::RunAllResets();
     std::error_code ec;
@@ -63,6 +78,10 @@ class FreshStart : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 const std::string& ConfigDir() { return g_config; }
+
+std::string PeerFolder(const std::string& name) {
+  return MakeDir(g_root + "/" + std::to_string(g_testNumber) + "/" + name);
+}
 const std::string& ProgramDir() { return g_program; }
 const std::string& Output() { return g_output; }
 

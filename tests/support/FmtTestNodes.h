@@ -1,6 +1,7 @@
 // Formatted nodes for tests: a text leaf that writes its letter as LaTeX
-// and counts the leaves alive, and a fixture with a document over a
-// formatted root element, made the way the host makes it.
+// and counts the leaves alive, stand-ins for the horizontal list and the
+// document node of the libraries above format/, and a fixture with a
+// document over a formatted root element, made the way the host makes it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,8 +10,10 @@
 #include <string>
 
 #include "core/XDocument.h"
+#include "core/XType.h"
 #include "format/TFmtElementNode.h"
 #include "format/TFmtNode.h"
+#include "tests/support/TestHost.h"
 
 namespace qvtest {
 
@@ -36,6 +39,37 @@ class TTestLeaf : public TFmtNode {
  private:
   char m_letter;
   static inline int s_live = 0;
+};
+
+// A node as tests print it: a test leaf by its letter, any other node by
+// its node name, "-" for none.
+inline std::string NodeName(TFmtNode* node) {
+  if (!node) return "-";
+  if (auto* leaf = dynamic_cast<TTestLeaf*>(node)) return std::string(1, leaf->Letter());
+  return node->getNodeName();
+}
+
+// Stands in for the horizontal list, the parent whose character-data
+// children group into runs and from which a node path takes its leaf out:
+// it registers under the list's class name. Call classType.Register()
+// before use.
+class TTestHorizontalList : public TFmtElementNode {
+  DECLARE_XTYPE(TTestHorizontalList)
+ public:
+  TTestHorizontalList() : TFmtElementNode("hlist") {}
+};
+
+// Stands in for the document node: an element registered under the
+// document's class name, with a version text and the document's context
+// menu (menu 119). Call classType.Register() before use.
+class TTestDocumentNode : public TFmtElementNode, public TestDocument {
+  DECLARE_XTYPE(TTestDocumentNode)
+ public:
+  TTestDocumentNode() : TFmtElementNode("document"), TestDocument("") {}
+  CString GetVersionText() override { return version; }
+  BOOL GetContextMenu(CContextMenuInfo* menu) override;
+
+  CString version;
 };
 
 class FmtDocumentFixture : public ::testing::Test {

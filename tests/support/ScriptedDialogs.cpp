@@ -56,4 +56,16 @@ bool ScriptedDialogs::Answer(HWND dialog, const qv::ShownDialog&) {
   return true;
 }
 
+ScriptedDialogs& ScriptedDialogs::ChooseMenu(UINT command) {
+  menuChoices_.push_back(command);
+  return *this;
+}
+
+bool ScriptedDialogs::ChooseMenuItem(const qv::ShownMenu&, UINT* command) {
+  if (menuChoices_.empty()) return false;
+  *command = menuChoices_.front();
+  menuChoices_.pop_front();
+  return true;
+}
+
 }  // namespace qvtest

@@ -2,7 +2,9 @@
 // the script of the next modal window shown; its steps run one at a time
 // while the window waits, with the queue delivered between steps. A window
 // without a script (or whose script has run out) gets the default answer.
-// Installs itself while it lives.
+// Pop-up menus take their answers from a queue of their own: each menu
+// tracked takes the next command (0 dismisses); with the queue empty a menu
+// is dismissed. Installs itself while it lives.
 #pragma once
 
 #include <deque>
@@ -28,13 +30,17 @@ class ScriptedDialogs : public qv::DialogDriver {
   ScriptedDialogs& Close();                                   // the close box
   ScriptedDialogs& Advance(DWORD milliseconds);
   ScriptedDialogs& Do(std::function<void(HWND)> step);
+  // The command the next pop-up menu chooses.
+  ScriptedDialogs& ChooseMenu(UINT command);
 
   bool Answer(HWND dialog, const qv::ShownDialog& shown) override;
+  bool ChooseMenuItem(const qv::ShownMenu& shown, UINT* command) override;
 
  private:
   using Script = std::deque<std::function<void(HWND)>>;
   std::deque<Script> scripts_;
   std::map<HWND, Script> running_;  // by window: nested dialogs keep their own
+  std::deque<UINT> menuChoices_;
   qv::DialogDriver* previous_;
 };
 

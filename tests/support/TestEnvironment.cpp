@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/ResetRegistry.h"
 #include "plugin/AppStartUp.h"
 
 namespace qvtest {
@@ -27,6 +28,8 @@ void GlobalEnvironment::SetUp() {
 
 void GlobalEnvironment::TearDown() {
   qv::AppExit();
+  // The test program owns the process: the platform's state goes too.
+  qv::RunAllResets();
   RemoveTree(configDir_);
 }
 

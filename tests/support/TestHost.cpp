@@ -69,17 +69,18 @@ void TestHost::CancelUrlRequest(TUrlRequest* request) {
   std::erase_if(pending_, [request](const Pending& p) { return p.request == request; });
 }
 
-bool TestHost::ReadUrlText(IFmtDocument* document, const CString& url, CString& text) {
+TInputText TestHost::ReadUrlText(IFmtDocument* document, const CString& url, CString& text) {
   calls_.push_back({CallKind::kReadUrlText, document, url.str()});
   text.Empty();
-  if (!Knows(document)) return false;
+  if (!Knows(document)) return TInputText::kUnavailable;
   const auto arrived = arrived_.find(url.str());
-  if (arrived != arrived_.end() && arrived->second) return ReadLocalFile(served_[url.str()].c_str(), text);
+  if (arrived != arrived_.end() && arrived->second)
+    return ReadLocalFile(served_[url.str()].c_str(), text) ? TInputText::kText : TInputText::kMissing;
   const bool waiting = std::any_of(pending_.begin(), pending_.end(), [&](const Pending& p) {
     return !p.request && p.document == document && p.url == url.str();
   });
   if (!waiting) pending_.push_back({document, url.str(), nullptr, nullptr});
-  return false;
+  return TInputText::kUnavailable;
 }
 
 }  // namespace qvtest

@@ -49,7 +49,7 @@ class TestHost : public THostServices {
 
   bool RequestUrl(IFmtDocument* document, const CString& url, TUrlRequest* request, void* context) override;
   void CancelUrlRequest(TUrlRequest* request) override;
-  bool ReadUrlText(IFmtDocument* document, const CString& url, CString& text) override;
+  TInputText ReadUrlText(IFmtDocument* document, const CString& url, CString& text) override;
 
  private:
   bool Knows(IFmtDocument* document) const;

@@ -1,0 +1,125 @@
+// The browser side of the plug-in interface, as qvview plays it: it loads a
+// plug-in library, hands it the browser's function table, makes instances,
+// gives them windows, delivers documents to them as streams of local files,
+// and answers their URL requests later, one at a time, by the same road.
+//
+// Only what the plug-in interface of table version 0.11 asks of a browser
+// for documents is done: URL requests without a target window for file:
+// URLs (and only for instances whose own document is a local file), status
+// texts, the user agent and memory. Every other URL ends as a failed
+// download; Java is not offered; the other browser functions answer an
+// error. Each call between the two sides can be traced, one line a call.
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <list>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/npapi.h"
+#include "platform/winuser.h"
+
+namespace qvhost {
+
+class TBrowser;
+
+// One plug-in instance: the NPP record the plug-in sees, what it was
+// created with and its document's URL.
+struct TInstance {
+  NPP_t npp{};
+  TBrowser* browser = nullptr;
+  std::string mimeType;
+  std::string documentUrl;
+  bool documentIsLocal = false;
+  std::string status;
+  NPWindow window{};
+  bool hasWindow = false;
+};
+
+class TBrowser {
+ public:
+  // The user agent qvview gives: "Mozilla/5.0 (X11; Linux) qvview/N".
+  static const char* UserAgent();
+
+  // Trace lines go to the file when it is not null.
+  explicit TBrowser(FILE* trace = nullptr);
+  ~TBrowser();
+  TBrowser(const TBrowser&) = delete;
+  TBrowser& operator=(const TBrowser&) = delete;
+
+  // Loads the library and starts the plug-in: NP_GetEntryPoints, then
+  // NP_Initialize with the browser's table. False with a reason when the
+  // library cannot be loaded, lacks an entry point or refuses to start.
+  bool Load(const std::string& path, std::string* error);
+  // Destroys what instances remain, NP_Shutdown, and unloads the library.
+  void Unload();
+  bool IsLoaded() const { return library_ != nullptr; }
+  const NPPluginFuncs& PluginFuncs() const { return plugin_; }
+
+  // NPP_New with the embed parameters in order; null when the plug-in
+  // refuses the instance (the reason's code goes to error).
+  TInstance* NewInstance(const std::string& mimeType, uint16_t mode,
+                         const std::vector<std::pair<std::string, std::string>>& parameters,
+                         const std::string& documentUrl, NPError* error = nullptr);
+  // NPP_SetWindow with the window and its client size.
+  NPError SetWindow(TInstance* instance, HWND window);
+  // NPP_Destroy, and the instance is gone (with its queued requests).
+  void Destroy(TInstance* instance);
+
+  // Delivers a local file as the stream of the URL: NPP_NewStream, the data
+  // through NPP_WriteReady and NPP_Write when the plug-in wants it, the file
+  // name through NPP_StreamAsFile, then NPP_DestroyStream.
+  void DeliverFile(TInstance* instance, const std::string& url, const std::string& path);
+  // A download that failed: NPP_NewStream, then NPP_DestroyStream with the
+  // reason NPRES_NETWORK_ERR.
+  void DeliverFailure(TInstance* instance, const std::string& url);
+
+  // Answers the URL requests queued so far, oldest first (each answer may
+  // queue more, which wait for the next call); the number answered.
+  int AnswerRequests();
+  size_t QueuedRequests() const { return requests_.size(); }
+  // Called whenever a request is queued (qvview posts itself a message so
+  // that requests are answered from its message loop).
+  void SetRequestQueuedCallback(void (*callback)(void*), void* context) {
+    queued_ = callback;
+    queuedContext_ = context;
+  }
+
+  // Called with the instance whenever the plug-in sets a status text.
+  void SetStatusCallback(void (*callback)(TInstance*, void*), void* context) {
+    statusChanged_ = callback;
+    statusContext_ = context;
+  }
+
+  void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  // The instance a plug-in's NPP stands for; null for a forged or stale one.
+  TInstance* Find(NPP npp) const;
+
+  // Browser functions (the entries of the table handed to the plug-in).
+  NPError GetUrl(NPP npp, const char* url, const char* target);
+  void Status(NPP npp, const char* message);
+
+ private:
+  struct Request {
+    TInstance* instance;
+    std::string url;
+  };
+
+  void* library_ = nullptr;
+  NP_ShutdownProc shutdown_ = nullptr;
+  NPPluginFuncs plugin_{};
+  NPNetscapeFuncs table_{};
+  FILE* trace_;
+  std::list<std::unique_ptr<TInstance>> instances_;
+  std::deque<Request> requests_;
+  void (*queued_)(void*) = nullptr;
+  void* queuedContext_ = nullptr;
+  void (*statusChanged_)(TInstance*, void*) = nullptr;
+  void* statusContext_ = nullptr;
+};
+
+}  // namespace qvhost

@@ -1,0 +1,372 @@
+// qvview: shows a document through the plug-in, standing in for a browser.
+//
+//   qvview [options] FILE
+//   qvview --png OUT [--width PX] [--height PX] [--page N] [options] FILE
+//
+// The plug-in is chosen by --type or by the file's extension among the
+// plug-in libraries of $QVVIEW_PLUGIN_PATH (or ../lib beside the program),
+// whose version blocks are read without loading them. The file reaches the
+// plug-in as the stream of its URL, file:///absolute/path (or --url URL),
+// in a full-page instance; inline data alone (--texdata, --mmldata) make an
+// embedded one. With --png the plug-in's window (800 x 600 unless given) is
+// written as a PNG file when everything has arrived and been painted, after
+// N-1 Page Down keys; without it the document is shown in a window on the
+// X display until the window is closed.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/TUrl.h"
+#include "host/Browser.h"
+#include "host/PluginScan.h"
+#include "platform/CString.h"
+#include "platform/DialogDriver.h"
+#include "platform/ResetRegistry.h"
+#include "platform/WindowLayer.h"
+
+namespace {
+
+constexpr int kStatusHeight = 20;
+constexpr int kMaxSide = 16384;
+constexpr UINT kAnswerRequests = WM_APP + 1;
+
+const char kFrameClass[] = "QvViewFrame";
+const char kPluginClass[] = "QvViewPlugin";
+
+struct Options {
+  std::string file;
+  std::string png;
+  std::string type;
+  std::string url;
+  int width = 800;
+  int height = 600;
+  int page = 1;
+  bool trace = false;
+  std::vector<std::pair<std::string, std::string>> parameters;
+  bool inlineData = false;
+};
+
+struct View {
+  qvhost::TBrowser* browser = nullptr;
+  qvhost::TInstance* instance = nullptr;
+  HWND frame = nullptr;
+  HWND plugin = nullptr;
+  HWND status = nullptr;
+};
+
+View g_view;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "qvview: %s\n", message.c_str());
+  return 1;
+}
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: qvview [--png OUT [--width PX] [--height PX] [--page N]] [--type MIME] [--url URL]\n"
+               "              [--texdata TEXT] [--mmldata TEXT] [--name NAME] [--param NAME=VALUE] [--trace] [FILE]\n");
+}
+
+bool ParseInt(const char* text, int low, int high, int* out) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (*end || value < low || value > high) return false;
+  *out = int(value);
+  return true;
+}
+
+// Returns 0 to go on, else the exit code (2 for a usage error).
+int ParseArguments(int argc, char** argv, Options& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&](const char* what) -> const char* {
+      if (i + 1 >= argc) {
+        error = a + " needs " + what;
+        return nullptr;
+      }
+      return argv[++i];
+    };
+    if (a == "--png") {
+      const char* v = value("a file name");
+      if (!v) return 2;
+      o.png = v;
+    } else if (a == "--width" || a == "--height" || a == "--page") {
+      const char* v = value("a number");
+      if (!v) return 2;
+      int* target = a == "--width" ? &o.width : a == "--height" ? &o.height : &o.page;
+      const int high = a == "--page" ? 100000 : kMaxSide;
+      if (!ParseInt(v, 1, high, target)) {
+        error = a + " takes a number from 1 to " + std::to_string(high) + ", not \"" + v + "\"";
+        return 2;
+      }
+    } else if (a == "--type") {
+      const char* v = value("a MIME type");
+      if (!v) return 2;
+      o.type = v;
+    } else if (a == "--url") {
+      const char* v = value("a URL");
+      if (!v) return 2;
+      o.url = v;
+    } else if (a == "--texdata" || a == "--mmldata" || a == "--name") {
+      const char* v = value("a text");
+      if (!v) return 2;
+      o.parameters.emplace_back(a.substr(2), v);
+      if (a != "--name") o.inlineData = true;
+    } else if (a == "--param") {
+      const char* v = value("NAME=VALUE");
+      if (!v) return 2;
+      const char* eq = std::strchr(v, '=');
+      if (!eq || eq == v) {
+        error = std::string("--param takes NAME=VALUE, not \"") + v + "\"";
+        return 2;
+      }
+      o.parameters.emplace_back(std::string(v, eq), eq + 1);
+    } else if (a == "--trace") {
+      o.trace = true;
+    } else if (a == "--help" || a == "-h") {
+      Usage();
+      return 3;
+    } else if (!a.empty() && a[0] == '-' && a != "-") {
+      error = "unknown option " + a;
+      return 2;
+    } else if (o.file.empty()) {
+      o.file = a;
+    } else {
+      error = "one document at a time (" + o.file + ", " + a + ")";
+      return 2;
+    }
+  }
+  if (o.file.empty() && !o.inlineData) {
+    error = "no document: give a FILE, --texdata or --mmldata";
+    return 2;
+  }
+  return 0;
+}
+
+// Headless, a message box is written to standard error and answered with
+// its default button; nothing waits for a person.
+class StderrDialogs : public qv::DialogDriver {
+ public:
+  bool Answer(HWND dialog, const qv::ShownDialog& shown) override {
+    if (told_.insert(dialog).second) {
+      std::string text;
+      for (const qv::ShownControl& c : shown.controls)
+        if (c.className == "Static" && !c.text.empty()) text += (text.empty() ? "" : " ") + c.text;
+      std::fprintf(stderr, "qvview: %s: %s\n", shown.caption.c_str(), text.c_str());
+    }
+    return false;
+  }
+
+ private:
+  std::set<HWND> told_;
+};
+
+void LayOut(HWND frame) {
+  RECT client{};
+  GetClientRect(frame, &client);
+  const int height = std::max<int>(1, client.bottom - kStatusHeight);
+  if (g_view.plugin) MoveWindow(g_view.plugin, 0, 0, client.right, height, TRUE);
+  if (g_view.status) MoveWindow(g_view.status, 0, height, client.right, kStatusHeight, TRUE);
+}
+
+LRESULT FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SIZE:
+      LayOut(hwnd);
+      // The plug-in hears of its window's new size, as a browser tells it.
+      if (g_view.instance && g_view.plugin) g_view.browser->SetWindow(g_view.instance, g_view.plugin);
+      return 0;
+    case WM_CLOSE:
+      // As a browser closing a page: the instance goes before its window.
+      if (g_view.instance) g_view.browser->Destroy(g_view.instance);
+      g_view.instance = nullptr;
+      DestroyWindow(hwnd);
+      return 0;
+    case kAnswerRequests:
+      if (g_view.browser) g_view.browser->AnswerRequests();
+      return 0;
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+void RequestQueued(void* context) { PostMessage(static_cast<HWND>(context), kAnswerRequests, 0, 0); }
+
+void StatusChanged(qvhost::TInstance* instance, void*) {
+  if (g_view.status && instance == g_view.instance) SetWindowText(g_view.status, instance->status.c_str());
+}
+
+bool RegisterClasses() {
+  WNDCLASS frame{};
+  frame.lpfnWndProc = FrameProc;
+  frame.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  frame.hbrBackground = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_BTNFACE + 1));
+  frame.lpszClassName = kFrameClass;
+  WNDCLASS plugin{};
+  // The window a browser gives a plug-in: double clicks wanted, nothing
+  // drawn of its own.
+  plugin.style = CS_DBLCLKS;
+  plugin.lpfnWndProc = DefWindowProc;
+  plugin.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  plugin.hbrBackground = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_WINDOW + 1));
+  plugin.lpszClassName = kPluginClass;
+  return RegisterClass(&frame) && RegisterClass(&plugin);
+}
+
+std::string Extension(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  const size_t dot = file.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+  return file.substr(dot + 1);
+}
+
+std::string BaseName(const std::string& file) {
+  const size_t slash = file.rfind('/');
+  return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+// Runs everything that can run now: posted messages, paints, the answers to
+// URL requests; returns when nothing is left.
+void RunUntilIdle(qvhost::TBrowser& browser) {
+  for (int guard = 0; guard < 100000; ++guard) {
+    int n = qv::PumpMessages();
+    n += browser.AnswerRequests();
+    if (n == 0) break;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  std::string error;
+  if (int code = ParseArguments(argc, argv, o, error)) {
+    if (code == 3) return 0;
+    Usage();
+    return Fail(error);
+  }
+  const bool headless = !o.png.empty();
+
+  // The document: an existing regular file, named by its real path.
+  std::string path, documentUrl = o.url;
+  if (!o.file.empty()) {
+    char resolved[PATH_MAX];
+    struct stat st {};
+    if (!::realpath(o.file.c_str(), resolved) || ::stat(resolved, &st) != 0)
+      return Fail(o.file + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return Fail(o.file + ": not a regular file");
+    if (::access(resolved, R_OK) != 0) return Fail(o.file + ": " + std::strerror(errno));
+    path = resolved;
+    if (documentUrl.empty()) documentUrl = PathToFileUrl(resolved).str();
+  }
+
+  // The plug-in, by type or by extension, from the version blocks alone.
+  const std::vector<qvhost::PluginInfo> plugins = qvhost::ScanPlugins(qvhost::PluginFolders());
+  std::string mimeType;
+  const qvhost::PluginInfo* plugin = nullptr;
+  if (!o.type.empty()) {
+    plugin = qvhost::FindPluginForType(plugins, o.type, &mimeType);
+    if (!plugin) return Fail("no plug-in shows the type " + o.type);
+  } else if (!o.file.empty()) {
+    const std::string extension = Extension(o.file);
+    plugin = qvhost::FindPluginForExtension(plugins, extension, &mimeType);
+    if (!plugin)
+      return Fail(extension.empty() ? o.file + ": no extension to choose a plug-in by (give --type)"
+                                    : "no plug-in shows files of the extension ." + extension + " (give --type)");
+  } else {
+    mimeType = "application/x-tex";
+    plugin = qvhost::FindPluginForType(plugins, mimeType, &mimeType);
+    if (!plugin) return Fail("no plug-in shows the type " + mimeType);
+  }
+
+  if (!headless && !qv::OpenDisplay()) {
+    const char* display = std::getenv("DISPLAY");
+    return Fail(std::string("cannot open the X display") + (display && *display ? std::string(" ") + display : "") +
+                " (use --png OUT to render without one)");
+  }
+  StderrDialogs dialogs;
+  if (headless) qv::SetDialogDriver(&dialogs);
+
+  qvhost::TBrowser browser(o.trace ? stdout : nullptr);
+  g_view.browser = &browser;
+  if (!browser.Load(plugin->path, &error)) {
+    qv::CloseDisplay();
+    return Fail(error);
+  }
+  if (!RegisterClasses()) {
+    browser.Unload();
+    qv::CloseDisplay();
+    return Fail("cannot register the window classes");
+  }
+
+  RECT frameRect{0, 0, o.width, o.height + kStatusHeight};
+  AdjustWindowRectEx(&frameRect, WS_OVERLAPPEDWINDOW, FALSE, 0);
+  const std::string title = "qvview - " + (o.file.empty() ? std::string("inline data") : BaseName(o.file));
+  g_view.frame = CreateWindowEx(0, kFrameClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40,
+                                frameRect.right - frameRect.left, frameRect.bottom - frameRect.top, nullptr, nullptr,
+                                nullptr, nullptr);
+  g_view.plugin = CreateWindowEx(0, kPluginClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, o.width,
+                                 o.height, g_view.frame, nullptr, nullptr, nullptr);
+  g_view.status = CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, o.height,
+                                 o.width, kStatusHeight, g_view.frame, nullptr, nullptr, nullptr);
+  if (!g_view.frame || !g_view.plugin) {
+    browser.Unload();
+    qv::CloseDisplay();
+    return Fail("cannot create the windows");
+  }
+  browser.SetRequestQueuedCallback(RequestQueued, g_view.frame);
+  browser.SetStatusCallback(StatusChanged, nullptr);
+
+  // A file is a full page; inline data alone an embedded instance.
+  const uint16_t mode = o.file.empty() ? NP_EMBED : NP_FULL;
+  NPError result = NPERR_NO_ERROR;
+  g_view.instance = browser.NewInstance(mimeType, mode, o.parameters, documentUrl, &result);
+  int exitCode = 0;
+  if (!g_view.instance) {
+    exitCode = Fail("the plug-in refused the document (" + std::to_string(result) + ")");
+  } else {
+    browser.SetWindow(g_view.instance, g_view.plugin);
+    if (!path.empty()) browser.DeliverFile(g_view.instance, documentUrl, path);
+    SetFocus(g_view.plugin);
+    if (headless) {
+      ShowWindow(g_view.frame, SW_SHOW);
+      RunUntilIdle(browser);
+      for (int i = 1; i < o.page && g_view.instance; ++i) {
+        SetFocus(g_view.plugin);
+        qv::PostKey(VK_NEXT);
+        RunUntilIdle(browser);
+      }
+      if (!IsWindow(g_view.plugin) || !qv::SaveWindowAreaAsPng(g_view.plugin, o.png.c_str()))
+        exitCode = Fail(o.png + ": cannot write the picture");
+    } else {
+      ShowWindow(g_view.frame, SW_SHOW);
+      MSG msg;
+      while (GetMessage(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+      }
+    }
+  }
+
+  if (g_view.instance) browser.Destroy(g_view.instance);
+  g_view.instance = nullptr;
+  browser.Unload();
+  if (IsWindow(g_view.frame)) DestroyWindow(g_view.frame);
+  qv::SetDialogDriver(nullptr);
+  qv::CloseDisplay();
+  g_view = View{};
+  // The process ends: the platform's caches go with it.
+  qv::RunAllResets();
+  return exitCode;
+}

@@ -1,0 +1,229 @@
+#include "platform/CView.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+IMPLEMENT_DYNAMIC(CDocument, CObject)
+IMPLEMENT_DYNAMIC(CView, CWnd)
+IMPLEMENT_DYNAMIC(CScrollView, CView)
+
+CDocument::CDocument() = default;
+
+CDocument::~CDocument() {
+  while (!views_.IsEmpty()) static_cast<CView*>(views_.RemoveHead())->m_pDocument = nullptr;
+}
+
+void CDocument::AddView(CView* view) {
+  if (!view || view->m_pDocument == this) return;
+  if (view->m_pDocument) view->m_pDocument->RemoveView(view);
+  views_.AddTail(view);
+  view->m_pDocument = this;
+  OnChangedViewList();
+}
+
+void CDocument::RemoveView(CView* view) {
+  if (!view || view->m_pDocument != this) return;
+  if (POSITION pos = views_.Find(view)) views_.RemoveAt(pos);
+  view->m_pDocument = nullptr;
+  OnChangedViewList();
+}
+
+void CDocument::UpdateAllViews(CView* sender, LPARAM hint, CObject* hintObject) {
+  for (POSITION pos = GetFirstViewPosition(); pos;) {
+    CView* view = GetNextView(pos);
+    if (view != sender) view->OnUpdate(sender, hint, hintObject);
+  }
+}
+
+CView::CView() = default;
+
+CView::~CView() {
+  if (m_pDocument) m_pDocument->RemoveView(this);
+}
+
+void CView::OnPrepareDC(CDC*, CPrintInfo*) {}
+
+void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+
+void CView::OnUpdate(CView*, LPARAM, CObject*) {
+  if (m_hWnd) Invalidate(TRUE);
+}
+
+BOOL CView::OnPreparePrinting(CPrintInfo*) { return TRUE; }
+void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}
+void CView::OnPrint(CDC* dc, CPrintInfo*) { OnDraw(dc); }
+void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
+
+void CView::OnPaint() {
+  CPaintDC dc(this);
+  OnPrepareDC(&dc);
+  OnDraw(&dc);
+}
+
+const SIZE CScrollView::sizeDefault{0, 0};
+
+CScrollView::CScrollView() = default;
+
+void CScrollView::SetScrollSizes(int mapMode, SIZE total, const SIZE& page, const SIZE& line) {
+  mapMode_ = mapMode;
+  totalLog_ = total;
+  SIZE pageLog = page, lineLog = line;
+  auto toDevice = [&](SIZE s) {
+    if (mapMode_ != MM_TEXT && m_hWnd) {
+      CClientDC dc(this);
+      dc.SetMapMode(mapMode_);
+      dc.LPtoDP(&s);
+    }
+    return SIZE{std::abs(s.cx), std::abs(s.cy)};
+  };
+  totalDev_ = toDevice(totalLog_);
+  pageDev_ = pageLog.cx || pageLog.cy ? toDevice(pageLog) : SIZE{totalDev_.cx / 10, totalDev_.cy / 10};
+  lineDev_ = lineLog.cx || lineLog.cy ? toDevice(lineLog) : SIZE{pageDev_.cx / 10, pageDev_.cy / 10};
+  if (m_hWnd) UpdateBars();
+}
+
+POINT CScrollView::GetDeviceScrollPosition() const {
+  if (!m_hWnd) return {0, 0};
+  return {::GetScrollPos(m_hWnd, SB_HORZ), ::GetScrollPos(m_hWnd, SB_VERT)};
+}
+
+POINT CScrollView::GetScrollPosition() const {
+  POINT p = GetDeviceScrollPosition();
+  if (mapMode_ != MM_TEXT && m_hWnd) {
+    CClientDC dc(const_cast<CScrollView*>(this));
+    dc.SetMapMode(mapMode_);
+    dc.DPtoLP(&p);
+  }
+  return p;
+}
+
+void CScrollView::ScrollToPosition(POINT logical) {
+  POINT p = logical;
+  if (mapMode_ != MM_TEXT && m_hWnd) {
+    CClientDC dc(this);
+    dc.SetMapMode(mapMode_);
+    dc.LPtoDP(&p);
+  }
+  ScrollToDevicePosition(p);
+}
+
+void CScrollView::ScrollToDevicePosition(POINT device) {
+  if (!m_hWnd) return;
+  const POINT old = GetDeviceScrollPosition();
+  if (GetStyle() & WS_HSCROLL) ::SetScrollPos(m_hWnd, SB_HORZ, std::max<LONG>(0, device.x), TRUE);
+  if (GetStyle() & WS_VSCROLL) ::SetScrollPos(m_hWnd, SB_VERT, std::max<LONG>(0, device.y), TRUE);
+  const POINT now = GetDeviceScrollPosition();
+  if (now.x != old.x || now.y != old.y) ::ScrollWindow(m_hWnd, old.x - now.x, old.y - now.y, nullptr, nullptr);
+}
+
+void CScrollView::GetTrueClientSize(SIZE& client, SIZE& bars) const {
+  RECT r{};
+  ::GetClientRect(m_hWnd, &r);
+  client = {r.right - r.left, r.bottom - r.top};
+  bars = {::GetSystemMetrics(SM_CXVSCROLL), ::GetSystemMetrics(SM_CYHSCROLL)};
+  const LONG_PTR style = GetStyle();
+  if (style & WS_VSCROLL) client.cx += bars.cx;
+  if (style & WS_HSCROLL) client.cy += bars.cy;
+}
+
+void CScrollView::UpdateBars() {
+  if (m_bInsideUpdate || !m_hWnd) return;
+  m_bInsideUpdate = TRUE;
+  SIZE client, bars;
+  GetTrueClientSize(client, bars);
+  bool needV = totalDev_.cy > client.cy;
+  const bool needH = totalDev_.cx > client.cx - (needV ? bars.cx : 0);
+  if (needH && !needV) needV = totalDev_.cy > client.cy - bars.cy;
+  const LONG viewW = std::max<LONG>(0, client.cx - (needV ? bars.cx : 0));
+  const LONG viewH = std::max<LONG>(0, client.cy - (needH ? bars.cy : 0));
+  const POINT old = GetDeviceScrollPosition();
+  POINT pos{needH ? std::clamp<LONG>(old.x, 0, totalDev_.cx - viewW) : 0,
+            needV ? std::clamp<LONG>(old.y, 0, totalDev_.cy - viewH) : 0};
+  SCROLLINFO h{sizeof h, SIF_RANGE | SIF_PAGE | SIF_POS, 0, needH ? totalDev_.cx - 1 : 0, needH ? UINT(viewW) : 0,
+               pos.x, 0};
+  SCROLLINFO v{sizeof v, SIF_RANGE | SIF_PAGE | SIF_POS, 0, needV ? totalDev_.cy - 1 : 0, needV ? UINT(viewH) : 0,
+               pos.y, 0};
+  ::SetScrollInfo(m_hWnd, SB_HORZ, &h, TRUE);
+  ::SetScrollInfo(m_hWnd, SB_VERT, &v, TRUE);
+  if (pos.x != old.x || pos.y != old.y) ::ScrollWindow(m_hWnd, old.x - pos.x, old.y - pos.y, nullptr, nullptr);
+  m_bInsideUpdate = FALSE;
+}
+
+void CScrollView::OnPrepareDC(CDC* dc, CPrintInfo* info) {
+  dc->SetMapMode(mapMode_);
+  POINT origin{0, 0};
+  if (!dc->IsPrinting()) {
+    const POINT p = GetDeviceScrollPosition();
+    origin = {-p.x, -p.y};
+  }
+  dc->SetViewportOrg(origin);
+  CView::OnPrepareDC(dc, info);
+}
+
+BOOL CScrollView::OnScroll(int bar, UINT code, BOOL doScroll) {
+  if (!m_hWnd || !(GetStyle() & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL))) return FALSE;
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+  ::GetScrollInfo(m_hWnd, bar, &si);
+  const int line = bar == SB_VERT ? lineDev_.cy : lineDev_.cx;
+  const int page = bar == SB_VERT ? pageDev_.cy : pageDev_.cx;
+  int pos = si.nPos;
+  switch (code) {
+    case SB_TOP:
+      pos = 0;
+      break;
+    case SB_BOTTOM:
+      pos = INT_MAX / 2;
+      break;
+    case SB_LINEUP:
+      pos -= std::max(1, line);
+      break;
+    case SB_LINEDOWN:
+      pos += std::max(1, line);
+      break;
+    case SB_PAGEUP:
+      pos -= std::max(1, page);
+      break;
+    case SB_PAGEDOWN:
+      pos += std::max(1, page);
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      pos = si.nTrackPos;
+      break;
+    default:
+      return FALSE;
+  }
+  const SIZE by = bar == SB_VERT ? SIZE{0, pos - si.nPos} : SIZE{pos - si.nPos, 0};
+  return OnScrollBy(by, doScroll);
+}
+
+BOOL CScrollView::OnScrollBy(SIZE by, BOOL doScroll) {
+  if (!m_hWnd) return FALSE;
+  const LONG_PTR style = GetStyle();
+  POINT old = GetDeviceScrollPosition();
+  POINT pos = old;
+  auto limit = [&](int bar) {
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+    ::GetScrollInfo(m_hWnd, bar, &si);
+    return std::max(0, si.nMax - std::max(int(si.nPage) - 1, 0));
+  };
+  if (style & WS_HSCROLL) pos.x = std::clamp<LONG>(int64_t(old.x) + by.cx, 0, limit(SB_HORZ));
+  if (style & WS_VSCROLL) pos.y = std::clamp<LONG>(int64_t(old.y) + by.cy, 0, limit(SB_VERT));
+  if (pos.x == old.x && pos.y == old.y) return FALSE;
+  if (doScroll) {
+    if (pos.x != old.x) ::SetScrollPos(m_hWnd, SB_HORZ, pos.x, TRUE);
+    if (pos.y != old.y) ::SetScrollPos(m_hWnd, SB_VERT, pos.y, TRUE);
+    ::ScrollWindow(m_hWnd, old.x - pos.x, old.y - pos.y, nullptr, nullptr);
+  }
+  return TRUE;
+}
+
+void CScrollView::OnVScroll(UINT code, UINT, CWnd*) { OnScroll(SB_VERT, code); }
+
+void CScrollView::OnHScroll(UINT code, UINT, CWnd*) { OnScroll(SB_HORZ, code); }
+
+void CScrollView::OnSize(UINT type, int cx, int cy) {
+  CView::OnSize(type, cx, cy);
+  UpdateBars();
+}

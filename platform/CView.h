@@ -1,0 +1,146 @@
+// The class library's document and views: a document keeps the views that
+// show it; a view is a window object that draws its document in OnDraw on
+// a device context prepared by OnPrepareDC; a scrolling view keeps a total
+// size, scrolls with its scroll bars and offsets every prepared context by
+// its scroll position. A view works as well on a window it subclassed
+// (another program's window) as on one it created.
+#pragma once
+
+#include "platform/CList.h"
+#include "platform/CString.h"
+#include "platform/CWnd.h"
+
+class CView;
+
+// What the platform's printing commands pass to the printing operations.
+struct CPrintInfo {
+  BOOL m_bPreview = FALSE;
+  BOOL m_bContinuePrinting = TRUE;
+  UINT m_nCurPage = 1;
+  RECT m_rectDraw{};
+  UINT GetMinPage() const { return minPage_; }
+  UINT GetMaxPage() const { return maxPage_; }
+  void SetMinPage(UINT page) { minPage_ = page; }
+  void SetMaxPage(UINT page) { maxPage_ = page; }
+
+ private:
+  UINT minPage_ = 1;
+  UINT maxPage_ = 0xFFFF;
+};
+
+class CDocument : public CObject {
+  DECLARE_DYNAMIC(CDocument)
+
+ public:
+  CDocument();
+  // Detaches the views still attached; it does not destroy them.
+  ~CDocument() override;
+  CDocument(const CDocument&) = delete;
+  CDocument& operator=(const CDocument&) = delete;
+
+  void AddView(CView* view);
+  void RemoveView(CView* view);
+  POSITION GetFirstViewPosition() const { return views_.GetHeadPosition(); }
+  CView* GetNextView(POSITION& pos) const { return static_cast<CView*>(views_.GetNext(pos)); }
+  // Calls OnUpdate of every view but the sender.
+  void UpdateAllViews(CView* sender, LPARAM hint = 0, CObject* hintObject = nullptr);
+
+  const CString& GetTitle() const { return title_; }
+  virtual void SetTitle(LPCSTR title) { title_ = title ? title : ""; }
+  const CString& GetPathName() const { return pathName_; }
+  virtual void SetPathName(LPCSTR path) { pathName_ = path ? path : ""; }
+  BOOL IsModified() const { return modified_; }
+  void SetModifiedFlag(BOOL modified = TRUE) { modified_ = modified; }
+
+  // Called when a view is added or removed.
+  virtual void OnChangedViewList() {}
+
+ private:
+  CPtrList views_;
+  CString title_;
+  CString pathName_;
+  BOOL modified_ = FALSE;
+};
+
+class CView : public CWnd {
+  DECLARE_DYNAMIC(CView)
+
+ public:
+  CView();
+  // Leaves its document's view list.
+  ~CView() override;
+
+  CDocument* GetDocument() const { return m_pDocument; }
+
+  // Draws the document; the context is prepared.
+  virtual void OnDraw(CDC* dc) = 0;
+  // Prepares a context for drawing or for conversions: the base does
+  // nothing (a printing context keeps what printing set).
+  virtual void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr);
+  // Called once the view is attached to its document and window: calls
+  // OnUpdate with no sender.
+  virtual void OnInitialUpdate();
+  // The document changed: the base invalidates the whole window.
+  virtual void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject);
+
+  // Printing steps the platform's print command calls.
+  virtual BOOL OnPreparePrinting(CPrintInfo* info);
+  virtual void OnBeginPrinting(CDC* dc, CPrintInfo* info);
+  virtual void OnPrint(CDC* dc, CPrintInfo* info);
+  virtual void OnEndPrinting(CDC* dc, CPrintInfo* info);
+
+  CDocument* m_pDocument = nullptr;
+
+ protected:
+  // Paints through a paint context prepared by OnPrepareDC.
+  void OnPaint() override;
+};
+
+class CScrollView : public CView {
+  DECLARE_DYNAMIC(CScrollView)
+
+ public:
+  static const SIZE sizeDefault;
+
+  CScrollView();
+
+  // The total size in logical units of the map mode (MM_TEXT: pixels), the
+  // page and line steps (sizeDefault: a tenth and a hundredth of the total).
+  void SetScrollSizes(int mapMode, SIZE total, const SIZE& page = sizeDefault, const SIZE& line = sizeDefault);
+  SIZE GetTotalSize() const { return totalLog_; }
+  int GetMapMode() const { return mapMode_; }
+
+  POINT GetScrollPosition() const;        // logical
+  POINT GetDeviceScrollPosition() const;  // pixels
+  void ScrollToPosition(POINT logical);
+  void ScrollToDevicePosition(POINT device);
+
+  // The client size the view would have without its scroll bars, and the
+  // size of the bars; true when the bars are shown now.
+  void GetTrueClientSize(SIZE& client, SIZE& bars) const;
+
+  // Sets the map mode and moves the viewport origin by the scroll position
+  // (not while printing).
+  void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
+
+  // Scrolls by the scroll-bar code for the bar (SB_HORZ, SB_VERT); with
+  // doScroll false only tells whether it would scroll.
+  virtual BOOL OnScroll(int bar, UINT code, BOOL doScroll = TRUE);
+  virtual BOOL OnScrollBy(SIZE by, BOOL doScroll = TRUE);
+
+ protected:
+  void OnVScroll(UINT code, UINT pos, CWnd* scrollBar) override;
+  void OnHScroll(UINT code, UINT pos, CWnd* scrollBar) override;
+  void OnSize(UINT type, int cx, int cy) override;
+  // Shows or hides the bars for the client size and sets their ranges.
+  void UpdateBars();
+
+  int mapMode_ = MM_TEXT;
+  SIZE totalLog_{0, 0};
+  SIZE totalDev_{0, 0};
+  SIZE pageDev_{0, 0};
+  SIZE lineDev_{0, 0};
+  // Set while UpdateBars runs: the bars' own size changes must not start
+  // another update.
+  BOOL m_bInsideUpdate = FALSE;
+};

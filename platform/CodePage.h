@@ -1,0 +1,18 @@
+// The Windows code page (Windows-1252) and Unicode: the system's 8-bit text
+// meets Unicode at the edges (fonts, key input, version resources).
+#pragma once
+
+#include <cstdint>
+
+namespace qv {
+
+// The Unicode character of a Windows-1252 byte. The five bytes the code page
+// leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of
+// the same value, as Windows maps them.
+uint32_t Cp1252ToUnicode(unsigned char c);
+
+// The Windows-1252 byte of a Unicode character, or -1 when the code page has
+// none.
+int UnicodeToCp1252(uint32_t code);
+
+}  // namespace qv

@@ -1,0 +1,602 @@
+// Presentation on an X display. Each top-level window that is shown gets
+// an X window the size of its client area; the window manager draws the
+// frame. The layer keeps drawing into the window's own pixels as it does
+// headless; what was drawn is sent to the X window whenever the queue runs
+// dry, so what the display shows is exactly what a headless screenshot
+// holds. X events become the layer's messages: exposure repaints, a new
+// size moves the window's rectangle (WM_SIZE follows), the pointer and the
+// buttons become mouse messages in the window under the pointer, keys
+// become WM_KEYDOWN, WM_CHAR (in Windows-1252) and WM_KEYUP for the focus
+// window, and the window manager's close request becomes SC_CLOSE.
+#include <poll.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "platform/CodePage.h"
+#include "platform/WindowInternal.h"
+#include "platform/WindowLayer.h"
+
+// Xlib last: its macros (FillSolid, None, ...) would clash with the layer's names.
+#define XK_PUBLISHING
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+
+namespace qv::win::x11 {
+namespace {
+
+struct Presented {
+  ::Window xwin = 0;
+  int width = 0;
+  int height = 0;
+  bool dirty = true;
+  HWND lastFocus = nullptr;
+};
+
+struct DisplayState {
+  Display* dpy = nullptr;
+  int screen = 0;
+  Visual* visual = nullptr;
+  int depth = 0;
+  bool direct = false;  // the visual takes the surface's pixels as they are
+  int redShift = 0, greenShift = 0, blueShift = 0;
+  int redBits = 0, greenBits = 0, blueBits = 0;
+  Atom wmProtocols = 0, wmDeleteWindow = 0, netWmName = 0, utf8String = 0;
+  std::map<HWND, Presented> windows;
+  std::map<::Window, HWND> byX;
+  std::map<unsigned, Cursor> cursors;
+  HCURSOR cursor = nullptr;
+  bool applyingConfigure = false;
+};
+
+DisplayState& D() {
+  static DisplayState state;
+  return state;
+}
+
+// Errors for windows that went away meanwhile are expected; none of them
+// stops the program.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+void MaskShift(unsigned long mask, int* shift, int* bits) {
+  *shift = 0;
+  *bits = 0;
+  if (!mask) return;
+  while (!(mask & 1)) {
+    mask >>= 1;
+    ++*shift;
+  }
+  while (mask & 1) {
+    mask >>= 1;
+    ++*bits;
+  }
+}
+
+// The window's text in Windows-1252, as UTF-8 for the window manager.
+std::string TitleOf(HWND top) {
+  char text[512];
+  const int n = GetWindowText(top, text, sizeof text);
+  std::string utf8;
+  for (int i = 0; i < n; ++i) {
+    const uint32_t c = Cp1252ToUnicode((unsigned char)(text[i]));
+    if (c < 0x80) {
+      utf8 += char(c);
+    } else if (c < 0x800) {
+      utf8 += char(0xC0 | (c >> 6));
+      utf8 += char(0x80 | (c & 0x3F));
+    } else {
+      utf8 += char(0xE0 | (c >> 12));
+      utf8 += char(0x80 | ((c >> 6) & 0x3F));
+      utf8 += char(0x80 | (c & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+void SetTitle(HWND top, ::Window xwin) {
+  DisplayState& d = D();
+  const std::string title = TitleOf(top);
+  XChangeProperty(d.dpy, xwin, d.netWmName, d.utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+  // The older property holds Latin-1: the code page's own bytes, less the
+  // block Latin-1 leaves to controls.
+  char text[512];
+  const int n = GetWindowText(top, text, sizeof text);
+  for (int i = 0; i < n; ++i)
+    if ((unsigned char)(text[i]) >= 0x80 && (unsigned char)(text[i]) < 0xA0) text[i] = '?';
+  XChangeProperty(d.dpy, xwin, XA_WM_NAME, XA_STRING, 8, PropModeReplace, reinterpret_cast<unsigned char*>(text), n);
+}
+
+unsigned ShapeOfCursor(HCURSOR cursor) {
+  const uintptr_t id = reinterpret_cast<uintptr_t>(cursor);
+  // The plug-in's own cursors carry the instance bit; without their images
+  // they show as the arrow, except the hand the views use over links.
+  switch (id & 0xFFFF) {
+    case 32513:
+      return XC_xterm;
+    case 32514:
+      return XC_watch;
+    case 32515:
+      return XC_crosshair;
+    case 32649:
+      return XC_hand2;
+  }
+  return XC_left_ptr;
+}
+
+Cursor XCursorFor(HCURSOR cursor) {
+  DisplayState& d = D();
+  if (!cursor) return None;
+  const unsigned shape = ShapeOfCursor(cursor);
+  Cursor& c = d.cursors[shape];
+  if (!c) c = XCreateFontCursor(d.dpy, shape);
+  return c;
+}
+
+void PutPixels(HWND top, Presented& p) {
+  DisplayState& d = D();
+  Window* w = Find(top);
+  int width = 0, height = 0, stride = 0;
+  unsigned char* pixels = w ? TopLevelPixels(top, &width, &height, &stride) : nullptr;
+  if (!pixels) return;
+  const RECT in = NonClientInsets(w->style, w->exStyle);
+  const int cw = std::min<int>(p.width, width - in.left);
+  const int ch = std::min<int>(p.height, height - in.top);
+  if (cw <= 0 || ch <= 0) return;
+  unsigned char* origin = pixels + in.top * stride + in.left * 4;
+  GC gc = DefaultGC(d.dpy, d.screen);
+  if (d.direct) {
+    XImage* image = XCreateImage(d.dpy, d.visual, unsigned(d.depth), ZPixmap, 0, reinterpret_cast<char*>(origin),
+                                 unsigned(cw), unsigned(ch), 32, stride);
+    if (!image) return;
+    // The surface holds native 32-bit words 0x00RRGGBB.
+    image->byte_order = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst;
+    XPutImage(d.dpy, p.xwin, gc, image, 0, 0, 0, 0, unsigned(cw), unsigned(ch));
+    image->data = nullptr;
+    XDestroyImage(image);
+  } else {
+    XImage* image = XCreateImage(d.dpy, d.visual, unsigned(d.depth), ZPixmap, 0, nullptr, unsigned(cw), unsigned(ch),
+                                 32, 0);
+    if (!image) return;
+    image->data = static_cast<char*>(std::malloc(size_t(image->bytes_per_line) * size_t(ch)));
+    if (!image->data) {
+      XDestroyImage(image);
+      return;
+    }
+    auto scale = [](uint32_t v, int bits) { return bits >= 8 ? v << (bits - 8) : v >> (8 - bits); };
+    for (int y = 0; y < ch; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(origin + y * stride);
+      for (int x = 0; x < cw; ++x) {
+        const uint32_t v = row[x];
+        const unsigned long pixel = (scale((v >> 16) & 0xFF, d.redBits) << d.redShift) |
+                                    (scale((v >> 8) & 0xFF, d.greenBits) << d.greenShift) |
+                                    (scale(v & 0xFF, d.blueBits) << d.blueShift);
+        XPutPixel(image, x, y, pixel);
+      }
+    }
+    XPutImage(d.dpy, p.xwin, gc, image, 0, 0, 0, 0, unsigned(cw), unsigned(ch));
+    XDestroyImage(image);
+  }
+  p.dirty = false;
+}
+
+void Flush() {
+  DisplayState& d = D();
+  for (auto& [top, p] : d.windows)
+    if (p.dirty) PutPixels(top, p);
+  XFlush(d.dpy);
+}
+
+UINT KeyFlags(unsigned state) {
+  UINT keys = 0;
+  if (state & ShiftMask) keys |= MK_SHIFT;
+  if (state & ControlMask) keys |= MK_CONTROL;
+  if (state & Button1Mask) keys |= MK_LBUTTON;
+  if (state & Button2Mask) keys |= MK_MBUTTON;
+  if (state & Button3Mask) keys |= MK_RBUTTON;
+  return keys;
+}
+
+struct KeyName {
+  KeySym keysym;
+  UINT vk;
+};
+
+const KeyName kKeys[] = {
+    {XK_BackSpace, VK_BACK},  {XK_Tab, VK_TAB},           {XK_ISO_Left_Tab, VK_TAB},  {XK_Return, VK_RETURN},
+    {XK_KP_Enter, VK_RETURN}, {XK_Shift_L, VK_SHIFT},     {XK_Shift_R, VK_SHIFT},     {XK_Control_L, VK_CONTROL},
+    {XK_Control_R, VK_CONTROL}, {XK_Alt_L, VK_MENU},      {XK_Alt_R, VK_MENU},        {XK_Pause, VK_PAUSE},
+    {XK_Caps_Lock, VK_CAPITAL}, {XK_Escape, VK_ESCAPE},   {XK_space, VK_SPACE},       {XK_Prior, VK_PRIOR},
+    {XK_KP_Prior, VK_PRIOR},  {XK_Next, VK_NEXT},         {XK_KP_Next, VK_NEXT},      {XK_End, VK_END},
+    {XK_KP_End, VK_END},      {XK_Home, VK_HOME},         {XK_KP_Home, VK_HOME},      {XK_Left, VK_LEFT},
+    {XK_KP_Left, VK_LEFT},    {XK_Up, VK_UP},             {XK_KP_Up, VK_UP},          {XK_Right, VK_RIGHT},
+    {XK_KP_Right, VK_RIGHT},  {XK_Down, VK_DOWN},         {XK_KP_Down, VK_DOWN},      {XK_Insert, VK_INSERT},
+    {XK_KP_Insert, VK_INSERT}, {XK_Delete, VK_DELETE},    {XK_KP_Delete, VK_DELETE},  {XK_KP_Multiply, VK_MULTIPLY},
+    {XK_KP_Add, VK_ADD},      {XK_KP_Subtract, VK_SUBTRACT}, {XK_KP_Decimal, VK_DECIMAL}, {XK_KP_Divide, VK_DIVIDE},
+    {XK_Num_Lock, VK_NUMLOCK}, {XK_Scroll_Lock, VK_SCROLL},
+};
+
+// The virtual key of a key: letters and digits are their capital ASCII
+// codes, the keypad's digits the numpad keys, F1 to F24 in a row.
+UINT VirtualKey(KeySym keysym) {
+  if (keysym >= XK_a && keysym <= XK_z) return UINT('A' + (keysym - XK_a));
+  if (keysym >= XK_A && keysym <= XK_Z) return UINT('A' + (keysym - XK_A));
+  if (keysym >= XK_0 && keysym <= XK_9) return UINT('0' + (keysym - XK_0));
+  if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return UINT(VK_NUMPAD0 + (keysym - XK_KP_0));
+  if (keysym >= XK_F1 && keysym <= XK_F24) return UINT(VK_F1 + (keysym - XK_F1));
+  for (const KeyName& k : kKeys)
+    if (k.keysym == keysym) return k.vk;
+  return 0;
+}
+
+// The characters Windows-1252 has beyond Latin-1, as the keyboard gives them.
+struct KeyChar {
+  KeySym keysym;
+  uint32_t unicode;
+};
+const KeyChar kKeyChars[] = {
+    {XK_EuroSign, 0x20AC},          {XK_Scaron, 0x0160},          {XK_scaron, 0x0161},
+    {XK_Zcaron, 0x017D},            {XK_zcaron, 0x017E},          {XK_OE, 0x0152},
+    {XK_oe, 0x0153},                {XK_Ydiaeresis, 0x0178},      {XK_emdash, 0x2014},
+    {XK_endash, 0x2013},            {XK_ellipsis, 0x2026},        {XK_leftsinglequotemark, 0x2018},
+    {XK_rightsinglequotemark, 0x2019}, {XK_leftdoublequotemark, 0x201C}, {XK_rightdoublequotemark, 0x201D},
+    {XK_singlelowquotemark, 0x201A}, {XK_doublelowquotemark, 0x201E}, {XK_dagger, 0x2020},
+    {XK_doubledagger, 0x2021},      {XK_permille, 0x2030},        {XK_trademark, 0x2122},
+    {XK_enfilledcircbullet, 0x2022},
+};
+
+// The Windows-1252 character a key press types, or -1 for none.
+int TypedCharacter(XKeyEvent* event, KeySym* keysym) {
+  char text[8];
+  const int n = XLookupString(event, text, sizeof text, keysym, nullptr);
+  if (*keysym == XK_Delete || *keysym == XK_KP_Delete) return -1;
+  if (n == 1) return (unsigned char)(text[0]);
+  const KeySym k = *keysym;
+  uint32_t unicode = 0;
+  if ((k >= 0x20 && k <= 0x7E) || (k >= 0xA0 && k <= 0xFF))
+    unicode = uint32_t(k);
+  else if ((k & 0xFF000000) == 0x01000000)
+    unicode = uint32_t(k & 0x00FFFFFF);
+  else
+    for (const KeyChar& c : kKeyChars)
+      if (c.keysym == k) unicode = c.unicode;
+  if (!unicode) return -1;
+  return UnicodeToCp1252(unicode);
+}
+
+HWND KeyTarget(HWND top) {
+  HWND focus = GetFocus();
+  if (focus && GetAncestor(focus, GA_ROOT) == top) return focus;
+  return top;
+}
+
+POINT ScreenPoint(HWND top, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(top, &p);
+  return p;
+}
+
+// The wheel scrolls the nearest window under the pointer that has a
+// vertical scroll bar, three lines a notch.
+void Wheel(HWND top, POINT screen, bool up) {
+  for (HWND h = WindowFromPoint(screen); h; h = GetAncestor(h, GA_PARENT)) {
+    if (GetAncestor(h, GA_ROOT) != top) break;
+    if (GetWindowLongPtr(h, GWL_STYLE) & WS_VSCROLL) {
+      for (int i = 0; i < 3; ++i) PostMessage(h, WM_VSCROLL, MAKEWPARAM(up ? SB_LINEUP : SB_LINEDOWN, 0), 0);
+      PostMessage(h, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+      return;
+    }
+  }
+}
+
+void Translate(XEvent& e) {
+  DisplayState& d = D();
+  auto found = d.byX.find(e.xany.window);
+  if (found == d.byX.end()) return;
+  const HWND top = found->second;
+  auto pit = d.windows.find(top);
+  if (pit == d.windows.end() || !Find(top)) return;
+  Presented& p = pit->second;
+  switch (e.type) {
+    case Expose:
+    case MapNotify:
+      p.dirty = true;
+      break;
+    case ConfigureNotify: {
+      Window* w = Find(top);
+      const RECT in = NonClientInsets(w->style, w->exStyle);
+      if (e.xconfigure.send_event) {
+        // The window manager tells where the window went on the screen.
+        d.applyingConfigure = true;
+        SetWindowPos(top, nullptr, e.xconfigure.x - in.left, e.xconfigure.y - in.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        d.applyingConfigure = false;
+      }
+      if (e.xconfigure.width != p.width || e.xconfigure.height != p.height) {
+        p.width = e.xconfigure.width;
+        p.height = e.xconfigure.height;
+        d.applyingConfigure = true;
+        const int width = p.width + in.left + in.right, height = p.height + in.top + in.bottom;
+        SetWindowPos(top, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        d.applyingConfigure = false;
+        // WM_SIZE may have changed anything, the window list included.
+        if (auto again = d.windows.find(top); again != d.windows.end()) again->second.dirty = true;
+      }
+      break;
+    }
+    case ClientMessage:
+      if (Atom(e.xclient.message_type) == d.wmProtocols && Atom(e.xclient.data.l[0]) == d.wmDeleteWindow)
+        PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+      break;
+    case FocusIn: {
+      HWND focus = GetFocus();
+      if (!focus || GetAncestor(focus, GA_ROOT) != top) {
+        HWND target = IsWindow(p.lastFocus) && GetAncestor(p.lastFocus, GA_ROOT) == top ? p.lastFocus : top;
+        SetFocus(target);
+      }
+      break;
+    }
+    case FocusOut: {
+      HWND focus = GetFocus();
+      if (focus && GetAncestor(focus, GA_ROOT) == top) p.lastFocus = focus;
+      break;
+    }
+    case KeyPress:
+    case KeyRelease: {
+      KeySym typed = NoSymbol;
+      const int ch = e.type == KeyPress ? TypedCharacter(&e.xkey, &typed) : -1;
+      const UINT vk = VirtualKey(XLookupKeysym(&e.xkey, 0));
+      const HWND target = KeyTarget(top);
+      if (e.type == KeyPress) {
+        if (vk) PostMessage(target, WM_KEYDOWN, vk, 1);
+        if (ch >= 0) PostMessage(target, WM_CHAR, WPARAM(ch), 1);
+      } else if (vk) {
+        PostMessage(target, WM_KEYUP, vk, LPARAM(0xC0000001u));
+      }
+      break;
+    }
+    case ButtonPress:
+    case ButtonRelease: {
+      const bool press = e.type == ButtonPress;
+      const POINT screen = ScreenPoint(top, e.xbutton.x, e.xbutton.y);
+      UINT keys = KeyFlags(e.xbutton.state);
+      UINT message = 0;
+      switch (e.xbutton.button) {
+        case Button1:
+          message = press ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+          keys &= ~UINT(MK_LBUTTON);
+          break;
+        case Button2:
+          message = press ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+          keys &= ~UINT(MK_MBUTTON);
+          break;
+        case Button3:
+          message = press ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+          keys &= ~UINT(MK_RBUTTON);
+          break;
+        case Button4:
+        case Button5:
+          if (press) Wheel(top, screen, e.xbutton.button == Button4);
+          return;
+        default:
+          return;
+      }
+      PostMouseIn(top, message, screen, keys);
+      break;
+    }
+    case MotionNotify: {
+      // Only the latest position of a run of moves matters.
+      while (XCheckTypedWindowEvent(d.dpy, p.xwin, MotionNotify, &e)) {
+      }
+      PostMouseIn(top, WM_MOUSEMOVE, ScreenPoint(top, e.xmotion.x, e.xmotion.y), KeyFlags(e.xmotion.state));
+      break;
+    }
+    case EnterNotify:
+      XDefineCursor(d.dpy, p.xwin, XCursorFor(d.cursor));
+      break;
+  }
+}
+
+}  // namespace
+
+bool IsOpen() { return D().dpy != nullptr; }
+
+void TopLevelShown(HWND top) {
+  DisplayState& d = D();
+  Window* w = Find(top);
+  if (!d.dpy || !w) return;
+  auto it = d.windows.find(top);
+  if (it == d.windows.end()) {
+    RECT client{};
+    GetClientRect(top, &client);
+    POINT at{0, 0};
+    ClientToScreen(top, &at);
+    Presented p;
+    p.width = std::max<int>(1, client.right);
+    p.height = std::max<int>(1, client.bottom);
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = WhitePixel(d.dpy, d.screen);
+    attributes.bit_gravity = NorthWestGravity;
+    attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                            ButtonReleaseMask | PointerMotionMask | EnterWindowMask | FocusChangeMask;
+    p.xwin = XCreateWindow(d.dpy, RootWindow(d.dpy, d.screen), at.x, at.y, unsigned(p.width), unsigned(p.height), 0,
+                           CopyFromParent, InputOutput, CopyFromParent,
+                           CWBackPixel | CWBitGravity | CWEventMask, &attributes);
+    if (!p.xwin) return;
+    XSetWMProtocols(d.dpy, p.xwin, &d.wmDeleteWindow, 1);
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints) {
+      hints->flags = PPosition | PSize;
+      hints->x = at.x;
+      hints->y = at.y;
+      hints->width = p.width;
+      hints->height = p.height;
+      XSetWMNormalHints(d.dpy, p.xwin, hints);
+      XFree(hints);
+    }
+    XWMHints* wmHints = XAllocWMHints();
+    if (wmHints) {
+      wmHints->flags = InputHint;
+      wmHints->input = True;
+      XSetWMHints(d.dpy, p.xwin, wmHints);
+      XFree(wmHints);
+    }
+    if (HWND owner = GetWindow(top, GW_OWNER)) {
+      auto o = d.windows.find(owner);
+      if (o != d.windows.end()) XSetTransientForHint(d.dpy, p.xwin, o->second.xwin);
+    }
+    SetTitle(top, p.xwin);
+    XDefineCursor(d.dpy, p.xwin, XCursorFor(d.cursor));
+    d.byX[p.xwin] = top;
+    it = d.windows.emplace(top, p).first;
+  }
+  XMapRaised(d.dpy, it->second.xwin);
+  it->second.dirty = true;
+}
+
+void TopLevelHidden(HWND top) {
+  DisplayState& d = D();
+  auto it = d.windows.find(top);
+  if (!d.dpy || it == d.windows.end()) return;
+  XUnmapWindow(d.dpy, it->second.xwin);
+}
+
+void TopLevelDestroyed(HWND top) {
+  DisplayState& d = D();
+  auto it = d.windows.find(top);
+  if (!d.dpy || it == d.windows.end()) return;
+  d.byX.erase(it->second.xwin);
+  XDestroyWindow(d.dpy, it->second.xwin);
+  d.windows.erase(it);
+  XFlush(d.dpy);
+}
+
+void TopLevelResized(HWND top) {
+  DisplayState& d = D();
+  auto it = d.windows.find(top);
+  if (!d.dpy || it == d.windows.end() || d.applyingConfigure) return;
+  RECT client{};
+  GetClientRect(top, &client);
+  Presented& p = it->second;
+  if (client.right == p.width && client.bottom == p.height) return;
+  p.width = std::max<int>(1, client.right);
+  p.height = std::max<int>(1, client.bottom);
+  XResizeWindow(d.dpy, p.xwin, unsigned(p.width), unsigned(p.height));
+  p.dirty = true;
+}
+
+void TopLevelRenamed(HWND top) {
+  DisplayState& d = D();
+  auto it = d.windows.find(top);
+  if (!d.dpy || it == d.windows.end()) return;
+  SetTitle(top, it->second.xwin);
+}
+
+void TopLevelDrawn(HWND top) {
+  DisplayState& d = D();
+  if (!d.dpy) return;
+  auto it = d.windows.find(top);
+  if (it != d.windows.end()) it->second.dirty = true;
+}
+
+void CursorSet(HCURSOR cursor) {
+  DisplayState& d = D();
+  d.cursor = cursor;
+  if (!d.dpy) return;
+  const Cursor c = XCursorFor(cursor);
+  for (auto& [top, p] : d.windows) XDefineCursor(d.dpy, p.xwin, c);
+}
+
+bool IsPresented(HWND top) {
+  DisplayState& d = D();
+  return d.dpy && d.windows.count(top) && IsWindowVisible(top);
+}
+
+void WaitForEvents(int timeoutMilliseconds) {
+  DisplayState& d = D();
+  if (!d.dpy) return;
+  Flush();
+  if (XPending(d.dpy) == 0) {
+    pollfd fd{ConnectionNumber(d.dpy), POLLIN, 0};
+    const int n = ::poll(&fd, 1, timeoutMilliseconds);
+    if (n < 0 && errno != EINTR) return;
+  }
+  while (d.dpy && XPending(d.dpy) > 0) {
+    XEvent e;
+    XNextEvent(d.dpy, &e);
+    Translate(e);
+  }
+}
+
+}  // namespace qv::win::x11
+
+namespace qv {
+
+using namespace qv::win::x11;
+
+bool OpenDisplay(const char* name) {
+  DisplayState& d = D();
+  if (d.dpy) return true;
+  Display* dpy = XOpenDisplay(name);
+  if (!dpy) return false;
+  const int screen = DefaultScreen(dpy);
+  Visual* visual = DefaultVisual(dpy, screen);
+  const int depth = DefaultDepth(dpy, screen);
+  if (!visual || visual->c_class != TrueColor || depth < 15) {
+    XCloseDisplay(dpy);
+    return false;
+  }
+  XSetErrorHandler(IgnoreError);
+  d.dpy = dpy;
+  d.screen = screen;
+  d.visual = visual;
+  d.depth = depth;
+  MaskShift(visual->red_mask, &d.redShift, &d.redBits);
+  MaskShift(visual->green_mask, &d.greenShift, &d.greenBits);
+  MaskShift(visual->blue_mask, &d.blueShift, &d.blueBits);
+  int count = 0;
+  int bitsPerPixel = 0;
+  if (XPixmapFormatValues* formats = XListPixmapFormats(dpy, &count)) {
+    for (int i = 0; i < count; ++i)
+      if (formats[i].depth == depth) bitsPerPixel = formats[i].bits_per_pixel;
+    XFree(formats);
+  }
+  d.direct = depth == 24 && bitsPerPixel == 32 && visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+             visual->blue_mask == 0xFF;
+  d.wmProtocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  d.wmDeleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+  d.netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
+  d.utf8String = XInternAtom(dpy, "UTF8_STRING", False);
+  // Windows already shown are presented now.
+  for (HWND top : qv::win::TopLevelWindows())
+    if (IsWindowVisible(top)) TopLevelShown(top);
+  return true;
+}
+
+void CloseDisplay() {
+  DisplayState& d = D();
+  if (!d.dpy) return;
+  for (auto& [top, p] : d.windows) XDestroyWindow(d.dpy, p.xwin);
+  for (auto& [shape, c] : d.cursors) XFreeCursor(d.dpy, c);
+  XCloseDisplay(d.dpy);
+  DisplayState fresh;
+  fresh.cursor = d.cursor;
+  d = fresh;
+}
+
+bool IsDisplayOpen() { return IsOpen(); }
+
+unsigned long DisplayWindowOf(HWND top) {
+  DisplayState& d = D();
+  auto it = d.windows.find(top);
+  return it == d.windows.end() ? 0 : it->second.xwin;
+}
+
+}  // namespace qv

@@ -1,0 +1,61 @@
+// What a plug-in document holds of its formatted tree, and how a document
+// is read into it, laid out and drawn. The plug-in document works only
+// through this interface; the tree is made by the installed factory. The
+// document classes (the document node and the body's node classes) install
+// theirs when they exist; until then the factory makes an empty tree.
+#pragma once
+
+#include <memory>
+
+#include "format/TFmtExtent.h"
+#include "platform/CString.h"
+#include "platform/wintypes.h"
+
+class IFmtDocument;
+class TFmtContext_Win;
+class TTexTokenSource;
+
+class IDocumentTree {
+ public:
+  virtual ~IDocumentTree() = default;
+
+  // The document as the readers and the host services know it; the host
+  // maps it to its plug-in document.
+  virtual IFmtDocument* GetDocument() = 0;
+
+  // The document's own URL (the base its names resolve against, which the
+  // document gives as its IFmtDocument::GetBaseUrl).
+  virtual void SetUrl(const char* url) = 0;
+  virtual CString GetUrl() const = 0;
+
+  // Reads the document's body from the token source (which reads the
+  // document's file or inline text, with the document as its document
+  // node) and makes it the content; a read of a document that is still
+  // downloading throws CInputFileException to the caller.
+  virtual void ReadTeX(TTexTokenSource& source) = 0;
+
+  // Forgets the selection and what points into the body (before a read
+  // replaces the body).
+  virtual void ClearSelection() = 0;
+
+  // 0 up to date, 1 changed nodes, 3 everything (SetRecomposeMode(3) asks
+  // for a full layout).
+  virtual int GetRecomposeMode() = 0;
+  virtual int SetRecomposeMode(int mode) = 0;
+
+  // The page colour a document command set; false when none did.
+  virtual bool GetPageColor(COLORREF* colour) = 0;
+
+  // Lays the document out on the prepared context at its left margin and
+  // top, when the recompose mode asks for it; answers the extent.
+  virtual TFmtExtent Layout(TFmtContext_Win& context) = 0;
+  // Draws what lies in the context's clip box.
+  virtual void Draw(TFmtContext_Win& context) = 0;
+};
+
+typedef std::unique_ptr<IDocumentTree> (*DocumentTreeFactory)();
+
+// Installs the factory the document classes provide; null restores the
+// empty tree.
+void SetDocumentTreeFactory(DocumentTreeFactory factory);
+std::unique_ptr<IDocumentTree> MakeDocumentTree();

@@ -1,0 +1,335 @@
+#include "plugin/PlugInDocument.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "core/TUrl.h"
+#include "platform/CString.h"
+#include "platform/CWnd.h"
+#include "plugin/NpBrowser.h"
+#include "plugin/PlugInApp.h"
+#include "plugin/PlugInView.h"
+#include "core/ParseErrors.h"
+#include "tex/TTexTokenSource.h"
+#include "tex/TTexTokenStream.h"
+
+namespace {
+
+CString Trim(const char* text) {
+  if (!text) return CString();
+  const char* b = text;
+  while (*b && std::isspace(static_cast<unsigned char>(*b))) ++b;
+  const char* e = b + std::strlen(b);
+  while (e > b && std::isspace(static_cast<unsigned char>(e[-1]))) --e;
+  return CString(std::string(b, e).c_str());
+}
+
+// Whether the file can be opened for reading now (opened and closed).
+bool CanOpen(const char* path) {
+  if (!path || !*path) return false;
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// Set for the whole of a read, cleared on every way out.
+struct LoadingFlag {
+  int& flag;
+  explicit LoadingFlag(int& f) : flag(f) { flag = 1; }
+  ~LoadingFlag() { flag = 0; }
+};
+
+class TPlugInHostServices : public THostServices {
+ public:
+  bool RequestUrl(IFmtDocument* document, const CString& url, TUrlRequest* request, void*) override {
+    CQuorvexPlugInDocument* d = FindDocumentOf(document);
+    if (!d || !d->GetInstance()) return false;
+    d->RequestUrl(url, request);
+    return true;
+  }
+  void CancelUrlRequest(TUrlRequest* request) override {
+    for (CQuorvexPlugInDocument* d : GetPlugInApp().Instances()) d->CancelRequest(request);
+  }
+  TInputText ReadUrlText(IFmtDocument* document, const CString& url, CString& text) override {
+    CQuorvexPlugInDocument* d = FindDocumentOf(document);
+    if (!d || !d->GetInstance()) return TInputText::kMissing;
+    return d->ReadUrlText(url, text);
+  }
+};
+
+}  // namespace
+
+THostServices& PlugInHostServices() {
+  static TPlugInHostServices services;
+  return services;
+}
+
+CQuorvexPlugInDocument* FindDocumentOf(IFmtDocument* document) {
+  if (!document) return nullptr;
+  for (CQuorvexPlugInDocument* d : GetPlugInApp().Instances())
+    if (d->GetTree() && d->GetTree()->GetDocument() == document) return d;
+  return nullptr;
+}
+
+void TDocumentInputRequest::OnFileArrived(const char* localFile, void* context) {
+  TUrlRequest::OnFileArrived(localFile, context);
+  owner_->InputArrived(GetRequestedUrl(), localFile);
+}
+
+CQuorvexPlugInDocument::CQuorvexPlugInDocument(NPP instance, uint16_t mode)
+    : instance_(instance), mode_(mode), tree_(MakeDocumentTree()), context_(std::make_unique<TFmtContext_Win>()) {
+  if (instance_) GetPlugInApp().AddInstance(this);
+}
+
+CQuorvexPlugInDocument::~CQuorvexPlugInDocument() {
+  GetPlugInApp().RemoveInstance(this);
+  DetachView();
+  // Requests still waiting in the records belong to the tree or to this
+  // document; the records go first, so nothing is delivered to them.
+  pending_.clear();
+  inputRequest_.reset();
+  spentRequests_.clear();
+  context_.reset();
+  tree_.reset();
+}
+
+void CQuorvexPlugInDocument::SetInlineTeX(const char* text) { inlineTeX_ = Trim(text); }
+
+void CQuorvexPlugInDocument::SetInlineMathML(const char* text) { inlineMathML_ = Trim(text); }
+
+void CQuorvexPlugInDocument::SetUrl(const char* url) {
+  if (!url) return;
+  url_ = url;
+  if (tree_) tree_->SetUrl(url);
+}
+
+void CQuorvexPlugInDocument::AttachView(CQuorvexPlugInView* view) {
+  view_ = view;
+  if (view_) view_->SetDocument(this);
+}
+
+void CQuorvexPlugInDocument::RestoreWindowProc() {
+  if (view_ && IsWindow(view_->m_hWnd)) view_->UnsubclassWindow();
+}
+
+void CQuorvexPlugInDocument::DetachView() {
+  if (!view_) return;
+  RestoreWindowProc();
+  CQuorvexPlugInView* view = view_;
+  view_ = nullptr;
+  // The view lets go of the browser's window without destroying it.
+  view->Detach();
+  view->SetDocument(nullptr);
+  delete view;
+}
+
+int CQuorvexPlugInDocument::LoadDocument() {
+  if (loaded_) return 1;
+  loaded_ = 1;
+  if (tree_) tree_->ClearSelection();
+  if (view_) view_->ForgetBodyPointers();
+  if (!fileName_.IsEmpty()) {
+    ReadDocumentFile();
+  } else if (!inlineTeX_.IsEmpty()) {
+    ReadInlineTeX();
+  } else if (!inlineMathML_.IsEmpty()) {
+    ShowMathMLNotice();
+    AfterDocumentLoaded();
+  } else {
+    loaded_ = 0;
+    return 0;
+  }
+  return loaded_;
+}
+
+void CQuorvexPlugInDocument::SetLoaded(int loaded) {
+  loaded_ = loaded;
+  if (!loaded) failedInputs_.clear();
+}
+
+int CQuorvexPlugInDocument::CanOpenFile() {
+  if (CanOpen(fileName_)) return 1;
+  CString format;
+  if (!format.LoadString(32786)) format = "We could not open %1.";
+  std::string text = format.str();
+  if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, fileName_.str());
+  AfxMessageBox(text.c_str(), MB_OK | MB_ICONSTOP);
+  return 0;
+}
+
+void CQuorvexPlugInDocument::ShowMathMLNotice() {
+  // Until the MathML reader exists, a MathML document says so once a read
+  // and stays empty.
+  CString text;
+  if (!text.LoadString(32787)) text = "This document is MathML, which this version cannot show yet.";
+  AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+}
+
+void CQuorvexPlugInDocument::ReadDocumentFile() {
+  LoadingFlag loading(loading_);
+  if (!CanOpenFile()) return;
+  CQuorvexPlugInView::BusyCursor busy;
+  if (view_) view_->SetStatusText(CString("quorvex reading ") + url_ + " ...");
+  // The reader resolves names against the document's own URL; no working
+  // directory is changed and no process-wide base is set, so instances do
+  // not read each other's files.
+  const bool mathml = !strcasecmp(mimeType_, "text/mathml") || !strcasecmp(mimeType_, "text/mathml-quorvex");
+  if (mathml) {
+    ShowMathMLNotice();
+  } else {
+    FILE* file = std::fopen(fileName_, "rb");
+    if (file) {
+      TTexTokenSource source(url_, file);
+      ReadTeX(source);
+    }
+  }
+  AfterDocumentLoaded();
+}
+
+void CQuorvexPlugInDocument::ReadInlineTeX() {
+  LoadingFlag loading(loading_);
+  TTexTokenSource source("INLINE TEXDATA", inlineTeX_);
+  ReadTeX(source);
+  AfterDocumentLoaded();
+}
+
+void CQuorvexPlugInDocument::ReadTeX(TTexTokenSource& source) {
+  if (!tree_) return;
+  source.SetDocument(tree_->GetDocument());
+  const int mode = GetParseErrorMode();
+  try {
+    tree_->ReadTeX(source);
+  } catch (CInputFileException* e) {
+    // An \input text is still downloading: its arrival reads again.
+    delete e;
+  }
+  ShowCollectedParseErrors();
+  SetParseErrorMode(mode);
+  tree_->SetRecomposeMode(3);
+
+}
+
+void CQuorvexPlugInDocument::AfterDocumentLoaded() {
+  if (!view_) return;
+  if (mode_ == NP_FULL) view_->SetFocus();
+  view_->UpdateScrollSizes(nullptr);
+  view_->SetStatusText(" ");
+  view_->Invalidate(TRUE);
+  view_->UpdateWindow();
+}
+
+void CQuorvexPlugInDocument::RequestUrl(const char* url, TUrlRequest* request) {
+  if (!url || !request) return;
+  for (Pending& p : pending_)
+    if (SameUrl(p.url.c_str(), url)) {
+      if (std::find(p.waiters.begin(), p.waiters.end(), request) == p.waiters.end()) p.waiters.push_back(request);
+      return;
+    }
+  pending_.push_back({url, std::string(), {request}});
+  if (instance_) NPN_GetURL(instance_, url, nullptr);
+}
+
+void CQuorvexPlugInDocument::Deliver(Pending record, const char* localFile, void* context) {
+  delivering_ = 1;
+  // A waiter that an earlier one's delivery destroyed is skipped.
+  std::vector<TUrlRequest*> waiters = record.waiters;
+  for (size_t i = 0; i < waiters.size(); ++i) {
+    TUrlRequest* w = waiters[i];
+    if (std::find(cancelled_.begin(), cancelled_.end(), w) != cancelled_.end()) continue;
+    w->OnFileArrived(localFile, context);
+  }
+  cancelled_.clear();
+  delivering_ = 0;
+}
+
+int CQuorvexPlugInDocument::CompleteUrlRequest(const char* url, const char* localFile) {
+  if (pending_.empty() || !url) return 0;
+  for (size_t i = 0; i < pending_.size(); ++i) {
+    if (!SameUrl(pending_[i].url.c_str(), url)) continue;
+    pending_[i].localFile = localFile ? localFile : "";
+    if (CanOpen(localFile)) {
+      Pending record = std::move(pending_[i]);
+      pending_.erase(pending_.begin() + std::ptrdiff_t(i));
+      Deliver(std::move(record), localFile, view_);
+    } else if (view_) {
+      view_->Invalidate(TRUE);
+    }
+    return 1;
+  }
+  return 0;
+}
+
+void CQuorvexPlugInDocument::FailUrlRequest(const char* url) {
+  if (!url) return;
+  for (size_t i = 0; i < pending_.size(); ++i) {
+    if (!SameUrl(pending_[i].url.c_str(), url)) continue;
+    Pending record = std::move(pending_[i]);
+    pending_.erase(pending_.begin() + std::ptrdiff_t(i));
+    Deliver(std::move(record), "", view_);
+    return;
+  }
+}
+
+int CQuorvexPlugInDocument::CheckPendingRequests() {
+  if (delivering_) return 0;
+  // Answered requests of the document's own are deleted here, where none of
+  // them is being delivered to.
+  if (!loading_) spentRequests_.clear();
+  if (pending_.empty()) return 0;
+  int delivered = 0;
+  for (size_t i = 0; i < pending_.size();) {
+    if (pending_[i].localFile.empty() || !CanOpen(pending_[i].localFile.c_str())) {
+      ++i;
+      continue;
+    }
+    Pending record = std::move(pending_[i]);
+    pending_.erase(pending_.begin() + std::ptrdiff_t(i));
+    const std::string file = record.localFile;
+    Deliver(std::move(record), file.c_str(), nullptr);
+    delivered = 1;
+    i = 0;
+  }
+  return delivered;
+}
+
+void CQuorvexPlugInDocument::CancelRequest(TUrlRequest* request) {
+  for (Pending& p : pending_) std::erase(p.waiters, request);
+  if (delivering_) cancelled_.push_back(request);
+}
+
+TInputText CQuorvexPlugInDocument::ReadUrlText(const char* url, CString& text) {
+  text.Empty();
+  const CString local = GetPlugInApp().GetLocalFile(url);
+  if (!local.IsEmpty()) {
+    if (ReadLocalFile(local, text)) return TInputText::kText;
+    GetPlugInApp().ForgetLocalFile(url);
+  }
+  if (auto failed = failedInputs_.find(url); failed != failedInputs_.end()) {
+    failed->second = true;
+    return TInputText::kMissing;
+  }
+  // One request of the document's own is out at a time; another URL is
+  // asked for when the first has been answered.
+  if (!inputRequest_) inputRequest_ = std::make_unique<TDocumentInputRequest>(this);
+  if (!inputRequest_->IsRequested()) inputRequest_->Request(url, tree_ ? tree_->GetDocument() : nullptr, view_);
+  return TInputText::kUnavailable;
+}
+
+void CQuorvexPlugInDocument::InputArrived(const char* url, const char* localFile) {
+  if (localFile && *localFile)
+    GetPlugInApp().SetLocalFile(url, localFile);
+  else
+    failedInputs_[url ? url : ""] = false;
+  // The request is answered: the next \input of another URL can be asked.
+  // It is being delivered to now, so it is retired, not deleted.
+  if (inputRequest_) spentRequests_.push_back(std::move(inputRequest_));
+  loaded_ = 0;
+  if (loading_) return;
+  LoadDocument();
+}

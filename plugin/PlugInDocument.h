@@ -1,0 +1,138 @@
+// The document of one plug-in instance: what the browser said of it (MIME
+// type, mode, embed parameters, URL and local file), its formatted tree and
+// drawing context, the read on demand (the first paint), and every further
+// URL the document needs: asked of the browser once per URL, kept pending
+// until the browser delivers the file or reports the download failed, then
+// handed to whoever waits for it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/HostServices.h"
+#include "core/TUrlRequest.h"
+#include "format/TFmtContext.h"
+#include "platform/CView.h"
+#include "platform/npapi.h"
+#include "plugin/DocumentTree.h"
+
+class CQuorvexPlugInView;
+class CQuorvexPlugInDocument;
+
+// The document's own request: the \input texts the TeX reader asks for.
+class TDocumentInputRequest : public TUrlRequest {
+ public:
+  explicit TDocumentInputRequest(CQuorvexPlugInDocument* owner) : owner_(owner) {}
+  void OnFileArrived(const char* localFile, void* context) override;
+
+ private:
+  CQuorvexPlugInDocument* owner_;
+};
+
+class CQuorvexPlugInDocument : public CDocument {
+ public:
+  // A document of a plug-in instance (null for a pop-up document, which
+  // does not join the application's list).
+  CQuorvexPlugInDocument(NPP instance, uint16_t mode);
+  ~CQuorvexPlugInDocument() override;
+
+  NPP GetInstance() const { return instance_; }
+  uint16_t GetMode() const { return mode_; }
+  void SetMimeType(const char* type) { mimeType_ = type ? type : ""; }
+  const CString& GetMimeType() const { return mimeType_; }
+  // The embed parameters; the texts are trimmed of white space at both ends.
+  void SetInlineTeX(const char* text);
+  void SetInlineMathML(const char* text);
+  const CString& GetInlineTeX() const { return inlineTeX_; }
+  const CString& GetInlineMathML() const { return inlineMathML_; }
+  void SetInstanceName(const char* name) { instanceName_ = name ? name : ""; }
+  CString GetInstanceName() const { return instanceName_; }
+  // The document's URL: the base its names resolve against.
+  void SetUrl(const char* url);
+  CString GetUrl() const { return url_; }
+  void SetFileName(const char* file) { fileName_ = file ? file : ""; }
+  const CString& GetFileName() const { return fileName_; }
+  void SetBookmarkLabel(const char* label) { bookmarkLabel_ = label ? label : ""; }
+  const CString& GetBookmarkLabel() const { return bookmarkLabel_; }
+
+  IDocumentTree* GetTree() const { return tree_.get(); }
+  TFmtContext_Win* GetFormatContext() const { return context_.get(); }
+  CQuorvexPlugInView* GetView() const { return view_; }
+  // Takes the view over (null detaches nothing); the view learns its
+  // document.
+  void AttachView(CQuorvexPlugInView* view);
+  // Gives the browser's window its own procedure back, lets the view go of
+  // it without destroying it, and deletes the view.
+  void DetachView();
+  void RestoreWindowProc();
+
+  // Reads the document at most once until SetLoaded(0) asks again; 0 when
+  // there is nothing to read yet.
+  int LoadDocument();
+  // SetLoaded(0) asks for a new read of the document (new content): the
+  // \input downloads that failed are asked for again.
+  void SetLoaded(int loaded);
+  int IsLoaded() const { return loaded_; }
+  int IsLoading() const { return loading_; }
+
+  // URL requests: one browser request per URL while it is pending; the
+  // file, or the failure, goes to every waiter.
+  void RequestUrl(const char* url, TUrlRequest* request);
+  // A stream arrived as a file: 1 when a pending request took it.
+  int CompleteUrlRequest(const char* url, const char* localFile);
+  // The browser ended a download with an error: its waiters get no file.
+  void FailUrlRequest(const char* url);
+  // Delivers what arrived meanwhile (every paint): 1 when something was.
+  int CheckPendingRequests();
+  void CancelRequest(TUrlRequest* request);
+  size_t PendingCount() const { return pending_.size(); }
+
+  // The text of an \input URL for the TeX reader.
+  TInputText ReadUrlText(const char* url, CString& text);
+  void InputArrived(const char* url, const char* localFile);
+
+ private:
+  struct Pending {
+    std::string url;
+    std::string localFile;
+    std::vector<TUrlRequest*> waiters;
+  };
+
+  int CanOpenFile();
+  void ReadDocumentFile();
+  void ReadInlineTeX();
+  void ReadTeX(TTexTokenSource& source);
+  void ShowMathMLNotice();
+  void AfterDocumentLoaded();
+  void Deliver(Pending record, const char* localFile, void* context);
+
+  NPP instance_;
+  uint16_t mode_;
+  int loaded_ = 0;
+  int loading_ = 0;
+  int delivering_ = 0;
+  std::vector<Pending> pending_;
+  CString fileName_;
+  CString inlineMathML_;
+  CString inlineTeX_;
+  CString instanceName_ = "UNKNOWN";
+  CString mimeType_;
+  CString url_;
+  CString bookmarkLabel_;
+  CQuorvexPlugInView* view_ = nullptr;
+  std::unique_ptr<IDocumentTree> tree_;
+  std::unique_ptr<TFmtContext_Win> context_;
+  std::unique_ptr<TDocumentInputRequest> inputRequest_;
+  std::vector<std::unique_ptr<TDocumentInputRequest>> spentRequests_;
+  // \input URLs whose download failed: they read as missing until the
+  // document gets new content, so a failure is asked for once per content.
+  std::map<std::string, bool> failedInputs_;
+  std::vector<TUrlRequest*> cancelled_;  // destroyed while a record was delivered
+};
+
+// The host services the plug-in installs for the document subsystems.
+THostServices& PlugInHostServices();
+// The document whose tree the readers know by this document; null for none.
+CQuorvexPlugInDocument* FindDocumentOf(IFmtDocument* document);

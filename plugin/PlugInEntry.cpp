@@ -1,0 +1,266 @@
+// The plug-in's shell towards the browser: the three exported functions,
+// the plug-in functions filled into the browser's plug-in table, and the
+// wrappers through which the rest of the plug-in calls the browser. No C++
+// exception leaves an entry point.
+#include <cstring>
+#include <new>
+
+#include "core/TUrl.h"
+#include "platform/CWnd.h"
+#include "platform/ResetRegistry.h"
+#include "platform/npapi.h"
+#include "plugin/NpBrowser.h"
+#include "plugin/PlugInApp.h"
+#include "plugin/PlugInDocument.h"
+#include "plugin/PlugInView.h"
+
+namespace {
+
+NPNetscapeFuncs* g_browser = nullptr;
+NPPluginFuncs* g_pluginFuncs = nullptr;
+
+CQuorvexPlugInDocument* DocumentOf(NPP instance) {
+  return instance ? static_cast<CQuorvexPlugInDocument*>(instance->pdata) : nullptr;
+}
+
+void ShowSubclassFailure() {
+  CString text;
+  if (!text.LoadString(32785))
+    text = "quorvex internal error: could not subclass window from browser. \nPlease report this error to ";
+  AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+}
+
+extern "C" {
+
+NPError NPP_Initialize() { return NPERR_NO_ERROR; }
+
+void NPP_Shutdown() {}
+
+// A stream ended: with an error reason, the downloads that waited for its
+// URL have failed.
+NPError NPP_DestroyStream(NPP instance, NPStream* stream, NPReason reason) {
+  try {
+    if (!instance) return NPERR_INVALID_INSTANCE_ERROR;
+    CQuorvexPlugInDocument* document = DocumentOf(instance);
+    if (document && stream && stream->url && reason != NPRES_DONE) document->FailUrlRequest(stream->url);
+  } catch (...) {
+    return NPERR_GENERIC_ERROR;
+  }
+  return NPERR_NO_ERROR;
+}
+
+void NPP_URLNotify(NPP, const char*, NPReason, void*) {}
+
+NPError NPP_New(NPMIMEType type, NPP instance, uint16_t mode, int16_t argc, char* argn[], char* argv[],
+                NPSavedData*) {
+  if (!instance) return NPERR_INVALID_INSTANCE_ERROR;
+  try {
+    GetPlugInApp().DetectBrowser(instance);
+    auto* document = new CQuorvexPlugInDocument(instance, mode);
+    instance->pdata = document;
+    document->SetMimeType(type);
+    for (int i = 0; i < argc && argn && argv; ++i) {
+      const char* name = argn[i];
+      if (!name) continue;
+      if (!strcasecmp(name, "texdata")) document->SetInlineTeX(argv[i]);
+      else if (!strcasecmp(name, "mmldata")) document->SetInlineMathML(argv[i]);
+      else if (!strcasecmp(name, "name")) document->SetInstanceName(argv[i]);
+    }
+  } catch (const std::bad_alloc&) {
+    return NPERR_OUT_OF_MEMORY_ERROR;
+  } catch (...) {
+    return NPERR_GENERIC_ERROR;
+  }
+  return NPERR_NO_ERROR;
+}
+
+NPError NPP_Destroy(NPP instance, NPSavedData**) {
+  if (!instance) return NPERR_NO_ERROR;
+  try {
+    delete DocumentOf(instance);
+  } catch (...) {
+  }
+  instance->pdata = nullptr;
+  return NPERR_NO_ERROR;
+}
+
+NPError NPP_SetWindow(NPP instance, NPWindow* window) {
+  if (!window) return NPERR_GENERIC_ERROR;
+  if (!instance) return NPERR_INVALID_INSTANCE_ERROR;
+  CQuorvexPlugInDocument* document = DocumentOf(instance);
+  if (!document) return NPERR_GENERIC_ERROR;
+  try {
+    auto hwnd = static_cast<HWND>(window->window);
+    if (!hwnd || !IsWindow(hwnd)) return NPERR_NO_ERROR;
+    CQuorvexPlugInView* view = document->GetView();
+    NPError result = NPERR_NO_ERROR;
+    if (!view) {
+      view = new CQuorvexPlugInView;
+      document->AttachView(view);
+      if (!view->SubclassBrowserWindow(hwnd)) {
+        ShowSubclassFailure();
+        return NPERR_GENERIC_ERROR;
+      }
+      view->UpdateScrollSizes(nullptr);
+    } else if (view->m_hWnd != hwnd) {
+      document->RestoreWindowProc();
+      view->Detach();
+      if (!view->SubclassBrowserWindow(hwnd)) {
+        ShowSubclassFailure();
+        result = NPERR_GENERIC_ERROR;
+      }
+    }
+    // The next paint lays the document out for the window's size.
+    if (document->GetTree()) document->GetTree()->SetRecomposeMode(3);
+    if (view->m_hWnd) {
+      view->UpdateScrollSizes(nullptr);
+      view->Invalidate(TRUE);
+    }
+    return result;
+  } catch (...) {
+    return NPERR_GENERIC_ERROR;
+  }
+}
+
+NPError NPP_NewStream(NPP instance, NPMIMEType, NPStream* stream, NPBool, uint16_t* stype) {
+  if (!instance) return NPERR_INVALID_INSTANCE_ERROR;
+  if (stream) stream->pdata = instance->pdata;
+  if (stype) *stype = NP_ASFILE;
+  return NPERR_NO_ERROR;
+}
+
+void NPP_StreamAsFile(NPP instance, NPStream* stream, const char* fname) {
+  try {
+    CQuorvexPlugInApp& app = GetPlugInApp();
+    // The name is kept as the browser gave it: on this platform "%7C" is
+    // part of a real file name, not an encoded drive letter.
+    const CString file = fname ? fname : "";
+    if (file.IsEmpty()) {
+      // The browser could not deliver a file: the bookmark's page is asked
+      // for once more, the bookmark cleared first so that a second failure
+      // cannot ask again and again.
+      const CString url = app.GetBookmarkUrl();
+      app.SetBookmark(nullptr, nullptr);
+      if (!url.IsEmpty() && instance) NPN_GetURL(instance, url, nullptr);
+      return;
+    }
+    CQuorvexPlugInDocument* document = DocumentOf(instance);
+    const char* url = stream && stream->url ? stream->url : "";
+    if (document && !document->CompleteUrlRequest(url, file)) {
+      document->SetUrl(url);
+      document->SetFileName(file);
+      if (SameUrl(url, app.GetBookmarkUrl())) document->SetBookmarkLabel(app.GetBookmarkLabel());
+      document->SetLoaded(0);
+      if (CQuorvexPlugInView* view = document->GetView(); view && view->m_hWnd) view->Invalidate(TRUE);
+    }
+    app.SetBookmark(nullptr, nullptr);
+  } catch (...) {
+  }
+}
+
+int32_t NPP_WriteReady(NPP, NPStream*) { return 0x0FFFFFFF; }
+
+int32_t NPP_Write(NPP, NPStream*, int32_t, int32_t len, void*) { return len; }
+
+void NPP_Print(NPP instance, NPPrint* print) {
+  if (!instance || !print) return;
+  // Printing comes with the printing Parts; a full page is left to the
+  // browser, an embedded instance's rectangle is outlined.
+  if (print->mode == NP_EMBED && print->print.embedPrint.platformPrint) {
+    auto dc = static_cast<HDC>(print->print.embedPrint.platformPrint);
+    const NPWindow& w = print->print.embedPrint.window;
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    HGDIOBJ old = SelectObject(dc, pen);
+    Rectangle(dc, w.x, w.y, w.x + int(w.width), w.y + int(w.height));
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  }
+}
+
+void NPP_DoNothing(NPP, const char*, NPReason, void*) {}
+
+}  // extern "C"
+
+void ModuleAnchor() {}
+
+// Unloading the library takes its resets out of the platform's registry,
+// which outlives it.
+__attribute__((destructor)) void LibraryUnloaded() {
+  qv::UnregisterModuleResets(reinterpret_cast<const void*>(&ModuleAnchor));
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) NPError NP_GetEntryPoints(NPPluginFuncs* funcs) {
+  if (!funcs) return NPERR_INVALID_FUNCTABLE_ERROR;
+  funcs->version = (NP_VERSION_MAJOR << 8) | NP_VERSION_MINOR;
+  funcs->newp = NPP_New;
+  funcs->destroy = NPP_Destroy;
+  funcs->setwindow = NPP_SetWindow;
+  funcs->newstream = NPP_NewStream;
+  funcs->destroystream = NPP_DestroyStream;
+  funcs->asfile = NPP_StreamAsFile;
+  funcs->writeready = NPP_WriteReady;
+  funcs->write = NPP_Write;
+  funcs->print = NPP_Print;
+  funcs->event = nullptr;
+  g_pluginFuncs = funcs;
+  return NPERR_NO_ERROR;
+}
+
+__attribute__((visibility("default"))) NPError NP_Initialize(NPNetscapeFuncs* funcs) {
+  if (!funcs) return NPERR_INVALID_FUNCTABLE_ERROR;
+  // A browser of an incompatible version is refused and nothing starts;
+  // its table is not kept.
+  if ((funcs->version >> 8) > NP_VERSION_MAJOR) return NPERR_INCOMPATIBLE_VERSION_ERROR;
+  g_browser = funcs;
+  if ((funcs->version & 0xFF) >= 9 && g_pluginFuncs) {
+    g_pluginFuncs->urlnotify = NPP_DoNothing;
+    g_pluginFuncs->javaClass = nullptr;  // no Java class without a Java environment
+  }
+  try {
+    GetPlugInApp().InitInstance();
+  } catch (...) {
+    g_browser = nullptr;
+    return NPERR_GENERIC_ERROR;
+  }
+  return NPP_Initialize();
+}
+
+__attribute__((visibility("default"))) NPError NP_Shutdown() {
+  try {
+    NPP_Shutdown();
+    GetPlugInApp().ExitInstance();
+  } catch (...) {
+  }
+  g_browser = nullptr;
+  return NPERR_NO_ERROR;
+}
+
+}  // extern "C"
+
+NPError NPN_GetURL(NPP instance, const char* url, const char* target) {
+  return g_browser && g_browser->geturl ? g_browser->geturl(instance, url, target) : NPERR_GENERIC_ERROR;
+}
+
+void NPN_Status(NPP instance, const char* message) {
+  if (!g_browser || !g_browser->status) return;
+  CQuorvexPlugInApp& app = GetPlugInApp();
+  if (app.IsNetscapeHost() || app.UserAgentStartsWith("Microsoft")) g_browser->status(instance, message);
+}
+
+const char* NPN_UserAgent(NPP instance) {
+  return g_browser && g_browser->uagent ? g_browser->uagent(instance) : nullptr;
+}
+
+JRIEnv* NPN_GetJavaEnv() {
+  if (!g_browser || !GetPlugInApp().IsNetscapeHost() || !g_browser->getJavaEnv) return nullptr;
+  return g_browser->getJavaEnv();
+}
+
+jref NPN_GetJavaPeer(NPP instance) {
+  if (!g_browser || !GetPlugInApp().IsNetscapeHost() || !g_browser->getJavaPeer) return nullptr;
+  return g_browser->getJavaPeer(instance);
+}

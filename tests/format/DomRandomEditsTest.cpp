@@ -1,0 +1,132 @@
+// Random sequences of DOM calls on a formatted document, from fixed seeds,
+// with the tree's invariants surveyed after every call (parent and child
+// links agree both ways, every node has one owner, DOM child lists follow
+// the formatted children). Under the sanitizers a node freed twice or used
+// after it was freed fails the run as well.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "core/XDocument.h"
+#include "core/XDomTables.h"
+#include "core/XType.h"
+#include "format/TFmtCharacterDataNode.h"
+#include "format/TFmtElementNode.h"
+#include "tests/support/RandomDomEdits.h"
+#include "tests/support/TestDomContainer.h"
+
+namespace qvtest {
+namespace {
+
+// QV_RANDOM_DOM_SEEDS runs more seeds for a longer search.
+int SeedCount() {
+  const char* count = std::getenv("QV_RANDOM_DOM_SEEDS");
+  return count && std::atoi(count) > 0 ? std::atoi(count) : 60;
+}
+constexpr int kSteps = 300;
+
+// Material of the kind the character, word and glue classes make: the DOM
+// sees the text run it belongs to, not the node itself.
+class TRunMaterial : public TFmtCharacterDataNode {
+  DECLARE_XTYPE(TRunMaterial)
+ public:
+  explicit TRunMaterial(const char* text = " ") { GetCharacterDataImplementation()->SetDataImpl(text); }
+  TRunMaterial(const TRunMaterial& source) = default;
+  XObject* Clone() const override { return new TRunMaterial(*this); }
+};
+
+IMPLEMENT_XTYPE(TRunMaterial)
+
+void TRunMaterial::RegisterType(XType& t) {
+  t.SetClassName("TRunMaterial");
+  t.SetFunctions(&XType::CreateObject<TRunMaterial>,
+                 [](void* object) { return TextRunInterfaceOf(object); }, &xdom::FromOwnInterface);
+  t.SetNamespace(g_atomTex);
+  t.SetNodeName("#character-data");
+  t.AddBaseType(&TFmtCharacterDataNode::classType);
+}
+
+const TFmtMaterialMakers kRunMakers{
+    [] { return static_cast<TFmtCharacterDataNode*>(new TRunMaterial(" ")); },
+    [](int code) {
+      char text[2] = {char(code), 0};
+      return static_cast<TFmtCharacterDataNode*>(new TRunMaterial(text));
+    },
+    [](const char* word) { return static_cast<TFmtCharacterDataNode*>(new TRunMaterial(word)); },
+};
+
+const QVDomDocumentTable* DocumentTableOf(QVDomNode* n) { return reinterpret_cast<const QVDomDocumentTable*>(n->table); }
+
+// Runs every seed on a fresh document over a formatted root, made the way
+// the host makes it; the document and the tree go at the end of each seed.
+void RunSeeds(uint32_t firstSeed, int seeds) {
+  RegisterTestDomClasses();
+  for (uint32_t seed = firstSeed; seed < firstSeed + uint32_t(seeds); ++seed) {
+    auto* root = new TFmtElementNode("root");
+    auto document = std::make_unique<XDocument>(root->GetInterface());
+    root->SetParent(document.get());
+    std::string failure;
+    {
+      TRandomDomEditor editor(document.get(), seed);
+      editor.AddDocumentMakers();
+      // A container of the DOM layer that owns its children, and a formatted
+      // text made by the node API, each a detached node of the document.
+      editor.AddMaker("createElement(test:container)", [](TRandomDomEditor& e) {
+        return DocumentTableOf(e.DocumentInterface())->createElement(e.DocumentInterface(), "test:container");
+      });
+      editor.AddMaker("new TFmtTextNode", [](TRandomDomEditor& e) {
+        QVDomNode* text = (new TFmtTextNode(e.SomeText()))->GetInterface();
+        e.Document()->AddDetachedNode(text);
+        return text;
+      });
+      failure = RunRandomDomEdits(editor, seed, kSteps);
+    }
+    EXPECT_EQ(failure, "");
+    TFmtNode::DeleteNode(root);
+    document.reset();
+    if (!failure.empty()) return;
+  }
+}
+
+// The material makers in place today: none, so a text becomes plain
+// character data that the DOM sees itself.
+TEST(DomRandomEditsTest, PlainMaterial) {
+  TFmtMaterialMakers previous = SetFmtMaterialMakers({});
+  RunSeeds(1, SeedCount());
+  SetFmtMaterialMakers(previous);
+}
+
+// Material that shows in the DOM as its text run, as words and spaces do.
+TEST(DomRandomEditsTest, RunMaterial) {
+  TRunMaterial::classType.Register();
+  TFmtMaterialMakers previous = SetFmtMaterialMakers(kRunMakers);
+  RunSeeds(1001, SeedCount() / 3);
+  SetFmtMaterialMakers(previous);
+}
+
+// A DOM text rebuilt over run material takes its parts' own texts, not
+// what the parts answer the DOM (their run, which is the text itself).
+TEST(DomRandomEditsTest, ARebuiltTextReadsItsPartsOwnTexts) {
+  TRunMaterial::classType.Register();
+  TFmtMaterialMakers previous = SetFmtMaterialMakers(kRunMakers);
+  auto* root = new TFmtElementNode("root");
+  auto document = std::make_unique<XDocument>(root->GetInterface());
+  root->SetParent(document.get());
+  QVDomNode* r = root->GetInterface();
+  QVDomNode* text = document->createTextNode("a\tb");
+  auto* data = reinterpret_cast<const QVDomCharacterDataTable*>(text->table);
+  r->table->appendChild(r, text);
+  EXPECT_STREQ(data->getData(text), "a b");
+  data->setData(text, "");
+  EXPECT_STREQ(data->getData(text), " ");
+  data->appendData(text, "x");
+  EXPECT_STREQ(data->getData(text), " x");
+  EXPECT_EQ(r->table->getFirstChild(r), text);
+  TFmtNode::DeleteNode(root);
+  document.reset();
+  SetFmtMaterialMakers(previous);
+}
+
+}  // namespace
+}  // namespace qvtest

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# qvview on a virtual X display, checked as a person would check it: the
+# window shows what qvview --png writes at the same size, Page Down shows
+# what --page 2 writes, after a resize the window shows what --png writes
+# at the new size, and the close request ends qvview with status 0. Every
+# wait is for a real condition (the display ready, the window mapped, the
+# pixels drawn), never a fixed time.
+#   x11_session.sh QVVIEW X11_PROBE DOCUMENT
+set -euo pipefail
+qvview=$1 probe=$2 document=$3
+work=$(mktemp -d)
+xvfb=
+viewer=
+cleanup() {
+  [ -n "$viewer" ] && kill "$viewer" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display and writes its number when it accepts clients.
+mkfifo "$work/ready"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/ready" 2>"$work/xvfb.log" &
+xvfb=$!
+if ! read -r -t 60 display <"$work/ready"; then
+  echo "Xvfb did not start:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$display"
+
+# The pictures headless: --png never uses the display.
+"$qvview" --png "$work/page1.png" "$document"
+"$qvview" --png "$work/page2.png" --page 2 "$document"
+"$qvview" --png "$work/small.png" --width 700 --height 550 "$document"
+
+"$qvview" "$document" &
+viewer=$!
+"$probe" window "qvview - " \
+  expect "$work/page1.png" \
+  resize-by -100 -50 expect "$work/small.png" \
+  resize-by 100 50 expect "$work/page1.png" \
+  key Next expect "$work/page2.png" \
+  close gone
+status=0
+wait "$viewer" || status=$?
+viewer=
+if [ "$status" -ne 0 ]; then
+  echo "qvview ended with status $status after the close request" >&2
+  exit 1
+fi
+echo "1 passed, 0 failed"

@@ -1,0 +1,31 @@
+#include "tests/support/FmtTestNodes.h"
+
+#include "core/XDomTables.h"
+#include "core/XType.h"
+#include "format/ContextMenuInfo.h"
+
+namespace qvtest {
+
+IMPLEMENT_XTYPE(TTestHorizontalList)
+
+void TTestHorizontalList::RegisterType(XType& t) {
+  t.SetClassName("TFmtCompoundNode");
+  t.SetFunctions(&XType::CreateObject<TTestHorizontalList>, &xdom::ToOwnInterface<TFmtNode>, &xdom::FromOwnInterface);
+  t.SetNamespace(g_atomTex);
+  t.AddBaseType(&TFmtElementNode::classType);
+  t.RegisterOwnNames();
+}
+
+IMPLEMENT_XTYPE(TTestDocumentNode)
+
+void TTestDocumentNode::RegisterType(XType& t) {
+  t.SetClassName("TFmtDocumentNode");
+  t.SetFunctions(&XType::CreateObject<TTestDocumentNode>, &xdom::ToOwnInterface<TFmtNode>, &xdom::FromOwnInterface);
+  t.SetNamespace(g_atomTex);
+  t.AddBaseType(&TFmtElementNode::classType);
+  t.RegisterOwnNames();
+}
+
+BOOL TTestDocumentNode::GetContextMenu(CContextMenuInfo* menu) { return menu && menu->LoadMenu(119); }
+
+}  // namespace qvtest
