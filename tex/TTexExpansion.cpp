@@ -24,7 +24,7 @@ namespace {
 
 // NAME is interned, as every control word's name is: names compare by
 // pointer.
-bool IsNamed(const TTexToken* token, const char* name) { return token && token->IsControlSequence(name); }
+bool IsNamed(const TTexToken* token, const char* name) { return token && name && token->IsControlSequence(name); }
 
 // A macro is active at most this many times at once (counts 0 to 20 pass).
 constexpr int kMaxRecursion = 20;
@@ -130,6 +130,11 @@ void TTexTokenSource::ExpandMacro(int count, TTexTokenPtr macro, TMacroProperty*
   ArgumentFrame frame;
   for (int i = 0; i < count && i < 9; ++i) frame.arguments[i] = ReadArgumentTokens();
   frame.name = macro->GetControlSequenceName();
+  if (!marker) {
+    TProperty* found = GetSymbolProperty(frame.name, g_symMACRO);
+    if (found && found->IsKindOf(RUNTIME_CLASS(TMacroProperty)) && static_cast<TMacroProperty*>(found)->GetBody())
+      marker = static_cast<TMacroProperty*>(found)->GetBody()->GetMarkerProperty();
+  }
   frame.marker = marker;
   frame.serial = m_nextSerial++;
   frame.macro = std::move(macro);
@@ -178,8 +183,8 @@ void TTexTokenSource::SubstituteArgument(int number, const char* binding) {
 }
 
 // Markers are read in the order their sequences were pushed, so the frame a
-// marker ends is the innermost of its macro; frames of other macros above
-// it (there are none unless a sequence was cut short) stay.
+// marker ends is the innermost of its own macro, which is also the innermost
+// of all; a frame of another macro above it would stay.
 void TTexTokenSource::PopArgumentFrame(TMacroProperty* marker) {
   for (size_t i = m_frames.size(); i-- > 0;) {
     if (m_frames[i].marker != marker) continue;

@@ -186,7 +186,8 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // then dropped; otherwise the token is given back.
   BOOL AcceptCharacter(char c, BOOL skipBlanks, BOOL expand);
   // Reads COUNT arguments and pushes a frame for the expansion of MACRO,
-  // whose body ends with MARKER; the frame keeps the macro token.
+  // whose body ends with MARKER (when null, that of the macro's current
+  // definition); the frame keeps the macro token.
   void ExpandMacro(int count, TTexTokenPtr macro, TMacroProperty* marker = nullptr);
   // Pushes the text of argument NUMBER of the innermost active expansion of
   // the macro BINDING (frames of arguments being read passed over).
