@@ -7,13 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "core/ParseErrors.h"
-#include "core/SymbolTable.h"
 #include "core/TUrl.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TexTokenPrinter.h"
-#include "tex/TMacroProperty.h"
 #include "tex/TTexTokenSource.h"
 
 namespace {
