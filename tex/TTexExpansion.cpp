@@ -142,12 +142,11 @@ void TTexTokenSource::ExpandMacro(int count, TTexTokenPtr macro, TMacroProperty*
 }
 
 // Nothing is substituted once the load's budget is spent: also the readers
-// that collect text (AppendTokenText) substitute through here.
+// that collect text (AppendTokenText) substitute through here. The
+// substitution belongs to the expansion whose argument it reads: it ends
+// with that body's marker, also when the macro was redefined since.
 void TTexTokenSource::SubstituteArgument(int number, const char* binding) {
   if (!binding || number < 1 || number > 9 || m_load->IsExhausted()) return;
-  TProperty* found = GetSymbolProperty(binding, g_symMACRO);
-  if (!found || !found->IsKindOf(RUNTIME_CLASS(TMacroProperty))) return;
-  auto* macro = static_cast<TMacroProperty*>(found);
   unsigned long long skippingTo = 0;
   for (size_t i = m_frames.size(); i-- > 0;) {
     ArgumentFrame& frame = m_frames[i];
@@ -159,21 +158,28 @@ void TTexTokenSource::SubstituteArgument(int number, const char* binding) {
     if (frame.alias) {
       // The text of an argument of this expansion is being read: the
       // parameter was written outside it, so that expansion and all inside
-      // it are passed over.
-      skippingTo = frame.serial;
+      // it are passed over, at once when the expansion's frame is where the
+      // alias found it.
+      const size_t target = frame.standsFor;
+      if (target < i && m_frames[target].serial == frame.serial && !m_frames[target].alias)
+        i = target;
+      else
+        skippingTo = frame.serial;
       continue;
     }
     const TTexTokenIterator* argument = frame.arguments[number - 1].get();
-    if (!argument) return;
-    TMacroBody* body = macro->GetBody();
-    ++macro->ActiveCount();
+    TMacroProperty* marker = frame.marker;
+    TMacroBody* body = marker ? marker->GetOwnerBody() : nullptr;
+    if (!argument || !body) return;
+    ++marker->ActiveCount();
     ArgumentFrame alias;
     alias.name = frame.name;
-    alias.marker = body->GetMarkerProperty();
+    alias.marker = marker;
     alias.serial = frame.serial;
+    alias.standsFor = i;
     alias.alias = true;
     std::unique_ptr<TTexTokenIterator> text = argument->Clone();
-    text->SetFinalToken(std::make_unique<TTexMacroPropertyToken>(body->GetMarkerProperty()));
+    text->SetFinalToken(std::make_unique<TTexMacroPropertyToken>(marker));
     body->AddRef();
     m_activeBodies.push_back(body);
     m_frames.push_back(std::move(alias));

@@ -235,6 +235,7 @@ class TTexTokenSource : public CObject, public TUrlRequest {
     const char* name = nullptr;      // the macro's name
     TMacroProperty* marker = nullptr;  // the property of the body's end marker
     unsigned long long serial = 0;   // the expansion; an alias's is the one it stands for
+    size_t standsFor = 0;            // an alias: where the frame of its expansion was
     bool alias = false;
   };
   void ChargeExpansion(long long count);

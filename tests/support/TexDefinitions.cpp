@@ -104,12 +104,14 @@ TTexTokenPtr GetTokenDefining(TTexTokenSource& source) {
   for (;;) {
     TTexTokenPtr token = source.GetToken(FALSE, TRUE);
     if (!token) return nullptr;
+    const char* name = token->IsControlSequence(nullptr) ? token->GetControlSequenceName() : nullptr;
+    if (!name) return token;
     const Commands& names = DefinitionCommands();
-    const bool def = token->IsControlSequence(names.def);
-    const bool gdef = token->IsControlSequence(names.gdef);
-    const bool global = token->IsControlSequence(names.globalNewCommand);
-    const bool command = global || token->IsControlSequence(names.newCommand) ||
-                         token->IsControlSequence(names.renewCommand) || token->IsControlSequence(names.provideCommand);
+    const bool def = name == names.def;
+    const bool gdef = name == names.gdef;
+    const bool global = name == names.globalNewCommand;
+    const bool command =
+        global || name == names.newCommand || name == names.renewCommand || name == names.provideCommand;
     if (!def && !gdef && !command) return token;
     ReadDefinition(source, command, gdef || global);
   }
