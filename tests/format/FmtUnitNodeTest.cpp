@@ -71,7 +71,12 @@ class FmtUnitNodeTest : public ::testing::Test {
   TFmtContext_Win ctx_;
 };
 
+// Lengths are read through expansion: macros and conditionals in them take
+// effect, as in TeX.
 TEST_F(FmtUnitNodeTest, ReadsNumbersAndUnitsAsWritten) {
+  qvtest::DefineTexMacro("w", 0, "3pt");
+  qvtest::DefineTexMacro("half", 0, "2.5");
+  qvtest::DefineTexMacro("un", 0, "mm");
   struct Row {
     const char* text;
     int numerator, denominator, type;
@@ -99,6 +104,12 @@ TEST_F(FmtUnitNodeTest, ReadsNumbersAndUnitsAsWritten) {
       // Far too many digits: the integer part saturates, extra decimals drop.
       {"99999999999999999999pt", INT_MAX, 1, U::kPt, false, ""},
       {"1.00000000000000000001cm", 1, 1, U::kCm, false, ""},
+      // Through macros and conditionals.
+      {"\\w", 3, 1, U::kPt, false, ""},
+      {"\\iftrue 3pt\\fi", 3, 1, U::kPt, false, ""},
+      {"\\half\\un x", 5, 2, U::kMm, false, "x"},
+      {"\\iffalse 9\\else 4\\fi true cm", 4, 1, U::kCm, true, ""},
+      {"1\\un", 1, 1, U::kMm, false, ""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);
@@ -108,34 +119,6 @@ TEST_F(FmtUnitNodeTest, ReadsNumbersAndUnitsAsWritten) {
     EXPECT_EQ(node->GetDenominator(), r.denominator);
     EXPECT_EQ(node->GetUnitType(), r.type);
     EXPECT_EQ((node->GetUnitFlags() & U::kTrueFlag) != 0, r.trueFlag);
-    EXPECT_EQ(rest, r.rest);
-  }
-}
-
-// A length is read through expansion: macros and conditionals in it take
-// effect, as in TeX.
-TEST_F(FmtUnitNodeTest, ReadsThroughMacrosAndConditionals) {
-  qvtest::DefineTexMacro("w", 0, "3pt");
-  qvtest::DefineTexMacro("half", 0, "2.5");
-  qvtest::DefineTexMacro("un", 0, "mm");
-  struct Row {
-    const char* text;
-    int numerator, denominator, type;
-    const char* rest;
-  } rows[] = {
-      {"\\w", 3, 1, U::kPt, ""},
-      {"\\iftrue 3pt\\fi", 3, 1, U::kPt, ""},
-      {"\\half\\un x", 5, 2, U::kMm, "x"},
-      {"\\iffalse 9\\else 4\\fi cm", 4, 1, U::kCm, ""},
-      {"1\\un", 1, 1, U::kMm, ""},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.text);
-    std::string rest;
-    auto node = Parse(r.text, &rest);
-    EXPECT_EQ(node->GetNumerator(), r.numerator);
-    EXPECT_EQ(node->GetDenominator(), r.denominator);
-    EXPECT_EQ(node->GetUnitType(), r.type);
     EXPECT_EQ(rest, r.rest);
   }
 }
