@@ -14,6 +14,7 @@
 #include "plugin/ParseErrorDialogs.h"
 #include "plugin/Registration.h"
 
+bool QvAddStringTables_qvcore();
 bool QvAddStringTables_qvtex();
 bool QvAddStringTables_qvformat();
 bool QvAddDialogTemplates_qvplugin();
@@ -25,7 +26,8 @@ namespace {
 bool g_started = false;
 
 void AddStringTables() {
-  bool ok = QvAddStringTables_qvtex();
+  bool ok = QvAddStringTables_qvcore();
+  ok = QvAddStringTables_qvtex() && ok;
   ok = QvAddStringTables_qvformat() && ok;
   ASSERT(ok);
   (void)ok;

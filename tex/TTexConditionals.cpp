@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Property.h"
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "tex/TTexTokenSource.h"
 #include "tex/TexMessages.h"
@@ -24,8 +25,9 @@ bool EndsWith(const std::string& text, const char* suffix) {
   return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
 }
 
+// KEY is interned.
 TBooleanProperty* GlobalFlag(const char* name, const char* key) {
-  TProperty* property = ::GetSymbolProperty(name, InternSymbol(key));
+  TProperty* property = ::GetSymbolProperty(name, key);
   return property && property->IsKindOf(RUNTIME_CLASS(TBooleanProperty)) ? static_cast<TBooleanProperty*>(property)
                                                                           : nullptr;
 }
@@ -47,7 +49,7 @@ int TTexTokenSource::ConditionalSelection(const char* name) {
   if (!std::strcmp(name, "ifcase")) return ReadCaseNumber();
   for (const char* test : kUnevaluatedTests)
     if (!std::strcmp(name, test)) return 0;
-  if (const TBooleanProperty* value = GlobalFlag(name, "ifval")) return value->m_flag ? 0 : -1;
+  if (const TBooleanProperty* value = GlobalFlag(name, g_sym_ifval)) return value->m_flag ? 0 : -1;
   return kNotConditional;
 }
 
@@ -81,7 +83,7 @@ TTexTokenPtr TTexTokenSource::GetUnexpandedToken() {
     const TTexToken* token = m_stream->GetCurrent();
     if (!token) return nullptr;
     const char* name = token->IsControlSequence(nullptr) ? token->GetControlSequenceName() : nullptr;
-    if (name && !std::strcmp(name, "newif")) {
+    if (name && name == g_sym_newif) {
       SetScanState(kScanSkipBlanks);
       NextStreamToken();
       const TTexToken* condition = m_stream->GetCurrent();
@@ -93,7 +95,7 @@ TTexTokenPtr TTexTokenSource::GetUnexpandedToken() {
       continue;
     }
     if (name) {
-      if (const TBooleanProperty* value = GlobalFlag(name, "newif")) {
+      if (const TBooleanProperty* value = GlobalFlag(name, g_sym_newif)) {
         SetConditionSwitch(name, value->m_flag);
         continue;
       }
@@ -113,7 +115,7 @@ TTexTokenPtr TTexTokenSource::GetUnexpandedToken() {
       continue;
     }
     TTexTokenPtr delivered = m_stream->TakeCurrent();
-    if (!name || (std::strcmp(name, "begin") && std::strcmp(name, "end"))) return delivered;
+    if (!name || (name != g_sym_begin && name != g_sym_end)) return delivered;
     // \begin{x} and \end{x} reach the parsers as "beginx" and "endx".
     const bool begin = name[0] == 'b';
     const std::string environment = std::string(name) + ReadRawText();
@@ -143,12 +145,12 @@ void TTexTokenSource::ProcessConditional(int selection) {
       BeginRawMapleOutput();
     else if (token->IsSequence(verbatimEnd) || token->IsSequence(mathMLEnd) || token->IsSequence(mapleEnd))
       EndRawMode();
-    if (name && !std::strcmp(name, "fi")) break;
-    if (name && !std::strcmp(name, "or")) {
+    if (name && name == g_sym_fi) break;
+    if (name && name == g_sym_or) {
       ++branch;
       continue;
     }
-    if (name && !std::strcmp(name, "else")) {
+    if (name && name == g_sym_else) {
       // \else is taken when no earlier branch was selected, also by \ifcase
       // with a number beyond its \or branches.
       if (selection < 0 || selection > branch) selection = -1;
@@ -176,7 +178,7 @@ void TTexTokenSource::SetConditionSwitch(const char* name, BOOL value) {
   const char* suffix = value ? "true" : "false";
   if (!EndsWith(text, suffix)) return;
   const std::string condition = "if" + text.substr(0, text.size() - std::strlen(suffix));
-  if (TBooleanProperty* flag = GlobalFlag(condition.c_str(), "ifval"))
+  if (TBooleanProperty* flag = GlobalFlag(condition.c_str(), g_sym_ifval))
     flag->m_flag = value ? 1 : 0;
   else
     ::SetSymbolProperty(condition.c_str(), InternSymbol("ifval"), new TBooleanProperty(value));
