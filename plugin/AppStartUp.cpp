@@ -15,6 +15,7 @@
 #include "plugin/Registration.h"
 #include "tex/doc/BuiltinMacros.h"
 
+bool QvAddStringTables_qvcore();
 bool QvAddStringTables_qvtex();
 bool QvAddStringTables_qvformat();
 bool QvAddDialogTemplates_qvplugin();
@@ -26,7 +27,8 @@ namespace {
 bool g_started = false;
 
 void AddStringTables() {
-  bool ok = QvAddStringTables_qvtex();
+  bool ok = QvAddStringTables_qvcore();
+  ok = QvAddStringTables_qvtex() && ok;
   ok = QvAddStringTables_qvformat() && ok;
   ASSERT(ok);
   (void)ok;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Property.h"
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "tex/TTexTokenSource.h"
 #include "tex/TexMessages.h"
@@ -25,9 +26,9 @@ bool EndsWith(const std::string& text, const char* suffix) {
 }
 
 // A flag of a name in the reader's scope: the document's table first, then
-// the global one.
+// the global one. KEY is interned.
 TBooleanProperty* ScopedFlag(TTexTokenSource& source, const char* name, const char* key) {
-  TProperty* property = source.GetSymbolProperty(name, InternSymbol(key));
+  TProperty* property = source.GetSymbolProperty(name, key);
   return property && property->IsKindOf(RUNTIME_CLASS(TBooleanProperty)) ? static_cast<TBooleanProperty*>(property)
                                                                           : nullptr;
 }
@@ -49,7 +50,7 @@ int TTexTokenSource::ConditionalSelection(const char* name) {
   if (!std::strcmp(name, "ifcase")) return ParseTeXNumber(ReadDigitsText(FALSE));
   for (const char* test : kUnevaluatedTests)
     if (!std::strcmp(name, test)) return 0;
-  if (const TBooleanProperty* value = ScopedFlag(*this, name, "ifval")) return value->m_flag ? 0 : -1;
+  if (const TBooleanProperty* value = ScopedFlag(*this, name, g_sym_ifval)) return value->m_flag ? 0 : -1;
   return kNotConditional;
 }
 
@@ -59,7 +60,7 @@ TTexTokenPtr TTexTokenSource::GetUnexpandedToken() {
     const TTexToken* token = m_stream->GetCurrent();
     if (!token) return nullptr;
     const char* name = token->IsControlSequence(nullptr) ? token->GetControlSequenceName() : nullptr;
-    if (name && !std::strcmp(name, "newif")) {
+    if (name && name == g_sym_newif) {
       SetScanState(kScanSkipBlanks);
       NextStreamToken();
       const TTexToken* condition = m_stream->GetCurrent();
@@ -71,7 +72,7 @@ TTexTokenPtr TTexTokenSource::GetUnexpandedToken() {
       continue;
     }
     if (name) {
-      if (const TBooleanProperty* value = ScopedFlag(*this, name, "newif")) {
+      if (const TBooleanProperty* value = ScopedFlag(*this, name, g_sym_newif)) {
         SetConditionSwitch(name, value->m_flag);
         continue;
       }
@@ -91,7 +92,7 @@ TTexTokenPtr TTexTokenSource::GetUnexpandedToken() {
       continue;
     }
     TTexTokenPtr delivered = m_stream->TakeCurrent();
-    if (!name || (std::strcmp(name, "begin") && std::strcmp(name, "end"))) return delivered;
+    if (!name || (name != g_sym_begin && name != g_sym_end)) return delivered;
     // \begin{x} and \end{x} reach the parsers as "beginx" and "endx".
     const bool begin = name[0] == 'b';
     const std::string environment = std::string(name) + ReadRawText();
@@ -121,12 +122,12 @@ void TTexTokenSource::ProcessConditional(int selection) {
       BeginRawMapleOutput();
     else if (token->IsSequence(verbatimEnd) || token->IsSequence(mathMLEnd) || token->IsSequence(mapleEnd))
       EndRawMode();
-    if (name && !std::strcmp(name, "fi")) break;
-    if (name && !std::strcmp(name, "or")) {
+    if (name && name == g_sym_fi) break;
+    if (name && name == g_sym_or) {
       ++branch;
       continue;
     }
-    if (name && !std::strcmp(name, "else")) {
+    if (name && name == g_sym_else) {
       // \else is taken when no earlier branch was selected, also by \ifcase
       // with a number beyond its \or branches.
       if (selection < 0 || selection > branch) selection = -1;
@@ -158,7 +159,7 @@ void TTexTokenSource::SetConditionSwitch(const char* name, BOOL value) {
   const char* suffix = value ? "true" : "false";
   if (!EndsWith(text, suffix)) return;
   const std::string condition = "if" + text.substr(0, text.size() - std::strlen(suffix));
-  SetSymbolProperty(condition.c_str(), InternSymbol("ifval"), new TBooleanProperty(value));
+  SetSymbolProperty(condition.c_str(), g_sym_ifval, new TBooleanProperty(value));
 }
 
 std::unique_ptr<TTexTokenIterator> TTexTokenSource::ReadArgumentTokens() {

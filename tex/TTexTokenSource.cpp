@@ -28,6 +28,7 @@ TTexTokenSource::TTexTokenSource(const char* name, FILE* file) {
   Initialize();
   PushFile(file);
   SetSourceName(name);
+  m_baseInputDepth = m_input->GetDepth();
 }
 
 TTexTokenSource::TTexTokenSource(const char* name, const char* text) {
@@ -35,6 +36,7 @@ TTexTokenSource::TTexTokenSource(const char* name, const char* text) {
   m_documentFile = FALSE;
   PushText(text);
   SetSourceName(name);
+  m_baseInputDepth = m_input->GetDepth();
 }
 
 TTexTokenSource::~TTexTokenSource() {
@@ -53,6 +55,8 @@ void TTexTokenSource::Initialize() {
   ASSERT(g_sym_par);
   m_input = std::make_unique<TInputStack>();
   m_stream = std::make_unique<TTexTokenStream>();
+  m_load = std::make_shared<TTexLoadState>();
+  m_inputOnceName = Intern("inputonce");
 }
 
 void TTexTokenSource::PushFile(FILE* file) {
@@ -93,11 +97,17 @@ void TTexTokenSource::ReportErrorId(UINT messageId) {
   ReportTeXParseErrorId(messageId, m_input->GetLine(), m_input->GetSourceName());
 }
 
-void TTexTokenSource::ReportError(const char* text) {
-  ReportTeXParseError(text, m_input->GetLine(), m_input->GetSourceName());
+void TTexTokenSource::ReportError(const char* text, UINT messageId) {
+  ReportTeXParseError(text, m_input->GetLine(), m_input->GetSourceName(), messageId);
+}
+
+void TTexTokenSource::ChargeExpansion(long long count) {
+  if (m_load->Charge(count)) ReportErrorId(kMsgExpansionBudgetSpent);
 }
 
 int TTexTokenSource::GetInputLevel() const { return m_input->GetDepth() + m_stream->GetIteratorCount(); }
+
+int TTexTokenSource::GetInputNesting() const { return m_input->GetDepth() - m_baseInputDepth; }
 
 void TTexTokenSource::PushBackToken(TTexTokenPtr token) { m_stream->PushBack(std::move(token)); }
 
@@ -192,6 +202,7 @@ void TTexTokenSource::NextStreamToken() {
     }
     TTexToken* token = m_stream->Next();
     if (!token) continue;  // the pending sequences ran out: the tokenizer's turn
+    if (m_stream->IsCurrentFromSequence()) ChargeExpansion(1);
     if (token->IsCharacter(' ')) {
       if (m_scanState == kScanSkipBlanks) {
         m_stream->DiscardCurrent();
@@ -214,18 +225,15 @@ void TTexTokenSource::NextStreamToken() {
       EndExpansion(marker);
       continue;
     }
-    AfterStreamToken();
     return;
   }
 }
 
-void TTexTokenSource::AfterStreamToken() {
-  if (m_stream->TakeRecordOverflow()) ReportErrorId(kMsgArgumentTooLong);
-}
-
+// The tokens of \input documents count as expansion, as \input expands to
+// them in TeX.
 void TTexTokenSource::StoreToken(TTexTokenPtr token) {
   m_stream->SetCurrent(std::move(token));
-  AfterStreamToken();
+  if (m_input->GetDepth() > m_baseInputDepth) ChargeExpansion(1);
 }
 
 // A token never runs from one input level into the one below: the end of
