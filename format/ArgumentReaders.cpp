@@ -54,9 +54,30 @@ int g_stringNesting = 0;
 
 }  // namespace
 
+namespace {
+
+// A braced argument past the nesting bound: its material as a plain list,
+// read without parsing it (braces inside are plain characters), up to the
+// brace that closes it.
+TFmtNode* ReadFlatArgument(TTexTokenSource* source) {
+  source->EnterNesting();  // fails, and reports the bound once
+  NodeHolder list = Hold(new TFmtCompoundNode);
+  TTokenHandlers handlers;
+  handlers.character = [](TTexToken* t, TTexTokenSource*) { return t->IsCharacter('}') ? 0 : 2; };
+  int stop = 0;
+  auto* compound = static_cast<TFmtCompoundNode*>(list.get());
+  compound->ParseTokens(source, &stop, &handlers);
+  compound->TrimLeadingSpace();
+  return compound->HasSingleItem() ? compound->DetachFirstItem() : list.release();
+}
+
+}  // namespace
+
 TFmtNode* ReadArgument(TTexTokenSource* source, int expand) {
   TTexTokenPtr token = NextToken(source, expand);
   if (!token) return new TFmtCompoundNode;
+  if (token->IsCharacter('{') && source->GetNesting() >= TTexTokenSource::kMaxParseNesting)
+    return ReadFlatArgument(source);
   NodeHolder node = Hold(NodeOfToken(source, token.get()));
   token.reset();
   if (!node) return new TFmtCompoundNode;

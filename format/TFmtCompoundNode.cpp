@@ -476,12 +476,23 @@ using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
 
 TFmtCompoundNode* TFmtCompoundNode::ParseTokens(TTexTokenSource* source, int* stop, const TTokenHandlers* handlers) {
   int ended = kListEndedWithInput;
+  // Past the nesting bound a "{" is a plain character; the "}" that closes
+  // it is one too, taken before a handler sees it, so the groups around
+  // keep their own braces and nothing is reported as unmatched.
+  int flatBraces = 0;
   for (;;) {
     TTexTokenPtr token;
     NodeHolder node(nullptr, &TFmtNode::DeleteNode);
     try {
       token = source->GetToken(source->IsMath(), TRUE);
       if (!token) break;
+      const bool atBound = source->GetNesting() >= TTexTokenSource::kMaxParseNesting;
+      if (flatBraces > 0 && token->IsCharacter('}')) {
+        --flatBraces;
+        AppendItemMerging(new TFmtCharacterNode('}'));
+        continue;
+      }
+      if (atBound && token->IsCharacter('{')) ++flatBraces;
       const Handler* handler = HandlerFor(token.get(), handlers);
       const int answer = handler && *handler ? (*handler)(token.get(), source) : 2;
       if (answer == 0) {
