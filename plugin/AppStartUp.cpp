@@ -10,6 +10,7 @@
 #include "platform/CDC.h"
 #include "platform/Debug.h"
 #include "platform/ResetRegistry.h"
+#include "plugin/CopySelection.h"
 #include "plugin/ParseErrorDialogs.h"
 #include "plugin/Registration.h"
 
@@ -129,6 +130,7 @@ void LoadAllSettings() {
   LoadSettings();
   LoadSymbolFontSetting();
   LoadParseErrorSetting();
+  LoadClipboardFormatSetting();
 }
 
 // The same settings in the same order: SaveSettings,
@@ -138,6 +140,7 @@ void SaveAllSettings() {
   SaveSettings();
   SaveSymbolFontSetting();
   SaveParseErrorSetting();
+  SaveClipboardFormatSetting();
 }
 
 }  // namespace qv

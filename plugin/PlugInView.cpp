@@ -1,20 +1,42 @@
 #include "plugin/PlugInView.h"
 
-#include <algorithm>
 #include <cstdlib>
 
-#include "format/FmtColors.h"
+#include "format/ContextMenuInfo.h"
+#include "format/Selection.h"
 #include "format/TFmtContext.h"
+#include "format/TFmtNode.h"
 #include "format/TFontPreferences.h"
+#include "platform/CMenu.h"
 #include "plugin/NpBrowser.h"
 #include "plugin/PlugInDocument.h"
+
+namespace {
+
+// The Edit popup of the document's menu, where Copy is.
+constexpr int kEditPopupPosition = 4;
+
+}  // namespace
 
 CQuorvexPlugInView::BusyCursor::BusyCursor() : previous_(SetCursor(LoadCursor(nullptr, IDC_WAIT))) {}
 
 CQuorvexPlugInView::BusyCursor::~BusyCursor() { SetCursor(previous_); }
 
 CQuorvexPlugInView::~CQuorvexPlugInView() {
+  ReleaseAcquiredDC();
   if (document_ && document_->GetView() == this) document_ = nullptr;
+}
+
+void CQuorvexPlugInView::SetDocument(CQuorvexPlugInDocument* document) {
+  ReleaseAcquiredDC();
+  document_ = document;
+  ForgetBodyPointers();
+}
+
+IDocumentTree* CQuorvexPlugInView::GetDocumentTree() { return document_ ? document_->GetTree() : nullptr; }
+
+TFmtContext_Win* CQuorvexPlugInView::GetFormatContext() {
+  return document_ ? document_->GetFormatContext() : nullptr;
 }
 
 int CQuorvexPlugInView::SubclassBrowserWindow(HWND window) {
@@ -33,45 +55,9 @@ void CQuorvexPlugInView::SetStatusText(const char* text) {
   if (document_ && document_->GetInstance()) NPN_Status(document_->GetInstance(), text);
 }
 
-void CQuorvexPlugInView::ForgetBodyPointers() {}
-
-COLORREF CQuorvexPlugInView::BackgroundColour() const {
-  COLORREF page = 0;
-  if (document_ && document_->GetTree() && document_->GetTree()->GetPageColor(&page)) return page;
-  return GetStyleBackground(kColorStandard);
-}
-
-void CQuorvexPlugInView::OnPrepareDC(CDC* dc, CPrintInfo* info) {
-  dc->SetViewportOrg(0, 0);
-  CScrollView::OnPrepareDC(dc, info);
-  // One inch is 72 x k logical units both ways; y grows upwards.
-  const int k = GetFontPreferences() ? GetFontPreferences()->GetUnitsPerPoint() : 2;
-  dc->SetMapMode(MM_ANISOTROPIC);
-  dc->SetWindowExt(72 * k, 72 * k);
-  dc->SetViewportExt(dc->GetDeviceCaps(LOGPIXELSX), -dc->GetDeviceCaps(LOGPIXELSY));
-  dc->SetTextAlign(TA_BASELINE);
-  dc->SetBkMode(TRANSPARENT);
-  if (!document_ || !document_->GetFormatContext()) return;
-  TFmtContext_Win* context = document_->GetFormatContext();
-  context->SetDC(dc);
-  if (dc->IsPrinting() || !m_hWnd) return;
-  RECT client{};
-  GetClientRect(&client);
-  int width = client.right;
-  if (!(GetStyle() & WS_VSCROLL)) width -= GetSystemMetrics(SM_CXVSCROLL) - 1;
-  POINT size{std::max(width, 0), 0};
-  dc->DPtoLP(&size, 1);
-  POINT origin{0, 0};
-  dc->DPtoLP(&origin, 1);
-  const int logicalWidth = std::abs(size.x - origin.x);
-  const int margin = GetFontPreferences() ? GetFontPreferences()->GetPageMargin() : 18;
-  context->SetLeftMargin(margin);
-  context->SetTop(-margin);
-  (void)logicalWidth;
-}
-
 void CQuorvexPlugInView::UpdateScrollSizes(CDC* dc) {
   if (m_bInsideUpdate || !m_hWnd || !document_) return;
+  KeepFormatContextDC kept(GetFormatContext());
   CClientDC own(this);
   if (!dc) {
     OnPrepareDC(&own);
@@ -101,6 +87,8 @@ void CQuorvexPlugInView::OnPaint() {
     Invalidate(TRUE);
     return;
   }
+  // The paint context is the format context's for this pass only.
+  KeepFormatContextDC kept(GetFormatContext());
   OnPrepareDC(&dc);
   if (document_->GetTree() && document_->GetTree()->GetRecomposeMode() != 0) UpdateScrollSizes(&dc);
   OnDraw(&dc);
@@ -113,43 +101,91 @@ void CQuorvexPlugInView::OnDraw(CDC* dc) {
   document_->GetTree()->Draw(*context);
 }
 
-BOOL CQuorvexPlugInView::OnEraseBkgnd(CDC* dc) {
-  RECT clip{};
-  ::GetClipBox(dc->GetSafeHdc(), &clip);
-  HBRUSH brush = CreateSolidBrush(BackgroundColour());
-  FillRect(dc->GetSafeHdc(), &clip, brush);
-  DeleteObject(brush);
-  return TRUE;
+int CQuorvexPlugInView::TrackContextMenu(CContextMenuInfo* menu) {
+  TFmtNode* node = GetContextNode();
+  if (!menu || !node) return 0;
+  if (IsFmtNodeOfClass(node, "TFmtMenuNode")) return 1;
+  IDocumentTree* tree = GetDocumentTree();
+  CMenu* popup = menu->GetPopup();
+  if (!tree || node != tree->GetRootNode() || !popup) return 0;
+  const struct {
+    UINT command;
+    IDocumentTree::Topic topic;
+  } topics[] = {{ID_TOPIC_ABOVE, IDocumentTree::Topic::kAbove},
+                {ID_TOPIC_NEXT, IDocumentTree::Topic::kNext},
+                {ID_TOPIC_PREVIOUS, IDocumentTree::Topic::kPrevious}};
+  for (const auto& t : topics)
+    if (tree->GetTopicUrl(t.topic).IsEmpty()) popup->EnableMenuItem(t.command, MF_BYCOMMAND | MF_GRAYED);
+  CSelection* selection = GetSelection();
+  if (CMenu* edit = popup->GetSubMenu(kEditPopupPosition); edit && (!selection || selection->IsEmpty()))
+    edit->EnableMenuItem(ID_EDIT_COPY_SELECTION, MF_BYCOMMAND | MF_GRAYED);
+  return 0;
+}
+
+// ----- Events: the view's own handling runs while its switch is on. -----
+
+void CQuorvexPlugInView::OnLButtonDown(UINT flags, POINT point) {
+  if (On(kMouseButtonEvents)) CQuorvexGenericView::OnLButtonDown(flags, point);
+}
+
+void CQuorvexPlugInView::OnLButtonUp(UINT flags, POINT point) {
+  if (On(kMouseButtonEvents)) CQuorvexGenericView::OnLButtonUp(flags, point);
+}
+
+void CQuorvexPlugInView::OnLButtonDblClk(UINT flags, POINT point) {
+  if (On(kMouseButtonEvents)) CQuorvexGenericView::OnLButtonDblClk(flags, point);
+}
+
+// The right and middle buttons get default processing, which turns the
+// right button's release into the context-menu message.
+void CQuorvexPlugInView::OnRButtonDown(UINT, POINT) {
+  if (On(kMouseButtonEvents)) Default();
+}
+
+void CQuorvexPlugInView::OnRButtonUp(UINT, POINT) {
+  if (On(kMouseButtonEvents)) Default();
+}
+
+void CQuorvexPlugInView::OnRButtonDblClk(UINT, POINT) {
+  if (On(kMouseButtonEvents)) Default();
+}
+
+void CQuorvexPlugInView::OnMButtonDown(UINT, POINT) {
+  if (On(kMouseButtonEvents)) Default();
+}
+
+void CQuorvexPlugInView::OnMButtonUp(UINT, POINT) {
+  if (On(kMouseButtonEvents)) Default();
+}
+
+void CQuorvexPlugInView::OnMButtonDblClk(UINT, POINT) {
+  if (On(kMouseButtonEvents)) Default();
+}
+
+void CQuorvexPlugInView::OnContextMenu(CWnd* wnd, POINT point) {
+  if (On(kMouseButtonEvents)) CQuorvexGenericView::OnContextMenu(wnd, point);
+}
+
+void CQuorvexPlugInView::OnMouseMove(UINT flags, POINT point) {
+  if (On(kMouseMoveEvents)) CQuorvexGenericView::OnMouseMove(flags, point);
+}
+
+void CQuorvexPlugInView::OnSetFocus(CWnd* oldFocus) {
+  if (On(kFocusEvents)) CQuorvexGenericView::OnSetFocus(oldFocus);
+}
+
+void CQuorvexPlugInView::OnKillFocus(CWnd*) {
+  if (On(kFocusEvents)) Default();
 }
 
 void CQuorvexPlugInView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
-  switch (key) {
-    case VK_PRIOR:
-      OnScroll(SB_VERT, SB_PAGEUP);
-      break;
-    case VK_NEXT:
-      OnScroll(SB_VERT, SB_PAGEDOWN);
-      break;
-    case VK_UP:
-      OnScroll(SB_VERT, SB_LINEUP);
-      break;
-    case VK_DOWN:
-      OnScroll(SB_VERT, SB_LINEDOWN);
-      break;
-    case VK_HOME:
-      OnScroll(SB_VERT, SB_TOP);
-      OnScroll(SB_HORZ, SB_TOP);
-      break;
-    case VK_END:
-      OnScroll(SB_VERT, SB_BOTTOM);
-      OnScroll(SB_HORZ, SB_TOP);
-      break;
-    default:
-      CScrollView::OnKeyDown(key, repeat, flags);
-  }
+  if (On(kKeyEvents)) CQuorvexGenericView::OnKeyDown(key, repeat, flags);
 }
 
-void CQuorvexPlugInView::OnLButtonDown(UINT flags, POINT point) {
-  SetFocus();
-  CScrollView::OnLButtonDown(flags, point);
+void CQuorvexPlugInView::OnKeyUp(UINT, UINT, UINT) {
+  if (On(kKeyEvents)) Default();
+}
+
+void CQuorvexPlugInView::OnChar(UINT, UINT, UINT) {
+  if (On(kKeyEvents)) Default();
 }

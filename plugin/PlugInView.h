@@ -1,16 +1,22 @@
 // The view of a plug-in document. It takes over the window the browser
 // gives the instance (subclassing it), reads the document at the first
-// paint, lays it out and draws it in logical units (one inch is 72 x k
-// units, y upwards) on the page colour or the standard background colour,
-// scrolls by its scroll bar and the scroll keys, and sends status texts to
-// the browser's status line.
+// paint, lays it out and draws it, sends status texts to the browser's
+// status line, and greys the document menu's commands that cannot run.
+// Four event switches decide whether its own handling of focus, key,
+// mouse-button and mouse-move events runs; Java listeners hear of the
+// events either way.
 #pragma once
 
-#include "platform/CView.h"
+#include "plugin/GenericView.h"
 
 class CQuorvexPlugInDocument;
 
-class CQuorvexPlugInView : public CScrollView {
+// The topic commands of the document's context menu.
+constexpr UINT ID_TOPIC_ABOVE = 32775;
+constexpr UINT ID_TOPIC_NEXT = 32777;
+constexpr UINT ID_TOPIC_PREVIOUS = 32779;
+
+class CQuorvexPlugInView : public CQuorvexGenericView {
  public:
   // Shows the wait cursor while it lives.
   class BusyCursor {
@@ -24,37 +30,64 @@ class CQuorvexPlugInView : public CScrollView {
     HCURSOR previous_;
   };
 
+  enum EventSwitch { kFocusEvents, kKeyEvents, kMouseButtonEvents, kMouseMoveEvents, kEventSwitchCount };
+
   CQuorvexPlugInView() = default;
   ~CQuorvexPlugInView() override;
 
-  void SetDocument(CQuorvexPlugInDocument* document) { document_ = document; }
+  // Binds the document; the caret path of the one before goes.
+  void SetDocument(CQuorvexPlugInDocument* document);
   CQuorvexPlugInDocument* GetPlugInDocument() const { return document_; }
+
+  IDocumentTree* GetDocumentTree() override;
+  TFmtContext_Win* GetFormatContext() override;
+
+  // 1 (the start) lets the view's own handling of those events run; at 0
+  // only the Java listeners hear of them.
+  int GetEventSwitch(EventSwitch which) const { return which < kEventSwitchCount ? switches_[which] : 0; }
+  void SetEventSwitch(EventSwitch which, int on) {
+    if (which < kEventSwitchCount) switches_[which] = on ? 1 : 0;
+  }
 
   // Takes over the browser's window; 1 on success.
   int SubclassBrowserWindow(HWND window);
 
   // The browser's status line (through the instance), when there is one.
-  void SetStatusText(const char* text);
+  void SetStatusText(const char* text) override;
   // Lays the document out (when it asks for it) and sets the scroll sizes;
   // a null context means a window context prepared for the purpose.
   void UpdateScrollSizes(CDC* dc);
-  // A read replaces the body: whatever the view keeps that points into it
-  // goes first.
-  void ForgetBodyPointers();
+
+  // The document's menu (menu 119): the topic commands are greyed when the
+  // document names no such topic, Copy when the selection is empty; 0. A
+  // menu node's own menu is left as it is (1); any other node's: 0.
+  int TrackContextMenu(CContextMenuInfo* menu) override;
 
   void OnDraw(CDC* dc) override;
-  void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
-
-  // The background: the document's page colour, else the standard one.
-  COLORREF BackgroundColour() const;
 
  protected:
   void OnPaint() override;
-  BOOL OnEraseBkgnd(CDC* dc) override;
-  void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
   void OnLButtonDown(UINT flags, POINT point) override;
+  void OnLButtonUp(UINT flags, POINT point) override;
+  void OnLButtonDblClk(UINT flags, POINT point) override;
+  void OnRButtonDown(UINT flags, POINT point) override;
+  void OnRButtonUp(UINT flags, POINT point) override;
+  void OnRButtonDblClk(UINT flags, POINT point) override;
+  void OnMButtonDown(UINT flags, POINT point) override;
+  void OnMButtonUp(UINT flags, POINT point) override;
+  void OnMButtonDblClk(UINT flags, POINT point) override;
+  void OnContextMenu(CWnd* wnd, POINT point) override;
+  void OnMouseMove(UINT flags, POINT point) override;
+  void OnSetFocus(CWnd* oldFocus) override;
+  void OnKillFocus(CWnd* newFocus) override;
+  void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+  void OnKeyUp(UINT key, UINT repeat, UINT flags) override;
+  void OnChar(UINT ch, UINT repeat, UINT flags) override;
   void PostNcDestroy() override;
 
  private:
+  bool On(EventSwitch which) const { return switches_[which] != 0; }
+
   CQuorvexPlugInDocument* document_ = nullptr;
+  int switches_[kEventSwitchCount] = {1, 1, 1, 1};
 };

@@ -1,5 +1,5 @@
 // Formatted nodes for tests: a text leaf that writes its letter as LaTeX
-// and counts the leaves alive, stand-ins for the horizontal list and the
+// and as a MathML identifier and counts the leaves alive, stand-ins for the horizontal list and the
 // document node of the libraries above format/, and a fixture with a
 // document over a formatted root element, made the way the host makes it.
 #pragma once
@@ -11,6 +11,7 @@
 
 #include "core/XDocument.h"
 #include "core/XType.h"
+#include "format/MathMLOutput.h"
 #include "format/TFmtElementNode.h"
 #include "format/TFmtNode.h"
 #include "tests/support/TestHost.h"
@@ -29,6 +30,12 @@ class TTestLeaf : public TFmtNode {
   void WriteLaTeX(CString& text, int& column) override {
     text += m_letter;
     ++column;
+  }
+  // An identifier of its letter.
+  void WriteMathML(CString& text, int indent) override {
+    const char letter[2] = {m_letter, 0};
+    WriteMathMLNewLine(text, indent);
+    WriteMathMLLeaf(text, "mi", letter);
   }
   void ClearHighlight() override { ++clearedHighlights; }
 

@@ -1,0 +1,212 @@
+#include "plugin/GenericView.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "format/ContextMenuInfo.h"
+#include "format/FmtColors.h"
+#include "format/Selection.h"
+#include "format/TFmtContext.h"
+#include "format/TFmtNode.h"
+#include "format/TFontPreferences.h"
+#include "platform/CMenu.h"
+#include "platform/CWinApp.h"
+#include "plugin/CopySelection.h"
+#include "plugin/DocumentTree.h"
+
+namespace {
+
+int PageMargin() { return GetFontPreferences() ? GetFontPreferences()->GetPageMargin() : 18; }
+
+}  // namespace
+
+CQuorvexGenericView::KeepFormatContextDC::KeepFormatContextDC(TFmtContext_Win* context)
+    : context_(context), kept_(context ? context->GetDC() : nullptr) {}
+
+CQuorvexGenericView::KeepFormatContextDC::~KeepFormatContextDC() {
+  if (context_) context_->SetDC(kept_);
+}
+
+CQuorvexGenericView::CQuorvexGenericView() = default;
+
+CQuorvexGenericView::~CQuorvexGenericView() {
+  // The acquired context is the format context's only while both live.
+  if (m_acquiredDC) ReleaseAcquiredDC();
+}
+
+void CQuorvexGenericView::OnPrepareDC(CDC* dc, CPrintInfo* info) {
+  dc->SetViewportOrg(0, 0);
+  CFmtScrollView::OnPrepareDC(dc, info);
+  // One inch is 72 x k logical units both ways; y grows upwards.
+  const int k = GetFontPreferences() ? GetFontPreferences()->GetUnitsPerPoint() : 2;
+  dc->SetMapMode(MM_ANISOTROPIC);
+  dc->SetWindowExt(72 * k, 72 * k);
+  dc->SetViewportExt(dc->GetDeviceCaps(LOGPIXELSX), -dc->GetDeviceCaps(LOGPIXELSY));
+  dc->SetTextAlign(TA_BASELINE);
+  dc->SetBkMode(TRANSPARENT);
+  TFmtContext_Win* context = GetFormatContext();
+  if (!context) return;
+  context->SetDC(dc);
+  if (dc->IsPrinting() || !m_hWnd) return;
+  const int margin = PageMargin();
+  context->SetLeftMargin(margin);
+  context->SetTop(-margin);
+}
+
+POINT CQuorvexGenericView::PointToLogical(POINT device, CDC* dc) {
+  if (dc) {
+    dc->DPtoLP(&device);
+    return device;
+  }
+  if (!m_hWnd) return device;
+  KeepFormatContextDC kept(GetFormatContext());
+  CClientDC own(this);
+  OnPrepareDC(&own);
+  own.DPtoLP(&device);
+  return device;
+}
+
+int CQuorvexGenericView::AcquireDC() {
+  TFmtContext_Win* context = GetFormatContext();
+  if (!context || context->GetDC() || !m_hWnd) return 0;
+  m_acquiredDC = std::make_unique<CClientDC>(this);
+  OnPrepareDC(m_acquiredDC.get());
+  context->SetDC(m_acquiredDC.get());
+  return 1;
+}
+
+void CQuorvexGenericView::ReleaseAcquiredDC() {
+  if (!m_acquiredDC) return;
+  TFmtContext_Win* context = GetFormatContext();
+  if (context && context->GetDC() == m_acquiredDC.get()) context->SetDC(nullptr);
+  m_acquiredDC.reset();
+}
+
+void CQuorvexGenericView::RedrawFocus() {
+  IDocumentTree* tree = GetDocumentTree();
+  if (!tree || !m_hWnd || !IsWindowOrAncestor(m_hWnd, ::GetFocus())) return;
+  if (TFmtNode* current = tree->GetCurrentNode()) current->SetFocus(this);
+}
+
+COLORREF CQuorvexGenericView::BackgroundColour() {
+  COLORREF page = 0;
+  if (IDocumentTree* tree = GetDocumentTree(); tree && tree->GetPageColor(&page)) return page;
+  return GetStyleBackground(kColorStandard);
+}
+
+BOOL CQuorvexGenericView::OnEraseBkgnd(CDC* dc) {
+  RECT clip{};
+  ::GetClipBox(dc->GetSafeHdc(), &clip);
+  HBRUSH brush = CreateSolidBrush(BackgroundColour());
+  FillRect(dc->GetSafeHdc(), &clip, brush);
+  DeleteObject(brush);
+  return TRUE;
+}
+
+void CQuorvexGenericView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  switch (key) {
+    case VK_PRIOR:
+      OnScroll(SB_VERT, SB_PAGEUP);
+      break;
+    case VK_NEXT:
+      OnScroll(SB_VERT, SB_PAGEDOWN);
+      break;
+    case VK_UP:
+      OnScroll(SB_VERT, SB_LINEUP);
+      break;
+    case VK_DOWN:
+      OnScroll(SB_VERT, SB_LINEDOWN);
+      break;
+    case VK_HOME:
+      OnScroll(SB_VERT, SB_TOP);
+      OnScroll(SB_HORZ, SB_TOP);
+      break;
+    case VK_END:
+      OnScroll(SB_VERT, SB_BOTTOM);
+      OnScroll(SB_HORZ, SB_TOP);
+      break;
+    default:
+      CFmtScrollView::OnKeyDown(key, repeat, flags);
+  }
+}
+
+void CQuorvexGenericView::OnMouseMove(UINT flags, POINT point) { PointerMovedTo(flags, PointToLogical(point)); }
+
+void CQuorvexGenericView::OnLButtonDown(UINT flags, POINT point) {
+  SetFocus();
+  const POINT logical = PointToLogical(point);
+  SetDocumentPathAt(logical);
+  // Down on a link clears the selection; the link acts on button up.
+  IDocumentTree* tree = GetDocumentTree();
+  if (tree && tree->GetCurrentLink()) {
+    ClearSelection();
+    return;
+  }
+  ButtonDownAt(flags, logical);
+  RedrawFocus();
+}
+
+void CQuorvexGenericView::OnLButtonUp(UINT flags, POINT point) {
+  SetFocus();
+  const POINT logical = PointToLogical(point);
+  IDocumentTree* tree = GetDocumentTree();
+  TFmtNode* pressed = tree ? tree->GetCurrentLink() : nullptr;
+  SetDocumentPathAt(logical);
+  TFmtNode* released = tree ? tree->GetCurrentLink() : nullptr;
+  // Down and up on the same link is the link's click, not a selection's
+  // end.
+  if (!pressed || pressed != released) ButtonUp();
+  RedrawFocus();
+}
+
+void CQuorvexGenericView::OnLButtonDblClk(UINT flags, POINT point) { SelectAtPoint(flags, PointToLogical(point)); }
+
+void CQuorvexGenericView::OnContextMenu(CWnd*, POINT screen) {
+  SetFocus();
+  POINT client = screen;
+  ScreenToClient(&client);
+  std::unique_ptr<CContextMenuInfo> menu;
+  BuildContextMenu(menu, PointToLogical(client));
+  // Its commands come back to the view.
+  if (menu && menu->GetPopup()) menu->GetPopup()->TrackPopupMenu(TPM_LEFTALIGN, screen.x, screen.y, this);
+}
+
+void CQuorvexGenericView::OnVScroll(UINT code, UINT pos, CWnd* scrollBar) {
+  CFmtScrollView::OnVScroll(code, pos, scrollBar);
+  if (code == SB_ENDSCROLL)
+    m_viewFlags |= kSettled;
+  else
+    m_viewFlags &= BYTE(~kSettled);
+}
+
+BOOL CQuorvexGenericView::OnCommand(WPARAM wParam, LPARAM lParam) {
+  switch (LOWORD(wParam)) {
+    case ID_EDIT_COPY_SELECTION:
+      CopySelection();
+      return TRUE;
+    case ID_EDIT_SELECT_ALL:
+      SelectAll();
+      return TRUE;
+  }
+  return CFmtScrollView::OnCommand(wParam, lParam);
+}
+
+void CQuorvexGenericView::CopySelection() {
+  CSelection* selection = GetSelection();
+  if (!selection) return;
+  const CString text = SelectionCopyText(*selection, GetClipboardCopyFormat());
+  if (text.IsEmpty()) return;
+  // The application's main window owns the clipboard; a plug-in in a
+  // browser has none of its own, and then the view does.
+  CWnd* main = AfxGetMainWnd();
+  PutTextOnClipboard(main && main->m_hWnd ? main->m_hWnd : m_hWnd, text);
+}
+
+void CQuorvexGenericView::SelectAll() {
+  CSelection* selection = GetSelection();
+  if (!selection) return;
+  ClearSelection(selection);
+  TFmtNode *first = nullptr, *last = nullptr;
+  if (GetDocumentTree()->GetBodyItems(&first, &last) && first && last) selection->AddRange(first, last);
+  MarkSelection(selection);
+}
