@@ -83,21 +83,7 @@ void MaskShift(unsigned long mask, int* shift, int* bits) {
 std::string TitleOf(HWND top) {
   char text[512];
   const int n = GetWindowText(top, text, sizeof text);
-  std::string utf8;
-  for (int i = 0; i < n; ++i) {
-    const uint32_t c = Cp1252ToUnicode((unsigned char)(text[i]));
-    if (c < 0x80) {
-      utf8 += char(c);
-    } else if (c < 0x800) {
-      utf8 += char(0xC0 | (c >> 6));
-      utf8 += char(0x80 | (c & 0x3F));
-    } else {
-      utf8 += char(0xE0 | (c >> 12));
-      utf8 += char(0x80 | ((c >> 6) & 0x3F));
-      utf8 += char(0x80 | (c & 0x3F));
-    }
-  }
-  return utf8;
+  return Cp1252ToUtf8(std::string_view(text, size_t(std::max(n, 0))));
 }
 
 void SetTitle(HWND top, ::Window xwin) {
@@ -109,9 +95,9 @@ void SetTitle(HWND top, ::Window xwin) {
   // block Latin-1 leaves to controls.
   char text[512];
   const int n = GetWindowText(top, text, sizeof text);
-  for (int i = 0; i < n; ++i)
-    if ((unsigned char)(text[i]) >= 0x80 && (unsigned char)(text[i]) < 0xA0) text[i] = '?';
-  XChangeProperty(d.dpy, xwin, XA_WM_NAME, XA_STRING, 8, PropModeReplace, reinterpret_cast<unsigned char*>(text), n);
+  const std::string latin1 = Cp1252ToLatin1(std::string_view(text, size_t(std::max(n, 0))));
+  XChangeProperty(d.dpy, xwin, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(latin1.data()), int(latin1.size()));
 }
 
 unsigned ShapeOfCursor(HCURSOR cursor) {
