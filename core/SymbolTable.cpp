@@ -183,6 +183,17 @@ TIdAndPropertyList* TSymbolTable::Enter(const char* text) {
   return entry;
 }
 
+TIdAndPropertyList* TSymbolTable::Find(const char* text) {
+  if (!text) return nullptr;
+  if (text == m_cachedText) return m_cachedEntry;
+  CObList& bucket = m_buckets[Hash(text) % m_bucketCount];
+  for (POSITION pos = bucket.GetHeadPosition(); pos;) {
+    auto* entry = static_cast<TIdAndPropertyList*>(bucket.GetNext(pos));
+    if (entry->m_text == text || std::strcmp(entry->m_text, text) == 0) return entry;
+  }
+  return nullptr;
+}
+
 TProperty* TSymbolTable::GetProperty(const char* text, const char* key) {
   for (TSymbolTable* table = this; table; table = table->m_parent) {
     TIdAndPropertyList* entry = table->Enter(text);
@@ -257,6 +268,11 @@ static TSymbolTable* GlobalTable() {
 
 const char* InternSymbol(const char* text) {
   TIdAndPropertyList* entry = GlobalTable()->Enter(text);
+  return entry ? entry->m_text : nullptr;
+}
+
+const char* FindInternedSymbol(const char* text) {
+  TIdAndPropertyList* entry = GlobalTable()->Find(text);
   return entry ? entry->m_text : nullptr;
 }
 

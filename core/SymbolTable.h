@@ -63,6 +63,8 @@ class TSymbolTable : public CObject {
   // The entry for the text, added when missing; null (after the assert)
   // for a null text.
   TIdAndPropertyList* Enter(const char* text);
+  // The entry for the text when this table has one; never adds.
+  TIdAndPropertyList* Find(const char* text);
   // The property of the text here, else in the parent table, recursively.
   TProperty* GetProperty(const char* text, const char* key);
   // Sets the property (deleting a value it replaces); returns the entry's
@@ -115,6 +117,9 @@ void RegisterSymbolTableReset(const char* name, void (*reset)());
 
 // These work on the global table, creating it when it does not exist.
 const char* InternSymbol(const char* text);
+// The interned text when the global table holds it, else null: a lookup of
+// a name that comes from a document, which must not intern it for good.
+const char* FindInternedSymbol(const char* text);
 TProperty* GetSymbolProperty(const char* text, const char* key);
 const char* SetSymbolProperty(const char* text, const char* key, TProperty* value);
 void RemoveSymbolProperty(const char* text, const char* key);

@@ -32,7 +32,7 @@ void XAttribute::RegisterType(XType& t) {
 XAttribute::XAttribute() : m_interface(&kTable.node, this) {}
 
 XAttribute::XAttribute(const char* name, const char* value)
-    : m_interface(&kTable.node, this), m_value(value ? InternSymbol(value) : nullptr), m_specified(value != nullptr) {
+    : m_interface(&kTable.node, this), m_value(value), m_hasValue(value != nullptr), m_specified(value != nullptr) {
   SetNodeName(name);
 }
 
@@ -41,6 +41,7 @@ XAttribute::XAttribute(const XAttribute& source)
       m_interface(&kTable.node, this),
       m_name(source.m_name),
       m_value(source.m_value),
+      m_hasValue(source.m_hasValue),
       m_specified(source.m_specified) {}
 
 XObject* XAttribute::Clone() const { return new XAttribute(*this); }
@@ -48,19 +49,26 @@ XObject* XAttribute::Clone() const { return new XAttribute(*this); }
 void XAttribute::SetNodeName(const char* name) { m_name = xdom::InternClassName(classType, name); }
 
 const char* XAttribute::NodeValueImpl() {
-  if (m_value) return m_value;
+  if (m_hasValue) return m_value;
   XElement* element = AsXElement(GetParentLink());
   return element ? element->getAttribute(m_name) : nullptr;
 }
 
 void XAttribute::SetNodeValueImpl(const char* value) {
   XElement* element = AsXElement(GetParentLink());
-  if (m_value || !element) {
-    m_value = InternSymbol(value);
+  if (m_hasValue || !element) {
+    m_value = value;
+    m_hasValue = true;
   } else {
     // The element may refuse (-7); the flag then stays as it was.
     element->setAttribute(m_name, value);
   }
+  m_specified = true;
+}
+
+void XAttribute::SetOwnValue(const char* value) {
+  m_value = value;
+  m_hasValue = true;
   m_specified = true;
 }
 

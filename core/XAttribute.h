@@ -4,13 +4,16 @@
 #pragma once
 
 #include "core/XNode.h"
+#include "platform/CString.h"
 
 class XAttribute : public XNode {
   DECLARE_XTYPE(XAttribute)
  public:
   XAttribute();
-  // Stores both (the value may be null); specified when a value is given.
-  // Registers the class record under the name.
+  // Interns the name and keeps a copy of the value (which may be null):
+  // the value is the node's own text, never interned, so a document's
+  // values go with its nodes. Specified when a value is given. Registers
+  // the class record under the name.
   XAttribute(const char* name, const char* value);
   XAttribute(const XAttribute& source);
 
@@ -22,6 +25,9 @@ class XAttribute : public XNode {
   BOOL getSpecified() const { return m_specified; }
   const char* getValue() { return getNodeValue(); }
   void setValue(const char* value) { setNodeValue(value); }
+
+  // Makes the value the node's own text (a copy; null reads as empty).
+  void SetOwnValue(const char* value);
 
   const char* NodeNameImpl() override { return m_name; }
   void SetNodeName(const char* name) override;
@@ -35,6 +41,7 @@ class XAttribute : public XNode {
  private:
   XDomInterface m_interface;
   const char* m_name = nullptr;
-  const char* m_value = nullptr;
+  CString m_value;
+  bool m_hasValue = false;
   bool m_specified = false;
 };

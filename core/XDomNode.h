@@ -88,6 +88,10 @@ class XDomNode : public XObject {
   virtual void FillChildList() = 0;
   virtual void AddToChildList(QVDomNode* child) = 0;
   virtual BOOL IsEmpty() = 0;
+  // TRUE for a character-data node whose text is its own (MathML character
+  // data), not material a text rebuilds from its data: a text node made
+  // of one such part changes that part's text in place.
+  virtual BOOL KeepsOwnText() { return FALSE; }
 
   // The namespace query. DOM Level 1 has no namespace operation, so callers
   // that hold only an interface ask with setNodeValue(null) followed by

@@ -90,6 +90,28 @@ constexpr QVDomElementTable ElementEntries() {
           [](QVDomNode* s) { SelfAs<C>(s)->normalize(); }};
 }
 
+// The Element entries of a class C whose child edits may refuse a new child
+// before anything changes: C::CheckNewChild(newChild) runs first in
+// insertBefore, replaceChild and appendChild (the facade would otherwise
+// take the child out of its old parent before the hook could refuse it).
+template <class C>
+constexpr QVDomElementTable CheckedElementEntries() {
+  QVDomElementTable t = ElementEntries<C>();
+  t.node.insertBefore = [](QVDomNode* s, QVDomNode* newChild, QVDomNode* refChild) {
+    if (newChild != refChild) SelfAs<C>(s)->CheckNewChild(newChild);
+    return InsertBefore(s, newChild, refChild);
+  };
+  t.node.replaceChild = [](QVDomNode* s, QVDomNode* newChild, QVDomNode* oldChild) {
+    if (newChild != oldChild) SelfAs<C>(s)->CheckNewChild(newChild);
+    return ReplaceChild(s, newChild, oldChild);
+  };
+  t.node.appendChild = [](QVDomNode* s, QVDomNode* newChild) {
+    SelfAs<C>(s)->CheckNewChild(newChild);
+    return AppendChild(s, newChild);
+  };
+  return t;
+}
+
 // The CharacterData entries of a class C that answers those operations.
 template <class C>
 constexpr QVDomCharacterDataTable CharacterDataEntries() {

@@ -70,6 +70,8 @@ class XNamedNodeMap : public QVDomNamedNodeMap {
   QVDomNode* removeNamedItem(const char* name);
 
   QVDomNode* GetOwnerDocument() const { return m_ownerDocument; }
+  // An element that moves into a document moves its map with it.
+  void SetOwnerDocument(QVDomNode* document) { m_ownerDocument = document; }
   BOOL IsReadOnly() const { return m_readOnly; }
   void SetReadOnly(BOOL readOnly) { m_readOnly = readOnly != FALSE; }
   void Append(QVDomNode* node) { m_items.push_back(node); }

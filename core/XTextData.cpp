@@ -64,6 +64,14 @@ void XTextData::CheckRebuildAllowed() {
 }
 
 void XTextData::ChangeText(const CString& text) {
+  if (m_parts.size() == 1) {
+    auto* keeper = dynamic_cast<XDomNode*>(GetOuterOf(m_parts.front()));
+    if (keeper && keeper->KeepsOwnText()) {
+      m_parts.front()->SetNodeValueImpl(text);
+      RecomputeText();
+      return;
+    }
+  }
   CheckRebuildAllowed();
   m_text = text;
   RebuildInNamespace();
@@ -80,6 +88,8 @@ void XTextData::DeleteDataImpl(int offset, int count) { ChangeText(Replaced(offs
 void XTextData::ReplaceDataImpl(int offset, int count, const char* arg) {
   ChangeText(Replaced(offset, count, arg));
 }
+
+const char* XTextData::GetNamespaceName() { return m_namespace ? m_namespace : XCharacterData::GetNamespaceName(); }
 
 // A text that its parent lists (a CDATA section or text put into an
 // element, or a run that the list shows as one entry) has its own place
@@ -165,8 +175,15 @@ void XTextData::RecomputeText() {
 
 void XTextData::MoveToNamespace(const char* nameSpace) {
   if (nameSpace == m_namespace) return;
+  const char* previous = m_namespace;
   m_namespace = nameSpace;
-  RebuildInNamespace();
+  try {
+    RebuildInNamespace();
+  } catch (...) {
+    // A parent that refused the rebuild left the parts as they were.
+    m_namespace = previous;
+    throw;
+  }
 }
 
 void XTextData::RebuildInNamespace() {

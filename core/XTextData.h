@@ -27,6 +27,8 @@ class XTextData : public XCharacterData {
   virtual QVDomNode* SplitTextImpl(int offset);
 
   void SetNodeValueImpl(const char* value) override;
+  // The namespace the text was rebuilt in, when it was; else its class's.
+  const char* GetNamespaceName() override;
   XDomNode* PreviousSiblingImpl() override;
   XDomNode* NextSiblingImpl() override;
   BOOL IsEmpty() override { return m_parts.empty(); }

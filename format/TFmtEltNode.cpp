@@ -12,28 +12,9 @@ IMPLEMENT_XTYPE(TFmtEltNode)
 
 namespace {
 
-TFmtEltNode* Elt(QVDomNode* self) { return xdom::SelfAs<TFmtEltNode>(self); }
-
 // The child edits let the element refuse a new child before anything
-// changes (the facade takes the child out of its old parent first).
-constexpr QVDomElementTable MakeElementTable() {
-  QVDomElementTable t = xdom::ElementEntries<TFmtEltNode>();
-  t.node.insertBefore = [](QVDomNode* s, QVDomNode* newChild, QVDomNode* refChild) {
-    if (newChild != refChild) Elt(s)->CheckNewChild(newChild);
-    return xdom::InsertBefore(s, newChild, refChild);
-  };
-  t.node.replaceChild = [](QVDomNode* s, QVDomNode* newChild, QVDomNode* oldChild) {
-    if (newChild != oldChild) Elt(s)->CheckNewChild(newChild);
-    return xdom::ReplaceChild(s, newChild, oldChild);
-  };
-  t.node.appendChild = [](QVDomNode* s, QVDomNode* newChild) {
-    Elt(s)->CheckNewChild(newChild);
-    return xdom::AppendChild(s, newChild);
-  };
-  return t;
-}
-
-constexpr QVDomElementTable kElementTable = MakeElementTable();
+// changes.
+constexpr QVDomElementTable kElementTable = xdom::CheckedElementEntries<TFmtEltNode>();
 
 const char* InternOrNull(const char* text) { return text ? InternSymbol(text) : nullptr; }
 

@@ -268,6 +268,17 @@ void TBrowser::Destroy(TInstance* instance) {
   instances_.remove_if([&](const auto& i) { return i.get() == instance; });
 }
 
+void TBrowser::Print(TInstance* instance, NPPrint* record) {
+  if (!Find(instance ? &instance->npp : nullptr) || !plugin_.print) return;
+  plugin_.print(&instance->npp, record);
+  if (!record)
+    Trace("NPP_Print (null)");
+  else if (record->mode == NP_FULL)
+    Trace("NPP_Print full -> printed=%d", int(record->print.fullPrint.pluginPrinted));
+  else
+    Trace("NPP_Print embed %ux%u", record->print.embedPrint.window.width, record->print.embedPrint.window.height);
+}
+
 void TBrowser::DeliverFile(TInstance* instance, const std::string& url, const std::string& path) {
   if (!Find(instance ? &instance->npp : nullptr) || !plugin_.newstream) return;
   struct stat st {};

@@ -68,6 +68,9 @@ class TBrowser {
   NPError SetWindow(TInstance* instance, HWND window);
   // NPP_Destroy, and the instance is gone (with its queued requests).
   void Destroy(TInstance* instance);
+  // NPP_Print with the record (a full-page record for an instance that
+  // fills the page, an embed record with the printer's context otherwise).
+  void Print(TInstance* instance, NPPrint* record);
 
   // Delivers a local file as the stream of the URL: NPP_NewStream, the data
   // through NPP_WriteReady and NPP_Write when the plug-in wants it, the file

@@ -2,7 +2,8 @@
 //
 //   qvview [options] FILE
 //   qvview --png OUT [--width PX] [--height PX] [--page N] [options] FILE
-//   qvview --script "STEP; STEP" [--clipboard OUT|-] [--png OUT] [options] FILE
+//   qvview --pdf OUT | --ps OUT [--png OUT ...] [options] FILE
+//   qvview --script "STEP; STEP" [--clipboard OUT|-] [--png OUT ...] [options] FILE
 //
 // The plug-in is chosen by --type or by the file's extension among the
 // plug-in libraries of $QVVIEW_PLUGIN_PATH (or ../lib beside the program),
@@ -12,15 +13,22 @@
 // embedded one. With --png the plug-in's window (800 x 600 unless given) is
 // written as a PNG file when everything has arrived and been painted, after
 // N-1 Page Down keys; without it the document is shown in a window on the
-// X display until the window is closed. A script (host/Script.h) runs
-// headless after the document has arrived and before the picture: clicks,
-// drags, keys and context-menu commands in the plug-in's window, each step
-// delivered in full before the next, a second apart on the program's
-// clock. --clipboard then writes the clipboard's text (UTF-8) to OUT, or to
-// standard output for "-".
+// X display until the window is closed. With --pdf or --ps the document is
+// printed as a browser prints a page: a full-page instance gets a
+// full-print record and runs its own print dialog, which qvview answers as
+// a person would (the printer PDF or PostScript, the file OUT, every page);
+// an embedded instance (inline data alone) is handed the printer's context
+// of one page with an embed-print record. A --png picture is written after
+// printing. A script (host/Script.h) runs headless once the document has
+// arrived, before printing and the picture: clicks, drags, keys and
+// context-menu commands in the plug-in's window, each step delivered in
+// full before the next, a second apart on the program's clock. --clipboard
+// writes the clipboard's text (UTF-8) at the end to OUT, or to standard
+// output for "-".
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -29,6 +37,7 @@
 #include <deque>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/TUrl.h"
@@ -41,6 +50,7 @@
 #include "platform/DialogDriver.h"
 #include "platform/ResetRegistry.h"
 #include "platform/WindowLayer.h"
+#include "platform/commdlg.h"
 
 namespace {
 
@@ -54,6 +64,8 @@ const char kPluginClass[] = "QvViewPlugin";
 struct Options {
   std::string file;
   std::string png;
+  std::string print;    // the output file of --pdf or --ps
+  std::string printer;  // "PDF" or "PostScript"
   std::string type;
   std::string url;
   std::string script;
@@ -83,8 +95,8 @@ int Fail(const std::string& message) {
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: qvview [--png OUT [--width PX] [--height PX] [--page N]] [--type MIME] [--url URL]\n"
-               "              [--script \"STEP; STEP\"] [--clipboard OUT|-]\n"
+               "usage: qvview [--png OUT [--width PX] [--height PX] [--page N]] [--pdf OUT | --ps OUT]\n"
+               "              [--script \"STEP; STEP\"] [--clipboard OUT|-] [--type MIME] [--url URL]\n"
                "              [--texdata TEXT] [--mmldata TEXT] [--name NAME] [--param NAME=VALUE] [--trace] [FILE]\n"
                "script steps, in client pixels of the plug-in window: click X,Y; dclick X,Y; drag X,Y X,Y;\n"
                "              key [ctrl+][shift+]NAME; menu X,Y ID (a right-click, then the command; 0 dismisses)\n");
@@ -114,6 +126,19 @@ int ParseArguments(int argc, char** argv, Options& o, std::string& error) {
       const char* v = value("a file name");
       if (!v) return 2;
       o.png = v;
+    } else if (a == "--pdf" || a == "--ps") {
+      const char* v = value("a file name");
+      if (!v) return 2;
+      if (!o.print.empty()) {
+        error = "one of --pdf and --ps, once";
+        return 2;
+      }
+      if (!*v) {
+        error = a + " needs a file name";
+        return 2;
+      }
+      o.print = v;
+      o.printer = a == "--pdf" ? "PDF" : "PostScript";
     } else if (a == "--width" || a == "--height" || a == "--page") {
       const char* v = value("a number");
       if (!v) return 2;
@@ -178,9 +203,11 @@ int ParseArguments(int argc, char** argv, Options& o, std::string& error) {
 }
 
 // Headless, a message box is written to standard error and answered with
-// its default button; nothing waits for a person. A context menu takes the
-// command a script step queued, else it is dismissed.
-class StderrDialogs : public qv::DialogDriver {
+// its default button; nothing waits for a person. When qvview prints, the
+// print dialog is answered as a person would: the printer, the output file,
+// every page, OK. A context menu takes the command a script step queued,
+// else it is dismissed.
+class HeadlessDialogs : public qv::DialogDriver {
  public:
   void QueueMenuChoice(UINT command) { menuChoices_.push_back(command); }
   void ClearMenuChoices() { menuChoices_.clear(); }
@@ -191,8 +218,21 @@ class StderrDialogs : public qv::DialogDriver {
     return true;
   }
 
+  HeadlessDialogs(std::string printer, std::string output)
+      : printer_(std::move(printer)), output_(std::move(output)) {}
+
   bool Answer(HWND dialog, const qv::ShownDialog& shown) override {
+    const bool printDialog = shown.caption == "Print" && shown.Control(IDC_PRINT_OUTPUT);
+    if (printDialog && !printer_.empty() && answered_.insert(dialog).second) {
+      ++printDialogs_;
+      SendDlgItemMessage(dialog, printer_ == "PostScript" ? IDC_PRINT_POSTSCRIPT : IDC_PRINT_PDF, BM_CLICK, 0, 0);
+      SetDlgItemText(dialog, IDC_PRINT_OUTPUT, output_.c_str());
+      SendDlgItemMessage(dialog, IDC_PRINT_ALL, BM_CLICK, 0, 0);
+      SendDlgItemMessage(dialog, IDOK, BM_CLICK, 0, 0);
+      return true;
+    }
     if (told_.insert(dialog).second) {
+      if (printDialogs_ > 0) ++boxesWhilePrinting_;
       std::string text;
       for (const qv::ShownControl& c : shown.controls)
         if (c.className == "Static" && !c.text.empty()) text += (text.empty() ? "" : " ") + c.text;
@@ -201,8 +241,18 @@ class StderrDialogs : public qv::DialogDriver {
     return false;
   }
 
+  int PrintDialogs() const { return printDialogs_; }
+  // Message boxes shown once a print dialog was answered: the plug-in
+  // telling that printing failed.
+  int BoxesWhilePrinting() const { return boxesWhilePrinting_; }
+
  private:
+  std::string printer_;
+  std::string output_;
   std::set<HWND> told_;
+  std::set<HWND> answered_;
+  int printDialogs_ = 0;
+  int boxesWhilePrinting_ = 0;
   std::deque<UINT> menuChoices_;
 };
 
@@ -291,7 +341,7 @@ std::string PointText(POINT p) { return std::to_string(p.x) + "," + std::to_stri
 
 // One step, delivered in full; false with the reason when it could not be
 // done.
-bool RunStep(const qvhost::ScriptStep& step, qvhost::TBrowser& browser, StderrDialogs& dialogs, std::string* why) {
+bool RunStep(const qvhost::ScriptStep& step, qvhost::TBrowser& browser, HeadlessDialogs& dialogs, std::string* why) {
   using Kind = qvhost::ScriptStep::Kind;
   const POINT at = ScreenPoint(step.at);
   switch (step.kind) {
@@ -343,7 +393,7 @@ bool RunStep(const qvhost::ScriptStep& step, qvhost::TBrowser& browser, StderrDi
 
 // Runs the steps a second apart, so that two clicks are never a double
 // click unless a step says so; false after the first step that failed.
-bool RunScript(const std::string& text, qvhost::TBrowser& browser, StderrDialogs& dialogs) {
+bool RunScript(const std::string& text, qvhost::TBrowser& browser, HeadlessDialogs& dialogs) {
   std::vector<qvhost::ScriptStep> steps;
   std::string error;
   if (!qvhost::ParseScript(text, &steps, &error)) {
@@ -386,6 +436,67 @@ bool WriteClipboard(const std::string& target) {
   return std::fclose(out) == 0 && ok;
 }
 
+// A full page prints itself: its own print dialog, answered by the driver.
+bool PrintFullPage(qvhost::TBrowser& browser, qvhost::TInstance* instance, const HeadlessDialogs& dialogs,
+                   std::string* error) {
+  NPPrint record{};
+  record.mode = NP_FULL;
+  record.print.fullPrint.pluginPrinted = FALSE;
+  record.print.fullPrint.printOne = FALSE;
+  record.print.fullPrint.platformPrint = nullptr;
+  browser.Print(instance, &record);
+  if (!record.print.fullPrint.pluginPrinted) {
+    *error = "the plug-in did not print the document";
+    return false;
+  }
+  if (dialogs.PrintDialogs() == 0) {
+    *error = "the plug-in printed without asking where to";
+    return false;
+  }
+  if (dialogs.BoxesWhilePrinting() > 0) {
+    *error = "printing failed";
+    return false;
+  }
+  return true;
+}
+
+// An embedded instance prints as its rectangle on the browser's page: the
+// page is laid out in screen pixels (96 to the inch), a quarter inch in
+// from the printable area's edges, and scaled down to fit when it is larger.
+bool PrintEmbedded(qvhost::TBrowser& browser, qvhost::TInstance* instance, const Options& o, std::string* error) {
+  HDC dc = CreateDC("WINSPOOL", o.printer.c_str(), o.print.c_str(), nullptr);
+  if (!dc) {
+    *error = "no printer " + o.printer;
+    return false;
+  }
+  DOCINFOA document{int(sizeof(DOCINFOA)), "qvview", o.print.c_str(), nullptr, 0};
+  if (StartDoc(dc, &document) <= 0 || StartPage(dc) <= 0) {
+    DeleteDC(dc);
+    *error = o.print + ": cannot write the printed page";
+    return false;
+  }
+  const int width = std::max<int>(1, int(instance->window.width));
+  const int height = std::max<int>(1, int(instance->window.height));
+  const double dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+  const int marginX = int(dpiX / 4), marginY = int(dpiY / 4);
+  const double fit = std::min({1.0, (GetDeviceCaps(dc, HORZRES) - 2 * marginX) / (width * dpiX / 96.0),
+                               (GetDeviceCaps(dc, VERTRES) - 2 * marginY) / (height * dpiY / 96.0)});
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetViewportOrgEx(dc, marginX, marginY, nullptr);
+  SetWindowExtEx(dc, width, height, nullptr);
+  SetViewportExtEx(dc, std::max(1, int(width * dpiX / 96.0 * fit)), std::max(1, int(height * dpiY / 96.0 * fit)),
+                   nullptr);
+  NPPrint record{};
+  record.mode = NP_EMBED;
+  record.print.embedPrint.window = instance->window;
+  record.print.embedPrint.platformPrint = dc;
+  browser.Print(instance, &record);
+  const bool ended = EndPage(dc) > 0 && EndDoc(dc) > 0;
+  DeleteDC(dc);
+  if (!ended) *error = o.print + ": cannot write the printed page";
+  return ended;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -396,8 +507,8 @@ int main(int argc, char** argv) {
     Usage();
     return Fail(error);
   }
-  // A scripted run is headless: it ends when the script has run.
-  const bool headless = !o.png.empty() || !o.script.empty() || !o.clipboard.empty();
+  // A scripted run is headless as well: it ends when the script has run.
+  const bool headless = !o.png.empty() || !o.print.empty() || !o.script.empty() || !o.clipboard.empty();
 
   // The document: an existing regular file, named by its real path.
   std::string path, documentUrl = o.url;
@@ -436,7 +547,7 @@ int main(int argc, char** argv) {
     return Fail(std::string("cannot open the X display") + (display && *display ? std::string(" ") + display : "") +
                 " (use --png OUT to render without one)");
   }
-  StderrDialogs dialogs;
+  HeadlessDialogs dialogs(o.printer, o.print);
   if (headless) qv::SetDialogDriver(&dialogs);
 
   qvhost::TBrowser browser(o.trace ? stdout : nullptr);
@@ -483,13 +594,21 @@ int main(int argc, char** argv) {
     if (headless) {
       ShowWindow(g_view.frame, SW_SHOW);
       RunUntilIdle(browser);
-      for (int i = 1; i < o.page && g_view.instance; ++i) {
+      if (!o.script.empty() && !RunScript(o.script, browser, dialogs)) exitCode = 1;
+      if (!o.print.empty()) {
+        std::string why;
+        const bool printed = mode == NP_FULL ? PrintFullPage(browser, g_view.instance, dialogs, &why)
+                                             : PrintEmbedded(browser, g_view.instance, o, &why);
+        if (!printed) exitCode = Fail(why);
+        RunUntilIdle(browser);
+      }
+      for (int i = 1; i < o.page && g_view.instance && !o.png.empty(); ++i) {
         SetFocus(g_view.plugin);
         qv::PostKey(VK_NEXT);
         RunUntilIdle(browser);
       }
-      if (!o.script.empty() && !RunScript(o.script, browser, dialogs)) exitCode = 1;
-      if (!o.png.empty() && (!IsWindow(g_view.plugin) || !qv::SaveWindowAreaAsPng(g_view.plugin, o.png.c_str())))
+      if (exitCode == 0 && !o.png.empty() &&
+          (!IsWindow(g_view.plugin) || !qv::SaveWindowAreaAsPng(g_view.plugin, o.png.c_str())))
         exitCode = Fail(o.png + ": cannot write the picture");
       if (!o.clipboard.empty() && !WriteClipboard(o.clipboard))
         exitCode = Fail(o.clipboard + ": cannot write the clipboard's text");
@@ -497,6 +616,9 @@ int main(int argc, char** argv) {
       ShowWindow(g_view.frame, SW_SHOW);
       MSG msg;
       while (GetMessage(&msg, nullptr, 0, 0) > 0) {
+        // The class library's windows see their messages first, as in any
+        // program of this platform (tooltips follow the pointer so).
+        if (qv::PreTranslateMessage(&msg)) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
       }

@@ -2,11 +2,30 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+
+#include "platform/CWinApp.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CObject)
 IMPLEMENT_DYNAMIC(CView, CWnd)
 IMPLEMENT_DYNAMIC(CScrollView, CView)
+IMPLEMENT_DYNAMIC(CPrintJobException, CException)
+
+CPrintInfo::CPrintInfo() : m_pPD(new CPrintDialog(PD_ALLPAGES | PD_NOSELECTION)) {}
+
+CPrintInfo::~CPrintInfo() { delete m_pPD; }
+
+UINT CPrintInfo::GetFromPage() const { return m_pPD->PrintRange() ? m_pPD->m_pd.nFromPage : GetMinPage(); }
+
+UINT CPrintInfo::GetToPage() const { return m_pPD->PrintRange() ? m_pPD->m_pd.nToPage : GetMaxPage(); }
+
+BOOL CPrintJobException::GetErrorMessage(char* buffer, UINT maxLength, UINT* helpContext) const {
+  if (helpContext) *helpContext = 0;
+  if (!buffer || maxLength == 0) return FALSE;
+  std::snprintf(buffer, maxLength, "%s", reason_.c_str());
+  return !reason_.IsEmpty();
+}
 
 CDocument::CDocument() = default;
 
@@ -42,7 +61,10 @@ CView::~CView() {
   if (m_pDocument) m_pDocument->RemoveView(this);
 }
 
-void CView::OnPrepareDC(CDC*, CPrintInfo*) {}
+void CView::OnPrepareDC(CDC* dc, CPrintInfo* info) {
+  // A view that does not say how many pages it has prints one.
+  if (dc && dc->IsPrinting() && info) info->m_bContinuePrinting = info->GetMaxPage() != 0xFFFF || info->m_nCurPage == 1;
+}
 
 void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
 
@@ -54,6 +76,104 @@ BOOL CView::OnPreparePrinting(CPrintInfo*) { return TRUE; }
 void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}
 void CView::OnPrint(CDC* dc, CPrintInfo*) { OnDraw(dc); }
 void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
+
+BOOL CView::DoPreparePrinting(CPrintInfo* info) {
+  if (!info) return FALSE;
+  CPrintDialog& dialog = *info->m_pPD;
+  PRINTDLGA& pd = dialog.m_pd;
+  pd.Flags |= PD_RETURNDC;
+  if (pd.nMaxPage < pd.nMinPage) pd.nMaxPage = pd.nMinPage;
+  // The dialog belongs to the main window's top-level window, which it
+  // disables while it runs.
+  CWnd* main = AfxGetMainWnd();
+  HWND owner = main && main->m_hWnd ? main->m_hWnd : m_hWnd;
+  pd.hwndOwner = owner ? GetAncestor(owner, GA_ROOT) : nullptr;
+  if (info->m_bDirect && dialog.GetDefaults()) return dialog.GetPrinterDC() != nullptr;
+  if (dialog.DoModal() != IDOK) return FALSE;
+  return dialog.GetPrinterDC() != nullptr;
+}
+
+namespace {
+
+// The printer's context of one job, deleted when the job ends.
+struct PrinterContext {
+  CDC dc;
+  explicit PrinterContext(HDC hdc) {
+    dc.Attach(hdc);
+    dc.m_bPrinting = TRUE;
+  }
+  ~PrinterContext() {
+    if (HDC hdc = dc.Detach()) DeleteDC(hdc);
+  }
+};
+
+[[noreturn]] void FailJob(const char* format, UINT page = 0) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, page);
+  throw new CPrintJobException(text);
+}
+
+}  // namespace
+
+void CView::OnFilePrint(BOOL direct) {
+  CPrintInfo info;
+  info.m_bDirect = direct;
+  if (!OnPreparePrinting(&info)) return;
+  HDC hdc = info.m_pPD->TakePrinterDC();
+  if (!hdc) FailJob("No printer was chosen.");
+  PrinterContext printer(hdc);
+  CDC& dc = printer.dc;
+  OnBeginPrinting(&dc, &info);
+  bool started = false;
+  try {
+    const UINT low = info.GetMinPage(), high = std::max(low, info.GetMaxPage());
+    const UINT first = std::max(info.GetFromPage(), low), last = std::min(info.GetToPage(), high);
+    if (first > last) FailJob("The pages asked for are not in the document.");
+    const CString title = m_pDocument ? m_pDocument->GetTitle() : CString();
+    DOCINFOA document{int(sizeof(DOCINFOA)), title.c_str(), nullptr, nullptr, 0};
+    if (dc.StartDoc(&document) <= 0) FailJob("The printer could not start the document.");
+    started = true;
+    for (UINT page = first; page <= last && info.m_bContinuePrinting; ++page) {
+      info.m_nCurPage = page;
+      OnPrepareDC(&dc, &info);
+      if (!info.m_bContinuePrinting) break;
+      if (dc.StartPage() <= 0) FailJob("The printer could not start page %u.", page);
+      info.m_rectDraw = {0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES)};
+      dc.DPtoLP(&info.m_rectDraw);
+      OnPrint(&dc, &info);
+      if (dc.EndPage() <= 0) FailJob("The printer could not finish page %u.", page);
+    }
+    started = false;
+    if (dc.EndDoc() <= 0) FailJob("The printer could not finish the document.");
+  } catch (...) {
+    if (started) dc.AbortDoc();
+    // The view goes back to the screen whatever failed; a second failure
+    // there does not hide the first.
+    try {
+      OnEndPrinting(&dc, &info);
+    } catch (CException* e) {
+      e->Delete();
+    } catch (...) {
+    }
+    throw;
+  }
+  OnEndPrinting(&dc, &info);
+}
+
+BOOL CView::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT command = LOWORD(wParam);
+  if (command != ID_FILE_PRINT && command != ID_FILE_PRINT_DIRECT) return CWnd::OnCommand(wParam, lParam);
+  // No exception leaves a window procedure: a failed job is told.
+  try {
+    OnFilePrint(command == ID_FILE_PRINT_DIRECT);
+  } catch (CException* e) {
+    char text[512];
+    if (!e->GetErrorMessage(text, sizeof text)) std::snprintf(text, sizeof text, "%s", "The document could not be printed.");
+    e->Delete();
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  }
+  return TRUE;
+}
 
 void CView::OnPaint() {
   CPaintDC dc(this);

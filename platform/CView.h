@@ -6,26 +6,60 @@
 // (another program's window) as on one it created.
 #pragma once
 
+#include "platform/CException.h"
 #include "platform/CList.h"
+#include "platform/CPrintDialog.h"
 #include "platform/CString.h"
 #include "platform/CWnd.h"
 
 class CView;
 
-// What the platform's printing commands pass to the printing operations.
+// The platform's printing commands.
+constexpr UINT ID_FILE_PRINT = 57607;
+constexpr UINT ID_FILE_PRINT_DIRECT = 57608;
+constexpr UINT ID_FILE_PRINT_PREVIEW = 57609;
+
+// What the print command passes to the printing steps of a view: the print
+// dialog (with the page range and the printer's context it made), the page
+// being printed and its printable area in logical units.
 struct CPrintInfo {
+  CPrintInfo();
+  ~CPrintInfo();
+  CPrintInfo(const CPrintInfo&) = delete;
+  CPrintInfo& operator=(const CPrintInfo&) = delete;
+
+  CPrintDialog* m_pPD;  // owned
+  BOOL m_bDirect = FALSE;  // print to the default printer without asking, when there is one
   BOOL m_bPreview = FALSE;
+  // Cleared to end the job before the page in m_nCurPage.
   BOOL m_bContinuePrinting = TRUE;
   UINT m_nCurPage = 1;
   RECT m_rectDraw{};
-  UINT GetMinPage() const { return minPage_; }
-  UINT GetMaxPage() const { return maxPage_; }
-  void SetMinPage(UINT page) { minPage_ = page; }
-  void SetMaxPage(UINT page) { maxPage_ = page; }
+
+  // The document's pages: 1 to 0xFFFF (a count not known) until the view
+  // says how many there are.
+  UINT GetMinPage() const { return m_pPD->m_pd.nMinPage; }
+  UINT GetMaxPage() const { return m_pPD->m_pd.nMaxPage; }
+  void SetMinPage(UINT page) { m_pPD->m_pd.nMinPage = WORD(page); }
+  void SetMaxPage(UINT page) { m_pPD->m_pd.nMaxPage = WORD(page); }
+  // The pages asked for: the dialog's range, or every page.
+  UINT GetFromPage() const;
+  UINT GetToPage() const;
+};
+
+// A print job that could not be carried out (the job could not start, a
+// page could not be printed, no page of the range exists). The command
+// throws it after the view's OnEndPrinting ran and the job was aborted.
+class CPrintJobException : public CException {
+  DECLARE_DYNAMIC(CPrintJobException)
+
+ public:
+  explicit CPrintJobException(const char* reason) : reason_(reason ? reason : "") {}
+  BOOL GetErrorMessage(char* buffer, UINT maxLength, UINT* helpContext = nullptr) const override;
+  const CString& GetReason() const { return reason_; }
 
  private:
-  UINT minPage_ = 1;
-  UINT maxPage_ = 0xFFFF;
+  CString reason_;
 };
 
 class CDocument : public CObject {
@@ -74,8 +108,9 @@ class CView : public CWnd {
 
   // Draws the document; the context is prepared.
   virtual void OnDraw(CDC* dc) = 0;
-  // Prepares a context for drawing or for conversions: the base does
-  // nothing (a printing context keeps what printing set).
+  // Prepares a context for drawing or for conversions. The base prepares
+  // nothing (a printing context keeps what printing set); when printing a
+  // view whose page count is not known, it ends the job after page 1.
   virtual void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr);
   // Called once the view is attached to its document and window: calls
   // OnUpdate with no sender.
@@ -83,15 +118,32 @@ class CView : public CWnd {
   // The document changed: the base invalidates the whole window.
   virtual void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject);
 
-  // Printing steps the platform's print command calls.
+  // Printing steps the platform's print command calls. OnPreparePrinting
+  // (the base answers TRUE) usually runs DoPreparePrinting; OnBeginPrinting
+  // gets the printer's context before the first page; each page is
+  // prepared by OnPrepareDC and printed by OnPrint (the base calls
+  // OnDraw); OnEndPrinting runs after the last page, also when the job
+  // failed.
   virtual BOOL OnPreparePrinting(CPrintInfo* info);
   virtual void OnBeginPrinting(CDC* dc, CPrintInfo* info);
   virtual void OnPrint(CDC* dc, CPrintInfo* info);
   virtual void OnEndPrinting(CDC* dc, CPrintInfo* info);
 
+  // The print dialog, owned by the application's main window (else this
+  // view's window); printing directly asks only when there is no default
+  // printer yet. TRUE when a printer's context was made.
+  BOOL DoPreparePrinting(CPrintInfo* info);
+  // The print command: OnPreparePrinting, then the job on the printer's
+  // context (nothing when the dialog was cancelled). A job that fails
+  // throws CPrintJobException; whatever a printing step throws passes on
+  // after the job was aborted and OnEndPrinting ran.
+  void OnFilePrint(BOOL direct = FALSE);
+
   CDocument* m_pDocument = nullptr;
 
  protected:
+  // ID_FILE_PRINT and ID_FILE_PRINT_DIRECT run the print command.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   // Paints through a paint context prepared by OnPrepareDC.
   void OnPaint() override;
 };

@@ -204,6 +204,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT CWnd::Default() { return DefWindowProc(current_.message, current_.wParam, current_.lParam); }
 
 BOOL CWnd::OnCommand(WPARAM, LPARAM) { return FALSE; }
+BOOL CWnd::OnNotify(WPARAM, LPARAM, LRESULT*) { return FALSE; }
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 void CWnd::PostNcDestroy() {}
 
@@ -327,6 +328,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
       break;
     case WM_COMMAND:
       if (!OnCommand(wParam, lParam)) return FALSE;
+      break;
+    case WM_NOTIFY:
+      if (!lParam || !OnNotify(wParam, lParam, &r)) return FALSE;
       break;
     default:
       return FALSE;

@@ -50,6 +50,9 @@ class CWnd : public CObject {
   virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  // WM_NOTIFY from a control (lParam points to its NMHDR): TRUE with the
+  // result when handled; FALSE passes it on.
+  virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
   virtual BOOL PreTranslateMessage(MSG* msg);
   // Called after the window's last message; the object is detached.
   virtual void PostNcDestroy();

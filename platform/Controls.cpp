@@ -540,6 +540,7 @@ void RegisterBuiltinClasses() {
       {"Button", ButtonProc, 0, IDC_ARROW},
       {"Static", StaticProc, 0, IDC_ARROW},
       {"Edit", EditProc, 0, IDC_IBEAM},
+      {"tooltips_class32", ToolTipProc, 0, IDC_ARROW},
   };
   for (const Builtin& b : builtins) {
     WNDCLASS wc{};

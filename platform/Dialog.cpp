@@ -306,8 +306,6 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   return control;
 }
 
-BOOL MessageBeep(UINT) { return TRUE; }
-
 namespace qv {
 
 HWND CreateDialogFromTemplate(const DialogTemplate& tmpl, HWND owner, DLGPROC proc, LPARAM param) {

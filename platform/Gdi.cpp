@@ -1,8 +1,11 @@
 // Device contexts and drawing objects: handles, selection, mapping modes,
 // attributes, saved states and printing surfaces.
+#include <sys/stat.h>
+
 #include <cairo-pdf.h>
 #include <cairo-ps.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -32,13 +35,6 @@ constexpr int kPrinterDpi = 600;
 constexpr int kPaperWidth = 5100;
 constexpr int kPaperHeight = 6600;
 constexpr int kPrinterOffset = 150;
-
-// (num / den) rounded to the nearest integer, halves away from zero.
-LONG RoundDiv(int64_t num, int64_t den) {
-  if (den < 0) num = -num, den = -den;
-  int64_t q = (num >= 0 ? num + den / 2 : num - den / 2) / den;
-  return LONG(q);
-}
 
 int Sign(int v) { return v < 0 ? -1 : 1; }
 
@@ -213,14 +209,33 @@ Bitmap* DefaultBitmap() {
 
 }  // namespace
 
+namespace {
+
+// GDI's coordinate space: mapped coordinates end at 2^27 either way, so
+// that sums and differences of them stay within 32 bits whatever the
+// caller's numbers were.
+constexpr __int128 kCoordinateLimit = __int128(1) << 27;
+
+// (value - from) * scale / divisor + to, rounded to the nearest with halves
+// away from zero, in 128 bits and clamped to the coordinate space.
+LONG MapCoordinate(int value, int from, int scale, int divisor, int to) {
+  if (divisor == 0) return 0;
+  __int128 num = (__int128(value) - from) * scale, den = divisor;
+  if (den < 0) num = -num, den = -den;
+  const __int128 q = (num >= 0 ? num + den / 2 : num - den / 2) / den + to;
+  return LONG(std::clamp(q, -kCoordinateLimit, kCoordinateLimit));
+}
+
+}  // namespace
+
 POINT ToDevice(const DCState& s, int x, int y) {
-  return {RoundDiv(int64_t(x - s.winOrg.x) * s.vpExt.cx, s.winExt.cx) + s.vpOrg.x,
-          RoundDiv(int64_t(y - s.winOrg.y) * s.vpExt.cy, s.winExt.cy) + s.vpOrg.y};
+  return {MapCoordinate(x, s.winOrg.x, s.vpExt.cx, s.winExt.cx, s.vpOrg.x),
+          MapCoordinate(y, s.winOrg.y, s.vpExt.cy, s.winExt.cy, s.vpOrg.y)};
 }
 
 POINT ToLogical(const DCState& s, int x, int y) {
-  return {RoundDiv(int64_t(x - s.vpOrg.x) * s.winExt.cx, s.vpExt.cx) + s.winOrg.x,
-          RoundDiv(int64_t(y - s.vpOrg.y) * s.winExt.cy, s.vpExt.cy) + s.winOrg.y};
+  return {MapCoordinate(x, s.vpOrg.x, s.winExt.cx, s.vpExt.cx, s.winOrg.x),
+          MapCoordinate(y, s.vpOrg.y, s.winExt.cy, s.vpExt.cy, s.winOrg.y)};
 }
 
 double DeviceLengthX(const DCState& s, int n) {
@@ -306,7 +321,7 @@ HDC CreateCompatibleDC(HDC) {
   return H(dc);
 }
 
-HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
+HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const void*) {
   if (driver && std::strcmp(driver, "DISPLAY") == 0) {
     DC* dc = NewDC(Device::Display);
     dc->width = kScreenWidth, dc->height = kScreenHeight;
@@ -322,6 +337,7 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
     return nullptr;
   DC* dc = NewDC(Device::Printer);
   dc->format = format;
+  dc->port = output ? output : "";
   dc->dpiX = dc->dpiY = kPrinterDpi;
   dc->physWidth = kPaperWidth, dc->physHeight = kPaperHeight;
   dc->offsetX = dc->offsetY = kPrinterOffset;
@@ -403,10 +419,13 @@ BOOL RestoreDC(HDC h, int level) {
 
 int StartDocA(HDC h, const DOCINFOA* info) {
   DC* dc = LookupDC(h);
-  if (!dc || dc->device != Device::Printer || dc->inDoc || !info || !info->lpszOutput) return SP_ERROR;
+  if (!dc || dc->device != Device::Printer || dc->inDoc || !info) return SP_ERROR;
+  // Without a file of its own the document goes to the printer's.
+  const std::string output = info->lpszOutput ? info->lpszOutput : dc->port;
+  if (output.empty()) return SP_ERROR;
   double w = dc->physWidth * 72.0 / dc->dpiX, hgt = dc->physHeight * 72.0 / dc->dpiY;
-  cairo_surface_t* s = dc->format == PrintFormat::Pdf ? cairo_pdf_surface_create(info->lpszOutput, w, hgt)
-                                                      : cairo_ps_surface_create(info->lpszOutput, w, hgt);
+  cairo_surface_t* s = dc->format == PrintFormat::Pdf ? cairo_pdf_surface_create(output.c_str(), w, hgt)
+                                                      : cairo_ps_surface_create(output.c_str(), w, hgt);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
     return SP_ERROR;
@@ -416,7 +435,8 @@ int StartDocA(HDC h, const DOCINFOA* info) {
   dc->ownsSurface = true;
   dc->inDoc = true;
   dc->pages = 0;
-  Record(dc, "StartDoc", "%s", info->lpszOutput);
+  dc->outputPath = output;
+  Record(dc, "StartDoc", "%s", output.c_str());
   return 1;
 }
 
@@ -439,6 +459,15 @@ int EndPage(HDC h) {
 }
 
 namespace {
+// A failed or aborted job's file goes; only a plain file the job wrote is
+// removed, never a device or anything else the output named.
+void RemoveJobFile(DC* dc) {
+  struct stat st {};
+  if (!dc->outputPath.empty() && ::lstat(dc->outputPath.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    std::remove(dc->outputPath.c_str());
+  dc->outputPath.clear();
+}
+
 int FinishDoc(DC* dc) {
   if (!dc->inDoc) return SP_ERROR;
   if (dc->inPage) EndPage(H(dc));
@@ -455,13 +484,22 @@ int EndDoc(HDC h) {
   DC* dc = LookupDC(h);
   if (!dc) return SP_ERROR;
   Record(dc, "EndDoc", "%s", "");
-  return FinishDoc(dc);
+  if (!dc->inDoc) return SP_ERROR;
+  const int result = FinishDoc(dc);
+  // A document that could not be written whole is not left half-written.
+  if (result == SP_ERROR) RemoveJobFile(dc);
+  dc->outputPath.clear();
+  return result;
 }
 
 int AbortDoc(HDC h) {
   DC* dc = LookupDC(h);
-  if (!dc) return SP_ERROR;
-  return FinishDoc(dc);
+  if (!dc || !dc->inDoc) return SP_ERROR;
+  // An aborted job prints nothing: its half-written file goes.
+  FinishDoc(dc);
+  RemoveJobFile(dc);
+  Record(dc, "AbortDoc", "%s", "");
+  return 1;
 }
 
 // Mapping.

@@ -21,10 +21,14 @@ int RegionType(const cairo_region_t* r) {
 
 // The device rectangle [left, right) x [top, bottom) between two mapped
 // corners, whichever way the mapping turned them.
+// Edges beyond any surface are brought in to 2^22 pixels, where Cairo's
+// fixed-point coordinates still hold them: what shows does not change.
 cairo_rectangle_int_t DeviceRect(const DCState& s, int l, int t, int r, int b) {
+  constexpr LONG kLimit = LONG(1) << 22;
   POINT a = ToDevice(s, l, t), c = ToDevice(s, r, b);
-  int x0 = std::min(a.x, c.x), x1 = std::max(a.x, c.x);
-  int y0 = std::min(a.y, c.y), y1 = std::max(a.y, c.y);
+  auto in = [&](LONG v) { return int(std::clamp(v, -kLimit, kLimit)); };
+  int x0 = in(std::min(a.x, c.x)), x1 = in(std::max(a.x, c.x));
+  int y0 = in(std::min(a.y, c.y)), y1 = in(std::max(a.y, c.y));
   return {x0, y0, x1 - x0, y1 - y0};
 }
 

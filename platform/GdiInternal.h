@@ -129,6 +129,8 @@ struct DC : Object {
   int physWidth = 0, physHeight = 0, offsetX = 0, offsetY = 0;
   bool inDoc = false, inPage = false;
   int pages = 0;
+  std::string port;        // the output file CreateDC named, for StartDoc without one
+  std::string outputPath;  // the file of the document being printed
 
   DCState st;
   std::vector<DCState> saved;

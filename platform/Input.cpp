@@ -147,9 +147,18 @@ void PostMouseIn(HWND top, UINT message, POINT screen, UINT modifiers) {
   if (!target) {
     target = top ? (IsWindowVisible(top) ? Descend(top, screen) : nullptr) : WindowFromPoint(screen);
     if (!target || !IsWindowEnabled(target)) return;
+    LRESULT code = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    // A window the pointer passes through (a shown tooltip) leaves the
+    // message to the window beneath.
+    if (code == HTTRANSPARENT) {
+      target = WindowFromPoint(screen);
+      if (!target || !IsWindowEnabled(target)) return;
+      code = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+      if (code == HTTRANSPARENT) return;
+    }
     // Presses on the frame (caption, close box, scroll bars) are the
     // frame's messages, with the hit-test code and the screen point.
-    auto hit = UINT(SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)));
+    auto hit = UINT(code);
     if (hit != HTCLIENT) {
       if (UINT frame = FrameMessage(message); frame && hit != HTNOWHERE)
         PostMessage(target, frame, hit, MAKELPARAM(screen.x, screen.y));
@@ -202,6 +211,7 @@ HWND WindowFromPoint(POINT screen) {
   for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
     RECT r{};
     if (!IsWindowVisible(*it) || !GetWindowRect(*it, &r) || !Contains(r, screen)) continue;
+    if (GetWindowLongPtr(*it, GWL_EXSTYLE) & WS_EX_TRANSPARENT) continue;
     return Descend(*it, screen);
   }
   return nullptr;

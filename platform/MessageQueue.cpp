@@ -205,6 +205,8 @@ void AdvanceClock(DWORD milliseconds) { Q().manualNow += milliseconds; }
 
 void SetPreTranslateHook(PreTranslateHook hook) { Q().preTranslate = hook; }
 
+bool PreTranslateMessage(MSG* msg) { return msg && PreTranslate(msg); }
+
 int PumpMessages() {
   MSG msg;
   int n = 0;

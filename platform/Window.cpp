@@ -598,7 +598,7 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
       InvalidateRect(p, &r, TRUE);
     }
     RedrawWindowTree(hwnd);
-    if (sized && !w->parent) x11::TopLevelResized(hwnd);
+    if (!w->parent) x11::TopLevelResized(hwnd);
     SendSizeAndMove(hwnd);
   }
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOW);

@@ -90,6 +90,7 @@ LRESULT DialogClassProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ToolTipProc(HWND, UINT, WPARAM, LPARAM);
 
 // Painting: marks a window and all its children for repainting with
 // erasing; finds a window whose update region is not empty (the window
@@ -125,6 +126,8 @@ void TopLevelRenamed(HWND top);
 // Something drew on the top-level window's pixels.
 void TopLevelDrawn(HWND top);
 void CursorSet(HCURSOR cursor);
+// Rings the display's bell.
+void Bell();
 // Sends what was drawn, waits up to timeout milliseconds (forever for a
 // negative one) for X events and turns those that came into messages.
 void WaitForEvents(int timeoutMilliseconds);

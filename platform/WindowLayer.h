@@ -3,6 +3,8 @@
 // would give it (for the headless driver and for tests).
 #pragma once
 
+#include <vector>
+
 #include "platform/winuser.h"
 
 namespace qv {
@@ -27,6 +29,11 @@ void SetDestroyObserver(DestroyObserver observer);
 // (the class library's PreTranslateMessage); true consumes it.
 typedef bool (*PreTranslateHook)(MSG* msg);
 void SetPreTranslateHook(PreTranslateHook hook);
+// Offers a message to the hook as the layer's own loops do; true when the
+// hook consumed it. A program's own loop calls this before dispatching, so
+// that the class library's windows (tooltips relaying the mouse) see their
+// messages first.
+bool PreTranslateMessage(MSG* msg);
 
 // Delivers every posted message, due timer and pending paint, then
 // returns the number delivered. Never waits.
@@ -83,6 +90,11 @@ unsigned long DisplayWindowOf(HWND top);
 
 // Cursors set so far, in order; the recorded pointer position.
 int CursorSetCount();
+
+// The sounds MessageBeep was asked for, oldest first (its type argument:
+// MB_ICONEXCLAMATION and the others, 0xFFFFFFFF for the simple beep).
+const std::vector<UINT>& Beeps();
+void ClearBeeps();
 
 // The number of live windows (tests check that everything was destroyed).
 int LiveWindowCount();

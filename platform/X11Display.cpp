@@ -36,6 +36,11 @@ struct Presented {
   ::Window xwin = 0;
   int width = 0;
   int height = 0;
+  // A pop-up without caption (a tooltip): placed by the layer itself, past
+  // the window manager, and never given the keyboard.
+  bool popup = false;
+  int x = 0;
+  int y = 0;
   bool dirty = true;
   HWND lastFocus = nullptr;
 };
@@ -318,7 +323,9 @@ void Translate(XEvent& e) {
       break;
     }
     case ClientMessage:
-      if (Atom(e.xclient.message_type) == d.wmProtocols && Atom(e.xclient.data.l[0]) == d.wmDeleteWindow)
+      // A disabled window (the owner of a modal dialog) takes no close request.
+      if (Atom(e.xclient.message_type) == d.wmProtocols && Atom(e.xclient.data.l[0]) == d.wmDeleteWindow &&
+          IsWindowEnabled(top))
         PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
       break;
     case FocusIn: {
@@ -407,14 +414,19 @@ void TopLevelShown(HWND top) {
     Presented p;
     p.width = std::max<int>(1, client.right);
     p.height = std::max<int>(1, client.bottom);
+    p.popup = (w->style & WS_POPUP) && !(w->style & WS_CAPTION);
+    p.x = at.x;
+    p.y = at.y;
     XSetWindowAttributes attributes{};
     attributes.background_pixel = WhitePixel(d.dpy, d.screen);
     attributes.bit_gravity = NorthWestGravity;
-    attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
-                            ButtonReleaseMask | PointerMotionMask | EnterWindowMask | FocusChangeMask;
+    attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | EnterWindowMask;
+    if (!p.popup) attributes.event_mask |= KeyPressMask | KeyReleaseMask | FocusChangeMask;
+    attributes.override_redirect = p.popup ? True : False;
     p.xwin = XCreateWindow(d.dpy, RootWindow(d.dpy, d.screen), at.x, at.y, unsigned(p.width), unsigned(p.height), 0,
                            CopyFromParent, InputOutput, CopyFromParent,
-                           CWBackPixel | CWBitGravity | CWEventMask, &attributes);
+                           CWBackPixel | CWBitGravity | CWEventMask | CWOverrideRedirect, &attributes);
     if (!p.xwin) return;
     XSetWMProtocols(d.dpy, p.xwin, &d.wmDeleteWindow, 1);
     XSizeHints* hints = XAllocSizeHints();
@@ -430,7 +442,7 @@ void TopLevelShown(HWND top) {
     XWMHints* wmHints = XAllocWMHints();
     if (wmHints) {
       wmHints->flags = InputHint;
-      wmHints->input = True;
+      wmHints->input = p.popup ? False : True;
       XSetWMHints(d.dpy, p.xwin, wmHints);
       XFree(wmHints);
     }
@@ -445,6 +457,7 @@ void TopLevelShown(HWND top) {
   }
   XMapRaised(d.dpy, it->second.xwin);
   it->second.dirty = true;
+  XFlush(d.dpy);
 }
 
 void TopLevelHidden(HWND top) {
@@ -452,6 +465,7 @@ void TopLevelHidden(HWND top) {
   auto it = d.windows.find(top);
   if (!d.dpy || it == d.windows.end()) return;
   XUnmapWindow(d.dpy, it->second.xwin);
+  XFlush(d.dpy);
 }
 
 void TopLevelDestroyed(HWND top) {
@@ -471,6 +485,18 @@ void TopLevelResized(HWND top) {
   RECT client{};
   GetClientRect(top, &client);
   Presented& p = it->second;
+  if (p.popup) {
+    // The layer places its pop-ups itself, wherever they move.
+    POINT at{0, 0};
+    ClientToScreen(top, &at);
+    p.x = at.x;
+    p.y = at.y;
+    p.width = std::max<int>(1, client.right);
+    p.height = std::max<int>(1, client.bottom);
+    XMoveResizeWindow(d.dpy, p.xwin, p.x, p.y, unsigned(p.width), unsigned(p.height));
+    p.dirty = true;
+    return;
+  }
   if (client.right == p.width && client.bottom == p.height) return;
   p.width = std::max<int>(1, client.right);
   p.height = std::max<int>(1, client.bottom);
@@ -498,6 +524,13 @@ void CursorSet(HCURSOR cursor) {
   if (!d.dpy) return;
   const Cursor c = XCursorFor(cursor);
   for (auto& [top, p] : d.windows) XDefineCursor(d.dpy, p.xwin, c);
+}
+
+void Bell() {
+  DisplayState& d = D();
+  if (!d.dpy) return;
+  XBell(d.dpy, 0);
+  XFlush(d.dpy);
 }
 
 bool IsPresented(HWND top) {

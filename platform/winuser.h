@@ -122,6 +122,7 @@ constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 constexpr DWORD WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
+constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;  // the pointer passes through the window
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 constexpr DWORD DS_SETFONT = 0x40;
 constexpr DWORD DS_MODALFRAME = 0x80;
@@ -510,6 +511,8 @@ constexpr UINT HTHSCROLL = 6;
 constexpr UINT HTVSCROLL = 7;
 constexpr UINT HTBORDER = 18;
 constexpr UINT HTCLOSE = 20;
+// A window the pointer passes through to the one beneath (a shown tooltip).
+constexpr LRESULT HTTRANSPARENT = -1;
 
 // Focus, capture, activation.
 HWND SetFocus(HWND hwnd);

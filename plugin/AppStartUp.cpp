@@ -6,6 +6,7 @@
 #include "format/FormatterSettings.h"
 #include "format/SymbolFontSets.h"
 #include "format/TFontFamily.h"
+#include "mathml/MathMLAttributes.h"
 #include "mathml/MathMLNames.h"
 #include "platform/CDC.h"
 #include "platform/Debug.h"
@@ -63,6 +64,7 @@ void StartReaders() {
   CreateGlobalSymbolTable();
   InitFormatter();
   InitMathMLNames();
+  InitMathMLAttributeTable();
   RegisterAllPrimitives();
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/IFmtDocument.h"
 #include "core/SymbolTable.h"
+#include "format/TFmtContext.h"
 #include "tex/TTexToken.h"
 #include "tex/TTexTokenSource.h"
 
@@ -43,7 +44,8 @@ class TEmptyDocumentTree : public IDocumentTree, public IFmtDocument {
     if (colour && pageColorSet_) *colour = pageColor_;
     return pageColorSet_;
   }
-  TFmtExtent Layout(TFmtContext_Win&) override {
+  TFmtExtent Layout(TFmtContext_Win& context) override {
+    if (printLayout_ && !context.IsPrinting()) return TFmtExtent{};
     recompose_ = 0;
     return TFmtExtent{};
   }
@@ -57,6 +59,7 @@ class TEmptyDocumentTree : public IDocumentTree, public IFmtDocument {
   TFmtNode* FindTopNodeAt(POINT) override { return nullptr; }
   CString GetTopicUrl(Topic) override { return CString(); }
   bool GetBodyItems(TFmtNode**, TFmtNode**) override { return false; }
+  void SetPrintLayout(bool printing) override { printLayout_ = printing; }
 
   // IFmtDocument.
   TProperty* GetSymbolProperty(const char* text, const char* key) override { return ::GetSymbolProperty(text, key); }
@@ -87,6 +90,7 @@ class TEmptyDocumentTree : public IDocumentTree, public IFmtDocument {
  private:
   CString url_;
   int recompose_ = 3;
+  bool printLayout_ = false;
   COLORREF pageColor_ = 0xFFFFFF;
   bool pageColorSet_ = false;
   std::map<std::string, TFmtNode*> labels_;

@@ -49,9 +49,13 @@ class IDocumentTree {
   virtual bool GetPageColor(COLORREF* colour) = 0;
 
   // Lays the document out on the prepared context at its left margin and
-  // top, when the recompose mode asks for it; answers the extent.
+  // top, when the recompose mode asks for it; answers the extent. While the
+  // document is laid out for printing, a context that does not print gets
+  // the printed layout's extent and changes nothing.
   virtual TFmtExtent Layout(TFmtContext_Win& context) = 0;
-  // Draws what lies in the context's clip box.
+  // Draws what lies in the context's clip box; while the document is laid
+  // out for printing, only a printing context draws. A printing context
+  // draws the page its current page number names.
   virtual void Draw(TFmtContext_Win& context) = 0;
 
   // ----- What the views ask of the document node. Without a document node
@@ -80,6 +84,14 @@ class IDocumentTree {
   // The first and the last top-level item of the body; false when the body
   // is empty.
   virtual bool GetBodyItems(TFmtNode** first, TFmtNode** last) = 0;
+
+  // Printing: true before the layout for the printer (the document's
+  // laid-out-for-printing flag); false afterwards, which also sets the
+  // stored extent to zero, so that the next screen layout starts afresh.
+  virtual void SetPrintLayout(bool printing) = 0;
+  // The pages of the last printed layout; 0 for a document that does not
+  // paginate (it prints as one page of what it draws).
+  virtual int GetPageCount() = 0;
 };
 
 typedef std::unique_ptr<IDocumentTree> (*DocumentTreeFactory)();

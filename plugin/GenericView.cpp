@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "format/ContextMenuInfo.h"
 #include "format/FmtColors.h"
+#include "format/NodePath.h"
 #include "format/Selection.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtNode.h"
+#include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
 #include "platform/CMenu.h"
 #include "platform/CWinApp.h"
@@ -34,6 +37,21 @@ CQuorvexGenericView::~CQuorvexGenericView() {
   if (m_acquiredDC) ReleaseAcquiredDC();
 }
 
+BOOL CQuorvexGenericView::CreateToolTip() {
+  if (!m_toolTip.m_hWnd && !m_toolTip.Create(this, TTS_ALWAYSTIP | TTS_NOPREFIX)) return FALSE;
+  m_toolTip.SetDelayTime(kToolTipDelay);
+  return TRUE;
+}
+
+int CQuorvexGenericView::OnCreate(LPCREATESTRUCT cs) {
+  const int result = CFmtScrollView::OnCreate(cs);
+  if (result == -1) return result;
+  // The view sets the cursor itself.
+  ::SetClassLongPtr(m_hWnd, GCL_HCURSOR, 0);
+  CreateToolTip();
+  return result;
+}
+
 void CQuorvexGenericView::OnPrepareDC(CDC* dc, CPrintInfo* info) {
   dc->SetViewportOrg(0, 0);
   CFmtScrollView::OnPrepareDC(dc, info);
@@ -44,12 +62,31 @@ void CQuorvexGenericView::OnPrepareDC(CDC* dc, CPrintInfo* info) {
   dc->SetViewportExt(dc->GetDeviceCaps(LOGPIXELSX), -dc->GetDeviceCaps(LOGPIXELSY));
   dc->SetTextAlign(TA_BASELINE);
   dc->SetBkMode(TRANSPARENT);
+  if (TFontFamily* table = GetFontTable()) table->CreateSymbolFontSet(dc);
+  DeriveSizesFromTextSize(dc);
   TFmtContext_Win* context = GetFormatContext();
   if (!context) return;
   context->SetDC(dc);
-  if (dc->IsPrinting() || !m_hWnd) return;
+  if (dc->IsPrinting()) {
+    if (info) {
+      context->SetCurrentPage(int(info->m_nCurPage));
+      context->SetPageCount(int(info->GetMaxPage()));
+    }
+    context->ComputePrintMargins();
+    return;
+  }
+  if (!m_hWnd) return;
+  RECT client{};
+  GetClientRect(&client);
+  int width = client.right;
+  // The layout keeps its width whether or not the scroll bar shows.
+  if (!(GetStyle() & WS_VSCROLL)) width -= GetSystemMetrics(SM_CXVSCROLL) - 1;
+  POINT corner[2] = {{0, 0}, {std::max(width, 0), 0}};
+  dc->DPtoLP(corner, 2);
+  const int logicalWidth = std::abs(int(corner[1].x - corner[0].x));
   const int margin = PageMargin();
   context->SetLeftMargin(margin);
+  context->SetRightMargin(logicalWidth - margin < 0 ? 2 * margin : logicalWidth - margin);
   context->SetTop(-margin);
 }
 
@@ -209,4 +246,104 @@ void CQuorvexGenericView::SelectAll() {
   TFmtNode *first = nullptr, *last = nullptr;
   if (GetDocumentTree()->GetBodyItems(&first, &last) && first && last) selection->AddRange(first, last);
   MarkSelection(selection);
+}
+
+BOOL CQuorvexGenericView::PreTranslateMessage(MSG* msg) {
+  // The tooltip sees the view's mouse messages, double clicks aside.
+  if (m_toolTip.m_hWnd && msg && msg->hwnd == m_hWnd && msg->message >= WM_MOUSEMOVE &&
+      msg->message <= WM_MBUTTONUP && msg->message != WM_LBUTTONDBLCLK && msg->message != WM_RBUTTONDBLCLK)
+    m_toolTip.RelayEvent(msg);
+  return CFmtScrollView::PreTranslateMessage(msg);
+}
+
+BOOL CQuorvexGenericView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+  if (header->code != TTN_NEEDTEXT || !m_toolTip.m_hWnd || header->hwndFrom != m_toolTip.m_hWnd)
+    return CFmtScrollView::OnNotify(wParam, lParam, result);
+  auto* request = reinterpret_cast<TOOLTIPTEXT*>(lParam);
+  POINT pointer{};
+  ::GetCursorPos(&pointer);
+  ScreenToClient(&pointer);
+  RECT client{};
+  GetClientRect(&client);
+  const bool inside = pointer.x >= client.left && pointer.x < client.right && pointer.y >= client.top &&
+                      pointer.y < client.bottom;
+  if (!inside || m_toolTipText.IsEmpty()) {
+    *result = 0;
+    return TRUE;
+  }
+  // The notification's buffer holds 80 characters with the terminator.
+  const size_t length = std::min<size_t>(size_t(m_toolTipText.GetLength()), kToolTipTextMax);
+  std::memcpy(request->szText, m_toolTipText.c_str(), length);
+  request->szText[length] = '\0';
+  request->lpszText = request->szText;
+  *result = 1;
+  return TRUE;
+}
+
+int CQuorvexGenericView::UpdateHoverFeedback(CHitTestInfo& info) {
+  CString status = "Ready";
+  if (TFmtNode* node = info.GetStatusNode()) {
+    status.Empty();
+    node->GetStatusText(status);
+  }
+  SetStatusText(status);
+  if (TFmtNode* node = info.GetTooltipNode()) {
+    m_toolTipText.Empty();
+    node->GetTooltip(m_toolTipText);
+    m_toolTip.AddTool(this, LPSTR_TEXTCALLBACK);
+    m_toolTip.Activate(TRUE);
+  } else {
+    m_toolTip.Activate(FALSE);
+    m_toolTip.DelTool(this);
+  }
+  // Only a link or a note sets the cursor: over a node with a tooltip
+  // alone the caller sets the arrow, so that a hand left over from a link
+  // does not stay.
+  if (!info.GetLink() && !info.GetNote()) return 0;
+  ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
+  return 1;
+}
+
+void CQuorvexGenericView::RecomposeAndRedraw() {
+  if (IDocumentTree* tree = GetDocumentTree()) {
+    tree->SetRecomposeMode(3);
+    tree->ClearSelection();
+  }
+  if (CNodePath* caret = GetCaretPath()) caret->TruncateTo(nullptr);
+  if (!m_hWnd) return;
+  {
+    KeepFormatContextDC kept(GetFormatContext());
+    CClientDC dc(this);
+    OnPrepareDC(&dc);
+    UpdateScrollSizes(&dc);
+  }
+  Invalidate(TRUE);
+  UpdateWindow();
+  RefreshHoverFeedback();
+}
+
+BOOL CQuorvexGenericView::OnPreparePrinting(CPrintInfo* info) { return DoPreparePrinting(info); }
+
+void CQuorvexGenericView::OnBeginPrinting(CDC* dc, CPrintInfo* info) {
+  IDocumentTree* tree = GetDocumentTree();
+  if (tree) {
+    tree->SetPrintLayout(true);
+    tree->SetRecomposeMode(3);
+  }
+  InvalidateDerivedSizes();
+  OnPrepareDC(dc, info);
+  UpdateScrollSizes(dc);
+  // A document that does not paginate prints as one page.
+  if (tree && info) info->SetMaxPage(UINT(std::clamp(tree->GetPageCount(), 1, 0xFFFE)));
+}
+
+void CQuorvexGenericView::OnEndPrinting(CDC*, CPrintInfo*) {
+  IDocumentTree* tree = GetDocumentTree();
+  if (tree) tree->SetRecomposeMode(3);
+  InvalidateDerivedSizes();
+  if (tree) tree->SetPrintLayout(false);
+  // The printer's context goes with the job.
+  if (TFmtContext_Win* context = GetFormatContext()) context->SetDC(nullptr);
+  UpdateScrollSizes(nullptr);
 }

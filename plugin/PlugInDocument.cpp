@@ -99,6 +99,12 @@ CQuorvexPlugInDocument::~CQuorvexPlugInDocument() {
   tree_.reset();
 }
 
+void CQuorvexPlugInDocument::DestroyWhenIdle() {
+  destroyWhenIdle_ = true;
+  instance_ = nullptr;
+  GetPlugInApp().RemoveInstance(this);
+}
+
 void CQuorvexPlugInDocument::SetInlineTeX(const char* text) { inlineTeX_ = Trim(text); }
 
 void CQuorvexPlugInDocument::SetInlineMathML(const char* text) { inlineMathML_ = Trim(text); }

@@ -57,6 +57,17 @@ class CQuorvexPlugInDocument : public CDocument {
   void SetBookmarkLabel(const char* label) { bookmarkLabel_ = label ? label : ""; }
   const CString& GetBookmarkLabel() const { return bookmarkLabel_; }
 
+  // Printing runs a modal print dialog, during which the browser may
+  // destroy the instance: the destroy then waits until printing ends.
+  void BeginPrinting() { ++printing_; }
+  // True when the document must be deleted now that printing ended.
+  bool EndPrinting() { return --printing_ == 0 && destroyWhenIdle_; }
+  bool IsPrinting() const { return printing_ > 0; }
+  // The browser destroyed the instance while it prints: the document
+  // forgets the instance (no further browser calls) and leaves the
+  // application's list; the print command deletes it.
+  void DestroyWhenIdle();
+
   IDocumentTree* GetTree() const { return tree_.get(); }
   TFmtContext_Win* GetFormatContext() const { return context_.get(); }
   CQuorvexPlugInView* GetView() const { return view_; }
@@ -113,6 +124,8 @@ class CQuorvexPlugInDocument : public CDocument {
   int loaded_ = 0;
   int loading_ = 0;
   int delivering_ = 0;
+  int printing_ = 0;
+  bool destroyWhenIdle_ = false;
   std::vector<Pending> pending_;
   CString fileName_;
   CString inlineMathML_;

@@ -2,6 +2,8 @@
 // the plug-in functions filled into the browser's plug-in table, and the
 // wrappers through which the rest of the plug-in calls the browser. No C++
 // exception leaves an entry point.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -24,10 +26,26 @@ CQuorvexPlugInDocument* DocumentOf(NPP instance) {
 }
 
 void ShowSubclassFailure() {
-  CString text;
+  CString text, address;
   if (!text.LoadString(32785))
     text = "quorvex internal error: could not subclass window from browser. \nPlease report this error to ";
-  AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+  address.LoadString(32792);
+  AfxMessageBox(text + address, MB_OK | MB_ICONSTOP);
+}
+
+// An embedded instance prints as its rectangle on the browser's page: the
+// outline in a solid black pen one unit wide, filled with the context's
+// current brush.
+void OutlineEmbedded(const NPEmbedPrint& record) {
+  auto dc = static_cast<HDC>(record.platformPrint);
+  if (!dc) return;
+  const NPWindow& w = record.window;
+  auto clamp = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+  HGDIOBJ old = SelectObject(dc, pen);
+  Rectangle(dc, w.x, w.y, clamp(int64_t(w.x) + w.width), clamp(int64_t(w.y) + w.height));
+  if (old) SelectObject(dc, old);
+  DeleteObject(pen);
 }
 
 extern "C" {
@@ -77,7 +95,12 @@ NPError NPP_New(NPMIMEType type, NPP instance, uint16_t mode, int16_t argc, char
 NPError NPP_Destroy(NPP instance, NPSavedData**) {
   if (!instance) return NPERR_NO_ERROR;
   try {
-    delete DocumentOf(instance);
+    CQuorvexPlugInDocument* document = DocumentOf(instance);
+    // A document printing (its print dialog waits) goes when printing ends.
+    if (document && document->IsPrinting())
+      document->DestroyWhenIdle();
+    else
+      delete document;
   } catch (...) {
   }
   instance->pdata = nullptr;
@@ -163,17 +186,26 @@ int32_t NPP_WriteReady(NPP, NPStream*) { return 0x0FFFFFFF; }
 int32_t NPP_Write(NPP, NPStream*, int32_t, int32_t len, void*) { return len; }
 
 void NPP_Print(NPP instance, NPPrint* print) {
-  if (!instance || !print) return;
-  // Printing comes with the printing Parts; a full page is left to the
-  // browser, an embedded instance's rectangle is outlined.
-  if (print->mode == NP_EMBED && print->print.embedPrint.platformPrint) {
-    auto dc = static_cast<HDC>(print->print.embedPrint.platformPrint);
-    const NPWindow& w = print->print.embedPrint.window;
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
-    HGDIOBJ old = SelectObject(dc, pen);
-    Rectangle(dc, w.x, w.y, w.x + int(w.width), w.y + int(w.height));
-    SelectObject(dc, old);
-    DeleteObject(pen);
+  if (!instance) return;
+  try {
+    CQuorvexPlugInDocument* document = DocumentOf(instance);
+    // Before the first window there is no view, and nothing is printed.
+    CQuorvexPlugInView* view = document ? document->GetView() : nullptr;
+    if (!print) {
+      if (view) view->PrintCommand();
+      return;
+    }
+    if (print->mode == NP_FULL) {
+      // The browser learns that the plug-in printed the page only when it
+      // could; a browser that asks for one copy without a dialog gets the
+      // default printer.
+      if (!view) return;
+      print->print.fullPrint.pluginPrinted = TRUE;
+      view->PrintCommand(print->print.fullPrint.printOne ? TRUE : FALSE);
+      return;
+    }
+    if (print->mode == NP_EMBED) OutlineEmbedded(print->print.embedPrint);
+  } catch (...) {
   }
 }
 

@@ -1,6 +1,7 @@
 #include "plugin/PlugInView.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "format/ContextMenuInfo.h"
 #include "format/Selection.h"
@@ -9,12 +10,23 @@
 #include "format/TFontPreferences.h"
 #include "platform/CMenu.h"
 #include "plugin/NpBrowser.h"
+#include "plugin/PlugInApp.h"
 #include "plugin/PlugInDocument.h"
 
 namespace {
 
 // The Edit popup of the document's menu, where Copy is.
 constexpr int kEditPopupPosition = 4;
+
+void ShowPrintFailure() {
+  CString text, address;
+  if (!text.LoadString(32791))
+    text =
+        "A problem was encountered when trying to print your document. You might try using another printer or "
+        "upgrading your Windows printer driver. If this fails, send email to ";
+  address.LoadString(32792);
+  AfxMessageBox(text + address, MB_OK | MB_ICONEXCLAMATION);
+}
 
 }  // namespace
 
@@ -43,7 +55,11 @@ int CQuorvexPlugInView::SubclassBrowserWindow(HWND window) {
   if (!SubclassWindow(window)) return 0;
   // The view sets the cursor itself.
   SetClassLongPtr(window, GCL_HCURSOR, 0);
-  return 1;
+  // A tooltip made for an earlier window of another top-level window goes:
+  // the new one belongs to this window's.
+  if (m_toolTip.m_hWnd && ::GetWindow(m_toolTip.m_hWnd, GW_OWNER) != ::GetAncestor(window, GA_ROOT))
+    m_toolTip.DestroyWindow();
+  return CreateToolTip() ? 1 : 0;
 }
 
 void CQuorvexPlugInView::PostNcDestroy() {
@@ -56,8 +72,18 @@ void CQuorvexPlugInView::SetStatusText(const char* text) {
 }
 
 void CQuorvexPlugInView::UpdateScrollSizes(CDC* dc) {
-  if (m_bInsideUpdate || !m_hWnd || !document_) return;
-  KeepFormatContextDC kept(GetFormatContext());
+  if (!document_) return;
+  IDocumentTree* tree = document_->GetTree();
+  TFmtContext_Win* context = document_->GetFormatContext();
+  if (dc && dc->IsPrinting()) {
+    if (tree && context) {
+      BusyCursor busy;
+      tree->Layout(*context);
+    }
+    return;
+  }
+  if (m_bInsideUpdate || !m_hWnd) return;
+  KeepFormatContextDC kept(context);
   CClientDC own(this);
   if (!dc) {
     OnPrepareDC(&own);
@@ -68,9 +94,9 @@ void CQuorvexPlugInView::UpdateScrollSizes(CDC* dc) {
   const int usableW = client.cx - bars.cx, usableH = client.cy - 2 * bars.cy;
   const int margin = GetFontPreferences() ? GetFontPreferences()->GetPageMargin() : 18;
   TFmtExtent extent;
-  if (document_->GetTree() && document_->GetFormatContext()) {
+  if (tree && context) {
     BusyCursor busy;
-    extent = document_->GetTree()->Layout(*document_->GetFormatContext());
+    extent = tree->Layout(*context);
   }
   POINT total[2] = {{0, 0}, {2 * margin + extent.width, 2 * margin + extent.height + extent.depth}};
   dc->LPtoDP(total, 2);
@@ -99,6 +125,52 @@ void CQuorvexPlugInView::OnDraw(CDC* dc) {
   TFmtContext_Win* context = document_->GetFormatContext();
   context->SetDC(dc);
   document_->GetTree()->Draw(*context);
+}
+
+BOOL CQuorvexPlugInView::OnCommand(WPARAM wParam, LPARAM lParam) {
+  switch (LOWORD(wParam)) {
+    case ID_PLUGIN_PRINT:
+    case ID_FILE_PRINT:
+      PrintCommand(FALSE);
+      return TRUE;
+    case ID_FILE_PRINT_DIRECT:
+      PrintCommand(TRUE);
+      return TRUE;
+  }
+  return CQuorvexGenericView::OnCommand(wParam, lParam);
+}
+
+void CQuorvexPlugInView::PrintCommand(BOOL direct) {
+  CQuorvexPlugInDocument* document = document_;
+  if (!document) return;
+  CDocument* savedDocument = m_pDocument;
+  m_pDocument = document;
+  CQuorvexPlugInApp& app = GetPlugInApp();
+  const bool becameMain = app.m_pMainWnd == nullptr;
+  if (becameMain) app.m_pMainWnd = this;
+  // The browser may destroy the instance while the print dialog waits: the
+  // document (and this view with it) is then deleted when printing ends.
+  document->BeginPrinting();
+  bool failed = false;
+  try {
+    // What prints is what the window shows: a document not read yet (no
+    // paint came) is read first.
+    if (!document->IsLoaded()) document->LoadDocument();
+    OnFilePrint(direct);
+  } catch (CException* e) {
+    e->Delete();
+    failed = true;
+  } catch (...) {
+    failed = true;
+  }
+  if (becameMain && app.m_pMainWnd == this) app.m_pMainWnd = nullptr;
+  m_pDocument = savedDocument;
+  if (document->EndPrinting()) {
+    delete document;
+    return;
+  }
+  if (failed) ShowPrintFailure();
+  if (m_hWnd) Invalidate(TRUE);
 }
 
 int CQuorvexPlugInView::TrackContextMenu(CContextMenuInfo* menu) {

@@ -1,7 +1,9 @@
 // The view of a plug-in document. It takes over the window the browser
 // gives the instance (subclassing it), reads the document at the first
 // paint, lays it out and draws it, sends status texts to the browser's
-// status line, and greys the document menu's commands that cannot run.
+// status line, greys the document menu's commands that cannot run, and
+// prints the document (the print command, also for the browser's
+// NPP_Print).
 // Four event switches decide whether its own handling of focus, key,
 // mouse-button and mouse-move events runs; Java listeners hear of the
 // events either way.
@@ -11,6 +13,8 @@
 
 class CQuorvexPlugInDocument;
 
+// The print command and its two platform twins.
+constexpr UINT ID_PLUGIN_PRINT = 32790;
 // The topic commands of the document's context menu.
 constexpr UINT ID_TOPIC_ABOVE = 32775;
 constexpr UINT ID_TOPIC_NEXT = 32777;
@@ -49,14 +53,23 @@ class CQuorvexPlugInView : public CQuorvexGenericView {
     if (which < kEventSwitchCount) switches_[which] = on ? 1 : 0;
   }
 
-  // Takes over the browser's window; 1 on success.
+  // Takes over the browser's window and makes the tooltip; 1 on success
+  // (0 when the window could not be taken or the tooltip not made).
   int SubclassBrowserWindow(HWND window);
 
   // The browser's status line (through the instance), when there is one.
   void SetStatusText(const char* text) override;
   // Lays the document out (when it asks for it) and sets the scroll sizes;
-  // a null context means a window context prepared for the purpose.
-  void UpdateScrollSizes(CDC* dc);
+  // a null context means a window context prepared for the purpose. A
+  // printer's context lays the document out for the page and leaves the
+  // window's scroll bars alone.
+  void UpdateScrollSizes(CDC* dc) override;
+
+  // The print command: the platform's print command with the bound document
+  // as the view's document and the view as the main window while it runs;
+  // a failure is told in a message box. Direct printing uses the default
+  // printer without asking when there is one.
+  void PrintCommand(BOOL direct = FALSE);
 
   // The document's menu (menu 119): the topic commands are greyed when the
   // document names no such topic, Copy when the selection is empty; 0. A
@@ -67,6 +80,7 @@ class CQuorvexPlugInView : public CQuorvexGenericView {
 
  protected:
   void OnPaint() override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   void OnLButtonDown(UINT flags, POINT point) override;
   void OnLButtonUp(UINT flags, POINT point) override;
   void OnLButtonDblClk(UINT flags, POINT point) override;

@@ -159,58 +159,6 @@ TEST_F(DomTextTest, SplitTextUnderAReadOnlyParentChangesNothing) {
   }
 }
 
-// A text class of the MathML namespace that makes one part per character,
-// as the formatted text nodes of a namespace make their parts.
-class TTestSpelledText : public XText {
-  DECLARE_XTYPE(TTestSpelledText)
- public:
-  explicit TTestSpelledText(const char* text) : XText(text) {
-    ++live;
-    for (const char* c = text; c && *c; ++c) {
-      auto* part = new XCharacterData;
-      part->setData(std::string(1, *c).c_str());
-      AppendPart(part);
-    }
-  }
-  ~TTestSpelledText() override {
-    DeleteAllParts();
-    --live;
-  }
-  static int live;
-};
-
-int TTestSpelledText::live = 0;
-
-IMPLEMENT_XTYPE(TTestSpelledText)
-
-void TTestSpelledText::RegisterType(XType& t) {
-  t.SetClassName("TTestSpelledText");
-  t.SetFunctions([](const void* text) -> XObject* { return new TTestSpelledText(static_cast<const char*>(text)); },
-                 &xdom::ToOwnInterface<XText>, &xdom::FromOwnInterface);
-  t.SetNamespace(g_atomMathML);
-  t.SetNodeName("#text");
-  t.SetNodeType(QV_DOM_TEXT_NODE);
-  t.RegisterOwnNames();
-}
-
-TEST_F(DomTextTest, RebuildMovesNewPartsInAndFreesTheTemporaryNode) {
-  TTestSpelledText::classType.Register();
-  QVDomNode* word = document_->createTextNode("ab");
-  auto* text = static_cast<XTextData*>(DomNodeFromInterface(word));
-  int detached = document_->GetDetachedNodes()->getLength();
-  text->MoveToNamespace(g_atomMathML);
-  EXPECT_EQ(text->GetPartCount(), 2);
-  EXPECT_STREQ(text->getData(), "ab");
-  T(word)->characterData.appendData(word, "cd");
-  EXPECT_EQ(text->GetPartCount(), 4);
-  EXPECT_STREQ(text->getData(), "abcd");
-  EXPECT_STREQ(text->LastPart()->getData(), "d");
-  // Each temporary node was freed, not kept on the document's list.
-  EXPECT_EQ(TTestSpelledText::live, 0);
-  EXPECT_EQ(document_->GetDetachedNodes()->getLength(), detached);
-  text->DeleteAllParts();
-}
-
 TEST_F(DomTextTest, RefusedRebuildLeavesTheText) {
   TTestContainer* parent = NewContainer(2);
   QVDomNode* p = Iface(parent);

@@ -5,9 +5,11 @@
 # at the new size, and the close request ends qvview with status 0. Every
 # wait is for a real condition (the display ready, the window mapped, the
 # pixels drawn), never a fixed time.
-#   x11_session.sh QVVIEW X11_PROBE DOCUMENT
+# The platform's own display tests (tooltips as X pop-ups, the bell) run
+# on the same display.
+#   x11_session.sh QVVIEW X11_PROBE DOCUMENT [PLATFORM_TESTS]
 set -euo pipefail
-qvview=$1 probe=$2 document=$3
+qvview=$1 probe=$2 document=$3 platform_tests=${4:-}
 work=$(mktemp -d)
 xvfb=
 viewer=
@@ -48,5 +50,8 @@ viewer=
 if [ "$status" -ne 0 ]; then
   echo "qvview ended with status $status after the close request" >&2
   exit 1
+fi
+if [ -n "$platform_tests" ]; then
+  QV_REQUIRE_DISPLAY=1 "$platform_tests" --gtest_filter='ToolTipDisplay*' --gtest_brief=1
 fi
 echo "1 passed, 0 failed"

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -405,6 +408,46 @@ TEST(GdiDrawing, FillRectAndFillSolidRect) {
   EXPECT_EQ(dc.GetBkColor(), kBlue);
 }
 
+// Coordinates at the ends of 32 bits, under mappings that scale them up,
+// end at GDI's coordinate space (2^27) instead of overflowing; what lies
+// in the picture is still drawn.
+TEST(GdiDrawing, CoordinatesAtTheEndsOfTheirRangeEndAtTheCoordinateSpace) {
+  ImageDC dc;
+  CBrush red(kRed);
+  const int big = 2147483647, small = -2147483647 - 1;
+  RECT huge{small, small, big, big};
+  dc.FillRect(&huge, &red);
+  EXPECT_EQ(dc.At(50, 50), kRed);
+  EXPECT_TRUE(dc.Rectangle(big - 5, -10, big, big));
+  dc.MoveTo(small, small);
+  EXPECT_TRUE(dc.LineTo(big, big));
+  // Mapped under extents and origins at their ends, every point lands in
+  // GDI's coordinate space.
+  struct Mapping {
+    POINT windowOrg, viewportOrg;
+    SIZE windowExt, viewportExt;
+  } mappings[] = {
+      {{small, big}, {big, small}, {1, 1}, {big, small}},
+      {{0, 0}, {0, 0}, {1, -1}, {big, big}},
+      {{big, big}, {small, small}, {big, big}, {1, 1}},
+  };
+  for (const Mapping& m : mappings) {
+    dc.SetMapMode(MM_ANISOTROPIC);
+    dc.SetWindowExt(m.windowExt);
+    dc.SetViewportExt(m.viewportExt);
+    dc.SetWindowOrg(m.windowOrg);
+    dc.SetViewportOrg(m.viewportOrg);
+    POINT p[4] = {{big, small}, {small, big}, {0, 0}, {big, big}};
+    dc.LPtoDP(p, 4);
+    for (const POINT& q : p) {
+      EXPECT_LE(std::abs(q.x), 1 << 27);
+      EXPECT_LE(std::abs(q.y), 1 << 27);
+    }
+    dc.DPtoLP(p, 4);
+    EXPECT_TRUE(dc.Rectangle(small, small, big, big));
+  }
+}
+
 // Inverting with the halftone brush twice restores every byte.
 TEST(GdiDrawing, PatInvertTwiceIsIdentity) {
   ImageDC dc;
@@ -515,6 +558,37 @@ TEST(GdiOutput, PrinterWritesOnePagePdfAndPostScript) {
       EXPECT_NE(text.find("%%Pages: 1"), std::string::npos);
     }
   }
+  qvtest::RemoveTree(dir);
+}
+
+// A printer made for a file prints there when the document names none; an
+// aborted document leaves no file.
+TEST(GdiOutput, PrinterOutputFileAndAbortedDocuments) {
+  std::string dir = qvtest::MakeTempDir("qvgdi-");
+  const std::string path = dir + "/port.ps";
+  CDC dc;
+  ASSERT_TRUE(dc.CreateDC("WINSPOOL", "PostScript", path.c_str(), nullptr));
+  DOCINFOA info{int(sizeof info), "test", nullptr, nullptr, 0};
+  ASSERT_GT(dc.StartDoc(&info), 0);
+  ASSERT_GT(dc.StartPage(), 0);
+  dc.Rectangle(0, 0, 100, 100);
+  ASSERT_GT(dc.EndDoc(), 0);
+  EXPECT_NE(ReadFile(path).find("%%Pages: 1"), std::string::npos);
+  ASSERT_GT(dc.StartDoc(&info), 0);
+  ASSERT_GT(dc.StartPage(), 0);
+  EXPECT_GT(dc.AbortDoc(), 0);
+  EXPECT_FALSE(std::ifstream(path).good());
+  EXPECT_EQ(dc.AbortDoc(), SP_ERROR);  // no document to abort
+  EXPECT_EQ(dc.StartPage(), SP_ERROR);
+  // Only a plain file is removed: an output named through a link keeps the link.
+  const std::string target = dir + "/target.ps", link = dir + "/link.ps";
+  std::ofstream(target) << "x";
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  info.lpszOutput = link.c_str();
+  ASSERT_GT(dc.StartDoc(&info), 0);
+  EXPECT_GT(dc.AbortDoc(), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  dc.DeleteDC();
   qvtest::RemoveTree(dir);
 }
 

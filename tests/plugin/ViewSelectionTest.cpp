@@ -7,31 +7,12 @@
 #include <random>
 #include <string>
 
-#include "core/XDomTables.h"
-#include "core/XType.h"
 #include "format/ContextMenuInfo.h"
 #include "format/NodePath.h"
 #include "platform/DialogDriver.h"
 #include "tests/plugin/ViewTestSupport.h"
 
 namespace qvtest {
-
-// A link for the view: an element registered under the link's class name.
-class TTestLinkNode : public TFmtElementNode {
-  DECLARE_XTYPE(TTestLinkNode)
- public:
-  TTestLinkNode() : TFmtElementNode("link") {}
-};
-
-IMPLEMENT_XTYPE(TTestLinkNode)
-
-void TTestLinkNode::RegisterType(XType& t) {
-  t.SetClassName("TFmtLinkNode");
-  t.SetFunctions(&XType::CreateObject<TTestLinkNode>, &xdom::ToOwnInterface<TFmtNode>, &xdom::FromOwnInterface);
-  t.SetNamespace(g_atomTex);
-  t.AddBaseType(&TFmtElementNode::classType);
-  t.RegisterOwnNames();
-}
 
 namespace {
 

@@ -79,6 +79,24 @@ class TTestDocumentNode : public TFmtElementNode, public TestDocument {
   CString version;
 };
 
+// Stands in for the link class: an element registered under the link's
+// class name, with a status text when one is given. One class for every
+// test, so that the name always finds it. Call classType.Register() before
+// use.
+class TTestLinkNode : public TFmtElementNode {
+  DECLARE_XTYPE(TTestLinkNode)
+ public:
+  explicit TTestLinkNode(const char* status = "") : TFmtElementNode("link"), status_(status ? status : "") {}
+  BOOL HasStatusText() override { return !status_.empty(); }
+  BOOL GetStatusText(CString& text) override {
+    text = status_.c_str();
+    return TRUE;
+  }
+
+ private:
+  std::string status_;
+};
+
 class FmtDocumentFixture : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -68,6 +68,9 @@ class TTestDocumentTree : public IDocumentTree {
   TFmtNode* FindTopNodeAt(POINT point) override;
   CString GetTopicUrl(Topic topic) override { return CString(topics_[int(topic)].c_str()); }
   bool GetBodyItems(TFmtNode** first, TFmtNode** last) override;
+  // It prints as one page of what it draws.
+  void SetPrintLayout(bool) override {}
+  int GetPageCount() override { return 0; }
 
  private:
   void ClearBody();

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/ResetRegistry.h"
 #include "plugin/AppStartUp.h"
@@ -18,6 +20,18 @@ std::string MakeTempDir(const char* prefix) {
 void RemoveTree(const std::string& path) {
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int PostScriptPageCount(const std::string& path) {
+  const std::string text = ReadWholeFile(path);
+  int pages = 0;
+  for (size_t at = text.find("\n%%Page:"); at != std::string::npos; at = text.find("\n%%Page:", at + 1)) ++pages;
+  return pages;
 }
 
 void GlobalEnvironment::SetUp() {

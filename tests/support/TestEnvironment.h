@@ -53,5 +53,9 @@ class AssertCounter {
 // Makes a fresh empty directory under the system's temporary folder.
 std::string MakeTempDir(const char* prefix);
 void RemoveTree(const std::string& path);
+// A file's bytes (empty when it cannot be read).
+std::string ReadWholeFile(const std::string& path);
+// The pages of a PostScript file (its "%%Page:" comments).
+int PostScriptPageCount(const std::string& path);
 
 }  // namespace qvtest

@@ -1,0 +1,70 @@
+// The MathML reader: a SAX handler of the XML parser that builds a tree of
+// MathML nodes. Elements are made by the owner document's factory in the
+// MathML namespace; text inside token elements becomes character data
+// (white space at both ends removed, entity references kept as written);
+// stray text and elements of no MathML class become error elements; the
+// finished tree is normalised once. Nothing read is dropped but by the
+// element classes' repairs.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "core/XmlSax.h"
+
+class TMmlNode;
+class TMmlElementNode;
+class TXmlInputSource;
+class XDocument;
+
+class MathMLBuilder : public THandlerBase {
+ public:
+  // The elements are made in the document's MathML namespace; the root
+  // becomes a detached node of the document (when there is one).
+  explicit MathMLBuilder(XDocument* document);
+  // Deletes a root not taken and whatever is still on the stack.
+  ~MathMLBuilder() override;
+  MathMLBuilder(const MathMLBuilder&) = delete;
+  MathMLBuilder& operator=(const MathMLBuilder&) = delete;
+
+  void startDocument() override;
+  void endDocument() override;
+  void startElement(const char* name, AttributeList* atts) override;
+  void endElement(const char* name) override;
+  void characters(const char* ch, int start, int length) override;
+
+  // The finished root; the caller owns it (it is on the document's list of
+  // detached nodes, when there is a document, until the caller takes it).
+  TMmlNode* TakeRoot();
+
+ private:
+  // The element whose content is being read: the node pushed just before
+  // the last marker; null at the document level.
+  TMmlElementNode* OpenElement() const;
+  // A new element of the name in the MathML namespace, or null.
+  TMmlElementNode* CreateElement(const char* name);
+  // Deletes the items of the last level and its marker.
+  void PopLevel();
+
+  XDocument* m_document;
+  TMmlNode* m_root = nullptr;
+  // Each open element is followed by a marker (null); the nodes completed
+  // inside it follow the marker. A marker opens the document too. The
+  // stack owns its nodes.
+  std::vector<TMmlNode*> m_stack;
+  // The index of each marker on the stack.
+  std::vector<size_t> m_markers;
+  const char* m_savedNamespace = nullptr;
+};
+
+// Parses the input with a MathMLBuilder: the parse-error mode is 2
+// (collect) for the parse, the collected errors are shown in one list at
+// its end, and the user's mode is restored. Returns the root (never null),
+// a detached node of the document when there is one.
+TMmlNode* ParseMathMLStream(XDocument* document, std::unique_ptr<TXmlInputSource> input);
+// The same over a text, under the source name "Inline MathML".
+TMmlNode* ParseInlineMathML(XDocument* document, const char* text);
+// The same over a file (callers resolve the path); null when it cannot be
+// opened.
+TMmlNode* ReadMathMLFile(XDocument* document, const char* path);

@@ -1,0 +1,165 @@
+#include "mathml/TMmlNode.h"
+
+#include <vector>
+
+#include "core/XDocument.h"
+#include "core/XDomTables.h"
+#include "core/XText.h"
+#include "core/XType.h"
+#include "format/TFmtNode.h"
+#include "mathml/MathMLAttributes.h"
+#include "mathml/MathMLNames.h"
+#include "mathml/TMmlElementNode.h"
+
+IMPLEMENT_XTYPE(TMmlNode)
+
+namespace {
+
+// A node of this class never reaches other programs; the Node entries let
+// its implementation object forward like any other.
+constexpr QVDomNodeTable kNodeTable = xdom::NodeEntries();
+
+TIslandRefreshRoutine g_islandRefresh = nullptr;
+
+}  // namespace
+
+void TMmlNode::RegisterType(XType& t) {
+  t.Describe({"TMmlNode", "#node", 0, &g_atomMathML, &XObject::classType, &XType::CreateObject<TMmlNode>,
+              &xdom::ToOwnInterface<TMmlNode>, &xdom::FromOwnInterface});
+}
+
+TMmlNode::TMmlNode() : TMmlNode(new XNode) {}
+
+TMmlNode::TMmlNode(XNode* implementation) : m_interface(&kNodeTable, this) {
+  InitMathMLNames();
+  InitMathMLAttributeTable();
+  SetImplementation(implementation);
+}
+
+TMmlNode::TMmlNode(const TMmlNode& source) : XDomNode(source), m_interface(source.m_interface.table, this) {
+  if (!CastToType(&XNode::classType, GetImplementation())) SetImplementation(new XNode);
+}
+
+TMmlNode::~TMmlNode() = default;
+
+XObject* TMmlNode::Clone() const { return new TMmlNode(*this); }
+
+TMmlNode* TMmlNode::Duplicate() { return static_cast<TMmlNode*>(Clone()); }
+
+void TMmlNode::LeaveDetachedList() {
+  XNode* impl = AsXNode(static_cast<XDomNode*>(GetImplementation()));
+  XDocument* document = impl ? impl->GetOwnerDocumentField() : nullptr;
+  if (!document) return;
+  impl->SetOwnerDocumentField(nullptr);
+  document->GetDetachedNodes()->Remove(GetInterface());
+}
+
+// ----- The DOM hooks, served by the implementation object -----
+
+const char* TMmlNode::NodeNameImpl() { return Impl()->NodeNameImpl(); }
+const char* TMmlNode::NodeValueImpl() { return Impl()->NodeValueImpl(); }
+void TMmlNode::SetNodeValueImpl(const char* value) { Impl()->SetNodeValueImpl(value); }
+int TMmlNode::NodeTypeImpl() { return Impl()->NodeTypeImpl(); }
+XDomNode* TMmlNode::ParentNodeImpl() { return Impl()->ParentNodeImpl(); }
+
+XNodeList* TMmlNode::ChildNodesImpl() {
+  if (Impl()->EnsureChildList()) FillChildList();
+  return Impl()->ChildNodesImpl();
+}
+
+XDomNode* TMmlNode::FirstChildImpl() { return Impl()->FirstChildImpl(); }
+XDomNode* TMmlNode::LastChildImpl() { return Impl()->LastChildImpl(); }
+XDomNode* TMmlNode::PreviousSiblingImpl() { return Impl()->PreviousSiblingImpl(); }
+XDomNode* TMmlNode::NextSiblingImpl() { return Impl()->NextSiblingImpl(); }
+XNamedNodeMap* TMmlNode::AttributesImpl() { return Impl()->AttributesImpl(); }
+XDocument* TMmlNode::OwnerDocumentImpl() { return Impl()->OwnerDocumentImpl(); }
+
+XDomNode* TMmlNode::InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) {
+  return Impl()->InsertBeforeImpl(newChild, refChild);
+}
+XDomNode* TMmlNode::ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) {
+  return Impl()->ReplaceChildImpl(newChild, oldChild);
+}
+XDomNode* TMmlNode::RemoveChildImpl(XDomNode* oldChild) { return Impl()->RemoveChildImpl(oldChild); }
+XDomNode* TMmlNode::AppendChildImpl(XDomNode* newChild) { return Impl()->AppendChildImpl(newChild); }
+BOOL TMmlNode::HasChildNodesImpl() { return Impl()->HasChildNodesImpl(); }
+XDomNode* TMmlNode::CloneNodeImpl(BOOL deep) { return Impl()->CloneNodeImpl(deep); }
+const char* TMmlNode::GetNamespaceName() { return Impl()->GetNamespaceName(); }
+void TMmlNode::SetNodeName(const char* name) { Impl()->SetNodeName(name); }
+BOOL TMmlNode::HasNodeName(const char* name) { return Impl()->HasNodeName(name); }
+void TMmlNode::SetParent(XDomNode* parent) { Impl()->SetParent(parent); }
+void TMmlNode::AdoptChild(XDomNode* child) { Impl()->AdoptChild(child); }
+void TMmlNode::DetachChild(XDomNode* child) { Impl()->DetachChild(child); }
+void TMmlNode::DeleteChild(XDomNode* child) { Impl()->DeleteChild(child); }
+BOOL TMmlNode::EnsureChildList() { return Impl()->EnsureChildList(); }
+
+void TMmlNode::RefreshChildList() {
+  Impl()->EnsureChildList();
+  Impl()->RefreshChildList();
+  FillChildList();
+}
+
+void TMmlNode::FillChildList() { Impl()->FillChildList(); }
+void TMmlNode::AddToChildList(QVDomNode* child) { Impl()->AddToChildList(child); }
+BOOL TMmlNode::IsEmpty() { return Impl()->IsEmpty(); }
+
+// ----- Tree -----
+
+TMmlElementNode* TMmlNode::GetMathMLParent() {
+  return CheckedCast<TMmlElementNode>(AsMathMLNode(GetOuterOf(ParentNodeImpl())));
+}
+
+TFmtNode* TMmlNode::FindEnclosingFmtNode() {
+  XDomNode* parent = ParentNodeImpl();
+  while (parent) {
+    XObject* outer = GetOuterOf(parent);
+    if (!AsMathMLNode(outer)) return ToFmtNode(outer);
+    parent = parent->ParentNodeImpl();
+  }
+  return nullptr;
+}
+
+int TMmlNode::GetDepth() {
+  int depth = 0;
+  for (XDomNode* parent = ParentNodeImpl(); parent; parent = parent->ParentNodeImpl()) ++depth;
+  return depth;
+}
+
+namespace {
+
+std::vector<TMmlNode*> g_pendingDeletions;
+bool g_deletingNodes = false;
+
+}  // namespace
+
+void TMmlNode::DeleteNode(TMmlNode* node) {
+  if (!node) return;
+  g_pendingDeletions.push_back(node);
+  if (g_deletingNodes) return;
+  g_deletingNodes = true;
+  while (!g_pendingDeletions.empty()) {
+    TMmlNode* next = g_pendingDeletions.back();
+    g_pendingDeletions.pop_back();
+    delete next;
+  }
+  g_deletingNodes = false;
+}
+
+TMmlNode* AsMathMLNode(XObject* object) {
+  while (XText* text = CheckedCast<XText>(object)) {
+    if (GetOuterOf(text) != text || text->GetPartCount() != 1) break;
+    XObject* part = GetOuterOf(text->FirstPart());
+    if (part == object) break;
+    object = part;
+  }
+  return CheckedCast<TMmlNode>(object);
+}
+
+TMmlNode* MathMLNodeOfInterface(QVDomNode* node) { return AsMathMLNode(GetOuterOf(DomNodeFromInterface(node))); }
+
+void SetIslandRefreshRoutine(TIslandRefreshRoutine routine) { g_islandRefresh = routine; }
+
+void RefreshEnclosingIsland(TMmlNode* node) {
+  if (!node || !g_islandRefresh) return;
+  if (TFmtNode* island = node->FindEnclosingFmtNode()) g_islandRefresh(island);
+}

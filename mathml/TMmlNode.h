@@ -1,0 +1,113 @@
+// The MathML node classes are DOM nodes themselves. A MathML node keeps its
+// DOM state in a separate implementation object of the DOM layer (an
+// XNode, XCharacterData, XText or XElement, made with the node), whose
+// outer object is the node: parent links join implementation objects, the
+// DOM child list and the attribute map live there, and the DOM layer's
+// calls on the implementation come back to the node through its interface.
+//
+// This file holds the root class and the functions the element classes
+// share; character data, text, elements and tokens have their own files.
+#pragma once
+
+#include "core/XDomNode.h"
+#include "core/XNode.h"
+
+class TFmtNode;
+class TMmlElementNode;
+
+class TMmlNode : public XDomNode {
+  DECLARE_XTYPE(TMmlNode)
+ public:
+  TMmlNode();
+  // The copy has a copy of the source's implementation object.
+  TMmlNode(const TMmlNode& source);
+  ~TMmlNode() override;
+
+  XObject* Clone() const override;
+  TMmlNode* Duplicate() override;
+
+  // The DOM interface other programs hold.
+  QVDomNode* GetInterface() { return &m_interface; }
+
+  // Repairs this node's subtree in place after reading: element classes
+  // enforce their arity or infer their row, then normalise their children;
+  // token elements and character data do nothing.
+  virtual void Normalize() {}
+
+  // ----- The XDomNode hooks: served by the implementation object. -----
+  const char* NodeNameImpl() override;
+  const char* NodeValueImpl() override;
+  void SetNodeValueImpl(const char* value) override;
+  int NodeTypeImpl() override;
+  XDomNode* ParentNodeImpl() override;
+  XNodeList* ChildNodesImpl() override;
+  XDomNode* FirstChildImpl() override;
+  XDomNode* LastChildImpl() override;
+  XDomNode* PreviousSiblingImpl() override;
+  XDomNode* NextSiblingImpl() override;
+  XNamedNodeMap* AttributesImpl() override;
+  XDocument* OwnerDocumentImpl() override;
+  XDomNode* InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) override;
+  XDomNode* ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) override;
+  XDomNode* RemoveChildImpl(XDomNode* oldChild) override;
+  XDomNode* AppendChildImpl(XDomNode* newChild) override;
+  BOOL HasChildNodesImpl() override;
+  XDomNode* CloneNodeImpl(BOOL deep) override;
+  const char* GetNamespaceName() override;
+  void SetNodeName(const char* name) override;
+  BOOL HasNodeName(const char* name) override;
+  void SetParent(XDomNode* parent) override;
+  void AdoptChild(XDomNode* child) override;
+  void DetachChild(XDomNode* child) override;
+  void DeleteChild(XDomNode* child) override;
+  BOOL EnsureChildList() override;
+  void RefreshChildList() override;
+  void FillChildList() override;
+  void AddToChildList(QVDomNode* child) override;
+  BOOL IsEmpty() override;
+
+  XNode* Impl() const { return static_cast<XNode*>(GetImplementation()); }
+
+  // The MathML element above this node; null when the parent is none.
+  TMmlElementNode* GetMathMLParent();
+  // From the parent upwards, the first ancestor that is no MathML node, as
+  // a formatted node (the island that shows the tree), or null.
+  TFmtNode* FindEnclosingFmtNode();
+  // Levels of DOM parents above the node (0 for a root).
+  int GetDepth();
+
+  // Deletes a node that no parent holds any more. Deletions its destructor
+  // starts (its children's) wait in a queue and run from one loop, so
+  // deleting a tree of any depth uses constant stack.
+  static void DeleteNode(TMmlNode* node);
+
+ protected:
+  // For the classes below: the node starts with the implementation object
+  // given (a copy brings a copy of the source's).
+  explicit TMmlNode(XNode* implementation);
+  void SetInterfaceTable(const QVDomNodeTable* table) { m_interface.table = table; }
+  // Takes the node off its document's list of detached nodes when it is on
+  // one (a node deleted while detached).
+  void LeaveDetachedList();
+
+ private:
+  XDomInterface m_interface;
+};
+
+// MathML trees are bounded in depth: a DOM edit that would nest a node
+// deeper than this below its root is refused.
+constexpr int kMaxMathMLTreeDepth = 1000;
+
+// The MathML node a DOM-side object stands for: a plain text node that
+// wraps exactly one part stands for that part's node. Null when none.
+TMmlNode* AsMathMLNode(XObject* object);
+
+// The same for a DOM interface.
+TMmlNode* MathMLNodeOfInterface(QVDomNode* node);
+
+// Rebuilds the display of the island that encloses a changed MathML node.
+// The island class installs the routine that does it; without one (and
+// outside an island) nothing happens.
+using TIslandRefreshRoutine = void (*)(TFmtNode* island);
+void SetIslandRefreshRoutine(TIslandRefreshRoutine routine);
+void RefreshEnclosingIsland(TMmlNode* node);

@@ -1,0 +1,97 @@
+#include "mathml/TMmlTableNodes.h"
+
+#include <climits>
+#include <cstdint>
+
+#include "mathml/MathMLNames.h"
+
+IMPLEMENT_XTYPE(TMmlTableNode)
+IMPLEMENT_XTYPE(TMmlTableRowNode)
+IMPLEMENT_XTYPE(TMmlTableDataNode)
+IMPLEMENT_XTYPE(TMmlAlignGroupNode)
+IMPLEMENT_XTYPE(TMmlAlignMarkNode)
+
+void TMmlTableNode::RegisterType(XType& t) {
+  DescribeMathMLElement<TMmlTableNode>(t, "TMmlTableNode", "mtable", &TMmlElementNode::classType);
+}
+void TMmlTableRowNode::RegisterType(XType& t) {
+  DescribeMathMLElement<TMmlTableRowNode>(t, "TMmlTableRowNode", "mtr", &TMmlElementNode::classType);
+}
+void TMmlTableDataNode::RegisterType(XType& t) {
+  DescribeMathMLElement<TMmlTableDataNode>(t, "TMmlTableDataNode", "mtd", &TMmlElementNode::classType);
+}
+void TMmlAlignGroupNode::RegisterType(XType& t) {
+  DescribeMathMLElement<TMmlAlignGroupNode>(t, "TMmlAlignGroupNode", "maligngroup", &TMmlElementNode::classType);
+}
+void TMmlAlignMarkNode::RegisterType(XType& t) {
+  DescribeMathMLElement<TMmlAlignMarkNode>(t, "TMmlAlignMarkNode", "malignmark", &TMmlElementNode::classType);
+}
+
+namespace {
+
+// The child at the index, wrapped into a new element of class Wrapper in
+// its place unless it is one already.
+template <class Wrapper>
+Wrapper* WrapChildAt(TMmlElementNode* parent, int index) {
+  TMmlNode* child = parent->ChildAt(index);
+  if (auto* ready = CheckedCast<Wrapper>(child)) return ready;
+  auto* wrapper = new Wrapper;
+  parent->SetChildAt(index, wrapper);
+  wrapper->AddChild(child);
+  return wrapper;
+}
+
+}  // namespace
+
+void TMmlTableNode::Normalize() {
+  for (int i = 0; i < ChildCount(); ++i) WrapChildAt<TMmlTableRowNode>(this, i)->Normalize();
+}
+
+void TMmlTableRowNode::Normalize() {
+  const int count = ChildCount();
+  for (int i = 0; i < count; ++i) {
+    TMmlTableDataNode* cell = WrapChildAt<TMmlTableDataNode>(this, i);
+    cell->Normalize();
+    if (cell->GetColumnSpan() != 0) continue;
+    while (ChildCount() > i + 1) DeleteNode(TakeLastChild());
+    return;
+  }
+}
+
+void TMmlTableDataNode::Normalize() {
+  NormalizeChildren();
+  InferRow();
+  m_rowSpan = ReadTableSpan(GetAttributeValue(g_mmlRowspan));
+  m_columnSpan = ReadTableSpan(GetAttributeValue(g_mmlColumnspan));
+}
+
+void TMmlAlignGroupNode::Normalize() {
+  NormalizeChildren();
+  ForceArity(0);
+}
+
+void TMmlAlignMarkNode::Normalize() {
+  NormalizeChildren();
+  ForceArity(0);
+}
+
+int ReadTableSpan(const char* value) {
+  if (!value) return 1;
+  const char* p = value;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (*p < '0' || *p > '9') return 1;
+  int64_t number = 0;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    if (number <= INT_MAX) number = number * 10 + (*p - '0');
+  if (negative) number = -number;
+  if (number > INT_MAX) return INT_MAX;
+  if (number < INT_MIN) return INT_MIN;
+  return int(number);
+}
+
+void RegisterMathMLTableClasses() {
+  RegisterTypes({&TMmlTableNode::classType, &TMmlTableRowNode::classType, &TMmlTableDataNode::classType,
+                 &TMmlAlignGroupNode::classType, &TMmlAlignMarkNode::classType});
+}

@@ -1,0 +1,63 @@
+// The print dialog. This platform's printers write files: "PDF" and
+// "PostScript" (CreateDC("WINSPOOL", device, output file, ...)). The dialog
+// asks which printer, the output file and which pages (all or a range) and
+// answers the printer's device context. It runs modally through the layer,
+// so the dialog driver answers it when no person can (DialogDriver.h); its
+// controls carry the numbers below. The choices of the last dialog that
+// was answered with OK are the default printer of the process
+// (PD_RETURNDEFAULT).
+#pragma once
+
+#include "platform/wingdi.h"
+#include "platform/winuser.h"
+
+// Flags.
+constexpr DWORD PD_ALLPAGES = 0x00000000;
+constexpr DWORD PD_SELECTION = 0x00000001;
+constexpr DWORD PD_PAGENUMS = 0x00000002;
+constexpr DWORD PD_NOSELECTION = 0x00000004;
+constexpr DWORD PD_NOPAGENUMS = 0x00000008;
+constexpr DWORD PD_RETURNDC = 0x00000100;
+constexpr DWORD PD_RETURNDEFAULT = 0x00000400;
+
+// The longest output file name the dialog takes, with its terminating zero.
+constexpr int kPrintOutputMax = 4096;
+
+struct PRINTDLGA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HDC hDC;  // with PD_RETURNDC: the chosen printer's context, the caller's to delete
+  DWORD Flags;
+  WORD nFromPage;
+  WORD nToPage;
+  WORD nMinPage;
+  WORD nMaxPage;
+  WORD nCopies;
+  // In and out: the printer ("PDF" or "PostScript") and the output file.
+  // Empty on the way in means the default printer's (or "PDF" and no file).
+  char szDevice[32];
+  char szOutput[kPrintOutputMax];
+};
+typedef PRINTDLGA PRINTDLG;
+typedef PRINTDLGA* LPPRINTDLGA;
+
+// TRUE when the dialog was answered with OK (or, with PD_RETURNDEFAULT,
+// when there is a default printer); FALSE when cancelled or failed.
+BOOL PrintDlgA(LPPRINTDLGA pd);
+#define PrintDlg PrintDlgA
+
+// Why the last PrintDlg answered FALSE: 0 when the dialog was cancelled.
+constexpr DWORD CDERR_STRUCTSIZE = 0x0001;
+constexpr DWORD CDERR_INITIALIZATION = 0x0002;
+constexpr DWORD PDERR_NODEFAULTPRN = 0x1008;
+constexpr DWORD PDERR_CREATEICFAILURE = 0x100A;
+DWORD CommDlgExtendedError();
+
+// The controls of the print dialog (its caption is "Print").
+constexpr int IDC_PRINT_PDF = 1200;         // radio button "PDF"
+constexpr int IDC_PRINT_POSTSCRIPT = 1201;  // radio button "PostScript"
+constexpr int IDC_PRINT_OUTPUT = 1202;      // edit: the output file
+constexpr int IDC_PRINT_ALL = 1203;         // radio button "All"
+constexpr int IDC_PRINT_RANGE = 1204;       // radio button "Pages"
+constexpr int IDC_PRINT_FROM = 1205;        // edit: first page
+constexpr int IDC_PRINT_TO = 1206;          // edit: last page

@@ -1,0 +1,241 @@
+// Printing as qvview does it: a full page through the plug-in's own print
+// dialog (answered as a person would), an embedded instance as its outline
+// on the page, PostScript as well as PDF; a cancelled dialog prints and
+// changes nothing; a failure is told. PDF files are read with poppler's
+// tools (pdfinfo, pdftoppm), which ./run installs.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/Browser.h"
+#include "platform/DialogDriver.h"
+#include "platform/WindowLayer.h"
+#include "platform/commdlg.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+  int status = -1;
+  std::string output;
+};
+
+Ran Shell(const std::string& command) {
+  Ran run;
+  FILE* out = ::popen((command + " 2>&1").c_str(), "r");
+  if (!out) return run;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, out)) run.output += buffer;
+  run.status = WEXITSTATUS(::pclose(out));
+  return run;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A page of a PDF as grey levels at 150 dpi.
+struct GreyPage {
+  int width = 0, height = 0;
+  std::string pixels;
+  int At(int x, int y) const { return static_cast<unsigned char>(pixels[size_t(y) * size_t(width) + size_t(x)]); }
+};
+
+bool Render(const std::string& pdf, const std::string& prefix, GreyPage* page) {
+  if (Shell("pdftoppm -r 150 -gray -singlefile " + Quote(pdf) + " " + Quote(prefix)).status != 0) return false;
+  const std::string data = ReadFile(prefix + ".pgm");
+  std::istringstream in(data);
+  std::string magic;
+  int maxValue = 0;
+  in >> magic >> page->width >> page->height >> maxValue;
+  in.get();
+  if (magic != "P5" || maxValue != 255) return false;
+  page->pixels = data.substr(size_t(in.tellg()));
+  return page->pixels.size() == size_t(page->width) * size_t(page->height);
+}
+
+int PdfPages(const std::string& pdf) {
+  const Ran info = Shell("pdfinfo " + Quote(pdf));
+  const size_t at = info.output.find("Pages:");
+  return info.status == 0 && at != std::string::npos ? std::atoi(info.output.c_str() + at + 6) : -1;
+}
+
+class PrintingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = (fs::temp_directory_path() / ("qvhost-print-" + std::to_string(::getpid()))).string();
+    fs::create_directories(dir_);
+    if (Shell("command -v pdftoppm && command -v pdfinfo").status != 0)
+      FAIL() << "poppler-utils (pdftoppm, pdfinfo) are needed; ./run test installs them";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Ran Qvview(const std::string& arguments) { return Shell(Quote(QV_QVVIEW) + " " + arguments); }
+  std::string Welcome() const { return Quote(std::string(QV_SOURCE_DIR) + "/examples/welcome.tex"); }
+
+  std::string dir_;
+};
+
+// The sample prints as the pages its layout has (one page of what it draws
+// until the document classes paginate), as PDF and PostScript; printing
+// twice gives the same pages, and the window shows after printing what it
+// showed before.
+TEST_F(PrintingTest, AFullPagePrintsThroughItsDialogAsPdfOrPostScript) {
+  const std::string pdf = dir_ + "/welcome.pdf", again = dir_ + "/again.pdf", ps = dir_ + "/welcome.ps";
+  Ran run = Qvview("--pdf " + Quote(pdf) + " " + Welcome());
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadFile(pdf).rfind("%PDF-", 0), 0u);
+  EXPECT_EQ(PdfPages(pdf), 1);
+  run = Qvview("--pdf " + Quote(again) + " " + Welcome());
+  ASSERT_EQ(run.status, 0) << run.output;
+  GreyPage first, second;
+  ASSERT_TRUE(Render(pdf, dir_ + "/first", &first));
+  ASSERT_TRUE(Render(again, dir_ + "/second", &second));
+  EXPECT_EQ(first.pixels, second.pixels);
+  run = Qvview("--ps " + Quote(ps) + " " + Welcome());
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string text = ReadFile(ps);
+  EXPECT_EQ(text.rfind("%!PS-Adobe", 0), 0u);
+  EXPECT_NE(text.find("%%Pages: 1"), std::string::npos);
+
+  const std::string before = dir_ + "/before.png", after = dir_ + "/after.png";
+  ASSERT_EQ(Qvview("--png " + Quote(before) + " " + Welcome()).status, 0);
+  run = Qvview("--pdf " + Quote(dir_ + "/third.pdf") + " --png " + Quote(after) + " " + Welcome());
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(ReadFile(before), ReadFile(after));
+}
+
+// An embedded instance prints one page that holds only the black outline
+// of its rectangle: the 800 x 600 pixel window scaled to 7.5 inches across,
+// half an inch in from the paper's corner (the printable area starts a
+// quarter inch in, the page a quarter inch further).
+TEST_F(PrintingTest, AnEmbeddedInstancePrintsTheOutlineOfItsRectangle) {
+  const std::string pdf = dir_ + "/embed.pdf";
+  const Ran run = Qvview("--pdf " + Quote(pdf) + " --texdata x");
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(PdfPages(pdf), 1);
+  GreyPage page;
+  ASSERT_TRUE(Render(pdf, dir_ + "/embed", &page));
+  ASSERT_EQ(page.width, 1275);
+  ASSERT_EQ(page.height, 1650);
+  // The rectangle at 150 dpi: 0.5 in to 8 in across, 0.5 in to 6.125 in down.
+  const int left = 75, right = 1200, top = 75, bottom = 919;
+  auto nearEdge = [&](int x, int y) {
+    const bool across = x >= left - 3 && x <= right + 3, down = y >= top - 3 && y <= bottom + 3;
+    return (across && (std::abs(y - top) <= 3 || std::abs(y - bottom) <= 3)) ||
+           (down && (std::abs(x - left) <= 3 || std::abs(x - right) <= 3));
+  };
+  int stray = 0;
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x)
+      if (page.At(x, y) < 200 && !nearEdge(x, y)) ++stray;
+  EXPECT_EQ(stray, 0);
+  // Each edge is drawn in black along its length.
+  auto darkest = [&](int x0, int y0, int dx, int dy) {
+    int dark = 255;
+    for (int k = -2; k <= 2; ++k) dark = std::min(dark, page.At(x0 + k * dx, y0 + k * dy));
+    return dark;
+  };
+  for (int x : {left + 10, (left + right) / 2, right - 10}) {
+    EXPECT_LT(darkest(x, top, 0, 1), 64) << x;
+    EXPECT_LT(darkest(x, bottom, 0, 1), 64) << x;
+  }
+  for (int y : {top + 10, (top + bottom) / 2, bottom - 10}) {
+    EXPECT_LT(darkest(left, y, 1, 0), 64) << y;
+    EXPECT_LT(darkest(right, y, 1, 0), 64) << y;
+  }
+}
+
+// A print that cannot be written is told (the plug-in's message on stderr)
+// and qvview ends with status 1; bad options are refused.
+TEST_F(PrintingTest, AFailedPrintAndBadOptionsEndWithStatusOne) {
+  const std::string nowhere = dir_ + "/none/out.pdf";
+  Ran run = Qvview("--pdf " + Quote(nowhere) + " " + Welcome());
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("A problem was encountered when trying to print your document."), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("printing failed"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(nowhere));
+  run = Qvview("--pdf " + Quote(nowhere) + " --texdata x");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_FALSE(fs::exists(nowhere));
+  for (const std::string& arguments :
+       {std::string("--pdf"), "--pdf '' " + Welcome(), "--pdf a.pdf --ps b.ps " + Welcome()}) {
+    run = Qvview(arguments);
+    EXPECT_EQ(run.status, 1) << arguments << "\n" << run.output;
+  }
+}
+
+// The print dialog answered with Cancel prints nothing and changes
+// nothing: the plug-in, driven in this process, keeps its window's picture.
+class CancelDialogs : public qv::DialogDriver {
+ public:
+  bool Answer(HWND dialog, const qv::ShownDialog& shown) override {
+    if (shown.caption == "Print" && shown.Control(IDC_PRINT_OUTPUT)) {
+      ++printDialogs;
+      SetDlgItemText(dialog, IDC_PRINT_OUTPUT, output.c_str());
+      SendMessage(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+      return true;
+    }
+    return false;
+  }
+  std::string output;
+  int printDialogs = 0;
+};
+
+TEST_F(PrintingTest, ACancelledPrintDialogPrintsNothingAndChangesNothing) {
+  WNDCLASS wc{};
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "QvPrintTestWindow";
+  RegisterClass(&wc);
+  HWND window = CreateWindowEx(0, "QvPrintTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr,
+                               nullptr, nullptr);
+  CancelDialogs dialogs;
+  dialogs.output = dir_ + "/cancelled.pdf";
+  qv::SetDialogDriver(&dialogs);
+  {
+    qvhost::TBrowser browser;
+    std::string error;
+    ASSERT_TRUE(browser.Load(QV_PLUGIN_LIBRARY, &error)) << error;
+    const std::string file = std::string(QV_SOURCE_DIR) + "/examples/welcome.tex";
+    qvhost::TInstance* instance = browser.NewInstance("application/x-tex", NP_FULL, {}, "file://" + file);
+    ASSERT_NE(instance, nullptr);
+    browser.SetWindow(instance, window);
+    browser.DeliverFile(instance, "file://" + file, file);
+    for (int i = 0; i < 1000 && qv::PumpMessages() + browser.AnswerRequests() > 0; ++i) {
+    }
+    const std::string before = dir_ + "/before.png", after = dir_ + "/after.png";
+    ASSERT_TRUE(qv::SaveWindowAreaAsPng(window, before.c_str()));
+    NPPrint record{};
+    record.mode = NP_FULL;
+    browser.Print(instance, &record);
+    EXPECT_EQ(dialogs.printDialogs, 1);
+    EXPECT_FALSE(fs::exists(dialogs.output));
+    for (int i = 0; i < 1000 && qv::PumpMessages() > 0; ++i) {
+    }
+    ASSERT_TRUE(qv::SaveWindowAreaAsPng(window, after.c_str()));
+    EXPECT_EQ(ReadFile(before), ReadFile(after));
+    browser.Unload();
+  }
+  qv::SetDialogDriver(nullptr);
+  DestroyWindow(window);
+}
+
+}  // namespace
