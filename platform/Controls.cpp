@@ -541,6 +541,7 @@ void RegisterBuiltinClasses() {
       {"Static", StaticProc, 0, IDC_ARROW},
       {"Edit", EditProc, 0, IDC_IBEAM},
       {"tooltips_class32", ToolTipProc, 0, IDC_ARROW},
+      {"#32768", MenuPopupProc, 0, IDC_ARROW},
   };
   for (const Builtin& b : builtins) {
     WNDCLASS wc{};

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/CodePage.h"
+#include "platform/CursorResources.h"
 #include "platform/WindowInternal.h"
 #include "platform/WindowLayer.h"
 
@@ -59,6 +60,7 @@ struct DisplayState {
   std::map<unsigned, Cursor> cursors;
   HCURSOR cursor = nullptr;
   bool applyingConfigure = false;
+  HWND grabbed = nullptr;  // the window holding the pointer and the keyboard
 };
 
 DisplayState& D() {
@@ -106,18 +108,17 @@ void SetTitle(HWND top, ::Window xwin) {
 }
 
 unsigned ShapeOfCursor(HCURSOR cursor) {
-  const uintptr_t id = reinterpret_cast<uintptr_t>(cursor);
-  // The plug-in's own cursors carry the instance bit; without their images
-  // they show as the arrow, except the hand the views use over links.
-  switch (id & 0xFFFF) {
-    case 32513:
+  switch (PointerShapeOf(cursor)) {
+    case PointerShape::kIBeam:
       return XC_xterm;
-    case 32514:
+    case PointerShape::kWait:
       return XC_watch;
-    case 32515:
+    case PointerShape::kCross:
       return XC_crosshair;
-    case 32649:
+    case PointerShape::kHand:
       return XC_hand2;
+    case PointerShape::kArrow:
+      break;
   }
   return XC_left_ptr;
 }
@@ -472,6 +473,7 @@ void TopLevelDestroyed(HWND top) {
   DisplayState& d = D();
   auto it = d.windows.find(top);
   if (!d.dpy || it == d.windows.end()) return;
+  if (d.grabbed == top) ReleaseInput();
   d.byX.erase(it->second.xwin);
   XDestroyWindow(d.dpy, it->second.xwin);
   d.windows.erase(it);
@@ -531,6 +533,47 @@ void Bell() {
   if (!d.dpy) return;
   XBell(d.dpy, 0);
   XFlush(d.dpy);
+}
+
+bool ScreenSize(int* width, int* height) {
+  DisplayState& d = D();
+  if (!d.dpy) return false;
+  *width = DisplayWidth(d.dpy, d.screen);
+  *height = DisplayHeight(d.dpy, d.screen);
+  return true;
+}
+
+bool GrabInput(HWND top) {
+  DisplayState& d = D();
+  auto it = d.windows.find(top);
+  if (!d.dpy || it == d.windows.end()) return false;
+  // The window must be on the screen before the server hands it the input.
+  Flush();
+  const ::Window w = it->second.xwin;
+  const unsigned pointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+  const bool pointer =
+      XGrabPointer(d.dpy, w, False, pointerEvents, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+  const bool keyboard = XGrabKeyboard(d.dpy, w, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+  d.grabbed = top;
+  XFlush(d.dpy);
+  return pointer && keyboard;
+}
+
+void ReleaseInput() {
+  DisplayState& d = D();
+  if (!d.dpy || !d.grabbed) return;
+  XUngrabPointer(d.dpy, CurrentTime);
+  XUngrabKeyboard(d.dpy, CurrentTime);
+  XFlush(d.dpy);
+  d.grabbed = nullptr;
+}
+
+void SetWindowDescription(HWND top, const char* property, const std::string& utf8) {
+  DisplayState& d = D();
+  auto it = d.windows.find(top);
+  if (!d.dpy || it == d.windows.end() || !property) return;
+  XChangeProperty(d.dpy, it->second.xwin, XInternAtom(d.dpy, property, False), d.utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
 }
 
 bool IsPresented(HWND top) {

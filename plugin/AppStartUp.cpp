@@ -19,6 +19,7 @@ bool QvAddStringTables_qvtex();
 bool QvAddStringTables_qvformat();
 bool QvAddDialogTemplates_qvplugin();
 bool QvAddMenuTemplates_qvplugin();
+bool QvAddCursorResources_qvplugin();
 
 namespace qv {
 namespace {
@@ -44,14 +45,21 @@ void AddMenuTemplates() {
   (void)ok;
 }
 
+void AddCursorResources() {
+  bool ok = QvAddCursorResources_qvplugin();
+  ASSERT(ok);
+  (void)ok;
+}
+
 // What the library's load does before the application starts: the string
-// tables, the dialog templates, the menus and the parse-error dialogs, the
-// global symbol table, and the class records in their order
+// tables, the dialog templates, the menus, the cursors and the parse-error
+// dialogs, the global symbol table, and the class records in their order
 // (plugin/Registration).
 void LoadLibrary() {
   AddStringTables();
   AddDialogTemplates();
   AddMenuTemplates();
+  AddCursorResources();
   InstallParseErrorDialogs();
   CreateGlobalSymbolTable();
   RegisterAllClasses();

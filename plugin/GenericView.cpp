@@ -14,14 +14,20 @@
 #include "format/TFontPreferences.h"
 #include "platform/CMenu.h"
 #include "platform/CWinApp.h"
+#include "platform/ResourceModule.h"
 #include "plugin/CopySelection.h"
 #include "plugin/DocumentTree.h"
 
 namespace {
 
+// The plug-in's own hand, over links and notes.
+constexpr int kHandCursor = 105;
+
 int PageMargin() { return GetFontPreferences() ? GetFontPreferences()->GetPageMargin() : 18; }
 
 }  // namespace
+
+HCURSOR CQuorvexGenericView::HandCursor() { return ::LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(kHandCursor)); }
 
 CQuorvexGenericView::KeepFormatContextDC::KeepFormatContextDC(TFmtContext_Win* context)
     : context_(context), kept_(context ? context->GetDC() : nullptr) {}
@@ -301,7 +307,7 @@ int CQuorvexGenericView::UpdateHoverFeedback(CHitTestInfo& info) {
   // alone the caller sets the arrow, so that a hand left over from a link
   // does not stay.
   if (!info.GetLink() && !info.GetNote()) return 0;
-  ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
+  ::SetCursor(HandCursor());
   return 1;
 }
 

@@ -29,6 +29,9 @@ class CQuorvexGenericView : public CFmtScrollView {
   CQuorvexGenericView();
   ~CQuorvexGenericView() override;
 
+  // The hand the views show over links and notes: the plug-in's cursor 105.
+  static HCURSOR HandCursor();
+
   void OnPrepareDC(CDC* dc, CPrintInfo* info = nullptr) override;
   BOOL PreTranslateMessage(MSG* msg) override;
   int UpdateHoverFeedback(CHitTestInfo& info) override;

@@ -21,6 +21,7 @@
 #include "format/TFmtElementNode.h"
 #include "format/TFmtNode.h"
 #include "platform/CView.h"
+#include "platform/CursorResources.h"
 #include "platform/DialogDriver.h"
 #include "platform/WindowLayer.h"
 #include "platform/commctrl.h"
@@ -281,7 +282,7 @@ class PlugInViewTest : public ::testing::Test {
     qv::PostMouse(WM_MOUSEMOVE, POINT{x, y});
     qv::PumpMessages();
   }
-  static HCURSOR Hand() { return LoadCursor(nullptr, IDC_HAND); }
+  static HCURSOR Hand() { return CQuorvexGenericView::HandCursor(); }
   static HCURSOR Arrow() { return LoadCursor(nullptr, IDC_ARROW); }
 
   NPPrint FullRecord() {
@@ -309,6 +310,9 @@ class PlugInViewTest : public ::testing::Test {
 TEST_F(PlugInViewTest, HoverShowsReadyOrTheStatusTextAndTheHandOverLinksAndNotes) {
   CQuorvexPlugInView* view = Open();
   ASSERT_NE(view, nullptr);
+  // The hand is the plug-in's own cursor 105.
+  ASSERT_NE(Hand(), nullptr);
+  EXPECT_EQ(qv::PointerShapeOf(Hand()), qv::PointerShape::kHand);
   struct Row {
     int x;
     const char* status;
