@@ -14,12 +14,14 @@
 // dismisses it.
 //
 // Each level's window describes its items in the property _QV_MENU_ITEMS
-// (UTF-8, a line an item: command, left, top, right, bottom in the window,
-// 1 for greyed or 0, the text), as tools that read the screen need it.
+// (UTF-8, a line an item, tab-separated: command, left, top, right and
+// bottom in the window, flags (1 greyed, 2 opens a submenu), the text as
+// the menu gives it), as tools that read the screen need it.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/CodePage.h"
 #include "platform/DialogDriver.h"
 #include "platform/MenuInternal.h"
 #include "platform/WindowInternal.h"
@@ -93,9 +95,11 @@ std::string Description(const Level& level) {
     if (IsSeparator(item)) continue;
     const RECT& r = level.rects[i];
     text += std::to_string(item.id) + "\t" + std::to_string(r.left) + "\t" + std::to_string(r.top) + "\t" +
-            std::to_string(r.right) + "\t" + std::to_string(r.bottom) + "\t" + (item.Enabled() ? "0" : "1") + "\t";
-    for (char c : item.text) text += c == '\n' || c == '\t' ? ' ' : c;
-    text += '\n';
+            std::to_string(r.right) + "\t" + std::to_string(r.bottom) + "\t" +
+            std::to_string((item.Enabled() ? 0 : 1) | (IsSubmenu(item) ? 2 : 0)) + "\t";
+    std::string label;
+    for (char c : item.text) label += c == '\n' || c == '\t' ? ' ' : c;
+    text += Cp1252ToUtf8(label) + '\n';
   }
   return text;
 }

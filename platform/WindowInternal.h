@@ -115,6 +115,10 @@ unsigned char* TopLevelPixels(HWND top, int* width, int* height, int* stride);
 LRESULT EraseWithClassBrush(HWND hwnd, HDC dc);
 LRESULT DefaultControlColour(UINT message, HDC dc);
 
+// The clipboard's text (CF_TEXT up to its terminating zero), in the code
+// page; false when it holds none (Clipboard.cpp).
+bool ClipboardText(std::string* text);
+
 // Presentation on an X display (X11Display.cpp). Every call does nothing
 // while no display is open.
 namespace x11 {
@@ -139,6 +143,10 @@ void ReleaseInput();
 // Sets a text property (UTF-8) of the window's X window, for tools that
 // read what the screen shows.
 void SetWindowDescription(HWND top, const char* property, const std::string& utf8);
+// The clipboard changed: with its text the display's CLIPBOARD selection
+// is taken and answered from it (UTF8_STRING, STRING, TEXT); without, the
+// selection is given up.
+void ClipboardChanged();
 // Sends what was drawn, waits up to timeout milliseconds (forever for a
 // negative one) for X events and turns those that came into messages.
 void WaitForEvents(int timeoutMilliseconds);

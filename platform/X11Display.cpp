@@ -10,12 +10,14 @@
 // window, and the window manager's close request becomes SC_CLOSE.
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/CodePage.h"
 #include "platform/CursorResources.h"
@@ -46,6 +48,26 @@ struct Presented {
   HWND lastFocus = nullptr;
 };
 
+// A text sent in parts (the INCR protocol): the requestor deletes the
+// property to ask for the next part.
+struct Transfer {
+  ::Window requestor = 0;
+  Atom property = 0;
+  Atom type = 0;
+  std::string data;
+  size_t sent = 0;
+};
+
+// The CLIPBOARD selection, held by a window of its own while the clipboard
+// has text.
+struct ClipboardSelection {
+  ::Window window = 0;
+  bool owned = false;
+  Time since = CurrentTime;
+  Atom clipboard = 0, targets = 0, text = 0, timestamp = 0, incr = 0, multiple = 0, stamp = 0;
+  std::vector<Transfer> transfers;
+};
+
 struct DisplayState {
   Display* dpy = nullptr;
   int screen = 0;
@@ -61,6 +83,7 @@ struct DisplayState {
   HCURSOR cursor = nullptr;
   bool applyingConfigure = false;
   HWND grabbed = nullptr;  // the window holding the pointer and the keyboard
+  ClipboardSelection clipboard;
 };
 
 DisplayState& D() {
@@ -386,8 +409,14 @@ void Translate(XEvent& e) {
       break;
     }
     case MotionNotify: {
-      // Only the latest position of a run of moves matters.
-      while (XCheckTypedWindowEvent(d.dpy, p.xwin, MotionNotify, &e)) {
+      // Only the latest position of a run of moves matters; a move after a
+      // press or a release is another run (taking it earlier would put the
+      // pointer at the end of a drag before the drag began).
+      while (XPending(d.dpy) > 0) {
+        XEvent next;
+        XPeekEvent(d.dpy, &next);
+        if (next.type != MotionNotify || next.xany.window != p.xwin) break;
+        XNextEvent(d.dpy, &e);
       }
       PostMouseIn(top, WM_MOUSEMOVE, ScreenPoint(top, e.xmotion.x, e.xmotion.y), KeyFlags(e.xmotion.state));
       break;
@@ -581,6 +610,197 @@ bool IsPresented(HWND top) {
   return d.dpy && d.windows.count(top) && IsWindowVisible(top);
 }
 
+// ----- The CLIPBOARD selection -----
+
+namespace {
+
+// Texts longer than this go in parts (the INCR protocol), each part this
+// long, well inside what one request may carry.
+constexpr size_t kSelectionPart = 64 * 1024;
+// Transfers in parts at once; the oldest gives way (its requestor stopped
+// asking).
+constexpr size_t kMaxTransfers = 32;
+
+ClipboardSelection& Sel() { return D().clipboard; }
+
+bool EnsureSelectionWindow() {
+  DisplayState& d = D();
+  ClipboardSelection& c = Sel();
+  if (c.window) return true;
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = PropertyChangeMask;
+  c.window = XCreateWindow(d.dpy, RootWindow(d.dpy, d.screen), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                           CopyFromParent, CWEventMask, &attributes);
+  c.clipboard = XInternAtom(d.dpy, "CLIPBOARD", False);
+  c.targets = XInternAtom(d.dpy, "TARGETS", False);
+  c.text = XInternAtom(d.dpy, "TEXT", False);
+  c.timestamp = XInternAtom(d.dpy, "TIMESTAMP", False);
+  c.incr = XInternAtom(d.dpy, "INCR", False);
+  c.multiple = XInternAtom(d.dpy, "MULTIPLE", False);
+  c.stamp = XInternAtom(d.dpy, "_QV_TIMESTAMP", False);
+  return c.window != 0;
+}
+
+// The server's time now: an empty append to a property of our own window
+// comes back as an event that carries it (the selection rules ask for a
+// real time, not CurrentTime).
+Time ServerTime() {
+  DisplayState& d = D();
+  ClipboardSelection& c = Sel();
+  XChangeProperty(d.dpy, c.window, c.stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XEvent e;
+  XWindowEvent(d.dpy, c.window, PropertyChangeMask, &e);
+  return e.xproperty.time;
+}
+
+void SendPart(Transfer& t) {
+  DisplayState& d = D();
+  const size_t n = std::min(kSelectionPart, t.data.size() - t.sent);
+  XChangeProperty(d.dpy, t.requestor, t.property, t.type, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(t.data.data() + t.sent), int(n));
+  t.sent += n;
+}
+
+// Puts the text into the requestor's property, in parts when it is long.
+void SendText(::Window requestor, Atom property, Atom type, std::string data) {
+  DisplayState& d = D();
+  ClipboardSelection& c = Sel();
+  if (data.size() <= kSelectionPart) {
+    XChangeProperty(d.dpy, requestor, property, type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
+    return;
+  }
+  if (c.transfers.size() >= kMaxTransfers) c.transfers.erase(c.transfers.begin());
+  // A transfer to the same property starts again.
+  std::erase_if(c.transfers, [&](const Transfer& t) { return t.requestor == requestor && t.property == property; });
+  XSelectInput(d.dpy, requestor, PropertyChangeMask);
+  const long size = long(std::min<size_t>(data.size(), 0x7FFFFFFF));
+  XChangeProperty(d.dpy, requestor, property, c.incr, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&size),
+                  1);
+  c.transfers.push_back(Transfer{requestor, property, type, std::move(data), 0});
+}
+
+// Converts the clipboard's text to the target into the property; false
+// when the target is none this side offers.
+bool Convert(::Window requestor, Atom target, Atom property) {
+  DisplayState& d = D();
+  ClipboardSelection& c = Sel();
+  if (target == c.targets) {
+    const Atom offered[] = {c.targets, c.timestamp, d.utf8String, XA_STRING, c.text};
+    XChangeProperty(d.dpy, requestor, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(offered), int(std::size(offered)));
+    return true;
+  }
+  if (target == c.timestamp) {
+    const long time = long(c.since);
+    XChangeProperty(d.dpy, requestor, property, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&time), 1);
+    return true;
+  }
+  std::string text;
+  if (!ClipboardText(&text)) return false;
+  if (target == d.utf8String) {
+    SendText(requestor, property, d.utf8String, Cp1252ToUtf8(text));
+    return true;
+  }
+  if (target == XA_STRING || target == c.text) {
+    SendText(requestor, property, XA_STRING, Cp1252ToLatin1(text));
+    return true;
+  }
+  return false;
+}
+
+void AnswerRequest(const XSelectionRequestEvent& r) {
+  DisplayState& d = D();
+  ClipboardSelection& c = Sel();
+  // Requestors of the old convention name no property: the target stands in.
+  const Atom property = r.property == None ? r.target : r.property;
+  const bool current = c.owned && r.selection == c.clipboard && (r.time == CurrentTime || r.time >= c.since);
+  const bool done = current && r.target != c.multiple && Convert(r.requestor, r.target, property);
+  XEvent reply{};
+  reply.xselection.type = SelectionNotify;
+  reply.xselection.display = d.dpy;
+  reply.xselection.requestor = r.requestor;
+  reply.xselection.selection = r.selection;
+  reply.xselection.target = r.target;
+  reply.xselection.property = done ? property : None;
+  reply.xselection.time = r.time;
+  XSendEvent(d.dpy, r.requestor, False, NoEventMask, &reply);
+  XFlush(d.dpy);
+}
+
+// A requestor deleted a property it takes a text through in parts: the
+// next part, and after the last an empty one, which ends the transfer.
+void NextPart(const XPropertyEvent& p) {
+  DisplayState& d = D();
+  ClipboardSelection& c = Sel();
+  if (p.state != PropertyDelete) return;
+  for (size_t i = 0; i < c.transfers.size(); ++i) {
+    Transfer& t = c.transfers[i];
+    if (t.requestor != p.window || t.property != p.atom) continue;
+    const bool last = t.sent == t.data.size();
+    SendPart(t);
+    if (last) {
+      const ::Window requestor = t.requestor;
+      c.transfers.erase(c.transfers.begin() + std::ptrdiff_t(i));
+      const bool more = std::any_of(c.transfers.begin(), c.transfers.end(),
+                                    [&](const Transfer& other) { return other.requestor == requestor; });
+      if (!more) XSelectInput(d.dpy, requestor, NoEventMask);
+    }
+    XFlush(d.dpy);
+    return;
+  }
+}
+
+// The selection's events; false for the windows' own.
+bool SelectionEvent(XEvent& e) {
+  ClipboardSelection& c = Sel();
+  if (!c.window) return false;
+  switch (e.type) {
+    case SelectionRequest:
+      if (e.xselectionrequest.owner != c.window) return false;
+      AnswerRequest(e.xselectionrequest);
+      return true;
+    case SelectionClear:
+      if (e.xselectionclear.window != c.window) return false;
+      // Another program holds the clipboard now; a clear that an earlier
+      // change of our own caused, which the window took back since, is old
+      // news.
+      if (e.xselectionclear.selection == c.clipboard && XGetSelectionOwner(D().dpy, c.clipboard) != c.window)
+        c.owned = false;
+      return true;
+    case PropertyNotify:
+      if (e.xproperty.window == c.window) return true;
+      for (const Transfer& t : c.transfers)
+        if (t.requestor == e.xproperty.window) {
+          NextPart(e.xproperty);
+          return true;
+        }
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ClipboardChanged() {
+  DisplayState& d = D();
+  if (!d.dpy || !EnsureSelectionWindow()) return;
+  ClipboardSelection& c = Sel();
+  std::string text;
+  if (!ClipboardText(&text)) {
+    if (c.owned) XSetSelectionOwner(d.dpy, c.clipboard, None, c.since);
+    c.owned = false;
+    c.transfers.clear();
+    XFlush(d.dpy);
+    return;
+  }
+  c.since = ServerTime();
+  XSetSelectionOwner(d.dpy, c.clipboard, c.window, c.since);
+  c.owned = XGetSelectionOwner(d.dpy, c.clipboard) == c.window;
+  XFlush(d.dpy);
+}
+
 void WaitForEvents(int timeoutMilliseconds) {
   DisplayState& d = D();
   if (!d.dpy) return;
@@ -593,7 +813,7 @@ void WaitForEvents(int timeoutMilliseconds) {
   while (d.dpy && XPending(d.dpy) > 0) {
     XEvent e;
     XNextEvent(d.dpy, &e);
-    Translate(e);
+    if (!SelectionEvent(e)) Translate(e);
   }
 }
 
@@ -636,9 +856,11 @@ bool OpenDisplay(const char* name) {
   d.wmDeleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
   d.netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
   d.utf8String = XInternAtom(dpy, "UTF8_STRING", False);
-  // Windows already shown are presented now.
+  // Windows already shown are presented now, and the clipboard's text is
+  // offered.
   for (HWND top : qv::win::TopLevelWindows())
     if (IsWindowVisible(top)) TopLevelShown(top);
+  ClipboardChanged();
   return true;
 }
 
@@ -647,6 +869,7 @@ void CloseDisplay() {
   if (!d.dpy) return;
   for (auto& [top, p] : d.windows) XDestroyWindow(d.dpy, p.xwin);
   for (auto& [shape, c] : d.cursors) XFreeCursor(d.dpy, c);
+  if (d.clipboard.window) XDestroyWindow(d.dpy, d.clipboard.window);
   XCloseDisplay(d.dpy);
   DisplayState fresh;
   fresh.cursor = d.cursor;
