@@ -65,6 +65,11 @@ open(sys.argv[1] + '/long.utf8', 'wb').write(text.decode('cp1252').encode('utf-8
 PY
 "$fixture" --clipboard-bytes 300001 x &
 viewer=$!
+# Requestors that stop asking for parts (more than the owner keeps) leave
+# the clipboard answering the others; the probe that started them is gone
+# before the next asks.
+"$probe" window "qvfixture - " clipboard-offers UTF8_STRING clipboard-offers STRING clipboard-offers TARGETS \
+  clipboard-utf8 "$work/long.utf8" clipboard-stall 40
 "$probe" window "qvfixture - " clipboard-utf8 "$work/long.utf8" clipboard-string "$work/long.latin1" close gone
 wait "$viewer"
 viewer=

@@ -28,6 +28,11 @@
 //     clipboard-utf8 FILE   ask the CLIPBOARD selection for UTF8_STRING
 //     clipboard-string FILE (STRING) until it holds exactly the bytes of
 //                           FILE (texts in parts included)
+//     clipboard-offers NAME ask CLIPBOARD for TARGETS until the list names
+//                           the target NAME
+//     clipboard-stall N     start N transfers of UTF8_STRING that must come
+//                           in parts and never ask for a part (each from a
+//                           window of its own, left for the owner to hold)
 //
 // Exit status 0 when every step held; otherwise the failed step is named on
 // standard error and the status is 1.
@@ -427,7 +432,9 @@ bool ConvertClipboard(Window w, Atom target, std::string* out) {
         Success)
       return false;
     if (data) {
-      bytes->assign(reinterpret_cast<char*>(data), size_t(n) * size_t(format / 8));
+      // Xlib hands 32-bit items over as longs.
+      const size_t item = format == 32 ? sizeof(long) : size_t(format / 8);
+      bytes->assign(reinterpret_cast<char*>(data), size_t(n) * item);
       XFree(data);
     }
     return true;
@@ -451,6 +458,67 @@ bool ConvertClipboard(Window w, Atom target, std::string* out) {
     if (part.empty()) return true;
     *out += part;
   }
+}
+
+// Windows of stalled transfers live until the probe ends.
+std::vector<Window> g_stalled;
+
+Window MakeRequestorWindow() {
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = PropertyChangeMask;
+  return XCreateWindow(g_dpy, DefaultRootWindow(g_dpy), -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                       CWEventMask, &attributes);
+}
+
+bool StepClipboardOffers(const char* name) {
+  const Window w = MakeRequestorWindow();
+  const Atom targets = XInternAtom(g_dpy, "TARGETS", False);
+  const Atom wanted = XInternAtom(g_dpy, name, False);
+  const auto start = Clock::now();
+  bool offered = false;
+  while (!offered && ElapsedMs(start) < kLimitMs) {
+    std::string list;
+    if (ConvertClipboard(w, targets, &list))
+      for (size_t at = 0; at + sizeof(Atom) <= list.size() && !offered; at += sizeof(Atom)) {
+        Atom atom = 0;
+        std::memcpy(&atom, list.data() + at, sizeof(Atom));
+        offered = atom == wanted;
+      }
+    if (!offered) AwaitChange();
+  }
+  XDestroyWindow(g_dpy, w);
+  if (!offered) std::fprintf(stderr, "x11_probe: CLIPBOARD does not offer %s\n", name);
+  return offered;
+}
+
+bool StepClipboardStall(int count) {
+  const Atom clipboard = XInternAtom(g_dpy, "CLIPBOARD", False);
+  const Atom property = XInternAtom(g_dpy, "_QV_PROBE_STALLED", False);
+  const Atom target = XInternAtom(g_dpy, "UTF8_STRING", False);
+  const Atom incr = XInternAtom(g_dpy, "INCR", False);
+  for (int i = 0; i < count; ++i) {
+    const Window w = MakeRequestorWindow();
+    g_stalled.push_back(w);
+    XConvertSelection(g_dpy, clipboard, target, property, w, CurrentTime);
+    XEvent e;
+    if (!WaitForEvent(w, SelectionNotify, &e, 5000) || e.xselection.property == None) {
+      std::fprintf(stderr, "x11_probe: stalled transfer %d was not started\n", i + 1);
+      return false;
+    }
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    // Read without deleting: the owner waits for a deletion that never
+    // comes.
+    XGetWindowProperty(g_dpy, w, property, 0, 1, False, AnyPropertyType, &type, &format, &n, &after, &data);
+    if (data) XFree(data);
+    if (type != incr) {
+      std::fprintf(stderr, "x11_probe: transfer %d did not come in parts\n", i + 1);
+      return false;
+    }
+  }
+  return true;
 }
 
 bool StepClipboard(const char* targetName, const char* path) {
@@ -537,6 +605,12 @@ int main(int argc, char** argv) {
       ok = text && StepGreyed(text);
     } else if (step == "menu-gone") {
       ok = StepMenuGone();
+    } else if (step == "clipboard-offers") {
+      const char* name = arg();
+      ok = name && StepClipboardOffers(name);
+    } else if (step == "clipboard-stall") {
+      const char* count = arg();
+      ok = count && StepClipboardStall(std::atoi(count));
     } else if (step == "clipboard-utf8" || step == "clipboard-string") {
       const char* path = arg();
       ok = path && StepClipboard(step == "clipboard-utf8" ? "UTF8_STRING" : "STRING", path);
