@@ -10,11 +10,13 @@ const char* const kLanguageNames[] = {"HTML", "MML", "OpenMath", "SGML", "TeX/La
 int g_mode = kParseErrorsIgnore;
 TObList* g_collected = nullptr;
 IParseErrorUi* g_ui = nullptr;
+bool g_overflowed = false;  // the collection is full and says so
 
 void ResetReporter() {
   g_mode = kParseErrorsIgnore;
   delete g_collected;
   g_collected = nullptr;
+  g_overflowed = false;
 }
 
 // The mode and the collection are process-wide; a second start begins with
@@ -32,12 +34,26 @@ TObList& Collected() {
   return *g_collected;
 }
 
+// The error to collect: itself while the collection has room, then once the
+// entry that says the rest are dropped, then nothing.
+TParseError* MakeCollectedError(int language, const char* message, int line, const char* source, UINT messageId) {
+  if (Collected().GetCount() < kMaxCollectedParseErrors)
+    return new TParseError(language, message, line, source, messageId);
+  if (g_overflowed) return nullptr;
+  g_overflowed = true;
+  CString text;
+  if (!text.LoadString(kMsgTooManyParseErrors) || text.IsEmpty())
+    text = "Too many errors: the ones after these are not listed.";
+  return new TParseError(language, text, line, source, kMsgTooManyParseErrors);
+}
+
 }  // namespace
 
-TParseError::TParseError(int language, const char* message, int line, const char* source)
+TParseError::TParseError(int language, const char* message, int line, const char* source, UINT messageId)
     : m_language(language >= 0 && language < int(std::size(kLanguageNames)) ? kLanguageNames[language] : ""),
       m_message(message ? message : "<missing message>"),
-      m_source(source ? source : "<unknown>") {
+      m_source(source ? source : "<unknown>"),
+      m_messageId(messageId) {
   if (line == kEndOfInputLine)
     m_line = "<end of input>";
   else
@@ -50,31 +66,29 @@ IParseErrorUi* SetParseErrorUi(IParseErrorUi* ui) {
   return previous;
 }
 
-void ReportParseError(int language, const char* message, int line, const char* source) {
-  if (g_mode == kParseErrorsShowEach) {
-    auto* error = new TParseError(language, message, line, source);
-    if (g_ui) g_ui->ShowParseError(*error, g_mode);
-    // Whatever the dialog chose, a shown error is collected too, so a
-    // switch to "Show Errors When Finished" lists it at the end.
-    Collected().AddTail(error);
-  } else if (g_mode == kParseErrorsCollect) {
-    Collected().AddTail(new TParseError(language, message, line, source));
-  }
+void ReportParseError(int language, const char* message, int line, const char* source, UINT messageId) {
+  if (g_mode != kParseErrorsShowEach && g_mode != kParseErrorsCollect) return;
+  TParseError* error = MakeCollectedError(language, message, line, source, messageId);
+  if (!error) return;
+  // Whatever the dialog chooses, a shown error is collected too, so a
+  // switch to "Show Errors When Finished" lists it at the end.
+  if (g_mode == kParseErrorsShowEach && g_ui) g_ui->ShowParseError(*error, g_mode);
+  Collected().AddTail(error);
 }
 
 void ReportParseErrorId(int language, UINT stringId, int line, const char* source) {
-  if (g_mode == kParseErrorsIgnore) return;
+  if (g_mode == kParseErrorsIgnore || g_overflowed) return;
   CString message;
   if (!message.LoadString(stringId) || message.IsEmpty()) message = "Missing error message";
-  ReportParseError(language, message, line, source);
+  ReportParseError(language, message, line, source, stringId);
 }
 
 void ReportTeXParseErrorId(UINT stringId, int line, const char* source) {
   ReportParseErrorId(kLanguageTeX, stringId, line, source);
 }
 
-void ReportTeXParseError(const char* message, int line, const char* source) {
-  ReportParseError(kLanguageTeX, message, line, source);
+void ReportTeXParseError(const char* message, int line, const char* source, UINT messageId) {
+  ReportParseError(kLanguageTeX, message, line, source, messageId);
 }
 
 void ReportXmlParseError(const char* message, int line, const char* source) {
@@ -111,6 +125,7 @@ void ShowCollectedParseErrors() {
 void ClearCollectedParseErrors() {
   TObList& errors = Collected();
   while (!errors.IsEmpty()) delete errors.RemoveHead();
+  g_overflowed = false;
 }
 
 const TObList& GetCollectedParseErrors() { return Collected(); }

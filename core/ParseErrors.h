@@ -26,15 +26,23 @@ enum ParseErrorMode {
 // The line an input stack answers when no source is open.
 constexpr int kEndOfInputLine = 2147483647;
 
-// One reported error, as the four texts it is shown with.
+// The collection keeps this many errors; the next one is replaced by one
+// entry with message 25096 and the rest are dropped until the collection is
+// emptied. A hostile document can make millions of errors.
+constexpr int kMaxCollectedParseErrors = 1000;
+constexpr UINT kMsgTooManyParseErrors = 25096;
+
+// One reported error, as the four texts it is shown with, and the number of
+// its message when it came from the string table (0 for a text).
 class TParseError : public CObject {
  public:
-  TParseError(int language, const char* message, int line, const char* source);
+  TParseError(int language, const char* message, int line, const char* source, UINT messageId = 0);
 
   CString m_language;  // "TeX/LaTeX" and the like; empty for an unknown code
   CString m_message;   // "<missing message>" when there was none
   CString m_line;      // the number, or "<end of input>"
   CString m_source;    // "<unknown>" when there was none
+  UINT m_messageId = 0;
 };
 
 // What the reporter shows. The dialogs come with the window layer; until one
@@ -55,10 +63,11 @@ class IParseErrorUi {
 // reporter does not own it.
 IParseErrorUi* SetParseErrorUi(IParseErrorUi* ui);
 
-void ReportParseError(int language, const char* message, int line, const char* source);
+// MESSAGEID names the numbered message a text was made from (0: none).
+void ReportParseError(int language, const char* message, int line, const char* source, UINT messageId = 0);
 void ReportParseErrorId(int language, UINT stringId, int line, const char* source);
 void ReportTeXParseErrorId(UINT stringId, int line, const char* source);
-void ReportTeXParseError(const char* message, int line, const char* source);
+void ReportTeXParseError(const char* message, int line, const char* source, UINT messageId = 0);
 void ReportXmlParseError(const char* message, int line, const char* source);
 
 int GetParseErrorMode();

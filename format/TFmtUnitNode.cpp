@@ -103,12 +103,12 @@ void UnitScale(TFmtContext* context, int type, Wide& factor, Wide& divisor) {
   }
 }
 
-// The next token with space tokens skipped; null at the end of input. Read
-// from the source's token layer, so macros in a length are not expanded.
+// The next token, expanded, with space tokens skipped (also those an
+// argument reader's blank-keeping state lets through); null at the end of
+// input. Conditionals and macros in a length take effect, as in TeX.
 TTexTokenPtr NextNonBlankToken(TTexTokenSource* source) {
   for (;;) {
-    source->NextStreamToken();
-    TTexTokenPtr token = source->GetTokenStream().TakeCurrent();
+    TTexTokenPtr token = source->GetToken(TRUE, TRUE);
     if (!token || !token->IsCharacter(' ')) return token;
   }
 }

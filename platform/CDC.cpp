@@ -56,6 +56,7 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ object) {
       case Kind::Region: w = new CRgn; break;
       case Kind::Bitmap: w = new CBitmap; break;
       case Kind::Font: w = new CFont; break;
+      case Kind::Palette: w = new CPalette; break;
       default: w = new CGdiObject; break;
     }
     w->m_hObject = object;

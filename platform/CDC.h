@@ -87,12 +87,28 @@ class CFont : public CGdiObject {
 };
 
 class CDC;
+struct BITMAP;
+struct BITMAPINFOHEADER;
+struct BITMAPINFO;
+struct LOGPALETTE;
+struct HPALETTE__;
+typedef HPALETTE__* HPALETTE;
 
 class CBitmap : public CGdiObject {
  public:
   BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
+  BOOL CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
+  int GetBitmap(BITMAP* out) const;
   operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
   static CBitmap* FromHandle(HBITMAP bitmap) { return static_cast<CBitmap*>(CGdiObject::FromHandle(bitmap)); }
+};
+
+class CPalette : public CGdiObject {
+ public:
+  BOOL CreatePalette(const LOGPALETTE* palette);
+  int GetEntryCount() const;
+  operator HPALETTE() const { return static_cast<HPALETTE>(m_hObject); }
+  static CPalette* FromHandle(HPALETTE palette) { return static_cast<CPalette*>(CGdiObject::FromHandle(palette)); }
 };
 
 // A device context with the class library's two handles: m_hDC receives
@@ -215,6 +231,10 @@ class CDC {
   void FillSolidRect(const RECT* rect, COLORREF colour);
   void FillSolidRect(int x, int y, int cx, int cy, COLORREF colour);
   BOOL PatBlt(int x, int y, int width, int height, DWORD rop) { return ::PatBlt(m_hDC, x, y, width, height, rop); }
+  BOOL BitBlt(int x, int y, int width, int height, CDC* source, int xSource, int ySource, DWORD rop);
+  // The palette before, as a temporary object when nobody wrapped it.
+  CPalette* SelectPalette(CPalette* palette, BOOL forceBackground);
+  UINT RealizePalette();
 
   // Text: output goes to m_hDC, measuring to m_hAttribDC.
   BOOL TextOut(int x, int y, LPCSTR text, int length) { return ::TextOutA(m_hDC, x, y, text, length); }

@@ -13,6 +13,8 @@ class CDataExchange {
   // The control of the id (the exchange fails when there is none).
   HWND PrepareCtrl(int id);
   HWND PrepareEditCtrl(int id) { return PrepareCtrl(id); }
+  // The control the exchange prepared last.
+  HWND LastControl() const { return last_; }
   // Ends the exchange as failed; the focus goes to the last control prepared.
   [[noreturn]] void Fail();
 

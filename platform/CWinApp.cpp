@@ -1,5 +1,6 @@
 #include "platform/CWinApp.h"
 
+#include "platform/DialogScript.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ResourceModule.h"
 
@@ -70,6 +71,7 @@ int AfxWinMain(int argc, const char* const* argv) {
   CWinApp* app = AfxGetApp();
   if (!app) return -1;
   app->SetCommandLine(argc, argv);
+  qv::InstallDialogScriptFromEnvironment();
   if (!app->InitInstance()) {
     if (app->m_pMainWnd && ::IsWindow(app->m_pMainWnd->m_hWnd)) app->m_pMainWnd->DestroyWindow();
     return app->ExitInstance();

@@ -115,6 +115,9 @@ class CWnd : public CObject {
   BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
   void CenterWindow(CWnd* alternateOwner = nullptr);
   int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK);
+  // The window's large (big) or small icon; the one set before is answered.
+  HICON SetIcon(HICON icon, BOOL big);
+  HICON GetIcon(BOOL big) const;
   // The window's system menu as a temporary object (Menu.h); null when it
   // has none. Revert puts the standard one back and answers null.
   CMenu* GetSystemMenu(BOOL revert) const;

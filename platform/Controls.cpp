@@ -540,6 +540,7 @@ void RegisterBuiltinClasses() {
       {"Button", ButtonProc, 0, IDC_ARROW},
       {"Static", StaticProc, 0, IDC_ARROW},
       {"Edit", EditProc, 0, IDC_IBEAM},
+      {"ComboBox", ComboBoxProc, 0, IDC_ARROW},
       {"tooltips_class32", ToolTipProc, 0, IDC_ARROW},
       {"#32768", MenuPopupProc, 0, IDC_ARROW},
   };

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Icons.h"
 #include "platform/Menu.h"
 #include "platform/MenuInternal.h"
 #include "platform/WindowInternal.h"
@@ -238,6 +239,20 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       ClientToScreen(hwnd, &at);
       SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(at.x, at.y));
       return 0;
+    }
+    case WM_SETICON: {
+      HICON& slot = w->icons[wParam == ICON_BIG ? 1 : 0];
+      HICON old = slot;
+      slot = reinterpret_cast<HICON>(lParam);
+      if (!w->parent) w->ncDirty = true;
+      return reinterpret_cast<LRESULT>(old);
+    }
+    case WM_GETICON:
+      return reinterpret_cast<LRESULT>(w->icons[wParam == ICON_BIG ? 1 : 0]);
+    case WM_QUERYDRAGICON: {
+      // The class's icon stands for a window that does not answer.
+      WNDCLASS wc{};
+      return GetClassInfo(nullptr, w->className.c_str(), &wc) ? reinterpret_cast<LRESULT>(wc.hIcon) : 0;
     }
     case WM_CONTEXTMENU:
       if (w->parent) return SendMessage(w->parent, WM_CONTEXTMENU, wParam, lParam);

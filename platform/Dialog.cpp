@@ -26,6 +26,8 @@ struct DialogExtra : WindowExtra {
   HWND lastFocus = nullptr;
   INT_PTR result = 0;
   bool ended = false;
+  int templateId = 0;
+  bool messageBox = false;
 };
 
 DialogExtra* Extra(HWND dialog) {
@@ -129,6 +131,16 @@ bool ReturnsDirectly(UINT message) {
 
 LRESULT DialogClassProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefDlgProc(dialog, message, wParam, lParam);
+}
+
+int DialogTemplateIdOf(HWND dialog) {
+  DialogExtra* e = Extra(dialog);
+  return e ? e->templateId : 0;
+}
+
+bool IsMessageBoxWindow(HWND dialog) {
+  DialogExtra* e = Extra(dialog);
+  return e && e->messageBox;
 }
 
 }  // namespace qv::win
@@ -307,6 +319,9 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
 }
 
 namespace qv {
+namespace {
+DLGPROC MessageBoxProcedure();
+}  // namespace
 
 HWND CreateDialogFromTemplate(const DialogTemplate& tmpl, HWND owner, DLGPROC proc, LPARAM param) {
   DWORD style = tmpl.style & ~WS_VISIBLE;
@@ -326,6 +341,8 @@ HWND CreateDialogFromTemplate(const DialogTemplate& tmpl, HWND owner, DLGPROC pr
                                nullptr, nullptr, nullptr);
   if (!dialog) return nullptr;
   SetWindowLongPtr(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(proc));
+  Extra(dialog)->templateId = tmpl.id;
+  Extra(dialog)->messageBox = proc == MessageBoxProcedure();
   HFONT font = nullptr;
   if (!tmpl.fontName.empty()) {
     LOGFONTA lf{};
@@ -446,6 +463,12 @@ INT_PTR MessageBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
 }
 
 }  // namespace
+
+namespace qv {
+namespace {
+DLGPROC MessageBoxProcedure() { return MessageBoxProc; }
+}  // namespace
+}  // namespace qv
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   std::string body = text ? text : "";

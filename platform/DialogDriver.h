@@ -28,6 +28,8 @@ struct ShownControl {
 
 struct ShownDialog {
   HWND hwnd = nullptr;
+  int templateId = 0;       // the dialog template's number; 0 for a message box
+  bool messageBox = false;  // a message box (MessageBox) rather than a template's dialog
   std::string caption;
   RECT client{};  // the client rectangle
   std::vector<ShownControl> controls;
@@ -86,6 +88,11 @@ int AnswerWithDefault(HWND dialog);
 
 // What modal windows were shown, oldest first.
 const std::vector<ShownDialog>& ShownDialogs();
+// Called as each modal window's loop ends, with the window as it is then
+// (its controls' texts and states) and the loop's result. One observer at
+// a time; null removes it. The reset registry removes it too.
+typedef void (*ModalClosedObserver)(const ShownDialog& closing);
+void SetModalClosedObserver(ModalClosedObserver observer);
 void ClearShownDialogs();
 ShownDialog SnapshotDialog(HWND dialog);
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/ComboBox.h"
 #include "platform/ResourceModule.h"
 #include "platform/TemplateLines.h"
 
@@ -51,7 +52,11 @@ const StyleName kStyles[] = {
     {"ES_AUTOHSCROLL", ES_AUTOHSCROLL, false},
     {"ES_READONLY", ES_READONLY, false},
     {"ES_WANTRETURN", ES_WANTRETURN, false},
+    {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST, false},
+    {"CBS_SORT", CBS_SORT, false},
+    {"CBS_AUTOHSCROLL", CBS_AUTOHSCROLL, false},
     {"WS_EX_DLGMODALFRAME", WS_EX_DLGMODALFRAME, true},
+    {"WS_EX_TOPMOST", WS_EX_TOPMOST, true},
     {"WS_EX_CLIENTEDGE", WS_EX_CLIENTEDGE, true},
 };
 
@@ -73,6 +78,7 @@ std::string CanonicalClass(const std::string& name) {
   if (strcasecmp(name.c_str(), "BUTTON") == 0) return "Button";
   if (strcasecmp(name.c_str(), "EDIT") == 0) return "Edit";
   if (strcasecmp(name.c_str(), "STATIC") == 0) return "Static";
+  if (strcasecmp(name.c_str(), "COMBOBOX") == 0) return "ComboBox";
   return name;
 }
 

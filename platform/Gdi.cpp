@@ -109,6 +109,9 @@ Object::~Object() {
   if (wrapper) wrapper->m_hObject = nullptr;
 }
 
+void RetainObject(Object* o) { Retain(o); }
+void ReleaseObject(Object* o) { Release(o); }
+
 Object* Lookup(const void* handle) {
   if (!handle || !LiveObjects().count(handle)) return nullptr;
   return reinterpret_cast<Object*>(const_cast<void*>(handle));
@@ -147,6 +150,7 @@ DC::~DC() {
   ReleaseState(st);
   for (DCState& s : saved) ReleaseState(s);
   if (bitmap) bitmap->selectedIn = nullptr, Release(bitmap);
+  if (palette) Release(palette);
   if (cr) cairo_destroy(cr);
   if (surface && ownsSurface) cairo_surface_finish(surface);
   if (surface) cairo_surface_destroy(surface);
@@ -183,6 +187,7 @@ Object* MakeStock(int index) {
     case WHITE_PEN: return pen(PS_SOLID, RGB(255, 255, 255));
     case BLACK_PEN: return pen(PS_SOLID, RGB(0, 0, 0));
     case NULL_PEN: return pen(PS_NULL, 0);
+    case DEFAULT_PALETTE: return MakeDefaultPalette();
   }
   return MakeStockFont(index);
 }
@@ -389,6 +394,7 @@ UINT GetObjectType(HGDIOBJ h) {
     case Kind::Bitmap: return OBJ_BITMAP;
     case Kind::Font: return OBJ_FONT;
     case Kind::DC: return static_cast<DC*>(o)->device == Device::Memory ? OBJ_MEMDC : OBJ_DC;
+    case Kind::Palette: return OBJ_PAL;
   }
   return 0;
 }
@@ -728,6 +734,8 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ handle) {
       return static_cast<Object*>(old);
     }
     case Kind::DC:
+    case Kind::Palette:
+      // Palettes are selected with SelectPalette.
       return nullptr;
   }
   return nullptr;
@@ -778,6 +786,7 @@ int GetObjectA(HGDIOBJ handle, int size, void* out) {
     *static_cast<LOGBRUSH*>(out) = {b->style, b->colour, 0};
     return int(sizeof(LOGBRUSH));
   }
+  if (o->kind == Kind::Bitmap || o->kind == Kind::Palette) return GetBitmapOrPaletteObject(o, size, out);
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Bitmaps.h"
 #include "platform/wingdi.h"
 
 class CGdiObject;
@@ -16,7 +17,7 @@ class CDC;
 
 namespace qv::gdi {
 
-enum class Kind { Pen, Brush, Region, Bitmap, Font, DC };
+enum class Kind { Pen, Brush, Region, Bitmap, Font, DC, Palette };
 
 // Base of every object a handle names. The handle's value is the object's
 // address; it is only ever dereferenced after Lookup found it among the
@@ -76,6 +77,15 @@ struct Bitmap : Object {
   cairo_surface_t* surface;  // CAIRO_FORMAT_RGB24
   int width, height;
   struct DC* selectedIn = nullptr;
+  // A monochrome bitmap: its pixels are only black (0) and white (1).
+  bool mono = false;
+};
+
+// A logical palette. On the true-colour surfaces of the layer selecting
+// and realising one changes no colour.
+struct Palette : Object {
+  Palette() : Object(Kind::Palette) {}
+  std::vector<PALETTEENTRY> entries;
 };
 
 // A logical font and the face the font mapper chose for it; sizes are
@@ -89,6 +99,14 @@ struct Font : Object {
   bool symbol = false;             // takes raw 8-bit codes
 };
 Object* MakeStockFont(int index);
+// The stock default palette (Bitmaps.cpp).
+Object* MakeDefaultPalette();
+// GetObject of a bitmap (BITMAP) or palette (its number of entries, a WORD).
+int GetBitmapOrPaletteObject(Object* o, int size, void* out);
+// Retains or releases an object that a DC holds (selections counter; a
+// released object whose owner let go is deleted).
+void RetainObject(Object* o);
+void ReleaseObject(Object* o);
 
 enum class Device { Display, Memory, Surface, Printer };
 enum class PrintFormat { Pdf, PostScript };
@@ -121,6 +139,7 @@ struct DC : Object {
   cairo_t* cr = nullptr;
   bool ownsSurface = false;
   Bitmap* bitmap = nullptr;  // memory DCs
+  Palette* palette = nullptr;  // the selected palette; null: the default one
   int width = 0, height = 0;  // drawable device pixels
   int dpiX = 96, dpiY = 96;
 

@@ -43,6 +43,7 @@ struct QueueState {
   DialogDriver* driver = nullptr;
   std::vector<ShownDialog> shown;
   PreTranslateHook preTranslate = nullptr;
+  ModalClosedObserver closedObserver = nullptr;
   bool registeredReset = false;
 };
 
@@ -61,6 +62,7 @@ QueueState& Q() {
       s.endedEarly.clear();
       s.driver = nullptr;
       s.shown.clear();
+      s.closedObserver = nullptr;
       DropCrossThreadPosts();
     });
   }
@@ -203,6 +205,15 @@ bool IsManualClock() { return Q().manualClock; }
 
 void AdvanceClock(DWORD milliseconds) { Q().manualNow += milliseconds; }
 
+int TimeToNextTimer() {
+  QueueState& q = Q();
+  if (q.timers.empty()) return -1;
+  DWORD now = Now();
+  DWORD wait = 0x7FFFFFFF;
+  for (const Timer& t : q.timers) wait = std::min<DWORD>(wait, IsDue(t.due, now) ? 0 : t.due - now);
+  return int(wait);
+}
+
 void SetPreTranslateHook(PreTranslateHook hook) { Q().preTranslate = hook; }
 
 bool PreTranslateMessage(MSG* msg) { return msg && PreTranslate(msg); }
@@ -301,6 +312,11 @@ INT_PTR RunModalLoop(HWND dialog) {
   q.modal.erase(q.modal.begin() + (f - q.modal.data()));
   if (turn == 0) record = SnapshotDialog(dialog);
   record.result = result;
+  if (q.closedObserver) {
+    ShownDialog closing = IsWindow(dialog) ? SnapshotDialog(dialog) : record;
+    closing.result = result;
+    q.closedObserver(closing);
+  }
   q.shown.push_back(std::move(record));
   return result;
 }
@@ -308,6 +324,7 @@ INT_PTR RunModalLoop(HWND dialog) {
 int ModalLoopDepth() { return int(Q().modal.size()); }
 
 void SetDialogDriver(DialogDriver* driver) { Q().driver = driver; }
+void SetModalClosedObserver(ModalClosedObserver observer) { Q().closedObserver = observer; }
 DialogDriver* GetDialogDriver() { return Q().driver; }
 const std::vector<ShownDialog>& ShownDialogs() { return Q().shown; }
 void ClearShownDialogs() { Q().shown.clear(); }
@@ -322,6 +339,8 @@ ShownDialog SnapshotDialog(HWND dialog) {
   ShownDialog d;
   d.hwnd = dialog;
   if (!IsWindow(dialog)) return d;
+  d.templateId = DialogTemplateIdOf(dialog);
+  d.messageBox = IsMessageBoxWindow(dialog);
   auto text = [](HWND h) {
     std::string s(size_t(GetWindowTextLength(h)) + 1, '\0');
     s.resize(size_t(GetWindowText(h, s.data(), int(s.size()))));

@@ -165,6 +165,8 @@ HINSTANCE LoadResourceBundle(const char* fileName, std::string* error) {
   return HandleOf(m.bundles.size() + 1);
 }
 
+bool IsResourceModule(HINSTANCE module) { return IsModule(module); }
+
 const ResourceBundle* CurrentResourceBundle() {
   Modules& m = M();
   if (m.current == kOwnModule) return nullptr;

@@ -54,6 +54,9 @@ bool ParseResourceBundle(std::string_view text, ResourceBundle* out, std::string
 // reset registry runs, which also makes the program's module current again.
 HINSTANCE LoadResourceBundle(const char* fileName, std::string* error = nullptr);
 
+// Whether the handle names the program's module or a loaded bundle.
+bool IsResourceModule(HINSTANCE module);
+
 // The bundle that lookups answer from; null while the program's own module
 // is current.
 const ResourceBundle* CurrentResourceBundle();

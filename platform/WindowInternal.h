@@ -42,6 +42,7 @@ struct Window {
   RECT rect{};                  // window rectangle in the parent's client coordinates (top-level: screen)
   std::vector<LONG_PTR> words;  // the class's extra window bytes, by LONG_PTR
   HFONT font = nullptr;
+  HICON icons[2] = {};  // ICON_SMALL, ICON_BIG
   bool destroying = false;
   bool ncDirty = false;  // top-level: the frame and caption need drawing
   bool hasUpdate = false;
@@ -87,9 +88,14 @@ void NoteInputTaken(const MSG& msg);
 // Built-in classes.
 void RegisterBuiltinClasses();
 LRESULT DialogClassProc(HWND, UINT, WPARAM, LPARAM);
+// What made a dialog: its template's number (0 for none) and whether it is
+// a message box.
+int DialogTemplateIdOf(HWND dialog);
+bool IsMessageBoxWindow(HWND dialog);
 LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ToolTipProc(HWND, UINT, WPARAM, LPARAM);
 // The window of one level of a pop-up menu on a display (MenuPopup.cpp).
 LRESULT MenuPopupProc(HWND, UINT, WPARAM, LPARAM);

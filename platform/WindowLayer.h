@@ -15,6 +15,9 @@ void UseManualClock(DWORD start = 0);
 void UseSystemClock();
 bool IsManualClock();
 void AdvanceClock(DWORD milliseconds);
+// Milliseconds until the next timer falls due on the clock in use (0 when
+// one is due), -1 when no timer is set.
+int TimeToNextTimer();
 
 // Called with each new window before its first message (WM_NCCREATE), as
 // the class library attaches its objects. One hook at a time; the hook
@@ -87,6 +90,9 @@ void CloseDisplay();
 bool IsDisplayOpen();
 // The X window that shows a top-level window, 0 while it shows none.
 unsigned long DisplayWindowOf(HWND top);
+
+// How many times SetForegroundWindow was called.
+int ForegroundRequests();
 
 // Cursors set so far, in order; the recorded pointer position.
 int CursorSetCount();

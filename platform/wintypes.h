@@ -28,6 +28,7 @@ typedef intptr_t LRESULT;
 typedef DWORD COLORREF;
 typedef uintptr_t UINT_PTR;
 typedef intptr_t INT_PTR;
+typedef uintptr_t DWORD_PTR;
 
 #ifndef TRUE
 #define TRUE 1

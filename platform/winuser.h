@@ -122,6 +122,7 @@ constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
 constexpr DWORD WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
+constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;  // the pointer passes through the window
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 constexpr DWORD DS_SETFONT = 0x40;
@@ -522,6 +523,9 @@ BOOL ReleaseCapture();
 HWND GetCapture();
 HWND GetActiveWindow();
 HWND SetActiveWindow(HWND hwnd);
+// The window the person works with: recorded, and made the active window.
+BOOL SetForegroundWindow(HWND hwnd);
+HWND GetForegroundWindow();
 
 // Cursors: recorded, never shown.
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);

@@ -14,7 +14,9 @@
 #include "plugin/CopySelection.h"
 #include "plugin/ParseErrorDialogs.h"
 #include "plugin/Registration.h"
+#include "tex/doc/BuiltinMacros.h"
 
+bool QvAddStringTables_qvcore();
 bool QvAddStringTables_qvtex();
 bool QvAddStringTables_qvformat();
 bool QvAddDialogTemplates_qvplugin();
@@ -27,7 +29,8 @@ namespace {
 bool g_started = false;
 
 void AddStringTables() {
-  bool ok = QvAddStringTables_qvtex();
+  bool ok = QvAddStringTables_qvcore();
+  ok = QvAddStringTables_qvtex() && ok;
   ok = QvAddStringTables_qvformat() && ok;
   ASSERT(ok);
   (void)ok;
@@ -66,14 +69,15 @@ void LoadLibrary() {
 }
 
 // The readers' start-up, each step once per global symbol table: the
-// reserved names (InitFormatter), the MathML vocabulary, every primitive.
-// Nothing made before this may read a document.
+// reserved names (InitFormatter), the MathML vocabulary, every primitive,
+// the built-in macros. Nothing made before this may read a document.
 void StartReaders() {
   CreateGlobalSymbolTable();
   InitFormatter();
   InitMathMLNames();
   InitMathMLAttributeTable();
   RegisterAllPrimitives();
+  InstallBuiltinMacros();
 }
 
 void DetectSymbolFonts() {

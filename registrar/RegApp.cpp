@@ -4,11 +4,13 @@
 #include "platform/RuntimeLocale.h"
 #include "platform/objbase.h"
 #include "registrar/LanguageProfile.h"
+#include "registrar/RegBitmaps.h"
 #include "registrar/RegException.h"
 
 namespace {
 
 constexpr int kComFailedId = 114;
+constexpr int kSplashPictureId = 1135;
 
 std::function<void(CRegApp&)>& Runner() {
   static std::function<void(CRegApp&)> runner;
@@ -44,6 +46,7 @@ void CRegApp::ChooseLanguage() {
 
 BOOL CRegApp::InitInstance() {
   Enable3dControls();
+  m_pSplashPalette = LoadBitmapPalette(kSplashPictureId);
   ParseCommandLine(m_cmdInfo);
   ChooseLanguage();
   try {

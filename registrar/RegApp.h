@@ -5,7 +5,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
+#include "platform/CDC.h"
 #include "platform/CWinApp.h"
 #include "registrar/RegCommandLineInfo.h"
 
@@ -24,6 +26,9 @@ class CRegApp : public CWinApp {
   int ExitInstance() override;
 
   CRegCommandLineInfo m_cmdInfo;
+  // The palette of the splash picture (bitmap 1135): every window of the
+  // wizard realises it. Null when the picture has no colour table.
+  std::unique_ptr<CPalette> m_pSplashPalette;
   // The Additional Information page that is running, or null; whoever
   // starts that page stores it here first.
   IAdditionalInfoPage* m_pAdditionalInfoPage = nullptr;

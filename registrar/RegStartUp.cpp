@@ -5,12 +5,16 @@
 #include "registrar/BrandProfile.h"
 #include "registrar/CountryProfile.h"
 #include "registrar/LanguageProfile.h"
+#include "registrar/ProductFile.h"
 #include "registrar/RegistrationData.h"
 #include "registrar/RegistrySettings.h"
 #include "registrar/RequestParams.h"
+#include "registrar/SystemInfo.h"
+#include "registrar/Wizard.h"
 
 bool QvAddStringTables_qvregistrar();
 bool QvAddDialogTemplates_qvregistrar();
+bool QvAddBinaryResources_qvregistrar();
 
 namespace {
 bool g_started = false;
@@ -22,15 +26,19 @@ void RegStartUp() {
   qv::RegisterReset("registrar start-up", [] { g_started = false; });
   bool ok = QvAddStringTables_qvregistrar();
   ok = QvAddDialogTemplates_qvregistrar() && ok;
+  ok = QvAddBinaryResources_qvregistrar() && ok;
   ASSERT(ok);
   (void)ok;
   RegisterRegistrySettingsResets();
   GetBrandProfile();
+  InstallWizard();
 }
 
 void CleanupSingletons() {
   DeleteRegistrationData();
   DeleteRequestParams();
+  DeleteSystemInfo();
+  DeleteProductFile();
   ReleaseBrandProfile();
   ReleaseLanguageProfile();
   ReleaseCountryProfiles();

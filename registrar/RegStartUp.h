@@ -3,11 +3,13 @@
 #pragma once
 
 // Once until the reset registry runs: adds the program's own resources
-// (its string tables and dialog templates) and makes the singletons that
-// must exist before the application starts, in order: the brand profile.
+// (its string tables, dialog templates and pictures), makes the singletons
+// that must exist before the application starts (the brand profile) and
+// installs the wizard.
 void RegStartUp();
 
 // The exit clean-up, after ExitInstance: deletes the registration record,
-// the request envelope and the brand profile, then the language profile
-// and the country profiles.
+// the request envelope, the system-information record, the product file
+// and the brand profile, then the language profile and the country
+// profiles.
 void CleanupSingletons();

@@ -3,10 +3,16 @@
 #include <sys/utsname.h>
 
 #include <charconv>
+#include <memory>
 
 #include "platform/CWnd.h"
 #include "platform/ResetRegistry.h"
 #include "registrar/BrandProfile.h"
+#include "registrar/LanguageProfile.h"
+#include "registrar/ProductFile.h"
+#include "registrar/RegConstants.h"
+#include "registrar/RegistrationSections.h"
+#include "registrar/TextChecks.h"
 
 namespace {
 
@@ -43,13 +49,103 @@ int NextNumber(const std::string& s, size_t* i, bool* found) {
   return n;
 }
 
+// The record's pairs after what the text holds: "&" before each but the
+// first of the whole text, the value percent-encoded, empty as a blank.
+void AppendPairs(const CMapStringToString& map, CString* text) {
+  POSITION pos = map.GetStartPosition();
+  while (pos) {
+    CString key, value;
+    map.GetNextAssoc(pos, key, value);
+    if (!text->IsEmpty()) *text += "&";
+    if (value.IsEmpty()) value = " ";
+    UrlEncode(value);
+    *text += key + "=" + value;
+  }
+}
+
+CString Decimal(int n) {
+  CString s;
+  s.Format("%d", n);
+  return s;
+}
+
+CString ProductKey(int n) { return reg::kProd + Decimal(n); }
+
+std::unique_ptr<CSystemInfo>& Record() {
+  static std::unique_ptr<CSystemInfo> record;
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    qv::RegisterReset("registrar.systeminfo", [] { Record().reset(); });
+  }
+  return record;
+}
+
 }  // namespace
+
+CSystemInfo::CSystemInfo() = default;
+CSystemInfo::~CSystemInfo() = default;
+
+CString CSystemInfo::GetItem(const char* key) const { return GetField(m_items, key); }
+void CSystemInfo::SetNumOfProds(const CString& n) { SetItem(reg::kNumOfProds, n); }
+CString CSystemInfo::GetNumOfProds() const { return GetItem(reg::kNumOfProds); }
+void CSystemInfo::SetProdName(const CString& name) { SetItem(reg::kProdName, name); }
+CString CSystemInfo::GetProdName() const { return GetItem(reg::kProdName); }
+void CSystemInfo::SetOSNameItem(const CString& name) { SetItem(reg::kQ2, name); }
+CString CSystemInfo::GetOSNameItem() const { return GetItem(reg::kQ2); }
+void CSystemInfo::SetOSVersionItem(const CString& version) { SetItem(reg::kQ3, version); }
+CString CSystemInfo::GetOSVersionItem() const { return GetItem(reg::kQ3); }
+
+void CSystemInfo::CollectListedProducts(const std::vector<CString>& products) {
+  SetNumOfProds(Decimal(int(products.size())));
+  for (size_t i = 0; i < products.size(); ++i) SetItem(ProductKey(int(i) + 1), products[i]);
+}
+
+void CSystemInfo::CollectProductFileProducts() {
+  CProductFile* file = GetProductFile();
+  if (!file) return;
+  SetProdName(file->GetProductName());
+  int language = GetLanguageProfile()->GetLanguageId();
+  int n = file->GetProductCount(language);
+  if (n > 0) {
+    SetNumOfProds(Decimal(n));
+    for (int i = 0; i < n; ++i) SetItem(ProductKey(i + 1), file->GetProduct(language, i));
+    return;
+  }
+  CString part = file->GetPartNumber();
+  CString trimmed = part;
+  trimmed.Trim();
+  if (trimmed.IsEmpty()) return;
+  SetNumOfProds("1");
+  SetItem(ProductKey(1), part);
+}
+
+void CSystemInfo::GetBiosInfo(CString* manufacturer, CString* productName, CString* serial) const {
+  if (manufacturer) *manufacturer = GetField(m_bios, reg::kQ15);
+  if (productName) *productName = GetField(m_bios, reg::kQ16);
+  if (serial) *serial = GetField(m_bios, reg::kQ17);
+}
+
+const CString& CSystemInfo::BuildQuery() {
+  m_strQuery.Empty();
+  AppendPairs(m_items, &m_strQuery);
+  if (m_bSendSystemInfo) AppendPairs(m_bios, &m_strQuery);
+  return m_strQuery;
+}
 
 CString CSystemInfo::GetVersionText() {
   CString text;
   text.LoadString(kVersionTextId);
   return text + GetBrandProfile()->GetBrandName() + " " + AfxGetAppName();
 }
+
+CSystemInfo* GetSystemInfo() {
+  auto& record = Record();
+  if (!record) record = std::make_unique<CSystemInfo>();
+  return record.get();
+}
+
+void DeleteSystemInfo() { Record().reset(); }
 
 CString GetOSName() {
   CString name, release;

@@ -3,7 +3,6 @@
 // Conditionals are resolved before anything is expanded, so only the tokens
 // of the selected branch go on; the operands of the TeX tests (\ifnum,
 // \ifx, ...) are not evaluated and stay at the start of the first branch.
-#include <charconv>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -11,9 +10,11 @@
 #include <vector>
 
 #include "core/Property.h"
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "tex/TTexTokenSource.h"
 #include "tex/TexMessages.h"
+#include "tex/TexNumbers.h"
 
 namespace {
 
@@ -24,8 +25,10 @@ bool EndsWith(const std::string& text, const char* suffix) {
   return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
 }
 
-TBooleanProperty* GlobalFlag(const char* name, const char* key) {
-  TProperty* property = ::GetSymbolProperty(name, InternSymbol(key));
+// A flag of a name in the reader's scope: the document's table first, then
+// the global one. KEY is interned.
+TBooleanProperty* ScopedFlag(TTexTokenSource& source, const char* name, const char* key) {
+  TProperty* property = source.GetSymbolProperty(name, key);
   return property && property->IsKindOf(RUNTIME_CLASS(TBooleanProperty)) ? static_cast<TBooleanProperty*>(property)
                                                                           : nullptr;
 }
@@ -44,35 +47,11 @@ int TTexTokenSource::ConditionalSelection(const char* name) {
   if (!std::strcmp(name, "iftrue") || !std::strcmp(name, "ifquorvex")) return 0;
   if (!std::strcmp(name, "iffalse")) return -1;
   if (!std::strcmp(name, "ifmmode")) return IsMath() ? 0 : -1;
-  if (!std::strcmp(name, "ifcase")) return ReadCaseNumber();
+  if (!std::strcmp(name, "ifcase")) return ParseTeXNumber(ReadDigitsText(FALSE));
   for (const char* test : kUnevaluatedTests)
     if (!std::strcmp(name, test)) return 0;
-  if (const TBooleanProperty* value = GlobalFlag(name, "ifval")) return value->m_flag ? 0 : -1;
+  if (const TBooleanProperty* value = ScopedFlag(*this, name, g_sym_ifval)) return value->m_flag ? 0 : -1;
   return kNotConditional;
-}
-
-// The number after \ifcase: a run of digits (blanks before it skipped);
-// anything else is given back and counts as 0. A number too large for an
-// int selects no \or branch, as any count beyond the branches does.
-int TTexTokenSource::ReadCaseNumber() {
-  SetScanState(kScanSkipBlanks);
-  NextStreamToken();
-  const TTexToken* token = m_stream->GetCurrent();
-  if (!token) return 0;
-  std::string digits;
-  if (token->IsCharacterToken() && token->GetCharacter() >= '0' && token->GetCharacter() <= '9')
-    digits = token->GetCharacter();
-  else if (token->GetSequenceText() && !const_cast<TTexToken*>(token)->GetMacroArgToken())
-    digits = token->GetSequenceText();
-  int value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (digits.empty() || end != digits.data() + digits.size() ||
-      (error != std::errc() && error != std::errc::result_out_of_range)) {
-    PushBackToken(m_stream->TakeCurrent());
-    return 0;
-  }
-  m_stream->DiscardCurrent();
-  return error == std::errc::result_out_of_range ? INT_MAX : value;
 }
 
 TTexTokenPtr TTexTokenSource::GetUnexpandedToken() {
@@ -81,7 +60,7 @@ TTexTokenPtr TTexTokenSource::GetUnexpandedToken() {
     const TTexToken* token = m_stream->GetCurrent();
     if (!token) return nullptr;
     const char* name = token->IsControlSequence(nullptr) ? token->GetControlSequenceName() : nullptr;
-    if (name && !std::strcmp(name, "newif")) {
+    if (name && name == g_sym_newif) {
       SetScanState(kScanSkipBlanks);
       NextStreamToken();
       const TTexToken* condition = m_stream->GetCurrent();
@@ -93,7 +72,7 @@ TTexTokenPtr TTexTokenSource::GetUnexpandedToken() {
       continue;
     }
     if (name) {
-      if (const TBooleanProperty* value = GlobalFlag(name, "newif")) {
+      if (const TBooleanProperty* value = ScopedFlag(*this, name, g_sym_newif)) {
         SetConditionSwitch(name, value->m_flag);
         continue;
       }
@@ -113,7 +92,7 @@ TTexTokenPtr TTexTokenSource::GetUnexpandedToken() {
       continue;
     }
     TTexTokenPtr delivered = m_stream->TakeCurrent();
-    if (!name || (std::strcmp(name, "begin") && std::strcmp(name, "end"))) return delivered;
+    if (!name || (name != g_sym_begin && name != g_sym_end)) return delivered;
     // \begin{x} and \end{x} reach the parsers as "beginx" and "endx".
     const bool begin = name[0] == 'b';
     const std::string environment = std::string(name) + ReadRawText();
@@ -143,12 +122,12 @@ void TTexTokenSource::ProcessConditional(int selection) {
       BeginRawMapleOutput();
     else if (token->IsSequence(verbatimEnd) || token->IsSequence(mathMLEnd) || token->IsSequence(mapleEnd))
       EndRawMode();
-    if (name && !std::strcmp(name, "fi")) break;
-    if (name && !std::strcmp(name, "or")) {
+    if (name && name == g_sym_fi) break;
+    if (name && name == g_sym_or) {
       ++branch;
       continue;
     }
-    if (name && !std::strcmp(name, "else")) {
+    if (name && name == g_sym_else) {
       // \else is taken when no earlier branch was selected, also by \ifcase
       // with a number beyond its \or branches.
       if (selection < 0 || selection > branch) selection = -1;
@@ -164,11 +143,15 @@ void TTexTokenSource::ProcessConditional(int selection) {
   }
 }
 
+// A document's \newif and its switches live in the document's table (the
+// global one without a document), so one document's conditions never
+// change how another reads. A switch stores a new value rather than
+// changing the one it finds, which may be the global table's.
 void TTexTokenSource::DefineNewIf(const char* name) {
   const std::string stem = name + 2;
-  ::SetSymbolProperty(name, InternSymbol("ifval"), new TBooleanProperty(FALSE));
-  ::SetSymbolProperty((stem + "false").c_str(), InternSymbol("newif"), new TBooleanProperty(FALSE));
-  ::SetSymbolProperty((stem + "true").c_str(), InternSymbol("newif"), new TBooleanProperty(TRUE));
+  SetSymbolProperty(name, InternSymbol("ifval"), new TBooleanProperty(FALSE));
+  SetSymbolProperty((stem + "false").c_str(), InternSymbol("newif"), new TBooleanProperty(FALSE));
+  SetSymbolProperty((stem + "true").c_str(), InternSymbol("newif"), new TBooleanProperty(TRUE));
 }
 
 void TTexTokenSource::SetConditionSwitch(const char* name, BOOL value) {
@@ -176,10 +159,7 @@ void TTexTokenSource::SetConditionSwitch(const char* name, BOOL value) {
   const char* suffix = value ? "true" : "false";
   if (!EndsWith(text, suffix)) return;
   const std::string condition = "if" + text.substr(0, text.size() - std::strlen(suffix));
-  if (TBooleanProperty* flag = GlobalFlag(condition.c_str(), "ifval"))
-    flag->m_flag = value ? 1 : 0;
-  else
-    ::SetSymbolProperty(condition.c_str(), InternSymbol("ifval"), new TBooleanProperty(value));
+  SetSymbolProperty(condition.c_str(), g_sym_ifval, new TBooleanProperty(value));
 }
 
 std::unique_ptr<TTexTokenIterator> TTexTokenSource::ReadArgumentTokens() {

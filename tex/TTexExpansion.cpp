@@ -22,10 +22,9 @@
 
 namespace {
 
-bool IsNamed(const TTexToken* token, const char* name) {
-  const char* tokenName = token && token->IsControlSequence(nullptr) ? token->GetControlSequenceName() : nullptr;
-  return tokenName && !std::strcmp(tokenName, name);
-}
+// NAME is interned, as every control word's name is: names compare by
+// pointer.
+bool IsNamed(const TTexToken* token, const char* name) { return token && name && token->IsControlSequence(name); }
 
 // A macro is active at most this many times at once (counts 0 to 20 pass).
 constexpr int kMaxRecursion = 20;
@@ -38,23 +37,26 @@ TTexTokenPtr TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
     for (;;) {
       TTexTokenPtr token = GetUnexpandedToken();
       if (token && m_definitionNames.empty() && m_rewriteDepth < kMaxConditionalNesting) {
-        if (IsNamed(token.get(), "csname")) token = ReadCsname();
-        else if (IsNamed(token.get(), "global")) token = ReadGlobal(std::move(token));
+        if (IsNamed(token.get(), g_sym_csname)) token = ReadCsname();
+        else if (IsNamed(token.get(), g_sym_global)) token = ReadGlobal(std::move(token));
       }
       if (!expand || !token) return token;
+      const bool spent = m_load->IsExhausted();
       if (!token->IsControlSequence(nullptr) && !token->IsControlCharacter()) {
         const TTexMacroArgToken* parameter = token->GetMacroArgToken();
         if (!parameter) return token;
+        if (spent) continue;  // nothing is substituted any more: it vanishes
         SubstituteArgument(parameter->GetNumber(), parameter->GetBinding());
         // Blanks after a substituted argument are skipped only in math.
         skipBlanks = IsMath();
         break;
       }
+      if (spent) return token;
       const char* name = token->GetControlSequenceName();
       TProperty* found = GetSymbolProperty(name, g_symMACRO);
       auto* macro = found && found->IsKindOf(RUNTIME_CLASS(TMacroProperty)) ? static_cast<TMacroProperty*>(found) : nullptr;
-      if (!macro && (!std::strcmp(name, "input") || !std::strcmp(name, "include") || !std::strcmp(name, "inputonce"))) {
-        const BOOL once = name[5] == 'o';
+      if (!macro && (name == g_sym_input || name == g_sym_include || name == m_inputOnceName)) {
+        const BOOL once = name == m_inputOnceName;
         token.reset();
         ReadInputFileName(once);
         continue;
@@ -62,11 +64,13 @@ TTexTokenPtr TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
       if (!macro) return token;
       int& active = macro->ActiveCount();
       if (active > kMaxRecursion) {
-        CString format;
-        if (!format.LoadString(kMsgRecursiveMacro)) format = "Stopped recursive macro %1.";
-        std::string text = format.str();
-        if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, name);
-        ReportError(text.c_str());
+        if (m_load->FirstRecursionReport(name)) {
+          CString format;
+          if (!format.LoadString(kMsgRecursiveMacro)) format = "Stopped recursive macro %1.";
+          std::string text = format.str();
+          if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, name);
+          ReportError(text.c_str(), kMsgRecursiveMacro);
+        }
         return token;
       }
       if (m_activeBodies.size() >= size_t(kMaxConditionalNesting)) {
@@ -74,13 +78,20 @@ TTexTokenPtr TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
         return token;
       }
       TMacroBody* body = macro->GetBody();
-      ExpandMacro(macro->GetParameterCount(), std::move(token));
+      ExpandMacro(macro->GetParameterCount(), std::move(token), body->GetMarkerProperty());
       body->AddRef();
       m_activeBodies.push_back(body);
       PushTokenList(&body->GetTokens());
       ++active;
     }
   }
+}
+
+BOOL TTexTokenSource::AcceptCharacter(char c, BOOL skipBlanks, BOOL expand) {
+  TTexTokenPtr token = GetToken(skipBlanks, expand);
+  if (token && token->IsCharacter(c)) return TRUE;
+  PushBackToken(std::move(token));
+  return FALSE;
 }
 
 // \csname ... \endcsname: one control sequence named by the text between,
@@ -93,7 +104,7 @@ TTexTokenPtr TTexTokenSource::ReadCsname() {
   TTexTokenPtr part = GetToken(TRUE, FALSE);
   SetScanStateDirectly(kScanKeepBlanks);
   CString name;
-  while (part && !IsNamed(part.get(), "endcsname")) {
+  while (part && !IsNamed(part.get(), g_sym_endcsname)) {
     AppendTokenText(*part, name);
     part = GetToken(FALSE, FALSE);
   }
@@ -109,50 +120,66 @@ TTexTokenPtr TTexTokenSource::ReadGlobal(TTexTokenPtr global) {
   TTexTokenPtr next = GetToken(TRUE, FALSE);
   --m_rewriteDepth;
   SetScanState(kScanSkipBlanks);
-  if (IsNamed(next.get(), "def")) return std::make_unique<TTexControlSequenceToken>(InternSymbol("gdef"));
+  if (IsNamed(next.get(), g_sym_def)) return std::make_unique<TTexControlSequenceToken>(InternSymbol("gdef"));
   PushBackToken(std::move(next));
   return global;
 }
 
-void TTexTokenSource::ExpandMacro(int count, TTexTokenPtr macro) {
+void TTexTokenSource::ExpandMacro(int count, TTexTokenPtr macro, TMacroProperty* marker) {
   if (count <= 0) return;
   ArgumentFrame frame;
   for (int i = 0; i < count && i < 9; ++i) frame.arguments[i] = ReadArgumentTokens();
-  frame.macro = macro.get();
-  frame.ownedMacro = std::move(macro);
+  frame.name = macro->GetControlSequenceName();
+  if (!marker) {
+    TProperty* found = GetSymbolProperty(frame.name, g_symMACRO);
+    if (found && found->IsKindOf(RUNTIME_CLASS(TMacroProperty)) && static_cast<TMacroProperty*>(found)->GetBody())
+      marker = static_cast<TMacroProperty*>(found)->GetBody()->GetMarkerProperty();
+  }
+  frame.marker = marker;
+  frame.serial = m_nextSerial++;
+  frame.macro = std::move(macro);
   m_frames.push_back(std::move(frame));
 }
 
+// Nothing is substituted once the load's budget is spent: also the readers
+// that collect text (AppendTokenText) substitute through here. The
+// substitution belongs to the expansion whose argument it reads: it ends
+// with that body's marker, also when the macro was redefined since.
 void TTexTokenSource::SubstituteArgument(int number, const char* binding) {
-  if (!binding || number < 1 || number > 9) return;
-  TProperty* found = GetSymbolProperty(binding, g_symMACRO);
-  if (!found || !found->IsKindOf(RUNTIME_CLASS(TMacroProperty))) return;
-  auto* macro = static_cast<TMacroProperty*>(found);
-  const TTexToken* skippingTo = nullptr;
+  if (!binding || number < 1 || number > 9 || m_load->IsExhausted()) return;
+  unsigned long long skippingTo = 0;
   for (size_t i = m_frames.size(); i-- > 0;) {
     ArgumentFrame& frame = m_frames[i];
     if (skippingTo) {
-      if (frame.macro == skippingTo) skippingTo = nullptr;
+      if (frame.serial == skippingTo && !frame.alias) skippingTo = 0;
       continue;
     }
-    const char* name = frame.macro->GetControlSequenceName();
-    if (!name || std::strcmp(name, binding)) continue;
+    if (frame.name != binding) continue;  // both interned
     if (frame.alias) {
       // The text of an argument of this expansion is being read: the
       // parameter was written outside it, so that expansion and all inside
-      // it are passed over.
-      skippingTo = frame.macro;
+      // it are passed over, at once when the expansion's frame is where the
+      // alias found it.
+      const size_t target = frame.standsFor;
+      if (target < i && m_frames[target].serial == frame.serial && !m_frames[target].alias)
+        i = target;
+      else
+        skippingTo = frame.serial;
       continue;
     }
     const TTexTokenIterator* argument = frame.arguments[number - 1].get();
-    if (!argument) return;
-    TMacroBody* body = macro->GetBody();
-    ++macro->ActiveCount();
+    TMacroProperty* marker = frame.marker;
+    TMacroBody* body = marker ? marker->GetOwnerBody() : nullptr;
+    if (!argument || !body) return;
+    ++marker->ActiveCount();
     ArgumentFrame alias;
-    alias.macro = frame.macro;
+    alias.name = frame.name;
+    alias.marker = marker;
+    alias.serial = frame.serial;
+    alias.standsFor = i;
     alias.alias = true;
     std::unique_ptr<TTexTokenIterator> text = argument->Clone();
-    text->SetFinalToken(std::make_unique<TTexMacroPropertyToken>(body->GetMarkerProperty()));
+    text->SetFinalToken(std::make_unique<TTexMacroPropertyToken>(marker));
     body->AddRef();
     m_activeBodies.push_back(body);
     m_frames.push_back(std::move(alias));
@@ -161,15 +188,21 @@ void TTexTokenSource::SubstituteArgument(int number, const char* binding) {
   }
 }
 
-void TTexTokenSource::PopArgumentFrame(int count) {
-  if (count <= 0 || m_frames.empty()) return;
-  m_frames.pop_back();
+// Markers are read in the order their sequences were pushed, so the frame a
+// marker ends is the innermost of its own macro, which is also the innermost
+// of all; a frame of another macro above it would stay.
+void TTexTokenSource::PopArgumentFrame(TMacroProperty* marker) {
+  for (size_t i = m_frames.size(); i-- > 0;) {
+    if (m_frames[i].marker != marker) continue;
+    m_frames.erase(m_frames.begin() + std::ptrdiff_t(i));
+    return;
+  }
 }
 
 void TTexTokenSource::EndExpansion(TMacroProperty* marker) {
   int& active = marker->ActiveCount();
   if (active > 0) --active;
-  PopArgumentFrame(marker->GetParameterCount());
+  if (marker->GetParameterCount() > 0) PopArgumentFrame(marker);
   if (marker->GetParameterCount() == 0 || IsMath()) SetScanState(kScanSkipBlanks);
   // The body may go now: its marker was the last thing read from it.
   TMacroBody* body = marker->GetOwnerBody();
@@ -224,6 +257,12 @@ void TTexTokenSource::ReadInputFileName(BOOL once) {
 }
 
 void TTexTokenSource::InputFile(BOOL once, const char* name) {
+  ChargeExpansion(TTexLoadState::kInputCharge);
+  if (m_load->IsExhausted()) return;
+  if (GetInputNesting() >= kMaxInputNesting) {
+    if (m_load->FirstInputNestingReport()) ReportErrorId(kMsgInputTooDeep);
+    return;
+  }
   const CString url = ResolveDocumentUrl(m_document, name);
   const char* readKey = InternSymbol("input");
   if (once && ::GetSymbolProperty(url, readKey)) return;

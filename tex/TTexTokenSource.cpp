@@ -28,6 +28,7 @@ TTexTokenSource::TTexTokenSource(const char* name, FILE* file) {
   Initialize();
   PushFile(file);
   SetSourceName(name);
+  m_baseInputDepth = m_input->GetDepth();
 }
 
 TTexTokenSource::TTexTokenSource(const char* name, const char* text) {
@@ -35,6 +36,7 @@ TTexTokenSource::TTexTokenSource(const char* name, const char* text) {
   m_documentFile = FALSE;
   PushText(text);
   SetSourceName(name);
+  m_baseInputDepth = m_input->GetDepth();
 }
 
 TTexTokenSource::~TTexTokenSource() {
@@ -53,6 +55,8 @@ void TTexTokenSource::Initialize() {
   ASSERT(g_sym_par);
   m_input = std::make_unique<TInputStack>();
   m_stream = std::make_unique<TTexTokenStream>();
+  m_load = std::make_shared<TTexLoadState>();
+  m_inputOnceName = Intern("inputonce");
 }
 
 void TTexTokenSource::PushFile(FILE* file) {
@@ -93,11 +97,17 @@ void TTexTokenSource::ReportErrorId(UINT messageId) {
   ReportTeXParseErrorId(messageId, m_input->GetLine(), m_input->GetSourceName());
 }
 
-void TTexTokenSource::ReportError(const char* text) {
-  ReportTeXParseError(text, m_input->GetLine(), m_input->GetSourceName());
+void TTexTokenSource::ReportError(const char* text, UINT messageId) {
+  ReportTeXParseError(text, m_input->GetLine(), m_input->GetSourceName(), messageId);
+}
+
+void TTexTokenSource::ChargeExpansion(long long count) {
+  if (m_load->Charge(count)) ReportErrorId(kMsgExpansionBudgetSpent);
 }
 
 int TTexTokenSource::GetInputLevel() const { return m_input->GetDepth() + m_stream->GetIteratorCount(); }
+
+int TTexTokenSource::GetInputNesting() const { return m_input->GetDepth() - m_baseInputDepth; }
 
 void TTexTokenSource::PushBackToken(TTexTokenPtr token) { m_stream->PushBack(std::move(token)); }
 
@@ -117,11 +127,31 @@ void TTexTokenSource::PushIterator(std::unique_ptr<TTexTokenIterator> iterator) 
   if (TTexTokenIterator* pushed = m_stream->PushIterator(std::move(iterator))) pushed->SetLevelTag(GetInputLevel());
 }
 
+TDefinitionNameScope::TDefinitionNameScope(TTexTokenSource& source, const char* name) : m_source(source) {
+  source.PushDefinitionName(name);
+}
+
+TDefinitionNameScope::~TDefinitionNameScope() { m_source.PopDefinitionName(); }
+
 const char* TTexTokenSource::PopDefinitionName() {
   if (m_definitionNames.empty()) return nullptr;
   const char* name = m_definitionNames.back();
   m_definitionNames.pop_back();
   return name;
+}
+
+BOOL TTexTokenSource::EnterNesting() {
+  if (m_parseNesting >= kMaxParseNesting) {
+    if (!m_nestingReported) ReportErrorId(kMsgNestedTooDeep);
+    m_nestingReported = true;
+    return FALSE;
+  }
+  ++m_parseNesting;
+  return TRUE;
+}
+
+void TTexTokenSource::LeaveNesting() {
+  if (m_parseNesting > 0) --m_parseNesting;
 }
 
 const char* TTexTokenSource::CurrentDefinitionName() {
@@ -152,6 +182,7 @@ bool TTexTokenSource::IncludedSourceEnded() {
 
 void TTexTokenSource::NextStreamToken() {
   m_stream->DiscardCurrent();  // at the end of input no token is current
+  if (m_waitingForInput) return;
   for (;;) {
     if (!m_stream->HasPushedBack()) {
       TTexTokenIterator* first = m_stream->GetFirstIterator();
@@ -171,6 +202,7 @@ void TTexTokenSource::NextStreamToken() {
     }
     TTexToken* token = m_stream->Next();
     if (!token) continue;  // the pending sequences ran out: the tokenizer's turn
+    if (m_stream->IsCurrentFromSequence()) ChargeExpansion(1);
     if (token->IsCharacter(' ')) {
       if (m_scanState == kScanSkipBlanks) {
         m_stream->DiscardCurrent();
@@ -182,25 +214,26 @@ void TTexTokenSource::NextStreamToken() {
     } else {
       SetScanState(kScanMidLine);
     }
-    if (TTexMacroArgToken* parameter = token->GetMacroArgToken(); parameter && !parameter->GetBinding())
-      parameter->SetBinding(CurrentDefinitionName());
+    // A parameter read outside every definition was reported when it was
+    // made; it is bound once a definition reads it, and not reported again
+    // each time it passes here.
+    if (TTexMacroArgToken* parameter = token->GetMacroArgToken();
+        parameter && !parameter->GetBinding() && !m_definitionNames.empty())
+      parameter->SetBinding(m_definitionNames.back());
     if (TMacroProperty* marker = token->GetEndedMacro()) {
       m_stream->DiscardCurrent();
       EndExpansion(marker);
       continue;
     }
-    AfterStreamToken();
     return;
   }
 }
 
-void TTexTokenSource::AfterStreamToken() {
-  if (m_stream->TakeRecordOverflow()) ReportErrorId(kMsgArgumentTooLong);
-}
-
+// The tokens of \input documents count as expansion, as \input expands to
+// them in TeX.
 void TTexTokenSource::StoreToken(TTexTokenPtr token) {
   m_stream->SetCurrent(std::move(token));
-  AfterStreamToken();
+  if (m_input->GetDepth() > m_baseInputDepth) ChargeExpansion(1);
 }
 
 // A token never runs from one input level into the one below: the end of

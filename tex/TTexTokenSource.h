@@ -17,6 +17,7 @@
 #include "core/TUrlRequest.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
+#include "tex/TTexLoadState.h"
 #include "tex/TTexTokenStream.h"
 
 class IFmtDocument;
@@ -30,6 +31,22 @@ enum TTexScanState {
   kScanMidLine = 1,       // blank or line end: one space token
   kScanSkipBlanks = 2,    // blanks and one line end skipped (after a control word)
   kScanKeepBlanks = 3,    // every blank and line end a space token (argument readers)
+};
+
+class TTexTokenSource;
+
+// A definition being read: its name is the source's innermost definition
+// name (parameter tokens read meanwhile are bound to it) for as long as the
+// scope lives, also when an exception unwinds.
+class TDefinitionNameScope {
+ public:
+  TDefinitionNameScope(TTexTokenSource& source, const char* name);
+  ~TDefinitionNameScope();
+  TDefinitionNameScope(const TDefinitionNameScope&) = delete;
+  TDefinitionNameScope& operator=(const TDefinitionNameScope&) = delete;
+
+ private:
+  TTexTokenSource& m_source;
 };
 
 // While a raw-line mode is on, each source line is read as text up to the
@@ -68,9 +85,18 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   TProperty* GetSymbolProperty(const char* name, const char* key);
   void SetSymbolProperty(const char* name, const char* key, TProperty* value);
 
-  // Parse errors, reported with the current line and source name.
+  // The load this source reads for: its expansion budget and what it has
+  // reported. A source shares the state of the load it reads for.
+  TTexLoadState& GetLoadState() { return *m_load; }
+  std::shared_ptr<TTexLoadState> GetSharedLoadState() const { return m_load; }
+  void ShareLoadState(std::shared_ptr<TTexLoadState> load) {
+    if (load) m_load = std::move(load);
+  }
+
+  // Parse errors, reported with the current line and source name; a text
+  // made from a numbered message keeps its number.
   void ReportErrorId(UINT messageId);
-  void ReportError(const char* text);
+  void ReportError(const char* text, UINT messageId = 0);
 
   // Makes the next token current in the stream, from a given-back token, a
   // pending sequence or the characters; none at the end of input.
@@ -87,6 +113,9 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   void PushIterator(std::unique_ptr<TTexTokenIterator> iterator);
   // Open input sources plus pending sequences.
   int GetInputLevel() const;
+  // Documents opened by \input (and missing-document lines) that are open
+  // now.
+  int GetInputNesting() const;
 
   TTexTokenStream& GetTokenStream() { return *m_stream; }
   TInputStack& GetInputStack() { return *m_input; }
@@ -165,14 +194,23 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   void AppendTokenText(const TTexToken& token, CString& text);
 
   // The next token through all stages: conditionals, the \csname and
-  // \global rewrites and (with EXPAND) macro expansion.
+  // \global rewrites and (with EXPAND) macro expansion. Once the load's
+  // expansion budget is spent, macros and \input come back unexpanded and
+  // parameters are dropped.
   TTexTokenPtr GetToken(BOOL skipBlanks, BOOL expand);
-  // Reads COUNT arguments and pushes a frame that keeps the macro token.
-  void ExpandMacro(int count, TTexTokenPtr macro);
+  // Reads a token (GetToken); true when it is the character C, which is
+  // then dropped; otherwise the token is given back.
+  BOOL AcceptCharacter(char c, BOOL skipBlanks, BOOL expand);
+  // Reads COUNT arguments and pushes a frame for the expansion of MACRO,
+  // whose body ends with MARKER (when null, that of the macro's current
+  // definition); the frame keeps the macro token.
+  void ExpandMacro(int count, TTexTokenPtr macro, TMacroProperty* marker = nullptr);
   // Pushes the text of argument NUMBER of the innermost active expansion of
   // the macro BINDING (frames of arguments being read passed over).
   void SubstituteArgument(int number, const char* binding);
-  void PopArgumentFrame(int count);
+  // Removes the innermost frame of the macro whose end marker is MARKER: the
+  // frame of the substitution or expansion that the marker ends.
+  void PopArgumentFrame(TMacroProperty* marker);
   // \input, \include (ONCE false) and \inputonce: reads a document name
   // («{name}» or «name.ext», ".tex" added when it has no extension) and
   // inputs the document.
@@ -196,28 +234,66 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // The end marker of a body or a substituted argument was read.
   void EndExpansion(TMacroProperty* marker);
 
+  // The digits that follow (blanks before them skipped): a digit, or a run
+  // that begins with one (given whole); anything else is given back and
+  // the text is "0". With EXPAND the tokens are read through GetToken;
+  // without, straight from the stream (the conditional stage reads \ifcase's
+  // number so, which must not start another conditional while it selects).
+  CString ReadDigitsText(BOOL expand = TRUE);
+  // A signed decimal number that follows: an optional "-", then a digit, or
+  // a run's digits and at most one "." (the characters from the first other
+  // one go back); "0" when no number follows (a "-" read before is dropped).
+  CString ReadNumberText();
+
+  // Set by the token loop that caught a CInputFileException: the text of an
+  // \input document has not arrived, so the parse ends there. From then on
+  // the source gives no more tokens, as at the end of its input; the
+  // document is read again when the file arrives.
+  void SetWaitingForInput() { m_waitingForInput = TRUE; }
+  BOOL IsWaitingForInput() const { return m_waitingForInput; }
+  // True once, for the list that shows the reader why the load ended.
+  BOOL TakeWaitingNotice() {
+    const BOOL first = m_waitingForInput && !m_waitingNoticeTaken;
+    if (first) m_waitingNoticeTaken = TRUE;
+    return first;
+  }
+
+  // Groups, arguments and formulas read inside one another: a reader that
+  // nests enters before it reads its material and leaves after. Past the
+  // bound, entering fails (reported once per source) and the reader reads
+  // no deeper, so a hostile text cannot recurse the parser off the stack.
+  static constexpr int kMaxParseNesting = 1000;
+  BOOL EnterNesting();
+  void LeaveNesting();
+  int GetNesting() const { return m_parseNesting; }
+
   // Expansions (bodies and substitutions being read) nested deeper than
   // this are refused with a parse error, as is a conditional.
   static constexpr int kMaxConditionalNesting = 1000;
+  // Documents open at once through \input; the next \input is skipped,
+  // reported once per load. TeX itself keeps fewer files open.
+  static constexpr int kMaxInputNesting = 64;
 
  private:
   // The arguments of one active expansion. An alias frame is pushed while
-  // an argument of MACRO is read: it looks at the macro token of the frame
-  // it stands for and owns nothing.
+  // an argument of an expansion is read: it stands for that expansion (its
+  // serial) and owns nothing.
   struct ArgumentFrame {
     std::unique_ptr<TTexTokenIterator> arguments[9];
-    TTexTokenPtr ownedMacro;          // the macro token; null in an alias
-    const TTexToken* macro = nullptr;  // ownedMacro, or the aliased frame's
+    TTexTokenPtr macro;              // the macro token; null in an alias
+    const char* name = nullptr;      // the macro's name
+    TMacroProperty* marker = nullptr;  // the property of the body's end marker
+    unsigned long long serial = 0;   // the expansion; an alias's is the one it stands for
+    size_t standsFor = 0;            // an alias: where the frame of its expansion was
     bool alias = false;
   };
+  void ChargeExpansion(long long count);
   int ConditionalSelection(const char* name);
   TTexTokenPtr ReadCsname();
   TTexTokenPtr ReadGlobal(TTexTokenPtr global);
-  int ReadCaseNumber();
   void Initialize();
   void BeginRawMode(TTexRawLineMode mode);
   void StoreToken(TTexTokenPtr token);
-  void AfterStreamToken();
   bool IncludedSourceEnded();
   bool PendingIteratorWaits() const;
   bool ReadCharTokenOfLevel();
@@ -238,13 +314,23 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   BOOL m_picture = FALSE;
   BOOL m_tabbing = FALSE;
   BOOL m_readingUnit = FALSE;
+  BOOL m_waitingForInput = FALSE;
+  BOOL m_waitingNoticeTaken = FALSE;
   std::unique_ptr<TInputStack> m_input;
   std::unique_ptr<TTexTokenStream> m_stream;
   std::vector<const char*> m_definitionNames;
   TTexScanState m_scanState = kScanNewLine;
   int m_conditionalDepth = 0;
+  int m_parseNesting = 0;
+  bool m_nestingReported = false;
   int m_rewriteDepth = 0;  // \csname and \global reading their operands
   std::vector<ArgumentFrame> m_frames;
+  unsigned long long m_nextSerial = 1;
+  int m_baseInputDepth = 0;  // the input levels the source was made with
+  std::shared_ptr<TTexLoadState> m_load;
+  // Interned once: \inputonce, which the expansion stage compares control
+  // words with and which is no reserved name.
+  const char* m_inputOnceName = nullptr;
   std::vector<TMacroBody*> m_activeBodies;  // referenced while being read
   int m_bibItemCount = 0;
   TTexRawLineMode m_rawMode = TTexRawLineMode::kNone;

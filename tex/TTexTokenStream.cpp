@@ -12,22 +12,22 @@ std::unique_ptr<TTexTokenIterator> TTexSingleTokenIterator::Clone() const {
 }
 
 TTexTokenArrayIterator::TTexTokenArrayIterator(TTexTokenList tokens)
-    : TTexTokenIterator(true), m_owned(std::move(tokens)) {
-  m_tokens.reserve(m_owned.size());
-  for (const TTexTokenPtr& token : m_owned) m_tokens.push_back(token.get());
+    : TTexTokenArrayIterator(std::make_shared<TTexTokenList>(std::move(tokens)), true) {}
+
+TTexTokenArrayIterator::TTexTokenArrayIterator(std::shared_ptr<TTexTokenList> tokens, bool ownsTokens)
+    : TTexTokenIterator(ownsTokens), m_tokens(std::move(tokens)) {}
+
+std::unique_ptr<TTexTokenIterator> TTexTokenArrayIterator::Clone() const {
+  return std::unique_ptr<TTexTokenIterator>(new TTexTokenArrayIterator(m_tokens, false));
 }
 
-std::unique_ptr<TTexTokenArrayIterator> TTexTokenArrayIterator::Lending(std::vector<TTexToken*> tokens) {
-  std::unique_ptr<TTexTokenArrayIterator> iterator(new TTexTokenArrayIterator);
-  iterator->m_tokens = std::move(tokens);
-  return iterator;
-}
-
+// A lent token stays alive with the other holder at least until the stream
+// reads on, and the stream lets go of its current token before it does.
 TTexTokenRef TTexTokenArrayIterator::Next() {
   if (AtEnd()) return TTexTokenRef();
-  const size_t index = m_index++;
-  if (OwnsTokens()) return TTexTokenRef(std::move(m_owned[index]));
-  return TTexTokenRef::Lent(m_tokens[index]);
+  TTexTokenPtr& token = (*m_tokens)[m_index++];
+  if (m_tokens.use_count() == 1) return TTexTokenRef(std::move(token));
+  return TTexTokenRef::Lent(token.get());
 }
 
 // Every owner is a member: the current token, the given-back token, the
@@ -37,6 +37,7 @@ TTexTokenStream::~TTexTokenStream() = default;
 void TTexTokenStream::ForgetCurrent() {
   m_current.Reset();
   m_currentRecorded = false;
+  m_currentFromSequence = false;
 }
 
 void TTexTokenStream::DiscardCurrent() { ForgetCurrent(); }
@@ -77,11 +78,13 @@ TTexToken* TTexTokenStream::Next() {
     // nothing left has just put its final token there.
     if (m_pushedBack) {
       m_current = TTexTokenRef(std::move(m_pushedBack));
+      m_currentFromSequence = false;
       break;
     }
     if (m_iterators.empty()) break;
     TTexTokenIterator* first = m_iterators.back().get();
     m_current = first->Next();
+    m_currentFromSequence = first->GetLevelTag() != 0;
     if (!first->AtEnd()) continue;
     std::unique_ptr<TTexTokenIterator> finished = std::move(m_iterators.back());
     m_iterators.pop_back();
@@ -98,68 +101,38 @@ void TTexTokenStream::SetCurrent(TTexTokenPtr token) {
 }
 
 void TTexTokenStream::Record() {
-  if (!IsRecording() || !m_current) return;
-  if (m_recordCount >= kRecordCapacity) {
-    // The buffer is full: the token stays with the stream, unrecorded.
-    if (!m_recordFull) m_recordOverflow = true;
-    m_recordFull = true;
-    return;
-  }
+  if (!m_recording || !m_current || m_current->GetEndedMacro()) return;
   if (m_current.IsOwned()) {
-    // The first token of the stream's own turns the whole recording into
-    // owned tokens: what was lent so far is replaced by clones.
-    if (!m_recordedOwned) {
-      for (TTexTokenRef& lent : m_recorded) lent = TTexTokenRef(lent.Take());
-      m_recordedOwned = true;
-    }
     // The recording owns the token now; it stays current as a look at it.
-    m_recorded.emplace_back(m_current.ReleaseOwned());
+    m_recorded.push_back(m_current.ReleaseOwned());
   } else {
-    m_recorded.push_back(m_recordedOwned ? TTexTokenRef(m_current->Clone()) : TTexTokenRef::Lent(m_current.get()));
+    m_recorded.push_back(m_current->Clone());
   }
-  ++m_recordCount;
   m_currentRecorded = true;
 }
 
 void TTexTokenStream::StartRecording(bool includeCurrent) {
   // Recordings do not nest; a stray one is dropped. The current token it
   // may hold goes back to the stream first, so dropping cannot free it.
-  if (IsRecording()) StopRecording(false);
+  if (m_recording) StopRecording(false);
   m_recorded.clear();
-  m_recordCount = 0;
-  m_recordedOwned = false;
-  m_recordFull = false;
-  m_recordOverflow = false;
+  m_recording = true;
   m_currentRecorded = false;
   if (includeCurrent && m_current) Record();
 }
 
 std::unique_ptr<TTexTokenArrayIterator> TTexTokenStream::StopRecording(bool keepLast) {
-  if (!IsRecording()) return nullptr;
-  if (m_current && !keepLast && m_currentRecorded && m_recordCount > 0) {
+  if (!m_recording) return nullptr;
+  if (m_current && !keepLast && m_currentRecorded && !m_recorded.empty()) {
     // The last recorded token is the current one (or its clone): it leaves
-    // the recording and is current again, owned as the recording owned it.
-    m_current = std::move(m_recorded.back());
+    // the recording and is current again, owned by the stream.
+    m_current = TTexTokenRef(std::move(m_recorded.back()));
     m_recorded.pop_back();
-    --m_recordCount;
   }
   std::unique_ptr<TTexTokenArrayIterator> result;
-  if (m_recordCount > 0) {
-    if (m_recordedOwned) {
-      TTexTokenList tokens;
-      tokens.reserve(m_recorded.size());
-      for (TTexTokenRef& token : m_recorded) tokens.push_back(token.ReleaseOwned());
-      result = std::make_unique<TTexTokenArrayIterator>(std::move(tokens));
-    } else {
-      std::vector<TTexToken*> tokens;
-      tokens.reserve(m_recorded.size());
-      for (const TTexTokenRef& token : m_recorded) tokens.push_back(token.get());
-      result = TTexTokenArrayIterator::Lending(std::move(tokens));
-    }
-  }
+  if (!m_recorded.empty()) result = std::make_unique<TTexTokenArrayIterator>(std::move(m_recorded));
   m_recorded.clear();
-  m_recordCount = -1;
-  m_recordedOwned = false;
+  m_recording = false;
   m_currentRecorded = false;
   return result;
 }

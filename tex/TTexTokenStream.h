@@ -8,9 +8,9 @@
 // tokenizer stores as current are owned by the stream until they are taken,
 // discarded or recorded. A token lent by an iterator that does not own its
 // tokens (a macro body being replayed) is only looked at and never deleted
-// by the stream. A recording holds lent tokens until the first owned token
-// reaches it; from then on it owns every token it holds (the lent ones are
-// replaced by clones).
+// by the stream. A recording owns every token it holds: it takes the
+// stream's own tokens over and clones lent ones, so a recorded argument
+// lives on after the body it was read from is gone.
 #pragma once
 
 #include <memory>
@@ -83,37 +83,32 @@ class TTexTokenListIterator : public TTexTokenIterator {
   size_t m_index = 0;
 };
 
-// An array of tokens (a recorded argument): owned, each handed over as it
-// is read, or lent by their owner.
+// An array of tokens (a recorded argument). The iterator and its clones
+// share the tokens, which live as long as any of them does: a token is lent
+// while another holder shares the array, and handed over by the last one.
 class TTexTokenArrayIterator : public TTexTokenIterator {
   DECLARE_DYNAMIC(TTexTokenArrayIterator)
  public:
-  // Owns the tokens.
   explicit TTexTokenArrayIterator(TTexTokenList tokens);
-  // Lends tokens that their owner keeps for as long as the iterator lives.
-  static std::unique_ptr<TTexTokenArrayIterator> Lending(std::vector<TTexToken*> tokens);
-  // A lending iterator over the same tokens, from the first.
-  std::unique_ptr<TTexTokenIterator> Clone() const override { return Lending(m_tokens); }
-  bool AtEnd() const override { return m_index >= m_tokens.size(); }
+  // A clone shares the tokens and starts at the first; it does not own them.
+  std::unique_ptr<TTexTokenIterator> Clone() const override;
+  bool AtEnd() const override { return m_index >= m_tokens->size(); }
+  // The next token; an empty reference for one handed over before.
   TTexTokenRef Next() override;
-  int GetCount() const { return int(m_tokens.size()); }
-  // A look at a token, also at one already handed out.
-  TTexToken* GetAt(int index) const { return m_tokens[size_t(index)]; }
+  int GetCount() const { return int(m_tokens->size()); }
+  // A look at a token; null once it was handed over.
+  TTexToken* GetAt(int index) const { return (*m_tokens)[size_t(index)].get(); }
 
  private:
-  TTexTokenArrayIterator() : TTexTokenIterator(false) {}
+  TTexTokenArrayIterator(std::shared_ptr<TTexTokenList> tokens, bool ownsTokens);
 
-  std::vector<TTexToken*> m_tokens;
-  TTexTokenList m_owned;  // when owning: the tokens not yet handed out (the rest null)
+  std::shared_ptr<TTexTokenList> m_tokens;
   size_t m_index = 0;
 };
 
 class TTexTokenStream : public CObject {
   DECLARE_DYNAMIC(TTexTokenStream)
  public:
-  // A recording holds at most this many tokens; it refuses further ones.
-  static constexpr int kRecordCapacity = 8192;
-
   TTexTokenStream() = default;
   ~TTexTokenStream() override;
   TTexTokenStream(const TTexTokenStream&) = delete;
@@ -150,21 +145,20 @@ class TTexTokenStream : public CObject {
   TTexTokenIterator* GetFirstIterator() const { return m_iterators.empty() ? nullptr : m_iterators.back().get(); }
 
   // Starts recording; with includeCurrent the current token is recorded at
-  // once. Recordings do not nest.
+  // once. Recordings do not nest. End markers are never recorded: a body's
+  // expansion ends once, when its marker is read, and not again when a
+  // recording that ran past it is replayed.
   void StartRecording(bool includeCurrent);
-  // Ends the recording and answers its tokens, or null when none remain.
-  // Without keepLast the last recorded token, when it is the current one,
-  // is taken out again and stays current (the closing brace of an
-  // argument).
+  // Ends the recording and answers its tokens (owned), or null when none
+  // remain. Without keepLast the last recorded token, when it is the current
+  // one, is taken out again and stays current, owned by the stream (the
+  // closing brace of an argument).
   std::unique_ptr<TTexTokenArrayIterator> StopRecording(bool keepLast);
-  bool IsRecording() const { return m_recordCount >= 0; }
-  int GetRecordCount() const { return m_recordCount < 0 ? 0 : m_recordCount; }
-  // True once for a recording that refused a token because it was full.
-  bool TakeRecordOverflow() {
-    bool overflow = m_recordOverflow;
-    m_recordOverflow = false;
-    return overflow;
-  }
+  bool IsRecording() const { return m_recording; }
+  int GetRecordCount() const { return int(m_recorded.size()); }
+  // Whether the current token came from a sequence the token source pushed
+  // (a body, an argument, a replay), as opposed to a given-back token.
+  bool IsCurrentFromSequence() const { return m_currentFromSequence; }
 
  private:
   void MoveBackTokenToIterators();
@@ -175,13 +169,12 @@ class TTexTokenStream : public CObject {
   TTexTokenPtr m_pushedBack;
   // The iterator read first is the last element.
   std::vector<std::unique_ptr<TTexTokenIterator>> m_iterators;
-  // Lent until the first owned token is recorded, then all owned.
-  std::vector<TTexTokenRef> m_recorded;
-  int m_recordCount = -1;  // -1 while not recording
-  bool m_recordedOwned = false;
+  // Grows with the argument: its length is limited only by the load's
+  // expansion budget (TTexTokenSource).
+  TTexTokenList m_recorded;
+  bool m_recording = false;
   bool m_currentRecorded = false;  // the current token is the last one recorded
-  bool m_recordFull = false;      // the recording refused a token
-  bool m_recordOverflow = false;  // ... and that was not yet taken
+  bool m_currentFromSequence = false;
 };
 
 // Thrown (as a heap object, the catcher calls Delete) when the text of an

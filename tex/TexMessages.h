@@ -5,9 +5,17 @@
 
 constexpr UINT kMsgUnexpectedEndLookingForBrace = 25022;
 constexpr UINT kMsgMacroTokenOutsideDefinition = 25090;
-constexpr UINT kMsgArgumentTooLong = 25091;
 constexpr UINT kMsgConditionalsTooDeep = 25092;
 constexpr UINT kMsgRecursiveMacro = 60002;
 constexpr UINT kMsgMacrosTooDeep = 25093;
+constexpr UINT kMsgExpansionBudgetSpent = 25094;
+constexpr UINT kMsgInputTooDeep = 25095;
 constexpr UINT kMsgMissingOptionBracket = 60003;
 constexpr UINT kMsgMissingOptionDigit = 60004;
+constexpr UINT kMsgUnmatchedCloseBrace = 25012;
+constexpr UINT kMsgWaitingForInputFile = 25013;
+constexpr UINT kMsgMissingMacroName = 25050;
+constexpr UINT kMsgOptionalDefaultUnsupported = 25051;
+constexpr UINT kMsgUnmatchedBraceInMath = 25052;
+constexpr UINT kMsgScriptOutsideMath = 25060;
+constexpr UINT kMsgNestedTooDeep = 25100;

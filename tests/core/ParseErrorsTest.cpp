@@ -136,3 +136,37 @@ TEST_F(ParseErrorsTest, MessageBoxById) {
 }
 
 }  // namespace
+
+namespace {
+
+// A document that makes millions of errors: the collection keeps the first
+// thousand and one entry that says the rest are dropped, in either mode that
+// collects, and dialogs stop with it. Emptying the collection starts over.
+TEST_F(ParseErrorsTest, CollectionIsBoundedWithOneTooManyEntry) {
+  for (const int mode : {int(kParseErrorsCollect), int(kParseErrorsShowEach)}) {
+    qvtest::RecordingParseErrorUi ui;
+    SetParseErrorMode(mode);
+    for (int i = 0; i < 3 * kMaxCollectedParseErrors; ++i) {
+      if (i % 2)
+        ReportTeXParseErrorId(25022, i, "doc.tex");
+      else
+        ReportTeXParseError("text", i, "doc.tex", 60002);
+    }
+    const TObList& errors = GetCollectedParseErrors();
+    ASSERT_EQ(errors.GetCount(), kMaxCollectedParseErrors + 1) << "mode " << mode;
+    const auto* first = static_cast<const TParseError*>(errors.GetAt(0));
+    EXPECT_EQ(first->m_messageId, 60002u);
+    EXPECT_EQ(static_cast<const TParseError*>(errors.GetAt(1))->m_messageId, 25022u);
+    const auto* last = static_cast<const TParseError*>(errors.GetAt(kMaxCollectedParseErrors));
+    EXPECT_EQ(last->m_messageId, kMsgTooManyParseErrors);
+    EXPECT_EQ(last->m_message, "Too many errors: the ones after these are not listed.");
+    EXPECT_EQ(last->m_line, std::to_string(kMaxCollectedParseErrors));
+    EXPECT_EQ(ui.shownErrors.size(), mode == kParseErrorsShowEach ? size_t(kMaxCollectedParseErrors + 1) : 0u);
+    ClearCollectedParseErrors();
+    ReportTeXParseErrorId(25022, 1, "doc.tex");
+    EXPECT_EQ(GetCollectedParseErrors().GetCount(), 1) << "an emptied collection collects again";
+    ClearCollectedParseErrors();
+  }
+}
+
+}  // namespace

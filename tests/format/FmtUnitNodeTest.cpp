@@ -17,6 +17,7 @@
 #include "format/TFmtUnitNode.h"
 #include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
+#include "tests/support/TexTokenPrinter.h"
 #include "tex/TTexToken.h"
 #include "tex/TTexTokenSource.h"
 
@@ -70,7 +71,12 @@ class FmtUnitNodeTest : public ::testing::Test {
   TFmtContext_Win ctx_;
 };
 
+// Lengths are read through expansion: macros and conditionals in them take
+// effect, as in TeX.
 TEST_F(FmtUnitNodeTest, ReadsNumbersAndUnitsAsWritten) {
+  qvtest::DefineTexMacro("w", 0, "3pt");
+  qvtest::DefineTexMacro("half", 0, "2.5");
+  qvtest::DefineTexMacro("un", 0, "mm");
   struct Row {
     const char* text;
     int numerator, denominator, type;
@@ -98,6 +104,12 @@ TEST_F(FmtUnitNodeTest, ReadsNumbersAndUnitsAsWritten) {
       // Far too many digits: the integer part saturates, extra decimals drop.
       {"99999999999999999999pt", INT_MAX, 1, U::kPt, false, ""},
       {"1.00000000000000000001cm", 1, 1, U::kCm, false, ""},
+      // Through macros and conditionals.
+      {"\\w", 3, 1, U::kPt, false, ""},
+      {"\\iftrue 3pt\\fi", 3, 1, U::kPt, false, ""},
+      {"\\half\\un x", 5, 2, U::kMm, false, "x"},
+      {"\\iffalse 9\\else 4\\fi true cm", 4, 1, U::kCm, true, ""},
+      {"1\\un", 1, 1, U::kMm, false, ""},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);

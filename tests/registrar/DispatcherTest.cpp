@@ -109,7 +109,8 @@ class FakeExit : public IExitConfirmation {
 };
 
 TEST(DispatcherTest, ExitConfirmationAnswersTheExitDialog) {
-  EXPECT_EQ(Report(1049), 0);  // nothing installed: nothing shown
+  SetExitConfirmation(nullptr);  // start-up installs the wizard's
+  EXPECT_EQ(Report(1049), 0);    // nothing installed: nothing shown
   FakeExit exit;
   SetExitConfirmation(&exit);
   EXPECT_EQ(Report(1049), 1158);

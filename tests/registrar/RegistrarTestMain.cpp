@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/CWnd.h"
+#include "platform/PhysicalMemory.h"
 #include "platform/ProgramFolder.h"
 #include "platform/ResetRegistry.h"
 #include "platform/winsock.h"
@@ -60,6 +61,8 @@ class FreshStart : public ::testing::EmptyTestEventListener {
     reg::SetOutputSinkForTest([](std::string_view text) { g_output.append(text); });
     RegStartUp();
     AfxSetAppName("registrar");
+    // No test reads the machine's own firmware tables.
+    qv::SetPhysicalMemorySource(qv::PhysicalMemorySource::None);
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     // A cancelled attempt's worker may still be winding down; one that

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/DialogDriver.h"
+#include "platform/DialogScript.h"
 
 namespace regtest {
 
@@ -50,5 +53,49 @@ class WindowRecorder : public qv::DialogDriver {
   HWND last_ = nullptr;
   qv::DialogDriver* previous_;
 };
+
+// Answers modal windows from a script in the form of the scripted runs
+// (platform/DialogScript.h) while it lives: a failure is recorded instead
+// of ending the program, and every window's transcript entry is kept.
+class ScriptRun {
+ public:
+  explicit ScriptRun(const std::string& script);
+  ~ScriptRun();
+  ScriptRun(const ScriptRun&) = delete;
+  ScriptRun& operator=(const ScriptRun&) = delete;
+  std::string Transcript() const;
+  // The transcript's entry of the n-th window (from 0) that closed.
+  std::string Entry(size_t n) const;
+  size_t RemainingBlocks() const { return script_->RemainingBlocks(); }
+  std::vector<std::string> failures;
+
+ private:
+  std::unique_ptr<qv::DialogScript> script_;
+  std::string log_;
+};
+
+// The script lines that fill the Contact Information page with everything
+// the default brand requires, for an address in the United States (no
+// e-mail address).
+extern const char kUsContactFields[];
+
+// The bytes of a product file of the lines: each scrambled, then 0x0A and
+// a filler byte; the last one without its 0x0A when asked.
+std::string ProductFileBytes(const std::vector<std::string>& lines, bool lastLineEnded = true);
+
+// A language bundle made of the program's own strings and dialogs as the
+// source tree holds them, the dialogs' text changed by `edit` first.
+std::string BundleOfOwnResources(const std::function<void(std::string& dialogs)>& edit);
+// Removes the dialog of the number (its DIALOG line and what follows up to
+// the next DIALOG line) from a dialog file's text.
+void RemoveDialog(std::string& dialogs, int id);
+
+// The Additional Information page's place in the flow, taken by a page
+// with template 1126's buttons: Back (1006) goes to the System Information
+// page (else the Contact Information page), Submit (1002) ends the wizard,
+// Exit (1141) and the close box ask the exit confirmation.
+void InstallAdditionalInfoStandIn();
+// Its template, for bundles that must hold it too.
+const char* AdditionalInfoStandInTemplate();
 
 }  // namespace regtest

@@ -16,19 +16,6 @@ TestHost::~TestHost() {
   RemoveTree(dir_);
 }
 
-TProperty* TestDocument::GetSymbolProperty(const char* text, const char* key) {
-  return ::GetSymbolProperty(text, key);
-}
-
-const char* TestDocument::SetSymbolProperty(const char* text, const char* key, TProperty* value) {
-  return ::SetSymbolProperty(text, key, value);
-}
-
-COLORREF TestDocument::GetPageColor(BOOL* isSet) {
-  if (isSet) *isSet = FALSE;
-  return RGB(255, 255, 255);
-}
-
 IFmtDocument* TestHost::AddDocument(const char* baseUrl) {
   documents_.push_back(std::make_unique<TestDocument>(baseUrl));
   return documents_.back().get();

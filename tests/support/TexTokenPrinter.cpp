@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "core/ParseErrors.h"
+#include "core/SymbolTable.h"
+#include "tex/TMacroProperty.h"
 #include "tex/TTexTokenSource.h"
 
 namespace qvtest {
@@ -37,13 +40,13 @@ std::string EscapeChar(char c) {
   return Escape(text);
 }
 
+}  // namespace
+
 std::string ErrorLine(const TParseError& error) {
   std::string message = error.m_message.str();
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
   return "error " + error.m_line.str() + ": " + message;
 }
-
-}  // namespace
 
 std::string DescribeTexToken(const TTexToken& token) {
   if (token.IsControlSequence(nullptr)) {
@@ -71,15 +74,28 @@ std::vector<std::string> ReadTexTokenLines(TTexTokenSource& source, TexReadStage
   TTexTokenStream& stream = source.GetTokenStream();
   for (;;) {
     TTexTokenPtr owned;
-    if (stage == TexReadStage::kStream)
-      source.NextStreamToken();
-    else if (stage == TexReadStage::kConditionals)
-      owned = source.GetUnexpandedToken();
-    else
-      owned = source.GetToken(FALSE, TRUE);
+    bool unavailable = false;
+    try {
+      if (stage == TexReadStage::kStream)
+        source.NextStreamToken();
+      else if (stage == TexReadStage::kConditionals)
+        owned = source.GetUnexpandedToken();
+      else
+        owned = source.GetToken(FALSE, TRUE);
+    } catch (CInputFileException* e) {
+      // The text of an \input document is not there (yet): a parse stops
+      // here and is read again when it arrives.
+      e->Delete();
+      unavailable = true;
+    }
     const TObList& errors = GetCollectedParseErrors();
     for (; errorsShown < errors.GetCount(); ++errorsShown)
       lines.push_back(ErrorLine(*static_cast<const TParseError*>(errors.GetAt(errorsShown))));
+    if (unavailable) {
+      lines.push_back("error " + std::to_string(source.GetInputStack().GetLine()) +
+                      ": an input document is not available; reading stops");
+      break;
+    }
     const TTexToken* token = stage == TexReadStage::kStream ? stream.GetCurrent() : owned.get();
     if (!token) break;
     lines.push_back(DescribeTexToken(*token));
@@ -94,6 +110,17 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   return text;
+}
+
+void DefineTexMacro(const char* name, int count, const char* body) {
+  const std::string braced = std::string("{") + body + "}";
+  TTexTokenSource reader("definition", braced.c_str());
+  const char* interned = InternSymbol(name);
+  reader.PushDefinitionName(interned);
+  TTexTokenList list;
+  reader.ReadArgumentTokenList(list);
+  reader.PopDefinitionName();
+  DefineMacro(interned, count, std::move(list), reader, TRUE);
 }
 
 }  // namespace qvtest

@@ -23,16 +23,7 @@ using qvtest::TexReadStage;
 
 // Defines NAME globally with COUNT parameters and the body BODY, read as a
 // definition reader reads it (parameter tokens bound to NAME).
-void Define(const char* name, int count, const char* body) {
-  const std::string braced = std::string("{") + body + "}";
-  TTexTokenSource reader("definition", braced.c_str());
-  const char* interned = InternSymbol(name);
-  reader.PushDefinitionName(interned);
-  TTexTokenList list;
-  reader.ReadArgumentTokenList(list);
-  reader.PopDefinitionName();
-  DefineMacro(interned, count, std::move(list), reader, TRUE);
-}
+void Define(const char* name, int count, const char* body) { qvtest::DefineTexMacro(name, count, body); }
 
 std::string Expanded(const std::string& text) {
   TTexTokenSource source("test", text.c_str());
@@ -142,6 +133,33 @@ TEST(TTexExpansion, RecursionIsStoppedAfterTwentyOneExpansions) {
   EXPECT_EQ(Expanded("\\r"), expected);
   Define("once", 0, "O");
   EXPECT_EQ(Expanded("\\once\\once"), "char O\nchar O\n");
+}
+
+// AcceptCharacter reads through every stage: the character may come out of
+// a macro or a conditional; anything else is given back whole.
+TEST(TTexExpansion, AcceptCharacter) {
+  Define("lb", 0, "[");
+  const struct {
+    const char* text;
+    char c;
+    BOOL skipBlanks, expand, accepted;
+    const char* rest;
+  } cases[] = {
+      {"[x", '[', FALSE, TRUE, TRUE, "char x\n"},
+      {"  [x", '[', TRUE, TRUE, TRUE, "char x\n"},
+      {"\\relax[", '[', TRUE, TRUE, FALSE, "cs relax\nchar [\n"},
+      {"\\lb x", '[', TRUE, TRUE, TRUE, "char x\n"},
+      // A token given back is read again as mid-line: the blank after it counts.
+      {"\\lb x", '[', TRUE, FALSE, FALSE, "cs lb\nspace\nchar x\n"},
+      {"\\iftrue[\\fi x", '[', TRUE, FALSE, TRUE, "space\nchar x\n"},
+      {"xy", 'x', TRUE, TRUE, FALSE, "seq \"xy\"\n"},
+      {"", 'x', TRUE, TRUE, FALSE, ""},
+  };
+  for (const auto& c : cases) {
+    TTexTokenSource source("test", c.text);
+    EXPECT_EQ(source.AcceptCharacter(c.c, c.skipBlanks, c.expand), c.accepted) << c.text;
+    EXPECT_EQ(JoinLines(ReadTexTokenLines(source, TexReadStage::kConditionals)), c.rest) << c.text;
+  }
 }
 
 // A macro redefined while its expansion is being read: the end marker of

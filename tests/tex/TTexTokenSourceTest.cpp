@@ -311,18 +311,17 @@ TEST(TTexTokenSource, VerbatimLines) {
       << "entering the mode skips the blanks that begin the line";
 }
 
-TEST(TTexTokenSource, RecordingAnOverlongArgumentReportsOnce) {
+TEST(TTexTokenSource, RecordingALongArgumentKeepsEveryToken) {
+  const int count = 20000;
   std::string text;
-  for (int i = 0; i < TTexTokenStream::kRecordCapacity + 5; ++i) text += "a ";
+  for (int i = 0; i < count; ++i) text += "a ";
   TTexTokenSource source("test", text.c_str());
   source.GetTokenStream().StartRecording(false);
   const std::vector<std::string> lines = ReadTexTokenLines(source);
-  int errors = 0;
-  for (const std::string& line : lines) errors += line.rfind("error", 0) == 0;
-  EXPECT_EQ(errors, 1);
+  for (const std::string& line : lines) EXPECT_NE(line.rfind("error", 0), 0u) << line;
   std::unique_ptr<TTexTokenArrayIterator> recorded = source.GetTokenStream().StopRecording(true);
   ASSERT_NE(recorded, nullptr);
-  EXPECT_EQ(recorded->GetCount(), TTexTokenStream::kRecordCapacity);
+  EXPECT_EQ(recorded->GetCount(), 2 * count);
 }
 
 // No run, name or comment is limited by a fixed buffer.

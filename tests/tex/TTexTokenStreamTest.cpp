@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/SymbolTable.h"
+#include "tex/TMacroProperty.h"
 #include "tex/TTexTokenStream.h"
 
 namespace {
@@ -84,19 +85,42 @@ TEST(TTexTokenStream, OwnershipOfTheCurrentToken) {
   stream.DiscardCurrent();  // nothing current: harmless
 }
 
-TEST(TTexTokenStream, RecordingBodyTokensBorrowsThem) {
+// A recorded argument outlives the body it was read from (the body of a
+// macro redefined while it is read goes when its marker is read).
+TEST(TTexTokenStream, RecordingBodyTokensCopiesThem) {
   TTexTokenStream stream;
-  Body body("abc");
-  stream.PushTokenList(&body.list);
+  auto body = std::make_unique<Body>("abc");
+  stream.PushTokenList(&body->list);
   stream.StartRecording(false);
   ReadAll(stream);
   std::unique_ptr<TTexTokenArrayIterator> recorded = stream.StopRecording(true);
   ASSERT_NE(recorded, nullptr);
-  EXPECT_FALSE(recorded->OwnsTokens());
+  EXPECT_TRUE(recorded->OwnsTokens());
   ASSERT_EQ(recorded->GetCount(), 3);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(recorded->GetAt(i), body.At(i));
-  recorded.reset();
-  EXPECT_EQ(body.At(2)->GetCharacter(), 'c') << "deleting the recording left the body intact";
+  for (int i = 0; i < 3; ++i) EXPECT_NE(recorded->GetAt(i), body->At(i)) << "entry " << i << " is a clone";
+  body.reset();
+  stream.PushIterator(std::move(recorded));
+  EXPECT_EQ(ReadAll(stream), "abc") << "the recording is whole after the body is gone";
+}
+
+// End markers pass through a recording without being recorded: an
+// expansion ends when its marker is read, not again when the argument that
+// ran past it is replayed.
+TEST(TTexTokenStream, EndMarkersAreNotRecorded) {
+  TMacroProperty property;
+  TTexTokenStream stream;
+  TTexTokenList list = Chars("ab");
+  list.push_back(std::make_unique<TTexMacroPropertyToken>(&property));
+  list.push_back(Char('c'));
+  stream.PushIterator(std::make_unique<TTexTokenArrayIterator>(std::move(list)));
+  stream.StartRecording(false);
+  std::string read;
+  while (TTexToken* token = stream.Next()) read += token->GetEndedMacro() == &property ? 'M' : token->GetCharacter();
+  EXPECT_EQ(read, "abMc") << "the marker is read";
+  std::unique_ptr<TTexTokenArrayIterator> recorded = stream.StopRecording(true);
+  ASSERT_NE(recorded, nullptr);
+  ASSERT_EQ(recorded->GetCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(recorded->GetAt(i)->GetCharacter(), "abc"[i]);
 }
 
 TEST(TTexTokenStream, AnOwnedTokenTurnsTheRecordingIntoCopies) {
@@ -174,21 +198,23 @@ TEST(TTexTokenStream, RestartingARecordingKeepsTheCurrentToken) {
   EXPECT_TRUE(recorded->GetAt(0)->IsCharacter('b'));
 }
 
-TEST(TTexTokenStream, RecordingRefusesPastItsSizeWithoutOverflowing) {
+// A recording grows with its argument: no token is refused or dropped.
+TEST(TTexTokenStream, RecordingGrowsWithoutDroppingTokens) {
   TTexTokenStream stream;
   stream.StartRecording(false);
-  const int extra = 10;
-  for (int i = 0; i < TTexTokenStream::kRecordCapacity + extra; ++i) stream.SetCurrent(Char(char('a' + i % 26)));
-  EXPECT_EQ(stream.GetRecordCount(), TTexTokenStream::kRecordCapacity);
-  EXPECT_TRUE(stream.TakeRecordOverflow());
-  EXPECT_FALSE(stream.TakeRecordOverflow()) << "reported once";
-  EXPECT_TRUE(stream.IsCurrentOwned()) << "a refused token stays with the stream";
+  const int count = 50000;
+  for (int i = 0; i < count; ++i) stream.SetCurrent(Char(char('a' + i % 26)));
+  EXPECT_EQ(stream.GetRecordCount(), count);
+  EXPECT_FALSE(stream.IsCurrentOwned()) << "the recording owns the last token too";
   std::unique_ptr<TTexTokenArrayIterator> recorded = stream.StopRecording(false);
   ASSERT_NE(recorded, nullptr);
-  EXPECT_EQ(recorded->GetCount(), TTexTokenStream::kRecordCapacity) << "the current token was not the last recorded";
-  // Replaying the recording through the stream gives the tokens back in order.
+  EXPECT_EQ(recorded->GetCount(), count - 1) << "the current token left the recording";
+  EXPECT_TRUE(stream.IsCurrentOwned());
+  stream.DiscardCurrent();
   stream.PushIterator(std::move(recorded));
-  EXPECT_EQ(ReadAll(stream).substr(0, 4), "abcd");
+  const std::string read = ReadAll(stream);
+  ASSERT_EQ(read.size(), size_t(count - 1));
+  for (int i = 0; i < count - 1; ++i) ASSERT_EQ(read[size_t(i)], char('a' + i % 26)) << i;
 }
 
 TEST(TTexTokenStream, IteratorClones) {
@@ -205,8 +231,20 @@ TEST(TTexTokenStream, IteratorClones) {
   first.Reset();
   std::unique_ptr<TTexTokenIterator> arrayClone = array.Clone();
   EXPECT_FALSE(arrayClone->OwnsTokens());
-  arrayClone->Next();
+  EXPECT_FALSE(arrayClone->Next()) << "a token handed over before is not lent again";
   EXPECT_EQ(arrayClone->Next().get(), array.GetAt(1));
+
+  // A clone shares the tokens: they live while it does, and the last holder
+  // hands them over.
+  auto shared = std::make_unique<TTexTokenArrayIterator>(Chars("uv"));
+  std::unique_ptr<TTexTokenIterator> sharing = shared->Clone();
+  TTexTokenRef lent = sharing->Next();
+  EXPECT_FALSE(lent.IsOwned()) << "lent while the original shares the tokens";
+  shared.reset();
+  TTexTokenRef last = sharing->Next();
+  EXPECT_TRUE(last.IsOwned()) << "the clone is the last holder";
+  EXPECT_TRUE(last->IsCharacter('v'));
+  EXPECT_TRUE(lent->IsCharacter('u')) << "the lent token lives with the clone";
 
   TTexSingleTokenIterator single(Char('s'));
   std::unique_ptr<TTexTokenIterator> singleClone = single.Clone();

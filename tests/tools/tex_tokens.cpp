@@ -6,7 +6,8 @@
 //
 // With --conditionals the tokens are printed after conditionals, \newif
 // switches and \begin / \end are resolved; with --expand after \csname,
-// \global and macros are expanded too.
+// \global and macros are expanded too. An \input document whose text is not
+// available ends the listing with an error line.
 #include <cstdio>
 #include <cstring>
 #include <memory>

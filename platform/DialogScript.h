@@ -1,0 +1,106 @@
+// Scripted runs of programs. When QUORVEX_DIALOG_SCRIPT names a file, the
+// program's modal windows are answered from it; QUORVEX_DIALOG_LOG names a
+// file that receives a transcript of every modal window as it closes.
+//
+// A script is a list of blocks, one per turn a window waits for an answer:
+//
+//   window 1125          # a dialog by its template number, or "box" for a message box
+//   text 1009 Ann        # an edit's text: the rest of the line ("quoted" keeps blanks and #)
+//   select 1043 Canada   # a combo box: the entry that begins with it, then CBN_SELCHANGE
+//   check 1164 0         # a check box or radio button to the state, clicked as a person does
+//   press 1026           # a button by id; in a box also ok, yes, no or cancel
+//   key escape           # a key to the focus window (escape, return, tab, space, arrows, ...)
+//   close                # the close box
+//   syscommand 16        # a system command
+//   wait                 # until a timer falls due or another thread posts (60 s at most)
+//
+// Each time a window waits, it runs the next step of its block; when its
+// block is done and it still waits, it takes the next block, which must
+// name it. A window that closes without ever waiting (a splash window
+// whose timer fell due at once) passes over the next block when that
+// names it. While work of another thread is in flight a window takes a
+// block only if it names it. After the last block windows get the default
+// answer. A window that meets a block naming another is cancelled,
+// "script: expected A, got B" goes to standard error and the program ends
+// with status 3; so does a step the window cannot carry out.
+//
+// Transcript, per window: `window N "caption"` (or `window box "caption"`),
+// a line per control `  ID class "text"` followed by `checked`, `disabled`
+// and `hidden` as they apply, and `  result R`. Texts escape \ " and bytes
+// below 32.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/DialogDriver.h"
+
+namespace qv {
+
+struct ScriptStep {
+  enum Kind { Text, Select, Check, Press, Key, Close, SysCommand, Wait } kind = Wait;
+  int id = 0;        // the control, the button, the state or the command
+  std::string text;  // Text, Select
+  UINT key = 0;      // Key
+  int line = 0;
+};
+
+struct ScriptBlock {
+  bool box = false;    // names a message box
+  int templateId = 0;  // else the dialog's template number
+  int line = 0;
+  std::vector<ScriptStep> steps;
+  std::string Name() const;
+};
+
+// Reads a script; false with "line N: why" for a line it does not know.
+bool ParseDialogScript(std::string_view text, std::vector<ScriptBlock>* blocks, std::string* error);
+
+// Answers modal windows from blocks (installed while it lives).
+class DialogScript : public DialogDriver {
+ public:
+  explicit DialogScript(std::vector<ScriptBlock> blocks);
+  ~DialogScript() override;
+  DialogScript(const DialogScript&) = delete;
+  DialogScript& operator=(const DialogScript&) = delete;
+
+  bool Answer(HWND dialog, const ShownDialog& shown) override;
+  // A modal window closes.
+  void Closed(const ShownDialog& closing);
+  // Blocks not taken yet.
+  size_t RemainingBlocks() const { return blocks_.size() - taken_; }
+
+ private:
+  struct Running {
+    HWND hwnd;
+    ScriptBlock block;
+    size_t next = 0;
+  };
+  Running* RunningFor(HWND dialog);
+  void RunStep(HWND dialog, const ScriptBlock& block, const ScriptStep& step);
+
+  std::vector<ScriptBlock> blocks_;  // oldest first
+  size_t taken_ = 0;
+  std::vector<Running> running_;
+  DialogDriver* previous_;
+};
+
+// One transcript entry of a closing window.
+std::string TranscriptEntry(const ShownDialog& closing);
+
+// A failed script: the message (without its "script: " prefix). The
+// default writes "script: " and the message to standard error and ends
+// the process with status 3, after the transcript has what it saw. Tests
+// install their own (null: the default again; the reset registry too).
+void SetScriptFailureHandler(std::function<void(const std::string& message)> handler);
+
+// Reads QUORVEX_DIALOG_SCRIPT and QUORVEX_DIALOG_LOG and installs what
+// they name for the rest of the process; a script that cannot be read or
+// parsed fails as above. AfxWinMain calls it first.
+void InstallDialogScriptFromEnvironment();
+// Sends the transcript to the file (truncated first); an empty path stops it.
+bool StartDialogTranscript(const char* path);
+
+}  // namespace qv

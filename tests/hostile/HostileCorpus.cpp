@@ -1,0 +1,317 @@
+#include "tests/hostile/HostileCorpus.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/ParseErrors.h"
+#include "core/TUrl.h"
+#include "core/TXmlParser.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtDocumentScope.h"
+#include "platform/ResetRegistry.h"
+#include "plugin/AppStartUp.h"
+#include "tests/support/TestDocument.h"
+#include "tests/support/TexDefinitions.h"
+#include "tex/TTexTokenSource.h"
+
+namespace qvhostile {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Readers: each reads the document file at PATH to its end, as the system
+// would read it for a document, with its parse errors going to the reporter.
+
+// The TeX reader below the document tree: every token through conditionals
+// and expansion, with the definitions the document makes. \input documents
+// resolve beside the file.
+void ReadTex(const std::string& path, const Options& options) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return;
+  qvtest::TestDocument document(PathToFileUrl(path.c_str()));
+  TTexTokenSource source(path.c_str(), file);
+  source.SetDocument(&document);
+  if (options.expansionBudget > 0) source.GetLoadState().SetExpansionBudget(options.expansionBudget);
+  try {
+    while (qvtest::GetTokenDefining(source)) {
+    }
+  } catch (CInputFileException* e) {
+    e->Delete();
+  }
+}
+
+// Reading into the formatted tree, as a document's load reads: the
+// document's own scope for its definitions, every node parsed; then the
+// tree is written back as LaTeX and as plain text, and freed.
+void ReadTexTree(const std::string& path, const Options& options) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return;
+  TFmtDocumentScope scope;
+  scope.SetBaseUrl(PathToFileUrl(path.c_str()));
+  TTexTokenSource source(path.c_str(), file);
+  source.SetDocument(&scope);
+  if (options.expansionBudget > 0) source.GetLoadState().SetExpansionBudget(options.expansionBudget);
+  auto* list = new TFmtCompoundNode;
+  list->Parse(&source);
+  CString latex, plain;
+  int column = 0;
+  list->WriteLaTeX(latex, column);
+  list->GetText(plain);
+  TFmtNode::DeleteNode(list);
+}
+
+// The XML reader, into a kept tree.
+void ReadXml(const std::string& path, const Options&) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return;
+  TXmlParser parser;
+  std::unique_ptr<TXmlDocumentNode> tree = parser.ParseXmlDocument(CreateXmlFileInput(path.c_str(), file).get());
+}
+
+struct Reader {
+  const char* name;
+  void (*read)(const std::string& path, const Options& options);
+};
+
+const Reader kReaders[] = {
+    {"tex", ReadTex},
+    {"textree", ReadTexTree},
+    {"xml", ReadXml},
+};
+
+const Reader* FindReader(const std::string& name) {
+  for (const Reader& reader : kReaders)
+    if (name == reader.name) return &reader;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Generated documents.
+
+bool EndsWith(const std::string& text, const char* suffix) {
+  const size_t n = std::strlen(suffix);
+  return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A C-escaped string in double quotes at the start of TEXT.
+bool Unquote(const std::string& text, std::string& out) {
+  out.clear();
+  if (text.size() < 2 || text.front() != '"') return false;
+  for (size_t i = 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') return i + 1 == text.size();
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (++i >= text.size()) return false;
+    switch (text[i]) {
+      case 'n': out += '\n'; break;
+      case 't': out += '\t'; break;
+      case 'r': out += '\r'; break;
+      case '\\': out += '\\'; break;
+      case '"': out += '"'; break;
+      case 'x': {
+        const int high = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
+        const int low = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
+        if (high < 0 || low < 0) return false;
+        out += char(high * 16 + low);
+        i += 2;
+        break;
+      }
+      default: return false;
+    }
+  }
+  return false;
+}
+
+bool Generate(const std::string& recipe, std::string& bytes, std::string& error) {
+  std::istringstream lines(recipe);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    std::istringstream words(line.substr(start));
+    std::string verb;
+    words >> verb;
+    long long count = 1;
+    if (verb == "repeat" && !(words >> count)) count = -1;
+    std::string rest;
+    std::getline(words >> std::ws, rest);
+    std::string piece;
+    if ((verb != "text" && verb != "repeat") || count < 0 || !Unquote(rest, piece)) {
+      error = "line " + std::to_string(number) + ": expected «text \"...\"» or «repeat N \"...\"»";
+      return false;
+    }
+    for (long long i = 0; i < count; ++i) bytes += piece;
+  }
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  bytes = text.str();
+  return true;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  return bool(out);
+}
+
+// The counts the collection holds now.
+MessageCounts CollectedMessages() {
+  MessageCounts counts;
+  const TObList& errors = GetCollectedParseErrors();
+  for (POSITION pos = errors.GetHeadPosition(); pos;)
+    ++counts[static_cast<const TParseError*>(errors.GetNext(pos))->m_messageId];
+  return counts;
+}
+
+}  // namespace
+
+void StartUp() { qv::ReaderStartUp(); }
+
+bool IsKnownReader(const std::string& name) { return FindReader(name) != nullptr; }
+
+std::string DescribeMessages(const MessageCounts& counts) {
+  std::string text;
+  for (const auto& [id, count] : counts) {
+    if (!text.empty()) text += ' ';
+    text += id ? std::to_string(id) : "text";
+    if (count != 1) text.append("x").append(std::to_string(count));
+  }
+  return text.empty() ? "-" : text;
+}
+
+bool ParseMessages(const std::string& text, MessageCounts& counts) {
+  counts.clear();
+  std::istringstream words(text);
+  std::string word;
+  while (words >> word) {
+    if (word == "-") continue;
+    const size_t times = word.find('x');
+    const std::string id = word.substr(0, times);
+    const std::string count = times == std::string::npos ? "1" : word.substr(times + 1);
+    char* end = nullptr;
+    const unsigned long number = id == "text" ? 0 : std::strtoul(id.c_str(), &end, 10);
+    if (id != "text" && (id.empty() || *end)) return false;
+    const long times_ = std::strtol(count.c_str(), &end, 10);
+    if (count.empty() || *end || times_ <= 0) return false;
+    counts[UINT(number)] += int(times_);
+  }
+  return true;
+}
+
+bool ReadManifest(const std::string& corpusDir, std::vector<Case>& cases, std::string& error) {
+  std::string text;
+  if (!ReadWholeFile(corpusDir + "/MANIFEST", text)) {
+    error = "cannot read " + corpusDir + "/MANIFEST";
+    return false;
+  }
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    std::istringstream words(line);
+    Case c;
+    c.line = number;
+    std::string messages;
+    words >> c.file >> c.reader;
+    std::getline(words, messages);
+    if (c.reader.empty() || !IsKnownReader(c.reader) || !ParseMessages(messages, c.expected)) {
+      error = "MANIFEST line " + std::to_string(number) + ": expected «FILE READER MESSAGES» with a known reader";
+      return false;
+    }
+    cases.push_back(std::move(c));
+  }
+  return true;
+}
+
+bool LoadDocument(const std::string& corpusDir, const std::string& file, std::string& bytes, std::string& error) {
+  bytes.clear();
+  std::string content;
+  if (!ReadWholeFile(corpusDir + "/" + file, content)) {
+    error = "cannot read " + file;
+    return false;
+  }
+  if (!EndsWith(file, ".gen")) {
+    bytes = std::move(content);
+    return true;
+  }
+  if (Generate(content, bytes, error)) return true;
+  error = file + ": " + error;
+  return false;
+}
+
+// A generated document is written into the work folder under its name
+// without ".gen"; a file is read where it stands, so the documents it
+// inputs are found beside it.
+bool RunCase(const std::string& corpusDir, const Case& c, const Options& options, MessageCounts& reported,
+             std::string& error, double* seconds) {
+  const Reader* reader = FindReader(c.reader);
+  if (!reader) {
+    error = "unknown reader " + c.reader;
+    return false;
+  }
+  std::string path = std::filesystem::absolute(corpusDir + "/" + c.file).string();
+  std::string madeDir;
+  if (EndsWith(c.file, ".gen")) {
+    std::string bytes;
+    if (!LoadDocument(corpusDir, c.file, bytes, error)) return false;
+    std::string dir = options.workDir;
+    if (dir.empty()) {
+      std::string pattern = (std::filesystem::temp_directory_path() / "qvhostile-XXXXXX").string();
+      if (!::mkdtemp(pattern.data())) {
+        error = std::string("mkdtemp: ") + std::strerror(errno);
+        return false;
+      }
+      dir = madeDir = pattern;
+    }
+    path = std::filesystem::absolute(dir + "/" + std::filesystem::path(c.file).stem().string()).string();
+    if (!WriteWholeFile(path, bytes)) {
+      error = "cannot write " + path;
+      return false;
+    }
+  }
+  // Each document starts from a fresh start-up: no macro, condition or
+  // name of an earlier one is left.
+  qv::RunAllResets();
+  qv::ReaderStartUp();
+  const int mode = GetParseErrorMode();
+  ClearCollectedParseErrors();
+  SetParseErrorMode(kParseErrorsCollect);
+  const auto start = std::chrono::steady_clock::now();
+  reader->read(path, options);
+  if (seconds) *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  reported = CollectedMessages();
+  ClearCollectedParseErrors();
+  SetParseErrorMode(mode);
+  if (!madeDir.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(madeDir, ignored);
+  }
+  return true;
+}
+
+}  // namespace qvhostile

@@ -1,0 +1,140 @@
+// Helpers of the wizard's tests: scripted answers with their transcript,
+// product files, language bundles made of the program's own resources, and
+// the stand-in of the Additional Information page.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/DialogTemplate.h"
+#include "registrar/ProductFile.h"
+#include "registrar/RegException.h"
+#include "registrar/Wizard.h"
+#include "tests/registrar/RegistrarTestSupport.h"
+
+namespace regtest {
+namespace {
+
+std::string ReadSource(const char* path) { return ReadFile(std::string(QV_SOURCE_DIR) + "/" + path); }
+
+class AdditionalInfoStandIn : public CWizardPage, public IAdditionalInfoPage {
+ public:
+  AdditionalInfoStandIn() : CWizardPage(1126, nullptr) {}
+  int PrintRegistration() override { return 1; }
+  void SetClosing(BOOL closing) override { closing_ = closing; }
+  HWND GetPageWindow() const override { return m_hWnd; }
+
+ protected:
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (HIWORD(wParam) == BN_CLICKED) {
+      switch (LOWORD(wParam)) {
+        case 1006:
+          EndPage({WizardStep::SystemInformation, WizardStep::Contact});
+          return TRUE;
+        case 1002:
+          EndPage({WizardStep::End, WizardStep::End});
+          return TRUE;
+        case 1141:
+          ConfirmExit();
+          return TRUE;
+      }
+    }
+    return CWizardPage::OnCommand(wParam, lParam);
+  }
+  void OnCancel() override {
+    if (closing_)
+      EndPage({WizardStep::End, WizardStep::End});
+    else
+      CWizardPage::OnCancel();
+  }
+
+ private:
+  BOOL closing_ = FALSE;
+};
+
+const char kStandInTemplate[] = R"(DIALOG 1126 0 0 413 274
+STYLE WS_POPUP WS_CAPTION WS_SYSMENU DS_MODALFRAME DS_CENTER
+CAPTION "Zorvik Product Registration"
+FONT 8 "MS Shell Dlg"
+CONTROL "Additional Information" 1097 STATIC 10 6 250 12
+CONTROL "< &Back" 1006 BUTTON 200 252 60 14 WS_TABSTOP
+CONTROL "&Submit" 1002 BUTTON 265 252 60 14 BS_DEFPUSHBUTTON WS_TABSTOP
+CONTROL "E&xit" 1141 BUTTON 343 252 60 14 WS_TABSTOP
+)";
+
+}  // namespace
+
+const char kUsContactFields[] = R"(select 1042 Mr.
+text 1009 Ann
+text 1010 Lee
+text 1017 1 Main Street
+text 1016 Springfield
+select 1043 United States
+select 1150 Illinois
+text 1014 62701
+)";
+
+ScriptRun::ScriptRun(const std::string& script) {
+  std::vector<qv::ScriptBlock> blocks;
+  std::string error;
+  if (!qv::ParseDialogScript(script, &blocks, &error)) ADD_FAILURE() << error;
+  log_ = ConfigDir() + "/../transcript";
+  qv::StartDialogTranscript(log_.c_str());
+  qv::SetScriptFailureHandler([this](const std::string& m) { failures.push_back(m); });
+  script_ = std::make_unique<qv::DialogScript>(std::move(blocks));
+}
+
+ScriptRun::~ScriptRun() {
+  script_.reset();
+  qv::SetScriptFailureHandler(nullptr);
+  qv::StartDialogTranscript(nullptr);
+}
+
+std::string ScriptRun::Transcript() const { return ReadFile(log_); }
+
+std::string ScriptRun::Entry(size_t n) const {
+  std::string all = Transcript();
+  std::vector<std::string> entries;
+  for (size_t at = 0; at < all.size();) {
+    size_t end = all.find("\nwindow ", at);
+    size_t next = end == std::string::npos ? all.size() : end + 1;
+    entries.push_back(all.substr(at, next - at));
+    at = next;
+  }
+  return n < entries.size() ? entries[n] : std::string();
+}
+
+std::string ProductFileBytes(const std::vector<std::string>& lines, bool lastLineEnded) {
+  std::string bytes;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    for (char c : lines[i]) bytes += char(static_cast<unsigned char>(c) ^ kProductFileKey);
+    if (i + 1 < lines.size() || lastLineEnded) bytes += "\x0A\x0D";
+  }
+  return bytes;
+}
+
+void RemoveDialog(std::string& dialogs, int id) {
+  std::string head = "DIALOG " + std::to_string(id) + " ";
+  size_t start = dialogs.find(head);
+  if (start == std::string::npos) return;
+  size_t end = dialogs.find("\nDIALOG ", start);
+  dialogs.erase(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+}
+
+std::string BundleOfOwnResources(const std::function<void(std::string& dialogs)>& edit) {
+  std::string dialogs = ReadSource("registrar/Wizard.dlg");
+  if (edit) edit(dialogs);
+  std::string strings;
+  for (const char* file : {"registrar/registrar.strings", "registrar/wizard.strings"}) strings += ReadSource(file);
+  return "QVRES 1\n[strings]\n" + strings + "[dialogs]\n" + dialogs;
+}
+
+const char* AdditionalInfoStandInTemplate() { return kStandInTemplate; }
+
+void InstallAdditionalInfoStandIn() {
+  std::string error;
+  if (!qv::AddDialogTemplates("tests/registrar/additional-info-stand-in.dlg", kStandInTemplate, &error))
+    ADD_FAILURE() << error;
+  SetAdditionalInfoPageMaker([] { return std::make_unique<AdditionalInfoStandIn>(); });
+}
+
+}  // namespace regtest

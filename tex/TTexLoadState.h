@@ -1,0 +1,48 @@
+// What one load of a TeX text may spend on expansion and what it has
+// already reported. A token source makes one when it is created; a source
+// made while a load runs (an internal text parsed on the way) shares the
+// load's (TTexTokenSource::ShareLoadState), so nothing a document does gets
+// a fresh budget by nesting reads.
+#pragma once
+
+#include <unordered_set>
+#include <utility>
+
+class TTexLoadState {
+ public:
+  // Tokens expansion may deliver in one load: tokens read from macro bodies
+  // and replayed arguments, tokens of \input documents, and a fixed charge
+  // for every \input. TeX has no such bound; ten million tokens are far
+  // more than real documents expand to, and a few seconds of work.
+  static constexpr long long kDefaultExpansionBudget = 10'000'000;
+  // Opening a document is work of its own, whatever its length: a document
+  // of a few bytes that inputs itself twice cannot open millions.
+  static constexpr long long kInputCharge = 1000;
+
+  void SetExpansionBudget(long long budget) { m_budget = budget; }
+  long long GetExpansionBudget() const { return m_budget; }
+  long long GetExpandedTokens() const { return m_spent; }
+  bool IsExhausted() const { return m_exhausted; }
+  // Adds COUNT expanded tokens; true for the charge that spends the budget
+  // (once per load), whose reader reports it.
+  bool Charge(long long count) {
+    m_spent += count;
+    if (m_exhausted || m_spent <= m_budget) return false;
+    m_exhausted = true;
+    return true;
+  }
+
+  // True the first time for a macro (its interned name): a refused
+  // recursive macro is reported once per load, not once per refusal.
+  bool FirstRecursionReport(const char* name) { return m_recursionReported.insert(name).second; }
+  // True the first time: an \input refused for its depth is reported once
+  // per load (a document that inputs itself refuses one at every turn).
+  bool FirstInputNestingReport() { return !std::exchange(m_inputNestingReported, true); }
+
+ private:
+  long long m_budget = kDefaultExpansionBudget;
+  long long m_spent = 0;
+  bool m_exhausted = false;
+  bool m_inputNestingReported = false;
+  std::unordered_set<const char*> m_recursionReported;
+};
