@@ -12,25 +12,7 @@
 #   x11_view_session.sh X11_VIEW_FIXTURE X11_PROBE
 set -euo pipefail
 fixture=$1 probe=$2
-work=$(mktemp -d)
-xvfb=
-viewer=
-cleanup() {
-  [ -n "$viewer" ] && kill "$viewer" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-mkfifo "$work/ready"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/ready" 2>"$work/xvfb.log" &
-xvfb=$!
-if ! read -r -t 60 display <"$work/ready"; then
-  echo "Xvfb did not start:" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$display"
+source "$(dirname "$0")/xvfb.sh"
 
 # Leaf i of the row is centred at (22 + 20 i, 22) in the window.
 printf 'abcd\xc3\xa9' >"$work/all.utf8"

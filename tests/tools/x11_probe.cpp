@@ -528,10 +528,7 @@ bool StepClipboard(const char* targetName, const char* path) {
     return false;
   }
   const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  XSetWindowAttributes attributes{};
-  attributes.event_mask = PropertyChangeMask;
-  const Window w = XCreateWindow(g_dpy, DefaultRootWindow(g_dpy), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
-                                 CopyFromParent, CWEventMask, &attributes);
+  const Window w = MakeRequestorWindow();
   const Atom target = XInternAtom(g_dpy, targetName, False);
   const auto start = Clock::now();
   std::string got;
