@@ -51,6 +51,7 @@ viewer=$!
 # the clipboard answering the others; the probe that started them is gone
 # before the next asks.
 "$probe" window "qvfixture - " clipboard-offers UTF8_STRING clipboard-offers STRING clipboard-offers TARGETS \
+  clipboard-refuses image/png clipboard-refuses MULTIPLE \
   clipboard-utf8 "$work/long.utf8" clipboard-stall 40
 "$probe" window "qvfixture - " clipboard-utf8 "$work/long.utf8" clipboard-string "$work/long.latin1" close gone
 wait "$viewer"

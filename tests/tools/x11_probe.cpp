@@ -30,6 +30,8 @@
 //                           FILE (texts in parts included)
 //     clipboard-offers NAME ask CLIPBOARD for TARGETS until the list names
 //                           the target NAME
+//     clipboard-refuses NAME  ask CLIPBOARD for the target NAME and expect
+//                           a refusal
 //     clipboard-stall N     start N transfers of UTF8_STRING that must come
 //                           in parts and never ask for a part (each from a
 //                           window of its own, left for the owner to hold)
@@ -491,6 +493,15 @@ bool StepClipboardOffers(const char* name) {
   return offered;
 }
 
+bool StepClipboardRefuses(const char* name) {
+  const Window w = MakeRequestorWindow();
+  std::string got;
+  const bool answered = ConvertClipboard(w, XInternAtom(g_dpy, name, False), &got);
+  XDestroyWindow(g_dpy, w);
+  if (answered) std::fprintf(stderr, "x11_probe: CLIPBOARD answered %s with %zu bytes\n", name, got.size());
+  return !answered;
+}
+
 bool StepClipboardStall(int count) {
   const Atom clipboard = XInternAtom(g_dpy, "CLIPBOARD", False);
   const Atom property = XInternAtom(g_dpy, "_QV_PROBE_STALLED", False);
@@ -605,6 +616,9 @@ int main(int argc, char** argv) {
     } else if (step == "clipboard-offers") {
       const char* name = arg();
       ok = name && StepClipboardOffers(name);
+    } else if (step == "clipboard-refuses") {
+      const char* name = arg();
+      ok = name && StepClipboardRefuses(name);
     } else if (step == "clipboard-stall") {
       const char* count = arg();
       ok = count && StepClipboardStall(std::atoi(count));
