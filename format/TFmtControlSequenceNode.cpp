@@ -92,6 +92,18 @@ TExtentDrawRoutine FindRoutine(const char* name, const char* key) {
 TExtentDrawRoutine FindExtentRoutine(const char* name) { return FindRoutine(name, g_symEXTENT); }
 TExtentDrawRoutine FindDrawRoutine(const char* name) { return FindRoutine(name, g_symDRAW); }
 
+void RegisterExtentAndDraw(const char* name, TExtentDrawRoutine extent, TExtentDrawRoutine draw) {
+  if (!name) return;
+  const char* interned = InternSymbol(name);
+  ::SetSymbolProperty(interned, g_symEXTENT, new TFunctionProperty(reinterpret_cast<TPropertyFunction>(extent)));
+  ::SetSymbolProperty(interned, g_symDRAW, new TFunctionProperty(reinterpret_cast<TPropertyFunction>(draw)));
+  if (!IsArgumentedCommand(interned)) TFmtControlSequenceNode::classType.RegisterName(interned);
+}
+
+BOOL IsArgumentedCommand(const char* name) {
+  return name && ::GetSymbolProperty(name, InternSymbol("GenOpt")) != nullptr;
+}
+
 void TFmtControlSequenceNode::RegisterType(XType& t) {
   t.Describe({"TFmtControlSequenceNode", "control-sequence", QV_DOM_ELEMENT_NODE, &g_atomTex,
               &TFmtEltNode::classType,

@@ -51,3 +51,13 @@ using TExtentDrawRoutine = void (*)(TFmtNode* node, int argumentCount, TFmtConte
 // The routine registered on a name, or null.
 TExtentDrawRoutine FindExtentRoutine(const char* name);
 TExtentDrawRoutine FindDrawRoutine(const char* name);
+
+// Gives a name its layout and drawing routines ("_EXTENT", "_DRAW" in the
+// process-wide symbol table; a second registration replaces the first).
+// Unless the name is an argumented command, it also becomes an element name
+// of TFmtControlSequenceNode, so the DOM can create such nodes by name.
+void RegisterExtentAndDraw(const char* name, TExtentDrawRoutine extent, TExtentDrawRoutine draw);
+
+// True when the name is a command of the argumented-command table (it
+// carries a "GenOpt" property).
+BOOL IsArgumentedCommand(const char* name);

@@ -374,6 +374,36 @@ TEST(ControlSequenceNode, AnUndefinedNameShowsAsRedSourceText) {
   EXPECT_TRUE(red);
 }
 
+// A routine registered on a name lays out and draws its nodes; the name
+// becomes an element name of control-sequence nodes; registering again
+// keeps the last pair of routines.
+int g_extentCalls = 0;
+void WideExtent(TFmtNode* node, int, TFmtContext*) {
+  ++g_extentCalls;
+  node->GetExtent().Set(10, 3, 40);
+}
+void TallExtent(TFmtNode* node, int, TFmtContext*) { node->GetExtent().Set(50, 0, 5); }
+void NoDraw(TFmtNode*, int, TFmtContext*) {}
+
+TEST(ControlSequenceNode, RegisteredRoutinesLayOutTheName) {
+  FormatPass pass;
+  pass.Begin(nullptr);
+  RegisterExtentAndDraw("qvwidesym", WideExtent, NoDraw);
+  EXPECT_FALSE(IsArgumentedCommand(InternSymbol("qvwidesym")));
+  std::unique_ptr<XObject> made(CreateNodeByElement(QV_DOM_ELEMENT_NODE, "tex", "qvwidesym", "qvwidesym"));
+  auto* node = CheckedCast<TFmtControlSequenceNode>(made.get());
+  ASSERT_NE(node, nullptr);
+  EXPECT_STREQ(node->GetName(), "qvwidesym");
+  const TFmtExtent* extent = node->ComputeExtent(&pass.Context());
+  EXPECT_EQ(g_extentCalls, 1);
+  EXPECT_EQ(extent->width, 40);
+  EXPECT_EQ(extent->height, 10);
+  EXPECT_EQ(extent->depth, 3);
+  RegisterExtentAndDraw("qvwidesym", TallExtent, NoDraw);
+  EXPECT_EQ(FindExtentRoutine(InternSymbol("qvwidesym")), &TallExtent);
+  EXPECT_EQ(node->ComputeExtent(&pass.Context())->height, 50);
+}
+
 TEST(ControlCharacterNode, ParsingAndWriteBack) {
   const struct {
     const char* text;
