@@ -13,6 +13,7 @@
 
 #include "platform/DialogDriver.h"
 #include "platform/DialogScript.h"
+#include "platform/winreg.h"
 
 namespace regtest {
 
@@ -26,6 +27,8 @@ const std::string& Output();
 std::string TakeOutput();
 
 void WriteFile(const std::string& path, const std::string& text);
+// Stores a text value in the registry store, creating the key.
+void StoreText(HKEY root, const std::string& key, const char* name, const std::string& text);
 std::string ReadFile(const std::string& path);
 int FileMode(const std::string& path);
 

@@ -103,6 +103,14 @@ std::string ScriptRun::Entry(size_t n) const {
   return n < entries.size() ? entries[n] : std::string();
 }
 
+void StoreText(HKEY root, const std::string& key, const char* name, const std::string& text) {
+  HKEY k = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueEx(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() + 1)),
+            ERROR_SUCCESS);
+  RegCloseKey(k);
+}
+
 std::string ProductFileBytes(const std::vector<std::string>& lines, bool lastLineEnded) {
   std::string bytes;
   for (size_t i = 0; i < lines.size(); ++i) {
