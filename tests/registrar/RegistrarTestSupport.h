@@ -93,12 +93,4 @@ std::string BundleOfOwnResources(const std::function<void(std::string& dialogs)>
 // the next DIALOG line) from a dialog file's text.
 void RemoveDialog(std::string& dialogs, int id);
 
-// The Additional Information page's place in the flow, taken by a page
-// with template 1126's buttons: Back (1006) goes to the System Information
-// page (else the Contact Information page), Submit (1002) ends the wizard,
-// Exit (1141) and the close box ask the exit confirmation.
-void InstallAdditionalInfoStandIn();
-// Its template, for bundles that must hold it too.
-const char* AdditionalInfoStandInTemplate();
-
 }  // namespace regtest
