@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "bench/GeneratedLatex.h"
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "plugin/AppStartUp.h"
@@ -13,25 +14,18 @@
 
 namespace {
 
-std::string GeneratedLatex(size_t bytes) {
-  static const char* const kPieces[] = {
-      "The quick brown fox jumps over the lazy dog 42 times. ",
-      "\\section*{Results and discussion}\n",
-      "We set $x_{i} = \\frac{a+b}{2}$ and \\emph{note} that ",
-      "--- as ``shown'' in \\cite{ref2003} --- the value 3.14159 ",
-      "% a comment that the tokenizer skips entirely\n",
-      "\\begin{itemize}\\item first \\item second\\end{itemize}\n",
-      "\n\n",
-  };
-  std::string text;
-  text.reserve(bytes + 128);
-  for (size_t i = 0; text.size() < bytes; ++i) text += kPieces[(i * 7 + i / 3) % std::size(kPieces)];
-  text.resize(bytes);
-  return text;
-}
+const char* const kTokenPieces[] = {
+    "The quick brown fox jumps over the lazy dog 42 times. ",
+    "\\section*{Results and discussion}\n",
+    "We set $x_{i} = \\frac{a+b}{2}$ and \\emph{note} that ",
+    "--- as ``shown'' in \\cite{ref2003} --- the value 3.14159 ",
+    "% a comment that the tokenizer skips entirely\n",
+    "\\begin{itemize}\\item first \\item second\\end{itemize}\n",
+    "\n\n",
+};
 
 void BM_TokeniseLatex(benchmark::State& state) {
-  const std::string text = GeneratedLatex(size_t(state.range(0)));
+  const std::string text = GeneratedLatex(kTokenPieces, size_t(state.range(0)));
   int64_t tokens = 0;
   for (auto _ : state) {
     TTexTokenSource source("bench", text.c_str());

@@ -139,6 +139,12 @@ class CursorList : public List {
 
 }  // namespace qv
 
+// One step of a child walk over a list that remembers where its last answer
+// stood, so that a walk of n elements takes n steps: the element after
+// (before) FROM, or the first (last) for null; null at the end. FOUND tells
+// whether FROM was in the list (null counts as found); WALK is updated.
+CObject* StepThroughList(const CObList& list, POSITION& walk, const CObject* from, bool forward, bool* found);
+
 // Owns its elements: the destructor deletes those still in it, head first.
 class TObList : public qv::CursorList<CObList, CObject*> {
   DECLARE_DYNCREATE(TObList)

@@ -1,10 +1,18 @@
 #include "format/FormatRegistration.h"
 
 #include "core/XType.h"
+#include "format/Primitives.h"
 #include "format/TFmtCharacterDataNode.h"
+#include "format/TFmtCharacterNode.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtControlCharacterNode.h"
+#include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtElementNode.h"
 #include "format/TFmtEltNode.h"
+#include "format/TFmtGenericArgumentedNode.h"
+#include "format/TFmtGlueNode.h"
 #include "format/TFmtNode.h"
+#include "format/TFmtSequenceNode.h"
 #include "format/TFmtUnitNode.h"
 
 void RegisterFormatClasses() {
@@ -18,7 +26,24 @@ void RegisterFormatClasses() {
       &TFmtEltNode::classType,
       &TFmtElementNode::classType,
       &TFmtUnitNode::classType,
+      &TFmtCompoundNode::classType,
+      &TFmtGlueNode::classType,
+      &TFmtCharacterNode::classType,
+      &TFmtSequenceNode::classType,
+      &TFmtControlSequenceNode::classType,
+      &TFmtControlCharacterNode::classType,
+      &TFmtGenericArgumentedNode::classType,
+  });
+  // A DOM text in the formatted namespace becomes glue, characters and
+  // words of these classes.
+  SetFmtMaterialMakers({
+      [] { return static_cast<TFmtCharacterDataNode*>(GlueForSpaceChar(' ')); },
+      [](int code) { return static_cast<TFmtCharacterDataNode*>(new TFmtCharacterNode(char(code))); },
+      [](const char* word) { return static_cast<TFmtCharacterDataNode*>(new TFmtSequenceNode(word)); },
   });
 }
 
-void RegisterFormatPrimitives() {}
+void RegisterFormatPrimitives() {
+  RegisterNewQuorvexPrimitive();
+  RegisterPrimitiveSignatures();
+}

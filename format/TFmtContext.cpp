@@ -358,3 +358,5 @@ void TFmtContext::RestoreSnapshot(const TFmtSnapshot* snapshot) {
   m_rightMargin = snapshot->rightMargin;
   m_top = snapshot->top;
 }
+
+BOOL TFmtContext::IsRecompositionSkipped() const { return m_document && m_document->GetRecomposeMode() == 2; }

@@ -163,6 +163,8 @@ class TFmtContext : public CObject {
   // pages and the label target stay.
   void Reset();
   IFmtDocument* GetDocument() const { return m_document; }
+  // The document asks that nodes keep their extents (recompose mode 2).
+  BOOL IsRecompositionSkipped() const;
   void SetDocument(IFmtDocument* document) { m_document = document; }
   // The host calls this when a new document or new content is set: the
   // list-environment messages are shown again (once each) after it.

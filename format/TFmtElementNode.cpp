@@ -7,6 +7,7 @@
 #include "core/SymbolTable.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
+#include "format/TFmtCompoundNode.h"
 
 IMPLEMENT_XTYPE(TFmtElementNode)
 
@@ -121,20 +122,7 @@ XDomNode* TFmtElementNode::AppendChildImpl(XDomNode* newChild) {
 // NextChild (or PreviousChild) from the previous child takes n steps, not
 // n squared; any other marker is looked up from the front.
 TFmtNode* TFmtElementNode::ChildNextTo(TFmtNode* after, bool forward) {
-  CObList& list = m_items;
-  POSITION pos;
-  if (!after) {
-    pos = forward ? list.GetHeadPosition() : list.GetTailPosition();
-  } else {
-    pos = m_walkPosition && list.GetAt(m_walkPosition) == after ? m_walkPosition : list.Find(after);
-    if (!pos) return nullptr;
-    if (forward)
-      list.GetNext(pos);
-    else
-      list.GetPrev(pos);
-  }
-  m_walkPosition = pos;
-  return pos ? static_cast<TFmtNode*>(list.GetAt(pos)) : nullptr;
+  return static_cast<TFmtNode*>(StepThroughList(m_items, m_walkPosition, after, forward, nullptr));
 }
 
 TFmtNode* TFmtElementNode::NextChild(TFmtNode* after) { return ChildNextTo(after, true); }
@@ -245,4 +233,8 @@ TFmtNode* TFmtElementNode::RemoveItem(TFmtNode* node) {
 
 void TFmtElementNode::DeleteAllItems() {
   while (!m_items.IsEmpty()) DeleteItem(RemoveFirstItem());
+}
+
+void TFmtElementNode::EnsureItemCount(int n) {
+  while (GetItemCount() < n) AppendItem(new TFmtCompoundNode);
 }

@@ -85,6 +85,8 @@ class TFmtElementNode : public TFmtEltNode {
   // Removes the items from the front, deleting each when the element keeps
   // children.
   void DeleteAllItems();
+  // Appends empty horizontal lists until there are at least n items.
+  void EnsureItemCount(int n);
   // Whether the node is an item of the element or of a transparent element
   // among its items (whose items are this element's DOM children).
   BOOL HoldsItem(TFmtNode* node) { return HolderOf(node) != nullptr; }

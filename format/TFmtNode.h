@@ -38,6 +38,9 @@ class TFmtNode : public XDomNode {
     kFlagHighlighted = 0x02,
     kFlagSelected = 0x04,
     kFlagSpare = 0x08,
+    // The node was read as an optional argument («[...]»): writers put it
+    // in brackets, and only because it was given.
+    kFlagOptionalArgument = kFlagSpare,
     kFlagRangeMark = 0x10,
     // The bits this class sets up, copies and clears; 5 to 7 belong to
     // subclasses.

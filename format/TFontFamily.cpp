@@ -377,3 +377,9 @@ void DeleteFontObjects() {
   SetFontPreferences(nullptr);
   SetPostScriptFontPreferences(nullptr);
 }
+
+TSizedFont* FontOfSlotAtCurrentSize(int slot, TFmtContext* ctx) {
+  TFontFamily* table = GetFontTable();
+  TFontFamily* family = table ? table->FontForSlot(slot) : nullptr;
+  return family ? family->GetFontAtCurrentSize(ctx) : nullptr;
+}

@@ -103,6 +103,10 @@ class TFontFamily : public TAbstractFontFamily {
   std::list<std::pair<std::unique_ptr<TSizedFont>, int>> m_stretched;
 };
 
+// The sized font of a slot's family at the current size; null when the
+// table or the slot has none.
+TSizedFont* FontOfSlotAtCurrentSize(int slot, TFmtContext* ctx);
+
 // The table object (a default-constructed family) and the current-font
 // holder, made at start-up; null before.
 TFontFamily* GetFontTable();

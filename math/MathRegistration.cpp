@@ -1,11 +1,19 @@
 #include "math/MathRegistration.h"
 
 #include "core/XType.h"
+#include "math/TFmtGroupNode.h"
+#include "math/TFmtOverNode.h"
+#include "math/TFmtPointNode.h"
+#include "math/TFmtScriptedNode.h"
 
 void RegisterMathClasses() {
   RegisterTypes({
-      // The mathematics and table node classes.
+      &TFmtGroupNode::classType,
+      &TFmtMathNode::classType,
+      &TFmtScriptedNode::classType,
+      &TFmtOverNode::classType,
+      &TFmtPointNode::classType,
   });
 }
 
-void RegisterMathPrimitives() {}
+void RegisterMathPrimitives() { RegisterInfixFractionCommands(); }

@@ -13,6 +13,7 @@
 #include "platform/ResetRegistry.h"
 #include "plugin/ParseErrorDialogs.h"
 #include "plugin/Registration.h"
+#include "tex/doc/BuiltinMacros.h"
 
 bool QvAddStringTables_qvcore();
 bool QvAddStringTables_qvtex();
@@ -59,14 +60,15 @@ void LoadLibrary() {
 }
 
 // The readers' start-up, each step once per global symbol table: the
-// reserved names (InitFormatter), the MathML vocabulary, every primitive.
-// Nothing made before this may read a document.
+// reserved names (InitFormatter), the MathML vocabulary, every primitive,
+// the built-in macros. Nothing made before this may read a document.
 void StartReaders() {
   CreateGlobalSymbolTable();
   InitFormatter();
   InitMathMLNames();
   InitMathMLAttributeTable();
   RegisterAllPrimitives();
+  InstallBuiltinMacros();
 }
 
 void DetectSymbolFonts() {

@@ -51,10 +51,7 @@ std::unique_ptr<TMacroProperty> DefineMacro(const char* name, int count, TTexTok
   body->SetMarkerProperty(std::move(marker));
   auto kept = std::make_unique<TMacroProperty>(count, body);
   body->Release();  // the property holds it now
-  TProperty* installed = kept->Clone();
-  if (global)
-    ::SetSymbolProperty(name, g_symMACRO, installed);
-  else
-    source.SetSymbolProperty(name, g_symMACRO, installed);
+  (void)global;
+  source.SetSymbolProperty(name, g_symMACRO, kept->Clone());
   return kept;
 }

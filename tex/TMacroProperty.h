@@ -68,7 +68,11 @@ class TMacroProperty : public TProperty {
 };
 
 // Installs a definition of the macro NAME with COUNT parameters and the body
-// LIST (end marker appended): globally, or in the source's current scope.
-// Answers the property the caller keeps (sharing the body).
+// LIST (end marker appended) in the source's scope: the table of the
+// document the source reads, else (the built-in source, internal strings)
+// the global table. GLOBAL means global within the document: a document
+// has one table for all its definitions, and nothing a document defines
+// reaches the process-wide table, so one page never changes how another
+// reads. Answers the property the caller keeps (sharing the body).
 std::unique_ptr<TMacroProperty> DefineMacro(const char* name, int count, TTexTokenList list, TTexTokenSource& source,
                                             BOOL global);

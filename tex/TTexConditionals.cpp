@@ -3,7 +3,6 @@
 // Conditionals are resolved before anything is expanded, so only the tokens
 // of the selected branch go on; the operands of the TeX tests (\ifnum,
 // \ifx, ...) are not evaluated and stay at the start of the first branch.
-#include <charconv>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "core/SymbolTable.h"
 #include "tex/TTexTokenSource.h"
 #include "tex/TexMessages.h"
+#include "tex/TexNumbers.h"
 
 namespace {
 
@@ -25,9 +25,10 @@ bool EndsWith(const std::string& text, const char* suffix) {
   return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
 }
 
-// KEY is interned.
-TBooleanProperty* GlobalFlag(const char* name, const char* key) {
-  TProperty* property = ::GetSymbolProperty(name, key);
+// A flag of a name in the reader's scope: the document's table first, then
+// the global one. KEY is interned.
+TBooleanProperty* ScopedFlag(TTexTokenSource& source, const char* name, const char* key) {
+  TProperty* property = source.GetSymbolProperty(name, key);
   return property && property->IsKindOf(RUNTIME_CLASS(TBooleanProperty)) ? static_cast<TBooleanProperty*>(property)
                                                                           : nullptr;
 }
@@ -46,35 +47,11 @@ int TTexTokenSource::ConditionalSelection(const char* name) {
   if (!std::strcmp(name, "iftrue") || !std::strcmp(name, "ifquorvex")) return 0;
   if (!std::strcmp(name, "iffalse")) return -1;
   if (!std::strcmp(name, "ifmmode")) return IsMath() ? 0 : -1;
-  if (!std::strcmp(name, "ifcase")) return ReadCaseNumber();
+  if (!std::strcmp(name, "ifcase")) return ParseTeXNumber(ReadDigitsText(FALSE));
   for (const char* test : kUnevaluatedTests)
     if (!std::strcmp(name, test)) return 0;
-  if (const TBooleanProperty* value = GlobalFlag(name, g_sym_ifval)) return value->m_flag ? 0 : -1;
+  if (const TBooleanProperty* value = ScopedFlag(*this, name, g_sym_ifval)) return value->m_flag ? 0 : -1;
   return kNotConditional;
-}
-
-// The number after \ifcase: a run of digits (blanks before it skipped);
-// anything else is given back and counts as 0. A number too large for an
-// int selects no \or branch, as any count beyond the branches does.
-int TTexTokenSource::ReadCaseNumber() {
-  SetScanState(kScanSkipBlanks);
-  NextStreamToken();
-  const TTexToken* token = m_stream->GetCurrent();
-  if (!token) return 0;
-  std::string digits;
-  if (token->IsCharacterToken() && token->GetCharacter() >= '0' && token->GetCharacter() <= '9')
-    digits = token->GetCharacter();
-  else if (token->GetSequenceText() && !const_cast<TTexToken*>(token)->GetMacroArgToken())
-    digits = token->GetSequenceText();
-  int value = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (digits.empty() || end != digits.data() + digits.size() ||
-      (error != std::errc() && error != std::errc::result_out_of_range)) {
-    PushBackToken(m_stream->TakeCurrent());
-    return 0;
-  }
-  m_stream->DiscardCurrent();
-  return error == std::errc::result_out_of_range ? INT_MAX : value;
 }
 
 TTexTokenPtr TTexTokenSource::GetUnexpandedToken() {
@@ -95,7 +72,7 @@ TTexTokenPtr TTexTokenSource::GetUnexpandedToken() {
       continue;
     }
     if (name) {
-      if (const TBooleanProperty* value = GlobalFlag(name, g_sym_newif)) {
+      if (const TBooleanProperty* value = ScopedFlag(*this, name, g_sym_newif)) {
         SetConditionSwitch(name, value->m_flag);
         continue;
       }
@@ -166,11 +143,15 @@ void TTexTokenSource::ProcessConditional(int selection) {
   }
 }
 
+// A document's \newif and its switches live in the document's table (the
+// global one without a document), so one document's conditions never
+// change how another reads. A switch stores a new value rather than
+// changing the one it finds, which may be the global table's.
 void TTexTokenSource::DefineNewIf(const char* name) {
   const std::string stem = name + 2;
-  ::SetSymbolProperty(name, InternSymbol("ifval"), new TBooleanProperty(FALSE));
-  ::SetSymbolProperty((stem + "false").c_str(), InternSymbol("newif"), new TBooleanProperty(FALSE));
-  ::SetSymbolProperty((stem + "true").c_str(), InternSymbol("newif"), new TBooleanProperty(TRUE));
+  SetSymbolProperty(name, InternSymbol("ifval"), new TBooleanProperty(FALSE));
+  SetSymbolProperty((stem + "false").c_str(), InternSymbol("newif"), new TBooleanProperty(FALSE));
+  SetSymbolProperty((stem + "true").c_str(), InternSymbol("newif"), new TBooleanProperty(TRUE));
 }
 
 void TTexTokenSource::SetConditionSwitch(const char* name, BOOL value) {
@@ -178,10 +159,7 @@ void TTexTokenSource::SetConditionSwitch(const char* name, BOOL value) {
   const char* suffix = value ? "true" : "false";
   if (!EndsWith(text, suffix)) return;
   const std::string condition = "if" + text.substr(0, text.size() - std::strlen(suffix));
-  if (TBooleanProperty* flag = GlobalFlag(condition.c_str(), g_sym_ifval))
-    flag->m_flag = value ? 1 : 0;
-  else
-    ::SetSymbolProperty(condition.c_str(), InternSymbol("ifval"), new TBooleanProperty(value));
+  SetSymbolProperty(condition.c_str(), g_sym_ifval, new TBooleanProperty(value));
 }
 
 std::unique_ptr<TTexTokenIterator> TTexTokenSource::ReadArgumentTokens() {

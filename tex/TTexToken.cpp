@@ -36,13 +36,56 @@ void TTexControlCharacterToken::AppendText(CString& text, int& column) const {
   column += 2;
 }
 
+namespace {
+
+// The source forms of the names the tokenizer makes for ligatures and
+// accent control symbols, which are no control words.
+const char* ReaderNameSource(const char* name) {
+  static const char* const kForms[][2] = {
+      {"--", "--"},          {"---", "---"},           {"``", "``"},    {"''", "''"},
+      {"_INVERTED_EP", "!`"}, {"_INVERTED_QM", "?`"}, {"_ACUTE", "\\'"}, {"_GRAVE", "\\`"},
+      {"\"", "\\\""},       {"_OVERBARACCENT", "\\="},
+  };
+  for (const auto& form : kForms)
+    if (std::strcmp(form[0], name) == 0) return form[1];
+  return nullptr;
+}
+
+// Letters and "@", with a "*" at the end: what the tokenizer reads as one
+// control word.
+bool IsControlWordName(const char* name) {
+  if (!name || !*name) return false;
+  for (const char* c = name; *c; ++c) {
+    const bool letter = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || *c == '@';
+    if (!letter && !(*c == '*' && c[1] == 0 && c != name)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 // TeX ends a control word at the first non-letter; the blank written after
-// the name keeps a following letter from joining it.
+// the name keeps a following letter from joining it. The ligatures and
+// accents the tokenizer names are written as they were typed, and any other
+// name (made by \csname) in the form that reads back as the same name.
 void TTexControlSequenceToken::AppendText(CString& text, int& column) const {
+  const char* name = m_name ? m_name : "";
+  if (const char* source = ReaderNameSource(name)) {
+    text += source;
+    column += int(strlen(source));
+    return;
+  }
+  if (!IsControlWordName(name)) {
+    text += "\\csname ";
+    text += name;
+    text += "\\endcsname ";
+    column += int(strlen(name)) + 19;
+    return;
+  }
   text += '\\';
-  text += m_name;
+  text += name;
   text += ' ';
-  column += (m_name ? int(strlen(m_name)) : 0) + 2;
+  column += int(strlen(name)) + 2;
 }
 
 int TTexSequenceToken::GetArgumentNumber() const {

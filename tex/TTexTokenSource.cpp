@@ -127,11 +127,31 @@ void TTexTokenSource::PushIterator(std::unique_ptr<TTexTokenIterator> iterator) 
   if (TTexTokenIterator* pushed = m_stream->PushIterator(std::move(iterator))) pushed->SetLevelTag(GetInputLevel());
 }
 
+TDefinitionNameScope::TDefinitionNameScope(TTexTokenSource& source, const char* name) : m_source(source) {
+  source.PushDefinitionName(name);
+}
+
+TDefinitionNameScope::~TDefinitionNameScope() { m_source.PopDefinitionName(); }
+
 const char* TTexTokenSource::PopDefinitionName() {
   if (m_definitionNames.empty()) return nullptr;
   const char* name = m_definitionNames.back();
   m_definitionNames.pop_back();
   return name;
+}
+
+BOOL TTexTokenSource::EnterNesting() {
+  if (m_parseNesting >= kMaxParseNesting) {
+    if (!m_nestingReported) ReportErrorId(kMsgNestedTooDeep);
+    m_nestingReported = true;
+    return FALSE;
+  }
+  ++m_parseNesting;
+  return TRUE;
+}
+
+void TTexTokenSource::LeaveNesting() {
+  if (m_parseNesting > 0) --m_parseNesting;
 }
 
 const char* TTexTokenSource::CurrentDefinitionName() {
@@ -162,6 +182,7 @@ bool TTexTokenSource::IncludedSourceEnded() {
 
 void TTexTokenSource::NextStreamToken() {
   m_stream->DiscardCurrent();  // at the end of input no token is current
+  if (m_waitingForInput) return;
   for (;;) {
     if (!m_stream->HasPushedBack()) {
       TTexTokenIterator* first = m_stream->GetFirstIterator();
@@ -193,8 +214,12 @@ void TTexTokenSource::NextStreamToken() {
     } else {
       SetScanState(kScanMidLine);
     }
-    if (TTexMacroArgToken* parameter = token->GetMacroArgToken(); parameter && !parameter->GetBinding())
-      parameter->SetBinding(CurrentDefinitionName());
+    // A parameter read outside every definition was reported when it was
+    // made; it is bound once a definition reads it, and not reported again
+    // each time it passes here.
+    if (TTexMacroArgToken* parameter = token->GetMacroArgToken();
+        parameter && !parameter->GetBinding() && !m_definitionNames.empty())
+      parameter->SetBinding(m_definitionNames.back());
     if (TMacroProperty* marker = token->GetEndedMacro()) {
       m_stream->DiscardCurrent();
       EndExpansion(marker);

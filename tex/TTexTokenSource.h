@@ -33,6 +33,22 @@ enum TTexScanState {
   kScanKeepBlanks = 3,    // every blank and line end a space token (argument readers)
 };
 
+class TTexTokenSource;
+
+// A definition being read: its name is the source's innermost definition
+// name (parameter tokens read meanwhile are bound to it) for as long as the
+// scope lives, also when an exception unwinds.
+class TDefinitionNameScope {
+ public:
+  TDefinitionNameScope(TTexTokenSource& source, const char* name);
+  ~TDefinitionNameScope();
+  TDefinitionNameScope(const TDefinitionNameScope&) = delete;
+  TDefinitionNameScope& operator=(const TDefinitionNameScope&) = delete;
+
+ private:
+  TTexTokenSource& m_source;
+};
+
 // While a raw-line mode is on, each source line is read as text up to the
 // mode's end line ("\end{verbatim}" and its kin).
 enum class TTexRawLineMode { kNone, kVerbatim, kMathML, kMapleOutput };
@@ -218,6 +234,39 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // The end marker of a body or a substituted argument was read.
   void EndExpansion(TMacroProperty* marker);
 
+  // The digits that follow (blanks before them skipped): a digit, or a run
+  // that begins with one (given whole); anything else is given back and
+  // the text is "0". With EXPAND the tokens are read through GetToken;
+  // without, straight from the stream (the conditional stage reads \ifcase's
+  // number so, which must not start another conditional while it selects).
+  CString ReadDigitsText(BOOL expand = TRUE);
+  // A signed decimal number that follows: an optional "-", then a digit, or
+  // a run's digits and at most one "." (the characters from the first other
+  // one go back); "0" when no number follows (a "-" read before is dropped).
+  CString ReadNumberText();
+
+  // Set by the token loop that caught a CInputFileException: the text of an
+  // \input document has not arrived, so the parse ends there. From then on
+  // the source gives no more tokens, as at the end of its input; the
+  // document is read again when the file arrives.
+  void SetWaitingForInput() { m_waitingForInput = TRUE; }
+  BOOL IsWaitingForInput() const { return m_waitingForInput; }
+  // True once, for the list that shows the reader why the load ended.
+  BOOL TakeWaitingNotice() {
+    const BOOL first = m_waitingForInput && !m_waitingNoticeTaken;
+    if (first) m_waitingNoticeTaken = TRUE;
+    return first;
+  }
+
+  // Groups, arguments and formulas read inside one another: a reader that
+  // nests enters before it reads its material and leaves after. Past the
+  // bound, entering fails (reported once per source) and the reader reads
+  // no deeper, so a hostile text cannot recurse the parser off the stack.
+  static constexpr int kMaxParseNesting = 1000;
+  BOOL EnterNesting();
+  void LeaveNesting();
+  int GetNesting() const { return m_parseNesting; }
+
   // Expansions (bodies and substitutions being read) nested deeper than
   // this are refused with a parse error, as is a conditional.
   static constexpr int kMaxConditionalNesting = 1000;
@@ -242,7 +291,6 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   int ConditionalSelection(const char* name);
   TTexTokenPtr ReadCsname();
   TTexTokenPtr ReadGlobal(TTexTokenPtr global);
-  int ReadCaseNumber();
   void Initialize();
   void BeginRawMode(TTexRawLineMode mode);
   void StoreToken(TTexTokenPtr token);
@@ -266,11 +314,15 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   BOOL m_picture = FALSE;
   BOOL m_tabbing = FALSE;
   BOOL m_readingUnit = FALSE;
+  BOOL m_waitingForInput = FALSE;
+  BOOL m_waitingNoticeTaken = FALSE;
   std::unique_ptr<TInputStack> m_input;
   std::unique_ptr<TTexTokenStream> m_stream;
   std::vector<const char*> m_definitionNames;
   TTexScanState m_scanState = kScanNewLine;
   int m_conditionalDepth = 0;
+  int m_parseNesting = 0;
+  bool m_nestingReported = false;
   int m_rewriteDepth = 0;  // \csname and \global reading their operands
   std::vector<ArgumentFrame> m_frames;
   unsigned long long m_nextSerial = 1;

@@ -9,6 +9,7 @@
 #include "core/XNodeList.h"
 #include "core/XType.h"
 #include "format/TFmtCharacterDataNode.h"
+#include "format/TFmtCompoundNode.h"
 #include "tests/support/DomTestSupport.h"
 #include "tests/support/FmtTestNodes.h"
 
@@ -248,8 +249,7 @@ TEST_F(FmtCharacterDataTest, DeletingATextThatSpansPartsDeletesEveryPart) {
 }
 
 TEST_F(FmtCharacterDataTest, SiblingsInAHorizontalListShareOneTextRun) {
-  TTestHorizontalList::classType.Register();
-  auto* list = new TTestHorizontalList;
+  auto* list = new TFmtCompoundNode;
   root_->AppendItem(list);
   TTestMaterial* first = Word("ab");
   TTestMaterial* cd = Word("cd");
@@ -282,8 +282,7 @@ TEST_F(FmtCharacterDataTest, SiblingsInAHorizontalListShareOneTextRun) {
 // for the earlier word takes it over, and the later run, left without
 // parts, goes (the sanitizer sees a run left behind or a stale part).
 TEST_F(FmtCharacterDataTest, ARunTakesOverAWordOfAnotherRun) {
-  TTestHorizontalList::classType.Register();
-  auto* list = new TTestHorizontalList;
+  auto* list = new TFmtCompoundNode;
   root_->AppendItem(list);
   TTestMaterial* a = Word("ab");
   TTestMaterial* b = Word("cd");

@@ -7,6 +7,7 @@
 
 #include "core/XType.h"
 #include "format/TFmtCharacterDataNode.h"
+#include "format/TFmtCompoundNode.h"
 #include "format/TFmtElementNode.h"
 #include "format/TFmtEltNode.h"
 #include "tests/support/DomTestSupport.h"
@@ -311,6 +312,19 @@ TEST_F(FmtElementNodeTest, TreesAreBoundedInDepth) {
   EXPECT_EQ(count, 100002);
   EXPECT_EQ(deep->NextLeaf(nullptr), end->ItemAt(0));
   TFmtNode::DeleteNode(deep);
+}
+
+TEST_F(FmtElementNodeTest, EnsureItemCountAppendsEmptyLists) {
+  TFmtElementNode* element = NewElement("left");
+  element->AppendItem(new TTestLeaf('a'));
+  element->EnsureItemCount(3);
+  ASSERT_EQ(element->GetItemCount(), 3);
+  EXPECT_EQ(element->ItemAt(1)->GetType(), &TFmtCompoundNode::classType);
+  EXPECT_TRUE(element->ItemAt(2)->IsEmpty());
+  EXPECT_EQ(element->ItemAt(2)->GetParent(), element);
+  element->AppendItem(new TTestLeaf('b'));
+  element->EnsureItemCount(3);
+  EXPECT_EQ(element->GetItemCount(), 4);  // the document frees the element
 }
 
 }  // namespace

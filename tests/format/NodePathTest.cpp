@@ -12,6 +12,7 @@
 
 #include "format/ContextMenuInfo.h"
 #include "format/NodePath.h"
+#include "format/TFmtCompoundNode.h"
 #include "format/TFmtElementNode.h"
 #include "platform/CMenu.h"
 #include "tests/support/FmtTestNodes.h"
@@ -219,8 +220,7 @@ TEST_F(NodePathTest, AnEmptyPathRefusesItsLeafAndPointOperationsHarmlessly) {
 // The leaf leaves the tree only when its parent on the path is a horizontal
 // list that holds it; otherwise tree and path stay as they were.
 TEST_F(NodePathTest, DeletingTheLeafTakesItOutOfAHorizontalListOnly) {
-  TTestHorizontalList::classType.Register();
-  auto* list = new TTestHorizontalList;
+  auto* list = new TFmtCompoundNode("hlist");
   root_->AppendItem(list);
   auto* p = new TTestLeaf('p');
   auto* r = new TTestLeaf('r');

@@ -14,6 +14,8 @@
 #include "core/ParseErrors.h"
 #include "core/TUrl.h"
 #include "core/TXmlParser.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtDocumentScope.h"
 #include "platform/ResetRegistry.h"
 #include "plugin/AppStartUp.h"
 #include "tests/support/TestDocument.h"
@@ -46,6 +48,26 @@ void ReadTex(const std::string& path, const Options& options) {
   }
 }
 
+// Reading into the formatted tree, as a document's load reads: the
+// document's own scope for its definitions, every node parsed; then the
+// tree is written back as LaTeX and as plain text, and freed.
+void ReadTexTree(const std::string& path, const Options& options) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return;
+  TFmtDocumentScope scope;
+  scope.SetBaseUrl(PathToFileUrl(path.c_str()));
+  TTexTokenSource source(path.c_str(), file);
+  source.SetDocument(&scope);
+  if (options.expansionBudget > 0) source.GetLoadState().SetExpansionBudget(options.expansionBudget);
+  auto* list = new TFmtCompoundNode;
+  list->Parse(&source);
+  CString latex, plain;
+  int column = 0;
+  list->WriteLaTeX(latex, column);
+  list->GetText(plain);
+  TFmtNode::DeleteNode(list);
+}
+
 // The XML reader, into a kept tree.
 void ReadXml(const std::string& path, const Options&) {
   FILE* file = std::fopen(path.c_str(), "rb");
@@ -61,6 +83,7 @@ struct Reader {
 
 const Reader kReaders[] = {
     {"tex", ReadTex},
+    {"textree", ReadTexTree},
     {"xml", ReadXml},
 };
 

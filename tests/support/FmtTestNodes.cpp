@@ -6,16 +6,6 @@
 
 namespace qvtest {
 
-IMPLEMENT_XTYPE(TTestHorizontalList)
-
-void TTestHorizontalList::RegisterType(XType& t) {
-  t.SetClassName("TFmtCompoundNode");
-  t.SetFunctions(&XType::CreateObject<TTestHorizontalList>, &xdom::ToOwnInterface<TFmtNode>, &xdom::FromOwnInterface);
-  t.SetNamespace(g_atomTex);
-  t.AddBaseType(&TFmtElementNode::classType);
-  t.RegisterOwnNames();
-}
-
 IMPLEMENT_XTYPE(TTestDocumentNode)
 
 void TTestDocumentNode::RegisterType(XType& t) {

@@ -49,16 +49,6 @@ inline std::string NodeName(TFmtNode* node) {
   return node->getNodeName();
 }
 
-// Stands in for the horizontal list, the parent whose character-data
-// children group into runs and from which a node path takes its leaf out:
-// it registers under the list's class name. Call classType.Register()
-// before use.
-class TTestHorizontalList : public TFmtElementNode {
-  DECLARE_XTYPE(TTestHorizontalList)
- public:
-  TTestHorizontalList() : TFmtElementNode("hlist") {}
-};
-
 // Stands in for the document node: an element registered under the
 // document's class name, with a version text and the document's context
 // menu (menu 119). Call classType.Register() before use.

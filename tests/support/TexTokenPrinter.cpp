@@ -40,13 +40,13 @@ std::string EscapeChar(char c) {
   return Escape(text);
 }
 
+}  // namespace
+
 std::string ErrorLine(const TParseError& error) {
   std::string message = error.m_message.str();
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
   return "error " + error.m_line.str() + ": " + message;
 }
-
-}  // namespace
 
 std::string DescribeTexToken(const TTexToken& token) {
   if (token.IsControlSequence(nullptr)) {

@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+class TParseError;
 class TTexToken;
 class TTexTokenSource;
 
 namespace qvtest {
+
+// "error LINE: MESSAGE", line ends at the end of the message dropped.
+std::string ErrorLine(const TParseError& error);
 
 std::string DescribeTexToken(const TTexToken& token);
 

@@ -81,6 +81,9 @@ TEST(TTexConditionals, SwitchOfTheWrongKindChangesNothing) {
   ASSERT_NE(value, nullptr);
   EXPECT_EQ(value->m_flag, 0);
   source.SetConditionSwitch("baztrue", TRUE);
+  // A switch stores a new value (the one it finds may be another table's).
+  value = dynamic_cast<TBooleanProperty*>(GetSymbolProperty("ifbaz", InternSymbol("ifval")));
+  ASSERT_NE(value, nullptr);
   EXPECT_EQ(value->m_flag, 1);
 }
 

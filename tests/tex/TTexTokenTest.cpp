@@ -31,7 +31,12 @@ TEST(TTexToken, EveryClassAnswersItsOwnQuestionsOnly) {
       {std::make_unique<TTexControlCharacterToken>('%'), {0, '%', nullptr, "%", false, true, false, false, false, -1, "\\%", 2}},
       {std::make_unique<TTexControlCharacterToken>('\n'), {0, ' ', nullptr, " ", false, true, false, false, false, -1, "\\ ", 2}},
       {std::make_unique<TTexControlSequenceToken>(InternSymbol("foo")), {0, 0, nullptr, "foo", false, false, true, false, false, -1, "\\foo ", 5}},
-      {std::make_unique<TTexControlSequenceToken>(InternSymbol("--")), {0, 0, nullptr, "--", false, false, true, false, false, -1, "\\-- ", 4}},
+      // A ligature is written as it was typed, so it reads back as itself.
+      {std::make_unique<TTexControlSequenceToken>(InternSymbol("--")), {0, 0, nullptr, "--", false, false, true, false, false, -1, "--", 2}},
+      {std::make_unique<TTexControlSequenceToken>(InternSymbol("_ACUTE")), {0, 0, nullptr, "_ACUTE", false, false, true, false, false, -1, "\\'", 2}},
+      {std::make_unique<TTexControlSequenceToken>(InternSymbol("section*")), {0, 0, nullptr, "section*", false, false, true, false, false, -1, "\\section* ", 10}},
+      // A name made by \csname that is no control word reads back in that form.
+      {std::make_unique<TTexControlSequenceToken>(InternSymbol("1x")), {0, 0, nullptr, "1x", false, false, true, false, false, -1, "\\csname 1x\\endcsname ", 21}},
       {std::make_unique<TTexSequenceToken>(InternSymbol("bar")), {0, 0, "bar", nullptr, false, false, false, true, false, -1, "bar", 3}},
       {std::make_unique<TTexMacroArgToken>(3, InternSymbol("foo")), {0, 0, "#3", nullptr, false, false, false, true, true, 3, "#3", 2}},
       {std::make_unique<TTexMacroPropertyToken>(macro), {0, 0, nullptr, nullptr, false, false, false, false, false, -1, "", 0}},

@@ -1,11 +1,18 @@
 #include "tex/doc/TexDocRegistration.h"
 
 #include "core/XType.h"
+#include "tex/doc/TFmtEnvironmentNode.h"
+#include "tex/doc/TFmtMacroNode.h"
 
 void RegisterTexDocClasses() {
   RegisterTypes({
-      // The document-structure node classes.
+      &TFmtMacroNode::classType,
+      &TFmtEnvironmentNode::classType,
   });
 }
 
-void RegisterTexDocPrimitives() {}
+void RegisterTexDocPrimitives() {
+  RegisterMacroPrimitives();
+  RegisterEnvironmentPrimitives();
+  RegisterMathOperatorPrimitive();
+}

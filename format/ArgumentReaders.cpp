@@ -1,0 +1,253 @@
+#include "format/ArgumentReaders.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/ParseErrors.h"
+#include "core/SymbolTable.h"
+#include "core/XType.h"
+#include "format/TFmtCharacterNode.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtControlCharacterNode.h"
+#include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtSequenceNode.h"
+#include "format/TFmtUnitNode.h"
+#include "tex/TTexToken.h"
+#include "tex/TTexTokenSource.h"
+#include "tex/TexMessages.h"
+
+namespace {
+
+using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
+
+NodeHolder Hold(TFmtNode* node) { return NodeHolder(node, &TFmtNode::DeleteNode); }
+
+bool IsExactly(TFmtNode* node, const char* className) {
+  return node && node->GetType()->GetClassName() == InternSymbol(className);
+}
+
+// A token as a node without parsing: a run gives a character node of its
+// first character and gives the rest back.
+TFmtNode* NodeOfToken(TTexTokenSource* source, const TTexToken* token) {
+  if (token->IsCharacterToken()) return new TFmtCharacterNode(token->GetCharacter());
+  if (token->IsControlCharacter()) return new TFmtControlCharacterNode(token->GetControlCharacter());
+  if (token->IsControlSequence(nullptr)) return new TFmtControlSequenceNode(token->GetControlSequenceName());
+  if (const char* run = token->GetSequenceText(); run && *run) {
+    source->PushBackRest(run);
+    return new TFmtCharacterNode(run[0]);
+  }
+  return nullptr;
+}
+
+// The next token, or an end of input. A "{" that follows stays for the
+// caller when it is not what the reader wants.
+TTexTokenPtr NextToken(TTexTokenSource* source, int expand) { return source->GetToken(TRUE, expand ? TRUE : FALSE); }
+
+// Each ParseTeXString nests a new source inside the parse that called it;
+// past this many the text is not parsed, so no chain of routines that parse
+// texts can recurse without bound.
+constexpr int kMaxStringNesting = 64;
+int g_stringNesting = 0;
+
+}  // namespace
+
+namespace {
+
+// A braced argument past the nesting bound: its material as a plain list,
+// read without parsing it (braces inside are plain characters), up to the
+// brace that closes it.
+TFmtNode* ReadFlatArgument(TTexTokenSource* source) {
+  source->EnterNesting();  // fails, and reports the bound once
+  NodeHolder list = Hold(new TFmtCompoundNode);
+  TTokenHandlers handlers;
+  handlers.character = [](TTexToken* t, TTexTokenSource*) { return t->IsCharacter('}') ? 0 : 2; };
+  int stop = 0;
+  auto* compound = static_cast<TFmtCompoundNode*>(list.get());
+  compound->ParseTokens(source, &stop, &handlers);
+  compound->TrimLeadingSpace();
+  return compound->HasSingleItem() ? compound->DetachFirstItem() : list.release();
+}
+
+}  // namespace
+
+TFmtNode* ReadArgument(TTexTokenSource* source, int expand) {
+  TTexTokenPtr token = NextToken(source, expand);
+  if (!token) return new TFmtCompoundNode;
+  if (token->IsCharacter('{') && source->GetNesting() >= TTexTokenSource::kMaxParseNesting)
+    return ReadFlatArgument(source);
+  NodeHolder node = Hold(NodeOfToken(source, token.get()));
+  token.reset();
+  if (!node) return new TFmtCompoundNode;
+  TFmtNode* result = ParseNested(node.get(), source);
+  if (result == node.get()) node.release();
+  if (!result) return new TFmtCompoundNode;
+  // Braces around an argument leave no group behind.
+  if (IsExactly(result, "TFmtGroupNode")) {
+    NodeHolder group = Hold(result);
+    auto* list = static_cast<TFmtCompoundNode*>(result);
+    list->TrimLeadingSpace();
+    if (list->HasSingleItem()) return list->DetachFirstItem();
+    auto* plain = new TFmtCompoundNode;
+    while (TFmtNode* item = list->DetachFirstItem()) plain->AppendItem(item);
+    return plain;
+  }
+  if (auto* list = CheckedCast<TFmtCompoundNode>(result)) list->TrimLeadingSpace();
+  return result;
+}
+
+TFmtNode* ReadTokenAsNode(TTexTokenSource* source) {
+  TTexTokenPtr token = NextToken(source, TRUE);
+  TFmtNode* node = token ? NodeOfToken(source, token.get()) : nullptr;
+  return node ? node : new TFmtCompoundNode;
+}
+
+TFmtNode* ReadOptionalArgument(TTexTokenSource* source, int expand) {
+  TTexTokenPtr token = NextToken(source, expand);
+  if (!token) return nullptr;
+  if (!token->IsCharacter('[')) {
+    source->PushBackToken(std::move(token));
+    return nullptr;
+  }
+  token.reset();
+  NodeHolder list = Hold(new TFmtCompoundNode);
+  TTokenHandlers handlers;
+  handlers.character = [](TTexToken* t, TTexTokenSource*) { return t->IsCharacter(']') ? 0 : 2; };
+  int stop = 0;
+  static_cast<TFmtCompoundNode*>(list.get())->ParseTokens(source, &stop, &handlers);
+  source->SetScanState(kScanSkipBlanks);
+  auto* compound = static_cast<TFmtCompoundNode*>(list.get());
+  TFmtNode* result = compound->HasSingleItem() ? compound->DetachFirstItem() : list.release();
+  result->SetFlag(TFmtNode::kFlagOptionalArgument, TRUE);
+  return result;
+}
+
+TFmtSequenceNode* ReadRawArgument(TTexTokenSource* source) { return new TFmtSequenceNode(source->ReadRawText()); }
+
+TFmtSequenceNode* ReadRawArgumentKeepingLines(TTexTokenSource* source) {
+  struct Restore {
+    TTexTokenSource* source;
+    BOOL previous;
+    ~Restore() { source->SetObeyLines(previous); }
+  } restore{source, source->SetObeyLines(TRUE)};
+  return new TFmtSequenceNode(source->ReadRawText());
+}
+
+TFmtSequenceNode* ReadNumberStringArgument(TTexTokenSource* source) {
+  TTexTokenPtr token = NextToken(source, TRUE);
+  if (!token) return new TFmtSequenceNode(InternSymbol(""));
+  CString text;
+  if (token->IsCharacter('-')) {
+    text = "-";
+  } else {
+    source->PushBackToken(std::move(token));
+  }
+  text += source->ReadDigitsText();
+  return new TFmtSequenceNode(InternSymbol(text));
+}
+
+// A braced number reads as a list (the sign is a character of its own, the
+// digits a run): a word or a list gives the value of the digits of its
+// plain text, each "-" flipping the sign, other characters ignored.
+int ReadIntegerArgument(TTexTokenSource* source) {
+  NodeHolder argument = Hold(ReadArgument(source, TRUE));
+  if (auto* character = CheckedCast<TFmtCharacterNode>(argument.get())) {
+    const char c = character->GetCharacter();
+    return c >= '0' && c <= '9' ? c - '0' : 0;
+  }
+  if (!CheckedCast<TFmtSequenceNode>(argument.get()) && !CheckedCast<TFmtCompoundNode>(argument.get())) return 0;
+  CString text;
+  argument->GetText(text);
+  int64_t value = 0;
+  bool negative = false;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const char c = text[i];
+    if (c == '-') negative = !negative;
+    if (c >= '0' && c <= '9') value = std::min<int64_t>(value * 10 + (c - '0'), int64_t(INT_MAX) + 1);
+  }
+  if (negative) return int(-value);
+  return int(std::min<int64_t>(value, INT_MAX));
+}
+
+TFmtUnitNode* ReadDimension(TTexTokenSource* source) {
+  auto unit = std::make_unique<TFmtUnitNode>();
+  TTexTokenPtr token = NextToken(source, TRUE);
+  if (!token) return unit.release();
+  if (token->IsCharacter('{')) {
+    token.reset();
+    unit->Parse(source);
+    TTexTokenPtr close = NextToken(source, TRUE);
+    if (close && !close->IsCharacter('}')) source->PushBackToken(std::move(close));
+    return unit.release();
+  }
+  source->PushBackToken(std::move(token));
+  unit->Parse(source);
+  return unit.release();
+}
+
+TFmtUnitNode* ReadOptionalDimension(TTexTokenSource* source) {
+  TTexTokenPtr token = NextToken(source, TRUE);
+  if (!token || !token->IsCharacter('[')) {
+    source->PushBackToken(std::move(token));
+    return nullptr;
+  }
+  token.reset();
+  auto unit = std::make_unique<TFmtUnitNode>();
+  unit->Parse(source);
+  TTexTokenPtr close = NextToken(source, TRUE);
+  if (close && !close->IsCharacter(']')) source->PushBackToken(std::move(close));
+  return unit.release();
+}
+
+TFmtCompoundNode* ReadOptionalDimensionList(TTexTokenSource* source) {
+  TTexTokenPtr token = NextToken(source, TRUE);
+  if (!token || !token->IsCharacter('[')) {
+    source->PushBackToken(std::move(token));
+    return nullptr;
+  }
+  token.reset();
+  NodeHolder list = Hold(new TFmtCompoundNode);
+  auto* compound = static_cast<TFmtCompoundNode*>(list.get());
+  for (;;) {
+    auto unit = std::make_unique<TFmtUnitNode>();
+    unit->Parse(source);
+    compound->AppendItem(unit.release());
+    TTexTokenPtr next = NextToken(source, TRUE);
+    if (next && next->IsCharacter(',')) continue;
+    // After the last dimension everything up to the "]" is dropped.
+    while (next && !next->IsCharacter(']')) next = NextToken(source, TRUE);
+    break;
+  }
+  return static_cast<TFmtCompoundNode*>(list.release());
+}
+
+namespace {
+
+TFmtNode* ParseStringAs(const char* text, const char* sourceName, IFmtDocument* document, BOOL math) {
+  if (g_stringNesting >= kMaxStringNesting) {
+    ReportTeXParseErrorId(kMsgNestedTooDeep, kEndOfInputLine, sourceName);
+    return new TFmtCompoundNode;
+  }
+  struct Nesting {
+    Nesting() { ++g_stringNesting; }
+    ~Nesting() { --g_stringNesting; }
+  } nesting;
+  NodeHolder list = Hold(new TFmtCompoundNode);
+  TTexTokenSource source(sourceName, text ? text : "");
+  source.SetDocument(document);
+  source.SetMath(math);
+  list->Parse(&source);
+  auto* compound = static_cast<TFmtCompoundNode*>(list.get());
+  if (compound->HasSingleItem()) return compound->DetachFirstItem();
+  return list.release();
+}
+
+}  // namespace
+
+TFmtNode* ParseTeXString(const char* text, IFmtDocument* document) {
+  return ParseStringAs(text, "INTERNAL STRING", document, FALSE);
+}
+
+TFmtNode* ParseMathString(const char* text) { return ParseStringAs(text, "MATH STRING", nullptr, TRUE); }

@@ -1,0 +1,53 @@
+// The readers every parse routine shares: one TeX argument as a node, an
+// optional argument in brackets, raw text, numbers, dimensions, and the
+// parsing of a whole text held in memory. Blanks before an argument are
+// always skipped. Readers never fail: a missing argument at the end of the
+// input gives an empty list (ReadArgument), null (the optional readers) or
+// a default text ("0", the empty text); unexpected tokens are given back
+// for the caller to read. Every node a reader answers belongs to the
+// caller.
+#pragma once
+
+class IFmtDocument;
+class TFmtCompoundNode;
+class TFmtNode;
+class TFmtSequenceNode;
+class TFmtUnitNode;
+class TTexTokenSource;
+
+// One argument, parsed: a group's braces leave no group node behind (its
+// single item, or a plain list of its items). Never null.
+TFmtNode* ReadArgument(TTexTokenSource* source, int expand);
+// The next token as a node without parsing it (a run gives a character
+// node of its first character and gives the rest back); an empty list at
+// the end of input.
+TFmtNode* ReadTokenAsNode(TTexTokenSource* source);
+// «[...]»: braces inside are groups, so "]" in braces does not end it; an
+// unbraced "[" does not nest. The node is marked as an optional argument.
+// Null when no "[" follows (the token is given back).
+TFmtNode* ReadOptionalArgument(TTexTokenSource* source, int expand);
+// The raw text of one argument.
+TFmtSequenceNode* ReadRawArgument(TTexTokenSource* source);
+// The same with obey lines set while it reads: line ends become line feeds.
+TFmtSequenceNode* ReadRawArgumentKeepingLines(TTexTokenSource* source);
+// An optional "-" and the digits after it; the empty text at the end of
+// input.
+TFmtSequenceNode* ReadNumberStringArgument(TTexTokenSource* source);
+// An argument read as a number: the digits of a word, each "-" in it
+// flipping the sign; a single character's digit; 0 for anything else.
+// Several digits need braces, since an unbraced run gives its first
+// character. Saturates at the int range.
+int ReadIntegerArgument(TTexTokenSource* source);
+// A dimension, braced or not.
+TFmtUnitNode* ReadDimension(TTexTokenSource* source);
+// «[dimension]», or null when no "[" follows.
+TFmtUnitNode* ReadOptionalDimension(TTexTokenSource* source);
+// «[d1,d2,...]» as a list of unit nodes, or null when no "[" follows.
+TFmtCompoundNode* ReadOptionalDimensionList(TTexTokenSource* source);
+
+// Parses a text as document material ("INTERNAL STRING"): the single node
+// it gives, or a list of them. Definitions the text makes go to the
+// document's table when a document is given, else to the global table.
+TFmtNode* ParseTeXString(const char* text, IFmtDocument* document);
+// The same as mathematics ("MATH STRING"), without a document.
+TFmtNode* ParseMathString(const char* text);

@@ -1,0 +1,326 @@
+#include "format/TFmtCharacterNode.h"
+
+#include <memory>
+
+#include "core/IFmtDocument.h"
+#include "core/ReservedNames.h"
+#include "core/SymbolTable.h"
+#include "core/XDomTables.h"
+#include "core/XType.h"
+#include "format/ArgumentReaders.h"
+#include "format/FmtColors.h"
+#include "format/LayoutMode.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtContext.h"
+#include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtGlueNode.h"
+#include "format/TFontFamily.h"
+#include "format/TSizedFont.h"
+#include "tex/TTexToken.h"
+#include "tex/TTexTokenSource.h"
+#include "tex/TexMessages.h"
+
+IMPLEMENT_XTYPE(TFmtCharacterNode)
+
+namespace {
+
+bool IsAsciiWhite(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool IsAsciiLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+// Codes as the fonts take them: 0-255.
+int Code(char c) { return static_cast<unsigned char>(c); }
+
+TFontFamily* CurrentFamily() {
+  TFontFamily* table = GetFontTable();
+  return table ? table->GetCurrentFamily() : nullptr;
+}
+
+// One size step smaller for the small capitals of a lower-case letter,
+// for as long as it lives.
+class TSmallCapsSize {
+ public:
+  explicit TSmallCapsSize(TFmtContext* context) : m_context(context), m_previous(GetCurrentSizeIndex()) {
+    if (m_previous > 0) SetCurrentSizeIndex(m_previous - 1);
+    if (TFontFamily* family = CurrentFamily()) family->MakeCurrent(m_context);
+  }
+  ~TSmallCapsSize() {
+    SetCurrentSizeIndex(m_previous);
+    if (TFontFamily* family = CurrentFamily()) family->MakeCurrent(m_context);
+  }
+  TSmallCapsSize(const TSmallCapsSize&) = delete;
+  TSmallCapsSize& operator=(const TSmallCapsSize&) = delete;
+
+ private:
+  TFmtContext* m_context;
+  int m_previous;
+};
+
+}  // namespace
+
+void TFmtCharacterNode::RegisterType(XType& t) {
+  t.Describe({"TFmtCharacterNode", "character", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtCharacterDataNode::classType,
+              &XType::CreateObject<TFmtCharacterNode>, &TextRunInterfaceOf, &xdom::FromOwnInterface});
+}
+
+TFmtCharacterNode::TFmtCharacterNode(char c) { SetCharacter(c); }
+
+TFmtCharacterNode::TFmtCharacterNode(const TFmtCharacterNode& source)
+    : TFmtCharacterDataNode(source),
+      m_characterFlags(uint8_t(source.m_characterFlags & kUnarySign)),
+      m_character(source.m_character) {}
+
+XObject* TFmtCharacterNode::Clone() const { return new TFmtCharacterNode(*this); }
+
+TFmtCharacterNode* TFmtCharacterNode::Duplicate() { return static_cast<TFmtCharacterNode*>(Clone()); }
+
+void TFmtCharacterNode::SetCharacter(char c) {
+  m_character = c;
+  const char text[2] = {c, 0};
+  GetCharacterDataImplementation()->SetDataImpl(InternSymbol(text));
+}
+
+CString& TFmtCharacterNode::GetDescription(CString& text) {
+  text.Empty();
+  text += '\'';
+  text += m_character;
+  text += '\'';
+  return text;
+}
+
+BOOL TFmtCharacterNode::NoBreakAfter() {
+  switch (m_character) {
+    case '{': case '(': case '[': case '<': case '`': case '\'':
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+BOOL TFmtCharacterNode::NoBreakBefore() {
+  switch (m_character) {
+    case ',': case '.': case '?': case ':': case ';': case '>': case '!': case ')': case '-': case '}': case ']':
+    case '`': case '\'':
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+BOOL TFmtCharacterNode::IsDiscardableSpace() { return Code(m_character) < 128 && IsAsciiWhite(m_character); }
+
+void TFmtCharacterNode::GetText(CString& text) {
+  if (m_character == '\r') return;
+  text += m_character == '~' ? ' ' : m_character;
+}
+
+void TFmtCharacterNode::WriteLaTeX(CString& text, int& column) {
+  if (m_character == '\r') return;
+  text += m_character;
+  ++column;
+}
+
+// ----- Parsing -----
+
+TFmtNode* TFmtCharacterNode::Parse(TTexTokenSource* source) {
+  const BOOL math = source->IsMath();
+  switch (m_character) {
+    case ' ':
+    case '~':
+      return GlueForSpaceChar(m_character);
+    case '$':
+      return ParseNodeOfClass("TFmtMathNode", this, source);
+    case '{':
+      return ParseNodeOfClass("TFmtGroupNode", this, source);
+    case '}':
+      source->ReportErrorId(kMsgUnmatchedCloseBrace);
+      return this;
+    case '`':
+      return new TFmtControlSequenceNode(InternSymbol("lq"));
+    case '\'':
+      if (!math) return new TFmtControlSequenceNode(InternSymbol("rq"));
+      // x' is x with a superscript prime, merged onto x by the list.
+      source->PushBackToken(std::make_unique<TTexControlSequenceToken>(InternSymbol("prime")));
+      return ParseScript(source, FALSE);
+    case '^':
+      return ParseScript(source, FALSE);
+    case '_':
+      return ParseScript(source, TRUE);
+    case '+':
+      if (!math) return this;
+      return new TFmtControlSequenceNode(g_symPLUS);
+    case '-':
+      if (!math) return this;
+      return new TFmtControlSequenceNode(g_symMINUS);
+    case '=':
+    case ':':
+      return math ? ParseMathRelation(source) : this;
+    default:
+      return this;
+  }
+}
+
+// The script is read by a new scripted node with the source's script flag
+// telling which script it reads (0 superscript, 1 subscript).
+TFmtNode* TFmtCharacterNode::ParseScript(TTexTokenSource* source, BOOL subscript) {
+  struct Restore {
+    TTexTokenSource* source;
+    BOOL previous;
+    ~Restore() { source->SetScriptFlag(previous); }
+  } restore{source, source->GetScriptFlag()};
+  source->SetScriptFlag(subscript);
+  return ParseNodeOfClass("TFmtScriptedNode", this, source);
+}
+
+// "==", "=:" and ":=" in mathematics are relations of their own; a single
+// "=" is the equals relation, a single ":" stays punctuation.
+TFmtNode* TFmtCharacterNode::ParseMathRelation(TTexTokenSource* source) {
+  TTexTokenPtr next = source->GetToken(TRUE, TRUE);
+  const char* pair = nullptr;
+  if (m_character == '=' && next && next->IsCharacter('='))
+    pair = "\\mathrel{\\hbox{==}}";
+  else if (m_character == '=' && next && next->IsCharacter(':'))
+    pair = "\\mathrel{\\hbox{=:}}";
+  else if (m_character == ':' && next && next->IsCharacter('='))
+    pair = "\\mathrel{\\hbox{:=}}";
+  if (pair) return ParseTeXString(pair, nullptr);
+  source->PushBackToken(std::move(next));
+  if (m_character != '=') return this;
+  return new TFmtControlSequenceNode(g_symEQUALS);
+}
+
+// ----- Layout and drawing -----
+
+void TFmtCharacterNode::MeasureText(int c, TFmtContext* context) {
+  const bool white = c < 128 && IsAsciiWhite(c);
+  if (white) c = ' ';
+  if (context->GetCaseMode() == kCaseSmallCaps && c != Code(m_character)) {
+    TSmallCapsSize smaller(context);
+    SetExtentFromText(c, context, nullptr);
+    return;
+  }
+  SetExtentFromText(c, context, nullptr);
+  if (c == ' ' && GetExtent().depth > 0) GetExtent().depth = 0;
+}
+
+void TFmtCharacterNode::MeasureMath(int c, TFmtContext* context) {
+  TFmtExtent& extent = GetExtent();
+  if (c < 128 && IsAsciiWhite(c)) return;
+  if ((IsAsciiLetter(c) && c != 'f' && c != 'p') || !context->GetPunctuation()) {
+    SetExtentFromText(c, context, nullptr);
+    return;
+  }
+  const bool inScript = context->GetInScript() != 0;
+  switch (c) {
+    case '(':
+    case ')':
+      SetExtentFromText(c, context, FontOfSlotAtCurrentSize(kSlotRoman, context));
+      extent.width += context->ThinMathSpace();
+      return;
+    case ',': {
+      SetExtentFromText(c, context, FontOfSlotAtCurrentSize(kSlotRoman, context));
+      // A comma alone in a group ({,}) keeps its own width; between items
+      // it is followed by a space as wide as itself.
+      TFmtNode* parent = GetParent();
+      auto* group = parent && parent->GetType()->GetClassName() == InternSymbol("TFmtGroupNode")
+                        ? CheckedCast<TFmtCompoundNode>(parent)
+                        : nullptr;
+      if (!group || !group->HasSingleItem()) extent.width *= 2;
+      return;
+    }
+    case '/':
+    case ':':
+      SetExtentFromText(c, context, FontOfSlotAtCurrentSize(kSlotRoman, context));
+      if (!inScript) extent.width += 2 * context->ThinMathSpace();
+      return;
+    case '<':
+    case '>':
+      SetExtentFromText(c, context, FontOfSlotAtCurrentSize(kSlotRoman, context));
+      if (!inScript) extent.width += 2 * context->ThickMathSpace();
+      return;
+    case 'f':
+      SetExtentFromText(c, context, nullptr);
+      extent.width += 2 * context->ThinMathSpace();
+      return;
+    case 'p':
+      SetExtentFromText(c, context, nullptr);
+      extent.width += context->ThinMathSpace();
+      return;
+    case '~':
+      SetExtentFromText(' ', context, nullptr);
+      return;
+    default:
+      SetExtentFromText(c, context, FontOfSlotAtCurrentSize(kSlotRoman, context));
+      return;
+  }
+}
+
+TFmtExtent* TFmtCharacterNode::ComputeExtent(TFmtContext* context) {
+  if (context->IsRecompositionSkipped()) return &GetExtent();
+  GetExtent().Set(0, 0, 0);
+  const int c = context->ApplyCaseToChar(Code(m_character));
+  if (IsMathLayout())
+    MeasureMath(c, context);
+  else
+    MeasureText(c, context);
+  return &GetExtent();
+}
+
+void TFmtCharacterNode::DrawMath(int c, TFmtContext* context) {
+  if (c < 128 && IsAsciiWhite(c)) return;
+  const int x = GetX(), y = GetY();
+  if ((IsAsciiLetter(c) && c != 'f' && c != 'p') || !context->GetPunctuation()) {
+    context->DrawCharacter(c, x, y, nullptr);
+    return;
+  }
+  const bool inScript = context->GetInScript() != 0;
+  const COLORREF saved = context->GetTextColor();
+  TSizedFont* roman = FontOfSlotAtCurrentSize(kSlotRoman, context);
+  switch (c) {
+    case '(':
+      context->DrawCharacter(c, x, y, roman);
+      break;
+    case ')':
+      context->DrawCharacter(c, x + context->ThinMathSpace(), y, roman);
+      break;
+    case '/':
+    case ':':
+      context->DrawCharacter(c, inScript ? x : x + context->ThinMathSpace(), y, roman);
+      break;
+    case '<':
+    case '>':
+      if (IsAutoColoring(context)) context->SetTextColor(GetAutoColor(kAutoRelations));
+      context->DrawCharacter(c, inScript ? x : x + context->ThickMathSpace(), y, roman);
+      break;
+    case 'f':
+    case 'p':
+      context->DrawCharacter(c, x + context->ThinMathSpace(), y, nullptr);
+      break;
+    case '~':
+      context->DrawCharacter(' ', x, y, nullptr);
+      break;
+    default:
+      if (IsDigit(c) && IsAutoColoring(context)) context->SetTextColor(GetAutoColor(kAutoNumbers));
+      context->DrawCharacter(c, x, y, roman);
+      break;
+  }
+  context->SetTextColor(saved);
+}
+
+void TFmtCharacterNode::Draw(TFmtContext* context) {
+  if (!NeedsDrawing(context)) return;
+  DrawBackground(context);
+  PushHighlightColors(context);
+  const int c = context->ApplyCaseToChar(Code(m_character));
+  if (IsMathLayout()) {
+    DrawMath(c, context);
+  } else if (context->GetCaseMode() == kCaseSmallCaps && c != Code(m_character)) {
+    TSmallCapsSize smaller(context);
+    context->DrawCharacter(c, GetX(), GetY(), nullptr);
+  } else if (!(c < 128 && IsAsciiWhite(c))) {
+    context->DrawCharacter(c, GetX(), GetY(), nullptr);
+  }
+  PopHighlightColors(context);
+}

@@ -1,0 +1,143 @@
+#include "format/TFmtControlCharacterNode.h"
+
+#include <cstring>
+#include <memory>
+
+#include "core/IFmtDocument.h"
+#include "core/SymbolTable.h"
+#include "core/XDocument.h"
+#include "core/XDomTables.h"
+#include "core/XType.h"
+#include "format/ArgumentReaders.h"
+#include "format/LayoutMode.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtContext.h"
+#include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtGlueNode.h"
+#include "format/TFmtUnitNode.h"
+#include "format/TFontFamily.h"
+#include "format/TFontPreferences.h"
+#include "tex/TTexTokenSource.h"
+
+IMPLEMENT_XTYPE(TFmtControlCharacterNode)
+
+namespace {
+
+bool IsAsciiLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+void TFmtControlCharacterNode::RegisterType(XType& t) {
+  t.Describe({"TFmtControlCharacterNode", "control-character", QV_DOM_ELEMENT_NODE, &g_atomTex,
+              &TFmtEltNode::classType, &XType::CreateObject<TFmtControlCharacterNode>,
+              &xdom::ToOwnInterface<TFmtControlCharacterNode>, &xdom::FromOwnInterface});
+}
+
+TFmtControlCharacterNode::TFmtControlCharacterNode(const TFmtControlCharacterNode& source)
+    : TFmtEltNode(source), m_character(source.m_character) {}
+
+XObject* TFmtControlCharacterNode::Clone() const { return new TFmtControlCharacterNode(*this); }
+
+TFmtControlCharacterNode* TFmtControlCharacterNode::Duplicate() {
+  return static_cast<TFmtControlCharacterNode*>(Clone());
+}
+
+CString& TFmtControlCharacterNode::GetDescription(CString& text) {
+  text.Empty();
+  text += "control character: \\";
+  text += m_character;
+  return text;
+}
+
+void TFmtControlCharacterNode::GetText(CString& text) {
+  if (m_character && std::strchr(" &#$%", m_character)) text += m_character;
+}
+
+void TFmtControlCharacterNode::WriteLaTeX(CString& text, int& column) {
+  text += '\\';
+  text += m_character;
+  column += 2;
+}
+
+TFmtNode* TFmtControlCharacterNode::Parse(TTexTokenSource* source) {
+  switch (m_character) {
+    case '(':
+      return ParseNodeOfClass("TFmtMathNode", this, source);
+    case '[':
+      return ParseNodeOfClass("TFmtDisplayMathNode", this, source);
+    case ' ':
+    case '!':
+    case ',':
+    case ':':
+    case ';':
+      return GlueForControlSymbol(m_character);
+    case '>':
+      // In tabbing \> is a tabbing command.
+      return source->IsTabbing() ? static_cast<TFmtNode*>(this) : GlueForControlSymbol(m_character);
+    case '\\':
+      // A backslash made in any other way than the reader's \\ takes the
+      // optional skip of a line break and drops it.
+      TFmtNode::DeleteNode(ReadOptionalDimension(source));
+      return this;
+    default:
+      return this;
+  }
+}
+
+TFmtExtent* TFmtControlCharacterNode::ComputeExtent(TFmtContext* context) {
+  if (context->IsRecompositionSkipped()) return &GetExtent();
+  TFmtExtent& extent = GetExtent();
+  extent.Set(0, 0, 0);
+  const int c = static_cast<unsigned char>(m_character);
+  if (c == '@' || (c == '-' && !IsMathLayout())) return &extent;
+  if (c == '/') {
+    extent.width = UnitsPerPoint();
+    return &extent;
+  }
+  if (c == '|') {
+    TFmtControlSequenceNode vert(InternSymbol("Vert"));
+    vert.SetPosition(GetX(), GetY());
+    extent = *vert.ComputeExtent(context);
+    return &extent;
+  }
+  if (IsMathLayout() && !(IsAsciiLetter(c) || !context->GetPunctuation()))
+    SetExtentFromText(c, context, FontOfSlotAtCurrentSize(kSlotRoman, context));
+  else
+    SetExtentFromText(c, context, nullptr);
+  if (c == ' ' && extent.depth > 0) extent.depth = 0;
+  return &extent;
+}
+
+void TFmtControlCharacterNode::Draw(TFmtContext* context) {
+  if (!NeedsDrawing(context)) return;
+  DrawBackground(context);
+  PushHighlightColors(context);
+  const int c = static_cast<unsigned char>(m_character);
+  const bool math = IsMathLayout();
+  if (c == '|') {
+    TFmtControlSequenceNode vert(InternSymbol("Vert"));
+    vert.SetPosition(GetX(), GetY());
+    vert.GetExtent() = GetExtent();
+    vert.Draw(context);
+  } else if (c == '/' || c == '@' || (c == '-' && !math)) {
+    // Nothing shows.
+  } else if (math && !(IsAsciiLetter(c) || !context->GetPunctuation())) {
+    context->DrawCharacter(c, GetX(), GetY(), FontOfSlotAtCurrentSize(kSlotRoman, context));
+  } else {
+    context->DrawCharacter(c, GetX(), GetY(), nullptr);
+  }
+  PopHighlightColors(context);
+}
+
+const char* TFmtControlCharacterNode::GetAttributeValue(const char* name) {
+  if (name && std::strcmp(name, "character") == 0) {
+    const char text[2] = {m_character, 0};
+    return InternSymbol(text);
+  }
+  return TFmtEltNode::GetAttributeValue(name);
+}
+
+void TFmtControlCharacterNode::FillAttributeList() {
+  TFmtEltNode::FillAttributeList();
+  if (XDocument* document = OwnerDocumentImpl()) AddAttributeNode(document->createAttribute("character"));
+}

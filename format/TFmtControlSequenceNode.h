@@ -1,0 +1,63 @@
+// The node the token loop makes for every control sequence. It holds only
+// the interned name; everything else is found in the name's properties.
+// Parsing hands the node to the name's parse routine ("_PARSER_TEX") or to
+// the signature builder ("_PARSER_TEX_PRIMITIVE"), which usually put a node
+// of another class in its place. A node that survives parsing is a leaf: it
+// is laid out and drawn by the routines registered on its name ("_EXTENT",
+// "_DRAW"), and a name nothing knows shows as its own source text in red.
+#pragma once
+
+#include "format/TFmtEltNode.h"
+
+class TFmtControlSequenceNode : public TFmtEltNode {
+  DECLARE_XTYPE(TFmtControlSequenceNode)
+ public:
+  TFmtControlSequenceNode() = default;
+  // An interned name, without the backslash.
+  explicit TFmtControlSequenceNode(const char* name);
+  TFmtControlSequenceNode(const TFmtControlSequenceNode& source);
+
+  XObject* Clone() const override;
+  TFmtControlSequenceNode* Duplicate() override;
+
+  const char* GetName() const { return m_name; }
+  void SetName(const char* name) { m_name = name; }
+
+  const char* GetCommandName() override { return m_name; }
+  CString& GetDescription(CString& text) override;
+  BOOL NoBreakAfter() override;
+  BOOL NoBreakBefore() override;
+  void Draw(TFmtContext* context) override;
+  BOOL IsBlockLevel() override;
+  BOOL IsControlSequence(const char* name) override { return name == m_name; }
+  BOOL IsTextLeaf() override;
+  BOOL IsSelectable() override;
+  TFmtNode* Parse(TTexTokenSource* source) override;
+  void WriteLaTeX(CString& text, int& column) override;
+  void GetText(CString& text) override;
+  TFmtExtent* ComputeExtent(TFmtContext* context) override;
+  const char* GetAttributeValue(const char* name) override;
+  void SetAttributeValue(const char* name, const char* value) override;
+  void FillAttributeList() override;
+
+ private:
+  const char* m_name = nullptr;
+};
+
+// The routine kept in "_EXTENT" and "_DRAW" of a name: it lays out (draws)
+// the node, a control-sequence node (argument count 0) or a generic
+// argumented node (its number of arguments).
+using TExtentDrawRoutine = void (*)(TFmtNode* node, int argumentCount, TFmtContext* context);
+// The routine registered on a name, or null.
+TExtentDrawRoutine FindExtentRoutine(const char* name);
+TExtentDrawRoutine FindDrawRoutine(const char* name);
+
+// Gives a name its layout and drawing routines ("_EXTENT", "_DRAW" in the
+// process-wide symbol table; a second registration replaces the first).
+// Unless the name is an argumented command, it also becomes an element name
+// of TFmtControlSequenceNode, so the DOM can create such nodes by name.
+void RegisterExtentAndDraw(const char* name, TExtentDrawRoutine extent, TExtentDrawRoutine draw);
+
+// True when the name is a command of the argumented-command table (it
+// carries a "GenOpt" property).
+BOOL IsArgumentedCommand(const char* name);

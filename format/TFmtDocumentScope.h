@@ -1,0 +1,55 @@
+// The scope of one document: its own symbol table (31 buckets, the global
+// table as parent), which holds everything the document defines (macros,
+// environments, \newif conditions, signature commands, labels), and the
+// small state the readers and the formatter ask a document for. A reader
+// given the scope (TTexTokenSource::SetDocument) defines into it, and
+// lookups fall back to the global table, which holds only the built-in
+// definitions start-up installs. One document's definitions are thus
+// unknown to every other document of the process.
+//
+// The document node keeps one of these as its scope and answers the
+// document interface through it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/IFmtDocument.h"
+
+class TSymbolTable;
+
+class TFmtDocumentScope : public IFmtDocument {
+ public:
+  // The global table must exist; the scope must go before it does.
+  TFmtDocumentScope();
+  ~TFmtDocumentScope() override;
+  TFmtDocumentScope(const TFmtDocumentScope&) = delete;
+  TFmtDocumentScope& operator=(const TFmtDocumentScope&) = delete;
+
+  TSymbolTable* GetSymbolTable() const { return m_table.get(); }
+  void SetBaseUrl(const char* url) { m_baseUrl = url ? url : ""; }
+
+  TProperty* GetSymbolProperty(const char* text, const char* key) override;
+  const char* SetSymbolProperty(const char* text, const char* key, TProperty* value) override;
+  void DefineLabel(TFmtSequenceNode* labelNode, TFmtNode* target, TFmtNode* numberNode) override;
+  TFmtNode* FindLabel(const char* name) override;
+  void AddPageStart(TFmtNode* breakNode) override;
+  int GetPageCount() override;
+  TFmtNode* GetPageStartNode(int page) override;
+  void SetPageSize(int width, int height) override;
+  COLORREF GetPageColor(BOOL* isSet) override;
+  void SetPageColor(COLORREF color) override;
+  int GetRecomposeMode() override { return m_recomposeMode; }
+  int SetRecomposeMode(int mode) override;
+  CString GetBaseUrl() override { return m_baseUrl; }
+
+ private:
+  std::unique_ptr<TSymbolTable> m_table;
+  std::vector<TFmtNode*> m_pageStarts;  // referred to, not owned
+  int m_pageWidth = 0;
+  int m_pageHeight = 0;
+  COLORREF m_pageColor = 0;
+  BOOL m_pageColorSet = FALSE;
+  int m_recomposeMode = 0;
+  CString m_baseUrl;
+};

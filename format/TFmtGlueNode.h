@@ -1,0 +1,124 @@
+// Glue: the formatter's space. Every blank between words, every \quad and
+// math space is a glue node in a horizontal list: a natural width, an
+// optional stretch and shrink, a set width that stretching assigns, and a
+// kind that says which command made it and fixes the width of the fixed
+// kinds (a blank is as wide as a space of the current font, \quad as an
+// "M", \, five math units).
+//
+// The glue shows in the DOM as character data: one blank for the glue of
+// the document's own horizontal spaces, nothing for other glue.
+#pragma once
+
+#include <cstdint>
+
+#include "format/TFmtCharacterDataNode.h"
+
+class TFmtUnitNode;
+
+enum TFmtGlueKind : int {
+  kGlueGeneral = 0,
+  kGlueIndent = 1,
+  kGlueKern = 2,
+  kGlueNoIndent = 3,
+  kGlueUnspecified = 4,
+  kGlueControlSpace = 5,
+  kGlueTextSpace = 6,
+  kGlueSpace = 7,
+  kGlueTie = 8,
+  kGlueEnSpace = 9,
+  kGlueEnSkip = 10,
+  kGlueQuad = 11,
+  kGlueQQuad = 12,
+  kGlueNegThickMuskip = 13,
+  kGlueNegMedMuskip = 14,
+  kGlueNegThinMuskip = 15,
+  kGlueNegVeryThinMuskip = 16,
+  kGlueNegZeroMuskip = 17,
+  kGlueVeryThinMuskip = 18,
+  kGlueThinMuskip = 19,
+  kGlueMedMuskip = 20,
+  kGlueThickMuskip = 21,
+  kGlueNegThickSpace = 22,
+  kGlueNegMedSpace = 23,
+  kGlueNegThinSpace = 24,
+  kGlueNegVeryThinSpace = 25,
+  kGlueZeroSpace = 26,
+  kGlueVeryThinSpace = 27,
+  kGlueThinSpace = 28,
+  kGlueMedSpace = 29,
+  kGlueThickSpace = 30,
+  kGlueKindCount = 31,
+};
+
+class TFmtGlueNode : public TFmtCharacterDataNode {
+  DECLARE_XTYPE(TFmtGlueNode)
+ public:
+  enum : uint8_t {
+    kUserSupplied = 0x01,  // made from the document's text
+    kHorizontal = 0x02,    // else vertical
+  };
+
+  // User-supplied horizontal glue of kind 0 with a zero natural width.
+  TFmtGlueNode();
+  explicit TFmtGlueNode(int kind);
+  TFmtGlueNode(BOOL userSupplied, BOOL horizontal);
+  // Kind, flags and copies of the lengths.
+  TFmtGlueNode(const TFmtGlueNode& source);
+  ~TFmtGlueNode() override;
+
+  XObject* Clone() const override;
+  TFmtGlueNode* Duplicate() override;
+
+  int GetKind() const { return m_kind; }
+  void SetKind(int kind) { m_kind = kind; }
+  BOOL IsUserSupplied() const { return (m_glueFlags & kUserSupplied) != 0; }
+  BOOL IsHorizontal() const { return (m_glueFlags & kHorizontal) != 0; }
+
+  // The lengths; the glue owns them and holds them as its children. Each
+  // setter deletes the length it replaces; null leaves none. The natural
+  // width is never none: a glue made without one has a zero length, made
+  // when first asked for (a document has a glue for every blank).
+  TFmtUnitNode* GetNaturalWidth();
+  TFmtUnitNode* GetSetWidth() const { return m_set; }
+  TFmtUnitNode* GetStretch() const { return m_stretch; }
+  TFmtUnitNode* GetShrink() const { return m_shrink; }
+  void SetNaturalWidth(TFmtUnitNode* length);
+  void SetSetWidth(TFmtUnitNode* length);
+  void SetStretch(TFmtUnitNode* length);
+  void SetShrink(TFmtUnitNode* length);
+  void ClearSetWidth() { SetSetWidth(nullptr); }
+
+  CString& GetDescription(CString& text) override;
+  BOOL NoBreakAfter() override;
+  BOOL NoBreakBefore() override;
+  void Draw(TFmtContext* context) override;
+  BOOL IsBlockLevel() override { return !IsHorizontal(); }
+  BOOL IsTextLeaf() override;
+  BOOL IsSelectable() override { return IsUserSupplied() && IsHorizontal(); }
+  BOOL IsDiscardableSpace() override { return m_kind == kGlueTextSpace; }
+  void WriteLaTeX(CString& text, int& column) override;
+  void GetText(CString& text) override;
+  TFmtExtent* ComputeExtent(TFmtContext* context) override;
+  void ResetLayout() override;
+
+  // The width of a fixed kind (5 to 30) in logical units for the current
+  // fonts of the context.
+  static int FixedKindWidth(int kind, TFmtContext* context);
+
+ private:
+  void SetUpData();
+  void ReplaceLength(TFmtUnitNode*& slot, TFmtUnitNode* length);
+
+  int m_kind = kGlueGeneral;
+  uint8_t m_glueFlags = kUserSupplied | kHorizontal;
+  TFmtUnitNode* m_set = nullptr;
+  TFmtUnitNode* m_natural = nullptr;
+  TFmtUnitNode* m_stretch = nullptr;
+  TFmtUnitNode* m_shrink = nullptr;
+};
+
+// The glue of a control symbol: \  5, \! 15, \, 19, \: and \> 20, \; 21,
+// any other character 0.
+TFmtGlueNode* GlueForControlSymbol(int c);
+// The glue of a space character: a blank 6, '~' 8, any other character 0.
+TFmtGlueNode* GlueForSpaceChar(int c);

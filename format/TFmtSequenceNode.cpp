@@ -1,0 +1,273 @@
+#include "format/TFmtSequenceNode.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "core/IFmtDocument.h"
+#include "core/ReservedNames.h"
+#include "core/SymbolTable.h"
+#include "core/XDomTables.h"
+#include "core/XType.h"
+#include "format/FmtColors.h"
+#include "format/LayoutMode.h"
+#include "format/MathMLOutput.h"
+#include "format/TFmtCharacterNode.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtContext.h"
+#include "format/TFontFamily.h"
+#include "platform/CDC.h"
+
+IMPLEMENT_XTYPE(TFmtSequenceNode)
+
+namespace {
+
+// The text in the context's case, freed when it goes.
+class TCasedText {
+ public:
+  TCasedText(TFmtContext* context, const char* text) : m_text(context->ApplyCaseToText(text, &m_converted)) {}
+  ~TCasedText() {
+    if (m_converted) delete[] m_text;
+  }
+  TCasedText(const TCasedText&) = delete;
+  TCasedText& operator=(const TCasedText&) = delete;
+  const char* get() const { return m_text ? m_text : ""; }
+  int length() const { return int(std::strlen(get())); }
+
+ private:
+  int m_converted = 0;
+  const char* m_text;
+};
+
+// The upright math family is current for as long as it lives, then the
+// family that was current before.
+class TMathRomanFamily {
+ public:
+  explicit TMathRomanFamily(TFmtContext* context) : m_context(context) {
+    TFontFamily* table = GetFontTable();
+    m_previous = table ? table->GetCurrentFamily() : nullptr;
+    if (TFontFamily* roman = table ? table->FontForSlot(kSlotMathRoman) : nullptr) roman->MakeCurrent(context);
+  }
+  ~TMathRomanFamily() {
+    if (m_previous) m_previous->MakeCurrent(m_context);
+  }
+  TMathRomanFamily(const TMathRomanFamily&) = delete;
+  TMathRomanFamily& operator=(const TMathRomanFamily&) = delete;
+
+ private:
+  TFmtContext* m_context;
+  TFontFamily* m_previous = nullptr;
+};
+
+bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+void AppendEscaped(CString& out, const char* text) {
+  for (const char* p = text; *p; ++p) {
+    switch (*p) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += *p; break;
+    }
+  }
+}
+
+}  // namespace
+
+void TFmtSequenceNode::RegisterType(XType& t) {
+  t.Describe({"TFmtSequenceNode", "sequence", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtCharacterDataNode::classType,
+              &XType::CreateObject<TFmtSequenceNode>, &TextRunInterfaceOf, &xdom::FromOwnInterface});
+}
+
+TFmtSequenceNode::TFmtSequenceNode(const char* text) { SetText(text); }
+
+TFmtSequenceNode::TFmtSequenceNode(const TFmtSequenceNode& source) : TFmtCharacterDataNode(source) {
+  SetText(source.m_text);
+}
+
+XObject* TFmtSequenceNode::Clone() const { return new TFmtSequenceNode(*this); }
+
+TFmtSequenceNode* TFmtSequenceNode::Duplicate() { return static_cast<TFmtSequenceNode*>(Clone()); }
+
+void TFmtSequenceNode::SetText(const char* text) {
+  m_text = text ? InternSymbol(text) : nullptr;
+  GetCharacterDataImplementation()->SetDataImpl(m_text ? m_text : "");
+}
+
+int TFmtSequenceNode::GetTextLength() const { return m_text ? int(std::strlen(m_text)) : 0; }
+
+CString& TFmtSequenceNode::GetDescription(CString& text) {
+  text.Empty();
+  text += '\'';
+  text += m_text;
+  text += '\'';
+  return text;
+}
+
+void TFmtSequenceNode::GetText(CString& text) { text += m_text; }
+
+TFmtNode* TFmtSequenceNode::Parse(TTexTokenSource* source) {
+  if (m_text != g_symTwoDollars) return this;
+  // Without displayed mathematics the "$$" stays a word and reads back as
+  // it was written.
+  return ParseNodeOfClass("TFmtDisplayMathNode", this, source);
+}
+
+// A word that would start past the line length starts a new line. The line
+// end must not add a space that LaTeX would read between two words that
+// touch: after a character other than a blank the line ends with "%". After
+// a backslash the line is not broken at all ("\%" would be a percent sign).
+void TFmtSequenceNode::WriteLaTeX(CString& text, int& column) {
+  const char* word = m_text ? m_text : "";
+  if (column > kLaTeXLineLength && *word) {
+    const char last = text.IsEmpty() ? ' ' : text[text.GetLength() - 1];
+    if (last != '\\') {
+      if (!IsBlankChar(last) && !IsBlankChar(word[0])) text += '%';
+      text += '\n';
+      column = 0;
+    }
+  }
+  text += word;
+  column += int(std::strlen(word));
+}
+
+void TFmtSequenceNode::WriteMathML(CString& text, int indent) {
+  WriteMathMLNewLine(text, indent);
+  const char* word = m_text ? m_text : "";
+  const bool number = (word[0] >= '0' && word[0] <= '9') || word[0] == '.';
+  const char* name = number ? "mn" : "mi";
+  text += '<';
+  text += name;
+  text += '>';
+  AppendEscaped(text, word);
+  text += "</";
+  text += name;
+  text += '>';
+}
+
+bool TFmtSequenceNode::IsNumber() const {
+  if (!m_text || !IsMathLayout()) return false;
+  return (m_text[0] >= '0' && m_text[0] <= '9') || m_text[0] == '.';
+}
+
+template <class Visit>
+void TFmtSequenceNode::CharacterPass(TFmtContext* context, Visit visit) {
+  if (!m_text) return;
+  auto probe = std::make_unique<TFmtCharacterNode>();
+  int x = GetX();
+  for (int i = 0; m_text[i]; ++i) {
+    probe->SetCharacter(m_text[i]);
+    probe->SetPosition(x, GetY());
+    probe->ComputeExtent(context);
+    visit(i, *probe);
+    x += probe->GetExtent().width;
+  }
+}
+
+TFmtExtent* TFmtSequenceNode::ComputeExtent(TFmtContext* context) {
+  TFmtExtent& extent = GetExtent();
+  if (context->IsRecompositionSkipped()) return &extent;
+  TCasedText cased(context, m_text);
+  std::unique_ptr<TMathRomanFamily> numberFamily;
+  if (IsNumber()) numberFamily = std::make_unique<TMathRomanFamily>(context);
+  extent.Set(0, 0, 0);
+  CharacterPass(context, [&extent](int, TFmtCharacterNode& c) {
+    const TFmtExtent& e = c.GetExtent();
+    extent.width += e.width;
+    extent.height = std::max(extent.height, e.height);
+    extent.depth = std::max(extent.depth, e.depth);
+  });
+  // The width is one measurement of the whole text, so the word keeps the
+  // font's own spacing; small capitals are the sum of their letters.
+  if (numberFamily || context->GetCaseMode() != kCaseSmallCaps) extent.width = context->GetTextExtent(cased.get(), cased.length()).cx;
+  return &extent;
+}
+
+void TFmtSequenceNode::Draw(TFmtContext* context) {
+  if (!NeedsDrawing(context)) return;
+  if (m_ranges.empty())
+    DrawPlain(context);
+  else
+    DrawHighlighted(context);
+}
+
+void TFmtSequenceNode::DrawPlain(TFmtContext* context) {
+  TCasedText cased(context, m_text);
+  DrawBackground(context);
+  PushHighlightColors(context);
+  if (IsMathLayout()) {
+    const bool number = IsNumber();
+    std::unique_ptr<TMathRomanFamily> family;
+    const COLORREF saved = context->GetTextColor();
+    const bool colour = number && IsAutoColoring(context);
+    if (number) family = std::make_unique<TMathRomanFamily>(context);
+    if (colour) context->SetTextColor(GetAutoColor(kAutoNumbers));
+    context->TextOut(GetX(), GetY(), cased.get(), cased.length());
+    if (colour) context->SetTextColor(saved);
+  } else if (context->GetCaseMode() == kCaseSmallCaps) {
+    CharacterPass(context, [context](int, TFmtCharacterNode& c) { c.Draw(context); });
+  } else {
+    context->TextOut(GetX(), GetY(), cased.get(), cased.length());
+  }
+  PopHighlightColors(context);
+}
+
+void TFmtSequenceNode::DrawHighlighted(TFmtContext* context) {
+  const int length = GetTextLength();
+  std::vector<char> marks(size_t(length), 0);
+  for (HighlightRange& range : m_ranges) {
+    for (int i = std::max(range.start, 0); i <= std::min(range.end, length - 1); ++i) marks[size_t(i)] = 1;
+    range.extent.Set(0, 0, 0);
+    CharacterPass(context, [&range](int i, TFmtCharacterNode& c) {
+      if (i == range.start) range.x = c.GetX(), range.y = c.GetY();
+      if (i >= range.start && i <= range.end) range.extent.width += c.GetExtent().width;
+    });
+    range.extent.height = GetExtent().height;
+    range.extent.depth = GetExtent().depth;
+  }
+  CharacterPass(context, [&](int i, TFmtCharacterNode& c) {
+    if (!marks[size_t(i)]) c.Draw(context);
+  });
+  DrawBackground(context);
+  PushHighlightColors(context);
+  CharacterPass(context, [&](int i, TFmtCharacterNode& c) {
+    if (!marks[size_t(i)]) return;
+    c.SetFlag(kFlagAlwaysDraw, TRUE);
+    c.Draw(context);
+    c.SetFlag(kFlagAlwaysDraw, FALSE);
+  });
+  PopHighlightColors(context);
+}
+
+void TFmtSequenceNode::DrawBackground(TFmtContext* context) {
+  if (m_ranges.empty()) {
+    TFmtCharacterDataNode::DrawBackground(context);
+    return;
+  }
+  CBrush brush(GetBackgroundColor());
+  for (const HighlightRange& range : m_ranges) {
+    if (range.extent.width == 0) continue;
+    RECT rect{range.x, range.y + range.extent.height, range.x + range.extent.width, range.y - range.extent.depth};
+    context->FillRect(rect, &brush);
+  }
+}
+
+void TFmtSequenceNode::HighlightFrom(int offset) {
+  HighlightRange range;
+  range.start = std::max(offset, 0);
+  range.end = GetTextLength() - 1;
+  m_ranges.push_back(range);
+}
+
+void TFmtSequenceNode::HighlightTo(int offset) {
+  // An end before the word marks nothing.
+  const int end = std::max(std::min(offset, GetTextLength() - 1), -1);
+  if (m_ranges.empty()) {
+    HighlightRange range;
+    range.start = 0;
+    range.end = end;
+    m_ranges.push_back(range);
+    return;
+  }
+  m_ranges.back().end = end;
+}

@@ -1,0 +1,77 @@
+// A run of 8-bit characters as one node: a word or a number the reader read
+// as one run, a raw argument, a label name, a counter value. It is measured
+// as a whole in the current font (a word keeps the spacing of the font),
+// its height and depth come from its characters one by one, and in
+// mathematics a run that begins with a digit or a point is a number, set
+// upright. The find engine marks found text in a word by character ranges,
+// which are drawn highlighted.
+#pragma once
+
+#include <vector>
+
+#include "format/TFmtCharacterDataNode.h"
+
+class TFmtSequenceNode : public TFmtCharacterDataNode {
+  DECLARE_XTYPE(TFmtSequenceNode)
+ public:
+  // A range of highlighted characters, start to end inclusive, with the
+  // place and width it was last drawn at.
+  struct HighlightRange {
+    int start = -1;
+    int end = -1;
+    TFmtExtent extent;
+    int x = 0;
+    int y = 0;
+  };
+
+  // The LaTeX line length the writers share: a word that starts past it
+  // starts a new line.
+  static constexpr int kLaTeXLineLength = 66;
+
+  TFmtSequenceNode() = default;
+  // An interned text.
+  explicit TFmtSequenceNode(const char* text);
+  // The text and no highlight ranges.
+  TFmtSequenceNode(const TFmtSequenceNode& source);
+  ~TFmtSequenceNode() override = default;
+
+  XObject* Clone() const override;
+  TFmtSequenceNode* Duplicate() override;
+
+  const char* GetSequenceText() const { return m_text; }
+  // Stores an interned text as the word and as its DOM data.
+  void SetText(const char* text);
+  int GetTextLength() const;
+
+  CString& GetDescription(CString& text) override;
+  void Draw(TFmtContext* context) override;
+  void DrawBackground(TFmtContext* context) override;
+  BOOL IsTextLeaf() override { return GetExtent().width != 0; }
+  // "$$" starts a displayed formula, which takes this word's place.
+  TFmtNode* Parse(TTexTokenSource* source) override;
+  void WriteMathML(CString& text, int indent) override;
+  void WriteLaTeX(CString& text, int& column) override;
+  void GetText(CString& text) override;
+  TFmtExtent* ComputeExtent(TFmtContext* context) override;
+
+  // The find engine marks a match from the start offset in the word where
+  // it begins to the end offset in the word where it ends. Ranges are
+  // clamped to the word; a range that lies beyond it marks nothing.
+  void HighlightFrom(int offset) override;
+  void HighlightTo(int offset) override;
+  void ClearHighlight() override { m_ranges.clear(); }
+  const std::vector<HighlightRange>& GetHighlightRanges() const { return m_ranges; }
+
+ private:
+  // The first character is a digit or a point, in mathematics.
+  bool IsNumber() const;
+  // Lays out each character of the stored text as a character node at its
+  // place, left to right from the node's x; the visitor sees each.
+  template <class Visit>
+  void CharacterPass(TFmtContext* context, Visit visit);
+  void DrawPlain(TFmtContext* context);
+  void DrawHighlighted(TFmtContext* context);
+
+  const char* m_text = nullptr;
+  std::vector<HighlightRange> m_ranges;
+};

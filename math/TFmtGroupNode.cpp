@@ -1,0 +1,188 @@
+#include "math/TFmtGroupNode.h"
+
+#include <cstring>
+
+#include "core/ReservedNames.h"
+#include "core/XDomTables.h"
+#include "core/XType.h"
+#include "format/FmtColors.h"
+#include "format/LayoutMode.h"
+#include "format/TFmtContext.h"
+#include "format/TFmtControlSequenceNode.h"
+#include "format/TFontFamily.h"
+#include "format/TFontPreferences.h"
+#include "platform/CDC.h"
+#include "tex/TTexToken.h"
+#include "tex/TTexTokenSource.h"
+#include "tex/TexMessages.h"
+
+IMPLEMENT_XTYPE(TFmtGroupNode)
+IMPLEMENT_XTYPE(TFmtMathNode)
+
+namespace {
+
+XObject* CreateGroup(const void* name) { return new TFmtGroupNode(static_cast<const char*>(name)); }
+
+bool IsWhiteCharacter(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+// ----- TFmtGroupNode -----
+
+void TFmtGroupNode::RegisterType(XType& t) {
+  t.Describe({"TFmtGroupNode", "group", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtCompoundNode::classType,
+              &CreateGroup, &xdom::ToOwnInterface<TFmtGroupNode>, &xdom::FromOwnInterface});
+  for (const char* name : {"nucleus", "exponent", "subscript", "superscript"}) t.RegisterName(name);
+}
+
+XObject* TFmtGroupNode::Clone() const { return new TFmtGroupNode(*this); }
+
+TFmtGroupNode* TFmtGroupNode::Duplicate() { return static_cast<TFmtGroupNode*>(Clone()); }
+
+TFmtNode* TFmtGroupNode::Parse(TTexTokenSource* source) {
+  TTokenHandlers handlers;
+  handlers.character = [](TTexToken* token, TTexTokenSource*) { return token->IsCharacter('}') ? 0 : 2; };
+  int stop = 0;
+  ParseTokens(source, &stop, &handlers);
+  if (stop == kListEndedWithInput) source->ReportErrorId(kMsgUnexpectedEndLookingForBrace);
+  return this;
+}
+
+TFmtExtent* TFmtGroupNode::ComputeExtent(TFmtContext* context) {
+  context->PushGroup();
+  TFmtCompoundNode::ComputeExtent(context);
+  context->PopGroup(0);
+  return &GetExtent();
+}
+
+void TFmtGroupNode::Draw(TFmtContext* context) {
+  if (!NeedsDrawing(context)) return;
+  context->PushGroup();
+  TFmtCompoundNode::Draw(context);
+  context->PopGroup(0);
+}
+
+void TFmtGroupNode::WriteLaTeX(CString& text, int& column) {
+  text += '{';
+  ++column;
+  TFmtCompoundNode::WriteLaTeX(text, column);
+  text += '}';
+  ++column;
+}
+
+// ----- TFmtMathNode -----
+
+void TFmtMathNode::RegisterType(XType& t) {
+  t.Describe({"TFmtMathNode", "inline-math", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtGroupNode::classType,
+              &XType::CreateObject<TFmtMathNode>, &xdom::ToOwnInterface<TFmtMathNode>, &xdom::FromOwnInterface});
+}
+
+XObject* TFmtMathNode::Clone() const { return new TFmtMathNode(*this); }
+
+TFmtMathNode* TFmtMathNode::Duplicate() { return static_cast<TFmtMathNode*>(Clone()); }
+
+TFmtNode* TFmtMathNode::Parse(TTexTokenSource* source) {
+  struct Restore {
+    TTexTokenSource* source;
+    BOOL previous;
+    ~Restore() {
+      source->SetMath(previous);
+      // After a formula in text a blank is a space again.
+      if (!previous) source->SetScanState(kScanMidLine);
+    }
+  } restore{source, source->IsMath()};
+  source->SetMath(TRUE);
+  TTokenHandlers handlers;
+  handlers.character = [](TTexToken* token, TTexTokenSource* s) {
+    const char c = token->GetCharacter();
+    if (c == '$') return 1;
+    if (c == '}') {
+      s->ReportErrorId(kMsgUnmatchedBraceInMath);
+      return 3;
+    }
+    return IsWhiteCharacter(c) ? 3 : 2;
+  };
+  handlers.controlCharacter = [](TTexToken* token, TTexTokenSource*) {
+    return token->GetControlCharacter() == ')' ? 1 : 2;
+  };
+  handlers.sequence = [](TTexToken* token, TTexTokenSource*) { return token->IsSequence(g_symTwoDollars) ? 1 : 2; };
+  int stop = 0;
+  ParseTokens(source, &stop, &handlers);
+  if (stop == kListEndedByHandler) {
+    // The closer was given back; "$$" closes this formula and opens the
+    // next, so $a$$b$ is two formulas.
+    TTexTokenPtr closer = source->GetToken(FALSE, FALSE);
+    if (closer && closer->IsSequence(g_symTwoDollars)) source->PushBackToken(std::make_unique<TTexCharacterToken>('$'));
+  }
+  return this;
+}
+
+void TFmtMathNode::EnterFormula(TFmtContext* context) {
+  context->PushGroup();
+  context->SetCaseMode(kCaseNone);
+  context->SetMathStyle(kStyleText);
+  TFontFamily* table = GetFontTable();
+  if (TFontFamily* mathItalic = table ? table->FontForSlot(kSlotMathItalic) : nullptr) mathItalic->MakeCurrent(context);
+}
+
+TFmtExtent* TFmtMathNode::ComputeExtent(TFmtContext* context) {
+  TLayoutModeScope mode(kLayoutInlineMath);
+  EnterFormula(context);
+  TFmtCompoundNode::ComputeExtent(context);
+  context->PopGroup(0);
+  return &GetExtent();
+}
+
+void TFmtMathNode::Draw(TFmtContext* context) {
+  if (!NeedsDrawing(context)) return;
+  TLayoutModeScope mode(kLayoutInlineMath);
+  EnterFormula(context);
+  if (GetColorSwitch() && !context->GetBackgroundSet() &&
+      GetStyleBackground(kColorStandardMath) != GetStyleBackground(kColorStandard)) {
+    // The formula's background, one point larger than its box.
+    const int p = UnitsPerPoint();
+    const TFmtExtent& e = GetExtent();
+    RECT rect{GetX() - p, GetY() + e.height + p, GetX() + e.width + p, GetY() - e.depth - p};
+    CBrush brush(GetStyleBackground(kColorStandardMath));
+    context->FillRect(rect, &brush);
+  }
+  if (!context->GetColorLocked()) SetCurrentTextColor(context, GetStyleForeground(kColorStandardMath));
+  TFmtCompoundNode::Draw(context);
+  context->PopGroup(0);
+}
+
+void TFmtMathNode::WriteLaTeX(CString& text, int& column) {
+  text += " $";
+  column += 2;
+  TFmtCompoundNode::WriteLaTeX(text, column);
+  text += "$ ";
+  column += 2;
+}
+
+void TFmtMathNode::PrependItem(TFmtNode* item) {
+  if (item && item->IsAlwaysDraw()) SetFlag(kFlagAlwaysDraw, TRUE);
+  TFmtCompoundNode::PrependItem(item);
+}
+
+void TFmtMathNode::AppendItem(TFmtNode* item) {
+  if (item && item->IsAlwaysDraw()) SetFlag(kFlagAlwaysDraw, TRUE);
+  TFmtCompoundNode::AppendItem(item);
+}
+
+void TFmtMathNode::AddItem(TFmtNode* item) {
+  if (item && item->IsAlwaysDraw()) SetFlag(kFlagAlwaysDraw, TRUE);
+  TFmtCompoundNode::AddItem(item);
+}
+
+TFmtNode* MakeGroupArgument(TFmtNode* node) {
+  if (CheckedCast<TFmtGroupNode>(node)) return node;
+  if (node && node->GetType() == &TFmtCompoundNode::classType) {
+    auto* list = static_cast<TFmtCompoundNode*>(node);
+    list->InsertFirstItem(new TFmtControlSequenceNode(g_symBEGINGROUP));
+    list->InsertLastItem(new TFmtControlSequenceNode(g_symENDGROUP));
+    return list;
+  }
+  auto* group = new TFmtGroupNode;
+  group->PrependItem(node);
+  return group;
+}

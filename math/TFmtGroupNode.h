@@ -1,0 +1,64 @@
+// Braced groups and inline formulas, the frame of mathematics.
+//
+// A group «{...}» is a horizontal list that saves the formatting state
+// before its items are laid out or drawn and restores it afterwards, so
+// font, colour, case and style changes inside the braces stay inside.
+// Groups are also the named slots of mathematical constructs (nucleus,
+// subscript, superscript, exponent).
+//
+// An inline formula «$...$» or «\(...\)» is a group that switches the
+// layout into inline mathematics: math italic, text style, the formula's
+// background and text colour.
+#pragma once
+
+#include "format/TFmtCompoundNode.h"
+
+class TFmtGroupNode : public TFmtCompoundNode {
+  DECLARE_XTYPE(TFmtGroupNode)
+ public:
+  TFmtGroupNode() = default;
+  // A group named by its role ("nucleus", "subscript", ...).
+  explicit TFmtGroupNode(const char* name) : TFmtCompoundNode(name) {}
+  TFmtGroupNode(const TFmtGroupNode& source) = default;
+
+  XObject* Clone() const override;
+  TFmtGroupNode* Duplicate() override;
+
+  void Draw(TFmtContext* context) override;
+  // Reads up to the "}" that closes the group (the "{" was read); message
+  // 25022 when the input ends first.
+  TFmtNode* Parse(TTexTokenSource* source) override;
+  void WriteLaTeX(CString& text, int& column) override;
+  TFmtExtent* ComputeExtent(TFmtContext* context) override;
+};
+
+class TFmtMathNode : public TFmtGroupNode {
+  DECLARE_XTYPE(TFmtMathNode)
+ public:
+  TFmtMathNode() = default;
+  TFmtMathNode(const TFmtMathNode& source) = default;
+
+  XObject* Clone() const override;
+  TFmtMathNode* Duplicate() override;
+
+  void Draw(TFmtContext* context) override;
+  // Reads the formula in mathematics (after "$" or "\("), up to "$", "$$"
+  // or "\)", whichever comes first.
+  TFmtNode* Parse(TTexTokenSource* source) override;
+  void WriteLaTeX(CString& text, int& column) override;
+  TFmtExtent* ComputeExtent(TFmtContext* context) override;
+  // A formula that holds an item that must always be drawn is itself never
+  // skipped by the clip test.
+  void PrependItem(TFmtNode* item) override;
+  void AppendItem(TFmtNode* item) override;
+  void AddItem(TFmtNode* item) override;
+
+ private:
+  // Layout mode, group, case, style and math family of inline mathematics.
+  void EnterFormula(TFmtContext* context);
+};
+
+// A parsed argument made to behave as a group: a group as it is, a plain
+// list between the group markers "_BEGINGROUP" and "_ENDGROUP", any other
+// node in a new group.
+TFmtNode* MakeGroupArgument(TFmtNode* node);

@@ -1,0 +1,389 @@
+#include "math/TFmtOverNode.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "core/DOMException.h"
+#include "core/Pens.h"
+#include "core/SymbolTable.h"
+#include "core/XDocument.h"
+#include "core/XDomTables.h"
+#include "core/XEnumTable.h"
+#include "core/XType.h"
+#include "format/Primitives.h"
+#include "format/LayoutMode.h"
+#include "format/TFmtContext.h"
+#include "format/TFmtUnitNode.h"
+#include "format/TFontFamily.h"
+#include "format/TFontPreferences.h"
+
+IMPLEMENT_XTYPE(TFmtOverNode)
+
+namespace {
+
+constexpr const char* kCommands[] = {"\\atop",  "\\cfrac", "\\choose",    "\\dfrac", "\\frac", "\\cfrac[l]",
+                                     "\\over",  "\\cfrac[r]", "\\tfrac", "\\zag",  "\\zig"};
+
+bool Is(const char* name, const char* text) { return name && std::strcmp(name, text) == 0; }
+
+void Append(CString& text, int& column, const char* piece) {
+  text += piece;
+  column += int(std::strlen(piece));
+}
+
+// X in parentheses unless it is one character long.
+void AppendParenthesized(CString& text, TFmtNode* part) {
+  CString inner;
+  if (part) part->GetText(inner);
+  if (inner.GetLength() == 1) {
+    text += inner;
+    return;
+  }
+  text += '(';
+  text += inner;
+  text += ')';
+}
+
+TFmtNode* ParseOver(TFmtControlSequenceNode*, TTexTokenSource*) {
+  return new TFmtOverNode(nullptr, nullptr, TFmtOverNode::kOver, TRUE, nullptr);
+}
+
+TFmtNode* ParseAtop(TFmtControlSequenceNode*, TTexTokenSource*) {
+  return new TFmtOverNode(nullptr, nullptr, TFmtOverNode::kAtop, TRUE, nullptr);
+}
+
+}  // namespace
+
+void TFmtOverNode::RegisterType(XType& t) {
+  t.Describe({"TFmtOverNode", "over", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtEltNode::classType,
+              &XType::CreateObject<TFmtOverNode>, &xdom::ToOwnInterface<TFmtOverNode>, &xdom::FromOwnInterface});
+}
+
+void RegisterInfixFractionCommands() {
+  RegisterPrimitive("atop", &ParseAtop);
+  RegisterPrimitive("over", &ParseOver);
+}
+
+TFmtOverNode::TFmtOverNode() {
+  SetTop(nullptr);
+  SetBottom(nullptr);
+}
+
+TFmtOverNode::TFmtOverNode(TFmtNode* top, TFmtNode* bottom, int kind, int infix, TFmtUnitNode* thickness)
+    : m_kind(kind), m_infix((infix & 1) != 0) {
+  SetTop(top);
+  SetBottom(bottom);
+  m_thickness = thickness;
+  if (m_thickness) AdoptChildNode(m_thickness);
+}
+
+TFmtOverNode::TFmtOverNode(const TFmtOverNode& source)
+    : TFmtEltNode(source),
+      m_kind(source.m_kind),
+      m_infix(source.m_infix),
+      m_topVertical(source.m_topVertical),
+      m_bottomVertical(source.m_bottomVertical),
+      m_topHorizontal(source.m_topHorizontal),
+      m_bottomHorizontal(source.m_bottomHorizontal) {
+  SetPart(m_top, source.m_top->Duplicate(), "top");
+  SetPart(m_bottom, source.m_bottom->Duplicate(), "bottom");
+  m_thickness = TFmtUnitNode::Copy(source.m_thickness);
+  if (m_thickness) AdoptChildNode(m_thickness);
+  m_topVertical = source.m_topVertical;
+  m_topHorizontal = source.m_topHorizontal;
+  m_bottomVertical = source.m_bottomVertical;
+  m_bottomHorizontal = source.m_bottomHorizontal;
+}
+
+TFmtOverNode::~TFmtOverNode() {
+  for (TFmtNode* part : {m_top, m_bottom, static_cast<TFmtNode*>(m_thickness)}) TFmtNode::DeleteNode(part);
+}
+
+XObject* TFmtOverNode::Clone() const { return new TFmtOverNode(*this); }
+
+TFmtOverNode* TFmtOverNode::Duplicate() { return static_cast<TFmtOverNode*>(Clone()); }
+
+void TFmtOverNode::SetPart(TFmtNode*& part, TFmtNode* node, const char* role) {
+  if (!node) node = new TFmtCompoundNode;
+  if (part) {
+    DetachChildNode(part);
+    TFmtNode::DeleteNode(part);
+  }
+  part = node;
+  node->SetNodeName(role);
+  AdoptChildNode(node);
+}
+
+void TFmtOverNode::SetTop(TFmtNode* node) {
+  SetPart(m_top, node, "top");
+  m_topVertical = m_topHorizontal = 0;
+}
+
+void TFmtOverNode::SetBottom(TFmtNode* node) {
+  SetPart(m_bottom, node, "bottom");
+  m_bottomVertical = m_bottomHorizontal = 0;
+}
+
+TFmtCompoundNode* TFmtOverNode::PartAsList(TFmtNode*& part, const char* role) {
+  if (auto* list = CheckedCast<TFmtCompoundNode>(part)) return list;
+  TFmtNode* old = part;
+  DetachChildNode(old);
+  part = nullptr;
+  TFmtCompoundNode* list = MakeCompound(old);
+  SetPart(part, list, role);
+  return list;
+}
+
+TFmtCompoundNode* TFmtOverNode::GetNumeratorList() { return PartAsList(m_top, "top"); }
+
+TFmtCompoundNode* TFmtOverNode::GetDenominatorList() { return PartAsList(m_bottom, "bottom"); }
+
+CString& TFmtOverNode::GetDescription(CString& text) {
+  text.Empty();
+  if (m_kind >= 0 && m_kind < kKindCount) text += kCommands[m_kind];
+  text += " expression";
+  return text;
+}
+
+// ----- DOM -----
+
+XDomNode* TFmtOverNode::ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) {
+  TFmtNode* old = ToFmtNode(GetOuterOf(oldChild));
+  if (!old || (old != m_top && old != m_bottom)) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  TFmtNode* replacement = newChild ? ToFmtNode(GetOuterOf(newChild)) : nullptr;
+  // Only a list takes a part's place; anything else leaves an empty list.
+  if (replacement && !CheckedCast<TFmtCompoundNode>(replacement)) replacement = nullptr;
+  if (replacement && GetDepth() + 1 + replacement->GetSubtreeHeight() > kMaxFmtTreeDepth)
+    ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  TFmtNode*& part = old == m_top ? m_top : m_bottom;
+  DetachChildNode(part);
+  part = nullptr;
+  if (&part == &m_top)
+    SetTop(replacement);
+  else
+    SetBottom(replacement);
+  return oldChild;
+}
+
+XDomNode* TFmtOverNode::RemoveChildImpl(XDomNode* oldChild) { return ReplaceChildImpl(nullptr, oldChild); }
+
+XDomNode* TFmtOverNode::InsertBeforeImpl(XDomNode*, XDomNode*) { ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR); }
+
+XDomNode* TFmtOverNode::AppendChildImpl(XDomNode*) { ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR); }
+
+TFmtNode* TFmtOverNode::NextChild(TFmtNode* child) {
+  if (!child) return m_top;
+  return child == m_top ? m_bottom : nullptr;
+}
+
+TFmtNode* TFmtOverNode::PreviousChild(TFmtNode* child) {
+  if (!child) return m_bottom;
+  return child == m_bottom ? m_top : nullptr;
+}
+
+const char* TFmtOverNode::GetAttributeValue(const char* name) {
+  if (Is(name, "top-vert-offset")) return FormatIntegerAtom(m_topVertical);
+  if (Is(name, "bottom-vert-offset")) return FormatIntegerAtom(m_bottomVertical);
+  if (Is(name, "top-horz-offset")) return FormatIntegerAtom(m_topHorizontal);
+  if (Is(name, "bottom-horz-offset")) return FormatIntegerAtom(m_bottomHorizontal);
+  if (Is(name, "mod-type")) return InternSymbol("replace-only");
+  return TFmtEltNode::GetAttributeValue(name);
+}
+
+void TFmtOverNode::SetAttributeValue(const char* name, const char* value) {
+  const int number = value ? ParseIntegerAtom(value) : 0;
+  if (Is(name, "top-vert-offset"))
+    m_topVertical = number;
+  else if (Is(name, "bottom-vert-offset"))
+    m_bottomVertical = number;
+  else if (Is(name, "top-horz-offset"))
+    m_topHorizontal = number;
+  else if (Is(name, "bottom-horz-offset"))
+    m_bottomHorizontal = number;
+  else
+    TFmtEltNode::SetAttributeValue(name, value);
+}
+
+void TFmtOverNode::FillAttributeList() {
+  TFmtEltNode::FillAttributeList();
+  XDocument* document = OwnerDocumentImpl();
+  if (!document) return;
+  for (const char* name : {"top-vert-offset", "bottom-vert-offset", "top-horz-offset", "bottom-horz-offset"})
+    AddAttributeNode(document->createAttribute(name));
+}
+
+// ----- Output -----
+
+void TFmtOverNode::WriteLaTeX(CString& text, int& column) {
+  switch (m_kind) {
+    case kDfrac:
+    case kFrac:
+    case kTfrac:
+      Append(text, column, kCommands[m_kind]);
+      if (m_thickness && !m_thickness->IsEmpty()) m_thickness->WriteLaTeXOptional(text, column);
+      m_top->WriteLaTeXGroup(text, column);
+      m_bottom->WriteLaTeXGroup(text, column);
+      return;
+    case kCfrac:
+    case kCfracLeft:
+    case kCfracRight:
+    case kZag:
+    case kZig:
+      Append(text, column, kCommands[m_kind]);
+      m_top->WriteLaTeXGroup(text, column);
+      m_bottom->WriteLaTeXGroup(text, column);
+      return;
+    case kAtop:
+    case kChoose:
+    case kOver:
+      m_top->WriteLaTeX(text, column);
+      Append(text, column, kCommands[m_kind]);
+      Append(text, column, " ");
+      m_bottom->WriteLaTeX(text, column);
+      return;
+    default:
+      return;
+  }
+}
+
+void TFmtOverNode::GetText(CString& text) {
+  auto between = [&](const char* word) {
+    AppendParenthesized(text, m_top);
+    text += word;
+    AppendParenthesized(text, m_bottom);
+  };
+  switch (m_kind) {
+    case kAtop:
+      return between(" above ");
+    case kCfrac:
+    case kCfracLeft:
+    case kCfracRight:
+      text += "continuedFraction(";
+      m_top->GetText(text);
+      text += ", ";
+      m_bottom->GetText(text);
+      text += ")";
+      return;
+    case kChoose:
+      return between(" choose ");
+    case kZag:
+      return between(" zag ");
+    case kZig:
+      return between(" zig ");
+    default:
+      return between(" / ");
+  }
+}
+
+// ----- Layout and drawing -----
+
+int TFmtOverNode::PartStyle(int style) const {
+  switch (m_kind) {
+    case kCfrac:
+    case kDfrac:
+    case kCfracLeft:
+    case kCfracRight:
+      return kStyleDisplay;
+    case kTfrac:
+      return kStyleText;
+    default:
+      return ScriptStyleOf(style);
+  }
+}
+
+int TFmtOverNode::Margin() const {
+  TFontPreferences* preferences = GetFontPreferences();
+  const int small = preferences ? preferences->GetSmallUnit() : 2;
+  const int t = preferences ? preferences->GetLineThickness() : 2;
+  switch (m_kind) {
+    case kDfrac:
+    case kFrac:
+    case kOver:
+    case kTfrac:
+      return small;
+    case kZag:
+    case kZig:
+      return 2 * (small + t);
+    default:
+      return 0;
+  }
+}
+
+TFmtExtent* TFmtOverNode::ComputeExtent(TFmtContext* context) {
+  TFontPreferences* preferences = GetFontPreferences();
+  const int t = preferences ? preferences->GetLineThickness() : 2;
+  const int below = preferences ? preferences->GetClearanceBelow() : 2;
+  const int above = preferences ? preferences->GetClearanceAbove() : 2;
+  context->PushMathStyle(PartStyle(GetCurrentMathStyle()));
+  const TFmtExtent T = *m_top->ComputeExtent(context);
+  const TFmtExtent B = *m_bottom->ComputeExtent(context);
+  context->PopMathStyle();
+  TFontFamily* table = GetFontTable();
+  const int axis = table ? table->GetMinusHeight(context) : 0;
+  m_topVertical = T.depth + below * t + axis;
+  m_bottomVertical = axis - above * t - B.height;
+  if (m_thickness && !m_thickness->IsEmpty()) m_bottomVertical -= TFmtUnitNode::DeviceValue(m_thickness, context) - t;
+  TFmtExtent& extent = GetExtent();
+  extent.height = T.height + m_topVertical;
+  extent.depth = std::max(B.depth - m_bottomVertical, 0);
+  const int m = Margin();
+  m_topHorizontal = m_bottomHorizontal = m;
+  extent.width = 2 * m;
+  const int diff = T.width - B.width;
+  if (diff >= 0) {
+    extent.width += T.width;
+    m_bottomHorizontal += diff / 2;
+  } else {
+    extent.width += B.width;
+    if (m_kind == kCfracRight)
+      m_topHorizontal += -diff;
+    else if (m_kind != kCfracLeft)
+      m_topHorizontal += -diff / 2;
+  }
+  return &extent;
+}
+
+void TFmtOverNode::Draw(TFmtContext* context) {
+  if (!NeedsDrawing(context)) return;
+  DrawBackground(context);
+  PushHighlightColors(context);
+  const int x = GetX(), y = GetY();
+  context->PushMathStyle(PartStyle(GetCurrentMathStyle()));
+  m_top->SetPosition(x + m_topHorizontal, y + m_topVertical);
+  m_top->Draw(context);
+  m_bottom->SetPosition(x + m_bottomHorizontal, y + m_bottomVertical);
+  m_bottom->Draw(context);
+  context->PopMathStyle();
+  TFontPreferences* preferences = GetFontPreferences();
+  const int t = preferences ? preferences->GetLineThickness() : 2;
+  TFontFamily* table = GetFontTable();
+  const int a = table ? table->GetMinusHeight(context) : 0;
+  const int w = GetExtent().width;
+  const COLORREF colour = GetLineColor();
+  const bool rule = m_kind == kCfrac || (m_kind >= kDfrac && m_kind <= kTfrac && m_kind != kChoose);
+  if (rule && m_thickness && !m_thickness->IsEmpty()) {
+    const RECT rect{x, y + a, x + w, y + a - TFmtUnitNode::DeviceValue(m_thickness, context)};
+    context->RectangleRect(rect);
+    CBrush brush(colour);
+    context->FillRect(rect, &brush);
+  } else if (rule || m_kind == kZag || m_kind == kZig) {
+    std::unique_ptr<CPen> pen = CreateSolidPen(t, colour);
+    CPen* previous = context->SelectPen(pen.get());
+    const int top = y + m_topVertical + m_top->GetExtent().height;
+    const int bottom = y + m_bottomVertical - m_bottom->GetExtent().depth;
+    if (rule) {
+      context->MoveTo(x, y + a);
+      context->LineTo(x + w, y + a);
+    } else {
+      const int near = m_kind == kZag ? x : x + w;
+      const int far = m_kind == kZag ? x + w : x;
+      context->MoveTo(near, top);
+      context->LineTo(near, y + a);
+      context->LineTo(far, y + a);
+      context->LineTo(far, bottom);
+    }
+    context->SelectPen(previous);
+  }
+  PopHighlightColors(context);
+}

@@ -1,0 +1,433 @@
+#include "math/TFmtScriptedNode.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "core/DOMException.h"
+#include "core/Property.h"
+#include "core/ReservedNames.h"
+#include "core/SymbolTable.h"
+#include "core/XDocument.h"
+#include "core/XDomTables.h"
+#include "core/XEnumTable.h"
+#include "core/XType.h"
+#include "format/ArgumentReaders.h"
+#include "format/LayoutMode.h"
+#include "format/TFmtContext.h"
+#include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtGenericArgumentedNode.h"
+#include "format/TFmtSequenceNode.h"
+#include "format/TFontFamily.h"
+#include "format/TFontPreferences.h"
+#include "format/TSizedFont.h"
+#include "math/TFmtGroupNode.h"
+#include "tex/TTexToken.h"
+#include "tex/TTexTokenSource.h"
+#include "tex/TexMessages.h"
+
+IMPLEMENT_XTYPE(TFmtScriptedNode)
+
+namespace {
+
+// The values of "limits", by placement.
+void FillPlacementTable(XEnumTable& table) {
+  static const char* const kNames[] = {"none", "limits", "nolimits", "displaylimits", nullptr};
+  table.Fill(kNames);
+}
+
+XEnumTable g_placementTable(&FillPlacementTable);
+
+bool Is(const char* name, const char* text) { return name && std::strcmp(name, text) == 0; }
+
+// The scripts' math style and the in-script flag, for as long as it lives.
+class TScriptStyle {
+ public:
+  explicit TScriptStyle(TFmtContext* context) : m_context(context), m_inScript(context->GetInScript()) {
+    context->PushMathStyle(ScriptStyleOf(GetCurrentMathStyle()));
+    context->SetInScript(1);
+  }
+  ~TScriptStyle() {
+    m_context->SetInScript(m_inScript);
+    m_context->PopMathStyle();
+  }
+  TScriptStyle(const TScriptStyle&) = delete;
+  TScriptStyle& operator=(const TScriptStyle&) = delete;
+
+ private:
+  TFmtContext* m_context;
+  int m_inScript;
+};
+
+TFmtExtent LayOutInGroup(TFmtNode* node, TFmtContext* context) {
+  context->PushGroup();
+  TFmtExtent extent = *node->ComputeExtent(context);
+  context->PopGroup(0);
+  return extent;
+}
+
+void DrawInGroup(TFmtNode* node, int x, int y, TFmtContext* context) {
+  node->SetPosition(x, y);
+  context->PushGroup();
+  node->Draw(context);
+  context->PopGroup(0);
+}
+
+bool HasCenteredScripts(TFmtNode* item) {
+  if (auto* cs = CheckedCast<TFmtControlSequenceNode>(item))
+    return cs->GetName() && ::GetSymbolProperty(cs->GetName(), g_symCENTEREDSCRIPTS) != nullptr;
+  if (auto* generic = CheckedCast<TFmtGenericArgumentedNode>(item)) {
+    const char* name = generic->GetCommandName();
+    return Is(name, "underbrace") || Is(name, "overbrace") || Is(name, "underbracket") || Is(name, "overbracket");
+  }
+  return false;
+}
+
+}  // namespace
+
+void TFmtScriptedNode::RegisterType(XType& t) {
+  t.Describe({"TFmtScriptedNode", "script", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtEltNode::classType,
+              &XType::CreateObject<TFmtScriptedNode>, &xdom::ToOwnInterface<TFmtScriptedNode>,
+              &xdom::FromOwnInterface});
+}
+
+TFmtScriptedNode::TFmtScriptedNode() {
+  SetSlot(m_nucleus, nullptr, "nucleus");
+  SetSlot(m_subscript, nullptr, "subscript");
+  SetSlot(m_superscript, nullptr, "superscript");
+}
+
+TFmtScriptedNode::TFmtScriptedNode(TFmtNode* nucleus, TFmtNode* subscript, TFmtNode* superscript)
+    : TFmtScriptedNode() {
+  SetNucleus(nucleus);
+  SetSubscript(subscript);
+  SetSuperscript(superscript);
+}
+
+TFmtScriptedNode::TFmtScriptedNode(const TFmtScriptedNode& source)
+    : TFmtEltNode(source),
+      m_placement(source.m_placement),
+      m_limits(source.m_limits),
+      m_subscriptOffset(source.m_subscriptOffset),
+      m_superscriptOffset(source.m_superscriptOffset) {
+  SetSlot(m_nucleus, source.m_nucleus->Duplicate(), "nucleus");
+  SetSlot(m_subscript, source.m_subscript->Duplicate(), "subscript");
+  SetSlot(m_superscript, source.m_superscript->Duplicate(), "superscript");
+}
+
+TFmtScriptedNode::~TFmtScriptedNode() {
+  for (TFmtCompoundNode* slot : {m_nucleus, m_subscript, m_superscript}) TFmtNode::DeleteNode(slot);
+}
+
+XObject* TFmtScriptedNode::Clone() const { return new TFmtScriptedNode(*this); }
+
+TFmtScriptedNode* TFmtScriptedNode::Duplicate() { return static_cast<TFmtScriptedNode*>(Clone()); }
+
+// A slot holds a list: null becomes an empty group, a node that is no list
+// goes into a new group; the list is named by its role.
+void TFmtScriptedNode::SetSlot(TFmtCompoundNode*& slot, TFmtNode* node, const char* role) {
+  TFmtCompoundNode* list = nullptr;
+  if (!node) {
+    list = new TFmtGroupNode;
+  } else if (auto* compound = CheckedCast<TFmtCompoundNode>(node)) {
+    list = compound;
+  } else {
+    list = new TFmtGroupNode;
+    list->PrependItem(node);
+  }
+  if (slot) {
+    DetachChildNode(slot);
+    TFmtNode::DeleteNode(slot);
+  }
+  slot = list;
+  list->SetNodeName(role);
+  AdoptChildNode(list);
+}
+
+void TFmtScriptedNode::SetNucleus(TFmtNode* node) { SetSlot(m_nucleus, node, "nucleus"); }
+
+void TFmtScriptedNode::SetSubscript(TFmtNode* node) {
+  SetSlot(m_subscript, node, "subscript");
+  m_subscriptOffset = 0;
+}
+
+void TFmtScriptedNode::SetSuperscript(TFmtNode* node) {
+  SetSlot(m_superscript, node, "superscript");
+  m_superscriptOffset = 0;
+}
+
+// ----- DOM -----
+
+TFmtCompoundNode*& TFmtScriptedNode::SlotOf(TFmtNode* node) {
+  if (node && node == m_nucleus) return m_nucleus;
+  if (node && node == m_subscript) return m_subscript;
+  if (node && node == m_superscript) return m_superscript;
+  ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+}
+
+// The slot that holds the old child takes the new one (an empty group for
+// none); the old slot list is detached and goes back to the caller.
+XDomNode* TFmtScriptedNode::ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) {
+  TFmtCompoundNode*& slot = SlotOf(ToFmtNode(GetOuterOf(oldChild)));
+  TFmtNode* replacement = newChild ? ToFmtNode(GetOuterOf(newChild)) : nullptr;
+  if (newChild && !replacement) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  if (replacement && GetDepth() + 1 + replacement->GetSubtreeHeight() > kMaxFmtTreeDepth)
+    ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  DetachChildNode(slot);
+  slot = nullptr;
+  if (&slot == &m_nucleus)
+    SetNucleus(replacement);
+  else if (&slot == &m_subscript)
+    SetSubscript(replacement);
+  else
+    SetSuperscript(replacement);
+  return oldChild;
+}
+
+XDomNode* TFmtScriptedNode::RemoveChildImpl(XDomNode* oldChild) { return ReplaceChildImpl(nullptr, oldChild); }
+
+XDomNode* TFmtScriptedNode::InsertBeforeImpl(XDomNode*, XDomNode*) { ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR); }
+
+XDomNode* TFmtScriptedNode::AppendChildImpl(XDomNode*) { ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR); }
+
+TFmtNode* TFmtScriptedNode::NextChild(TFmtNode* child) {
+  if (!child) return m_nucleus;
+  if (child == m_nucleus) return m_subscript;
+  if (child == m_subscript) return m_superscript;
+  return nullptr;
+}
+
+TFmtNode* TFmtScriptedNode::PreviousChild(TFmtNode* child) {
+  if (!child) return m_superscript;
+  if (child == m_superscript) return m_subscript;
+  if (child == m_subscript) return m_nucleus;
+  return nullptr;
+}
+
+const char* TFmtScriptedNode::GetAttributeValue(const char* name) {
+  if (Is(name, "limits")) {
+    // A placement written outside the table reads as the empty text.
+    const char* placement = g_placementTable.GetName(m_placement);
+    return placement ? placement : InternSymbol("");
+  }
+  if (Is(name, "subscript-vert-offset")) return FormatIntegerAtom(m_subscriptOffset);
+  if (Is(name, "superscript-vert-offset")) return FormatIntegerAtom(m_superscriptOffset);
+  if (Is(name, "mod-type")) return InternSymbol("replace-only");
+  return TFmtEltNode::GetAttributeValue(name);
+}
+
+void TFmtScriptedNode::SetAttributeValue(const char* name, const char* value) {
+  if (Is(name, "limits")) {
+    m_placement = g_placementTable.IndexOf(value ? InternSymbol(value) : nullptr);
+  } else if (Is(name, "subscript-vert-offset")) {
+    m_subscriptOffset = value ? ParseIntegerAtom(value) : 0;
+  } else if (Is(name, "superscript-vert-offset")) {
+    m_superscriptOffset = value ? ParseIntegerAtom(value) : 0;
+  } else {
+    TFmtEltNode::SetAttributeValue(name, value);
+  }
+}
+
+void TFmtScriptedNode::FillAttributeList() {
+  TFmtEltNode::FillAttributeList();
+  XDocument* document = OwnerDocumentImpl();
+  if (!document) return;
+  for (const char* name : {"limits", "subscript-vert-offset", "superscript-vert-offset"})
+    AddAttributeNode(document->createAttribute(name));
+}
+
+// ----- Reading -----
+
+TFmtNode* TFmtScriptedNode::Parse(TTexTokenSource* source) {
+  using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
+  const BOOL subscript = source->GetScriptFlag();
+  NodeHolder argument(ReadArgument(source, TRUE), &TFmtNode::DeleteNode);
+  if (source->IsMath()) {
+    auto* cs = CheckedCast<TFmtControlSequenceNode>(argument.get());
+    if (cs && Is(cs->GetName(), "prime")) argument.reset(ReadPrimes(argument.release(), source));
+  } else {
+    // A script outside mathematics is shown in red.
+    source->ReportErrorId(kMsgScriptOutsideMath);
+    auto* group = new TFmtGroupNode;
+    auto* color = new TFmtGenericArgumentedNode(g_sym_color);
+    color->AddArgument(new TFmtSequenceNode(InternSymbol("red")));
+    group->AppendItem(color);
+    group->AppendItem(argument.release());
+    argument.reset(group);
+  }
+  if (subscript)
+    SetSubscript(argument.release());
+  else
+    SetSuperscript(argument.release());
+  return this;
+}
+
+// f'' has a superscript of two primes: the primes that follow the first
+// are read while they come.
+TFmtNode* TFmtScriptedNode::ReadPrimes(TFmtNode* first, TTexTokenSource* source) {
+  auto* primes = new TFmtCompoundNode;
+  primes->AppendItem(first);
+  for (;;) {
+    TTexTokenPtr token = source->GetToken(TRUE, TRUE);
+    if (!token) break;
+    if (!token->IsCharacter('\'')) {
+      source->PushBackToken(std::move(token));
+      break;
+    }
+    primes->AppendItem(first->Duplicate());
+  }
+  return primes;
+}
+
+// ----- Output -----
+
+void TFmtScriptedNode::WriteLaTeX(CString& text, int& column) {
+  m_nucleus->WriteLaTeX(text, column);
+  if (!m_subscript->IsEmpty()) {
+    text += "_{";
+    column += 2;
+    m_subscript->WriteLaTeX(text, column);
+    text += '}';
+    ++column;
+  }
+  if (!m_superscript->IsEmpty()) {
+    text += "^{";
+    column += 2;
+    m_superscript->WriteLaTeX(text, column);
+    text += '}';
+    ++column;
+  }
+}
+
+void TFmtScriptedNode::GetText(CString& text) {
+  m_nucleus->GetText(text);
+  if (!m_subscript->IsEmpty()) {
+    text += '_';
+    m_subscript->GetText(text);
+  }
+  if (!m_superscript->IsEmpty()) {
+    text += '^';
+    m_superscript->GetText(text);
+  }
+}
+
+// ----- Layout and drawing -----
+
+void TFmtScriptedNode::ResolveLimits() {
+  switch (m_placement) {
+    case kPlacementNone:
+      // The large operators and limit-like functions marked for centred
+      // scripts take limits in every style (\int is not marked).
+      m_limits = m_nucleus->HasSingleItem() && HasCenteredScripts(m_nucleus->GetFirstItem());
+      break;
+    case kPlacementLimits:
+      m_limits = true;
+      break;
+    case kPlacementDisplayLimits:
+      m_limits = GetLayoutMode() == kLayoutDisplayMath;
+      break;
+    default:
+      m_limits = false;
+      break;
+  }
+}
+
+TFmtExtent* TFmtScriptedNode::ComputeExtent(TFmtContext* context) {
+  TFontPreferences* preferences = GetFontPreferences();
+  const int t = preferences ? preferences->GetLineThickness() : 2;
+  const int S = preferences ? preferences->GetScriptSpace() : 2;
+  m_nucleus->SetPosition(GetX(), GetY());
+  const TFmtExtent nucleus = *m_nucleus->ComputeExtent(context);
+  ResolveLimits();
+  TFmtExtent B, P;
+  {
+    TScriptStyle style(context);
+    B = LayOutInGroup(m_subscript, context);
+    P = LayOutInGroup(m_superscript, context);
+  }
+  const bool sub = !m_subscript->IsEmpty();
+  const bool sup = !m_superscript->IsEmpty();
+  int h = nucleus.height, d = nucleus.depth, w = nucleus.width;
+  if (m_limits) {
+    if (sub) {
+      d += B.height + 2 * t + B.depth;
+      w = std::max(w, B.width);
+      m_subscriptOffset = -(B.height + 2 * t + nucleus.depth);
+    }
+    if (sup) {
+      h += P.depth + 2 * t + P.height;
+      w = std::max(w, P.width);
+      m_superscriptOffset = P.depth + 2 * t + nucleus.height;
+    }
+    GetExtent().Set(h, d, w);
+    return &GetExtent();
+  }
+  w += std::max(B.width, P.width + (sup ? S : 0));
+  if (P.depth > 0) w += S;
+  TSizedFont* font = GetCurrentSizedFont();
+  const int fontHeight = font ? font->GetHeight() : 0;
+  const int H = nucleus.height != 0 ? nucleus.height : fontHeight / 2;
+  const int D = nucleus.depth;
+  const int q = H / 4;
+  if (sub) m_subscriptOffset = -MulDiv(1, fontHeight, 5);
+  if (sup) m_superscriptOffset = MulDiv(3, H, 4);
+  if (sub && sup) {
+    if (B.height + m_subscriptOffset > m_superscriptOffset - P.depth - 2 * t)
+      m_subscriptOffset = m_superscriptOffset - P.depth - 4 * t - B.height;
+    if (m_superscriptOffset - P.depth < q) {
+      const int raise = q - (m_superscriptOffset - P.depth);
+      m_superscriptOffset += raise;
+      m_subscriptOffset += raise;
+    }
+  } else if (sub) {
+    const int limit = 4 * H / 5;
+    if (B.height + m_subscriptOffset > limit) m_subscriptOffset = limit - B.height;
+  } else if (sup) {
+    if (m_superscriptOffset - P.depth < q) m_superscriptOffset = q + P.depth;
+  }
+  if (sub) {
+    if (B.depth - m_subscriptOffset > D)
+      d = B.depth - m_subscriptOffset;
+    else
+      m_subscriptOffset = B.depth - D;
+  }
+  if (sup) {
+    if (P.height + m_superscriptOffset > H)
+      h = P.height + m_superscriptOffset;
+    else
+      // As the scripts have always been placed: a short superscript moves
+      // down by what it lacks of H.
+      m_superscriptOffset = 2 * m_superscriptOffset + P.height - H;
+  }
+  GetExtent().Set(h, d, w);
+  return &GetExtent();
+}
+
+void TFmtScriptedNode::Draw(TFmtContext* context) {
+  if (!NeedsDrawing(context)) return;
+  DrawBackground(context);
+  PushHighlightColors(context);
+  TFontPreferences* preferences = GetFontPreferences();
+  const int S = preferences ? preferences->GetScriptSpace() : 2;
+  const int x = GetX(), y = GetY();
+  const int nucleusWidth = m_nucleus->GetExtent().width;
+  const TFmtExtent& B = m_subscript->GetExtent();
+  const TFmtExtent& P = m_superscript->GetExtent();
+  const bool sub = !m_subscript->IsEmpty();
+  const bool sup = !m_superscript->IsEmpty();
+  {
+    TScriptStyle style(context);
+    if (m_limits) {
+      const int W = std::max({nucleusWidth, B.width, P.width});
+      if (sub) DrawInGroup(m_subscript, x + (W - B.width) / 2, y + m_subscriptOffset, context);
+      if (sup) DrawInGroup(m_superscript, x + (W - P.width) / 2, y + m_superscriptOffset, context);
+      m_nucleus->SetPosition(x + (W - nucleusWidth) / 2, y);
+    } else {
+      m_nucleus->SetPosition(x, y);
+      if (sub) DrawInGroup(m_subscript, x + nucleusWidth, y + m_subscriptOffset, context);
+      if (sup) DrawInGroup(m_superscript, x + nucleusWidth + S + (P.depth > 0 ? S : 0), y + m_superscriptOffset, context);
+    }
+  }
+  m_nucleus->Draw(context);
+  PopHighlightColors(context);
+}

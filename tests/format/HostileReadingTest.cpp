@@ -1,0 +1,154 @@
+// Documents written to hurt the reader: nesting far past any real document,
+// input that is not TeX, documents that wait for an \input file in the
+// middle of a construct, numbers past the int range, parameters outside
+// definitions. The reader reports, keeps what it read, restores its state
+// and never recurses past its bound.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/SymbolTable.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtDocumentScope.h"
+#include "tests/support/FormatPass.h"
+#include "tests/support/TestHost.h"
+#include "tests/support/TexTreeReader.h"
+#include "tex/TTexTokenSource.h"
+
+namespace qvtest {
+namespace {
+
+const char kNestedTooDeep[] =
+    "Groups, arguments and formulas are nested more than 1000 deep: the inner ones are read as plain material.";
+
+int CountOf(const std::vector<std::string>& errors, const std::string& message) {
+  return int(std::count_if(errors.begin(), errors.end(),
+                           [&](const std::string& e) { return e.find(message) != std::string::npos; }));
+}
+
+std::string Repeat(const std::string& piece, int times) {
+  std::string out;
+  out.reserve(piece.size() * size_t(times));
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+TEST(HostileReading, NestingPastTheBoundIsReadFlatAndReportedOnce) {
+  const int depth = 3000;
+  const struct {
+    std::string text;
+    const char* kept;  // a piece of text the write-back keeps
+  } rows[] = {
+      {Repeat("{", depth) + "x" + Repeat("}", depth), "x"},
+      {Repeat("{a", depth), "a"},
+      {"$" + Repeat("x^{", depth) + "y" + Repeat("}", depth) + "$", "y"},
+      {Repeat("\\fbox{", depth) + "z" + Repeat("}", depth), "z"},
+      {Repeat("\\buttonbox[", depth) + "w", "w"},
+      {"$" + Repeat("\\(", depth) + "q", "q"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text.substr(0, 24));
+    const auto start = std::chrono::steady_clock::now();
+    TexTree tree = ReadTexTree(row.text, nullptr);
+    EXPECT_EQ(CountOf(tree.errors, kNestedTooDeep), 1);
+    const std::string written = LaTeXOf(tree.root.get());
+    EXPECT_NE(written.find(row.kept), std::string::npos);
+    // The deepest material stays in the tree: nothing was dropped.
+    EXPECT_GE(std::count(written.begin(), written.end(), row.text[0] == '$' ? '^' : row.text[1]),
+              std::count(row.text.begin(), row.text.end(), row.text[0] == '$' ? '^' : row.text[1]) - 1);
+    // Laying out and drawing such a tree stays within the stack too.
+    FormatPass pass;
+    pass.LayOutAndDraw(tree.root.get(), 0, -100, false);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  }
+}
+
+TEST(HostileReading, RandomBytesNeverCrashTheReader) {
+  std::mt19937 random(20240517);
+  const std::string alphabet = "{}$^_\\#%&~[]()'`=:+-,. \n\tab1\\\\";
+  const char* words[] = {"\\def",   "\\gdef\\a",       "\\newcommand", "\\newenvironment", "\\begin{x}", "\\end{x}",
+                         "\\over", "\\iftrue",        "\\fi",         "\\else",           "\\csname",   "\\endcsname",
+                         "#1",     "\\input{nothing}", "\\verb|",      "\\fbox",           "$$",         "\\global"};
+  for (int round = 0; round < 150; ++round) {
+    std::string text;
+    const int length = 1 + int(random() % 600);
+    for (int i = 0; i < length; ++i) {
+      const unsigned pick = random() % 10;
+      if (pick < 6)
+        text += alphabet[random() % alphabet.size()];
+      else if (pick < 9)
+        text += words[random() % (sizeof words / sizeof words[0])];
+      else
+        text += char(random() % 256);
+    }
+    SCOPED_TRACE(round);
+    TFmtDocumentScope scope;
+    TexTree tree = ReadTexTree(text, &scope);
+    const std::string written = LaTeXOf(tree.root.get());
+    // What was written reads again.
+    TFmtDocumentScope again;
+    TexTree reread = ReadTexTree(written, &again);
+    if (round % 10 == 0) {
+      FormatPass pass(200, 100);
+      pass.LayOutAndDraw(tree.root.get(), 0, -50, false);
+    }
+  }
+}
+
+class WaitingForInput : public ::testing::Test {
+ protected:
+  void SetUp() override { scope_.SetBaseUrl("http://w.org/d/page.tex"); }
+  TestHost host_;
+  TFmtDocumentScope scope_;
+};
+
+TEST_F(WaitingForInput, TheLoadEndsWithTheWaitingTextAndRestoresTheReader) {
+  const char* texts[] = {
+      "a $x^\\input{b.tex} y$ zqx",
+      "a {\\fbox{\\input b.tex} x} zqx",
+      "a \\buttonbox[\\input b.tex]{x} zqx",
+      "a \\newcommand{\\m}[1][\\input b.tex]{#1} zqx",
+      "a $\\input b.tex$ zqx",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    TTexTokenSource source("page", text);
+    source.SetDocument(&scope_);
+    TexTree tree = ReadTexTree(source);
+    const std::string written = LaTeXOf(tree.root.get());
+    EXPECT_NE(written.find("\\popupLink"), std::string::npos) << written;
+    EXPECT_NE(written.substr(written.size() - 12).find('}'), std::string::npos)
+        << "the load ends with the waiting text, where the file is missing";
+    EXPECT_EQ(written.find("zqx"), std::string::npos);
+    EXPECT_TRUE(source.IsWaitingForInput());
+    EXPECT_EQ(source.GetToken(TRUE, TRUE), nullptr);
+    // The reader's flags and stacks are as before the load.
+    EXPECT_FALSE(source.IsMath());
+    EXPECT_FALSE(source.GetScriptFlag());
+    EXPECT_EQ(source.GetNesting(), 0);
+    EXPECT_EQ(source.PopDefinitionName(), nullptr);
+    // No group is reported unclosed for a file that has not arrived.
+    for (const std::string& error : tree.errors) EXPECT_EQ(error.find("looking for a '}'"), std::string::npos);
+  }
+}
+
+TEST(HostileReading, ParametersOutsideDefinitionsAreReportedOnce) {
+  TFmtDocumentScope scope;
+  TexTree tree = ReadTexTree("\\newcommand{\\m}[1]{#1#1#1}\\m{#2} and #3", &scope);
+  EXPECT_EQ(CountOf(tree.errors, "Macro token encountered outside macro definition."), 2);
+  EXPECT_EQ(tree.errors.size(), 2u);
+}
+
+TEST(HostileReading, NumbersPastTheIntRange) {
+  TexTree cases = ReadTexTree("\\ifcase 99999999999999999999999 a\\or b\\else c\\fi", nullptr);
+  EXPECT_EQ(PlainTextOf(cases.root.get()), "c");
+  TexTree characters = ReadTexTree("\\clubpenalty 99999999999999999999", nullptr);
+  EXPECT_EQ(LaTeXOf(characters.root.get()), "\\clubpenalty{99999999999999999999} ");
+}
+
+}  // namespace
+}  // namespace qvtest

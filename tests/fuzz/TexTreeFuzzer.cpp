@@ -1,0 +1,52 @@
+// libFuzzer target over reading TeX into the formatted tree: every input is
+// read as a document of its own scope (errors collected), written back as
+// LaTeX and as plain text, and the write-back is read again. The reader's
+// start-up runs once; the global symbol table is rebuilt now and then so
+// that the names the inputs intern do not pile up.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/ParseErrors.h"
+#include "core/SymbolTable.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtDocumentScope.h"
+#include "platform/ResetRegistry.h"
+#include "plugin/AppStartUp.h"
+#include "tex/TTexTokenSource.h"
+
+namespace {
+
+std::string ReadAndWrite(const std::string& text) {
+  TFmtDocumentScope scope;
+  TTexTokenSource source("fuzz", text.c_str());
+  source.SetDocument(&scope);
+  auto* list = new TFmtCompoundNode;
+  list->Parse(&source);
+  CString latex, plain;
+  int column = 0;
+  list->WriteLaTeX(latex, column);
+  list->GetText(plain);
+  TFmtNode::DeleteNode(list);
+  return latex.str();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static int runs = 0;
+  if (runs++ % 2000 == 0) {
+    if (runs > 1) {
+      DestroyGlobalSymbolTable();
+      qv::RunAllResets();
+    }
+    qv::ReaderStartUp();
+  }
+  SetParseErrorMode(kParseErrorsCollect);
+  // The reader reads bytes up to a NUL as its text.
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::string written = ReadAndWrite(text);
+  ReadAndWrite(written);
+  ClearCollectedParseErrors();
+  return 0;
+}

@@ -1,0 +1,65 @@
+#include "tests/support/FormatPass.h"
+
+#include "format/FmtColors.h"
+#include "format/LayoutMode.h"
+#include "format/TFmtExtent.h"
+#include "format/TFmtNode.h"
+#include "format/TFontFamily.h"
+#include "format/TFontPreferences.h"
+
+namespace qvtest {
+
+FormatPass::FormatPass(int widthPixels, int heightPixels) {
+  dc_.CreateCompatibleDC(nullptr);
+  bitmap_.CreateCompatibleBitmap(&dc_, widthPixels, heightPixels);
+  dc_.SelectObject(&bitmap_);
+  dc_.PatBlt(0, 0, widthPixels, heightPixels, WHITENESS);
+  PrepareFormatMapping(&dc_, UnitsPerPoint());
+  if (TFontFamily* table = GetFontTable()) table->CreateSymbolFontSet(&dc_);
+  DeriveSizesFromTextSize(&dc_);
+  context_ = std::make_unique<TFmtContext_Win>(&dc_);
+  widthUnits_ = MulDiv(widthPixels, 72 * UnitsPerPoint(), dc_.GetDeviceCaps(LOGPIXELSX));
+}
+
+FormatPass::~FormatPass() {
+  context_.reset();
+  // The bitmap cannot be deleted while the DC still holds it.
+  dc_.DeleteDC();
+}
+
+void FormatPass::Begin(IFmtDocument* document) {
+  document_ = document;
+  TFmtContext& context = *context_;
+  context.Reset();
+  context.SetDocument(document);
+  context.SetLeftMargin(0);
+  context.SetRightMargin(widthUnits_);
+  SetCurrentSizeIndex(kNormalSizeIndex);
+  if (TFontFamily* table = GetFontTable())
+    if (TFontFamily* roman = table->GetRomanFamily()) roman->MakeCurrent(&context);
+  SetCurrentTextColor(&context, GetStyleForeground(kColorStandard));
+}
+
+void FormatPass::LayOutAndDraw(TFmtNode* root, int x, int y, bool math) {
+  TFmtContext& context = *context_;
+  auto pass = [&](bool draw) {
+    Begin(document_);
+    TLayoutModeScope mode(math ? kLayoutInlineMath : GetLayoutMode());
+    if (math) {
+      context.PushGroup();
+      context.SetMathStyle(kStyleText);
+      if (TFontFamily* table = GetFontTable())
+        if (TFontFamily* italic = table->FontForSlot(kSlotMathItalic)) italic->MakeCurrent(&context);
+    }
+    root->SetPosition(x, y);
+    if (draw)
+      root->Draw(&context);
+    else
+      root->ComputeExtent(&context);
+    if (math) context.PopGroup(0);
+  };
+  pass(false);
+  pass(true);
+}
+
+}  // namespace qvtest
