@@ -137,12 +137,7 @@ XObject* TFmtGlueNode::Clone() const { return new TFmtGlueNode(*this); }
 
 TFmtGlueNode* TFmtGlueNode::Duplicate() { return static_cast<TFmtGlueNode*>(Clone()); }
 
-void TFmtGlueNode::ReplaceLength(TFmtUnitNode*& slot, TFmtUnitNode* length) {
-  if (slot == length) return;
-  if (slot) DeleteChildNode(slot);
-  slot = length;
-  if (length) AdoptChildNode(length);
-}
+void TFmtGlueNode::ReplaceLength(TFmtUnitNode*& slot, TFmtUnitNode* length) { ReplaceOwnedChild(slot, length); }
 
 void TFmtGlueNode::SetNaturalWidth(TFmtUnitNode* length) {
   ReplaceLength(m_natural, length ? length : new TFmtUnitNode(0, 1, TFmtUnitNode::kInternal));

@@ -93,19 +93,13 @@ TFmtRuleNode::TFmtRuleNode(const TFmtRuleNode& source) : TFmtEltNode(source), m_
 }
 
 TFmtRuleNode::~TFmtRuleNode() {
-  for (TFmtUnitNode** slot : {&m_depth, &m_height, &m_width}) ReplaceLength(*slot, nullptr);
+  for (TFmtUnitNode** slot : {&m_depth, &m_height, &m_width}) ReplaceOwnedChild(*slot, static_cast<TFmtUnitNode*>(nullptr));
 }
 
 XObject* TFmtRuleNode::Clone() const { return new TFmtRuleNode(*this); }
 
 TFmtRuleNode* TFmtRuleNode::Duplicate() { return static_cast<TFmtRuleNode*>(Clone()); }
 
-void TFmtRuleNode::ReplaceLength(TFmtUnitNode*& slot, TFmtUnitNode* length) {
-  if (slot == length) return;
-  if (slot) DeleteChildNode(slot);
-  slot = length;
-  if (length) AdoptChildNode(length);
-}
 
 const char* TFmtRuleNode::RuleTypeName(int type) {
   return type >= 0 && type < kRuleTypeCount ? g_ruleTypeTable.GetName(type) : nullptr;
@@ -135,27 +129,9 @@ CString& TFmtRuleNode::GetDescription(CString& text) {
   return text;
 }
 
-TFmtNode* TFmtRuleNode::NextChild(TFmtNode* after) {
-  TFmtUnitNode* const lengths[] = {m_depth, m_height, m_width};
-  bool found = after == nullptr;
-  for (TFmtUnitNode* length : lengths) {
-    if (!length) continue;
-    if (found) return length;
-    found = length == after;
-  }
-  return nullptr;
-}
+TFmtNode* TFmtRuleNode::NextChild(TFmtNode* after) { return ChildAfter({m_depth, m_height, m_width}, after); }
 
-TFmtNode* TFmtRuleNode::PreviousChild(TFmtNode* after) {
-  TFmtUnitNode* const lengths[] = {m_width, m_height, m_depth};
-  bool found = after == nullptr;
-  for (TFmtUnitNode* length : lengths) {
-    if (!length) continue;
-    if (found) return length;
-    found = length == after;
-  }
-  return nullptr;
-}
+TFmtNode* TFmtRuleNode::PreviousChild(TFmtNode* after) { return ChildAfter({m_width, m_height, m_depth}, after); }
 
 // An explicitly zero height or width stays zero; an explicitly zero depth
 // of a \vrule still takes the font's descent, as a depth of zero is not

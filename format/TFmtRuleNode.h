@@ -35,9 +35,9 @@ class TFmtRuleNode : public TFmtEltNode {
   TFmtUnitNode* GetDepth() const { return m_depth; }
   TFmtUnitNode* GetHeight() const { return m_height; }
   TFmtUnitNode* GetWidth() const { return m_width; }
-  void SetDepth(TFmtUnitNode* length) { ReplaceLength(m_depth, length); }
-  void SetHeight(TFmtUnitNode* length) { ReplaceLength(m_height, length); }
-  void SetWidth(TFmtUnitNode* length) { ReplaceLength(m_width, length); }
+  void SetDepth(TFmtUnitNode* length) { ReplaceOwnedChild(m_depth, length); }
+  void SetHeight(TFmtUnitNode* length) { ReplaceOwnedChild(m_height, length); }
+  void SetWidth(TFmtUnitNode* length) { ReplaceOwnedChild(m_width, length); }
 
   // The keywords of \hrule and \vrule, any order, the last of a repeated
   // one winning; the first other token ends them.
@@ -59,8 +59,6 @@ class TFmtRuleNode : public TFmtEltNode {
   static const char* RuleTypeName(int type);
 
  private:
-  void ReplaceLength(TFmtUnitNode*& slot, TFmtUnitNode* length);
-
   int m_ruleType = kHorizontal;
   TFmtUnitNode* m_depth = nullptr;
   TFmtUnitNode* m_height = nullptr;

@@ -112,7 +112,11 @@ void TFmtStyleParameterNode::RegisterType(XType& t) {
 }
 
 TFmtStyleParameterNode::TFmtStyleParameterNode(const TFmtStyleParameterNode& source)
-    : TFmtEltNode(source), m_name(source.m_name) {}
+    : TFmtEltNode(source), m_name(source.m_name) {
+  if (source.m_value) SetValueNode(source.m_value->Duplicate());
+}
+
+TFmtStyleParameterNode::~TFmtStyleParameterNode() { SetValueNode(nullptr); }
 
 XObject* TFmtStyleParameterNode::Clone() const { return new TFmtStyleParameterNode(*this); }
 
@@ -129,7 +133,6 @@ TFmtExtent* TFmtStyleParameterNode::ComputeExtent(TFmtContext*) {
   return &GetExtent();
 }
 
-void TFmtStyleParameterNode::WriteLaTeX(CString& text, int& column) { WriteAssignment(text, column, nullptr); }
 
 void TFmtStyleParameterNode::SkipEquals(TTexTokenSource* source) {
   TTexTokenPtr token = NextNonBlankToken(source);
@@ -138,7 +141,8 @@ void TFmtStyleParameterNode::SkipEquals(TTexTokenSource* source) {
 
 // The value's own LaTeX may end with its blank (glue does); the assignment
 // ends with exactly one.
-void TFmtStyleParameterNode::WriteAssignment(CString& text, int& column, TFmtNode* value) {
+void TFmtStyleParameterNode::WriteLaTeX(CString& text, int& column) {
+  TFmtNode* value = m_value;
   Append(text, column, "\\");
   Append(text, column, m_name ? m_name : "");
   CString written;
@@ -164,41 +168,24 @@ void TFmtMeasurementStyleParameterNode::RegisterType(XType& t) {
               &xdom::ToOwnInterface<TFmtMeasurementStyleParameterNode>, &xdom::FromOwnInterface});
 }
 
-TFmtMeasurementStyleParameterNode::TFmtMeasurementStyleParameterNode(
-    const TFmtMeasurementStyleParameterNode& source)
-    : TFmtStyleParameterNode(source) {
-  if (source.m_value) SetValue(source.m_value->Duplicate());
-}
-
-TFmtMeasurementStyleParameterNode::~TFmtMeasurementStyleParameterNode() { SetValue(nullptr); }
-
 XObject* TFmtMeasurementStyleParameterNode::Clone() const { return new TFmtMeasurementStyleParameterNode(*this); }
 
 TFmtMeasurementStyleParameterNode* TFmtMeasurementStyleParameterNode::Duplicate() {
   return static_cast<TFmtMeasurementStyleParameterNode*>(Clone());
 }
 
-void TFmtMeasurementStyleParameterNode::SetValue(TFmtGlueNode* value) {
-  if (m_value == value) return;
-  if (m_value) DeleteChildNode(m_value);
-  m_value = value;
-  if (value) AdoptChildNode(value);
+TFmtGlueNode* TFmtMeasurementStyleParameterNode::GetValue() const {
+  return static_cast<TFmtGlueNode*>(GetValueNode());
 }
 
 TFmtNode* TFmtMeasurementStyleParameterNode::Parse(TTexTokenSource* source) {
   SkipEquals(source);
   auto* value = new TFmtGlueNode(TRUE, TRUE);
-  SetValue(value);
+  SetValueNode(value);
   value->Parse(source);
   source->SetScanState(kScanSkipBlanks);
   return this;
 }
-
-void TFmtMeasurementStyleParameterNode::WriteLaTeX(CString& text, int& column) {
-  WriteAssignment(text, column, m_value);
-}
-
-TFmtNode* TFmtMeasurementStyleParameterNode::NextChild(TFmtNode* after) { return after ? nullptr : m_value; }
 
 // ---------------------------------------------------------------------------
 // Numbers
@@ -209,36 +196,22 @@ void TFmtNumberStyleParameterNode::RegisterType(XType& t) {
               &xdom::ToOwnInterface<TFmtNumberStyleParameterNode>, &xdom::FromOwnInterface});
 }
 
-TFmtNumberStyleParameterNode::TFmtNumberStyleParameterNode(const TFmtNumberStyleParameterNode& source)
-    : TFmtStyleParameterNode(source) {
-  if (source.m_value) SetValue(source.m_value->Duplicate());
-}
-
-TFmtNumberStyleParameterNode::~TFmtNumberStyleParameterNode() { SetValue(nullptr); }
-
 XObject* TFmtNumberStyleParameterNode::Clone() const { return new TFmtNumberStyleParameterNode(*this); }
 
 TFmtNumberStyleParameterNode* TFmtNumberStyleParameterNode::Duplicate() {
   return static_cast<TFmtNumberStyleParameterNode*>(Clone());
 }
 
-void TFmtNumberStyleParameterNode::SetValue(TFmtSequenceNode* value) {
-  if (m_value == value) return;
-  if (m_value) DeleteChildNode(m_value);
-  m_value = value;
-  if (value) AdoptChildNode(value);
+TFmtSequenceNode* TFmtNumberStyleParameterNode::GetValue() const {
+  return static_cast<TFmtSequenceNode*>(GetValueNode());
 }
 
 TFmtNode* TFmtNumberStyleParameterNode::Parse(TTexTokenSource* source) {
   SkipEquals(source);
-  SetValue(new TFmtSequenceNode(ReadWord(source)));
+  SetValueNode(new TFmtSequenceNode(ReadWord(source)));
   source->SetScanState(kScanSkipBlanks);
   return this;
 }
-
-void TFmtNumberStyleParameterNode::WriteLaTeX(CString& text, int& column) { WriteAssignment(text, column, m_value); }
-
-TFmtNode* TFmtNumberStyleParameterNode::NextChild(TFmtNode* after) { return after ? nullptr : m_value; }
 
 // ---------------------------------------------------------------------------
 // Fonts
@@ -250,34 +223,26 @@ void TFmtFontStyleParameterNode::RegisterType(XType& t) {
 }
 
 TFmtFontStyleParameterNode::TFmtFontStyleParameterNode(const char* name) : TFmtStyleParameterNode(name) {
-  Replace(m_fontNode, new TFmtControlSequenceNode);
+  ReplaceOwnedChild(m_fontNode, new TFmtControlSequenceNode);
 }
 
 TFmtFontStyleParameterNode::TFmtFontStyleParameterNode(const TFmtFontStyleParameterNode& source)
     : TFmtStyleParameterNode(source), m_fontName(source.m_fontName) {
-  Replace(m_fontNode, new TFmtControlSequenceNode);
-  if (source.m_size) Replace(m_size, source.m_size->Duplicate());
-  if (source.m_factor) Replace(m_factor, source.m_factor->Duplicate());
+  ReplaceOwnedChild(m_fontNode, new TFmtControlSequenceNode);
+  if (source.m_size) ReplaceOwnedChild(m_size, source.m_size->Duplicate());
+  if (source.m_factor) ReplaceOwnedChild(m_factor, source.m_factor->Duplicate());
 }
 
 TFmtFontStyleParameterNode::~TFmtFontStyleParameterNode() {
-  Replace(m_fontNode, static_cast<TFmtControlSequenceNode*>(nullptr));
-  Replace(m_size, static_cast<TFmtUnitNode*>(nullptr));
-  Replace(m_factor, static_cast<TFmtSequenceNode*>(nullptr));
+  ReplaceOwnedChild(m_fontNode, static_cast<TFmtControlSequenceNode*>(nullptr));
+  ReplaceOwnedChild(m_size, static_cast<TFmtUnitNode*>(nullptr));
+  ReplaceOwnedChild(m_factor, static_cast<TFmtSequenceNode*>(nullptr));
 }
 
 XObject* TFmtFontStyleParameterNode::Clone() const { return new TFmtFontStyleParameterNode(*this); }
 
 TFmtFontStyleParameterNode* TFmtFontStyleParameterNode::Duplicate() {
   return static_cast<TFmtFontStyleParameterNode*>(Clone());
-}
-
-template <class T>
-void TFmtFontStyleParameterNode::Replace(T*& slot, T* node) {
-  if (slot == node) return;
-  if (slot) DeleteChildNode(slot);
-  slot = node;
-  if (node) AdoptChildNode(node);
 }
 
 // «\font\big=cmr10 at 12pt»: the name runs up to a blank (dropped) or a
@@ -301,10 +266,10 @@ TFmtNode* TFmtFontStyleParameterNode::Parse(TTexTokenSource* source) {
   TTexTokenPtr token = NextNonBlankToken(source);
   if (token && token->IsSequence(InternSymbol("at"))) {
     auto* size = new TFmtUnitNode;
-    Replace(m_size, size);
+    ReplaceOwnedChild(m_size, size);
     size->Parse(source);
   } else if (token && token->IsSequence(InternSymbol("scaled"))) {
-    Replace(m_factor, new TFmtSequenceNode(ReadWord(source)));
+    ReplaceOwnedChild(m_factor, new TFmtSequenceNode(ReadWord(source)));
   } else {
     source->PushBackToken(std::move(token));
   }
@@ -329,25 +294,11 @@ void TFmtFontStyleParameterNode::WriteLaTeX(CString& text, int& column) {
 }
 
 TFmtNode* TFmtFontStyleParameterNode::NextChild(TFmtNode* after) {
-  TFmtNode* const children[] = {m_fontNode, m_size, m_factor};
-  bool found = after == nullptr;
-  for (TFmtNode* child : children) {
-    if (!child) continue;
-    if (found) return child;
-    found = child == after;
-  }
-  return nullptr;
+  return ChildAfter({m_fontNode, m_size, m_factor}, after);
 }
 
 TFmtNode* TFmtFontStyleParameterNode::PreviousChild(TFmtNode* after) {
-  TFmtNode* const children[] = {m_factor, m_size, m_fontNode};
-  bool found = after == nullptr;
-  for (TFmtNode* child : children) {
-    if (!child) continue;
-    if (found) return child;
-    found = child == after;
-  }
-  return nullptr;
+  return ChildAfter({m_factor, m_size, m_fontNode}, after);
 }
 
 void RegisterStyleParameterPrimitives() {

@@ -12,12 +12,15 @@ class TFmtGlueNode;
 class TFmtSequenceNode;
 class TFmtUnitNode;
 
-// The parameter's name (the control sequence's, interned).
+// The parameter's name (the control sequence's, interned) and, for the
+// assignments of a value, the value as the node's one child.
 class TFmtStyleParameterNode : public TFmtEltNode {
   DECLARE_XTYPE(TFmtStyleParameterNode)
  public:
   explicit TFmtStyleParameterNode(const char* name = nullptr) : m_name(name) {}
+  // The name and a duplicate of the value.
   TFmtStyleParameterNode(const TFmtStyleParameterNode& source);
+  ~TFmtStyleParameterNode() override;
 
   XObject* Clone() const override;
   TFmtStyleParameterNode* Duplicate() override;
@@ -26,18 +29,22 @@ class TFmtStyleParameterNode : public TFmtEltNode {
   const char* GetCommandName() override { return m_name; }
   CString& GetDescription(CString& text) override;
   BOOL IsSelectable() override { return FALSE; }
+  TFmtNode* NextChild(TFmtNode* after) override { return ChildAfter({m_value}, after); }
+  TFmtNode* PreviousChild(TFmtNode* after) override { return ChildAfter({m_value}, after); }
   // No size and no ink.
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
+  // «\name=value », or «\name » without a value.
   void WriteLaTeX(CString& text, int& column) override;
 
  protected:
+  TFmtNode* GetValueNode() const { return m_value; }
+  void SetValueNode(TFmtNode* value) { ReplaceOwnedChild(m_value, value); }
   // Drops an "=" that follows (blanks before it skipped).
   static void SkipEquals(TTexTokenSource* source);
-  // The value's text after "\name=", then one blank; nothing without value.
-  void WriteAssignment(CString& text, int& column, TFmtNode* value);
 
  private:
   const char* m_name;
+  TFmtNode* m_value = nullptr;
 };
 
 // \parindent=2em, \baselineskip 12pt plus 1pt: a glue value.
@@ -45,21 +52,12 @@ class TFmtMeasurementStyleParameterNode : public TFmtStyleParameterNode {
   DECLARE_XTYPE(TFmtMeasurementStyleParameterNode)
  public:
   explicit TFmtMeasurementStyleParameterNode(const char* name = nullptr) : TFmtStyleParameterNode(name) {}
-  TFmtMeasurementStyleParameterNode(const TFmtMeasurementStyleParameterNode& source);
-  ~TFmtMeasurementStyleParameterNode() override;
 
   XObject* Clone() const override;
   TFmtMeasurementStyleParameterNode* Duplicate() override;
 
-  TFmtGlueNode* GetValue() const { return m_value; }
+  TFmtGlueNode* GetValue() const;
   TFmtNode* Parse(TTexTokenSource* source) override;
-  void WriteLaTeX(CString& text, int& column) override;
-  TFmtNode* NextChild(TFmtNode* after) override;
-  TFmtNode* PreviousChild(TFmtNode* after) override { return NextChild(after); }
-
- private:
-  void SetValue(TFmtGlueNode* value);
-  TFmtGlueNode* m_value = nullptr;
 };
 
 // \hangafter=2, \magnification 1200: the number's text.
@@ -67,21 +65,12 @@ class TFmtNumberStyleParameterNode : public TFmtStyleParameterNode {
   DECLARE_XTYPE(TFmtNumberStyleParameterNode)
  public:
   explicit TFmtNumberStyleParameterNode(const char* name = nullptr) : TFmtStyleParameterNode(name) {}
-  TFmtNumberStyleParameterNode(const TFmtNumberStyleParameterNode& source);
-  ~TFmtNumberStyleParameterNode() override;
 
   XObject* Clone() const override;
   TFmtNumberStyleParameterNode* Duplicate() override;
 
-  TFmtSequenceNode* GetValue() const { return m_value; }
+  TFmtSequenceNode* GetValue() const;
   TFmtNode* Parse(TTexTokenSource* source) override;
-  void WriteLaTeX(CString& text, int& column) override;
-  TFmtNode* NextChild(TFmtNode* after) override;
-  TFmtNode* PreviousChild(TFmtNode* after) override { return NextChild(after); }
-
- private:
-  void SetValue(TFmtSequenceNode* value);
-  TFmtSequenceNode* m_value = nullptr;
 };
 
 // \font\big=cmr10 at 12pt, \font\big=cmr10 scaled 1200: the font's name
@@ -105,9 +94,6 @@ class TFmtFontStyleParameterNode : public TFmtStyleParameterNode {
   TFmtNode* PreviousChild(TFmtNode* after) override;
 
  private:
-  template <class T>
-  void Replace(T*& slot, T* node);
-
   const char* m_fontName = nullptr;
   TFmtControlSequenceNode* m_fontNode = nullptr;  // stays empty
   TFmtUnitNode* m_size = nullptr;
