@@ -11,8 +11,11 @@
 #include "format/TFmtEltNode.h"
 #include "format/TFmtGenericArgumentedNode.h"
 #include "format/TFmtGlueNode.h"
+#include "format/SpacingCommands.h"
 #include "format/TFmtNode.h"
+#include "format/TFmtRuleNode.h"
 #include "format/TFmtSequenceNode.h"
+#include "format/TFmtStyleParameterNode.h"
 #include "format/TFmtUnitNode.h"
 
 void RegisterFormatClasses() {
@@ -33,6 +36,11 @@ void RegisterFormatClasses() {
       &TFmtControlSequenceNode::classType,
       &TFmtControlCharacterNode::classType,
       &TFmtGenericArgumentedNode::classType,
+      &TFmtRuleNode::classType,
+      &TFmtStyleParameterNode::classType,
+      &TFmtMeasurementStyleParameterNode::classType,
+      &TFmtNumberStyleParameterNode::classType,
+      &TFmtFontStyleParameterNode::classType,
   });
   // A DOM text in the formatted namespace becomes glue, characters and
   // words of these classes.
@@ -46,4 +54,7 @@ void RegisterFormatClasses() {
 void RegisterFormatPrimitives() {
   RegisterNewQuorvexPrimitive();
   RegisterPrimitiveSignatures();
+  RegisterSpacingCommands();
+  RegisterRulePrimitives();
+  RegisterStyleParameterPrimitives();
 }

@@ -10,10 +10,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "format/TFmtCharacterDataNode.h"
 
+class TFmtCompoundNode;
 class TFmtUnitNode;
+class TTexTokenSource;
 
 enum TFmtGlueKind : int {
   kGlueGeneral = 0,
@@ -96,6 +99,9 @@ class TFmtGlueNode : public TFmtCharacterDataNode {
   BOOL IsTextLeaf() override;
   BOOL IsSelectable() override { return IsUserSupplied() && IsHorizontal(); }
   BOOL IsDiscardableSpace() override { return m_kind == kGlueTextSpace; }
+  // A glue specification read from the source; the glue is then of the
+  // unspecified kind.
+  TFmtNode* Parse(TTexTokenSource* source) override;
   void WriteLaTeX(CString& text, int& column) override;
   void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
@@ -104,6 +110,9 @@ class TFmtGlueNode : public TFmtCharacterDataNode {
   // The width of a fixed kind (5 to 30) in logical units for the current
   // fonts of the context.
   static int FixedKindWidth(int kind, TFmtContext* context);
+  // The order of infinity of the stretch: 1 fil, 2 fill, 3 filll; 0 for a
+  // finite or no stretch.
+  int GetStretchOrder() const;
 
  private:
   void SetUpData();
@@ -122,3 +131,25 @@ class TFmtGlueNode : public TFmtCharacterDataNode {
 TFmtGlueNode* GlueForControlSymbol(int c);
 // The glue of a space character: a blank 6, '~' 8, any other character 0.
 TFmtGlueNode* GlueForSpaceChar(int c);
+// The fill a paragraph's alignment puts into a line: program-supplied
+// horizontal glue that stretches by 1filll.
+TFmtGlueNode* NewProgramFillGlue();
+// The name of a kind in the glue kind table ("general" ... "thick-space");
+// null outside 0..30.
+const char* GlueKindName(int kind);
+
+// Reads «d», «d plus s», «d minus s» or «d plus s minus t» (either order,
+// a repeated keyword replaces the earlier value) into the glue: d becomes
+// the natural width, except that a length in fill units («\fill») becomes
+// the stretch and ends the specification. Blanks after it are skipped.
+void ParseGlueSpec(TFmtGlueNode* glue, TTexTokenSource* source);
+
+// Stretches the infinite glue of a line or box by the slack (logical
+// units): among the horizontal glues whose stretch is fil, fill or filll,
+// only those of the highest order present share the slack, the first ones
+// one unit more where it does not divide evenly. Each such glue's set width
+// becomes its natural width plus its share. Nothing happens for no slack,
+// a negative one, or a list without infinite glue.
+void DistributeFillGlue(std::span<TFmtNode* const> items, int slack, TFmtContext* context);
+// The same over the items of a horizontal list.
+void DistributeFillGlue(TFmtCompoundNode* list, int slack, TFmtContext* context);
