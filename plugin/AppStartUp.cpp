@@ -18,6 +18,7 @@
 bool QvAddStringTables_qvcore();
 bool QvAddStringTables_qvtex();
 bool QvAddStringTables_qvformat();
+bool QvAddStringTables_qvmath();
 bool QvAddDialogTemplates_qvplugin();
 bool QvAddMenuTemplates_qvplugin();
 
@@ -30,6 +31,7 @@ void AddStringTables() {
   bool ok = QvAddStringTables_qvcore();
   ok = QvAddStringTables_qvtex() && ok;
   ok = QvAddStringTables_qvformat() && ok;
+  ok = QvAddStringTables_qvmath() && ok;
   ASSERT(ok);
   (void)ok;
 }
