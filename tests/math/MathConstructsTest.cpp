@@ -393,10 +393,7 @@ TEST_F(MathConstructDom, SlotsAreReplaceOnly) {
     EXPECT_STREQ(e->getAttribute(node, "mod-type"), "replace-only");
     Append(node);
     EXPECT_EQ(DomOutline(root_), row.outline);
-    // A node that holds no slot cannot be replaced, nor can a child be
-    // added.
-    QVDomNode* stranger = Create("group");
-    Append(stranger);
+    // No child can be added; a slot is replaced and the slots stay.
     EXPECT_EQ(DomErrorOf([&] { node->table->appendChild(node, Create("group")); }), -3);
     XNodeList* slots = XNodeList::FromInterface(node->table->getChildNodes(node));
     QVDomNode* first = slots->item(0);
