@@ -175,7 +175,7 @@ int Run(const Options& options) {
     picture.Begin(&scope);
     const int down = MulDiv(100, 72 * UnitsPerPoint(), 96);
     picture.LayOutAndDraw(tree.root.get(), 0, -down, options.math);
-    if (!SaveDCAsPng(picture.DC().GetSafeHdc(), options.png)) std::fprintf(stderr, "qv_tree: cannot write %s\n", options.png);
+    if (!qv::SaveDCAsPng(picture.DC().GetSafeHdc(), options.png)) std::fprintf(stderr, "qv_tree: cannot write %s\n", options.png);
     // The boxes printed are those of the first pass.
     qvtest::FormatPass pass(options.width, 600);
     pass.Begin(&scope);
