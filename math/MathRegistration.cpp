@@ -3,7 +3,9 @@
 #include "core/XType.h"
 #include "math/TFmtGroupNode.h"
 #include "math/TFmtOverNode.h"
+#include "math/TFmtLeftRightNode.h"
 #include "math/TFmtPointNode.h"
+#include "math/TFmtRootNode.h"
 #include "math/TFmtScriptedNode.h"
 
 void RegisterMathClasses() {
@@ -12,8 +14,16 @@ void RegisterMathClasses() {
       &TFmtMathNode::classType,
       &TFmtScriptedNode::classType,
       &TFmtOverNode::classType,
+      &TFmtRootNode::classType,
+      &TFmtLeftRightNode::classType,
+      &TFmtBigDelimiterNode::classType,
       &TFmtPointNode::classType,
   });
 }
 
-void RegisterMathPrimitives() { RegisterInfixFractionCommands(); }
+void RegisterMathPrimitives() {
+  RegisterLeftRightCommands();
+  RegisterFractionCommands();
+  RegisterRootCommand();
+  RegisterScriptCommands();
+}

@@ -1,7 +1,7 @@
 // Reads a TeX text through the real reader into the formatted tree, lays it
 // out on a 96-dpi memory device context and prints it.
 //
-//   qv_tree [--math] [--width PX] [--write FORM] (FILE | --string TEXT)
+//   qv_tree [--math] [--width PX] [--write FORM] [--png OUT] (FILE | --string TEXT)
 //
 // FORM is one of
 //   latex  the LaTeX write-back (the default);
@@ -15,6 +15,8 @@
 // nodes that place their children while drawing have placed them. Parse
 // errors go to standard error as "error LINE: MESSAGE". Exit status: 0 when
 // the text was read, 1 when the file cannot be opened, 2 for a usage error.
+// With --png the drawing (the width by 200 pixels, the first line's
+// baseline 100 pixels down) is also written as a PNG picture.
 //
 // Output forms are rows of one table; options are parsed in one place.
 #include <cstdio>
@@ -29,6 +31,7 @@
 #include "format/SymbolFontSets.h"
 #include "format/TFmtDocumentScope.h"
 #include "format/TFontFamily.h"
+#include "format/TFontPreferences.h"
 #include "platform/CDC.h"
 #include "platform/ResetRegistry.h"
 #include "plugin/AppStartUp.h"
@@ -45,6 +48,7 @@ struct Options {
   const char* form = "latex";
   const char* path = nullptr;
   const char* text = nullptr;
+  const char* png = nullptr;
 };
 
 // What the output forms see: the tree read and laid out.
@@ -84,7 +88,7 @@ const OutputForm* FindForm(const char* name) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: qv_tree [--math] [--width PX] [--write latex|dom|boxes|text] (FILE | --string TEXT)\n");
+               "usage: qv_tree [--math] [--width PX] [--write latex|dom|boxes|text] [--png OUT] (FILE | --string TEXT)\n");
   return 2;
 }
 
@@ -103,6 +107,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (std::strcmp(arg, "--write") == 0 && hasValue) {
       options.form = argv[++i];
       if (!FindForm(options.form)) return false;
+    } else if (std::strcmp(arg, "--png") == 0 && hasValue) {
+      options.png = argv[++i];
     } else if (std::strcmp(arg, "--string") == 0 && hasValue) {
       options.text = argv[++i];
     } else if (arg[0] != '-' && !options.path) {
@@ -160,6 +166,17 @@ int Run(const Options& options) {
   auto document = std::make_unique<XDocument>(tree.root->GetInterface());
   tree.root->SetParent(document.get());
   {
+    qvtest::FormatPass pass(options.width, 600);
+    pass.Begin(&scope);
+    pass.LayOutAndDraw(tree.root.get(), 0, 0, options.math);
+  }
+  if (options.png) {
+    qvtest::FormatPass picture(options.width, 200);
+    picture.Begin(&scope);
+    const int down = MulDiv(100, 72 * UnitsPerPoint(), 96);
+    picture.LayOutAndDraw(tree.root.get(), 0, -down, options.math);
+    if (!qv::SaveDCAsPng(picture.DC().GetSafeHdc(), options.png)) std::fprintf(stderr, "qv_tree: cannot write %s\n", options.png);
+    // The boxes printed are those of the first pass.
     qvtest::FormatPass pass(options.width, 600);
     pass.Begin(&scope);
     pass.LayOutAndDraw(tree.root.get(), 0, 0, options.math);
