@@ -1,5 +1,7 @@
 #include "mathml/MathMLTextDisplay.h"
 
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +16,7 @@
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtGenericArgumentedNode.h"
 #include "format/TFmtSequenceNode.h"
+#include "math/TFmtGroupNode.h"
 #include "mathml/MathMLEntities.h"
 #include "platform/CodePage.h"
 
@@ -34,10 +37,11 @@ TFmtNode* AsciiRun(const char* text, size_t length) {
   return new TFmtSequenceNode(InternSymbol(std::string(text, length).c_str()));
 }
 
-TFmtNode* RedCode(int code) {
+// A code as it shows in red: "0x" and at least four upper-case digits.
+std::string CodeText(int code) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%04X", unsigned(code));
-  return MakeRedVerbatim(text);
+  return text;
 }
 
 // The Windows-1252 byte that draws the code, or -1. The C1 controls have
@@ -51,28 +55,19 @@ int CodePageByte(int code) {
 // name is none or names no character.
 int CharacterReferenceCode(const char* name) {
   if (name[0] != '#') return -1;
-  const char* p = name + 1;
+  const char* digits = name + 1;
   int base = 10;
-  if (*p == 'x' || *p == 'X') {
+  if (*digits == 'x' || *digits == 'X') {
     base = 16;
-    ++p;
+    ++digits;
   }
-  if (!*p) return -1;
-  int code = 0;
-  for (; *p; ++p) {
-    int digit;
-    if (*p >= '0' && *p <= '9')
-      digit = *p - '0';
-    else if (base == 16 && *p >= 'a' && *p <= 'f')
-      digit = *p - 'a' + 10;
-    else if (base == 16 && *p >= 'A' && *p <= 'F')
-      digit = *p - 'A' + 10;
-    else
-      return -1;
-    code = code * base + digit;
-    if (code > kMaxCode) return -1;
-  }
-  return code > 0 ? code : -1;
+  const char* end = digits + std::strlen(digits);
+  int code = -1;
+  // Digits only: from_chars alone would take a sign.
+  if (digits == end || !std::isxdigit(static_cast<unsigned char>(*digits))) return -1;
+  const auto [stop, error] = std::from_chars(digits, end, code, base);
+  if (error != std::errc() || stop != end || code <= 0 || code > kMaxCode) return -1;
+  return code;
 }
 
 // The character of one of the five names XML itself defines, or 0.
@@ -88,16 +83,52 @@ char XmlNameCharacter(const char* name) {
 
 bool IsBlank(int code) { return code == ' ' || code == '\t' || code == '\n' || code == '\r' || code == '\f'; }
 
-}  // namespace
-
-TFmtNode* EntityCodeToFmtNode(int code) {
+// What a code shows as when anything shows it: the table's TeX text, its
+// control sequence, a blank for white space, an ASCII character, the code
+// page's character. Null when only its code can show.
+TFmtNode* CharacterOfCode(int code) {
   if (const char* value = FindTexValueOfCode(code)) return ParseTeXString(value, nullptr);
   if (const char* name = FindTexEntityOfCode(code)) return new TFmtControlSequenceNode(InternSymbol(name));
   if (IsBlank(code)) return new TFmtCharacterNode(' ');
   if (code > 0x20 && code < 0x7F) return AsciiCharacter(char(code));
   const int byte = code >= 0x80 ? CodePageByte(code) : -1;
   if (byte >= 0) return new TFmtCharacterNode(char(byte));
-  return RedCode(code);
+  return nullptr;
+}
+
+// The frame of red text, {\color{red}}, as the TeX reader makes it; each
+// red text gets a copy. It holds interned names, so it goes with the
+// symbol table.
+TFmtNode* g_redFrame = nullptr;
+
+void ForgetRedFrame() {
+  if (g_redFrame) TFmtNode::DeleteNode(g_redFrame);
+  g_redFrame = nullptr;
+}
+
+TFmtCompoundNode* NewRedFrame() {
+  if (!g_redFrame) {
+    TFmtNode* frame = ParseTeXString("{\\color{red}}", nullptr);
+    if (!dynamic_cast<TFmtGroupNode*>(frame)) {
+      // Not the group it should be (the reader refused to nest further):
+      // used once, not kept.
+      auto* list = dynamic_cast<TFmtCompoundNode*>(frame);
+      if (list) return list;
+      list = new TFmtCompoundNode;
+      if (frame) list->AppendItem(frame);
+      return list;
+    }
+    g_redFrame = frame;
+    RegisterSymbolTableReset("MathML red text", ForgetRedFrame);
+  }
+  return static_cast<TFmtCompoundNode*>(g_redFrame->Duplicate());
+}
+
+}  // namespace
+
+TFmtNode* EntityCodeToFmtNode(int code) {
+  if (TFmtNode* shown = CharacterOfCode(code)) return shown;
+  return MakeRedVerbatim(CodeText(code).c_str());
 }
 
 TFmtNode* EntityToFmtNode(const char* name) {
@@ -156,22 +187,31 @@ TFmtNode* MakeTextFmt(const char* text, const char* fallback) {
     }
     int code = 0;
     DecodeUtf8(bytes, length, &pos, &code, true);
-    add(EntityCodeToFmtNode(code));
+    if (TFmtNode* shown = CharacterOfCode(code)) {
+      add(shown);
+      continue;
+    }
+    // Characters that only their codes show (broken UTF-8 among them) show
+    // as one red text, "0x2211 0x220F".
+    std::string codes = CodeText(code);
+    TFmtNode* after = nullptr;
+    while (pos < length && bytes[pos] >= 0x80 && !after) {
+      DecodeUtf8(bytes, length, &pos, &code, true);
+      after = CharacterOfCode(code);
+      if (!after) codes += ' ' + CodeText(code);
+    }
+    add(MakeRedVerbatim(codes.c_str()));
+    if (after) add(after);
   }
   return list ? list : single;
 }
 
 TFmtNode* MakeRedVerbatim(const char* text) {
-  // The frame is a fixed text; the shown text goes straight into the \verb
-  // node, so no character of it can end the \verb or run as TeX.
-  TFmtNode* frame = ParseTeXString("{\\color{red}}", nullptr);
+  // The shown text goes straight into the \verb node, so no character of
+  // it can end the \verb or run as TeX.
+  TFmtCompoundNode* group = NewRedFrame();
   auto* verb = new TFmtGenericArgumentedNode(g_sym_verb);
   verb->AddArgument(text && *text ? new TFmtSequenceNode(InternSymbol(text)) : nullptr);
-  auto* group = dynamic_cast<TFmtCompoundNode*>(frame);
-  if (!group) {
-    group = new TFmtCompoundNode;
-    if (frame) group->AppendItem(frame);
-  }
   group->AppendItem(verb);
   return group;
 }

@@ -9,16 +9,13 @@
 #include <vector>
 
 #include "core/ParseErrors.h"
-#include "core/SymbolTable.h"
 #include "core/TXmlParser.h"
 #include "core/XDocument.h"
 #include "core/XType.h"
 #include "format/TFmtNode.h"
 #include "mathml/MathMLReader.h"
-#include "mathml/TMmlCharacterData.h"
 #include "mathml/TMmlElementNode.h"
-#include "platform/ResetRegistry.h"
-#include "plugin/AppStartUp.h"
+#include "tests/fuzz/FuzzStartUp.h"
 
 namespace {
 
@@ -44,14 +41,9 @@ void ShowCharacterData(TMmlNode* root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static int runs = 0;
-  if (runs++ % 2000 == 0) {
-    if (runs > 1) {
-      DestroyGlobalSymbolTable();
-      qv::RunAllResets();
-    }
-    qv::ReaderStartUp();
-  }
+  qvfuzz::StartReadersForInput();
+  // The errors of a parse are collected and dropped, never shown.
+  SetParseErrorUi(nullptr);
   SetParseErrorMode(kParseErrorsCollect);
   {
     XDocument document;

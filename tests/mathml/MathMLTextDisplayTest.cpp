@@ -17,10 +17,9 @@
 #include "mathml/MathMLTextDisplay.h"
 #include "mathml/TMmlCharacterData.h"
 #include "mathml/TMmlElementNode.h"
-#include "platform/Profile.h"
 #include "tests/mathml/MathMLTestSupport.h"
 #include "tests/support/FormatPass.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/support/TreePrinter.h"
 
 namespace qvtest {
 namespace {
@@ -30,30 +29,13 @@ struct DeleteNode {
 };
 using NodePtr = std::unique_ptr<TFmtNode, DeleteNode>;
 
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x20 || c >= 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      out += char(c);
-    }
-  }
-  return out;
-}
-
 // A formatted subtree in one line: 'c' a character node, "text" a word,
 // \name a control sequence, \{ a control character, \name[...] a command
 // with its arguments, group[...] and list[...] the two kinds of lists.
 std::string Brief(TFmtNode* node) {
   if (!node) return "null";
-  if (auto* c = dynamic_cast<TFmtCharacterNode*>(node)) return "'" + Escaped(std::string(1, c->GetCharacter())) + "'";
-  if (auto* s = dynamic_cast<TFmtSequenceNode*>(node)) {
-    const char* text = s->GetSequenceText();
-    return "\"" + Escaped(text ? text : "") + "\"";
-  }
+  if (auto* c = dynamic_cast<TFmtCharacterNode*>(node)) return "'" + std::string(1, c->GetCharacter()) + "'";
+  if (auto* s = dynamic_cast<TFmtSequenceNode*>(node)) return QuotedText(s->GetSequenceText());
   if (auto* cs = dynamic_cast<TFmtControlSequenceNode*>(node)) return std::string("\\") + (cs->GetName() ? cs->GetName() : "");
   if (auto* cc = dynamic_cast<TFmtControlCharacterNode*>(node)) return std::string("\\") + cc->GetCharacter();
   std::string out;
@@ -77,29 +59,9 @@ std::string Shown(TFmtNode* made) {
 
 std::string Red(const std::string& text) { return "group[\\color[\"red\"], \\verb[\"" + text + "\"]]"; }
 
-// Display with an entity table the test writes and names in the setting.
-class MathMLTextDisplay : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = MakeTempDir("qvdisplay");
-    ResetMathMLEntityTable();
-  }
-  void TearDown() override {
-    ResetMathMLEntityTable();
-    WriteProfileString("Settings", "MathML Entity Table", nullptr);
-    RemoveTree(dir_);
-  }
-  void UseTable(const std::string& text) {
-    std::string path = dir_ + "/table.xml";
-    FILE* file = std::fopen(path.c_str(), "w");
-    std::fputs(text.c_str(), file);
-    std::fclose(file);
-    WriteProfileString("Settings", "MathML Entity Table", path.c_str());
-  }
-  std::string dir_;
-};
+using MathMLTextDisplay = EntityTableFixture;
 
-// Out of code order on purpose; Tab and sum are the first and the last
+// Out of code order on purpose; bell and sum are the first and the last
 // entries of the names once sorted, alpha and beta those of the control
 // sequences.
 const char kSmallTable[] =
@@ -132,7 +94,7 @@ TEST_F(MathMLTextDisplay, EntityReferencesShowThroughTheTable) {
       {"&bell;", Red("0x0007")},
       {"&lbrace;", "\\{"},
       // The code page has a character for it.
-      {"&eacute;", "'\\xE9'"},
+      {"&eacute;", "'\xE9'"},
       {"&foo;", Red("&foo;")},
       // The five XML names show their characters without a table entry.
       {"&lt;", "'<'"},
@@ -180,8 +142,8 @@ TEST_F(MathMLTextDisplay, TextsShowAsciiRunsAndOtherCharactersByCode) {
       {"", "", "' '"},
       // UTF-8: é and € are characters of the code page, α has a control
       // sequence, ∑ only an entity name.
-      {"\xC3\xA9", " ", "'\\xE9'"},
-      {"\xE2\x82\xAC", " ", "'\\x80'"},
+      {"\xC3\xA9", " ", "'\xE9'"},
+      {"\xE2\x82\xAC", " ", "'\x80'"},
       {"\xCE\xB1", " ", "\\alpha"},
       {"\xE2\x88\x91", " ", Red("0x2211")},
       {"\xF0\x9D\x92\x9C", " ", Red("0x1D49C")},
@@ -190,10 +152,12 @@ TEST_F(MathMLTextDisplay, TextsShowAsciiRunsAndOtherCharactersByCode) {
       // Broken UTF-8 shows the replacement character's code.
       {"\xFF", " ", Red("0xFFFD")},
       {"a\xC3", " ", "list['a', " + Red("0xFFFD") + "]"},
-      {"\xC0\xAF!", " ", "list[" + Red("0xFFFD") + ", " + Red("0xFFFD") + ", '!']"},
+      // A run of them shows as one red text.
+      {"\xC0\xAF!", " ", "list[" + Red("0xFFFD 0xFFFD") + ", '!']"},
+      {"\xE2\x88\x91\xE2\x88\x8F\xCE\xB1\xFF", " ", "list[" + Red("0x2211 0x220F") + ", \\alpha, " + Red("0xFFFD") + "]"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text ? Escaped(c.text) : "(null)");
+    SCOPED_TRACE(c.text ? c.text : "(null)");
     EXPECT_EQ(Shown(MakeTextFmt(c.text, c.fallback)), c.shown);
   }
 }
@@ -264,7 +228,7 @@ TEST_F(MathMLCharacterDataDisplay, LettersReferencesAndCharacterReferencesShowAl
       {"<mo>&lt;</mo>", "'<'"},
       {"<mo>&sum;</mo>", "\\sum"},
       {"<mi>&InvisibleTimes;</mi>", "list[]"},
-      {"<mi>\xC3\xA9t\xC3\xA9</mi>", "list['\\xE9', 't', '\\xE9']"},
+      {"<mi>\xC3\xA9t\xC3\xA9</mi>", "list['\xE9', 't', '\xE9']"},
       {"<mn>3.14</mn>", "\"3.14\""},
       {"<mi>{</mi>", "\\{"},
   };
@@ -297,10 +261,14 @@ TEST_F(MathMLCharacterDataDisplay, HostileTextsLayOutAndDraw) {
     const char c = char((seed >> 16) & 0xFF);
     random += c ? c : 'a';
   }
+  std::string alternating;
+  for (int i = 0; i < 2000; ++i) alternating += "a\xFF";
   const std::string texts[] = {
+      alternating,
       "\xC3\xA9\xE2\x82\xAC\xCE\xB1{x}\xFF&",
       random,
       std::string(2000, '|'),
+      std::string(100000, '\xFF'),
       std::string(300, '\xCE'),
   };
   FormatPass pass;
