@@ -9,7 +9,9 @@
 //          level, the node name, then for text nodes the value in quotes;
 //   boxes  one formatted node a line in tree order, two blanks of indent
 //          per level: class name, x, y, width, height, depth (logical
-//          units), then the text of character and sequence nodes in quotes;
+//          units), then the text of character and sequence nodes in quotes,
+//          and the command of control-sequence, control-character and
+//          generic argumented nodes (backslash escaped);
 //   text   the plain text.
 // The tree is laid out at the width (default 800 pixels) and drawn once, so
 // nodes that place their children while drawing have placed them. Parse
