@@ -260,6 +260,11 @@ void RegisterFormatExtentAndDraw() {
   // tooltip texts itself.
   for (const char* name : {"statusLineAction", "tipStatusAction", "toolTipAction"})
     RegisterExtentAndDraw(name, CopyLastArgumentExtent, DrawLastArgument);
+  // Groups open and close a scope of the format state at layout and at
+  // drawing alike.
+  for (const char* name : {"bgroup", "begingroup", "_BEGINGROUP"})
+    RegisterExtentAndDraw(name, BeginGroupRoutine, BeginGroupRoutine);
+  for (const char* name : {"egroup", "endgroup", "_ENDGROUP"}) RegisterExtentAndDraw(name, EndGroupRoutine, EndGroupRoutine);
   // \nocaret acts when it is read.
   RegisterExtentAndDraw("nocaret", EmptyRoutine, EmptyRoutine);
 }

@@ -62,7 +62,8 @@ void SetSymbolImageMaker(TSymbolImageMaker maker);
 TFmtNode* NewSymbolImageNode(int number);
 
 // The names whose routines are this library's: the phantoms, struts and
-// overlaps, \today, the status-line and tooltip actions, \nocaret.
+// overlaps, \today, the status-line and tooltip actions, the group
+// brackets, \nocaret.
 void RegisterFormatExtentAndDraw();
 // The flag tables and the inert names: "_ALWAYSDRAW" on its 57 names,
 // "_SYMBOLIMAGE" with its bitmap on 38 names, the empty routines on the 87
