@@ -13,7 +13,8 @@
 //   boxes    one formatted node a line in tree order, two blanks of indent
 //            per level: class name, x, y, width, height, depth (logical
 //            units), then the text of character and sequence nodes in
-//            quotes;
+//            quotes, and the command of control-sequence, control-character
+//            and generic argumented nodes (backslash escaped);
 //   text     the plain text;
 //   mmltree  the MathML tree (the default and the only form for MathML):
 //            one node a line, two blanks of indent per level, an element's
@@ -25,8 +26,9 @@
 // Parse errors go to standard error as "error LINE: MESSAGE". Exit status:
 // 0 when the text was read, 1 when the file cannot be opened, 2 for a usage
 // error.
-// With --png (TeX only) the drawing (the width by 200 pixels, the first
-// line's baseline 100 pixels down) is also written as a PNG picture.
+// With --png OUT (TeX only) the laid-out tree is drawn once more, 15 units
+// in from the page's top left corner, and the page is written to OUT as a
+// PNG picture.
 //
 // Output forms are rows of one table; options are parsed in one place.
 #include <cstdio>
@@ -238,23 +240,24 @@ int Run(const Options& options) {
     pass.Begin(&scope);
     pass.LayOutAndDraw(tree.root.get(), 0, 0, options.math);
   }
-  if (options.png) {
-    qvtest::FormatPass picture(options.width, 200);
-    picture.Begin(&scope);
-    const int down = MulDiv(100, 72 * UnitsPerPoint(), 96);
-    picture.LayOutAndDraw(tree.root.get(), 0, -down, options.math);
-    if (!qv::SaveDCAsPng(picture.DC().GetSafeHdc(), options.png)) std::fprintf(stderr, "qv_tree: cannot write %s\n", options.png);
-    // The boxes printed are those of the first pass.
-    qvtest::FormatPass pass(options.width, 600);
-    pass.Begin(&scope);
-    pass.LayOutAndDraw(tree.root.get(), 0, 0, options.math);
-  }
   const std::string out = FindForm(options.form)->write(TreeRun{tree.root.get(), nullptr});
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
+  int status = 0;
+  if (options.png) {
+    // The tree drawn again with its top 10 pixels below the page's.
+    qvtest::FormatPass pass(options.width, 600);
+    pass.Begin(&scope);
+    const int top = tree.root->GetExtent().height + 15;
+    pass.LayOutAndDraw(tree.root.get(), 15, -top, options.math);
+    if (!qv::SaveDCAsPng(pass.DC().GetSafeHdc(), options.png)) {
+      std::fprintf(stderr, "qv_tree: cannot write %s\n", options.png);
+      status = 1;
+    }
+  }
   tree.root.reset();
   document.reset();
-  return 0;
+  return status;
 }
 
 }  // namespace
