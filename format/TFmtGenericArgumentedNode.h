@@ -37,3 +37,9 @@ class TFmtGenericArgumentedNode : public TFmtElementNode {
  private:
   int m_writeLimit = -1;
 };
+
+// Commands read in picture mode write back exactly as they are read: no
+// blank after their last argument (a closing brace or parenthesis ends the
+// command already). Their point arguments are written «(x,y)» without
+// braces, as every point argument is.
+void SetWrittenWithoutBlank(const char* name);

@@ -1,10 +1,13 @@
 #include "math/MathRegistration.h"
 
 #include "core/XType.h"
+#include "math/TFmtAlignNode.h"
 #include "math/TFmtGroupNode.h"
 #include "math/TFmtOverNode.h"
+#include "math/TFmtPictureNode.h"
 #include "math/TFmtPointNode.h"
 #include "math/TFmtScriptedNode.h"
+#include "math/TFmtTabbingNode.h"
 
 void RegisterMathClasses() {
   RegisterTypes({
@@ -13,7 +16,15 @@ void RegisterMathClasses() {
       &TFmtScriptedNode::classType,
       &TFmtOverNode::classType,
       &TFmtPointNode::classType,
+      &TFmtPictureNode::classType,
+      &TFmtTabbingNode::classType,
+      &TFmtAlignNode::classType,
   });
 }
 
-void RegisterMathPrimitives() { RegisterInfixFractionCommands(); }
+void RegisterMathPrimitives() {
+  RegisterAlignCommand();
+  RegisterInfixFractionCommands();
+  RegisterPictureCommands();
+  RegisterTabbingCommand();
+}
