@@ -1,7 +1,7 @@
 // Reads a TeX text through the real reader into the formatted tree, lays it
 // out on a 96-dpi memory device context and prints it.
 //
-//   qv_tree [--math] [--width PX] [--write FORM] (FILE | --string TEXT)
+//   qv_tree [--math] [--width PX] [--write FORM] [--png OUT] (FILE | --string TEXT)
 //
 // FORM is one of
 //   latex  the LaTeX write-back (the default);
@@ -12,7 +12,8 @@
 //          units), then the text of character and sequence nodes in quotes;
 //   text   the plain text.
 // The tree is laid out at the width (default 800 pixels) and drawn once, so
-// nodes that place their children while drawing have placed them. Parse
+// nodes that place their children while drawing have placed them; with
+// --png the page (600 pixels high) is also saved as a PNG file. Parse
 // errors go to standard error as "error LINE: MESSAGE". Exit status: 0 when
 // the text was read, 1 when the file cannot be opened, 2 for a usage error.
 //
@@ -31,6 +32,7 @@
 #include "format/TFontFamily.h"
 #include "platform/CDC.h"
 #include "platform/ResetRegistry.h"
+#include "platform/wingdi.h"
 #include "plugin/AppStartUp.h"
 #include "tests/support/FormatPass.h"
 #include "tests/support/TexTreeReader.h"
@@ -45,6 +47,7 @@ struct Options {
   const char* form = "latex";
   const char* path = nullptr;
   const char* text = nullptr;
+  const char* png = nullptr;
 };
 
 // What the output forms see: the tree read and laid out.
@@ -84,7 +87,7 @@ const OutputForm* FindForm(const char* name) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: qv_tree [--math] [--width PX] [--write latex|dom|boxes|text] (FILE | --string TEXT)\n");
+               "usage: qv_tree [--math] [--width PX] [--write latex|dom|boxes|text] [--png OUT] (FILE | --string TEXT)\n");
   return 2;
 }
 
@@ -103,6 +106,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (std::strcmp(arg, "--write") == 0 && hasValue) {
       options.form = argv[++i];
       if (!FindForm(options.form)) return false;
+    } else if (std::strcmp(arg, "--png") == 0 && hasValue) {
+      options.png = argv[++i];
     } else if (std::strcmp(arg, "--string") == 0 && hasValue) {
       options.text = argv[++i];
     } else if (arg[0] != '-' && !options.path) {
@@ -163,6 +168,17 @@ int Run(const Options& options) {
     qvtest::FormatPass pass(options.width, 600);
     pass.Begin(&scope);
     pass.LayOutAndDraw(tree.root.get(), 0, 0, options.math);
+  }
+  if (options.png) {
+    // The page: the tree drawn on a fresh device below its top edge (y
+    // grows upward from it), then saved.
+    qvtest::FormatPass page(options.width, 600);
+    page.Begin(&scope);
+    page.LayOutAndDraw(tree.root.get(), 0, -tree.root->GetExtent().height, options.math);
+    if (!qv::SaveDCAsPng(page.DC().m_hDC, options.png)) std::fprintf(stderr, "qv_tree: cannot write %s\n", options.png);
+    qvtest::FormatPass again(options.width, 600);
+    again.Begin(&scope);
+    again.LayOutAndDraw(tree.root.get(), 0, 0, options.math);
   }
   const std::string out = FindForm(options.form)->write(TreeRun{tree.root.get()});
   std::fwrite(out.data(), 1, out.size(), stdout);
