@@ -32,6 +32,8 @@ void Append(CString& text, int& column, const char* piece) {
   column += int(std::strlen(piece));
 }
 
+const char* NoBlankKey() { return InternSymbol("_NOBLANKAFTER"); }
+
 const char* GenArgcKey() { return InternSymbol("GenArgc"); }
 const char* GenOptKey() { return InternSymbol("GenOpt"); }
 
@@ -221,7 +223,8 @@ BOOL TFmtGenericArgumentedNode::GoesAnywhere() { return HasFlag(NodeNameImpl(), 
 BOOL TFmtGenericArgumentedNode::IsBlockLevel() { return HasFlag(NodeNameImpl(), g_symVERTICALLIST); }
 
 // The command and its arguments, each in braces; an argument that was
-// optional in the source (and every argument of \item) in brackets. \verb
+// optional in the source (and every argument of \item) in brackets; a
+// picture point as «(x,y)», the form it is read in. \verb
 // writes its text between a delimiter the text does not contain.
 void TFmtGenericArgumentedNode::WriteLaTeX(CString& text, int& column) {
   const char* name = NodeNameImpl();
@@ -252,12 +255,16 @@ void TFmtGenericArgumentedNode::WriteLaTeX(CString& text, int& column) {
   int written = 0;
   for (int i = 0; i < GetItemCount() && written != m_writeLimit; ++i, ++written) {
     TFmtNode* argument = ItemAt(i);
+    if (IsFmtNodeOfClass(argument, "TFmtPointNode")) {
+      argument->WriteLaTeX(text, column);
+      continue;
+    }
     const bool bracket = item || (argument->GetFlags() & kFlagOptionalArgument);
     Append(text, column, bracket ? "[" : "{");
     argument->WriteLaTeX(text, column);
     Append(text, column, bracket ? "]" : "}");
   }
-  if (GetItemCount() > 0) Append(text, column, " ");
+  if (GetItemCount() > 0 && !HasFlag(name, NoBlankKey())) Append(text, column, " ");
 }
 
 void TFmtGenericArgumentedNode::GetText(CString& text) {
@@ -319,4 +326,8 @@ void RegisterArgumentedCommands() {
 void TFmtGenericArgumentedNode::ResetLayout() {
   GetExtent().Set(0, 0, 0);
   for (int i = 0; i < GetItemCount(); ++i) ItemAt(i)->ResetLayout();
+}
+
+void SetWrittenWithoutBlank(const char* name) {
+  if (name) ::SetSymbolProperty(name, NoBlankKey(), new TBooleanProperty(TRUE));
 }

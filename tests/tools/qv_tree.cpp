@@ -49,6 +49,7 @@
 #include "mathml/TMmlNode.h"
 #include "platform/CDC.h"
 #include "platform/ResetRegistry.h"
+#include "platform/wingdi.h"
 #include "plugin/AppStartUp.h"
 #include "tests/support/FormatPass.h"
 #include "tests/support/MathMLTreePrinter.h"
