@@ -1,5 +1,6 @@
 #include "format/TFmtGlueNode.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/XDomTables.h"
@@ -228,4 +229,46 @@ TFmtGlueNode* GlueForSpaceChar(int c) {
   if (c == ' ') return new TFmtGlueNode(kGlueTextSpace);
   if (c == '~') return new TFmtGlueNode(kGlueTie);
   return new TFmtGlueNode(kGlueGeneral);
+}
+
+int FillOrder(TFmtNode* node) {
+  auto* glue = CheckedCast<TFmtGlueNode>(node);
+  if (!glue || !glue->IsHorizontal() || !glue->GetStretch()) return 0;
+  switch (glue->GetStretch()->GetUnitType()) {
+    case TFmtUnitNode::kFil:
+      return 1;
+    case TFmtUnitNode::kFill:
+      return 2;
+    case TFmtUnitNode::kFilll:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+TFmtGlueNode* NewProgramFillGlue() {
+  auto* glue = new TFmtGlueNode(FALSE, TRUE);
+  glue->SetStretch(new TFmtUnitNode(1, 1, TFmtUnitNode::kFilll));
+  return glue;
+}
+
+// Only the infinite orders stretch, and only the highest order present:
+// a line with \hfil and \hfill gives all its slack to the \hfill.
+void DistributeFillGlue(const std::vector<TFmtNode*>& items, int slack, TFmtContext* context) {
+  if (items.empty() || slack <= 0) return;
+  int highest = 0;
+  for (TFmtNode* item : items) highest = std::max(highest, FillOrder(item));
+  if (highest == 0) return;
+  std::vector<TFmtGlueNode*> fills;
+  for (TFmtNode* item : items)
+    if (FillOrder(item) == highest) fills.push_back(static_cast<TFmtGlueNode*>(item));
+  const int n = int(fills.size());
+  for (int i = 0; i < n; ++i) {
+    const int amount = slack / n + (i < slack % n ? 1 : 0);
+    if (amount <= 0) continue;
+    TFmtGlueNode* glue = fills[i];
+    TFmtUnitNode share(amount, 1, TFmtUnitNode::kInternal);
+    glue->SetSetWidth(TFmtUnitNode::AddScaled(&share, glue->GetNaturalWidth(), 1, context));
+    glue->ComputeExtent(context);
+  }
 }

@@ -10,9 +10,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "format/TFmtCharacterDataNode.h"
 
+class TFmtContext;
 class TFmtUnitNode;
 
 enum TFmtGlueKind : int {
@@ -122,3 +124,17 @@ class TFmtGlueNode : public TFmtCharacterDataNode {
 TFmtGlueNode* GlueForControlSymbol(int c);
 // The glue of a space character: a blank 6, '~' 8, any other character 0.
 TFmtGlueNode* GlueForSpaceChar(int c);
+
+// ----- Infinite glue: the paragraph's alignment fill and justification. -----
+// 1, 2 or 3 for horizontal glue whose stretch is in fil, fill or filll;
+// 0 for any other node.
+int FillOrder(TFmtNode* node);
+inline BOOL IsFillGlue(TFmtNode* node) { return FillOrder(node) != 0; }
+// Program-supplied horizontal glue stretching 1filll: the fill a paragraph
+// inserts to align its lines.
+TFmtGlueNode* NewProgramFillGlue();
+// Shares the slack (logical units) among the items' fill glue of the
+// highest order present, one unit more to the first slack mod n of them;
+// each glue that gets a positive share is set to its natural width plus
+// the share and laid out again. Nothing for slack <= 0.
+void DistributeFillGlue(const std::vector<TFmtNode*>& items, int slack, TFmtContext* context);

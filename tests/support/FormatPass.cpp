@@ -21,6 +21,12 @@ FormatPass::FormatPass(int widthPixels, int heightPixels) {
   widthUnits_ = MulDiv(widthPixels, 72 * UnitsPerPoint(), dc_.GetDeviceCaps(LOGPIXELSX));
 }
 
+int FormatPass::PixelsOf(int units) const {
+  const int perInch = 72 * UnitsPerPoint();
+  const int dpi = const_cast<CDC&>(dc_).GetDeviceCaps(LOGPIXELSY);
+  return int((int64_t(units) * dpi + perInch - 1) / perInch);
+}
+
 FormatPass::~FormatPass() {
   context_.reset();
   // The bitmap cannot be deleted while the DC still holds it.

@@ -26,6 +26,8 @@ class FormatPass {
   CDC& DC() { return dc_; }
   // The width of the page in logical units.
   int WidthUnits() const { return widthUnits_; }
+  // Logical units as device pixels of the page, rounded up.
+  int PixelsOf(int units) const;
 
   // Sets the context up for a pass over the document (or none); every pass
   // of LayOutAndDraw begins so.

@@ -1,7 +1,11 @@
 // Reads a TeX text through the real reader into the formatted tree, lays it
 // out on a 96-dpi memory device context and prints it.
 //
-//   qv_tree [--math] [--width PX] [--write FORM] (FILE | --string TEXT)
+//   qv_tree [--math] [--width PX] [--write FORM] [--png OUT] (FILE | --string TEXT)
+//
+// A text is laid out as a document's body is: a vertical list of the
+// paragraphs the material makes, their lines broken at the width; a text
+// read with --math is one formula's material.
 //
 // FORM is one of
 //   latex  the LaTeX write-back (the default);
@@ -12,11 +16,13 @@
 //          units), then the text of character and sequence nodes in quotes;
 //   text   the plain text.
 // The tree is laid out at the width (default 800 pixels) and drawn once, so
-// nodes that place their children while drawing have placed them. Parse
+// nodes that place their children while drawing have placed them. --png
+// also writes the drawing, as tall as what was laid out, as a PNG file. Parse
 // errors go to standard error as "error LINE: MESSAGE". Exit status: 0 when
 // the text was read, 1 when the file cannot be opened, 2 for a usage error.
 //
 // Output forms are rows of one table; options are parsed in one place.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +34,7 @@
 #include "core/XDocument.h"
 #include "format/SymbolFontSets.h"
 #include "format/TFmtDocumentScope.h"
+#include "format/TFmtVerticalListNode.h"
 #include "format/TFontFamily.h"
 #include "platform/CDC.h"
 #include "platform/ResetRegistry.h"
@@ -45,6 +52,7 @@ struct Options {
   const char* form = "latex";
   const char* path = nullptr;
   const char* text = nullptr;
+  const char* png = nullptr;
 };
 
 // What the output forms see: the tree read and laid out.
@@ -84,7 +92,8 @@ const OutputForm* FindForm(const char* name) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: qv_tree [--math] [--width PX] [--write latex|dom|boxes|text] (FILE | --string TEXT)\n");
+               "usage: qv_tree [--math] [--width PX] [--write latex|dom|boxes|text] [--png OUT] (FILE | --string "
+               "TEXT)\n");
   return 2;
 }
 
@@ -103,6 +112,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (std::strcmp(arg, "--write") == 0 && hasValue) {
       options.form = argv[++i];
       if (!FindForm(options.form)) return false;
+    } else if (std::strcmp(arg, "--png") == 0 && hasValue) {
+      options.png = argv[++i];
     } else if (std::strcmp(arg, "--string") == 0 && hasValue) {
       options.text = argv[++i];
     } else if (arg[0] != '-' && !options.path) {
@@ -156,15 +167,33 @@ int Run(const Options& options) {
   source.reset();
   for (const std::string& error : tree.errors) std::fprintf(stderr, "%s\n", error.c_str());
 
-  // The tree is a document's, as the host makes it.
-  auto document = std::make_unique<XDocument>(tree.root->GetInterface());
-  tree.root->SetParent(document.get());
-  {
-    qvtest::FormatPass pass(options.width, 600);
-    pass.Begin(&scope);
-    pass.LayOutAndDraw(tree.root.get(), 0, 0, options.math);
+  if (!options.math) {
+    // The material becomes the paragraphs of a body.
+    auto* body = new TFmtVerticalListNode;
+    body->BuildParagraphs(static_cast<TFmtCompoundNode*>(tree.root.release()));
+    tree.root.reset(body);
   }
-  const std::string out = FindForm(options.form)->write(TreeRun{tree.root.get()});
+  TFmtNode* root = tree.root.get();
+  // The tree is a document's, as the host makes it.
+  auto document = std::make_unique<XDocument>(root->GetInterface());
+  root->SetParent(document.get());
+  int heightPixels = 600;
+  {
+    qvtest::FormatPass pass(options.width, heightPixels);
+    pass.Begin(&scope);
+    pass.LayOutAndDraw(root, 0, 0, options.math);
+    heightPixels = pass.PixelsOf(root->GetExtent().height + root->GetExtent().depth) + 1;
+  }
+  if (options.png) {
+    qvtest::FormatPass pass(options.width, std::max(heightPixels, 1));
+    pass.Begin(&scope);
+    pass.LayOutAndDraw(root, 0, root->GetExtent().height, options.math);
+    if (!qv::SaveDCAsPng(pass.DC().GetSafeHdc(), options.png)) {
+      std::fprintf(stderr, "qv_tree: cannot write %s\n", options.png);
+      return 1;
+    }
+  }
+  const std::string out = FindForm(options.form)->write(TreeRun{root});
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
   tree.root.reset();
