@@ -17,6 +17,7 @@
 #include "format/TFmtBreakNodes.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
+#include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtGlueNode.h"
 #include "format/TFmtParagraphNode.h"
 #include "format/TFmtUnitNode.h"
@@ -372,6 +373,55 @@ TEST_F(ParagraphFixture, FlushRightLinesEndAtTheRightMargin) {
     if (!endsLine || item->IsDiscardableSpace()) continue;
     EXPECT_EQ(item->GetX() + item->GetExtent().width, 150) << Structure(paragraph);
   }
+}
+
+// A document whose recompose mode is "skip recomposition".
+class SkippingDocument : public TestDocument {
+ public:
+  SkippingDocument() : TestDocument("") {}
+  int GetRecomposeMode() override { return mode; }
+  int SetRecomposeMode(int m) override {
+    const int previous = mode;
+    mode = m;
+    ++changes;
+    return previous;
+  }
+  int mode = 2;
+  int changes = 0;
+};
+
+TEST_F(ParagraphFixture, LinesAreBrokenAfreshEvenWhenRecompositionIsSkipped) {
+  auto body = BuildBody("aaaa bbbb cccc dddd eeee ffff");
+  auto* paragraph = static_cast<TFmtParagraphNode*>(body->ItemAt(0));
+  SkippingDocument document;
+  pass_.Begin(&document);
+  pass_.Context().SetRightMargin(100);
+  body->SetPosition(0, 0);
+  body->ComputeExtent(&pass_.Context());
+  EXPECT_NE(Structure(paragraph).find('|'), std::string::npos);
+  EXPECT_GT(document.changes, 0);
+  EXPECT_EQ(document.mode, 2);
+}
+
+TEST_F(ParagraphFixture, TheBodyDropsWhatFollowsEnddocument) {
+  std::unique_ptr<TFmtVerticalListNode, DeleteFmtNode> body(new TFmtVerticalListNode);
+  body->SetListFlag(TFmtVerticalListNode::kBody, TRUE);
+  for (const char* text : {"a", "b"}) {
+    auto* paragraph = new TFmtParagraphNode;
+    paragraph->AppendContent(ReadTexTree(text, nullptr).root.release());
+    body->AddItem(paragraph);
+  }
+  body->AddItem(new TFmtControlSequenceNode(InternSymbol("enddocument")));
+  auto* after = new TFmtParagraphNode;
+  after->AppendContent(ReadTexTree("c", nullptr).root.release());
+  body->AddItem(after);
+  LayOutAndDraw(body.get(), 1000);
+  EXPECT_EQ(body->GetItemCount(), 3);
+  EXPECT_TRUE(body->GetLastItem()->IsControlSequence(InternSymbol("enddocument")));
+  // Without the body flag a list keeps everything.
+  auto plain = BuildBody("a\\par b\\enddocument c");
+  LayOutAndDraw(plain.get(), 1000);
+  EXPECT_EQ(PlainTextOf(plain.get()), "abc");
 }
 
 // ----- Building paragraphs -----
