@@ -7,15 +7,9 @@
 #include <string>
 
 #include "bench/GeneratedLatex.h"
-#include "core/SymbolTable.h"
-#include "format/SymbolFontSets.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtDocumentScope.h"
 #include "format/TFmtVerticalListNode.h"
-#include "format/TFontFamily.h"
-#include "platform/CDC.h"
-#include "platform/ResetRegistry.h"
-#include "plugin/AppStartUp.h"
 #include "tests/support/FormatPass.h"
 #include "tex/TTexTokenSource.h"
 
@@ -88,20 +82,11 @@ BENCHMARK(BM_RelayOutAtNewWidth)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  qv::ReaderStartUp();
-  CreateFontObjects();
-  {
-    CDC display;
-    display.CreateDC("DISPLAY", nullptr, nullptr, nullptr);
-    DetectInstalledSymbolFonts(&display);
-    RefreshSymbolFontIndex();
-  }
+  qvtest::LayoutStartUp();
   benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (TFontFamily* table = GetFontTable()) table->ReleaseFontTable();
-  DestroyGlobalSymbolTable();
-  DeleteFontObjects();
-  qv::RunAllResets();
+  qvtest::LayoutShutDown();
   return 0;
 }

@@ -1,13 +1,33 @@
 #include "tests/support/FormatPass.h"
 
+#include "core/SymbolTable.h"
 #include "format/FmtColors.h"
 #include "format/LayoutMode.h"
+#include "format/SymbolFontSets.h"
 #include "format/TFmtExtent.h"
 #include "format/TFmtNode.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
+#include "platform/ResetRegistry.h"
+#include "plugin/AppStartUp.h"
 
 namespace qvtest {
+
+void LayoutStartUp() {
+  qv::ReaderStartUp();
+  CreateFontObjects();
+  CDC display;
+  display.CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  DetectInstalledSymbolFonts(&display);
+  RefreshSymbolFontIndex();
+}
+
+void LayoutShutDown() {
+  if (TFontFamily* table = GetFontTable()) table->ReleaseFontTable();
+  DestroyGlobalSymbolTable();
+  DeleteFontObjects();
+  qv::RunAllResets();
+}
 
 FormatPass::FormatPass(int widthPixels, int heightPixels) {
   dc_.CreateCompatibleDC(nullptr);

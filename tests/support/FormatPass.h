@@ -14,6 +14,12 @@ class TFmtNode;
 
 namespace qvtest {
 
+// The start-up of a program that reads and lays out without the plug-in's
+// settings: the readers' start-up, the font objects and the symbol fonts;
+// and the matching shut-down.
+void LayoutStartUp();
+void LayoutShutDown();
+
 class FormatPass {
  public:
   // A page the given number of device pixels wide (and tall).

@@ -29,16 +29,11 @@
 #include <memory>
 #include <string>
 
-#include "core/SymbolTable.h"
 #include "core/TUrl.h"
 #include "core/XDocument.h"
-#include "format/SymbolFontSets.h"
 #include "format/TFmtDocumentScope.h"
 #include "format/TFmtVerticalListNode.h"
-#include "format/TFontFamily.h"
 #include "platform/CDC.h"
-#include "platform/ResetRegistry.h"
-#include "plugin/AppStartUp.h"
 #include "tests/support/FormatPass.h"
 #include "tests/support/TexTreeReader.h"
 #include "tests/support/TreePrinter.h"
@@ -125,24 +120,6 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   return !options.text != !options.path;
 }
 
-// The start-up a reader that lays out needs: the readers' start-up, the
-// font objects and the symbol fonts; no user settings are read or written.
-void StartUp() {
-  qv::ReaderStartUp();
-  CreateFontObjects();
-  CDC display;
-  display.CreateDC("DISPLAY", nullptr, nullptr, nullptr);
-  DetectInstalledSymbolFonts(&display);
-  RefreshSymbolFontIndex();
-}
-
-void ShutDown() {
-  if (TFontFamily* table = GetFontTable()) table->ReleaseFontTable();
-  DestroyGlobalSymbolTable();
-  DeleteFontObjects();
-  qv::RunAllResets();
-}
-
 int Run(const Options& options) {
   TFmtDocumentScope scope;
   std::unique_ptr<TTexTokenSource> source;
@@ -206,8 +183,8 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return Usage();
-  StartUp();
+  qvtest::LayoutStartUp();
   const int status = Run(options);
-  ShutDown();
+  qvtest::LayoutShutDown();
   return status;
 }
