@@ -13,9 +13,12 @@
 #include "format/TFmtEltNode.h"
 #include "format/TFmtGenericArgumentedNode.h"
 #include "format/TFmtGlueNode.h"
+#include "format/SpacingCommands.h"
 #include "format/TFmtNode.h"
 #include "format/TFmtParagraphNode.h"
+#include "format/TFmtRuleNode.h"
 #include "format/TFmtSequenceNode.h"
+#include "format/TFmtStyleParameterNode.h"
 #include "format/TFmtUnitNode.h"
 #include "format/TFmtVerticalListNode.h"
 
@@ -43,6 +46,11 @@ void RegisterFormatClasses() {
       &TFmtVerticalListNode::classType,
       &TFmtMiniPageNode::classType,
       &TFmtContentNode::classType,
+      &TFmtRuleNode::classType,
+      &TFmtStyleParameterNode::classType,
+      &TFmtMeasurementStyleParameterNode::classType,
+      &TFmtNumberStyleParameterNode::classType,
+      &TFmtFontStyleParameterNode::classType,
   });
   // A DOM text in the formatted namespace becomes glue, characters and
   // words of these classes.
@@ -64,4 +72,7 @@ void RegisterFormatPrimitives() {
   // Extent and draw routines of names, registered with the primitives
   // until the control sequences' own table of them runs at start-up.
   RegisterAlignmentCommands();
+  RegisterSpacingCommands();
+  RegisterRulePrimitives();
+  RegisterStyleParameterPrimitives();
 }

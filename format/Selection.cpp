@@ -132,6 +132,12 @@ CNodeRange* CSelection::RemoveFirstRange() {
   return static_cast<CNodeRange*>(m_ranges.RemoveHead());
 }
 
+BOOL CSelection::RemoveRange(CNodeRange* range) {
+  if (!range || !m_ranges.Remove(range)) return FALSE;
+  delete range;
+  return TRUE;
+}
+
 void CSelection::RemoveAll() {
   while (!m_ranges.IsEmpty()) delete m_ranges.RemoveHead();
 }

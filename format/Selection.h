@@ -99,6 +99,9 @@ class CSelection : public CObject {
   void AddRange(TFmtNode* start, TFmtNode* end);
   // Removes the first range and hands it to the caller; null when empty.
   CNodeRange* RemoveFirstRange();
+  // Takes the range out and deletes it; FALSE, and nothing is deleted, when
+  // the selection does not hold it.
+  BOOL RemoveRange(CNodeRange* range);
   void RemoveAll();
 
   // The ranges in the order of addition (one cursor per selection).

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/IFmtDocument.h"
+#include "core/Property.h"
 #include "core/SymbolTable.h"
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
@@ -41,6 +42,8 @@ std::unique_ptr<TFmtSnapshot> CopySnapshot(const TFmtSnapshot* source) {
   for (auto& list : source->lists) copy->lists.push_back(std::make_unique<TFmtListEnvironment>(*list));
   for (auto& group : source->groups) copy->groups.push_back(std::make_unique<TFmtGroupState>(*group));
   copy->mathStyles = source->mathStyles;
+  for (const auto& [name, value] : source->lengths)
+    copy->lengths[name] = std::unique_ptr<TProperty>(value ? value->Clone() : nullptr);
   return copy;
 }
 

@@ -58,6 +58,8 @@ void MakeFamilyCurrent(TFontFamily* family, TFmtContext* ctx) {
   if (family) family->MakeCurrent(ctx);
 }
 
+bool IsLengthKey(const char* key) { return key && (key == g_symLENGTH || std::strcmp(key, g_symLENGTH) == 0); }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -79,7 +81,13 @@ void TFmtContext::Reset() {
   m_lists.clear();
   m_mathStyles.clear();
   m_groups.clear();
+  m_passLengths.clear();
   PushGroup();
+}
+
+void TFmtContext::SetDocument(IFmtDocument* document) {
+  if (document != m_document) m_passLengths.clear();
+  m_document = document;
 }
 
 void TFmtContext::OnNewContent() {
@@ -247,6 +255,13 @@ void TFmtContext::ApplyGroupState(TFmtGroupState& state) {
     TPropertyCapsule& capsule = **it;
     TProperty* saved = capsule.m_saved;
     capsule.m_saved = nullptr;
+    if (IsLengthKey(capsule.m_key)) {
+      if (saved)
+        m_passLengths[capsule.m_symbol].reset(saved);
+      else
+        m_passLengths.erase(capsule.m_symbol);
+      continue;
+    }
     // A property that did not exist before the group is left as it is: the
     // table cannot be given "nothing" as a value.
     if (saved) SetProperty(capsule.m_symbol, capsule.m_key, saved);
@@ -282,7 +297,15 @@ void TFmtContext::SetMathStyle(int style) {
 // ---------------------------------------------------------------------------
 // Properties and lengths
 
+TProperty* TFmtContext::FindPassLength(const char* name) {
+  if (!name) return nullptr;
+  auto found = m_passLengths.find(name);
+  return found == m_passLengths.end() ? nullptr : found->second.get();
+}
+
 TProperty* TFmtContext::GetProperty(const char* symbol, const char* key) {
+  if (IsLengthKey(key))
+    if (TProperty* length = FindPassLength(symbol)) return length;
   return m_document ? m_document->GetSymbolProperty(symbol, key) : GetSymbolProperty(symbol, key);
 }
 
@@ -295,21 +318,27 @@ void TFmtContext::SetProperty(const char* symbol, const char* key, TProperty* va
 
 // The record outlives the call, so it keeps the interned texts of the name
 // and key, not the caller's.
+// A length keeps the value it had in the pass; none when the pass had not
+// changed it, so the group's end returns it to the document's value.
 void TFmtContext::SaveForUndo(const char* symbol, const char* key) {
   if (m_groups.empty() || !symbol || !key) return;
-  m_groups.back()->undo.push_back(
-      std::make_unique<TPropertyCapsule>(InternSymbol(symbol), InternSymbol(key), GetProperty(symbol, key)));
+  const TProperty* current = IsLengthKey(key) ? FindPassLength(symbol) : GetProperty(symbol, key);
+  m_groups.back()->undo.push_back(std::make_unique<TPropertyCapsule>(InternSymbol(symbol), InternSymbol(key), current));
 }
 
 void TFmtContext::SetLength(const char* name, const XObject* length) {
   SaveForUndo(name, g_symLENGTH);
   auto* property = dynamic_cast<TNodeProperty*>(GetProperty(name, g_symLENGTH));
   if (!property || !length) return;
-  // The property read may be the global table's; the new value goes where
-  // SetProperty puts it, so a document's change never alters the global
-  // definition.
-  TNodeProperty* replaced = new TNodeProperty(length->Clone(), TRUE);
-  SetProperty(name, g_symLENGTH, replaced);
+  m_passLengths[name] = std::make_unique<TNodeProperty>(length->Clone(), TRUE);
+}
+
+void TFmtContext::SetPassLength(const char* name, XObject* length) {
+  if (!name || !length) {
+    delete length;
+    return;
+  }
+  m_passLengths[name] = std::make_unique<TNodeProperty>(length, TRUE);
 }
 
 int TFmtContext::ScaleByLength(const char* name, double factor) {
@@ -336,6 +365,7 @@ std::unique_ptr<TFmtSnapshot> TFmtContext::TakeSnapshot() {
   for (auto& list : m_lists) snapshot->lists.push_back(std::make_unique<TFmtListEnvironment>(*list));
   for (auto& group : m_groups) snapshot->groups.push_back(std::make_unique<TFmtGroupState>(*group));
   snapshot->mathStyles = m_mathStyles;
+  for (auto& [name, length] : m_passLengths) snapshot->lengths[name].reset(length->Clone());
   PopGroup(0);
   return snapshot;
 }
@@ -359,6 +389,8 @@ void TFmtContext::RestoreSnapshot(const TFmtSnapshot* snapshot) {
   m_leftMargin = snapshot->leftMargin;
   m_rightMargin = snapshot->rightMargin;
   m_top = snapshot->top;
+  m_passLengths.clear();
+  for (auto& [name, length] : snapshot->lengths) m_passLengths[name].reset(length->Clone());
 }
 
 BOOL TFmtContext::IsRecompositionSkipped() const { return m_document && m_document->GetRecomposeMode() == 2; }

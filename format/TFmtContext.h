@@ -9,7 +9,9 @@
 // so a rectangle's top is numerically above its bottom.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/CDC.h"
@@ -98,6 +100,8 @@ struct TFmtSnapshot {
   std::vector<std::unique_ptr<TFmtListEnvironment>> lists;
   std::vector<std::unique_ptr<TFmtGroupState>> groups;
   std::vector<TFmtMathStyleRecord> mathStyles;
+  // The lengths the pass had changed by then.
+  std::map<std::string, std::unique_ptr<TProperty>> lengths;
 };
 
 class TFmtContext : public CObject {
@@ -158,14 +162,15 @@ class TFmtContext : public CObject {
   CDC* GetDC() const { return m_dc; }
 
   // --- Passes and documents ----------------------------------------------
-  // Forgets the picture frame, the label value, the list depths and every
-  // stack, and opens one fresh group. Margins, top, flags, case, alignment,
-  // pages and the label target stay.
+  // Forgets the picture frame, the label value, the list depths, every
+  // stack and the lengths the last pass changed, and opens one fresh group.
+  // Margins, top, flags, case, alignment, pages and the label target stay.
   void Reset();
   IFmtDocument* GetDocument() const { return m_document; }
   // The document asks that nodes keep their extents (recompose mode 2).
   BOOL IsRecompositionSkipped() const;
-  void SetDocument(IFmtDocument* document) { m_document = document; }
+  // Another document also forgets the lengths of the pass.
+  void SetDocument(IFmtDocument* document);
   // The host calls this when a new document or new content is set: the
   // list-environment messages are shown again (once each) after it.
   void OnNewContent();
@@ -258,15 +263,25 @@ class TFmtContext : public CObject {
   void PopMathStyle();
   void SetMathStyle(int style);
   // Through the document's table when a document is set, else the global.
+  // A length ("_LENGTH") the current pass has changed answers its value in
+  // the pass.
   TProperty* GetProperty(const char* symbol, const char* key);
   void SetProperty(const char* symbol, const char* key, TProperty* value);
   // Records the current value of a property in the innermost group, to be
   // set back when that group ends.
   void SaveForUndo(const char* symbol, const char* key);
+  // User lengths during a pass. The length commands run again at every
+  // layout and every drawing, so what they change lives in the pass: each
+  // pass (Reset) starts from the lengths the document's reading defined,
+  // and laying out or drawing never changes the document's tables.
+  //
   // Replaces the length held by a name's "_LENGTH" property with a copy of
   // the given length node, undone at the end of the group; a name without a
   // length property gets none.
   void SetLength(const char* name, const XObject* length);
+  // Gives the name the length (owned) for the rest of the pass, whatever
+  // groups end; also a name that has no length yet.
+  void SetPassLength(const char* name, XObject* length);
   // The name's length in logical units times the factor, truncated toward
   // zero; 0 when the name holds no unit node.
   int ScaleByLength(const char* name, double factor);
@@ -287,6 +302,7 @@ class TFmtContext : public CObject {
 
  private:
   void ApplyGroupState(TFmtGroupState& state);
+  TProperty* FindPassLength(const char* name);
   void ReportOnce(UINT message, int* shown);
 
   IFmtDocument* m_document = nullptr;
@@ -311,6 +327,8 @@ class TFmtContext : public CObject {
   std::vector<std::unique_ptr<TFmtListEnvironment>> m_lists;
   std::vector<std::unique_ptr<TFmtGroupState>> m_groups;
   std::vector<TFmtMathStyleRecord> m_mathStyles;
+  // The lengths changed in this pass, by name.
+  std::map<std::string, std::unique_ptr<TProperty>> m_passLengths;
   RECT m_pictureFrame{};
   // Whether the two list messages were shown since the content was set.
   int m_shownMismatch = 0;

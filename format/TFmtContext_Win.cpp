@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <string>
 
 #include "core/IFmtDocument.h"
@@ -25,7 +26,10 @@ namespace {
 
 // The growth of filled rectangles: one unit right and one unit down (y
 // grows upward), so a box's right and bottom edges are covered.
-RECT Grown(const RECT& r) { return RECT{r.left, r.top, r.right + 1, r.bottom - 1}; }
+// At the ends of the coordinate range an edge stays where it is.
+RECT Grown(const RECT& r) {
+  return RECT{r.left, r.top, r.right < INT_MAX ? r.right + 1 : r.right, r.bottom > INT_MIN ? r.bottom - 1 : r.bottom};
+}
 
 void Normalise(RECT* r) {
   if (r->left > r->right) std::swap(r->left, r->right);

@@ -1,13 +1,21 @@
 #include "format/TFmtGlueNode.h"
 
-#include <algorithm>
-#include <cstring>
+#include <strings.h>
 
+#include <cstring>
+#include <vector>
+
+#include "core/SymbolTable.h"
 #include "core/XDomTables.h"
+#include "core/XEnumTable.h"
 #include "core/XType.h"
+#include "format/ArgumentReaders.h"
+#include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtUnitNode.h"
 #include "format/TSizedFont.h"
+#include "tex/TTexToken.h"
+#include "tex/TTexTokenSource.h"
 
 IMPLEMENT_XTYPE(TFmtGlueNode)
 
@@ -44,6 +52,47 @@ bool IsOneInfinite(const TFmtUnitNode* length, int type) { return TFmtUnitNode::
 void Append(CString& text, int& column, const char* piece) {
   text += piece;
   column += int(std::strlen(piece));
+}
+
+void FillGlueKindTable(XEnumTable& table) {
+  static const char* const kNames[] = {
+      "general",          "indent",           "kern",           "noindent",
+      "unspecified",      "control-space",    "text-space",     "space",
+      "tie",              "enspace",          "enskip",         "quad",
+      "qquad",            "neg-thick-muskip", "neg-med-muskip", "neg-thin-muskip",
+      "neg-very-thin-muskip", "neg-zero-muskip", "very-thin-muskip", "thin-muskip",
+      "med-muskip",       "thick-muskip",     "neg-thick-space", "neg-med-space",
+      "neg-thin-space",   "neg-very-thin-space", "neg-zero-space", "very-thin-space",
+      "thin-space",       "med-space",        "thick-space",    nullptr};
+  static_assert(sizeof kNames / sizeof kNames[0] == kGlueKindCount + 1);
+  table.Fill(kNames);
+}
+
+XEnumTable g_glueKindTable(&FillGlueKindTable);
+
+int InfiniteOrder(const TFmtUnitNode* length) {
+  if (!length) return 0;
+  switch (length->GetUnitType()) {
+    case TFmtUnitNode::kFil: return 1;
+    case TFmtUnitNode::kFill: return 2;
+    case TFmtUnitNode::kFilll: return 3;
+    default: return 0;
+  }
+}
+
+// The next token, expanded, with blanks passed over (also those an argument
+// reader's blank-keeping state lets through); null at the end of input.
+TTexTokenPtr NextNonBlankToken(TTexTokenSource* source) {
+  for (;;) {
+    TTexTokenPtr token = source->GetToken(TRUE, TRUE);
+    if (!token || !token->IsCharacter(' ')) return token;
+  }
+}
+
+// TeX's keywords match in either case.
+bool IsKeyword(const TTexToken* token, const char* keyword) {
+  const char* text = token ? token->GetSequenceText() : nullptr;
+  return text && strcasecmp(text, keyword) == 0;
 }
 
 }  // namespace
@@ -88,12 +137,7 @@ XObject* TFmtGlueNode::Clone() const { return new TFmtGlueNode(*this); }
 
 TFmtGlueNode* TFmtGlueNode::Duplicate() { return static_cast<TFmtGlueNode*>(Clone()); }
 
-void TFmtGlueNode::ReplaceLength(TFmtUnitNode*& slot, TFmtUnitNode* length) {
-  if (slot == length) return;
-  if (slot) DeleteChildNode(slot);
-  slot = length;
-  if (length) AdoptChildNode(length);
-}
+void TFmtGlueNode::ReplaceLength(TFmtUnitNode*& slot, TFmtUnitNode* length) { ReplaceOwnedChild(slot, length); }
 
 void TFmtGlueNode::SetNaturalWidth(TFmtUnitNode* length) {
   ReplaceLength(m_natural, length ? length : new TFmtUnitNode(0, 1, TFmtUnitNode::kInternal));
@@ -177,7 +221,12 @@ void TFmtGlueNode::ResetLayout() {
 void TFmtGlueNode::WriteLaTeX(CString& text, int& column) {
   if (!IsUserSupplied()) return;
   if (IsFixedKind(m_kind)) {
-    Append(text, column, kFixedKindLaTeX[m_kind - kGlueControlSpace]);
+    // A control word ends with a blank, so that a letter after it does not
+    // run into its name («\quad x», not «\quadx»).
+    const char* latex = kFixedKindLaTeX[m_kind - kGlueControlSpace];
+    Append(text, column, latex);
+    const size_t n = std::strlen(latex);
+    if (n > 2 && latex[0] == '\\') Append(text, column, " ");
     return;
   }
   if (m_kind != kGlueGeneral && m_kind != kGlueKern && m_kind != kGlueUnspecified) return;
@@ -225,25 +274,12 @@ TFmtGlueNode* GlueForControlSymbol(int c) {
   }
 }
 
-TFmtGlueNode* GlueForSpaceChar(int c) {
-  if (c == ' ') return new TFmtGlueNode(kGlueTextSpace);
-  if (c == '~') return new TFmtGlueNode(kGlueTie);
-  return new TFmtGlueNode(kGlueGeneral);
-}
+int TFmtGlueNode::GetStretchOrder() const { return InfiniteOrder(m_stretch); }
 
-int FillOrder(TFmtNode* node) {
-  auto* glue = CheckedCast<TFmtGlueNode>(node);
-  if (!glue || !glue->IsHorizontal() || !glue->GetStretch()) return 0;
-  switch (glue->GetStretch()->GetUnitType()) {
-    case TFmtUnitNode::kFil:
-      return 1;
-    case TFmtUnitNode::kFill:
-      return 2;
-    case TFmtUnitNode::kFilll:
-      return 3;
-    default:
-      return 0;
-  }
+TFmtNode* TFmtGlueNode::Parse(TTexTokenSource* source) {
+  ParseGlueSpec(this, source);
+  m_kind = kGlueUnspecified;
+  return this;
 }
 
 TFmtGlueNode* NewProgramFillGlue() {
@@ -252,23 +288,76 @@ TFmtGlueNode* NewProgramFillGlue() {
   return glue;
 }
 
-// Only the infinite orders stretch, and only the highest order present:
-// a line with \hfil and \hfill gives all its slack to the \hfill.
-void DistributeFillGlue(const std::vector<TFmtNode*>& items, int slack, TFmtContext* context) {
+const char* GlueKindName(int kind) { return kind >= 0 && kind < kGlueKindCount ? g_glueKindTable.GetName(kind) : nullptr; }
+
+// LaTeX's \hspace{1cm plus 2cm} holds the whole specification in braces;
+// TeX's \hskip 1cm plus 2cm has none.
+void ParseGlueSpec(TFmtGlueNode* glue, TTexTokenSource* source) {
+  if (!glue || !source) return;
+  TTexTokenPtr token = NextNonBlankToken(source);
+  const bool braced = token && token->IsCharacter('{');
+  if (!braced) source->PushBackToken(std::move(token));
+  TFmtUnitNode* width = ReadDimension(source);
+  if (InfiniteOrder(width) != 0) {
+    // \hspace{\fill}: an infinite length can only stretch.
+    glue->SetStretch(width);
+  } else {
+    glue->SetNaturalWidth(width);
+    glue->ClearSetWidth();
+    for (int clause = 0; clause < 2; ++clause) {
+      token = NextNonBlankToken(source);
+      if (IsKeyword(token.get(), "plus")) {
+        glue->SetStretch(ReadDimension(source));
+      } else if (IsKeyword(token.get(), "minus")) {
+        glue->SetShrink(ReadDimension(source));
+      } else {
+        source->PushBackToken(std::move(token));
+        break;
+      }
+    }
+  }
+  if (braced) source->AcceptCharacter('}', TRUE, TRUE);
+  source->SetScanState(kScanSkipBlanks);
+}
+
+void DistributeFillGlue(std::span<TFmtNode* const> items, int slack, TFmtContext* context) {
   if (items.empty() || slack <= 0) return;
+  std::vector<TFmtGlueNode*> glues;
   int highest = 0;
-  for (TFmtNode* item : items) highest = std::max(highest, FillOrder(item));
-  if (highest == 0) return;
-  std::vector<TFmtGlueNode*> fills;
-  for (TFmtNode* item : items)
-    if (FillOrder(item) == highest) fills.push_back(static_cast<TFmtGlueNode*>(item));
-  const int n = int(fills.size());
+  for (TFmtNode* item : items) {
+    auto* glue = CheckedCast<TFmtGlueNode>(item);
+    if (!glue || !glue->IsHorizontal()) continue;
+    const int order = glue->GetStretchOrder();
+    if (order == 0 || order < highest) continue;
+    if (order > highest) glues.clear();
+    highest = order;
+    glues.push_back(glue);
+  }
+  // No infinite glue: the material keeps its natural width.
+  if (glues.empty()) return;
+  const int n = int(glues.size());
+  const int share = slack / n;
+  const int extra = slack % n;
   for (int i = 0; i < n; ++i) {
-    const int amount = slack / n + (i < slack % n ? 1 : 0);
+    const int amount = share + (i < extra ? 1 : 0);
     if (amount <= 0) continue;
-    TFmtGlueNode* glue = fills[i];
-    TFmtUnitNode share(amount, 1, TFmtUnitNode::kInternal);
-    glue->SetSetWidth(TFmtUnitNode::AddScaled(&share, glue->GetNaturalWidth(), 1, context));
+    TFmtGlueNode* glue = glues[size_t(i)];
+    const TFmtUnitNode added(amount, 1, TFmtUnitNode::kInternal);
+    glue->SetSetWidth(TFmtUnitNode::AddScaled(&added, glue->GetNaturalWidth(), 1, context));
     glue->ComputeExtent(context);
   }
+}
+
+void DistributeFillGlue(TFmtCompoundNode* list, int slack, TFmtContext* context) {
+  if (!list) return;
+  std::vector<TFmtNode*> items;
+  items.reserve(size_t(list->GetItemCount()));
+  for (TFmtNode* item = list->FirstItem(); item; item = list->NextItem()) items.push_back(item);
+  DistributeFillGlue(items, slack, context);
+}
+
+TFmtGlueNode* GlueForSpaceChar(int c) {
+  if (c == ' ') return new TFmtGlueNode(kGlueTextSpace);
+  if (c == '~') return new TFmtGlueNode(kGlueTie);
+  return new TFmtGlueNode(kGlueGeneral);
 }

@@ -10,12 +10,13 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "format/TFmtCharacterDataNode.h"
 
-class TFmtContext;
+class TFmtCompoundNode;
 class TFmtUnitNode;
+class TTexTokenSource;
 
 enum TFmtGlueKind : int {
   kGlueGeneral = 0,
@@ -98,6 +99,9 @@ class TFmtGlueNode : public TFmtCharacterDataNode {
   BOOL IsTextLeaf() override;
   BOOL IsSelectable() override { return IsUserSupplied() && IsHorizontal(); }
   BOOL IsDiscardableSpace() override { return m_kind == kGlueTextSpace; }
+  // A glue specification read from the source; the glue is then of the
+  // unspecified kind.
+  TFmtNode* Parse(TTexTokenSource* source) override;
   void WriteLaTeX(CString& text, int& column) override;
   void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
@@ -106,6 +110,9 @@ class TFmtGlueNode : public TFmtCharacterDataNode {
   // The width of a fixed kind (5 to 30) in logical units for the current
   // fonts of the context.
   static int FixedKindWidth(int kind, TFmtContext* context);
+  // The order of infinity of the stretch: 1 fil, 2 fill, 3 filll; 0 for a
+  // finite or no stretch.
+  int GetStretchOrder() const;
 
  private:
   void SetUpData();
@@ -124,17 +131,25 @@ class TFmtGlueNode : public TFmtCharacterDataNode {
 TFmtGlueNode* GlueForControlSymbol(int c);
 // The glue of a space character: a blank 6, '~' 8, any other character 0.
 TFmtGlueNode* GlueForSpaceChar(int c);
-
-// ----- Infinite glue: the paragraph's alignment fill and justification. -----
-// 1, 2 or 3 for horizontal glue whose stretch is in fil, fill or filll;
-// 0 for any other node.
-int FillOrder(TFmtNode* node);
-inline BOOL IsFillGlue(TFmtNode* node) { return FillOrder(node) != 0; }
-// Program-supplied horizontal glue stretching 1filll: the fill a paragraph
-// inserts to align its lines.
+// The fill a paragraph's alignment puts into a line: program-supplied
+// horizontal glue that stretches by 1filll.
 TFmtGlueNode* NewProgramFillGlue();
-// Shares the slack (logical units) among the items' fill glue of the
-// highest order present, one unit more to the first slack mod n of them;
-// each glue that gets a positive share is set to its natural width plus
-// the share and laid out again. Nothing for slack <= 0.
-void DistributeFillGlue(const std::vector<TFmtNode*>& items, int slack, TFmtContext* context);
+// The name of a kind in the glue kind table ("general" ... "thick-space");
+// null outside 0..30.
+const char* GlueKindName(int kind);
+
+// Reads «d», «d plus s», «d minus s» or «d plus s minus t» (either order,
+// a repeated keyword replaces the earlier value) into the glue: d becomes
+// the natural width, except that a length in fill units («\fill») becomes
+// the stretch and ends the specification. Blanks after it are skipped.
+void ParseGlueSpec(TFmtGlueNode* glue, TTexTokenSource* source);
+
+// Stretches the infinite glue of a line or box by the slack (logical
+// units): among the horizontal glues whose stretch is fil, fill or filll,
+// only those of the highest order present share the slack, the first ones
+// one unit more where it does not divide evenly. Each such glue's set width
+// becomes its natural width plus its share. Nothing happens for no slack,
+// a negative one, or a list without infinite glue.
+void DistributeFillGlue(std::span<TFmtNode* const> items, int slack, TFmtContext* context);
+// The same over the items of a horizontal list.
+void DistributeFillGlue(TFmtCompoundNode* list, int slack, TFmtContext* context);

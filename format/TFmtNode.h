@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/XDomNode.h"
 #include "format/TFmtExtent.h"
@@ -244,6 +245,26 @@ class TFmtNode : public XDomNode {
   void PopHighlightColors(TFmtContext* context);
 
  protected:
+  // A child the node holds in a field of its own: the one there is deleted
+  // and the new one (or none) adopted.
+  template <class T>
+  void ReplaceOwnedChild(T*& slot, T* child) {
+    if (slot == child) return;
+    if (slot) DeleteChildNode(slot);
+    slot = child;
+    if (child) AdoptChildNode(child);
+  }
+  // The child after the given one among the node's fixed children in
+  // their order, absent ones (null) passed over; the first for null.
+  static TFmtNode* ChildAfter(std::initializer_list<TFmtNode*> children, TFmtNode* after) {
+    bool found = after == nullptr;
+    for (TFmtNode* child : children) {
+      if (!child) continue;
+      if (found) return child;
+      found = child == after;
+    }
+    return nullptr;
+  }
   // Makes the node's interface an element interface (element classes).
   void SetInterfaceTable(const QVDomNodeTable* table) { m_interface.table = table; }
   XDomNode* Companion() const { return static_cast<XDomNode*>(GetImplementation()); }

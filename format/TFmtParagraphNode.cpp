@@ -42,6 +42,12 @@ bool IsSoftBreak(TFmtNode* node) {
   return lineBreak && !lineBreak->IsForced();
 }
 
+// Horizontal glue that stretches by fil, fill or filll.
+bool IsFillGlue(TFmtNode* node) {
+  auto* glue = CheckedCast<TFmtGlueNode>(node);
+  return glue && glue->IsHorizontal() && glue->GetStretchOrder() != 0;
+}
+
 bool IsProgramFillGlue(TFmtNode* node) {
   auto* glue = CheckedCast<TFmtGlueNode>(node);
   return glue && !glue->IsUserSupplied() && IsFillGlue(glue);

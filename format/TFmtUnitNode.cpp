@@ -1,11 +1,14 @@
 #include "format/TFmtUnitNode.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "core/Property.h"
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
@@ -129,7 +132,8 @@ TFmtUnitNode::TFmtUnitNode(const TFmtUnitNode& source)
       m_unitType(source.m_unitType),
       m_unitFlags(uint8_t(source.m_unitFlags & kTrueFlag)),
       m_numerator(source.m_numerator),
-      m_denominator(source.m_denominator) {}
+      m_denominator(source.m_denominator),
+      m_lengthName(source.m_lengthName) {}
 
 XObject* TFmtUnitNode::Clone() const { return new TFmtUnitNode(*this); }
 
@@ -189,11 +193,46 @@ void TFmtUnitNode::FromDeviceUnits(int64_t& numerator, int64_t& denominator, TFm
   FitFraction(n / g, d / g, INT64_MAX, numerator, denominator);
 }
 
+namespace {
+
+// How many lengths a length may go through (\a in terms of \b in terms of
+// \c ...) before the rest counts as zero: a length defined in terms of
+// itself must not recurse without end.
+constexpr int kMaxLengthChain = 32;
+int g_lengthChainDepth = 0;
+
+}  // namespace
+
+// A multiple of a user length: the length's value in logical units at this
+// moment (through the context, so the document's scope and the changes of
+// the current pass), times the fraction. A name without a length converts
+// like internal units, as any name that is no unit does.
+bool TFmtUnitNode::ResolveLengthReference(const TFmtUnitNode* node, int64_t& numerator, int64_t& denominator,
+                                          TFmtContext* context) {
+  if (!node->m_lengthName || node->m_unitType != kUnitCount || !context) return false;
+  auto* property = dynamic_cast<TNodeProperty*>(context->GetProperty(node->m_lengthName, g_symLENGTH));
+  const TFmtUnitNode* length = property ? CheckedCast<TFmtUnitNode>(property->m_node) : nullptr;
+  if (!length) return false;
+  int64_t ln = 0, ld = 1;
+  if (g_lengthChainDepth < kMaxLengthChain) {
+    ++g_lengthChainDepth;
+    ConvertUnit(length, ln, ld, context, kInternal);
+    --g_lengthChainDepth;
+  }
+  FitFraction(Wide(numerator) * ln, Wide(denominator) * ld, INT64_MAX, numerator, denominator);
+  return true;
+}
+
 void TFmtUnitNode::ConvertUnit(const TFmtUnitNode* node, int64_t& numerator, int64_t& denominator,
                                TFmtContext* context, int type) {
   numerator = node ? node->m_numerator : 0;
   denominator = node ? node->m_denominator : 1;
-  if (!node || node->m_unitType == type) return;
+  if (!node) return;
+  if (ResolveLengthReference(node, numerator, denominator, context)) {
+    FromDeviceUnits(numerator, denominator, context, type);
+    return;
+  }
+  if (node->m_unitType == type) return;
   ToDeviceUnits(numerator, denominator, context, node->m_unitType);
   FromDeviceUnits(numerator, denominator, context, type);
 }
@@ -249,7 +288,7 @@ TFmtNode* TFmtUnitNode::Parse(TTexTokenSource* source) {
       if (const char* text = token->GetSequenceText())
         m_unitType = UnitTypeFromName(text);
       else if (const char* name = token->GetControlSequenceName())
-        m_unitType = UnitTypeFromName(name);
+        if ((m_unitType = UnitTypeFromName(name)) == kUnitCount) m_lengthName = name;
     }
   }
   source->SetScanState(kScanSkipBlanks);
@@ -341,17 +380,31 @@ int TFmtUnitNode::ReadLengthNumber(TTexTokenSource* source) {
 // ---------------------------------------------------------------------------
 // Writing and attributes
 
+// Numbers are written in the C locale's form (a point before the
+// fraction) whatever the process's locale is. A multiple of a user length
+// writes the length's name after the number, and alone for the length
+// itself («\x», «-\x», «2.500000\x»).
 void TFmtUnitNode::WriteLaTeX(CString& text, int& column) {
   double v = double(m_numerator) / double(m_denominator > 0 ? m_denominator : 1);
   if (m_unitType == kInternal) v /= UnitsPerPoint();
-  char number[64];
-  if (v == std::floor(v))
-    std::snprintf(number, sizeof number, "%ld", long(v));
-  else
-    std::snprintf(number, sizeof number, "%f", v);
+  const bool lengthName = m_unitType == kUnitCount && m_lengthName;
+  char number[64] = "";
+  if (lengthName && (v == 1 || v == -1)) {
+    if (v < 0) std::strcpy(number, "-");
+  } else {
+    const std::to_chars_result written =
+        v == std::floor(v) ? std::to_chars(number, number + sizeof number - 1, long(v))
+                           : std::to_chars(number, number + sizeof number - 1, v, std::chars_format::fixed, 6);
+    *(written.ec == std::errc() ? written.ptr : number) = '\0';
+  }
   const char* unit = m_unitType == kInternal ? "pt" : m_unitType == kHsize ? "\\hsize" : UnitNameFromType(m_unitType);
   text += number;
   column += int(std::strlen(number));
+  if (lengthName) {
+    text += '\\';
+    ++column;
+    unit = m_lengthName;
+  }
   if (unit) {
     text += unit;
     column += int(std::strlen(unit));

@@ -69,6 +69,9 @@ class TFmtUnitNode : public TFmtEltNode {
   void SetUnitType(int type) { m_unitType = type; }
   uint8_t GetUnitFlags() const { return m_unitFlags; }
   int GetNumerator() const { return m_numerator; }
+  // The user length («\x» read as a unit) this length is a multiple of;
+  // null for a length in a unit of the table.
+  const char* GetLengthName() const { return m_lengthName; }
   int GetDenominator() const { return m_denominator; }
 
   // The interned unit name; null outside 0..16.
@@ -97,6 +100,8 @@ class TFmtUnitNode : public TFmtEltNode {
 
  private:
   void SetFraction(int64_t numerator, int64_t denominator);
+  static bool ResolveLengthReference(const TFmtUnitNode* node, int64_t& numerator, int64_t& denominator,
+                                     TFmtContext* context);
   // The number before the unit; -1 when it ended at a token that was
   // given back, 1 at a malformed number, 2 at the end of input.
   int ReadLengthNumber(TTexTokenSource* source);
@@ -105,4 +110,5 @@ class TFmtUnitNode : public TFmtEltNode {
   uint8_t m_unitFlags = 0;
   int m_numerator = 0;
   int m_denominator = 1;
+  const char* m_lengthName = nullptr;  // interned
 };

@@ -3,6 +3,7 @@
 //   qvview [options] FILE
 //   qvview --png OUT [--width PX] [--height PX] [--page N] [options] FILE
 //   qvview --pdf OUT | --ps OUT [--png OUT ...] [options] FILE
+//   qvview --script "STEP; STEP" [--clipboard OUT|-] [--png OUT ...] [options] FILE
 //
 // The plug-in is chosen by --type or by the file's extension among the
 // plug-in libraries of $QVVIEW_PLUGIN_PATH (or ../lib beside the program),
@@ -18,7 +19,12 @@
 // a person would (the printer PDF or PostScript, the file OUT, every page);
 // an embedded instance (inline data alone) is handed the printer's context
 // of one page with an embed-print record. A --png picture is written after
-// printing.
+// printing. A script (host/Script.h) runs headless once the document has
+// arrived, before printing and the picture: clicks, drags, keys and
+// context-menu commands in the plug-in's window, each step delivered in
+// full before the next, a second apart on the program's clock. --clipboard
+// writes the clipboard's text (UTF-8) at the end to OUT, or to standard
+// output for "-".
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <set>
 #include <string>
 #include <utility>
@@ -36,7 +43,10 @@
 #include "core/TUrl.h"
 #include "host/Browser.h"
 #include "host/PluginScan.h"
+#include "host/Script.h"
 #include "platform/CString.h"
+#include "platform/Clipboard.h"
+#include "platform/CodePage.h"
 #include "platform/DialogDriver.h"
 #include "platform/ResetRegistry.h"
 #include "platform/WindowLayer.h"
@@ -58,6 +68,8 @@ struct Options {
   std::string printer;  // "PDF" or "PostScript"
   std::string type;
   std::string url;
+  std::string script;
+  std::string clipboard;
   int width = 800;
   int height = 600;
   int page = 1;
@@ -84,8 +96,10 @@ int Fail(const std::string& message) {
 void Usage() {
   std::fprintf(stderr,
                "usage: qvview [--png OUT [--width PX] [--height PX] [--page N]] [--pdf OUT | --ps OUT]\n"
-               "              [--type MIME] [--url URL]\n"
-               "              [--texdata TEXT] [--mmldata TEXT] [--name NAME] [--param NAME=VALUE] [--trace] [FILE]\n");
+               "              [--script \"STEP; STEP\"] [--clipboard OUT|-] [--type MIME] [--url URL]\n"
+               "              [--texdata TEXT] [--mmldata TEXT] [--name NAME] [--param NAME=VALUE] [--trace] [FILE]\n"
+               "script steps, in client pixels of the plug-in window: click X,Y; dclick X,Y; drag X,Y X,Y;\n"
+               "              key [ctrl+][shift+]NAME; menu X,Y ID (a right-click, then the command; 0 dismisses)\n");
 }
 
 bool ParseInt(const char* text, int low, int high, int* out) {
@@ -156,6 +170,16 @@ int ParseArguments(int argc, char** argv, Options& o, std::string& error) {
         return 2;
       }
       o.parameters.emplace_back(std::string(v, eq), eq + 1);
+    } else if (a == "--script") {
+      const char* v = value("a script");
+      if (!v) return 2;
+      o.script = v;
+      std::vector<qvhost::ScriptStep> steps;
+      if (!qvhost::ParseScript(o.script, &steps, &error)) return 2;
+    } else if (a == "--clipboard") {
+      const char* v = value("a file name or -");
+      if (!v) return 2;
+      o.clipboard = v;
     } else if (a == "--trace") {
       o.trace = true;
     } else if (a == "--help" || a == "-h") {
@@ -181,9 +205,19 @@ int ParseArguments(int argc, char** argv, Options& o, std::string& error) {
 // Headless, a message box is written to standard error and answered with
 // its default button; nothing waits for a person. When qvview prints, the
 // print dialog is answered as a person would: the printer, the output file,
-// every page, OK.
+// every page, OK. A context menu takes the command a script step queued,
+// else it is dismissed.
 class HeadlessDialogs : public qv::DialogDriver {
  public:
+  void QueueMenuChoice(UINT command) { menuChoices_.push_back(command); }
+  void ClearMenuChoices() { menuChoices_.clear(); }
+  bool ChooseMenuItem(const qv::ShownMenu&, UINT* command) override {
+    if (menuChoices_.empty()) return false;
+    *command = menuChoices_.front();
+    menuChoices_.pop_front();
+    return true;
+  }
+
   HeadlessDialogs(std::string printer, std::string output)
       : printer_(std::move(printer)), output_(std::move(output)) {}
 
@@ -219,6 +253,7 @@ class HeadlessDialogs : public qv::DialogDriver {
   std::set<HWND> answered_;
   int printDialogs_ = 0;
   int boxesWhilePrinting_ = 0;
+  std::deque<UINT> menuChoices_;
 };
 
 void LayOut(HWND frame) {
@@ -297,6 +332,110 @@ void RunUntilIdle(qvhost::TBrowser& browser) {
   }
 }
 
+POINT ScreenPoint(POINT client) {
+  ClientToScreen(g_view.plugin, &client);
+  return client;
+}
+
+std::string PointText(POINT p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+
+// One step, delivered in full; false with the reason when it could not be
+// done.
+bool RunStep(const qvhost::ScriptStep& step, qvhost::TBrowser& browser, HeadlessDialogs& dialogs, std::string* why) {
+  using Kind = qvhost::ScriptStep::Kind;
+  const POINT at = ScreenPoint(step.at);
+  switch (step.kind) {
+    case Kind::kClick:
+      qv::PostMouse(WM_LBUTTONDOWN, at);
+      qv::PostMouse(WM_LBUTTONUP, at);
+      break;
+    case Kind::kDoubleClick:
+      for (int i = 0; i < 2; ++i) {
+        qv::PostMouse(WM_LBUTTONDOWN, at);
+        qv::PostMouse(WM_LBUTTONUP, at);
+      }
+      break;
+    case Kind::kDrag:
+      qv::PostMouse(WM_LBUTTONDOWN, at);
+      RunUntilIdle(browser);
+      qv::PostMouse(WM_MOUSEMOVE, ScreenPoint(step.to), MK_LBUTTON);
+      RunUntilIdle(browser);
+      qv::PostMouse(WM_LBUTTONUP, ScreenPoint(step.to));
+      break;
+    case Kind::kKey: {
+      HWND focus = GetFocus();
+      if (!focus || (focus != g_view.plugin && !IsChild(g_view.plugin, focus))) SetFocus(g_view.plugin);
+      qv::PostKey(step.key, step.modifiers);
+      break;
+    }
+    case Kind::kMenu: {
+      const size_t shown = qv::ShownMenus().size();
+      dialogs.ClearMenuChoices();
+      dialogs.QueueMenuChoice(step.command);
+      qv::PostMouse(WM_RBUTTONDOWN, at);
+      qv::PostMouse(WM_RBUTTONUP, at);
+      RunUntilIdle(browser);
+      dialogs.ClearMenuChoices();
+      if (qv::ShownMenus().size() == shown) {
+        *why = "no context menu was shown at " + PointText(step.at);
+        return false;
+      }
+      if (qv::ShownMenus().back().chosen != step.command) {
+        *why = "the menu has no command " + std::to_string(step.command) + " that can be chosen";
+        return false;
+      }
+      break;
+    }
+  }
+  RunUntilIdle(browser);
+  return true;
+}
+
+// Runs the steps a second apart, so that two clicks are never a double
+// click unless a step says so; false after the first step that failed.
+bool RunScript(const std::string& text, qvhost::TBrowser& browser, HeadlessDialogs& dialogs) {
+  std::vector<qvhost::ScriptStep> steps;
+  std::string error;
+  if (!qvhost::ParseScript(text, &steps, &error)) {
+    Fail(error);
+    return false;
+  }
+  qv::UseManualClock(GetTickCount());
+  for (size_t i = 0; i < steps.size() && g_view.instance && IsWindow(g_view.plugin); ++i) {
+    std::string why;
+    if (!RunStep(steps[i], browser, dialogs, &why)) {
+      Fail("script step " + std::to_string(i + 1) + " (" + steps[i].text + "): " + why);
+      return false;
+    }
+    qv::AdvanceClock(1000);
+    RunUntilIdle(browser);
+  }
+  return true;
+}
+
+// The clipboard's text as UTF-8 to the file, or to standard output for
+// "-"; nothing is written for an empty clipboard, but the file is made.
+bool WriteClipboard(const std::string& target) {
+  std::string text;
+  if (OpenClipboard(nullptr)) {
+    if (HANDLE block = GetClipboardData(CF_TEXT)) {
+      const char* bytes = static_cast<const char*>(GlobalLock(block));
+      if (bytes) text.assign(bytes, strnlen(bytes, GlobalSize(block)));
+      GlobalUnlock(block);
+    }
+    CloseClipboard();
+  }
+  const std::string utf8 = qv::Cp1252ToUtf8(text);
+  if (target == "-") {
+    std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+    return std::fflush(stdout) == 0;
+  }
+  FILE* out = std::fopen(target.c_str(), "wb");
+  if (!out) return false;
+  const bool ok = std::fwrite(utf8.data(), 1, utf8.size(), out) == utf8.size();
+  return std::fclose(out) == 0 && ok;
+}
+
 // A full page prints itself: its own print dialog, answered by the driver.
 bool PrintFullPage(qvhost::TBrowser& browser, qvhost::TInstance* instance, const HeadlessDialogs& dialogs,
                    std::string* error) {
@@ -368,7 +507,8 @@ int main(int argc, char** argv) {
     Usage();
     return Fail(error);
   }
-  const bool headless = !o.png.empty() || !o.print.empty();
+  // A scripted run is headless as well: it ends when the script has run.
+  const bool headless = !o.png.empty() || !o.print.empty() || !o.script.empty() || !o.clipboard.empty();
 
   // The document: an existing regular file, named by its real path.
   std::string path, documentUrl = o.url;
@@ -454,6 +594,7 @@ int main(int argc, char** argv) {
     if (headless) {
       ShowWindow(g_view.frame, SW_SHOW);
       RunUntilIdle(browser);
+      if (!o.script.empty() && !RunScript(o.script, browser, dialogs)) exitCode = 1;
       if (!o.print.empty()) {
         std::string why;
         const bool printed = mode == NP_FULL ? PrintFullPage(browser, g_view.instance, dialogs, &why)
@@ -469,6 +610,8 @@ int main(int argc, char** argv) {
       if (exitCode == 0 && !o.png.empty() &&
           (!IsWindow(g_view.plugin) || !qv::SaveWindowAreaAsPng(g_view.plugin, o.png.c_str())))
         exitCode = Fail(o.png + ": cannot write the picture");
+      if (!o.clipboard.empty() && !WriteClipboard(o.clipboard))
+        exitCode = Fail(o.clipboard + ": cannot write the clipboard's text");
     } else {
       ShowWindow(g_view.frame, SW_SHOW);
       MSG msg;

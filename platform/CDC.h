@@ -145,6 +145,7 @@ class CDC {
   int EndPage() { return ::EndPage(m_hDC); }
   int EndDoc() { return ::EndDoc(m_hDC); }
   int AbortDoc() { return ::AbortDoc(m_hDC); }
+  int SetAbortProc(ABORTPROC proc) { return ::SetAbortProc(m_hDC, proc); }
 
   int SaveDC();
   BOOL RestoreDC(int saved);

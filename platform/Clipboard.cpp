@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/ResetRegistry.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ struct ClipboardState {
   HWND openedBy = nullptr;
   HWND owner = nullptr;
   std::map<UINT, HGLOBAL> data;  // by format
+  bool changed = false;            // since it was opened
   bool registered = false;
 };
 
@@ -43,6 +45,7 @@ void ForgetAll() {
   s.open = false;
   s.openedBy = nullptr;
   s.owner = nullptr;
+  s.changed = false;
 }
 
 Block* Find(HGLOBAL handle) {
@@ -114,6 +117,9 @@ BOOL CloseClipboard() {
   if (!s.open) return FALSE;
   s.open = false;
   s.openedBy = nullptr;
+  // What the clipboard holds is settled: the display hears of it now.
+  if (s.changed) qv::win::x11::ClipboardChanged();
+  s.changed = false;
   return TRUE;
 }
 
@@ -123,6 +129,7 @@ BOOL EmptyClipboard() {
   for (const auto& [format, block] : s.data) FreeBlock(block);
   s.data.clear();
   s.owner = s.openedBy;
+  s.changed = true;
   return TRUE;
 }
 
@@ -134,6 +141,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
   if (OnClipboard(data)) return nullptr;
   if (it != s.data.end()) FreeBlock(it->second);
   s.data[format] = data;
+  s.changed = true;
   return data;
 }
 
@@ -151,3 +159,19 @@ int CountClipboardFormats() { return int(S().data.size()); }
 HWND GetClipboardOwner() { return S().owner; }
 
 HWND GetOpenClipboardWindow() { return S().open ? S().openedBy : nullptr; }
+
+namespace qv::win {
+
+bool ClipboardText(std::string* text) {
+  ClipboardState& s = S();
+  auto it = s.data.find(CF_TEXT);
+  Block* block = it == s.data.end() ? nullptr : ::Find(it->second);
+  if (!block) return false;
+  const char* bytes = block->bytes.get();
+  size_t length = 0;
+  while (bytes && length < block->size && bytes[length]) ++length;
+  text->assign(bytes ? bytes : "", length);
+  return true;
+}
+
+}  // namespace qv::win

@@ -20,4 +20,30 @@ int UnicodeToCp1252(uint32_t code) {
   return -1;
 }
 
+std::string Cp1252ToUtf8(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (const char byte : text) {
+    const uint32_t c = Cp1252ToUnicode(static_cast<unsigned char>(byte));
+    if (c < 0x80) {
+      utf8 += char(c);
+    } else if (c < 0x800) {
+      utf8 += char(0xC0 | (c >> 6));
+      utf8 += char(0x80 | (c & 0x3F));
+    } else {
+      utf8 += char(0xE0 | (c >> 12));
+      utf8 += char(0x80 | ((c >> 6) & 0x3F));
+      utf8 += char(0x80 | (c & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+std::string Cp1252ToLatin1(std::string_view text) {
+  std::string latin1(text);
+  for (char& byte : latin1)
+    if (static_cast<unsigned char>(byte) >= 0x80 && static_cast<unsigned char>(byte) < 0xA0) byte = '?';
+  return latin1;
+}
+
 }  // namespace qv

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace qv {
 
@@ -14,5 +16,11 @@ uint32_t Cp1252ToUnicode(unsigned char c);
 // The Windows-1252 byte of a Unicode character, or -1 when the code page has
 // none.
 int UnicodeToCp1252(uint32_t code);
+
+// Windows-1252 text as UTF-8 (every byte is a character, NUL included).
+std::string Cp1252ToUtf8(std::string_view text);
+// Windows-1252 text as ISO Latin-1: the characters Latin-1 lacks (the
+// code page's 0x80 to 0x9F) become '?'.
+std::string Cp1252ToLatin1(std::string_view text);
 
 }  // namespace qv

@@ -232,6 +232,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(w->font);
+    case WM_RBUTTONUP: {
+      // Releasing the right button asks the window for its context menu,
+      // at the screen point.
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(hwnd, &at);
+      SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(at.x, at.y));
+      return 0;
+    }
     case WM_SETICON: {
       HICON& slot = w->icons[wParam == ICON_BIG ? 1 : 0];
       HICON old = slot;

@@ -203,6 +203,17 @@ Object* StockObject(int index) {
   return stock[index];
 }
 
+// Every printer of the layer has the same resolution, so one default font
+// serves them all; it lives for the whole process like the stock objects.
+Font* PrinterFont() {
+  static Object* font = [] {
+    Object* f = MakePrinterFont(kPrinterDpi);
+    if (f) f->stock = true;
+    return f;
+  }();
+  return static_cast<Font*>(font);
+}
+
 Bitmap* DefaultBitmap() {
   static Bitmap* one = [] {
     auto* b = new Bitmap(1, 1);
@@ -341,6 +352,11 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const void*) {
   else
     return nullptr;
   DC* dc = NewDC(Device::Printer);
+  if (Font* font = PrinterFont()) {
+    Release(dc->st.font);
+    dc->st.font = font;
+    Retain(font);
+  }
   dc->format = format;
   dc->port = output ? output : "";
   dc->dpiX = dc->dpiY = kPrinterDpi;
@@ -351,9 +367,15 @@ HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const void*) {
   return H(dc);
 }
 
+namespace {
+void AbortJob(DC* dc);
+}
+
 BOOL DeleteDC(HDC h) {
   DC* dc = LookupDC(h);
   if (!dc) return FALSE;
+  // A document never ended is a job abandoned: nothing of it is printed.
+  if (dc->inDoc) AbortJob(dc);
   delete dc;
   return TRUE;
 }
@@ -446,9 +468,21 @@ int StartDocA(HDC h, const DOCINFOA* info) {
   return 1;
 }
 
+namespace {
+// The spooler asks the job's abort procedure whether to go on.
+bool GoOn(DC* dc) { return !dc->abortProc || dc->abortProc(H(dc), 0); }
+}  // namespace
+
+int SetAbortProc(HDC h, ABORTPROC proc) {
+  DC* dc = LookupDC(h);
+  if (!dc || dc->device != Device::Printer) return SP_ERROR;
+  dc->abortProc = proc;
+  return 1;
+}
+
 int StartPage(HDC h) {
   DC* dc = LookupDC(h);
-  if (!dc || !dc->inDoc || dc->inPage) return SP_ERROR;
+  if (!dc || !dc->inDoc || dc->inPage || !GoOn(dc)) return SP_ERROR;
   dc->inPage = true;
   Record(dc, "StartPage", "%s", "");
   return 1;
@@ -456,7 +490,7 @@ int StartPage(HDC h) {
 
 int EndPage(HDC h) {
   DC* dc = LookupDC(h);
-  if (!dc || !dc->inPage) return SP_ERROR;
+  if (!dc || !dc->inPage || !GoOn(dc)) return SP_ERROR;
   cairo_show_page(dc->cr);
   dc->inPage = false;
   ++dc->pages;
@@ -476,7 +510,11 @@ void RemoveJobFile(DC* dc) {
 
 int FinishDoc(DC* dc) {
   if (!dc->inDoc) return SP_ERROR;
-  if (dc->inPage) EndPage(H(dc));
+  if (dc->inPage) {
+    cairo_show_page(dc->cr);
+    dc->inPage = false;
+    ++dc->pages;
+  }
   cairo_surface_finish(dc->surface);
   bool ok = cairo_surface_status(dc->surface) == CAIRO_STATUS_SUCCESS;
   dc->SetTarget(nullptr, dc->width, dc->height);
@@ -490,7 +528,7 @@ int EndDoc(HDC h) {
   DC* dc = LookupDC(h);
   if (!dc) return SP_ERROR;
   Record(dc, "EndDoc", "%s", "");
-  if (!dc->inDoc) return SP_ERROR;
+  if (!dc->inDoc || !GoOn(dc)) return SP_ERROR;
   const int result = FinishDoc(dc);
   // A document that could not be written whole is not left half-written.
   if (result == SP_ERROR) RemoveJobFile(dc);
@@ -498,12 +536,19 @@ int EndDoc(HDC h) {
   return result;
 }
 
+namespace {
+// An aborted job prints nothing: its half-written file goes.
+void AbortJob(DC* dc) {
+  dc->inPage = false;
+  FinishDoc(dc);
+  RemoveJobFile(dc);
+}
+}  // namespace
+
 int AbortDoc(HDC h) {
   DC* dc = LookupDC(h);
   if (!dc || !dc->inDoc) return SP_ERROR;
-  // An aborted job prints nothing: its half-written file goes.
-  FinishDoc(dc);
-  RemoveJobFile(dc);
+  AbortJob(dc);
   Record(dc, "AbortDoc", "%s", "");
   return 1;
 }

@@ -501,6 +501,15 @@ Object* MakeStockFont(int index) {
   return NewFont(lf);
 }
 
+Object* MakePrinterFont(int dpi) {
+  LOGFONTA lf{};
+  lf.lfHeight = -MulDiv(12, dpi, 72);
+  lf.lfWeight = FW_NORMAL;
+  lf.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+  std::strcpy(lf.lfFaceName, "Courier New");
+  return NewFont(lf);
+}
+
 }  // namespace qv::gdi
 
 using namespace qv::gdi;

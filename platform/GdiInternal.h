@@ -99,6 +99,8 @@ struct Font : Object {
   bool symbol = false;             // takes raw 8-bit codes
 };
 Object* MakeStockFont(int index);
+// A printer's default font at its resolution (dots per inch).
+Object* MakePrinterFont(int dpi);
 // The stock default palette (Bitmaps.cpp).
 Object* MakeDefaultPalette();
 // GetObject of a bitmap (BITMAP) or palette (its number of entries, a WORD).
@@ -147,6 +149,7 @@ struct DC : Object {
   PrintFormat format = PrintFormat::Pdf;
   int physWidth = 0, physHeight = 0, offsetX = 0, offsetY = 0;
   bool inDoc = false, inPage = false;
+  BOOL (*abortProc)(HDC, int) = nullptr;
   int pages = 0;
   std::string port;        // the output file CreateDC named, for StartDoc without one
   std::string outputPath;  // the file of the document being printed

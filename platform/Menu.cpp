@@ -16,6 +16,7 @@
 #include "platform/MenuTemplate.h"
 #include "platform/ResetRegistry.h"
 #include "platform/ResourceModule.h"
+#include "platform/WindowInternal.h"
 
 namespace qv::win {
 namespace {
@@ -223,12 +224,14 @@ bool CanChoose(const std::vector<ShownMenuItem>& items, UINT command) {
   return false;
 }
 
-// The headless presentation: the dialog driver chooses at once. A display
-// presents the menu on screen in its place.
+// The one place where a tracked menu meets whoever chooses: the dialog
+// driver when it answers (headless runs and tests), else the person at the
+// display, else nobody (the menu is dismissed).
 UINT ChooseFromPopup(const ShownMenu& shown) {
   UINT command = 0;
   DialogDriver* driver = GetDialogDriver();
   if (driver && driver->ChooseMenuItem(shown, &command)) return command;
+  if (x11::IsOpen()) return ChooseOnDisplay(shown);
   return 0;
 }
 

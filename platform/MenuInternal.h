@@ -2,6 +2,7 @@
 // procedure need of the menus.
 #pragma once
 
+#include "platform/DialogDriver.h"
 #include "platform/winuser.h"
 
 namespace qv::win {
@@ -12,5 +13,8 @@ void DropSystemMenu(HWND hwnd);
 // SC_MOUSEMENU); the command chosen is posted to the window as
 // WM_SYSCOMMAND. Nothing for a window without a system menu.
 void TrackSystemMenu(HWND hwnd, POINT screen);
+// Shows the menu on the X display and waits for the person (MenuPopup.cpp):
+// the command chosen, 0 when the menu was dismissed or no display is open.
+UINT ChooseOnDisplay(const qv::ShownMenu& shown);
 
 }  // namespace qv::win

@@ -1,6 +1,6 @@
-// Reading the machine's firmware tables as the original program read
-// physical memory, without reading physical memory: the four operations
-// work on a memory image that the layer serves. The image is the system's
+// Reading the machine's firmware tables through the four physical-memory
+// operations, without reading physical memory: they work on a memory image
+// that the layer serves. The image is the system's
 // own copy of the SMBIOS tables (/sys/firmware/dmi/tables, when this user
 // may read it), placed as the firmware places them: a 31-byte "_SM_" entry
 // point at 0xF0000 in a 64 KiB segment from 0xF0000 to 0xFFFFF, and the

@@ -152,6 +152,7 @@ qv::DialogItemTemplate Item(const char* cls, int id, const char* text, DWORD sty
 
 qv::DialogTemplate PrintTemplate() {
   qv::DialogTemplate t;
+  t.id = kPrintDialogTemplate;
   t.caption = kCaption;
   t.fontName = "MS Shell Dlg";
   t.pointSize = 8;

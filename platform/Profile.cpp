@@ -1,6 +1,7 @@
 #include "platform/Profile.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -149,6 +150,43 @@ std::string ConfigFolder() {
   if (const char* dir = std::getenv("XDG_CONFIG_HOME"); dir && *dir) return dir;
   const char* home = std::getenv("HOME");
   return std::string(home && *home ? home : ".") + "/.config";
+}
+
+namespace {
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// XDG_DOCUMENTS_DIR="$HOME/Documents" or an absolute path, as xdg-user-dirs
+// writes it; empty when the file has no such line.
+std::string UserDirsDocuments(const std::string& home) {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  std::string file = (xdg && *xdg ? std::string(xdg) : home + "/.config") + "/user-dirs.dirs";
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::string key = "XDG_DOCUMENTS_DIR=\"";
+    if (line.compare(0, key.size(), key) != 0) continue;
+    size_t end = line.find('"', key.size());
+    if (end == std::string::npos) return std::string();
+    std::string value = line.substr(key.size(), end - key.size());
+    if (value.compare(0, 5, "$HOME") == 0) return home.empty() ? std::string() : home + value.substr(5);
+    return value.size() > 1 && value[0] == '/' ? value : std::string();
+  }
+  return std::string();
+}
+}  // namespace
+
+std::string DocumentsFolder() {
+  const char* h = std::getenv("HOME");
+  std::string home = h && *h ? h : "";
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  std::string documents = UserDirsDocuments(home);
+  while (documents.size() > 1 && documents.back() == '/') documents.pop_back();
+  if (IsFolder(documents)) return documents;
+  if (!home.empty() && IsFolder(home + "/Documents")) return home + "/Documents";
+  return home.empty() ? "." : home;
 }
 
 std::string ProfilePath() {

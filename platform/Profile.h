@@ -28,6 +28,11 @@ namespace qv {
 // The per-user settings folder: $QUORVEX_CONFIG_HOME, $XDG_CONFIG_HOME or
 // ~/.config (the registry store keeps its files there too, winreg.h).
 std::string ConfigFolder();
+// The user's documents folder, without a trailing "/": the documents entry
+// of the XDG user folders ($XDG_CONFIG_HOME or ~/.config, user-dirs.dirs)
+// when that folder exists, else ~/Documents when it exists, else the home
+// folder (or "." without one).
+std::string DocumentsFolder();
 // Full path of the current profile file.
 std::string ProfilePath();
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/CursorResources.h"
 #include "platform/MenuInternal.h"
 #include "platform/ResetRegistry.h"
 #include "platform/WindowInternal.h"
@@ -708,12 +709,14 @@ HWND SetActiveWindow(HWND hwnd) {
 }
 
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
-  // A cursor is its resource number (with the instance's bit for the
-  // plug-in's own cursors); nothing is shown, so no image is loaded.
+  // A cursor is its resource number, with the instance's bit for a
+  // library's own cursors (CursorResources.h), which the display shows by
+  // their shape; a library's number it does not carry gives none.
   if (!name || !IS_INTRESOURCE(name)) return nullptr;
   uintptr_t id = reinterpret_cast<uintptr_t>(name);
-  if (instance) id |= 0x10000;
-  return reinterpret_cast<HCURSOR>(id);
+  if (!instance) return reinterpret_cast<HCURSOR>(id);
+  if (!qv::HasCursorResource(int(id))) return nullptr;
+  return reinterpret_cast<HCURSOR>(id | 0x10000);
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {

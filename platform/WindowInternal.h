@@ -97,6 +97,8 @@ LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ToolTipProc(HWND, UINT, WPARAM, LPARAM);
+// The window of one level of a pop-up menu on a display (MenuPopup.cpp).
+LRESULT MenuPopupProc(HWND, UINT, WPARAM, LPARAM);
 
 // Painting: marks a window and all its children for repainting with
 // erasing; finds a window whose update region is not empty (the window
@@ -119,6 +121,10 @@ unsigned char* TopLevelPixels(HWND top, int* width, int* height, int* stride);
 LRESULT EraseWithClassBrush(HWND hwnd, HDC dc);
 LRESULT DefaultControlColour(UINT message, HDC dc);
 
+// The clipboard's text (CF_TEXT up to its terminating zero), in the code
+// page; false when it holds none (Clipboard.cpp).
+bool ClipboardText(std::string* text);
+
 // Presentation on an X display (X11Display.cpp). Every call does nothing
 // while no display is open.
 namespace x11 {
@@ -134,6 +140,19 @@ void TopLevelDrawn(HWND top);
 void CursorSet(HCURSOR cursor);
 // Rings the display's bell.
 void Bell();
+// The display's size in pixels; false without a display.
+bool ScreenSize(int* width, int* height);
+// The pointer and the keyboard go to the shown window until released (a
+// menu's first level); false when the display would not give them.
+bool GrabInput(HWND top);
+void ReleaseInput();
+// Sets a text property (UTF-8) of the window's X window, for tools that
+// read what the screen shows.
+void SetWindowDescription(HWND top, const char* property, const std::string& utf8);
+// The clipboard changed: with its text the display's CLIPBOARD selection
+// is taken and answered from it (UTF8_STRING, STRING, TEXT); without, the
+// selection is given up.
+void ClipboardChanged();
 // Sends what was drawn, waits up to timeout milliseconds (forever for a
 // negative one) for X events and turns those that came into messages.
 void WaitForEvents(int timeoutMilliseconds);

@@ -10,14 +10,17 @@
 // window, and the window manager's close request becomes SC_CLOSE.
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/CodePage.h"
+#include "platform/CursorResources.h"
 #include "platform/WindowInternal.h"
 #include "platform/WindowLayer.h"
 
@@ -45,6 +48,26 @@ struct Presented {
   HWND lastFocus = nullptr;
 };
 
+// A text sent in parts (the INCR protocol): the requestor deletes the
+// property to ask for the next part.
+struct Transfer {
+  ::Window requestor = 0;
+  Atom property = 0;
+  Atom type = 0;
+  std::string data;
+  size_t sent = 0;
+};
+
+// The CLIPBOARD selection, held by a window of its own while the clipboard
+// has text.
+struct ClipboardSelection {
+  ::Window window = 0;
+  bool owned = false;
+  Time since = CurrentTime;
+  Atom clipboard = 0, targets = 0, text = 0, timestamp = 0, incr = 0, multiple = 0, stamp = 0;
+  std::vector<Transfer> transfers;
+};
+
 struct DisplayState {
   Display* dpy = nullptr;
   int screen = 0;
@@ -59,6 +82,8 @@ struct DisplayState {
   std::map<unsigned, Cursor> cursors;
   HCURSOR cursor = nullptr;
   bool applyingConfigure = false;
+  HWND grabbed = nullptr;  // the window holding the pointer and the keyboard
+  ClipboardSelection clipboard;
 };
 
 DisplayState& D() {
@@ -88,21 +113,7 @@ void MaskShift(unsigned long mask, int* shift, int* bits) {
 std::string TitleOf(HWND top) {
   char text[512];
   const int n = GetWindowText(top, text, sizeof text);
-  std::string utf8;
-  for (int i = 0; i < n; ++i) {
-    const uint32_t c = Cp1252ToUnicode((unsigned char)(text[i]));
-    if (c < 0x80) {
-      utf8 += char(c);
-    } else if (c < 0x800) {
-      utf8 += char(0xC0 | (c >> 6));
-      utf8 += char(0x80 | (c & 0x3F));
-    } else {
-      utf8 += char(0xE0 | (c >> 12));
-      utf8 += char(0x80 | ((c >> 6) & 0x3F));
-      utf8 += char(0x80 | (c & 0x3F));
-    }
-  }
-  return utf8;
+  return Cp1252ToUtf8(std::string_view(text, size_t(std::max(n, 0))));
 }
 
 void SetTitle(HWND top, ::Window xwin) {
@@ -114,24 +125,23 @@ void SetTitle(HWND top, ::Window xwin) {
   // block Latin-1 leaves to controls.
   char text[512];
   const int n = GetWindowText(top, text, sizeof text);
-  for (int i = 0; i < n; ++i)
-    if ((unsigned char)(text[i]) >= 0x80 && (unsigned char)(text[i]) < 0xA0) text[i] = '?';
-  XChangeProperty(d.dpy, xwin, XA_WM_NAME, XA_STRING, 8, PropModeReplace, reinterpret_cast<unsigned char*>(text), n);
+  const std::string latin1 = Cp1252ToLatin1(std::string_view(text, size_t(std::max(n, 0))));
+  XChangeProperty(d.dpy, xwin, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(latin1.data()), int(latin1.size()));
 }
 
 unsigned ShapeOfCursor(HCURSOR cursor) {
-  const uintptr_t id = reinterpret_cast<uintptr_t>(cursor);
-  // The plug-in's own cursors carry the instance bit; without their images
-  // they show as the arrow, except the hand the views use over links.
-  switch (id & 0xFFFF) {
-    case 32513:
+  switch (PointerShapeOf(cursor)) {
+    case PointerShape::kIBeam:
       return XC_xterm;
-    case 32514:
+    case PointerShape::kWait:
       return XC_watch;
-    case 32515:
+    case PointerShape::kCross:
       return XC_crosshair;
-    case 32649:
+    case PointerShape::kHand:
       return XC_hand2;
+    case PointerShape::kArrow:
+      break;
   }
   return XC_left_ptr;
 }
@@ -399,8 +409,14 @@ void Translate(XEvent& e) {
       break;
     }
     case MotionNotify: {
-      // Only the latest position of a run of moves matters.
-      while (XCheckTypedWindowEvent(d.dpy, p.xwin, MotionNotify, &e)) {
+      // Only the latest position of a run of moves matters; a move after a
+      // press or a release is another run (taking it earlier would put the
+      // pointer at the end of a drag before the drag began).
+      while (XPending(d.dpy) > 0) {
+        XEvent next;
+        XPeekEvent(d.dpy, &next);
+        if (next.type != MotionNotify || next.xany.window != p.xwin) break;
+        XNextEvent(d.dpy, &e);
       }
       PostMouseIn(top, WM_MOUSEMOVE, ScreenPoint(top, e.xmotion.x, e.xmotion.y), KeyFlags(e.xmotion.state));
       break;
@@ -486,6 +502,7 @@ void TopLevelDestroyed(HWND top) {
   DisplayState& d = D();
   auto it = d.windows.find(top);
   if (!d.dpy || it == d.windows.end()) return;
+  if (d.grabbed == top) ReleaseInput();
   d.byX.erase(it->second.xwin);
   XDestroyWindow(d.dpy, it->second.xwin);
   d.windows.erase(it);
@@ -547,9 +564,241 @@ void Bell() {
   XFlush(d.dpy);
 }
 
+bool ScreenSize(int* width, int* height) {
+  DisplayState& d = D();
+  if (!d.dpy) return false;
+  *width = DisplayWidth(d.dpy, d.screen);
+  *height = DisplayHeight(d.dpy, d.screen);
+  return true;
+}
+
+bool GrabInput(HWND top) {
+  DisplayState& d = D();
+  auto it = d.windows.find(top);
+  if (!d.dpy || it == d.windows.end()) return false;
+  // The window must be on the screen before the server hands it the input.
+  Flush();
+  const ::Window w = it->second.xwin;
+  const unsigned pointerEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+  const bool pointer =
+      XGrabPointer(d.dpy, w, False, pointerEvents, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+  const bool keyboard = XGrabKeyboard(d.dpy, w, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+  d.grabbed = top;
+  XFlush(d.dpy);
+  return pointer && keyboard;
+}
+
+void ReleaseInput() {
+  DisplayState& d = D();
+  if (!d.dpy || !d.grabbed) return;
+  XUngrabPointer(d.dpy, CurrentTime);
+  XUngrabKeyboard(d.dpy, CurrentTime);
+  XFlush(d.dpy);
+  d.grabbed = nullptr;
+}
+
+void SetWindowDescription(HWND top, const char* property, const std::string& utf8) {
+  DisplayState& d = D();
+  auto it = d.windows.find(top);
+  if (!d.dpy || it == d.windows.end() || !property) return;
+  XChangeProperty(d.dpy, it->second.xwin, XInternAtom(d.dpy, property, False), d.utf8String, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
+}
+
 bool IsPresented(HWND top) {
   DisplayState& d = D();
   return d.dpy && d.windows.count(top) && IsWindowVisible(top);
+}
+
+// ----- The CLIPBOARD selection -----
+
+namespace {
+
+// Texts longer than this go in parts (the INCR protocol), each part this
+// long, well inside what one request may carry.
+constexpr size_t kSelectionPart = 64 * 1024;
+// Transfers in parts at once; the oldest gives way (its requestor stopped
+// asking).
+constexpr size_t kMaxTransfers = 32;
+
+ClipboardSelection& Sel() { return D().clipboard; }
+
+bool EnsureSelectionWindow() {
+  DisplayState& d = D();
+  ClipboardSelection& c = Sel();
+  if (c.window) return true;
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = PropertyChangeMask;
+  c.window = XCreateWindow(d.dpy, RootWindow(d.dpy, d.screen), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                           CopyFromParent, CWEventMask, &attributes);
+  c.clipboard = XInternAtom(d.dpy, "CLIPBOARD", False);
+  c.targets = XInternAtom(d.dpy, "TARGETS", False);
+  c.text = XInternAtom(d.dpy, "TEXT", False);
+  c.timestamp = XInternAtom(d.dpy, "TIMESTAMP", False);
+  c.incr = XInternAtom(d.dpy, "INCR", False);
+  c.multiple = XInternAtom(d.dpy, "MULTIPLE", False);
+  c.stamp = XInternAtom(d.dpy, "_QV_TIMESTAMP", False);
+  return c.window != 0;
+}
+
+// The server's time now: an empty append to a property of our own window
+// comes back as an event that carries it (the selection rules ask for a
+// real time, not CurrentTime).
+Time ServerTime() {
+  DisplayState& d = D();
+  ClipboardSelection& c = Sel();
+  XChangeProperty(d.dpy, c.window, c.stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XEvent e;
+  XWindowEvent(d.dpy, c.window, PropertyChangeMask, &e);
+  return e.xproperty.time;
+}
+
+void SendPart(Transfer& t) {
+  DisplayState& d = D();
+  const size_t n = std::min(kSelectionPart, t.data.size() - t.sent);
+  XChangeProperty(d.dpy, t.requestor, t.property, t.type, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(t.data.data() + t.sent), int(n));
+  t.sent += n;
+}
+
+// Puts the text into the requestor's property, in parts when it is long.
+void SendText(::Window requestor, Atom property, Atom type, std::string data) {
+  DisplayState& d = D();
+  ClipboardSelection& c = Sel();
+  if (data.size() <= kSelectionPart) {
+    XChangeProperty(d.dpy, requestor, property, type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
+    return;
+  }
+  if (c.transfers.size() >= kMaxTransfers) c.transfers.erase(c.transfers.begin());
+  // A transfer to the same property starts again.
+  std::erase_if(c.transfers, [&](const Transfer& t) { return t.requestor == requestor && t.property == property; });
+  XSelectInput(d.dpy, requestor, PropertyChangeMask);
+  const long size = long(std::min<size_t>(data.size(), 0x7FFFFFFF));
+  XChangeProperty(d.dpy, requestor, property, c.incr, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&size),
+                  1);
+  c.transfers.push_back(Transfer{requestor, property, type, std::move(data), 0});
+}
+
+// Converts the clipboard's text to the target into the property; false
+// when the target is none this side offers.
+bool Convert(::Window requestor, Atom target, Atom property) {
+  DisplayState& d = D();
+  ClipboardSelection& c = Sel();
+  if (target == c.targets) {
+    const Atom offered[] = {c.targets, c.timestamp, d.utf8String, XA_STRING, c.text};
+    XChangeProperty(d.dpy, requestor, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(offered), int(std::size(offered)));
+    return true;
+  }
+  if (target == c.timestamp) {
+    const long time = long(c.since);
+    XChangeProperty(d.dpy, requestor, property, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&time), 1);
+    return true;
+  }
+  std::string text;
+  if (!ClipboardText(&text)) return false;
+  if (target == d.utf8String) {
+    SendText(requestor, property, d.utf8String, Cp1252ToUtf8(text));
+    return true;
+  }
+  if (target == XA_STRING || target == c.text) {
+    SendText(requestor, property, XA_STRING, Cp1252ToLatin1(text));
+    return true;
+  }
+  return false;
+}
+
+void AnswerRequest(const XSelectionRequestEvent& r) {
+  DisplayState& d = D();
+  ClipboardSelection& c = Sel();
+  // Requestors of the old convention name no property: the target stands in.
+  const Atom property = r.property == None ? r.target : r.property;
+  const bool current = c.owned && r.selection == c.clipboard && (r.time == CurrentTime || r.time >= c.since);
+  const bool done = current && r.target != c.multiple && Convert(r.requestor, r.target, property);
+  XEvent reply{};
+  reply.xselection.type = SelectionNotify;
+  reply.xselection.display = d.dpy;
+  reply.xselection.requestor = r.requestor;
+  reply.xselection.selection = r.selection;
+  reply.xselection.target = r.target;
+  reply.xselection.property = done ? property : None;
+  reply.xselection.time = r.time;
+  XSendEvent(d.dpy, r.requestor, False, NoEventMask, &reply);
+  XFlush(d.dpy);
+}
+
+// A requestor deleted a property it takes a text through in parts: the
+// next part, and after the last an empty one, which ends the transfer.
+void NextPart(const XPropertyEvent& p) {
+  DisplayState& d = D();
+  ClipboardSelection& c = Sel();
+  if (p.state != PropertyDelete) return;
+  for (size_t i = 0; i < c.transfers.size(); ++i) {
+    Transfer& t = c.transfers[i];
+    if (t.requestor != p.window || t.property != p.atom) continue;
+    const bool last = t.sent == t.data.size();
+    SendPart(t);
+    if (last) {
+      const ::Window requestor = t.requestor;
+      c.transfers.erase(c.transfers.begin() + std::ptrdiff_t(i));
+      const bool more = std::any_of(c.transfers.begin(), c.transfers.end(),
+                                    [&](const Transfer& other) { return other.requestor == requestor; });
+      if (!more) XSelectInput(d.dpy, requestor, NoEventMask);
+    }
+    XFlush(d.dpy);
+    return;
+  }
+}
+
+// The selection's events; false for the windows' own.
+bool SelectionEvent(XEvent& e) {
+  ClipboardSelection& c = Sel();
+  if (!c.window) return false;
+  switch (e.type) {
+    case SelectionRequest:
+      if (e.xselectionrequest.owner != c.window) return false;
+      AnswerRequest(e.xselectionrequest);
+      return true;
+    case SelectionClear:
+      if (e.xselectionclear.window != c.window) return false;
+      // Another program holds the clipboard now; a clear that an earlier
+      // change of our own caused, which the window took back since, is old
+      // news.
+      if (e.xselectionclear.selection == c.clipboard && XGetSelectionOwner(D().dpy, c.clipboard) != c.window)
+        c.owned = false;
+      return true;
+    case PropertyNotify:
+      if (e.xproperty.window == c.window) return true;
+      for (const Transfer& t : c.transfers)
+        if (t.requestor == e.xproperty.window) {
+          NextPart(e.xproperty);
+          return true;
+        }
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ClipboardChanged() {
+  DisplayState& d = D();
+  if (!d.dpy || !EnsureSelectionWindow()) return;
+  ClipboardSelection& c = Sel();
+  std::string text;
+  if (!ClipboardText(&text)) {
+    if (c.owned) XSetSelectionOwner(d.dpy, c.clipboard, None, c.since);
+    c.owned = false;
+    c.transfers.clear();
+    XFlush(d.dpy);
+    return;
+  }
+  c.since = ServerTime();
+  XSetSelectionOwner(d.dpy, c.clipboard, c.window, c.since);
+  c.owned = XGetSelectionOwner(d.dpy, c.clipboard) == c.window;
+  XFlush(d.dpy);
 }
 
 void WaitForEvents(int timeoutMilliseconds) {
@@ -564,7 +813,7 @@ void WaitForEvents(int timeoutMilliseconds) {
   while (d.dpy && XPending(d.dpy) > 0) {
     XEvent e;
     XNextEvent(d.dpy, &e);
-    Translate(e);
+    if (!SelectionEvent(e)) Translate(e);
   }
 }
 
@@ -607,9 +856,11 @@ bool OpenDisplay(const char* name) {
   d.wmDeleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
   d.netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
   d.utf8String = XInternAtom(dpy, "UTF8_STRING", False);
-  // Windows already shown are presented now.
+  // Windows already shown are presented now, and the clipboard's text is
+  // offered.
   for (HWND top : qv::win::TopLevelWindows())
     if (IsWindowVisible(top)) TopLevelShown(top);
+  ClipboardChanged();
   return true;
 }
 
@@ -618,6 +869,7 @@ void CloseDisplay() {
   if (!d.dpy) return;
   for (auto& [top, p] : d.windows) XDestroyWindow(d.dpy, p.xwin);
   for (auto& [shape, c] : d.cursors) XFreeCursor(d.dpy, c);
+  if (d.clipboard.window) XDestroyWindow(d.dpy, d.clipboard.window);
   XCloseDisplay(d.dpy);
   DisplayState fresh;
   fresh.cursor = d.cursor;

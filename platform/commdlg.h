@@ -5,7 +5,7 @@
 // so the dialog driver answers it when no person can (DialogDriver.h); its
 // controls carry the numbers below. The choices of the last dialog that
 // was answered with OK are the default printer of the process
-// (PD_RETURNDEFAULT).
+// (PD_RETURNDEFAULT). Scripts name the dialog by its template number, 1538.
 #pragma once
 
 #include "platform/wingdi.h"
@@ -53,7 +53,8 @@ constexpr DWORD PDERR_NODEFAULTPRN = 0x1008;
 constexpr DWORD PDERR_CREATEICFAILURE = 0x100A;
 DWORD CommDlgExtendedError();
 
-// The controls of the print dialog (its caption is "Print").
+// The print dialog's template number and controls (its caption is "Print").
+constexpr int kPrintDialogTemplate = 1538;
 constexpr int IDC_PRINT_PDF = 1200;         // radio button "PDF"
 constexpr int IDC_PRINT_POSTSCRIPT = 1201;  // radio button "PostScript"
 constexpr int IDC_PRINT_OUTPUT = 1202;      // edit: the output file

@@ -177,12 +177,21 @@ UINT GetObjectType(HGDIOBJ h);
 int SaveDC(HDC dc);
 BOOL RestoreDC(HDC dc, int saved);
 
+// A printer context's default font is the printer's own: 12 points of its
+// fixed-pitch face ("Courier New", drawn with Liberation Mono). StartPage,
+// EndPage and EndDoc first ask the abort procedure set for the context
+// (with 0); when it answers FALSE they fail and the document stays open
+// for AbortDoc. AbortDoc, and deleting the context while a document is
+// open, leave no file.
 int StartDocA(HDC dc, const DOCINFOA* info);
 #define StartDoc StartDocA
 int StartPage(HDC dc);
 int EndPage(HDC dc);
 int EndDoc(HDC dc);
 int AbortDoc(HDC dc);
+typedef BOOL (*ABORTPROC)(HDC dc, int error);
+// SP_ERROR for a context that is not a printer's; null removes the procedure.
+int SetAbortProc(HDC dc, ABORTPROC proc);
 
 // Mapping.
 int SetMapMode(HDC dc, int mode);

@@ -11,6 +11,7 @@
 #include "platform/CDC.h"
 #include "platform/Debug.h"
 #include "platform/ResetRegistry.h"
+#include "plugin/CopySelection.h"
 #include "plugin/ParseErrorDialogs.h"
 #include "plugin/Registration.h"
 #include "tex/doc/BuiltinMacros.h"
@@ -20,6 +21,7 @@ bool QvAddStringTables_qvtex();
 bool QvAddStringTables_qvformat();
 bool QvAddDialogTemplates_qvplugin();
 bool QvAddMenuTemplates_qvplugin();
+bool QvAddCursorResources_qvplugin();
 
 namespace qv {
 namespace {
@@ -46,14 +48,21 @@ void AddMenuTemplates() {
   (void)ok;
 }
 
+void AddCursorResources() {
+  bool ok = QvAddCursorResources_qvplugin();
+  ASSERT(ok);
+  (void)ok;
+}
+
 // What the library's load does before the application starts: the string
-// tables, the dialog templates, the menus and the parse-error dialogs, the
-// global symbol table, and the class records in their order
+// tables, the dialog templates, the menus, the cursors and the parse-error
+// dialogs, the global symbol table, and the class records in their order
 // (plugin/Registration).
 void LoadLibrary() {
   AddStringTables();
   AddDialogTemplates();
   AddMenuTemplates();
+  AddCursorResources();
   InstallParseErrorDialogs();
   CreateGlobalSymbolTable();
   RegisterAllClasses();
@@ -135,6 +144,7 @@ void LoadAllSettings() {
   LoadSettings();
   LoadSymbolFontSetting();
   LoadParseErrorSetting();
+  LoadClipboardFormatSetting();
 }
 
 // The same settings in the same order: SaveSettings,
@@ -144,6 +154,7 @@ void SaveAllSettings() {
   SaveSettings();
   SaveSymbolFontSetting();
   SaveParseErrorSetting();
+  SaveClipboardFormatSetting();
 }
 
 }  // namespace qv

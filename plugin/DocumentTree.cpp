@@ -51,6 +51,14 @@ class TEmptyDocumentTree : public IDocumentTree, public IFmtDocument {
   }
   void Draw(TFmtContext_Win&) override {}
   TFmtNode* GetRootNode() override { return nullptr; }
+  CSelection* GetSelection() override { return nullptr; }
+  void SetCurrentPathAt(POINT) override {}
+  TFmtNode* GetCurrentNode() override { return nullptr; }
+  TFmtNode* GetCurrentLink() override { return nullptr; }
+  TFmtNode* GetTitleBlock() override { return nullptr; }
+  TFmtNode* FindTopNodeAt(POINT) override { return nullptr; }
+  CString GetTopicUrl(Topic) override { return CString(); }
+  bool GetBodyItems(TFmtNode**, TFmtNode**) override { return false; }
   void SetPrintLayout(bool printing) override { printLayout_ = printing; }
 
   // IFmtDocument.

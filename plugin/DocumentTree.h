@@ -11,6 +11,7 @@
 #include "platform/CString.h"
 #include "platform/wintypes.h"
 
+class CSelection;
 class IFmtDocument;
 class TFmtContext_Win;
 class TFmtNode;
@@ -57,9 +58,32 @@ class IDocumentTree {
   // draws the page its current page number names.
   virtual void Draw(TFmtContext_Win& context) = 0;
 
-  // The formatted node at the top of the tree, whose descendants lie under
-  // the pointer (null for a tree with no formatted nodes).
+  // ----- What the views ask of the document node. Without a document node
+  // (a tree with no formatted nodes) every answer is null, false or empty. -----
+
+  // The formatted node at the top of the tree, the document node: the root
+  // of every node path, and the node whose context menu a right-click
+  // shows when no node below it has one.
   virtual TFmtNode* GetRootNode() = 0;
+  // The document's selection, owned by the document node.
+  virtual CSelection* GetSelection() = 0;
+  // The document's current path (from the document node): moved to a
+  // logical point; its leaf; the innermost link on it (a node of the class
+  // registered as "TFmtLinkNode").
+  virtual void SetCurrentPathAt(POINT point) = 0;
+  virtual TFmtNode* GetCurrentNode() = 0;
+  virtual TFmtNode* GetCurrentLink() = 0;
+  // The title block that \maketitle set above the body, or null.
+  virtual TFmtNode* GetTitleBlock() = 0;
+  // The top-level node of the body at a logical point, or null.
+  virtual TFmtNode* FindTopNodeAt(POINT point) = 0;
+  // The addresses of the topics around this one; empty when the document
+  // names none.
+  enum class Topic { kAbove, kNext, kPrevious };
+  virtual CString GetTopicUrl(Topic topic) = 0;
+  // The first and the last top-level item of the body; false when the body
+  // is empty.
+  virtual bool GetBodyItems(TFmtNode** first, TFmtNode** last) = 0;
 
   // Printing: true before the layout for the printer (the document's
   // laid-out-for-printing flag); false afterwards, which also sets the

@@ -1,11 +1,22 @@
 // The part of every document view that knows the formatted tree: what lies
-// under the pointer (the hit test) and the feedback shown for it. The views
-// derived from it (CQuorvexGenericView, the plug-in view) supply the
-// document, the drawing context and the feedback itself.
+// under the pointer (the hit test along the caret path), the caret path and
+// the node to scroll to, marking and unmarking the selection, selecting
+// with the mouse, and the context menu of the node under the pointer. The
+// views derived from it (CQuorvexGenericView, the plug-in view) supply the
+// document, the drawing context, the feedback and the menu's adjustment.
+//
+// Every point handed to these operations is in the view's logical units
+// (one inch is 72 x k units, y upwards), converted by the caller.
 #pragma once
+
+#include <memory>
 
 #include "platform/CView.h"
 
+class CContextMenuInfo;
+class CNodePath;
+class CNodeRange;
+class CSelection;
 class IDocumentTree;
 class TFmtContext_Win;
 class TFmtNode;
@@ -45,32 +56,129 @@ class CFmtScrollView : public CScrollView {
   static constexpr BYTE kSettled = 1 << 4;        // no button held, no scroll bar dragged
   static constexpr BYTE kAlignTargetTop = 1 << 5;
 
-  CFmtScrollView() = default;
+  // The menu of a highlighted node under the pointer. No such menu is
+  // among the plug-in's resources, so that candidate never applies.
+  static constexpr UINT kHighlightMenu = 2176;
 
-  // The document's tree and drawing context (none in this class).
+  CFmtScrollView();
+  ~CFmtScrollView() override;
+
+  // ----- What a derived view supplies (none in this class). -----
   virtual IDocumentTree* GetDocumentTree() { return nullptr; }
   virtual TFmtContext_Win* GetFormatContext() { return nullptr; }
   virtual void SetStatusText(const char* text) {}
+  // Gives the format context a prepared window device context when it has
+  // none: 1 when it did, so that ReleaseAcquiredDC takes it back.
+  virtual int AcquireDC() { return 0; }
+  virtual void ReleaseAcquiredDC() {}
+  // The focus frame of the document's current node, when the view has the
+  // keyboard focus.
+  virtual void RedrawFocus() {}
+  // Adjusts the menu the holder carries before it is shown (greys what
+  // cannot be done); the base leaves it.
+  virtual int TrackContextMenu(CContextMenuInfo* menu) { return 0; }
   // Shows what the hit info calls for (status text, tooltip, cursor); 1
   // when it set the cursor itself. The base shows nothing.
   virtual int UpdateHoverFeedback(CHitTestInfo& info) { return 0; }
   // A client point in the view's logical units (the base has no mapping).
   virtual POINT PointToLogical(POINT device, CDC* dc = nullptr) { return device; }
 
-  // Fills the hit info for a logical point: a node path from the tree's
-  // root moves to the point (CNodePath::MoveToPoint), its leaf is the
-  // info's leaf, and every node of the path from the leaf up to the root
-  // is offered to the info. (The view's caret path takes this part once
-  // the views keep one.)
-  virtual void HitTestAt(POINT logical, CHitTestInfo& info);
+  // The document node, the root of every path the view keeps; null while
+  // the view shows no document.
+  TFmtNode* GetDocumentNode();
+  // The document's selection; null without a document node.
+  CSelection* GetSelection();
+
+  // The node whose popup menu was shown last (the menu commands act on it).
+  virtual void SetContextNode(TFmtNode* node) { m_contextNode = node; }
+  TFmtNode* GetContextNode() const { return m_contextNode; }
+
+  // The caret path, made on first use as the path to the document node;
+  // null without a document node.
+  CNodePath* GetCaretPath();
+  CNodePath* MoveCaretToPoint(POINT point);
+  // The node to bring into view at the next opportunity (nothing changes
+  // when it is the target already).
+  void SetScrollTarget(TFmtNode* node, BOOL alignToTop);
+  TFmtNode* GetScrollTarget() const { return m_scrollTarget; }
+  void SetDocumentPathAt(POINT point);
+  // Forgets every node the view keeps (caret path, context node, scroll
+  // target): the document's body is about to be replaced.
+  void ForgetBodyPointers();
+
+  // The top-level node of the body at the top left corner of the window.
+  virtual TFmtNode* GetTopVisibleNode();
+
+  // Fills the hit info for a point: the caret path moves to the point
+  // (first cut back to the document node when the point lies in a title
+  // block that is not empty), its leaf is recorded, and every node of the
+  // path from the leaf up to the document node is offered to the info.
+  virtual void HitTestAt(POINT point, CHitTestInfo& info);
   // The hover feedback for the pointer where it is now; the arrow cursor
   // when the feedback set none.
   void RefreshHoverFeedback();
-  // The pointer moved to a logical point (the mouse-move handler's work).
-  void PointerMovedTo(UINT keyFlags, POINT logical);
+
+  // Invalidates, with erasing, the device area of a logical rectangle
+  // widened by one unit to the right and downwards and by one pixel all
+  // round; InvalidateNode does so for the node's bounding rectangle.
+  void InvalidateLogicalRect(const RECT& rect);
+  void InvalidateNode(TFmtNode* node);
+
+  // ----- The selection. A null selection is the document's. Items are
+  // marked as selected in marking mode 0, else as highlighted. -----
+  void MarkItem(CSelection* selection, TFmtNode* node);
+  void UnmarkItem(CSelection* selection, TFmtNode* node);
+  void MarkRange(CSelection* selection, CNodeRange* range);
+  void UnmarkRange(CSelection* selection, CNodeRange* range);
+  void MarkSelection(CSelection* selection = nullptr);
+  void UnmarkSelection(CSelection* selection = nullptr);
+  // Unmarks every range and removes it.
+  void ClearSelection(CSelection* selection = nullptr);
+  // A selectable node: the caret moves to it and it becomes a range of its
+  // own, marked.
+  void SelectNode(TFmtNode* node, CSelection* selection = nullptr);
+  // Unmarks and deletes the range; 1.
+  int RemoveRange(CSelection* selection, CNodeRange* range);
+  // The first range containing the node goes; 0 when none does.
+  int RemoveRangeContaining(CSelection* selection, TFmtNode* node);
+  // A click: on an empty selection the node is selected. Otherwise without
+  // Ctrl the selection is cleared and nothing is selected; with Ctrl the
+  // range containing the node goes, or the node is added as a new range.
+  void ClickSelect(UINT keyFlags, TFmtNode* node, CSelection* selection = nullptr);
+  // While dragging: the last range ends at the path's leaf; items it no
+  // longer covers lose their selected state, items it newly covers gain it.
+  void ExtendSelection(CSelection* selection, CNodePath* path);
+
+  // ----- What the message handlers call. -----
+  void ButtonDownAt(UINT keyFlags, POINT point);
+  void ButtonUp();
+  void PointerMovedTo(UINT keyFlags, POINT point);
+  // A double click.
+  void SelectAtPoint(UINT keyFlags, POINT point);
+  // Makes the context-menu holder for a right-click at the point and fills
+  // it with the menu of the node that answers first: the selection's
+  // single node when it holds the point, a highlighted leaf's menu, the
+  // nodes of the caret path (CNodePath::FindContextMenuNode), else the
+  // document node. That node becomes the context node; answers
+  // TrackContextMenu's result. The caller shows the popup.
+  int BuildContextMenu(std::unique_ptr<CContextMenuInfo>& menu, POINT point);
 
   BYTE GetViewFlags() const { return m_viewFlags; }
+  COLORREF GetBackgroundColor() const { return m_background; }
 
  protected:
   BYTE m_viewFlags = kSettled | kAlignTargetTop;
+  TFmtNode* m_scrollTarget = nullptr;
+  COLORREF m_background = 0x00FFFFFF;
+  TFmtNode* m_contextNode = nullptr;
+  std::unique_ptr<CNodePath> m_caretPath;
+
+ private:
+  // Walks the items of every range of the selection.
+  template <typename F>
+  void ForEachRange(CSelection* selection, F function);
 };
+
+// Whether the window is the other window or one of its ancestors; false
+// for a null window.
+BOOL IsWindowOrAncestor(HWND window, HWND other);

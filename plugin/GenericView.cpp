@@ -4,18 +4,44 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "format/ContextMenuInfo.h"
 #include "format/FmtColors.h"
+#include "format/NodePath.h"
+#include "format/Selection.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtNode.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
+#include "platform/CMenu.h"
+#include "platform/CWinApp.h"
+#include "platform/ResourceModule.h"
+#include "plugin/CopySelection.h"
 #include "plugin/DocumentTree.h"
 
 namespace {
 
+// The plug-in's own hand, over links and notes.
+constexpr int kHandCursor = 105;
+
 int PageMargin() { return GetFontPreferences() ? GetFontPreferences()->GetPageMargin() : 18; }
 
 }  // namespace
+
+HCURSOR CQuorvexGenericView::HandCursor() { return ::LoadCursor(AfxGetInstanceHandle(), MAKEINTRESOURCE(kHandCursor)); }
+
+CQuorvexGenericView::KeepFormatContextDC::KeepFormatContextDC(TFmtContext_Win* context)
+    : context_(context), kept_(context ? context->GetDC() : nullptr) {}
+
+CQuorvexGenericView::KeepFormatContextDC::~KeepFormatContextDC() {
+  if (context_) context_->SetDC(kept_);
+}
+
+CQuorvexGenericView::CQuorvexGenericView() = default;
+
+CQuorvexGenericView::~CQuorvexGenericView() {
+  // The acquired context is the format context's only while both live.
+  if (m_acquiredDC) ReleaseAcquiredDC();
+}
 
 BOOL CQuorvexGenericView::CreateToolTip() {
   if (!m_toolTip.m_hWnd && !m_toolTip.Create(this, TTS_ALWAYSTIP | TTS_NOPREFIX)) return FALSE;
@@ -76,17 +102,33 @@ POINT CQuorvexGenericView::PointToLogical(POINT device, CDC* dc) {
     return device;
   }
   if (!m_hWnd) return device;
-  // The drawing context keeps the context of the last pass, not this one,
-  // which goes at the end of the conversion.
-  TFmtContext_Win* context = GetFormatContext();
-  CDC* previous = context ? context->GetDC() : nullptr;
-  {
-    CClientDC own(this);
-    OnPrepareDC(&own);
-    own.DPtoLP(&device);
-  }
-  if (context) context->SetDC(previous);
+  KeepFormatContextDC kept(GetFormatContext());
+  CClientDC own(this);
+  OnPrepareDC(&own);
+  own.DPtoLP(&device);
   return device;
+}
+
+int CQuorvexGenericView::AcquireDC() {
+  TFmtContext_Win* context = GetFormatContext();
+  if (!context || context->GetDC() || !m_hWnd) return 0;
+  m_acquiredDC = std::make_unique<CClientDC>(this);
+  OnPrepareDC(m_acquiredDC.get());
+  context->SetDC(m_acquiredDC.get());
+  return 1;
+}
+
+void CQuorvexGenericView::ReleaseAcquiredDC() {
+  if (!m_acquiredDC) return;
+  TFmtContext_Win* context = GetFormatContext();
+  if (context && context->GetDC() == m_acquiredDC.get()) context->SetDC(nullptr);
+  m_acquiredDC.reset();
+}
+
+void CQuorvexGenericView::RedrawFocus() {
+  IDocumentTree* tree = GetDocumentTree();
+  if (!tree || !m_hWnd || !IsWindowOrAncestor(m_hWnd, ::GetFocus())) return;
+  if (TFmtNode* current = tree->GetCurrentNode()) current->SetFocus(this);
 }
 
 COLORREF CQuorvexGenericView::BackgroundColour() {
@@ -135,7 +177,41 @@ void CQuorvexGenericView::OnMouseMove(UINT flags, POINT point) { PointerMovedTo(
 
 void CQuorvexGenericView::OnLButtonDown(UINT flags, POINT point) {
   SetFocus();
-  CFmtScrollView::OnLButtonDown(flags, point);
+  const POINT logical = PointToLogical(point);
+  SetDocumentPathAt(logical);
+  // Down on a link clears the selection; the link acts on button up.
+  IDocumentTree* tree = GetDocumentTree();
+  if (tree && tree->GetCurrentLink()) {
+    ClearSelection();
+    return;
+  }
+  ButtonDownAt(flags, logical);
+  RedrawFocus();
+}
+
+void CQuorvexGenericView::OnLButtonUp(UINT flags, POINT point) {
+  SetFocus();
+  const POINT logical = PointToLogical(point);
+  IDocumentTree* tree = GetDocumentTree();
+  TFmtNode* pressed = tree ? tree->GetCurrentLink() : nullptr;
+  SetDocumentPathAt(logical);
+  TFmtNode* released = tree ? tree->GetCurrentLink() : nullptr;
+  // Down and up on the same link is the link's click, not a selection's
+  // end.
+  if (!pressed || pressed != released) ButtonUp();
+  RedrawFocus();
+}
+
+void CQuorvexGenericView::OnLButtonDblClk(UINT flags, POINT point) { SelectAtPoint(flags, PointToLogical(point)); }
+
+void CQuorvexGenericView::OnContextMenu(CWnd*, POINT screen) {
+  SetFocus();
+  POINT client = screen;
+  ScreenToClient(&client);
+  std::unique_ptr<CContextMenuInfo> menu;
+  BuildContextMenu(menu, PointToLogical(client));
+  // Its commands come back to the view.
+  if (menu && menu->GetPopup()) menu->GetPopup()->TrackPopupMenu(TPM_LEFTALIGN, screen.x, screen.y, this);
 }
 
 void CQuorvexGenericView::OnVScroll(UINT code, UINT pos, CWnd* scrollBar) {
@@ -144,6 +220,38 @@ void CQuorvexGenericView::OnVScroll(UINT code, UINT pos, CWnd* scrollBar) {
     m_viewFlags |= kSettled;
   else
     m_viewFlags &= BYTE(~kSettled);
+}
+
+BOOL CQuorvexGenericView::OnCommand(WPARAM wParam, LPARAM lParam) {
+  switch (LOWORD(wParam)) {
+    case ID_EDIT_COPY_SELECTION:
+      CopySelection();
+      return TRUE;
+    case ID_EDIT_SELECT_ALL:
+      SelectAll();
+      return TRUE;
+  }
+  return CFmtScrollView::OnCommand(wParam, lParam);
+}
+
+void CQuorvexGenericView::CopySelection() {
+  CSelection* selection = GetSelection();
+  if (!selection) return;
+  const CString text = SelectionCopyText(*selection, GetClipboardCopyFormat());
+  if (text.IsEmpty()) return;
+  // The application's main window owns the clipboard; a plug-in in a
+  // browser has none of its own, and then the view does.
+  CWnd* main = AfxGetMainWnd();
+  PutTextOnClipboard(main && main->m_hWnd ? main->m_hWnd : m_hWnd, text);
+}
+
+void CQuorvexGenericView::SelectAll() {
+  CSelection* selection = GetSelection();
+  if (!selection) return;
+  ClearSelection(selection);
+  TFmtNode *first = nullptr, *last = nullptr;
+  if (GetDocumentTree()->GetBodyItems(&first, &last) && first && last) selection->AddRange(first, last);
+  MarkSelection(selection);
 }
 
 BOOL CQuorvexGenericView::PreTranslateMessage(MSG* msg) {
@@ -199,7 +307,7 @@ int CQuorvexGenericView::UpdateHoverFeedback(CHitTestInfo& info) {
   // alone the caller sets the arrow, so that a hand left over from a link
   // does not stay.
   if (!info.GetLink() && !info.GetNote()) return 0;
-  ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
+  ::SetCursor(HandCursor());
   return 1;
 }
 
@@ -208,8 +316,10 @@ void CQuorvexGenericView::RecomposeAndRedraw() {
     tree->SetRecomposeMode(3);
     tree->ClearSelection();
   }
+  if (CNodePath* caret = GetCaretPath()) caret->TruncateTo(nullptr);
   if (!m_hWnd) return;
   {
+    KeepFormatContextDC kept(GetFormatContext());
     CClientDC dc(this);
     OnPrepareDC(&dc);
     UpdateScrollSizes(&dc);

@@ -3,13 +3,20 @@
 #include <cstdlib>
 #include <new>
 
+#include "format/ContextMenuInfo.h"
+#include "format/Selection.h"
 #include "format/TFmtContext.h"
+#include "format/TFmtNode.h"
 #include "format/TFontPreferences.h"
+#include "platform/CMenu.h"
 #include "plugin/NpBrowser.h"
 #include "plugin/PlugInApp.h"
 #include "plugin/PlugInDocument.h"
 
 namespace {
+
+// The Edit popup of the document's menu, where Copy is.
+constexpr int kEditPopupPosition = 4;
 
 void ShowPrintFailure() {
   CString text, address;
@@ -28,7 +35,14 @@ CQuorvexPlugInView::BusyCursor::BusyCursor() : previous_(SetCursor(LoadCursor(nu
 CQuorvexPlugInView::BusyCursor::~BusyCursor() { SetCursor(previous_); }
 
 CQuorvexPlugInView::~CQuorvexPlugInView() {
+  ReleaseAcquiredDC();
   if (document_ && document_->GetView() == this) document_ = nullptr;
+}
+
+void CQuorvexPlugInView::SetDocument(CQuorvexPlugInDocument* document) {
+  ReleaseAcquiredDC();
+  document_ = document;
+  ForgetBodyPointers();
 }
 
 IDocumentTree* CQuorvexPlugInView::GetDocumentTree() { return document_ ? document_->GetTree() : nullptr; }
@@ -57,8 +71,6 @@ void CQuorvexPlugInView::SetStatusText(const char* text) {
   if (document_ && document_->GetInstance()) NPN_Status(document_->GetInstance(), text);
 }
 
-void CQuorvexPlugInView::ForgetBodyPointers() {}
-
 void CQuorvexPlugInView::UpdateScrollSizes(CDC* dc) {
   if (!document_) return;
   IDocumentTree* tree = document_->GetTree();
@@ -71,6 +83,7 @@ void CQuorvexPlugInView::UpdateScrollSizes(CDC* dc) {
     return;
   }
   if (m_bInsideUpdate || !m_hWnd) return;
+  KeepFormatContextDC kept(context);
   CClientDC own(this);
   if (!dc) {
     OnPrepareDC(&own);
@@ -100,6 +113,8 @@ void CQuorvexPlugInView::OnPaint() {
     Invalidate(TRUE);
     return;
   }
+  // The paint context is the format context's for this pass only.
+  KeepFormatContextDC kept(GetFormatContext());
   OnPrepareDC(&dc);
   if (document_->GetTree() && document_->GetTree()->GetRecomposeMode() != 0) UpdateScrollSizes(&dc);
   OnDraw(&dc);
@@ -156,4 +171,93 @@ void CQuorvexPlugInView::PrintCommand(BOOL direct) {
   }
   if (failed) ShowPrintFailure();
   if (m_hWnd) Invalidate(TRUE);
+}
+
+int CQuorvexPlugInView::TrackContextMenu(CContextMenuInfo* menu) {
+  TFmtNode* node = GetContextNode();
+  if (!menu || !node) return 0;
+  if (IsFmtNodeOfClass(node, "TFmtMenuNode")) return 1;
+  IDocumentTree* tree = GetDocumentTree();
+  CMenu* popup = menu->GetPopup();
+  if (!tree || node != tree->GetRootNode() || !popup) return 0;
+  const struct {
+    UINT command;
+    IDocumentTree::Topic topic;
+  } topics[] = {{ID_TOPIC_ABOVE, IDocumentTree::Topic::kAbove},
+                {ID_TOPIC_NEXT, IDocumentTree::Topic::kNext},
+                {ID_TOPIC_PREVIOUS, IDocumentTree::Topic::kPrevious}};
+  for (const auto& t : topics)
+    if (tree->GetTopicUrl(t.topic).IsEmpty()) popup->EnableMenuItem(t.command, MF_BYCOMMAND | MF_GRAYED);
+  CSelection* selection = GetSelection();
+  if (CMenu* edit = popup->GetSubMenu(kEditPopupPosition); edit && (!selection || selection->IsEmpty()))
+    edit->EnableMenuItem(ID_EDIT_COPY_SELECTION, MF_BYCOMMAND | MF_GRAYED);
+  return 0;
+}
+
+// ----- Events: the view's own handling runs while its switch is on. -----
+
+void CQuorvexPlugInView::OnLButtonDown(UINT flags, POINT point) {
+  if (On(kMouseButtonEvents)) CQuorvexGenericView::OnLButtonDown(flags, point);
+}
+
+void CQuorvexPlugInView::OnLButtonUp(UINT flags, POINT point) {
+  if (On(kMouseButtonEvents)) CQuorvexGenericView::OnLButtonUp(flags, point);
+}
+
+void CQuorvexPlugInView::OnLButtonDblClk(UINT flags, POINT point) {
+  if (On(kMouseButtonEvents)) CQuorvexGenericView::OnLButtonDblClk(flags, point);
+}
+
+// The right and middle buttons get default processing, which turns the
+// right button's release into the context-menu message.
+void CQuorvexPlugInView::OnRButtonDown(UINT, POINT) {
+  if (On(kMouseButtonEvents)) Default();
+}
+
+void CQuorvexPlugInView::OnRButtonUp(UINT, POINT) {
+  if (On(kMouseButtonEvents)) Default();
+}
+
+void CQuorvexPlugInView::OnRButtonDblClk(UINT, POINT) {
+  if (On(kMouseButtonEvents)) Default();
+}
+
+void CQuorvexPlugInView::OnMButtonDown(UINT, POINT) {
+  if (On(kMouseButtonEvents)) Default();
+}
+
+void CQuorvexPlugInView::OnMButtonUp(UINT, POINT) {
+  if (On(kMouseButtonEvents)) Default();
+}
+
+void CQuorvexPlugInView::OnMButtonDblClk(UINT, POINT) {
+  if (On(kMouseButtonEvents)) Default();
+}
+
+void CQuorvexPlugInView::OnContextMenu(CWnd* wnd, POINT point) {
+  if (On(kMouseButtonEvents)) CQuorvexGenericView::OnContextMenu(wnd, point);
+}
+
+void CQuorvexPlugInView::OnMouseMove(UINT flags, POINT point) {
+  if (On(kMouseMoveEvents)) CQuorvexGenericView::OnMouseMove(flags, point);
+}
+
+void CQuorvexPlugInView::OnSetFocus(CWnd* oldFocus) {
+  if (On(kFocusEvents)) CQuorvexGenericView::OnSetFocus(oldFocus);
+}
+
+void CQuorvexPlugInView::OnKillFocus(CWnd*) {
+  if (On(kFocusEvents)) Default();
+}
+
+void CQuorvexPlugInView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (On(kKeyEvents)) CQuorvexGenericView::OnKeyDown(key, repeat, flags);
+}
+
+void CQuorvexPlugInView::OnKeyUp(UINT, UINT, UINT) {
+  if (On(kKeyEvents)) Default();
+}
+
+void CQuorvexPlugInView::OnChar(UINT, UINT, UINT) {
+  if (On(kKeyEvents)) Default();
 }

@@ -1,8 +1,12 @@
 // The view of a plug-in document. It takes over the window the browser
 // gives the instance (subclassing it), reads the document at the first
 // paint, lays it out and draws it, sends status texts to the browser's
-// status line, and prints the document (the print command, also for the
-// browser's NPP_Print).
+// status line, greys the document menu's commands that cannot run, and
+// prints the document (the print command, also for the browser's
+// NPP_Print).
+// Four event switches decide whether its own handling of focus, key,
+// mouse-button and mouse-move events runs; Java listeners hear of the
+// events either way.
 #pragma once
 
 #include "plugin/GenericView.h"
@@ -11,6 +15,10 @@ class CQuorvexPlugInDocument;
 
 // The print command and its two platform twins.
 constexpr UINT ID_PLUGIN_PRINT = 32790;
+// The topic commands of the document's context menu.
+constexpr UINT ID_TOPIC_ABOVE = 32775;
+constexpr UINT ID_TOPIC_NEXT = 32777;
+constexpr UINT ID_TOPIC_PREVIOUS = 32779;
 
 class CQuorvexPlugInView : public CQuorvexGenericView {
  public:
@@ -26,14 +34,24 @@ class CQuorvexPlugInView : public CQuorvexGenericView {
     HCURSOR previous_;
   };
 
+  enum EventSwitch { kFocusEvents, kKeyEvents, kMouseButtonEvents, kMouseMoveEvents, kEventSwitchCount };
+
   CQuorvexPlugInView() = default;
   ~CQuorvexPlugInView() override;
 
-  void SetDocument(CQuorvexPlugInDocument* document) { document_ = document; }
+  // Binds the document; the caret path of the one before goes.
+  void SetDocument(CQuorvexPlugInDocument* document);
   CQuorvexPlugInDocument* GetPlugInDocument() const { return document_; }
 
   IDocumentTree* GetDocumentTree() override;
   TFmtContext_Win* GetFormatContext() override;
+
+  // 1 (the start) lets the view's own handling of those events run; at 0
+  // only the Java listeners hear of them.
+  int GetEventSwitch(EventSwitch which) const { return which < kEventSwitchCount ? switches_[which] : 0; }
+  void SetEventSwitch(EventSwitch which, int on) {
+    if (which < kEventSwitchCount) switches_[which] = on ? 1 : 0;
+  }
 
   // Takes over the browser's window and makes the tooltip; 1 on success
   // (0 when the window could not be taken or the tooltip not made).
@@ -46,9 +64,6 @@ class CQuorvexPlugInView : public CQuorvexGenericView {
   // printer's context lays the document out for the page and leaves the
   // window's scroll bars alone.
   void UpdateScrollSizes(CDC* dc) override;
-  // A read replaces the body: whatever the view keeps that points into it
-  // goes first.
-  void ForgetBodyPointers();
 
   // The print command: the platform's print command with the bound document
   // as the view's document and the view as the main window while it runs;
@@ -56,13 +71,37 @@ class CQuorvexPlugInView : public CQuorvexGenericView {
   // printer without asking when there is one.
   void PrintCommand(BOOL direct = FALSE);
 
+  // The document's menu (menu 119): the topic commands are greyed when the
+  // document names no such topic, Copy when the selection is empty; 0. A
+  // menu node's own menu is left as it is (1); any other node's: 0.
+  int TrackContextMenu(CContextMenuInfo* menu) override;
+
   void OnDraw(CDC* dc) override;
 
  protected:
   void OnPaint() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnLButtonDown(UINT flags, POINT point) override;
+  void OnLButtonUp(UINT flags, POINT point) override;
+  void OnLButtonDblClk(UINT flags, POINT point) override;
+  void OnRButtonDown(UINT flags, POINT point) override;
+  void OnRButtonUp(UINT flags, POINT point) override;
+  void OnRButtonDblClk(UINT flags, POINT point) override;
+  void OnMButtonDown(UINT flags, POINT point) override;
+  void OnMButtonUp(UINT flags, POINT point) override;
+  void OnMButtonDblClk(UINT flags, POINT point) override;
+  void OnContextMenu(CWnd* wnd, POINT point) override;
+  void OnMouseMove(UINT flags, POINT point) override;
+  void OnSetFocus(CWnd* oldFocus) override;
+  void OnKillFocus(CWnd* newFocus) override;
+  void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+  void OnKeyUp(UINT key, UINT repeat, UINT flags) override;
+  void OnChar(UINT ch, UINT repeat, UINT flags) override;
   void PostNcDestroy() override;
 
  private:
+  bool On(EventSwitch which) const { return switches_[which] != 0; }
+
   CQuorvexPlugInDocument* document_ = nullptr;
+  int switches_[kEventSwitchCount] = {1, 1, 1, 1};
 };

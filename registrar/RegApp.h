@@ -32,6 +32,10 @@ class CRegApp : public CWinApp {
   // The Additional Information page that is running, or null; whoever
   // starts that page stores it here first.
   IAdditionalInfoPage* m_pAdditionalInfoPage = nullptr;
+  // Printing the registration form (PrintForm.h): set when the user stops
+  // it; the printing dialog's window while printing runs.
+  BOOL m_bPrintAbort = FALSE;
+  HWND m_hPrintingDlg = nullptr;
 
  private:
   void ChooseLanguage();

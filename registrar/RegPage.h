@@ -11,7 +11,7 @@
 #include "platform/CDialog.h"
 
 // The windows of the wizard's flow.
-enum class WizardStep { End, Splash, Contact, SystemInformation, AdditionalInformation };
+enum class WizardStep { End, Splash, Contact, SystemInformation, AdditionalInformation, ThankYou };
 
 // How a window of the flow ended: the window to run next and, when that
 // one cannot be created, the one to run instead.

@@ -2,6 +2,7 @@
 
 #include "platform/Debug.h"
 #include "platform/ResetRegistry.h"
+#include "registrar/AnswerCodes.h"
 #include "registrar/BrandProfile.h"
 #include "registrar/CountryProfile.h"
 #include "registrar/LanguageProfile.h"
@@ -9,6 +10,7 @@
 #include "registrar/RegistrationData.h"
 #include "registrar/RegistrySettings.h"
 #include "registrar/RequestParams.h"
+#include "registrar/SurveyQuestions.h"
 #include "registrar/SystemInfo.h"
 #include "registrar/Wizard.h"
 
@@ -30,7 +32,13 @@ void RegStartUp() {
   ASSERT(ok);
   (void)ok;
   RegisterRegistrySettingsResets();
+  // The survey's program data, in this order: the brand profile the
+  // questions read, the empty answer tables, the six questions, then the
+  // answers.
   GetBrandProfile();
+  CreateAnswerTables();
+  CreateSurveyQuestions();
+  FillAnswerTables();
   InstallWizard();
 }
 
@@ -40,6 +48,8 @@ void CleanupSingletons() {
   DeleteSystemInfo();
   DeleteProductFile();
   ReleaseBrandProfile();
+  DeleteSurveyQuestions();
+  DestroyAnswerTables();
   ReleaseLanguageProfile();
   ReleaseCountryProfiles();
 }

@@ -36,6 +36,14 @@ int LoadSettingInt(LPCSTR section, LPCSTR valueName);
 // installations leave; empty when it is not there. The folder found last is
 // remembered and asked first.
 CString FindNetscapeUserDir(LPCSTR fileName);
+// Adds one bookmark to the default browser (the class of ".htm" in the
+// store): "NetscapeMarkup" adds a line to the bookmark list of the current
+// Netscape profile's "bookmark.htm"; any other class writes the shortcut
+// file "<name>.url" into the Favorites folder the store names (there is no
+// default). 1 on success, 0 on any failure, also for a name that holds "/"
+// or "\" or starts with "." and an address that holds a line break.
+BOOL AddBookmarks(LPCSTR name, LPCSTR address);
+
 // Makes the reset registry forget that folder; start-up calls it once, on
 // the window thread, before any worker can look.
 void RegisterRegistrySettingsResets();

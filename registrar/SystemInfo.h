@@ -25,6 +25,7 @@ class CSystemInfo {
   // ...); an absent key reads as the empty string.
   void SetItem(const char* key, const CString& value) { m_items.SetAt(key, value); }
   CString GetItem(const char* key) const;
+  const CMapStringToString& GetItems() const { return m_items; }
   void SetNumOfProds(const CString& n);
   CString GetNumOfProds() const;
   void SetProdName(const CString& name);

@@ -1,6 +1,7 @@
 #include "registrar/Wizard.h"
 
 #include "platform/ResetRegistry.h"
+#include "registrar/AdditionalInfoPage.h"
 #include "registrar/ContactPage.h"
 #include "registrar/RegApp.h"
 #include "registrar/RegException.h"
@@ -71,6 +72,12 @@ bool RunStep(CRegApp& app, WizardStep step, WizardTransition* after) {
       app.m_pAdditionalInfoPage = nullptr;
       return created;
     }
+    case WizardStep::ThankYou: {
+      CThankYouDlg thanks;
+      if (thanks.DoModal() == -1) return false;
+      *after = {WizardStep::End, WizardStep::End};
+      return true;
+    }
     case WizardStep::End:
       break;
   }
@@ -97,6 +104,7 @@ void InstallWizard() {
   static ExitConfirmation exitConfirmation;
   static ConnectionFailed connectionFailed;
   SetWizardRunner(RunWizard);
+  SetAdditionalInfoPageMaker([] { return std::make_unique<CAdditionalInfoPage>(); });
   SetExitConfirmation(&exitConfirmation);
   SetConnectionFailedDialog(&connectionFailed);
 }

@@ -9,6 +9,7 @@
 //   System Information    Next                  Additional Information
 //   System Information    Back                  Contact Information
 //   Additional Information Back                 System Information, else Contact Information
+//   Additional Information Submit, sent         the thank-you dialog (1127), then the end
 //   any                   Exit, answered Yes    the end of the program
 #pragma once
 
@@ -29,6 +30,7 @@ void RunWizard(CRegApp& app);
 using AdditionalInfoPageMaker = std::function<std::unique_ptr<CWizardPage>()>;
 void SetAdditionalInfoPageMaker(AdditionalInfoPageMaker maker);
 
-// Start-up: the runner of the application object, the exit confirmation
-// and the connection-failed dialog of the dispatcher.
+// Start-up: the runner of the application object, the Additional
+// Information page, the exit confirmation and the connection-failed dialog
+// of the dispatcher.
 void InstallWizard();

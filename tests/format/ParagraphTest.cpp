@@ -438,8 +438,10 @@ TEST(BuildParagraphs, MaterialBecomesParagraphsAndBlocks) {
       {"text \\begin{center}more\\end{center}", "P[text, ,\\begincenter] P[more,\\endcenter]"},
       {"\\begin{center}more", "ControlSequenceNode:begincenter P[more]"},
       {"a\\item b\\item c", "P[a] P[\\item,b] P[\\item,c]"},
-      {"x\\hrule y", "P[x,\\hrule] P[y]"},
-      {"\\hrule y", "ControlSequenceNode:hrule P[y]"},
+      // A rule is block material; an ender stays with the paragraph it ends.
+      {"x\\hrule y", "P[x] RuleNode P[y]"},
+      {"\\hrule y", "RuleNode P[y]"},
+      {"x\\smallbreak y", "P[x,\\smallbreak] P[y]"},
       {"", ""},
   };
   for (const auto& row : rows) {

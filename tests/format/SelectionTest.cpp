@@ -185,6 +185,16 @@ TEST_F(SelectionTest, RangesAreKeptInOrderNeverMergedAndWalkedWithTheirOwnCursor
   EXPECT_EQ(selection.GetCount(), 2);
   selection.AppendRange(taken.release());
   EXPECT_EQ(selection.LastRange(), first);
+  // A range goes by itself, whatever its place; one the selection does not
+  // hold stays with its owner.
+  CNodeRange* middle = selection.FirstRange();
+  ASSERT_TRUE(selection.RemoveRange(selection.NextRange()));
+  EXPECT_EQ(selection.GetCount(), 2);
+  EXPECT_EQ(selection.FirstRange(), middle);
+  EXPECT_EQ(selection.NextRange(), first);
+  EXPECT_FALSE(selection.RemoveRange(copy->LastRange()));
+  EXPECT_FALSE(selection.RemoveRange(nullptr));
+  EXPECT_EQ(copy->GetCount(), 3);
   selection.RemoveAll();
   EXPECT_TRUE(selection.IsEmpty());
   EXPECT_EQ(copy->GetCount(), 3);

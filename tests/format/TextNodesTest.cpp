@@ -285,9 +285,9 @@ TEST(GlueNode, WriteBackAndText) {
   const struct {
     int kind;
     const char* latex;
-  } rows[] = {{kGlueControlSpace, "\\ "}, {kGlueTextSpace, " "},   {kGlueTie, "~"},      {kGlueQuad, "\\quad"},
+  } rows[] = {{kGlueControlSpace, "\\ "}, {kGlueTextSpace, " "},   {kGlueTie, "~"},      {kGlueQuad, "\\quad "},
               {kGlueThinMuskip, "\\,"},   {kGlueMedMuskip, "\\>"}, {kGlueNegThinMuskip, "\\!"},
-              {kGlueThickSpace, "\\thickspace"}, {kGlueUnspecified, "0pt "}, {kGlueKern, "\\kern 0pt "}};
+              {kGlueThickSpace, "\\thickspace "}, {kGlueUnspecified, "0pt "}, {kGlueKern, "\\kern 0pt "}};
   for (const auto& row : rows) {
     TFmtGlueNode glue(row.kind);
     CString text;

@@ -10,26 +10,7 @@
 #   x11_session.sh QVVIEW X11_PROBE DOCUMENT [PLATFORM_TESTS]
 set -euo pipefail
 qvview=$1 probe=$2 document=$3 platform_tests=${4:-}
-work=$(mktemp -d)
-xvfb=
-viewer=
-cleanup() {
-  [ -n "$viewer" ] && kill "$viewer" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Xvfb picks a free display and writes its number when it accepts clients.
-mkfifo "$work/ready"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/ready" 2>"$work/xvfb.log" &
-xvfb=$!
-if ! read -r -t 60 display <"$work/ready"; then
-  echo "Xvfb did not start:" >&2
-  cat "$work/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=":$display"
+source "$(dirname "$0")/xvfb.sh"
 
 # The pictures headless: --png never uses the display.
 "$qvview" --png "$work/page1.png" "$document"

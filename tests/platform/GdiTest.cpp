@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -589,6 +590,82 @@ TEST(GdiOutput, PrinterOutputFileAndAbortedDocuments) {
   EXPECT_GT(dc.AbortDoc(), 0);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   dc.DeleteDC();
+  qvtest::RemoveTree(dir);
+}
+
+// The text pdftotext reads from a PDF file, empty when it cannot.
+std::string PdfText(const std::string& path) {
+  std::string command = "pdftotext -layout '" + path + "' - 2>/dev/null";
+  std::string text;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    ::pclose(pipe);
+  }
+  return text;
+}
+
+int g_abortCalls = 0;
+BOOL g_goOn = TRUE;
+BOOL CountingAbortProc(HDC, int) {
+  ++g_abortCalls;
+  return g_goOn;
+}
+
+// A printer's own font is 12 points of its fixed-pitch face; the abort
+// procedure is asked by StartPage, EndPage and EndDoc, and its FALSE makes
+// them fail with the document still open for AbortDoc; a context deleted
+// with a document open leaves no file.
+TEST(GdiOutput, PrinterFontAbortProcedureAndAbandonedJobs) {
+  std::string dir = qvtest::MakeTempDir("qvgdi-");
+  const std::string path = dir + "/form.pdf";
+  CDC dc;
+  ASSERT_TRUE(dc.CreateDC("WINSPOOL", "PDF", path.c_str(), nullptr));
+  char face[LF_FACESIZE] = {};
+  dc.GetTextFace(sizeof face, face);
+  EXPECT_STREQ(face, "Courier New");
+  TEXTMETRICA tm{};
+  ASSERT_TRUE(dc.GetTextMetrics(&tm));
+  const int pixelsPerPoint12 = MulDiv(12, dc.GetDeviceCaps(LOGPIXELSY), 72);
+  EXPECT_NEAR(tm.tmHeight - tm.tmInternalLeading, pixelsPerPoint12, 2);
+  EXPECT_EQ(tm.tmAveCharWidth, tm.tmMaxCharWidth);  // fixed pitch
+
+  EXPECT_EQ(::SetAbortProc(nullptr, CountingAbortProc), SP_ERROR);
+  ASSERT_GT(dc.SetAbortProc(CountingAbortProc), 0);
+  g_abortCalls = 0;
+  g_goOn = TRUE;
+  DOCINFOA info{int(sizeof info), "test", nullptr, nullptr, 0};
+  ASSERT_GT(dc.StartDoc(&info), 0);
+  ASSERT_GT(dc.StartPage(), 0);
+  EXPECT_TRUE(dc.TextOut(600, 600, "31:Ms.", 6));
+  ASSERT_GT(dc.EndPage(), 0);
+  ASSERT_GT(dc.StartPage(), 0);
+  EXPECT_TRUE(dc.TextOut(600, 600, "End of Registration Form", 24));
+  ASSERT_GT(dc.EndPage(), 0);
+  ASSERT_GT(dc.EndDoc(), 0);
+  EXPECT_EQ(g_abortCalls, 5);
+  const std::string text = PdfText(path);
+  EXPECT_NE(text.find("31:Ms."), std::string::npos) << text;
+  EXPECT_LT(text.find("31:Ms."), text.find("End of Registration Form"));
+  EXPECT_NE(ReadFile(path).find("LiberationMono"), std::string::npos);
+
+  // Stopped: every step that asks fails until the document is aborted.
+  ASSERT_GT(dc.StartDoc(&info), 0);
+  ASSERT_GT(dc.StartPage(), 0);
+  g_goOn = FALSE;
+  EXPECT_EQ(dc.EndPage(), SP_ERROR);
+  EXPECT_EQ(dc.EndDoc(), SP_ERROR);
+  EXPECT_GT(dc.AbortDoc(), 0);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  g_goOn = TRUE;
+  ASSERT_GT(dc.SetAbortProc(nullptr), 0);
+
+  // Abandoned: deleting the context with a document open prints nothing.
+  ASSERT_GT(dc.StartDoc(&info), 0);
+  ASSERT_GT(dc.StartPage(), 0);
+  EXPECT_TRUE(dc.TextOut(600, 600, "half", 4));
+  dc.DeleteDC();
+  EXPECT_FALSE(std::filesystem::exists(path));
   qvtest::RemoveTree(dir);
 }
 

@@ -27,6 +27,11 @@ LRESULT MouseLog(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK:
       log("double");
       return 0;
+    case WM_CONTEXTMENU:
+      WindowTest::Log().push_back(std::string("menu ") + name + " " + std::to_string(GET_X_LPARAM(lParam)) + "," +
+                                  std::to_string(GET_Y_LPARAM(lParam)) +
+                                  (reinterpret_cast<HWND>(wParam) == hwnd ? " self" : " child"));
+      return 0;
   }
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
@@ -66,6 +71,22 @@ TEST_F(InputTest, MouseGoesToTheWindowUnderThePointOrToTheCapture) {
   POINT at{};
   GetCursorPos(&at);
   EXPECT_EQ(at.x, 20);
+}
+
+// The right button's release asks for the context menu at the screen
+// point; a window that does not answer passes the question to its parent.
+TEST_F(InputTest, ReleasingTheRightButtonAsksForTheContextMenu) {
+  HWND top = MakeMouse("top", nullptr, {100, 100, 300, 200});
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "QvPlain";
+  RegisterClass(&wc);
+  CreateWindowEx(0, "QvPlain", "plain", WS_CHILD | WS_VISIBLE, 10, 10, 50, 30, top, nullptr, nullptr, nullptr);
+  qv::PostMouse(WM_RBUTTONDOWN, {250, 150});
+  qv::PostMouse(WM_RBUTTONUP, {250, 150});
+  qv::PostMouse(WM_RBUTTONUP, {120, 115});
+  qv::PumpMessages();
+  EXPECT_EQ(Log(), (Lines{"menu top 250,150 self", "menu top 120,115 child"}));
 }
 
 TEST_F(InputTest, SecondPressSoonAfterIsADoubleClick) {

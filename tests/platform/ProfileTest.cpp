@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -96,3 +97,41 @@ TEST_F(ProfileTest, TextsThatWouldCorruptTheFileAreRefused) {
 }
 
 }  // namespace
+
+// The documents folder: the XDG entry when its folder exists, else
+// ~/Documents when it exists, else the home folder.
+TEST_F(ProfileTest, TheDocumentsFolderFollowsTheUserFolders) {
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const std::string savedXdg = xdg ? xdg : "";
+  const std::string fakeHome = dir_ + "/home";
+  std::filesystem::create_directories(fakeHome + "/.config");
+  ::setenv("HOME", (fakeHome + "/").c_str(), 1);
+  ::unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(qv::DocumentsFolder(), fakeHome);
+  std::filesystem::create_directories(fakeHome + "/Documents");
+  EXPECT_EQ(qv::DocumentsFolder(), fakeHome + "/Documents");
+  struct Case {
+    std::string line;
+    std::string expected;
+  };
+  std::filesystem::create_directories(fakeHome + "/Dokumente");
+  std::filesystem::create_directories(dir_ + "/papers");
+  const Case cases[] = {
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Dokumente/\"", fakeHome + "/Dokumente"},
+      {"XDG_DOCUMENTS_DIR=\"" + dir_ + "/papers\"", dir_ + "/papers"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/missing\"", fakeHome + "/Documents"},
+      {"XDG_DOCUMENTS_DIR=\"relative\"", fakeHome + "/Documents"},
+      {"XDG_DOCUMENTS_DIR=\"$HOME/Dokumente", fakeHome + "/Documents"},  // unterminated
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::ofstream(fakeHome + "/.config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                         << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                         << c.line << "\n";
+    EXPECT_EQ(qv::DocumentsFolder(), c.expected);
+  }
+  ::setenv("HOME", savedHome.c_str(), 1);
+  if (!savedXdg.empty()) ::setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+}

@@ -21,6 +21,7 @@
 #include "format/TFmtElementNode.h"
 #include "format/TFmtNode.h"
 #include "platform/CView.h"
+#include "platform/CursorResources.h"
 #include "platform/DialogDriver.h"
 #include "platform/WindowLayer.h"
 #include "platform/commctrl.h"
@@ -30,6 +31,7 @@
 #include "plugin/PlugInApp.h"
 #include "plugin/PlugInDocument.h"
 #include "plugin/PlugInView.h"
+#include "tests/support/FmtTestNodes.h"
 #include "tests/support/RecordingDC.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
@@ -74,7 +76,7 @@ class THoverHolder : public TFmtElementNode {
   }
 };
 
-// Stand in for the link and note classes, which register under these names.
+// Stand in for the note class, which registers under this name.
 template <class T>
 void DescribeStandIn(XType& t, const char* className) {
   t.SetClassName(className);
@@ -82,14 +84,6 @@ void DescribeStandIn(XType& t, const char* className) {
   t.AddBaseType(&TFmtNode::classType);
   t.RegisterOwnNames();
 }
-
-class TTestLink : public THoverNode {
-  DECLARE_XTYPE(TTestLink)
- public:
-  TTestLink() : THoverNode("Go to the second section", "") {}
-};
-IMPLEMENT_XTYPE(TTestLink)
-void TTestLink::RegisterType(XType& t) { DescribeStandIn<TTestLink>(t, "TFmtLinkNode"); }
 
 class TTestNote : public THoverNode {
   DECLARE_XTYPE(TTestNote)
@@ -115,7 +109,7 @@ class TTestTree : public IDocumentTree, public IFmtDocument {
     root_ = new TFmtElementNode("root");
     // The link lies inside a box with a tooltip of its own.
     auto* holder = new THoverHolder;
-    holder->AppendItem(new TTestLink);
+    holder->AppendItem(new TTestLinkNode("Go to the second section"));
     for (TFmtNode* box : {static_cast<TFmtNode*>(new THoverNode("", "")),
                           static_cast<TFmtNode*>(new THoverNode("A status", kLongTip)), static_cast<TFmtNode*>(holder),
                           static_cast<TFmtNode*>(new TTestNote), static_cast<TFmtNode*>(new THoverNode("", ""))})
@@ -169,6 +163,16 @@ class TTestTree : public IDocumentTree, public IFmtDocument {
     }
   }
   TFmtNode* GetRootNode() override { return root_; }
+  // No selection, current path, title or body of its own: the view's
+  // mouse selection leaves this tree alone.
+  CSelection* GetSelection() override { return nullptr; }
+  void SetCurrentPathAt(POINT) override {}
+  TFmtNode* GetCurrentNode() override { return nullptr; }
+  TFmtNode* GetCurrentLink() override { return nullptr; }
+  TFmtNode* GetTitleBlock() override { return nullptr; }
+  TFmtNode* FindTopNodeAt(POINT) override { return nullptr; }
+  CString GetTopicUrl(Topic) override { return CString(); }
+  bool GetBodyItems(TFmtNode**, TFmtNode**) override { return false; }
   void SetPrintLayout(bool printing) override {
     g_treeLog.push_back(printing ? "print layout" : "screen layout");
     printLayout_ = printing;
@@ -221,7 +225,7 @@ const char* Agent(NPP) { return "Mozilla/5.0 (X11; Linux) test"; }
 class PlugInViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TTestLink::classType.Register();
+    TTestLinkNode::classType.Register();
     TTestNote::classType.Register();
     SetDocumentTreeFactory(MakeTestTree);
     qv::UseManualClock(10000);
@@ -278,7 +282,7 @@ class PlugInViewTest : public ::testing::Test {
     qv::PostMouse(WM_MOUSEMOVE, POINT{x, y});
     qv::PumpMessages();
   }
-  static HCURSOR Hand() { return LoadCursor(nullptr, IDC_HAND); }
+  static HCURSOR Hand() { return CQuorvexGenericView::HandCursor(); }
   static HCURSOR Arrow() { return LoadCursor(nullptr, IDC_ARROW); }
 
   NPPrint FullRecord() {
@@ -306,6 +310,9 @@ class PlugInViewTest : public ::testing::Test {
 TEST_F(PlugInViewTest, HoverShowsReadyOrTheStatusTextAndTheHandOverLinksAndNotes) {
   CQuorvexPlugInView* view = Open();
   ASSERT_NE(view, nullptr);
+  // The hand is the plug-in's own cursor 105.
+  ASSERT_NE(Hand(), nullptr);
+  EXPECT_EQ(qv::PointerShapeOf(Hand()), qv::PointerShape::kHand);
   struct Row {
     int x;
     const char* status;

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "registrar/RegApp.h"
+#include "registrar/Wizard.h"
 #include "tests/registrar/NetworkTestSupport.h"
 
 namespace regtest {
@@ -116,6 +118,29 @@ TEST_F(RealPeersTest, DantedConnectsToAnOpenPortAndRefusesAClosedOne) {
   o = Post("a=1");
   EXPECT_EQ(o.text, "Error connecting to the Socks server. ");
   EXPECT_TRUE(HasLine("The Socks server refused the request."));
+}
+
+// The whole program against the service: Submit sends, the thank-you
+// dialog opens and its Exit ends the wizard.
+TEST_F(RealPeersTest, SubmitReachesTheThankYouDialog) {
+  StartOrigin();
+  UseEndpoint(Loopback(origin_.Port()));
+  CRegCommandLineInfo::SetOption(RegOption::SplashDelay, "0");
+  CRegApp app;
+  ScriptRun run(std::string("window 1125\n") + kUsContactFields + R"(text 1011 ann@example.com
+press 1026
+window 2100
+press 2104
+window 1126
+press 1002
+window 1127
+press 1157
+)");
+  RunWizard(app);
+  EXPECT_EQ(run.failures, std::vector<std::string>{});
+  EXPECT_EQ(run.RemainingBlocks(), 0u);
+  EXPECT_TRUE(LogHas(folder_ + "/http.log", "&q18=BUSI&q19=%20&q12=%20")) << ReadFile(folder_ + "/http.log");
+  EXPECT_EQ(app.m_pAdditionalInfoPage, nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/DialogDriver.h"
 #include "platform/DialogScript.h"
+#include "platform/winreg.h"
 
 namespace regtest {
 
@@ -26,6 +27,8 @@ const std::string& Output();
 std::string TakeOutput();
 
 void WriteFile(const std::string& path, const std::string& text);
+// Stores a text value in the registry store, creating the key.
+void StoreText(HKEY root, const std::string& key, const char* name, const std::string& text);
 std::string ReadFile(const std::string& path);
 int FileMode(const std::string& path);
 
@@ -89,13 +92,5 @@ std::string BundleOfOwnResources(const std::function<void(std::string& dialogs)>
 // Removes the dialog of the number (its DIALOG line and what follows up to
 // the next DIALOG line) from a dialog file's text.
 void RemoveDialog(std::string& dialogs, int id);
-
-// The Additional Information page's place in the flow, taken by a page
-// with template 1126's buttons: Back (1006) goes to the System Information
-// page (else the Contact Information page), Submit (1002) ends the wizard,
-// Exit (1141) and the close box ask the exit confirmation.
-void InstallAdditionalInfoStandIn();
-// Its template, for bundles that must hold it too.
-const char* AdditionalInfoStandInTemplate();
 
 }  // namespace regtest

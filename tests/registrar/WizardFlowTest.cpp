@@ -184,11 +184,9 @@ TEST(WizardFlowTest, ABundleWithoutTheSystemInformationPageSkipsIt) {
   regtest::WriteFile(regtest::ProgramDir() + "/PRZorDEU.res",
                      regtest::BundleOfOwnResources([](std::string& d) {
                        regtest::RemoveDialog(d, 2100);
-                       d += regtest::AdditionalInfoStandInTemplate();
                      }));
   CLanguageProfile::MakeCurrent(FindLanguageProfile("deu"));
   ASSERT_EQ(GetLanguageProfile()->GetLanguageId(), 11);
-  regtest::InstallAdditionalInfoStandIn();
   CRegCommandLineInfo::SetOption(RegOption::SplashDelay, "0");
   CRegApp app;
   std::string fields = kContactFields;
@@ -210,7 +208,6 @@ press 1158
 }
 
 TEST(WizardFlowTest, TheAdditionalInformationSlotIsTheRunningPageAndBackReturns) {
-  regtest::InstallAdditionalInfoStandIn();
   CRegCommandLineInfo::SetOption(RegOption::SplashDelay, "0");
   CRegApp app;
   regtest::ScriptRun run(std::string("window 1125\n") + kContactFields + R"(press 1026
@@ -225,7 +222,9 @@ close
 window 1128
 press 1159
 window 1126
-press 1002
+press 1141
+window 1128
+press 1158
 )");
   RunWizard(app);
   EXPECT_EQ(run.failures, std::vector<std::string>{});

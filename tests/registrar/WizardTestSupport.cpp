@@ -1,6 +1,5 @@
 // Helpers of the wizard's tests: scripted answers with their transcript,
-// product files, language bundles made of the program's own resources, and
-// the stand-in of the Additional Information page.
+// product files and language bundles made of the program's own resources.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,51 +14,6 @@ namespace regtest {
 namespace {
 
 std::string ReadSource(const char* path) { return ReadFile(std::string(QV_SOURCE_DIR) + "/" + path); }
-
-class AdditionalInfoStandIn : public CWizardPage, public IAdditionalInfoPage {
- public:
-  AdditionalInfoStandIn() : CWizardPage(1126, nullptr) {}
-  int PrintRegistration() override { return 1; }
-  void SetClosing(BOOL closing) override { closing_ = closing; }
-  HWND GetPageWindow() const override { return m_hWnd; }
-
- protected:
-  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
-    if (HIWORD(wParam) == BN_CLICKED) {
-      switch (LOWORD(wParam)) {
-        case 1006:
-          EndPage({WizardStep::SystemInformation, WizardStep::Contact});
-          return TRUE;
-        case 1002:
-          EndPage({WizardStep::End, WizardStep::End});
-          return TRUE;
-        case 1141:
-          ConfirmExit();
-          return TRUE;
-      }
-    }
-    return CWizardPage::OnCommand(wParam, lParam);
-  }
-  void OnCancel() override {
-    if (closing_)
-      EndPage({WizardStep::End, WizardStep::End});
-    else
-      CWizardPage::OnCancel();
-  }
-
- private:
-  BOOL closing_ = FALSE;
-};
-
-const char kStandInTemplate[] = R"(DIALOG 1126 0 0 413 274
-STYLE WS_POPUP WS_CAPTION WS_SYSMENU DS_MODALFRAME DS_CENTER
-CAPTION "Zorvik Product Registration"
-FONT 8 "MS Shell Dlg"
-CONTROL "Additional Information" 1097 STATIC 10 6 250 12
-CONTROL "< &Back" 1006 BUTTON 200 252 60 14 WS_TABSTOP
-CONTROL "&Submit" 1002 BUTTON 265 252 60 14 BS_DEFPUSHBUTTON WS_TABSTOP
-CONTROL "E&xit" 1141 BUTTON 343 252 60 14 WS_TABSTOP
-)";
 
 }  // namespace
 
@@ -103,6 +57,14 @@ std::string ScriptRun::Entry(size_t n) const {
   return n < entries.size() ? entries[n] : std::string();
 }
 
+void StoreText(HKEY root, const std::string& key, const char* name, const std::string& text) {
+  HKEY k = nullptr;
+  ASSERT_EQ(RegCreateKeyEx(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueEx(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), DWORD(text.size() + 1)),
+            ERROR_SUCCESS);
+  RegCloseKey(k);
+}
+
 std::string ProductFileBytes(const std::vector<std::string>& lines, bool lastLineEnded) {
   std::string bytes;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -126,15 +88,6 @@ std::string BundleOfOwnResources(const std::function<void(std::string& dialogs)>
   std::string strings;
   for (const char* file : {"registrar/registrar.strings", "registrar/wizard.strings"}) strings += ReadSource(file);
   return "QVRES 1\n[strings]\n" + strings + "[dialogs]\n" + dialogs;
-}
-
-const char* AdditionalInfoStandInTemplate() { return kStandInTemplate; }
-
-void InstallAdditionalInfoStandIn() {
-  std::string error;
-  if (!qv::AddDialogTemplates("tests/registrar/additional-info-stand-in.dlg", kStandInTemplate, &error))
-    ADD_FAILURE() << error;
-  SetAdditionalInfoPageMaker([] { return std::make_unique<AdditionalInfoStandIn>(); });
 }
 
 }  // namespace regtest

@@ -16,6 +16,16 @@ void TTestDocumentNode::RegisterType(XType& t) {
   t.RegisterOwnNames();
 }
 
+IMPLEMENT_XTYPE(TTestLinkNode)
+
+void TTestLinkNode::RegisterType(XType& t) {
+  t.SetClassName("TFmtLinkNode");
+  t.SetFunctions(&XType::CreateObject<TTestLinkNode>, &xdom::ToOwnInterface<TFmtNode>, &xdom::FromOwnInterface);
+  t.SetNamespace(g_atomTex);
+  t.AddBaseType(&TFmtElementNode::classType);
+  t.RegisterOwnNames();
+}
+
 BOOL TTestDocumentNode::GetContextMenu(CContextMenuInfo* menu) { return menu && menu->LoadMenu(119); }
 
 }  // namespace qvtest

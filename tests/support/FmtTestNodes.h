@@ -1,5 +1,5 @@
 // Formatted nodes for tests: a text leaf that writes its letter as LaTeX
-// and counts the leaves alive, stand-ins for the horizontal list and the
+// and as a MathML identifier and counts the leaves alive, stand-ins for the horizontal list and the
 // document node of the libraries above format/, and a fixture with a
 // document over a formatted root element, made the way the host makes it.
 #pragma once
@@ -11,6 +11,7 @@
 
 #include "core/XDocument.h"
 #include "core/XType.h"
+#include "format/MathMLOutput.h"
 #include "format/TFmtElementNode.h"
 #include "format/TFmtNode.h"
 #include "tests/support/TestHost.h"
@@ -29,6 +30,12 @@ class TTestLeaf : public TFmtNode {
   void WriteLaTeX(CString& text, int& column) override {
     text += m_letter;
     ++column;
+  }
+  // An identifier of its letter.
+  void WriteMathML(CString& text, int indent) override {
+    const char letter[2] = {m_letter, 0};
+    WriteMathMLNewLine(text, indent);
+    WriteMathMLLeaf(text, "mi", letter);
   }
   void ClearHighlight() override { ++clearedHighlights; }
 
@@ -60,6 +67,24 @@ class TTestDocumentNode : public TFmtElementNode, public TestDocument {
   BOOL GetContextMenu(CContextMenuInfo* menu) override;
 
   CString version;
+};
+
+// Stands in for the link class: an element registered under the link's
+// class name, with a status text when one is given. One class for every
+// test, so that the name always finds it. Call classType.Register() before
+// use.
+class TTestLinkNode : public TFmtElementNode {
+  DECLARE_XTYPE(TTestLinkNode)
+ public:
+  explicit TTestLinkNode(const char* status = "") : TFmtElementNode("link"), status_(status ? status : "") {}
+  BOOL HasStatusText() override { return !status_.empty(); }
+  BOOL GetStatusText(CString& text) override {
+    text = status_.c_str();
+    return TRUE;
+  }
+
+ private:
+  std::string status_;
 };
 
 class FmtDocumentFixture : public ::testing::Test {

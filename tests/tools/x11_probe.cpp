@@ -15,6 +15,26 @@
 //                           smaller) and wait for the new size
 //     close                 send the window manager's close request
 //     gone                  wait until the window no longer exists
+//     click X Y             press and release the left (right-click: the
+//     right-click X Y       right) button at a point of the window
+//     drag X Y X Y          press the left button at the first point, move
+//                           to the second in steps, release it there
+//     choose TEXT           wait for a pop-up menu showing an enabled item
+//                           TEXT (as the menu gives it, "&" included) and
+//                           click it; a command's menu must then go away
+//     greyed TEXT           wait for a pop-up menu showing the item TEXT
+//                           greyed
+//     menu-gone             wait until no pop-up menu shows
+//     clipboard-utf8 FILE   ask the CLIPBOARD selection for UTF8_STRING
+//     clipboard-string FILE (STRING) until it holds exactly the bytes of
+//                           FILE (texts in parts included)
+//     clipboard-offers NAME ask CLIPBOARD for TARGETS until the list names
+//                           the target NAME
+//     clipboard-refuses NAME  ask CLIPBOARD for the target NAME and expect
+//                           a refusal
+//     clipboard-stall N     start N transfers of UTF8_STRING that must come
+//                           in parts and never ask for a part (each from a
+//                           window of its own, left for the owner to hold)
 //
 // Exit status 0 when every step held; otherwise the failed step is named on
 // standard error and the status is 1.
@@ -26,6 +46,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -245,6 +268,296 @@ bool StepGone() {
   return false;
 }
 
+// ----- Pointer -----
+
+void ClickAt(int rootX, int rootY, unsigned button) {
+  XTestFakeMotionEvent(g_dpy, -1, rootX, rootY, CurrentTime);
+  XTestFakeButtonEvent(g_dpy, button, True, CurrentTime);
+  XTestFakeButtonEvent(g_dpy, button, False, CurrentTime);
+  XSync(g_dpy, False);
+}
+
+bool StepClick(int x, int y, unsigned button) {
+  Window child = 0;
+  int rx = 0, ry = 0;
+  if (!XTranslateCoordinates(g_dpy, g_window, DefaultRootWindow(g_dpy), x, y, &rx, &ry, &child)) return false;
+  ClickAt(rx, ry, button);
+  return true;
+}
+
+bool StepDrag(int x1, int y1, int x2, int y2) {
+  Window child = 0;
+  int rx = 0, ry = 0;
+  if (!XTranslateCoordinates(g_dpy, g_window, DefaultRootWindow(g_dpy), x1, y1, &rx, &ry, &child)) return false;
+  XTestFakeMotionEvent(g_dpy, -1, rx, ry, CurrentTime);
+  XTestFakeButtonEvent(g_dpy, Button1, True, CurrentTime);
+  const int steps = 8;
+  for (int i = 1; i <= steps; ++i)
+    XTestFakeMotionEvent(g_dpy, -1, rx + (x2 - x1) * i / steps, ry + (y2 - y1) * i / steps, CurrentTime);
+  XTestFakeButtonEvent(g_dpy, Button1, False, CurrentTime);
+  XSync(g_dpy, False);
+  return true;
+}
+
+// ----- Pop-up menus: caption-less windows that describe their items -----
+
+struct MenuItem {
+  Window window = 0;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int flags = 0;  // 1 greyed, 2 opens a submenu
+  std::string text;
+};
+
+std::vector<MenuItem> ShownMenuItems(int* menus) {
+  std::vector<MenuItem> items;
+  *menus = 0;
+  const Atom described = XInternAtom(g_dpy, "_QV_MENU_ITEMS", False);
+  Window root = DefaultRootWindow(g_dpy), parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(g_dpy, root, &root, &parent, &children, &count)) return items;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(g_dpy, children[i], &a) || a.map_state != IsViewable || !a.override_redirect) continue;
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(g_dpy, children[i], described, 0, 1 << 20, False, AnyPropertyType, &type, &format, &n, &after,
+                           &data) != Success ||
+        !data) {
+      continue;
+    }
+    ++*menus;
+    std::istringstream lines(std::string(reinterpret_cast<char*>(data), n));
+    XFree(data);
+    for (std::string line; std::getline(lines, line);) {
+      MenuItem item;
+      item.window = children[i];
+      std::istringstream fields(line);
+      std::string id;
+      if (!std::getline(fields, id, '\t')) continue;
+      fields >> item.left >> item.top >> item.right >> item.bottom >> item.flags;
+      fields.get();
+      std::getline(fields, item.text);
+      items.push_back(item);
+    }
+  }
+  if (children) XFree(children);
+  return items;
+}
+
+bool FindItem(const std::string& text, MenuItem* found) {
+  int menus = 0;
+  for (const MenuItem& item : ShownMenuItems(&menus))
+    if (item.text == text) {
+      *found = item;
+      return true;
+    }
+  return false;
+}
+
+bool StepMenuGone() {
+  const auto start = Clock::now();
+  while (ElapsedMs(start) < kLimitMs) {
+    int menus = 0;
+    ShownMenuItems(&menus);
+    if (menus == 0) return true;
+    AwaitChange();
+  }
+  std::fprintf(stderr, "x11_probe: a pop-up menu is still shown\n");
+  return false;
+}
+
+bool StepChoose(const std::string& text) {
+  const auto start = Clock::now();
+  MenuItem item;
+  bool seen = false, enabled = false;
+  while (!enabled && ElapsedMs(start) < kLimitMs) {
+    if (FindItem(text, &item)) {
+      seen = true;
+      enabled = !(item.flags & 1);
+    }
+    if (!enabled) AwaitChange();
+  }
+  if (!enabled) {
+    std::fprintf(stderr, "x11_probe: no pop-up menu shows %s item \"%s\"\n", seen ? "an enabled" : "an", text.c_str());
+    return false;
+  }
+  Window child = 0;
+  int rx = 0, ry = 0;
+  XTranslateCoordinates(g_dpy, item.window, DefaultRootWindow(g_dpy), (item.left + item.right) / 2,
+                        (item.top + item.bottom) / 2, &rx, &ry, &child);
+  ClickAt(rx, ry, Button1);
+  return (item.flags & 2) || StepMenuGone();
+}
+
+bool StepGreyed(const std::string& text) {
+  const auto start = Clock::now();
+  MenuItem item;
+  while (ElapsedMs(start) < kLimitMs) {
+    if (FindItem(text, &item) && (item.flags & 1)) return true;
+    AwaitChange();
+  }
+  std::fprintf(stderr, "x11_probe: no pop-up menu shows the item \"%s\" greyed\n", text.c_str());
+  return false;
+}
+
+// ----- The CLIPBOARD selection -----
+
+// Waits for an event of the type on the window; false after the limit.
+bool WaitForEvent(Window w, int type, XEvent* e, long limitMs) {
+  const auto start = Clock::now();
+  while (ElapsedMs(start) < limitMs) {
+    XSync(g_dpy, False);
+    if (XCheckTypedWindowEvent(g_dpy, w, type, e)) return true;
+    pollfd fd{ConnectionNumber(g_dpy), POLLIN, 0};
+    ::poll(&fd, 1, 20);
+  }
+  return false;
+}
+
+// One conversion of CLIPBOARD to the target: the bytes, read in parts when
+// the owner sends them so; false when the owner refused or did not answer.
+bool ConvertClipboard(Window w, Atom target, std::string* out) {
+  const Atom clipboard = XInternAtom(g_dpy, "CLIPBOARD", False);
+  const Atom property = XInternAtom(g_dpy, "_QV_PROBE_CLIPBOARD", False);
+  const Atom incr = XInternAtom(g_dpy, "INCR", False);
+  XDeleteProperty(g_dpy, w, property);
+  XConvertSelection(g_dpy, clipboard, target, property, w, CurrentTime);
+  XEvent e;
+  if (!WaitForEvent(w, SelectionNotify, &e, 5000) || e.xselection.property == None) return false;
+  auto take = [&](Atom* type, std::string* bytes) {
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(g_dpy, w, property, 0, 1 << 24, True, AnyPropertyType, type, &format, &n, &after, &data) !=
+        Success)
+      return false;
+    if (data) {
+      // Xlib hands 32-bit items over as longs.
+      const size_t item = format == 32 ? sizeof(long) : size_t(format / 8);
+      bytes->assign(reinterpret_cast<char*>(data), size_t(n) * item);
+      XFree(data);
+    }
+    return true;
+  };
+  Atom type = 0;
+  std::string bytes;
+  if (!take(&type, &bytes)) return false;
+  out->clear();
+  if (type != incr) {
+    *out = bytes;
+    return true;
+  }
+  // In parts: each new value is the next part, an empty one the end.
+  for (;;) {
+    XEvent p;
+    do {
+      if (!WaitForEvent(w, PropertyNotify, &p, 5000)) return false;
+    } while (p.xproperty.atom != property || p.xproperty.state != PropertyNewValue);
+    std::string part;
+    if (!take(&type, &part)) return false;
+    if (part.empty()) return true;
+    *out += part;
+  }
+}
+
+// Windows of stalled transfers live until the probe ends.
+std::vector<Window> g_stalled;
+
+Window MakeRequestorWindow() {
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = PropertyChangeMask;
+  return XCreateWindow(g_dpy, DefaultRootWindow(g_dpy), -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                       CWEventMask, &attributes);
+}
+
+bool StepClipboardOffers(const char* name) {
+  const Window w = MakeRequestorWindow();
+  const Atom targets = XInternAtom(g_dpy, "TARGETS", False);
+  const Atom wanted = XInternAtom(g_dpy, name, False);
+  const auto start = Clock::now();
+  bool offered = false;
+  while (!offered && ElapsedMs(start) < kLimitMs) {
+    std::string list;
+    if (ConvertClipboard(w, targets, &list))
+      for (size_t at = 0; at + sizeof(Atom) <= list.size() && !offered; at += sizeof(Atom)) {
+        Atom atom = 0;
+        std::memcpy(&atom, list.data() + at, sizeof(Atom));
+        offered = atom == wanted;
+      }
+    if (!offered) AwaitChange();
+  }
+  XDestroyWindow(g_dpy, w);
+  if (!offered) std::fprintf(stderr, "x11_probe: CLIPBOARD does not offer %s\n", name);
+  return offered;
+}
+
+bool StepClipboardRefuses(const char* name) {
+  const Window w = MakeRequestorWindow();
+  std::string got;
+  const bool answered = ConvertClipboard(w, XInternAtom(g_dpy, name, False), &got);
+  XDestroyWindow(g_dpy, w);
+  if (answered) std::fprintf(stderr, "x11_probe: CLIPBOARD answered %s with %zu bytes\n", name, got.size());
+  return !answered;
+}
+
+bool StepClipboardStall(int count) {
+  const Atom clipboard = XInternAtom(g_dpy, "CLIPBOARD", False);
+  const Atom property = XInternAtom(g_dpy, "_QV_PROBE_STALLED", False);
+  const Atom target = XInternAtom(g_dpy, "UTF8_STRING", False);
+  const Atom incr = XInternAtom(g_dpy, "INCR", False);
+  for (int i = 0; i < count; ++i) {
+    const Window w = MakeRequestorWindow();
+    g_stalled.push_back(w);
+    XConvertSelection(g_dpy, clipboard, target, property, w, CurrentTime);
+    XEvent e;
+    if (!WaitForEvent(w, SelectionNotify, &e, 5000) || e.xselection.property == None) {
+      std::fprintf(stderr, "x11_probe: stalled transfer %d was not started\n", i + 1);
+      return false;
+    }
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    // Read without deleting: the owner waits for a deletion that never
+    // comes.
+    XGetWindowProperty(g_dpy, w, property, 0, 1, False, AnyPropertyType, &type, &format, &n, &after, &data);
+    if (data) XFree(data);
+    if (type != incr) {
+      std::fprintf(stderr, "x11_probe: transfer %d did not come in parts\n", i + 1);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool StepClipboard(const char* targetName, const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "x11_probe: cannot read %s\n", path);
+    return false;
+  }
+  const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const Window w = MakeRequestorWindow();
+  const Atom target = XInternAtom(g_dpy, targetName, False);
+  const auto start = Clock::now();
+  std::string got;
+  bool answered = false;
+  while (ElapsedMs(start) < kLimitMs) {
+    answered = ConvertClipboard(w, target, &got);
+    if (answered && got == expected) break;
+    AwaitChange();
+  }
+  XDestroyWindow(g_dpy, w);
+  if (answered && got == expected) return true;
+  size_t at = 0;
+  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+  std::fprintf(stderr, "x11_probe: CLIPBOARD as %s %s: %zu bytes, %zu expected, first difference at %zu\n",
+               targetName, answered ? "differs" : "was not given", got.size(), expected.size(), at);
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -284,6 +597,34 @@ int main(int argc, char** argv) {
       ok = StepClose();
     } else if (step == "gone") {
       ok = StepGone();
+    } else if (step == "click" || step == "right-click") {
+      const char* x = arg();
+      const char* y = arg();
+      ok = x && y && StepClick(std::atoi(x), std::atoi(y), step == "click" ? Button1 : Button3);
+    } else if (step == "drag") {
+      const char* v[4] = {arg(), arg(), arg(), arg()};
+      ok = v[0] && v[1] && v[2] && v[3] &&
+           StepDrag(std::atoi(v[0]), std::atoi(v[1]), std::atoi(v[2]), std::atoi(v[3]));
+    } else if (step == "choose") {
+      const char* text = arg();
+      ok = text && StepChoose(text);
+    } else if (step == "greyed") {
+      const char* text = arg();
+      ok = text && StepGreyed(text);
+    } else if (step == "menu-gone") {
+      ok = StepMenuGone();
+    } else if (step == "clipboard-offers") {
+      const char* name = arg();
+      ok = name && StepClipboardOffers(name);
+    } else if (step == "clipboard-refuses") {
+      const char* name = arg();
+      ok = name && StepClipboardRefuses(name);
+    } else if (step == "clipboard-stall") {
+      const char* count = arg();
+      ok = count && StepClipboardStall(std::atoi(count));
+    } else if (step == "clipboard-utf8" || step == "clipboard-string") {
+      const char* path = arg();
+      ok = path && StepClipboard(step == "clipboard-utf8" ? "UTF8_STRING" : "STRING", path);
     } else {
       std::fprintf(stderr, "x11_probe: unknown step %s\n", step.c_str());
     }

@@ -1,0 +1,163 @@
+#include "host/Script.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <sstream>
+#include <strings.h>
+
+namespace qvhost {
+namespace {
+
+// Points lie within this far of the window; anything else is a slip.
+constexpr int kMaxCoordinate = 1000000;
+
+struct KeyName {
+  const char* name;
+  UINT key;
+};
+
+const KeyName kKeyNames[] = {
+    {"Next", VK_NEXT},         {"PageDown", VK_NEXT},   {"Prior", VK_PRIOR},      {"PageUp", VK_PRIOR},
+    {"Home", VK_HOME},         {"End", VK_END},         {"Up", VK_UP},            {"Down", VK_DOWN},
+    {"Left", VK_LEFT},         {"Right", VK_RIGHT},     {"Return", VK_RETURN},    {"Enter", VK_RETURN},
+    {"Escape", VK_ESCAPE},     {"Tab", VK_TAB},         {"Space", VK_SPACE},      {"BackSpace", VK_BACK},
+    {"Delete", VK_DELETE},     {"Insert", VK_INSERT},
+};
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+std::vector<std::string> Words(const std::string& s) {
+  std::istringstream in(s);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+bool ParseNumber(const std::string& text, long low, long high, long* out) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  long value = 0;
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (ec != std::errc() || ptr != end || value < low || value > high) return false;
+  *out = value;
+  return true;
+}
+
+bool ParsePoint(const std::string& text, POINT* point) {
+  const size_t comma = text.find(',');
+  long x = 0, y = 0;
+  if (comma == std::string::npos || !ParseNumber(text.substr(0, comma), -kMaxCoordinate, kMaxCoordinate, &x) ||
+      !ParseNumber(text.substr(comma + 1), -kMaxCoordinate, kMaxCoordinate, &y))
+    return false;
+  *point = POINT{int(x), int(y)};
+  return true;
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+  return text.size() >= std::strlen(prefix) && strncasecmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
+}
+
+bool ParseKey(std::string text, UINT* key, UINT* modifiers) {
+  *modifiers = 0;
+  for (bool more = true; more;) {
+    more = false;
+    if (StartsWithNoCase(text, "ctrl+") && text.size() > 5) {
+      *modifiers |= MK_CONTROL;
+      text.erase(0, 5);
+      more = true;
+    } else if (StartsWithNoCase(text, "shift+") && text.size() > 6) {
+      *modifiers |= MK_SHIFT;
+      text.erase(0, 6);
+      more = true;
+    }
+  }
+  if (text.empty()) return false;
+  if (text.size() == 1 && std::isalnum(static_cast<unsigned char>(text[0]))) {
+    *key = UINT(std::toupper(static_cast<unsigned char>(text[0])));
+    return true;
+  }
+  long n = 0;
+  if ((text[0] == 'F' || text[0] == 'f') && ParseNumber(text.substr(1), 1, 24, &n)) {
+    *key = VK_F1 + UINT(n - 1);
+    return true;
+  }
+  for (const KeyName& k : kKeyNames)
+    if (strcasecmp(k.name, text.c_str()) == 0) {
+      *key = k.key;
+      return true;
+    }
+  return false;
+}
+
+bool ParseStep(const std::string& text, ScriptStep* step, std::string* why) {
+  const std::vector<std::string> w = Words(text);
+  step->text = text;
+  const std::string& verb = w[0];
+  auto count = [&](size_t n, const char* form) {
+    if (w.size() == n) return true;
+    *why = std::string("takes ") + form;
+    return false;
+  };
+  if (verb == "click" || verb == "dclick") {
+    if (!count(2, "X,Y")) return false;
+    step->kind = verb == "click" ? ScriptStep::Kind::kClick : ScriptStep::Kind::kDoubleClick;
+    if (!ParsePoint(w[1], &step->at)) return *why = "takes X,Y", false;
+    return true;
+  }
+  if (verb == "drag") {
+    if (!count(3, "X,Y X,Y")) return false;
+    step->kind = ScriptStep::Kind::kDrag;
+    if (!ParsePoint(w[1], &step->at) || !ParsePoint(w[2], &step->to)) return *why = "takes X,Y X,Y", false;
+    return true;
+  }
+  if (verb == "key") {
+    if (!count(2, "[ctrl+][shift+]NAME")) return false;
+    step->kind = ScriptStep::Kind::kKey;
+    if (!ParseKey(w[1], &step->key, &step->modifiers)) return *why = "names no key", false;
+    return true;
+  }
+  if (verb == "menu") {
+    if (!count(3, "X,Y ID")) return false;
+    step->kind = ScriptStep::Kind::kMenu;
+    long command = 0;
+    if (!ParsePoint(w[1], &step->at)) return *why = "takes X,Y ID", false;
+    if (!ParseNumber(w[2], 0, 65535, &command)) return *why = "takes a command from 0 to 65535", false;
+    step->command = UINT(command);
+    return true;
+  }
+  *why = "is no step (click, dclick, drag, key, menu)";
+  return false;
+}
+
+}  // namespace
+
+bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* error) {
+  steps->clear();
+  size_t start = 0;
+  int number = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(';', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string part = Trim(text.substr(start, end - start));
+    start = end + 1;
+    if (part.empty()) continue;
+    ++number;
+    ScriptStep step;
+    std::string why;
+    if (!ParseStep(part, &step, &why)) {
+      *error = "script step " + std::to_string(number) + " (" + part + ") " + why;
+      steps->clear();
+      return false;
+    }
+    steps->push_back(std::move(step));
+  }
+  return true;
+}
+
+}  // namespace qvhost

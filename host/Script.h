@@ -1,0 +1,38 @@
+// qvview's input scripts: what a person does in the plug-in's window, as
+// steps separated by semicolons, in client pixels of the plug-in window:
+//
+//   click X,Y            a press and release of the left button
+//   dclick X,Y           a double click
+//   drag X,Y X,Y         a press at the first point, a move to the second
+//                        with the button held, the release there
+//   key [ctrl+][shift+]NAME
+//                        a key: a letter or digit, F1 to F24, or one of
+//                        Next (PageDown), Prior (PageUp), Home, End, Up,
+//                        Down, Left, Right, Return (Enter), Escape, Tab,
+//                        Space, BackSpace, Delete, Insert
+//   menu X,Y ID          a right-click, then the command ID of the context
+//                        menu chosen (0 dismisses the menu)
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/winuser.h"
+
+namespace qvhost {
+
+struct ScriptStep {
+  enum class Kind { kClick, kDoubleClick, kDrag, kKey, kMenu };
+  Kind kind = Kind::kClick;
+  POINT at{};
+  POINT to{};             // drag
+  UINT key = 0;           // the virtual key
+  UINT modifiers = 0;     // MK_CONTROL, MK_SHIFT
+  UINT command = 0;       // menu
+  std::string text;       // the step as written, for messages
+};
+
+// False with the reason, naming the step, when the text is no script.
+bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* error);
+
+}  // namespace qvhost

@@ -1,0 +1,151 @@
+// qvview's input scripts: what parses and what is refused with the step
+// named, and scripted runs of qvview with the clipboard written at the end.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/Script.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qvhost::ScriptStep;
+using Kind = qvhost::ScriptStep::Kind;
+
+std::string Describe(const ScriptStep& s) {
+  std::ostringstream out;
+  switch (s.kind) {
+    case Kind::kClick:
+      out << "click " << s.at.x << "," << s.at.y;
+      break;
+    case Kind::kDoubleClick:
+      out << "dclick " << s.at.x << "," << s.at.y;
+      break;
+    case Kind::kDrag:
+      out << "drag " << s.at.x << "," << s.at.y << " " << s.to.x << "," << s.to.y;
+      break;
+    case Kind::kKey:
+      out << "key " << s.key << (s.modifiers & MK_CONTROL ? " ctrl" : "") << (s.modifiers & MK_SHIFT ? " shift" : "");
+      break;
+    case Kind::kMenu:
+      out << "menu " << s.at.x << "," << s.at.y << " " << s.command;
+      break;
+  }
+  return out.str();
+}
+
+TEST(QvviewScript, StepsParseIntoWhatAPersonDoes) {
+  struct Row {
+    const char* text;
+    std::vector<std::string> steps;
+  } rows[] = {
+      {"click 10,20", {"click 10,20"}},
+      {"  dclick 0,0 ;; drag 1,2 30,-4;", {"dclick 0,0", "drag 1,2 30,-4"}},
+      {"key Next; key ctrl+shift+End; key shift+a; key F12; key PageUp; key 7",
+       {"key 34", "key 35 ctrl shift", "key 65 shift", "key 123", "key 33", "key 55"}},
+      {"key CTRL+return", {"key 13 ctrl"}},
+      {"menu 200,150 42112; menu 200,150 0", {"menu 200,150 42112", "menu 200,150 0"}},
+      {"", {}},
+      {" ; ", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    std::vector<ScriptStep> steps;
+    std::string error;
+    ASSERT_TRUE(qvhost::ParseScript(row.text, &steps, &error)) << error;
+    std::vector<std::string> described;
+    for (const ScriptStep& s : steps) described.push_back(Describe(s));
+    EXPECT_EQ(described, row.steps);
+  }
+}
+
+TEST(QvviewScript, AStepThatIsNoneIsRefusedByNumber) {
+  struct Row {
+    const char* text;
+    const char* error;
+  } rows[] = {
+      {"hop 1,2", "script step 1 (hop 1,2) is no step"},
+      {"click 1,2; click 1", "script step 2 (click 1) takes X,Y"},
+      {"click 1,2,3", "takes X,Y"},
+      {"click 1,2 3,4", "takes X,Y"},
+      {"drag 1,2", "takes X,Y X,Y"},
+      {"key", "takes [ctrl+][shift+]NAME"},
+      {"key ctrl+", "names no key"},
+      {"key ctrl+shift+", "names no key"},
+      {"key F25", "names no key"},
+      {"key Nextt", "names no key"},
+      {"menu 1,2", "takes X,Y ID"},
+      {"menu 1,2 70000", "takes a command from 0 to 65535"},
+      {"menu 1,2 -1", "takes a command from 0 to 65535"},
+      {"click 99999999999999999999,1", "takes X,Y"},
+      {"click 1000001,0", "takes X,Y"},
+      {"click ,", "takes X,Y"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    std::vector<ScriptStep> steps;
+    std::string error;
+    EXPECT_FALSE(qvhost::ParseScript(row.text, &steps, &error));
+    EXPECT_NE(error.find(row.error), std::string::npos) << error;
+    EXPECT_TRUE(steps.empty());
+  }
+}
+
+class QvviewScriptRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = (fs::temp_directory_path() / ("qvhost-script-" + std::to_string(::getpid()))).string();
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs qvview without a display; its status and everything it printed.
+  int Run(const std::string& arguments, std::string* output) {
+    const std::string command = std::string("env -u DISPLAY '") + QV_QVVIEW + "' " + arguments + " 2>&1";
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out) return -1;
+    char buffer[512];
+    output->clear();
+    while (std::fgets(buffer, sizeof buffer, out)) *output += buffer;
+    return WEXITSTATUS(::pclose(out));
+  }
+
+  std::string dir_;
+};
+
+TEST_F(QvviewScriptRun, AScriptRunsHeadlessAndTheClipboardIsWrittenAtTheEnd) {
+  const std::string document = std::string(QV_SOURCE_DIR) + "/examples/welcome.tex";
+  const std::string clip = dir_ + "/clip.txt";
+  const std::string png = dir_ + "/after.png";
+  std::string output;
+  EXPECT_EQ(Run("--script 'click 100,100; dclick 5,5; drag 10,10 300,200; key ctrl+Home; key Next' --clipboard '" +
+                    clip + "' --png '" + png + "' '" + document + "'",
+                &output),
+            0)
+      << output;
+  // Nothing was copied: the file is there and empty.
+  EXPECT_TRUE(fs::exists(clip));
+  EXPECT_EQ(fs::file_size(clip), 0u);
+  EXPECT_TRUE(fs::exists(png));
+}
+
+TEST_F(QvviewScriptRun, AMenuStepWithoutAMenuStopsTheScriptWithItsNumber) {
+  const std::string document = std::string(QV_SOURCE_DIR) + "/examples/welcome.tex";
+  std::string output;
+  // Outside the plug-in's window no menu can come.
+  EXPECT_EQ(Run("--script 'key Next; menu -50,-50 42112; click 1,1' --clipboard - '" + document + "'", &output), 1);
+  EXPECT_NE(output.find("script step 2 (menu -50,-50 42112): no context menu was shown at -50,-50"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(Run("--script 'click 1,1; click' '" + document + "'", &output), 1);
+  EXPECT_NE(output.find("script step 2 (click) takes X,Y"), std::string::npos) << output;
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+# Sourced by the display session tests: a private Xvfb on a display it
+# picks itself, DISPLAY pointing at it, a work folder in $work, and on exit
+# the program in $viewer and the server ended and the folder removed.
+work=$(mktemp -d)
+xvfb=
+viewer=
+cleanup() {
+  [ -n "$viewer" ] && kill "$viewer" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb writes the display's number when it accepts clients.
+mkfifo "$work/ready"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/ready" 2>"$work/xvfb.log" &
+xvfb=$!
+if ! read -r -t 60 display <"$work/ready"; then
+  echo "Xvfb did not start:" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$display"

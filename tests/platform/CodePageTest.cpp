@@ -1,0 +1,34 @@
+// Windows-1252 text at the edges: as UTF-8 and as ISO Latin-1.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/CodePage.h"
+
+namespace {
+
+TEST(CodePage, TextBecomesUtf8AndLatin1) {
+  struct Row {
+    std::string cp1252;
+    std::string utf8;
+    std::string latin1;
+  } rows[] = {
+      {"plain", "plain", "plain"},
+      {"caf\xE9", "caf\xC3\xA9", "caf\xE9"},
+      {"\x80 5", "\xE2\x82\xAC 5", "? 5"},
+      {"\x93q\x94", "\xE2\x80\x9Cq\xE2\x80\x9D", "?q?"},
+      {"\x81\x9D", "\xC2\x81\xC2\x9D", "??"},
+      {"\xFF\xA0", "\xC3\xBF\xC2\xA0", "\xFF\xA0"},
+      {std::string("a\0b", 3), std::string("a\0b", 3), std::string("a\0b", 3)},
+      {"", "", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.utf8);
+    EXPECT_EQ(qv::Cp1252ToUtf8(row.cp1252), row.utf8);
+    EXPECT_EQ(qv::Cp1252ToLatin1(row.cp1252), row.latin1);
+  }
+  // Every byte round-trips through its Unicode character.
+  for (int c = 0; c < 256; ++c) EXPECT_EQ(qv::UnicodeToCp1252(qv::Cp1252ToUnicode((unsigned char)c)), c);
+}
+
+}  // namespace
