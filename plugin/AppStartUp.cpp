@@ -19,6 +19,7 @@
 bool QvAddStringTables_qvcore();
 bool QvAddStringTables_qvtex();
 bool QvAddStringTables_qvformat();
+bool QvAddStringTables_qvmath();
 bool QvAddDialogTemplates_qvplugin();
 bool QvAddMenuTemplates_qvplugin();
 bool QvAddCursorResources_qvplugin();
@@ -32,6 +33,7 @@ void AddStringTables() {
   bool ok = QvAddStringTables_qvcore();
   ok = QvAddStringTables_qvtex() && ok;
   ok = QvAddStringTables_qvformat() && ok;
+  ok = QvAddStringTables_qvmath() && ok;
   ASSERT(ok);
   (void)ok;
 }
@@ -70,7 +72,8 @@ void LoadLibrary() {
 
 // The readers' start-up, each step once per global symbol table: the
 // reserved names (InitFormatter), the MathML vocabulary, every primitive,
-// the built-in macros. Nothing made before this may read a document.
+// the built-in macros, the extent and draw table of control sequences.
+// Nothing made before this may read a document.
 void StartReaders() {
   CreateGlobalSymbolTable();
   InitFormatter();
@@ -78,6 +81,7 @@ void StartReaders() {
   InitMathMLAttributeTable();
   RegisterAllPrimitives();
   InstallBuiltinMacros();
+  RegisterPrimitives();
 }
 
 void DetectSymbolFonts() {
