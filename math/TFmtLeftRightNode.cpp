@@ -168,8 +168,8 @@ TDelimiterSizing SizeBig(TFmtNode* node, TFmtNode* delimiter, TFmtContext* conte
   // beyond the floor goes in as the margin: the floor plus that margin is
   // exactly half the scaled size.
   const int half = (scaled.height + scaled.depth + 1) / 2;
-  const int floor = MathAxis(context);
-  return SizeDelimiter(delimiter, scaled, TFmtExtent{}, half - floor, context);
+  const int axis = MathAxis(context);
+  return SizeDelimiter(delimiter, scaled, TFmtExtent{}, half - axis, context);
 }
 
 void BigExtent(TFmtNode* node, int, TFmtContext* context) {
