@@ -13,6 +13,7 @@
 #include "format/TFmtGlueNode.h"
 #include "format/SpacingCommands.h"
 #include "format/TFmtNode.h"
+#include "format/TFmtImageNode.h"
 #include "format/TFmtRuleNode.h"
 #include "format/TFmtSequenceNode.h"
 #include "format/TFmtStyleParameterNode.h"
@@ -37,6 +38,7 @@ void RegisterFormatClasses() {
       &TFmtControlCharacterNode::classType,
       &TFmtGenericArgumentedNode::classType,
       &TFmtRuleNode::classType,
+      &TFmtImageNode::classType,
       &TFmtStyleParameterNode::classType,
       &TFmtMeasurementStyleParameterNode::classType,
       &TFmtNumberStyleParameterNode::classType,
