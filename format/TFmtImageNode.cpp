@@ -31,6 +31,24 @@ int EmOf(TSizedFont* font) {
   return em > 0 ? em : font->GetHeight();
 }
 
+// The largest side, in device pixels, that a monochrome picture is reduced
+// to before it is drawn; a larger one is stretched from its own pixels.
+constexpr int kLargestReducedSide = 4096;
+
+// The pixels [first[i], last[i]) of a source side of n pixels that cover
+// target pixel i of m: when shrinking every source pixel belongs to one
+// target pixel, when growing each target pixel takes its nearest.
+void CoveredRanges(int n, int m, std::vector<int>* first, std::vector<int>* last) {
+  first->resize(size_t(m));
+  last->resize(size_t(m));
+  for (int i = 0; i < m; ++i) {
+    const int a = int(int64_t(i) * n / m);
+    const int b = m >= n ? a + 1 : int((int64_t(i + 1) * n + m - 1) / m);
+    (*first)[size_t(i)] = a;
+    (*last)[size_t(i)] = std::max(a + 1, std::min(b, n));
+  }
+}
+
 }  // namespace
 
 void TFmtImageNode::RegisterType(XType& t) {
@@ -158,8 +176,37 @@ void TFmtImageNode::Draw(TFmtContext* context) {
     top = GetY() + height;
   }
   if (width <= 0 || height <= 0) return;
-  HBITMAP bitmap = m_monochrome ? CreateBitmap(m_width, m_height, 1, 1, m_bits.data())
-                                : CreateBitmap(m_width, m_height, 1, 32, m_bits.data());
+  int sourceWidth = m_width, sourceHeight = m_height;
+  const unsigned char* sourceBits = m_bits.data();
+  std::vector<unsigned char> reduced;
+  if (m_monochrome) {
+    // A picture drawn smaller than its pixels keeps its hairlines: a device
+    // pixel is ink when a quarter of the pixels it covers are (a stroke of
+    // one pixel shrunk to a third still shows). The reduced copy is then
+    // drawn pixel for pixel.
+    SIZE device{width, height};
+    context->LPtoDPSize(&device);
+    const int dw = std::abs(int(device.cx)), dh = std::abs(int(device.cy));
+    if (dw > 0 && dh > 0 && dw <= kLargestReducedSide && dh <= kLargestReducedSide) {
+      std::vector<int> x0, x1, y0, y1;
+      CoveredRanges(m_width, dw, &x0, &x1);
+      CoveredRanges(m_height, dh, &y0, &y1);
+      const size_t stride = (size_t(m_width) + 15) / 16 * 2, reducedStride = (size_t(dw) + 15) / 16 * 2;
+      reduced.assign(reducedStride * size_t(dh), 0xFF);
+      for (int y = 0; y < dh; ++y)
+        for (int x = 0; x < dw; ++x) {
+          int ink = 0, all = 0;
+          for (int sy = y0[size_t(y)]; sy < y1[size_t(y)]; ++sy)
+            for (int sx = x0[size_t(x)]; sx < x1[size_t(x)]; ++sx, ++all)
+              ink += !((m_bits[stride * size_t(sy) + size_t(sx / 8)] >> (7 - sx % 8)) & 1);
+          if (ink && 4 * ink >= all) reduced[reducedStride * size_t(y) + size_t(x / 8)] &= BYTE(~(0x80 >> (x % 8)));
+        }
+      sourceWidth = dw;
+      sourceHeight = dh;
+      sourceBits = reduced.data();
+    }
+  }
+  HBITMAP bitmap = CreateBitmap(sourceWidth, sourceHeight, 1, m_monochrome ? 1 : 32, sourceBits);
   HDC memory = CreateCompatibleDC(dc->GetSafeHdc());
   if (!bitmap || !memory) {
     if (memory) DeleteDC(memory);
@@ -174,14 +221,14 @@ void TFmtImageNode::Draw(TFmtContext* context) {
     const COLORREF ink = context->GetTextColor();
     const COLORREF savedText = SetTextColor(target, RGB(0, 0, 0));
     const COLORREF savedBack = SetBkColor(target, RGB(255, 255, 255));
-    StretchBlt(target, GetX(), top, width, -height, memory, 0, 0, m_width, m_height, SRCAND);
+    StretchBlt(target, GetX(), top, width, -height, memory, 0, 0, sourceWidth, sourceHeight, SRCAND);
     SetTextColor(target, ink);
     SetBkColor(target, RGB(0, 0, 0));
-    StretchBlt(target, GetX(), top, width, -height, memory, 0, 0, m_width, m_height, SRCPAINT);
+    StretchBlt(target, GetX(), top, width, -height, memory, 0, 0, sourceWidth, sourceHeight, SRCPAINT);
     SetTextColor(target, savedText);
     SetBkColor(target, savedBack);
   } else {
-    StretchBlt(target, GetX(), top, width, -height, memory, 0, 0, m_width, m_height, SRCCOPY);
+    StretchBlt(target, GetX(), top, width, -height, memory, 0, 0, sourceWidth, sourceHeight, SRCCOPY);
   }
   SelectObject(memory, previous);
   DeleteDC(memory);
