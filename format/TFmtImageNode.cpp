@@ -248,7 +248,10 @@ const char* TFmtImageNode::GetAttributeValue(const char* name) {
 void TFmtImageNode::SetAttributeValue(const char* name, const char* value) {
   if (name && std::strcmp(name, "resource") == 0) {
     // A new resource is read afresh at the next layout.
-    m_resource = value ? std::atoi(value) : 0;
+    // Anything but a number of a resource reads as none.
+    char* end = nullptr;
+    const long number = value ? std::strtol(value, &end, 10) : 0;
+    m_resource = value && end != value && *end == 0 && number > 0 && number <= 0xFFFF ? int(number) : 0;
     m_tried = m_loaded = m_monochrome = false;
     m_bits.clear();
     return;

@@ -208,5 +208,37 @@ TEST_F(SymbolImages, AMissingPictureMakesNoNode) {
   plain.Draw(&pass.Context());  // draws nothing, and does not fail
 }
 
+// Hostile callers and documents: resource attributes that are no numbers
+// or name no bitmap, pictures in scripts nested fifty deep (sizes that
+// shrink to nothing) and a long run of pictures.
+TEST_F(SymbolImages, HostileResourcesAndDocumentsAreSafe) {
+  FormatPass pass;
+  pass.Begin(nullptr);
+  TFmtImageNode node(167);
+  for (const char* value : {"abc", "-5", "99999999999999999999", "0", "65536", "204", "167x", "", "1135"}) {
+    SCOPED_TRACE(value);
+    node.SetAttributeValue("resource", value);
+    node.SetPosition(20, -60);
+    node.ComputeExtent(&pass.Context());
+    node.Draw(&pass.Context());
+    if (std::string(value) != "1135") EXPECT_EQ(node.GetExtent().width, 0);
+  }
+  node.SetAttributeValue("resource", "167");
+  EXPECT_STREQ(node.GetAttributeValue("resource"), "167");
+  EXPECT_GT(node.ComputeExtent(&pass.Context())->width, 0);
+
+  Select(kSymbolSetNone);
+  std::string nested = "x";
+  for (int i = 0; i < 50; ++i) nested = "\\oint^{\\mapsto_{" + nested + "}}";
+  std::string run;
+  for (int i = 0; i < 2000; ++i) run += "\\lhd ";
+  for (const std::string& text : {nested, run}) {
+    FormatPass page;
+    TexTree tree = ReadTexTree(text, nullptr, true);
+    page.LayOutAndDraw(tree.root.get(), 20, -60, true);
+    EXPECT_GE(tree.root->GetExtent().width, 0);
+  }
+}
+
 }  // namespace
 }  // namespace qvtest
