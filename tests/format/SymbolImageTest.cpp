@@ -54,6 +54,20 @@ std::string BoxPixels(FormatPass& pass, TFmtNode* node, COLORREF ink) {
   return pixels;
 }
 
+TexTree ReadSymbol(const char* name) { return ReadTexTree(std::string("\\") + name, nullptr, true); }
+
+// The pixels of the symbol laid out and drawn alone on a page.
+std::string DrawnAlone(const char* name) {
+  FormatPass pass;
+  TexTree tree = ReadSymbol(name);
+  TFmtNode* symbol = tree.List()->ItemAt(0);
+  pass.Begin(nullptr);
+  symbol->SetPosition(20, -60);
+  symbol->ComputeExtent(&pass.Context());
+  symbol->Draw(&pass.Context());
+  return BoxPixels(pass, symbol, pass.Context().GetTextColor());
+}
+
 int Count(const std::string& pixels, char c) { return int(std::count(pixels.begin(), pixels.end(), c)); }
 
 int g_made = 0;
@@ -80,19 +94,23 @@ class SymbolImages : public ::testing::Test {
     SetSelectedSymbolSet(set);
     BuildSymbolFontIndex();
   }
+  // Selects the set and counts the picture nodes made from then on.
+  void SelectCountingPictures(int set) {
+    Select(set);
+    g_made = 0;
+    SetSymbolImageMaker(&CountingMaker);
+  }
 
  private:
   int selected_ = 0;
 };
 
 TEST_F(SymbolImages, EveryNameLaysOutAndDrawsItsPictureInTheTextColour) {
-  Select(kSymbolSetNone);
-  g_made = 0;
-  SetSymbolImageMaker(&CountingMaker);
+  SelectCountingPictures(kSymbolSetNone);
   for (const char* name : kImageNames) {
     SCOPED_TRACE(name);
     FormatPass pass;
-    TexTree tree = ReadTexTree((std::string("\\") + name).c_str(), nullptr, true);
+    TexTree tree = ReadSymbol(name);
     ASSERT_EQ(tree.List()->GetItemCount(), 1);
     auto* symbol = CheckedCast<TFmtControlSequenceNode>(tree.List()->ItemAt(0));
     ASSERT_NE(symbol, nullptr);
@@ -121,33 +139,14 @@ TEST_F(SymbolImages, NamesThatShareANumberShareThePicture) {
   for (const auto& [first, second] : pairs) {
     SCOPED_TRACE(first);
     EXPECT_EQ(GetSymbolImageNumber(InternSymbol(first)), GetSymbolImageNumber(InternSymbol(second)));
-    std::string drawn[2];
-    int index = 0;
-    for (const char* name : {first, second}) {
-      FormatPass pass;
-      TexTree tree = ReadTexTree((std::string("\\") + name).c_str(), nullptr, true);
-      auto* symbol = tree.List()->ItemAt(0);
-      pass.Begin(nullptr);
-      symbol->SetPosition(20, -60);
-      symbol->ComputeExtent(&pass.Context());
-      symbol->Draw(&pass.Context());
-      drawn[index++] = BoxPixels(pass, symbol, pass.Context().GetTextColor());
-    }
-    EXPECT_EQ(drawn[0], drawn[1]);
+    EXPECT_EQ(DrawnAlone(first), DrawnAlone(second));
   }
   // The other numbers are all different pictures.
   std::vector<std::string> seen;
   for (const char* name : kImageNames) {
     const std::string n = name;
     if (n == "triangleleft" || n == "triangleright" || n == "Vert") continue;
-    FormatPass pass;
-    TexTree tree = ReadTexTree(("\\" + n).c_str(), nullptr, true);
-    auto* symbol = tree.List()->ItemAt(0);
-    pass.Begin(nullptr);
-    symbol->SetPosition(20, -60);
-    symbol->ComputeExtent(&pass.Context());
-    symbol->Draw(&pass.Context());
-    const std::string pixels = BoxPixels(pass, symbol, pass.Context().GetTextColor());
+    const std::string pixels = DrawnAlone(name);
     EXPECT_EQ(std::find(seen.begin(), seen.end(), pixels), seen.end()) << name;
     seen.push_back(pixels);
   }
@@ -179,13 +178,11 @@ TEST_F(SymbolImages, PicturesScaleWithTheCurrentFont) {
 }
 
 TEST_F(SymbolImages, AGlyphInTheSymbolFontsWinsOverThePicture) {
-  Select(kSymbolSetOwn);
-  g_made = 0;
-  SetSymbolImageMaker(&CountingMaker);
+  SelectCountingPictures(kSymbolSetOwn);
   for (const char* name : kImageNames) {
     SCOPED_TRACE(name);
     FormatPass pass;
-    TexTree tree = ReadTexTree((std::string("\\") + name).c_str(), nullptr, true);
+    TexTree tree = ReadSymbol(name);
     auto* symbol = CheckedCast<TFmtControlSequenceNode>(tree.List()->ItemAt(0));
     ASSERT_NE(symbol, nullptr);
     int code = 0;
