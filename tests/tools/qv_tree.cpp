@@ -5,7 +5,10 @@
 //   qv_tree [--math | --mathml] [--width PX] [--write FORM] [--png OUT] [--no-symbol-fonts]
 //           (FILE | --string TEXT)
 //
-// A FILE named *.mml, or any input with --mathml, is read as MathML. FORM
+// A TeX text is laid out as a document's body is: a vertical list of the
+// paragraphs its material makes, their lines broken at the width; a text
+// read with --math is one formula's material. A FILE named *.mml, or any
+// input with --mathml, is read as MathML. FORM
 // is one of
 //   latex    the LaTeX write-back (the default for TeX);
 //   dom      an outline of the DOM: one node a line, two blanks of indent
@@ -28,12 +31,13 @@
 // 0 when the text was read, 1 when the file cannot be opened, 2 for a usage
 // error.
 // With --png OUT (TeX only) the laid-out tree is drawn once more, 15 units
-// in from the page's top left corner, and the page is written to OUT as a
-// PNG picture.
+// in from the page's top left corner, and the page, as tall as the layout
+// and at least 600 pixels, is written to OUT as a PNG picture.
 // With --no-symbol-fonts no symbol-font set is selected, so symbols show
 // only what the text fonts and the symbol pictures have.
 //
 // Output forms are rows of one table; options are parsed in one place.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +50,7 @@
 #include "core/XDocument.h"
 #include "format/SymbolFontSets.h"
 #include "format/TFmtDocumentScope.h"
+#include "format/TFmtVerticalListNode.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
 #include "mathml/MathMLReader.h"
@@ -240,13 +245,23 @@ int Run(const Options& options) {
   source.reset();
   for (const std::string& error : tree.errors) std::fprintf(stderr, "%s\n", error.c_str());
 
+  if (!options.math) {
+    // The material becomes the paragraphs of a document's body.
+    auto* body = new TFmtVerticalListNode;
+    body->BuildParagraphs(static_cast<TFmtCompoundNode*>(tree.root.release()));
+    tree.root.reset(body);
+  }
   // The tree is a document's, as the host makes it.
   auto document = std::make_unique<XDocument>(tree.root->GetInterface());
   tree.root->SetParent(document.get());
+  int pagePixels = 600;
   {
     qvtest::FormatPass pass(options.width, 600);
     pass.Begin(&scope);
     pass.LayOutAndDraw(tree.root.get(), 0, 0, options.math);
+    // The picture is as tall as the layout, and a page at least.
+    const TFmtExtent& extent = tree.root->GetExtent();
+    pagePixels = std::max(pagePixels, pass.PixelsOf(extent.height + extent.depth + 30));
   }
   const std::string out = FindForm(options.form)->write(TreeRun{tree.root.get(), nullptr});
   std::fwrite(out.data(), 1, out.size(), stdout);
@@ -254,7 +269,7 @@ int Run(const Options& options) {
   int status = 0;
   if (options.png) {
     // The tree drawn again with its top 10 pixels below the page's.
-    qvtest::FormatPass pass(options.width, 600);
+    qvtest::FormatPass pass(options.width, pagePixels);
     pass.Begin(&scope);
     const int top = tree.root->GetExtent().height + 15;
     pass.LayOutAndDraw(tree.root.get(), 15, -top, options.math);
