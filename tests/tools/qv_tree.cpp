@@ -2,7 +2,8 @@
 // out on a 96-dpi memory device context and prints it; or reads MathML into
 // a MathML tree and prints that.
 //
-//   qv_tree [--math | --mathml] [--width PX] [--write FORM] [--png OUT] (FILE | --string TEXT)
+//   qv_tree [--math | --mathml] [--width PX] [--write FORM] [--png OUT] [--no-symbol-fonts]
+//           (FILE | --string TEXT)
 //
 // A TeX text is laid out as a document's body is: a vertical list of the
 // paragraphs its material makes, their lines broken at the width; a text
@@ -32,6 +33,8 @@
 // With --png OUT (TeX only) the laid-out tree is drawn once more, 15 units
 // in from the page's top left corner, and the page, as tall as the layout
 // and at least 600 pixels, is written to OUT as a PNG picture.
+// With --no-symbol-fonts no symbol-font set is selected, so symbols show
+// only what the text fonts and the symbol pictures have.
 //
 // Output forms are rows of one table; options are parsed in one place.
 #include <algorithm>
@@ -67,6 +70,7 @@ namespace {
 
 struct Options {
   bool math = false;
+  bool noSymbolFonts = false;
   bool mathml = false;
   int width = 800;
   const char* form = nullptr;  // the input's default
@@ -116,7 +120,7 @@ const OutputForm* FindForm(const char* name) {
 int Usage() {
   std::fprintf(stderr,
                "usage: qv_tree [--math | --mathml] [--width PX] [--write latex|dom|boxes|text|mmltree] [--png OUT] "
-               "(FILE | --string TEXT)\n"
+               "[--no-symbol-fonts] (FILE | --string TEXT)\n"
                "  MathML (--mathml or a *.mml FILE) is written only as mmltree, TeX never.\n");
   return 2;
 }
@@ -128,6 +132,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(arg, "--math") == 0) {
       options.math = true;
+    } else if (std::strcmp(arg, "--no-symbol-fonts") == 0) {
+      options.noSymbolFonts = true;
     } else if (std::strcmp(arg, "--mathml") == 0) {
       options.mathml = true;
     } else if (std::strcmp(arg, "--width") == 0 && hasValue) {
@@ -158,13 +164,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 
 // The start-up a reader needs; one that lays out also needs the font
 // objects and the symbol fonts. No user settings are read or written.
-void StartUp(bool layout) {
+void StartUp(bool layout, bool noSymbolFonts) {
   qv::ReaderStartUp();
   if (!layout) return;
   CreateFontObjects();
   CDC display;
   display.CreateDC("DISPLAY", nullptr, nullptr, nullptr);
   DetectInstalledSymbolFonts(&display);
+  if (noSymbolFonts) SetSelectedSymbolSet(kSymbolSetNone);
   RefreshSymbolFontIndex();
 }
 
@@ -281,7 +288,7 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return Usage();
-  StartUp(!options.mathml);
+  StartUp(!options.mathml, options.noSymbolFonts);
   const int status = Run(options);
   ShutDown();
   return status;
