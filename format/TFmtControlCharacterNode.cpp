@@ -4,11 +4,13 @@
 #include <memory>
 
 #include "core/IFmtDocument.h"
+#include "core/Pens.h"
 #include "core/SymbolTable.h"
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
+#include "format/ControlSequenceTable.h"
 #include "format/LayoutMode.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
@@ -127,6 +129,41 @@ void TFmtControlCharacterNode::Draw(TFmtContext* context) {
     context->DrawCharacter(c, GetX(), GetY(), nullptr);
   }
   PopHighlightColors(context);
+}
+
+TFontFamily* TFmtControlCharacterNode::GetGlyph(int* code) {
+  if (code) *code = static_cast<unsigned char>(m_character);
+  TFontFamily* table = GetFontTable();
+  return table ? table->FontForSlot(kSlotMathRoman) : nullptr;
+}
+
+TFmtExtent* TFmtControlCharacterNode::GetDelimiterExtent(const TFmtExtent& requested) {
+  TFontPreferences* preferences = GetFontPreferences();
+  const int width = 7 * (preferences ? preferences->GetLineThickness() : 0);
+  if (m_character != '|' || width <= 0) return nullptr;
+  GetExtent().Set(requested.height, requested.depth, width);
+  return &GetExtent();
+}
+
+// Two strokes, the second two device pixels to the right of the first, so
+// the bars stay apart at any zoom.
+BOOL TFmtControlCharacterNode::DrawDelimiter(TFmtContext* context) {
+  if (m_character != '|') return FALSE;
+  TFontPreferences* preferences = GetFontPreferences();
+  const int t = preferences ? preferences->GetLineThickness() : 0;
+  DrawBackground(context);
+  std::unique_ptr<CPen> pen = CreateGeometricPen(t, GetDelimiterColor());
+  CPen* previous = context->SelectPen(pen.get());
+  POINT top{GetX() + t, GetY() + GetExtent().height};
+  POINT bottom{GetX() + t, GetY() - GetExtent().depth};
+  context->MoveTo(top.x, top.y);
+  context->LineTo(bottom.x, bottom.y);
+  MinimalDeviceOffset(&top, 2, 0, context);
+  MinimalDeviceOffset(&bottom, 2, 0, context);
+  context->MoveTo(top.x, top.y);
+  context->LineTo(bottom.x, bottom.y);
+  context->SelectPen(previous);
+  return TRUE;
 }
 
 const char* TFmtControlCharacterNode::GetAttributeValue(const char* name) {

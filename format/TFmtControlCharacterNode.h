@@ -26,6 +26,11 @@ class TFmtControlCharacterNode : public TFmtEltNode {
   BOOL IsControlCharacter(int code) override { return char(code) == m_character; }
   BOOL IsTextLeaf() override { return GetExtent().width != 0; }
   BOOL IsSelectable() override { return TRUE; }
+  // The character in the upright math family.
+  TFontFamily* GetGlyph(int* code) override;
+  // \| stretches to any height as a double bar.
+  TFmtExtent* GetDelimiterExtent(const TFmtExtent& requested) override;
+  BOOL DrawDelimiter(TFmtContext* context) override;
   TFmtNode* Parse(TTexTokenSource* source) override;
   void WriteLaTeX(CString& text, int& column) override;
   void GetText(CString& text) override;

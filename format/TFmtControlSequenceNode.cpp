@@ -1,16 +1,27 @@
 #include "format/TFmtControlSequenceNode.h"
 
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <string_view>
+#include <vector>
 
+#include "core/Pens.h"
 #include "core/Property.h"
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
+#include "format/ControlSequenceTable.h"
 #include "format/FmtColors.h"
+#include "format/LayoutMode.h"
 #include "format/Primitives.h"
 #include "format/TFmtContext.h"
+#include "format/TFontFamily.h"
+#include "format/TFontIndexProperty.h"
+#include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
 #include "tex/TTexTokenSource.h"
 
@@ -75,6 +86,22 @@ bool HasFlag(const char* name, const char* key) {
   return flag && flag->m_flag;
 }
 
+// The names whose run-time value is being laid out, drawn or read: a value
+// that holds its own name again (an input box answered with "\\x" for \\x)
+// is then shown as the control sequence, not followed for ever.
+std::vector<const char*>& ActiveRuntimeNames() {
+  static std::vector<const char*> names;
+  return names;
+}
+
+class RuntimeValueScope {
+ public:
+  explicit RuntimeValueScope(const char* name) { ActiveRuntimeNames().push_back(name); }
+  ~RuntimeValueScope() { ActiveRuntimeNames().pop_back(); }
+  RuntimeValueScope(const RuntimeValueScope&) = delete;
+  RuntimeValueScope& operator=(const RuntimeValueScope&) = delete;
+};
+
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 void Append(CString& text, int& column, const char* piece) {
@@ -92,11 +119,17 @@ TExtentDrawRoutine FindRoutine(const char* name, const char* key) {
 TExtentDrawRoutine FindExtentRoutine(const char* name) { return FindRoutine(name, g_symEXTENT); }
 TExtentDrawRoutine FindDrawRoutine(const char* name) { return FindRoutine(name, g_symDRAW); }
 
-void RegisterExtentAndDraw(const char* name, TExtentDrawRoutine extent, TExtentDrawRoutine draw) {
+void SetExtentAndDrawRoutines(const char* name, TExtentDrawRoutine extent, TExtentDrawRoutine draw) {
   if (!name) return;
   const char* interned = InternSymbol(name);
   ::SetSymbolProperty(interned, g_symEXTENT, new TFunctionProperty(reinterpret_cast<TPropertyFunction>(extent)));
   ::SetSymbolProperty(interned, g_symDRAW, new TFunctionProperty(reinterpret_cast<TPropertyFunction>(draw)));
+}
+
+void RegisterExtentAndDraw(const char* name, TExtentDrawRoutine extent, TExtentDrawRoutine draw) {
+  if (!name) return;
+  const char* interned = InternSymbol(name);
+  SetExtentAndDrawRoutines(interned, extent, draw);
   if (!IsArgumentedCommand(interned)) TFmtControlSequenceNode::classType.RegisterName(interned);
 }
 
@@ -155,7 +188,7 @@ BOOL TFmtControlSequenceNode::IsTextLeaf() {
   if (m_name == g_symEQUALS || m_name == g_symMINUS || m_name == g_symPLUS || m_name == g_symLBRACE ||
       m_name == g_symRBRACE)
     return TRUE;
-  return HasFlag(m_name, g_symGREEK) || HasFlag(m_name, g_symLOGLIKE);
+  return HasFlag(m_name, g_symGREEK) || HasFlag(m_name, g_symLOGLIKE) || IsSymbol();
 }
 
 TFmtNode* TFmtControlSequenceNode::Parse(TTexTokenSource* source) {
@@ -188,8 +221,10 @@ void TFmtControlSequenceNode::WriteLaTeX(CString& text, int& column) {
 
 void TFmtControlSequenceNode::GetText(CString& text) {
   if (!m_name) return;
-  if (auto* value = dynamic_cast<TNodeProperty*>(::GetSymbolProperty(m_name, g_symRUNTIMEVALUE)))
-    if (TFmtNode* node = CheckedCast<TFmtNode>(value->m_node)) return node->GetText(text);
+  if (TFmtNode* value = RuntimeValue()) {
+    RuntimeValueScope scope(m_name);
+    return value->GetText(text);
+  }
   if (const FixedTexts* fixed = FindFixedTexts(m_name)) {
     if (fixed->plain) text += fixed->plain;
     return;
@@ -200,22 +235,175 @@ void TFmtControlSequenceNode::GetText(CString& text) {
   }
 }
 
-// The routines registered on the name lay the node out and draw it; a name
-// without them is its own source text, "\name", in red.
-TFmtExtent* TFmtControlSequenceNode::ComputeExtent(TFmtContext* context) {
-  if (TExtentDrawRoutine extent = FindExtentRoutine(m_name)) {
-    extent(this, 0, context);
-    return &GetExtent();
+// ----- Layout and drawing: the first rule that applies. -----
+
+namespace {
+
+int LineThickness() {
+  TFontPreferences* preferences = GetFontPreferences();
+  return preferences ? preferences->GetLineThickness() : 0;
+}
+
+TFontIndexProperty* FontIndexOf(const char* name) {
+  return name ? dynamic_cast<TFontIndexProperty*>(::GetSymbolProperty(name, g_symTEXFONTINDEX)) : nullptr;
+}
+
+// The log-like names are set in the upright math family, made current for
+// as long as the scope lives.
+class UprightFamilyScope {
+ public:
+  explicit UprightFamilyScope(TFmtContext* context) : m_context(context) {
+    TFontFamily* table = GetFontTable();
+    m_previous = table ? table->GetCurrentFamily() : nullptr;
+    TFontFamily* upright = table ? table->FontForSlot(kSlotMathRoman) : nullptr;
+    if (upright) upright->MakeCurrent(context);
   }
-  GetExtent().Set(0, 0, 0);
+  ~UprightFamilyScope() {
+    if (m_previous) m_previous->MakeCurrent(m_context);
+  }
+  UprightFamilyScope(const UprightFamilyScope&) = delete;
+  UprightFamilyScope& operator=(const UprightFamilyScope&) = delete;
+
+ private:
+  TFmtContext* m_context;
+  TFontFamily* m_previous = nullptr;
+};
+
+}  // namespace
+
+TFmtNode* TFmtControlSequenceNode::RuntimeValue() {
+  if (!m_name) return nullptr;
+  auto* value = dynamic_cast<TNodeProperty*>(::GetSymbolProperty(m_name, g_symRUNTIMEVALUE));
+  TFmtNode* node = value ? CheckedCast<TFmtNode>(value->m_node) : nullptr;
+  if (!node || node == this) return nullptr;
+  for (const char* active : ActiveRuntimeNames())
+    if (active == m_name) return nullptr;
+  return node;
+}
+
+TSizedFont* TFmtControlSequenceNode::GlyphFont(TFmtContext* context, int slot, bool* enlarged) {
+  *enlarged = false;
+  if (!context->GetPunctuation()) return nullptr;
+  TFontFamily* table = GetFontTable();
+  TFontFamily* family = table ? table->FontForSlot(slot) : nullptr;
+  if (!family) return nullptr;
+  if (HasFlag(m_name, g_symVARIABLESIZED) && GetCurrentMathStyle() == kStyleDisplay) {
+    *enlarged = true;
+    return family->GetFontAtSizeIndex(context, 9);
+  }
+  return family->GetFontAtCurrentSize(context);
+}
+
+TFmtExtent* TFmtControlSequenceNode::ComputeExtent(TFmtContext* context) {
+  TFmtExtent& extent = GetExtent();
+  if (TFmtNode* value = RuntimeValue()) {
+    RuntimeValueScope scope(m_name);
+    value->SetPosition(GetX(), GetY());
+    extent = *value->ComputeExtent(context);
+    return &extent;
+  }
+  if (TFontIndexProperty* glyph = FontIndexOf(m_name)) {
+    bool enlarged = false;
+    TSizedFont* font = GlyphFont(context, glyph->m_slot, &enlarged);
+    extent.Set(0, 0, 0);
+    SetExtentFromText(glyph->m_code, context, font);
+    if (!context->GetInScript()) {
+      if (HasFlag(m_name, g_symBINARYOP))
+        extent.width += 2 * context->ThinMathSpace();
+      else if (HasFlag(m_name, g_symRELATION))
+        extent.width += 2 * context->ThickMathSpace();
+    }
+    if (enlarged && font) {
+      // A display-size operator hangs an eighth of its font below the
+      // baseline, as TeX centres it on the axis.
+      const int lowering = font->GetHeight() / 8;
+      extent.height = std::max(0, extent.height - lowering);
+      extent.depth += lowering;
+    }
+    return &extent;
+  }
+  if (TExtentDrawRoutine routine = FindExtentRoutine(m_name)) {
+    routine(this, 0, context);
+    return &extent;
+  }
+  if (const int image = GetSymbolImageNumber(m_name)) {
+    std::unique_ptr<TFmtNode, void (*)(TFmtNode*)> node(NewSymbolImageNode(image), &TFmtNode::DeleteNode);
+    if (node) {
+      node->SetPosition(GetX(), GetY());
+      extent = *node->ComputeExtent(context);
+      return &extent;
+    }
+  }
+  if (IsMathLayout() && HasFlag(m_name, g_symLOGLIKE)) {
+    UprightFamilyScope upright(context);
+    TSizedFont* font = GetCurrentSizedFont();
+    const int length = int(std::strlen(m_name));
+    extent.Set(font ? font->GetAscent() : 0, font ? font->GetDescent() : 0,
+               context->GetTextExtent(m_name, length).cx + context->ThinMathSpace());
+    return &extent;
+  }
+  extent.Set(0, 0, 0);
   TSizedFont* font = GetCurrentSizedFont();
-  if (!font) return &GetExtent();
+  if (!font) return &extent;
   const CString source = CString("\\") + (m_name ? m_name : "");
-  GetExtent().Set(font->GetAscent(), font->GetDescent(), context->GetTextExtent(source, source.GetLength()).cx);
-  return &GetExtent();
+  extent.Set(font->GetAscent(), font->GetDescent(), context->GetTextExtent(source, source.GetLength()).cx);
+  return &extent;
+}
+
+void TFmtControlSequenceNode::DrawGlyph(TFmtContext* context, int slot, int code) {
+  DrawBackground(context);
+  PushHighlightColors(context);
+  const COLORREF saved = context->GetTextColor();
+  int shift = 0;
+  if (HasFlag(m_name, g_symBINARYOP)) {
+    if (!context->GetInScript()) shift = context->ThinMathSpace();
+    if (IsAutoColoring(context)) context->SetTextColor(GetAutoColor(kAutoBinaryOps));
+  } else if (HasFlag(m_name, g_symRELATION)) {
+    if (!context->GetInScript()) shift = context->ThickMathSpace();
+    if (IsAutoColoring(context)) context->SetTextColor(GetAutoColor(kAutoRelations));
+  }
+  bool enlarged = false;
+  TSizedFont* font = GlyphFont(context, slot, &enlarged);
+  const int lowering = enlarged && font ? font->GetHeight() / 8 : 0;
+  context->DrawCharacter(code, GetX() + shift, GetY() - lowering, font);
+  context->SetTextColor(saved);
+  PopHighlightColors(context);
+}
+
+bool TFmtControlSequenceNode::DrawSymbolImage(TFmtContext* context, int number) {
+  std::unique_ptr<TFmtNode, void (*)(TFmtNode*)> node(NewSymbolImageNode(number), &TFmtNode::DeleteNode);
+  if (!node) return false;
+  DrawBackground(context);
+  PushHighlightColors(context);
+  node->SetPosition(GetX(), GetY());
+  node->ComputeExtent(context);
+  node->Draw(context);
+  PopHighlightColors(context);
+  return true;
+}
+
+void TFmtControlSequenceNode::DrawLoglike(TFmtContext* context) {
+  DrawBackground(context);
+  PushHighlightColors(context);
+  const COLORREF saved = context->GetTextColor();
+  {
+    UprightFamilyScope upright(context);
+    if (IsAutoColoring(context)) context->SetTextColor(GetAutoColor(kAutoLoglikeFunctions));
+    context->TextOut(GetX(), GetY(), m_name, int(std::strlen(m_name)));
+  }
+  context->SetTextColor(saved);
+  PopHighlightColors(context);
 }
 
 void TFmtControlSequenceNode::Draw(TFmtContext* context) {
+  if (TFmtNode* value = RuntimeValue()) {
+    RuntimeValueScope scope(m_name);
+    value->SetPosition(GetX(), GetY());
+    value->ComputeExtent(context);
+    value->Draw(context);
+    return;
+  }
+  if (TFontIndexProperty* glyph = FontIndexOf(m_name)) return DrawGlyph(context, glyph->m_slot, glyph->m_code);
   if (TExtentDrawRoutine draw = FindDrawRoutine(m_name)) {
     DrawBackground(context);
     PushHighlightColors(context);
@@ -223,7 +411,10 @@ void TFmtControlSequenceNode::Draw(TFmtContext* context) {
     PopHighlightColors(context);
     return;
   }
+  if (const int image = GetSymbolImageNumber(m_name); image && DrawSymbolImage(context, image)) return;
   if (!NeedsDrawing(context)) return;
+  if (IsMathLayout() && HasFlag(m_name, g_symLOGLIKE)) return DrawLoglike(context);
+  // A name nothing defines shows as its own source text in red.
   DrawBackground(context);
   PushHighlightColors(context);
   const COLORREF saved = context->GetTextColor();
@@ -232,6 +423,100 @@ void TFmtControlSequenceNode::Draw(TFmtContext* context) {
   context->TextOut(GetX(), GetY(), source, source.GetLength());
   context->SetTextColor(saved);
   PopHighlightColors(context);
+}
+
+TFontFamily* TFmtControlSequenceNode::GetGlyph(int* code) {
+  TFontIndexProperty* glyph = FontIndexOf(m_name);
+  if (!glyph) return nullptr;
+  if (code) *code = glyph->m_code;
+  TFontFamily* table = GetFontTable();
+  return table ? table->FontForSlot(glyph->m_slot) : nullptr;
+}
+
+BOOL TFmtControlSequenceNode::IsSymbol() {
+  int code = 0;
+  TFontFamily* family = GetGlyph(&code);
+  return family && family->IsSymbolName(m_name);
+}
+
+void TFmtControlSequenceNode::GetSearchText(CString& text) {
+  if (IsSymbol())
+    text += m_name;
+  else
+    GetText(text);
+}
+
+namespace {
+
+enum class StrokedDelimiter { kNone, kNarrow, kArrow };
+
+StrokedDelimiter StrokedDelimiterOf(const char* name) {
+  if (!name) return StrokedDelimiter::kNone;
+  for (const char* narrow : {"backslash", "langle", "rangle", "lceil", "rceil", "lfloor", "rfloor"})
+    if (!std::strcmp(name, narrow)) return StrokedDelimiter::kNarrow;
+  for (const char* arrow : {"uparrow", "updownarrow", "downarrow"})
+    if (!std::strcmp(name, arrow)) return StrokedDelimiter::kArrow;
+  return StrokedDelimiter::kNone;
+}
+
+}  // namespace
+
+TFmtExtent* TFmtControlSequenceNode::GetDelimiterExtent(const TFmtExtent& requested) {
+  const int t = LineThickness();
+  int width = 0;
+  switch (StrokedDelimiterOf(m_name)) {
+    case StrokedDelimiter::kNarrow: width = 7 * t; break;
+    case StrokedDelimiter::kArrow: width = 9 * t; break;
+    case StrokedDelimiter::kNone: return nullptr;
+  }
+  if (width <= 0) return nullptr;
+  GetExtent().Set(requested.height, requested.depth, width);
+  return &GetExtent();
+}
+
+BOOL TFmtControlSequenceNode::DrawDelimiter(TFmtContext* context) {
+  if (StrokedDelimiterOf(m_name) == StrokedDelimiter::kNone) return FALSE;
+  const int t = LineThickness();
+  DrawBackground(context);
+  std::unique_ptr<CPen> pen = CreateGeometricPen(t, GetDelimiterColor());
+  CPen* previous = context->SelectPen(pen.get());
+  const int top = GetY() + GetExtent().height;
+  const int bottom = GetY() - GetExtent().depth;
+  const int middle = (top + bottom) / 2;
+  const int a = GetX() + t;
+  const int c = GetX() + 5 * t;
+  const int b = a + 4 * t;
+  auto stroke = [context](std::initializer_list<POINT> points) {
+    const POINT* p = points.begin();
+    context->MoveTo(p->x, p->y);
+    for (++p; p != points.end(); ++p) context->LineTo(p->x, p->y);
+  };
+  const std::string_view name(m_name);
+  if (name == "backslash") {
+    stroke({{a, top}, {b, bottom}});
+  } else if (name == "langle") {
+    stroke({{b, top}, {a, middle}, {b, bottom}});
+  } else if (name == "rangle") {
+    stroke({{a, top}, {b, middle}, {a, bottom}});
+  } else if (name == "lceil") {
+    stroke({{b, top}, {a, top}, {a, bottom}});
+  } else if (name == "rceil") {
+    stroke({{a, top}, {b, top}, {b, bottom}});
+  } else if (name == "lfloor") {
+    stroke({{a, top}, {a, bottom}, {b, bottom}});
+  } else if (name == "rfloor") {
+    stroke({{b, top}, {b, bottom}, {a, bottom}});
+  } else if (name == "downarrow") {
+    stroke({{c, top}, {c, bottom}, {c + 4 * t, bottom + 4 * t}});
+    stroke({{c, bottom}, {c - 4 * t, bottom + 4 * t}});
+  } else {
+    // "uparrow", and the upper half of "updownarrow".
+    stroke({{c, bottom}, {c, top}, {c + 4 * t, top - 4 * t}});
+    stroke({{c, top}, {c - 4 * t, top - 4 * t}});
+    if (name == "updownarrow") stroke({{c + 4 * t, bottom + 4 * t}, {c, bottom}, {c - 4 * t, bottom + 4 * t}});
+  }
+  context->SelectPen(previous);
+  return TRUE;
 }
 
 const char* TFmtControlSequenceNode::GetAttributeValue(const char* name) {

@@ -32,6 +32,13 @@ class TFmtControlSequenceNode : public TFmtEltNode {
   BOOL IsControlSequence(const char* name) override { return name == m_name; }
   BOOL IsTextLeaf() override;
   BOOL IsSelectable() override;
+  BOOL IsSymbol() override;
+  // The family and code of the name's symbol glyph ("_TEXFONTINDEX").
+  TFontFamily* GetGlyph(int* code) override;
+  void GetSearchText(CString& text) override;
+  // \langle, \uparrow and kin stretch to any height as strokes.
+  TFmtExtent* GetDelimiterExtent(const TFmtExtent& requested) override;
+  BOOL DrawDelimiter(TFmtContext* context) override;
   TFmtNode* Parse(TTexTokenSource* source) override;
   void WriteLaTeX(CString& text, int& column) override;
   void GetText(CString& text) override;
@@ -41,6 +48,16 @@ class TFmtControlSequenceNode : public TFmtEltNode {
   void FillAttributeList() override;
 
  private:
+  // The font of the name's glyph in this pass (null: the current font) and
+  // whether it is the enlarged display size of a variable-sized symbol.
+  TSizedFont* GlyphFont(TFmtContext* context, int slot, bool* enlarged);
+  // The node that stands for the name at run time ("_RUNTIMEVALUE").
+  TFmtNode* RuntimeValue();
+  void DrawGlyph(TFmtContext* context, int slot, int code);
+  // False when no image node can be made.
+  bool DrawSymbolImage(TFmtContext* context, int number);
+  void DrawLoglike(TFmtContext* context);
+
   const char* m_name = nullptr;
 };
 
@@ -57,6 +74,9 @@ TExtentDrawRoutine FindDrawRoutine(const char* name);
 // Unless the name is an argumented command, it also becomes an element name
 // of TFmtControlSequenceNode, so the DOM can create such nodes by name.
 void RegisterExtentAndDraw(const char* name, TExtentDrawRoutine extent, TExtentDrawRoutine draw);
+// Only the two routines, for a name whose nodes the DOM makes through
+// another class.
+void SetExtentAndDrawRoutines(const char* name, TExtentDrawRoutine extent, TExtentDrawRoutine draw);
 
 // True when the name is a command of the argumented-command table (it
 // carries a "GenOpt" property).

@@ -19,9 +19,25 @@ class TFmtGenericArgumentedNode : public TFmtElementNode {
 
   // Appends the argument (an empty list for null); answers it.
   TFmtNode* AddArgument(TFmtNode* argument);
+  // Appends an argument that layout makes (a label, a default), which the
+  // writer leaves out: the write limit stops before it, so the LaTeX is
+  // what the source gave however often the node is laid out.
+  TFmtNode* AddGeneratedArgument(TFmtNode* argument);
   // How many arguments the writer writes; -1 writes all.
   int GetArgumentWriteLimit() const { return m_writeLimit; }
   void SetArgumentWriteLimit(int limit) { m_writeLimit = limit; }
+
+  // An edit through the DOM takes the formatted node of the new child, or
+  // an empty list for a child that has none. A node whose arguments are all
+  // required ("mod-type" "replace-only") keeps their number: removing one
+  // leaves an empty list in its place.
+  XDomNode* InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) override;
+  XDomNode* ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) override;
+  XDomNode* RemoveChildImpl(XDomNode* oldChild) override;
+  XDomNode* AppendChildImpl(XDomNode* newChild) override;
+  // "mod-type": "replace-only" for a table command without optional
+  // arguments, else "read-write".
+  const char* GetAttributeValue(const char* name) override;
 
   const char* GetCommandName() override { return NodeNameImpl(); }
   CString& GetDescription(CString& text) override;
@@ -29,11 +45,26 @@ class TFmtGenericArgumentedNode : public TFmtElementNode {
   BOOL GoesAnywhere() override;
   BOOL IsBlockLevel() override;
   BOOL IsSelectable() override { return FALSE; }
+  // \statusLineAction and \tipStatusAction give the status line a text,
+  // \toolTipAction and \tipStatusAction a tooltip.
+  BOOL GetStatusText(CString& text) override;
+  BOOL GetTooltip(CString& text) override;
+  BOOL HasStatusText() override;
+  BOOL HasTooltip() override;
   void WriteLaTeX(CString& text, int& column) override;
   void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
   void ResetLayout() override;
 
  private:
+  // The formatted node of a DOM child, or a new empty list when it has none.
+  TFmtNode* FormattedChildOrEmpty(XDomNode* child);
+
   int m_writeLimit = -1;
 };
+
+// The argumented-command table: 188 commands, each with its numbers of
+// required ("GenArgc") and optional ("GenOpt") arguments, made creatable
+// by name as generic argumented nodes (with one empty list per required
+// argument) through the class registry and the DOM.
+void RegisterArgumentedCommands();

@@ -23,6 +23,7 @@ class CNodeAreaCollector;
 class CWnd;
 class TFmtCompoundNode;
 class TFmtContext;
+class TFontFamily;
 class TSizedFont;
 class TTexTokenSource;
 
@@ -102,7 +103,10 @@ class TFmtNode : public XDomNode {
   // The context's inverting selection frame around the bounding rectangle.
   virtual void DrawFocusFrame(TFmtContext* context);
   virtual int SpareDrawHook(int a, int b) { return 0; }
-  virtual TFmtExtent* GetDelimiterExtent(int size) { return nullptr; }
+  // The node as a delimiter stretched to the requested height and depth:
+  // its own extent set to the stretched size, or null when it cannot
+  // stretch (then a one-glyph node is drawn from a scaled font).
+  virtual TFmtExtent* GetDelimiterExtent(const TFmtExtent& requested) { return nullptr; }
   // Fills the bounding rectangle with the state background: for selected
   // and highlighted nodes, and for live content when its background
   // differs from the page's and no enclosing box has set one.
@@ -111,7 +115,8 @@ class TFmtNode : public XDomNode {
   virtual TFmtNode* NextChild(TFmtNode* child) { return nullptr; }
   virtual TFmtNode* PreviousChild(TFmtNode* child) { return nullptr; }
   virtual TFmtCompoundNode* GetContentList() { return nullptr; }
-  virtual TSizedFont* GetGlyph(int* code) { return nullptr; }
+  // The family and code of a one-glyph node; null for other nodes.
+  virtual TFontFamily* GetGlyph(int* code) { return nullptr; }
   virtual CObject* GetAttachment() { return nullptr; }
   virtual BOOL GetCaretPoint(POINT* point);
   virtual void GetSearchText(CString& text) { GetText(text); }
@@ -126,6 +131,8 @@ class TFmtNode : public XDomNode {
   virtual BOOL SpareHoverTestB() { return FALSE; }
   virtual BOOL HasStatusText() { return FALSE; }
   virtual BOOL HasTooltip() { return FALSE; }
+  // Draws the node stretched to its extent (the one GetDelimiterExtent
+  // set); false when it is no stretchable delimiter.
   virtual BOOL DrawDelimiter(TFmtContext* context) { return FALSE; }
   virtual void DiscardPlayer() {}
   virtual BOOL IsLiveType(const char* name) { return FALSE; }

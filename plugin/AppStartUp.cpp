@@ -70,7 +70,8 @@ void LoadLibrary() {
 
 // The readers' start-up, each step once per global symbol table: the
 // reserved names (InitFormatter), the MathML vocabulary, every primitive,
-// the built-in macros. Nothing made before this may read a document.
+// the built-in macros, the extent and draw table of control sequences.
+// Nothing made before this may read a document.
 void StartReaders() {
   CreateGlobalSymbolTable();
   InitFormatter();
@@ -78,6 +79,7 @@ void StartReaders() {
   InitMathMLAttributeTable();
   RegisterAllPrimitives();
   InstallBuiltinMacros();
+  RegisterPrimitives();
 }
 
 void DetectSymbolFonts() {

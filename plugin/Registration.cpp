@@ -2,7 +2,9 @@
 
 #include "core/SymbolTable.h"
 #include "core/XType.h"
+#include "format/ControlSequenceTable.h"
 #include "format/FormatRegistration.h"
+#include "format/TFmtGenericArgumentedNode.h"
 #include "math/MathRegistration.h"
 #include "mathml/MathMLRegistration.h"
 #include "tex/doc/TexDocRegistration.h"
@@ -21,15 +23,29 @@ constexpr RegistrationFunction kClassGroups[] = {
 };
 
 constexpr RegistrationFunction kPrimitiveGroups[] = {
+    // First, so that every routine registered on a name below knows the
+    // table's names (IsArgumentedCommand).
+    RegisterArgumentedCommands,
     RegisterTexDocPrimitives,
     RegisterFormatPrimitives,
     RegisterMathPrimitives,
     RegisterMathMLPrimitives,
 };
 
+// The extent and draw routines of the control-sequence table, in order:
+// the names of each library's routines, then the alignment commands, then
+// the flag tables and the inert names (whose empty routines replace any
+// earlier pair), then the lists and groups, the styles and the accents.
+constexpr RegistrationFunction kExtentDrawGroups[] = {
+    RegisterFormatExtentAndDraw,
+    RegisterPrimitiveNameTables,
+};
+
 bool g_primitivesRegistered = false;
+bool g_extentDrawRegistered = false;
 
 void ResetPrimitives() { g_primitivesRegistered = false; }
+void ResetExtentDraw() { g_extentDrawRegistered = false; }
 
 }  // namespace
 
@@ -43,4 +59,12 @@ void RegisterAllPrimitives() {
   CreateGlobalSymbolTable();
   RegisterSymbolTableReset("primitives", ResetPrimitives);
   for (RegistrationFunction group : kPrimitiveGroups) group();
+}
+
+void RegisterPrimitives() {
+  if (g_extentDrawRegistered) return;
+  g_extentDrawRegistered = true;
+  CreateGlobalSymbolTable();
+  RegisterSymbolTableReset("extent and draw table", ResetExtentDraw);
+  for (RegistrationFunction group : kExtentDrawGroups) group();
 }

@@ -16,3 +16,8 @@ void RegisterAllClasses();
 // once per global symbol table (the primitives are properties of its
 // names); later calls do nothing.
 void RegisterAllPrimitives();
+
+// The extent and draw table of control sequences, after the primitives and
+// the built-in macros: each library's routines on their names, the flag
+// tables and the inert names. Runs once per global symbol table.
+void RegisterPrimitives();

@@ -9,6 +9,9 @@
 #include "core/XObject.h"
 #include "core/XType.h"
 #include "format/TFmtCharacterNode.h"
+#include "format/TFmtControlCharacterNode.h"
+#include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtGenericArgumentedNode.h"
 #include "format/TFmtNode.h"
 #include "format/TFmtSequenceNode.h"
 
@@ -78,6 +81,11 @@ std::string BoxOutline(TFmtNode* root) {
     } else if (auto* character = CheckedCast<TFmtCharacterNode>(node)) {
       const char text[2] = {character->GetCharacter(), 0};
       out += " " + QuotedText(text);
+    } else if (auto* symbol = CheckedCast<TFmtControlCharacterNode>(node)) {
+      const char text[3] = {'\\', symbol->GetCharacter(), 0};
+      out += " " + QuotedText(text);
+    } else if (CheckedCast<TFmtControlSequenceNode>(node) || CheckedCast<TFmtGenericArgumentedNode>(node)) {
+      if (const char* name = node->GetCommandName()) out += " " + QuotedText((std::string("\\") + name).c_str());
     }
     out += '\n';
     std::vector<TFmtNode*> children;

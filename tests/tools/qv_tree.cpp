@@ -9,8 +9,12 @@
 //          level, the node name, then for text nodes the value in quotes;
 //   boxes  one formatted node a line in tree order, two blanks of indent
 //          per level: class name, x, y, width, height, depth (logical
-//          units), then the text of character and sequence nodes in quotes;
+//          units), then the text of character and sequence nodes in quotes,
+//          and the command of control-sequence, control-character and
+//          generic argumented nodes (backslash escaped);
 //   text   the plain text.
+// With --png OUT the laid-out tree is drawn once more, 15 units in from the
+// page's top left corner, and the page is written to OUT as a PNG picture.
 // The tree is laid out at the width (default 800 pixels) and drawn once, so
 // nodes that place their children while drawing have placed them. Parse
 // errors go to standard error as "error LINE: MESSAGE". Exit status: 0 when
@@ -45,6 +49,7 @@ struct Options {
   const char* form = "latex";
   const char* path = nullptr;
   const char* text = nullptr;
+  const char* png = nullptr;
 };
 
 // What the output forms see: the tree read and laid out.
@@ -84,7 +89,8 @@ const OutputForm* FindForm(const char* name) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: qv_tree [--math] [--width PX] [--write latex|dom|boxes|text] (FILE | --string TEXT)\n");
+               "usage: qv_tree [--math] [--width PX] [--write latex|dom|boxes|text] [--png OUT] "
+               "(FILE | --string TEXT)\n");
   return 2;
 }
 
@@ -103,6 +109,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (std::strcmp(arg, "--write") == 0 && hasValue) {
       options.form = argv[++i];
       if (!FindForm(options.form)) return false;
+    } else if (std::strcmp(arg, "--png") == 0 && hasValue) {
+      options.png = argv[++i];
     } else if (std::strcmp(arg, "--string") == 0 && hasValue) {
       options.text = argv[++i];
     } else if (arg[0] != '-' && !options.path) {
@@ -167,9 +175,21 @@ int Run(const Options& options) {
   const std::string out = FindForm(options.form)->write(TreeRun{tree.root.get()});
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
+  int status = 0;
+  if (options.png) {
+    // The tree drawn again with its top 10 pixels below the page's.
+    qvtest::FormatPass pass(options.width, 600);
+    pass.Begin(&scope);
+    const int top = tree.root->GetExtent().height + 15;
+    pass.LayOutAndDraw(tree.root.get(), 15, -top, options.math);
+    if (!qv::SaveDCAsPng(pass.DC().GetSafeHdc(), options.png)) {
+      std::fprintf(stderr, "qv_tree: cannot write %s\n", options.png);
+      status = 1;
+    }
+  }
   tree.root.reset();
   document.reset();
-  return 0;
+  return status;
 }
 
 }  // namespace
