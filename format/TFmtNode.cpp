@@ -1,5 +1,6 @@
 #include "format/TFmtNode.h"
 
+#include <climits>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -120,11 +121,26 @@ CString& TFmtNode::GetDescription(CString& text) {
   return text;
 }
 
+namespace {
+
+// Extents a document gives may reach the int range: edges saturate.
+int SaturatedAdd(int a, int b) {
+  int sum;
+  return __builtin_add_overflow(a, b, &sum) ? (b > 0 ? INT_MAX : INT_MIN) : sum;
+}
+
+int SaturatedSubtract(int a, int b) {
+  int difference;
+  return __builtin_sub_overflow(a, b, &difference) ? (b < 0 ? INT_MAX : INT_MIN) : difference;
+}
+
+}  // namespace
+
 void TFmtNode::GetBoundingRect(RECT* rect) {
   rect->left = m_x;
-  rect->top = m_y + m_extent.height;
-  rect->right = m_x + m_extent.width;
-  rect->bottom = m_y - m_extent.depth;
+  rect->top = SaturatedAdd(m_y, m_extent.height);
+  rect->right = SaturatedAdd(m_x, m_extent.width);
+  rect->bottom = SaturatedSubtract(m_y, m_extent.depth);
 }
 
 BOOL TFmtNode::GetCaretPoint(POINT* point) {
@@ -364,8 +380,8 @@ BOOL TFmtNode::NeedsDrawing(TFmtContext* context) {
   RECT rect;
   GetBoundingRect(&rect);
   const int margin = 6 * UnitsPerPoint();
-  rect.top += margin;  // y grows upward
-  rect.bottom -= margin;
+  rect.top = SaturatedAdd(rect.top, margin);  // y grows upward
+  rect.bottom = SaturatedSubtract(rect.bottom, margin);
   return context->IntersectsClipBox(&rect);
 }
 
