@@ -1,6 +1,5 @@
 #include "format/TFmtNode.h"
 
-#include <climits>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -120,21 +119,6 @@ CString& TFmtNode::GetDescription(CString& text) {
   text += "general expression";
   return text;
 }
-
-namespace {
-
-// Extents a document gives may reach the int range: edges saturate.
-int SaturatedAdd(int a, int b) {
-  int sum;
-  return __builtin_add_overflow(a, b, &sum) ? (b > 0 ? INT_MAX : INT_MIN) : sum;
-}
-
-int SaturatedSubtract(int a, int b) {
-  int difference;
-  return __builtin_sub_overflow(a, b, &difference) ? (b < 0 ? INT_MAX : INT_MIN) : difference;
-}
-
-}  // namespace
 
 void TFmtNode::GetBoundingRect(RECT* rect) {
   rect->left = m_x;

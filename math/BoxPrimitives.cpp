@@ -80,7 +80,9 @@ TFmtNode* ParseMakebox(TFmtControlSequenceNode* node, TTexTokenSource* source) {
     point->Parse(source);
     size = point;
   } else {
+    // The size was given in brackets and is written back so.
     size = ReadOptionalDimension(source);
+    if (size) size->SetFlag(TFmtNode::kFlagOptionalArgument, TRUE);
   }
   if (size) {
     made->AddArgument(size);
@@ -109,8 +111,12 @@ TFmtNode* ParseRaisebox(TFmtControlSequenceNode* node, TTexTokenSource* source) 
   NodeHolder made = NewGeneric(node);
   made->AddArgument(ReadDimension(source));
   if (TFmtUnitNode* height = ReadOptionalDimension(source)) {
+    height->SetFlag(TFmtNode::kFlagOptionalArgument, TRUE);
     made->AddArgument(height);
-    if (TFmtUnitNode* depth = ReadOptionalDimension(source)) made->AddArgument(depth);
+    if (TFmtUnitNode* depth = ReadOptionalDimension(source)) {
+      depth->SetFlag(TFmtNode::kFlagOptionalArgument, TRUE);
+      made->AddArgument(depth);
+    }
   }
   made->AddArgument(ReadArgument(source, TRUE));
   return made.release();

@@ -12,6 +12,7 @@
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtExtent.h"
 #include "format/TFmtGlueNode.h"
 #include "format/TFmtUnitNode.h"
 #include "format/TFontFamily.h"
@@ -117,11 +118,11 @@ void HboxExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
   if (keyword == "to")
     width = target;
   else if (keyword == "spread")
-    width = SatAdd(target, natural);
+    width = SaturatedAdd(target, natural);
   else
     return;
   node->GetExtent().width = width;
-  if (auto* list = CheckedCast<TFmtCompoundNode>(content)) DistributeFillGlue(list, SatSub(width, natural), context);
+  if (auto* list = CheckedCast<TFmtCompoundNode>(content)) DistributeFillGlue(list, SaturatedSubtract(width, natural), context);
   content->GetExtent().width = width;
 }
 
@@ -181,20 +182,20 @@ void PlaceBoxContent(TFmtNode* node, int argumentCount, TFmtContext* context, bo
     const bool left = text.Find('l') >= 0, right = text.Find('r') >= 0;
     const bool bottom = text.Find('b') >= 0, top = text.Find('t') >= 0;
     if (left)
-      x = SatAdd(x, inset);
+      x = SaturatedAdd(x, inset);
     else if (right)
-      x = SatAdd(x, SatSub(SatSub(box.width, inner.width), inset));
+      x = SaturatedAdd(x, SaturatedSubtract(SaturatedSubtract(box.width, inner.width), inset));
     else
-      x = SatAdd(x, SatSub(box.width, inner.width) / 2);
+      x = SaturatedAdd(x, SaturatedSubtract(box.width, inner.width) / 2);
     if (bottom)
-      y = SatAdd(y, SatAdd(inset, inner.depth));
+      y = SaturatedAdd(y, SaturatedAdd(inset, inner.depth));
     else if (top)
-      y = SatAdd(y, SatSub(SatSub(box.height, inner.height), inset));
+      y = SaturatedAdd(y, SaturatedSubtract(SaturatedSubtract(box.height, inner.height), inset));
     else
-      y = SatAdd(y, SatSub(box.height, inner.height) / 2);
+      y = SaturatedAdd(y, SaturatedSubtract(box.height, inner.height) / 2);
   } else {
-    x = SatAdd(x, SatSub(box.width, inner.width) / 2);
-    if (isPoint) y = SatAdd(y, SatSub(box.height, inner.height) / 2);
+    x = SaturatedAdd(x, SaturatedSubtract(box.width, inner.width) / 2);
+    if (isPoint) y = SaturatedAdd(y, SaturatedSubtract(box.height, inner.height) / 2);
   }
   content->SetPosition(x, y);
 }
@@ -234,8 +235,8 @@ void MulticolumnDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
 // Moves the extent up by lift. A box moved up keeps no negative depth, a
 // box moved down no negative height.
 void ShiftExtent(TFmtExtent& extent, int lift) {
-  extent.height = SatAdd(extent.height, lift);
-  extent.depth = SatSub(extent.depth, lift);
+  extent.height = SaturatedAdd(extent.height, lift);
+  extent.depth = SaturatedSubtract(extent.depth, lift);
   if (lift <= 0 && extent.height < 0) extent.height = 0;
   if (lift > 0 && extent.depth < 0) extent.depth = 0;
 }
@@ -250,8 +251,8 @@ void ShiftedBoxExtent(TFmtNode* node, int argumentCount, TFmtContext* context, i
   } else {
     // \lower: the clamps follow the amount's own sign.
     TFmtExtent& extent = node->GetExtent();
-    extent.height = SatSub(extent.height, amount);
-    extent.depth = SatAdd(extent.depth, amount);
+    extent.height = SaturatedSubtract(extent.height, amount);
+    extent.depth = SaturatedAdd(extent.depth, amount);
     if (amount > 0 && extent.height < 0) extent.height = 0;
     if (amount <= 0 && extent.depth < 0) extent.depth = 0;
   }
@@ -267,12 +268,12 @@ void LowerExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
 
 void RaiseDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
   const int amount = UnitValue(Arg(node, argumentCount, 0), context);
-  DrawAt(Arg(node, argumentCount, 1), node->GetX(), SatAdd(node->GetY(), amount), context);
+  DrawAt(Arg(node, argumentCount, 1), node->GetX(), SaturatedAdd(node->GetY(), amount), context);
 }
 
 void LowerDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
   const int amount = UnitValue(Arg(node, argumentCount, 0), context);
-  DrawAt(Arg(node, argumentCount, 1), node->GetX(), SatSub(node->GetY(), amount), context);
+  DrawAt(Arg(node, argumentCount, 1), node->GetX(), SaturatedSubtract(node->GetY(), amount), context);
 }
 
 // \raisebox{lift}[height][depth]{x}.
@@ -289,7 +290,7 @@ void RaiseboxExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
 void RaiseboxDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
   if (argumentCount < 1) return;
   const int lift = UnitValue(Arg(node, argumentCount, 0), context);
-  DrawAt(Arg(node, argumentCount, argumentCount - 1), node->GetX(), SatAdd(node->GetY(), lift), context);
+  DrawAt(Arg(node, argumentCount, argumentCount - 1), node->GetX(), SaturatedAdd(node->GetY(), lift), context);
 }
 
 // ----- Frames -----
@@ -302,13 +303,13 @@ void AddFrameGap(TFmtNode* node, int argumentCount, bool shadow) {
   if (!Arg(node, argumentCount, argumentCount - 1)) return;
   const int p = FrameGap(node, argumentCount);
   TFmtExtent& extent = node->GetExtent();
-  extent.height = SatAdd(extent.height, 2 * p);
-  extent.depth = SatAdd(extent.depth, 2 * p);
-  if (argumentCount == 1) extent.width = SatAdd(extent.width, 4 * p);
+  extent.height = SaturatedAdd(extent.height, 2 * p);
+  extent.depth = SaturatedAdd(extent.depth, 2 * p);
+  if (argumentCount == 1) extent.width = SaturatedAdd(extent.width, 4 * p);
   if (shadow) {
     const int s = 4 * LineThickness();
-    extent.depth = SatAdd(extent.depth, s);
-    extent.width = SatAdd(extent.width, s);
+    extent.depth = SaturatedAdd(extent.depth, s);
+    extent.width = SaturatedAdd(extent.width, s);
   }
 }
 
@@ -352,10 +353,10 @@ void DrawFrame(TFmtNode* node, int argumentCount, TFmtContext* context, bool sha
   const int s = shadow ? 4 * t : 0;
   const int p = FrameGap(node, argumentCount);
   const TFmtExtent& box = node->GetExtent();
-  const int left = SatAdd(node->GetX(), p);
-  const int right = SatSub(SatAdd(node->GetX(), box.width), s + p);
-  const int top = SatSub(SatAdd(node->GetY(), box.height), p);
-  const int bottom = SatAdd(SatSub(node->GetY(), box.depth), p + s);
+  const int left = SaturatedAdd(node->GetX(), p);
+  const int right = SaturatedSubtract(SaturatedAdd(node->GetX(), box.width), s + p);
+  const int top = SaturatedSubtract(SaturatedAdd(node->GetY(), box.height), p);
+  const int bottom = SaturatedAdd(SaturatedSubtract(node->GetY(), box.depth), p + s);
   {
     HollowBrushScope hollow(context);
     if (IsPoint(Arg(node, argumentCount, 0))) {
@@ -465,9 +466,9 @@ void ColourBoxExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
   context->SetRightMargin(right - 2 * g);
   node->GetExtent() = LayOut(content, context->GetLeftMargin(), node->GetY(), context);
   TFmtExtent& extent = node->GetExtent();
-  extent.height = SatAdd(extent.height, 2 * g);
-  extent.depth = SatAdd(extent.depth, 2 * g);
-  extent.width = SatAdd(extent.width, 4 * g);
+  extent.height = SaturatedAdd(extent.height, 2 * g);
+  extent.depth = SaturatedAdd(extent.depth, 2 * g);
+  extent.width = SaturatedAdd(extent.width, 4 * g);
   context->SetLeftMargin(left);
   context->SetRightMargin(right);
   context->PopGroup(0);
@@ -565,9 +566,9 @@ void ButtonBoxExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
   context->PushGroup();
   node->GetExtent() = LayOut(content, node->GetX(), node->GetY(), context);
   TFmtExtent& extent = node->GetExtent();
-  extent.height = SatAdd(extent.height, 2 * g);
-  extent.depth = SatAdd(extent.depth, 2 * g);
-  extent.width = SatAdd(extent.width, 4 * g);
+  extent.height = SaturatedAdd(extent.height, 2 * g);
+  extent.depth = SaturatedAdd(extent.depth, 2 * g);
+  extent.width = SaturatedAdd(extent.width, 4 * g);
   context->PopGroup(0);
 }
 
@@ -592,9 +593,9 @@ void DrawButton(TFmtNode* node, TFmtNode* content, TFmtContext* context, COLORRE
     const int g = BoxGap();
     const int t = LineThickness();
     const TFmtExtent& box = node->GetExtent();
-    const int left = SatAdd(node->GetX(), g), right = SatSub(SatAdd(node->GetX(), box.width), g);
-    const int top = SatSub(SatAdd(node->GetY(), box.height), g);
-    const int bottom = SatAdd(SatSub(node->GetY(), box.depth), g);
+    const int left = SaturatedAdd(node->GetX(), g), right = SaturatedSubtract(SaturatedAdd(node->GetX(), box.width), g);
+    const int top = SaturatedSubtract(SaturatedAdd(node->GetY(), box.height), g);
+    const int bottom = SaturatedAdd(SaturatedSubtract(node->GetY(), box.depth), g);
     context->FillSolidRect(RECT{left, top, right, bottom}, colour);
     {
       PenScope outline(context, t, 0);

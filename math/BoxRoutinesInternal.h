@@ -1,7 +1,6 @@
 // Helpers the box, class and over-and-under routines share.
 #pragma once
 
-#include <climits>
 #include <memory>
 
 #include "platform/CDC.h"
@@ -12,24 +11,6 @@ class TFmtNode;
 class TFontFamily;
 
 namespace boxes {
-
-// Sizes a document gives (\raise 10^11 points) saturate at the int range
-// instead of wrapping.
-inline int SatAdd(int a, int b) {
-  int sum;
-  if (!__builtin_add_overflow(a, b, &sum)) return sum;
-  return b > 0 ? INT_MAX : INT_MIN;
-}
-inline int SatSub(int a, int b) {
-  int difference;
-  if (!__builtin_sub_overflow(a, b, &difference)) return difference;
-  return b < 0 ? INT_MAX : INT_MIN;
-}
-inline int SatMul(int a, int b) {
-  int product;
-  if (!__builtin_mul_overflow(a, b, &product)) return product;
-  return (a < 0) != (b < 0) ? INT_MIN : INT_MAX;
-}
 
 // Argument i when the count holds it and the node has it, else null.
 TFmtNode* Arg(TFmtNode* node, int argumentCount, int index);

@@ -13,6 +13,7 @@
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtExtent.h"
 #include "format/TFmtGenericArgumentedNode.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
@@ -110,7 +111,7 @@ void VerticalDotsDraw(TFmtNode* node, int, TFmtContext* context) {
 void SpacedArgumentExtent(TFmtNode* node, int argumentCount, TFmtContext* context, int space) {
   context->PushGroup();
   CopyFirstArgumentExtent(node, argumentCount, context);
-  if (argumentCount > 0) node->GetExtent().width = SatAdd(node->GetExtent().width, 2 * space);
+  if (argumentCount > 0) node->GetExtent().width = SaturatedAdd(node->GetExtent().width, 2 * space);
   context->PopGroup(0);
 }
 
@@ -172,7 +173,7 @@ void MathChoiceDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
 void OperatorNameExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
   if (!Arg(node, argumentCount, argumentCount - 1)) return;
   MakeboxExtent(node, argumentCount, context);
-  node->GetExtent().width = SatAdd(node->GetExtent().width, 2 * context->ThinMathSpace());
+  node->GetExtent().width = SaturatedAdd(node->GetExtent().width, 2 * context->ThinMathSpace());
 }
 
 // \stackrel{top}{relation}: the top in the script style over the relation,
@@ -187,7 +188,7 @@ void StackrelExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
   context->PopMathStyle();
   node->GetExtent() = LayOut(relation, node->GetX(), node->GetY(), context);
   TFmtExtent& extent = node->GetExtent();
-  extent.height = SatAdd(extent.height, t.depth + 2 * LineThickness() + t.height);
+  extent.height = SaturatedAdd(extent.height, t.depth + 2 * LineThickness() + t.height);
   extent.width = std::max(extent.width, t.width) + 2 * context->ThickMathSpace();
 }
 
@@ -218,8 +219,8 @@ void NotExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
   if (!Arg(node, argumentCount, 0)) return;
   CopyFirstArgumentExtent(node, argumentCount, context);
   const int m = MinusHeight(context);
-  node->GetExtent().height = SatAdd(node->GetExtent().height, m / 2);
-  node->GetExtent().depth = SatAdd(node->GetExtent().depth, m / 2);
+  node->GetExtent().height = SaturatedAdd(node->GetExtent().height, m / 2);
+  node->GetExtent().depth = SaturatedAdd(node->GetExtent().depth, m / 2);
 }
 
 void NotDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
@@ -274,12 +275,12 @@ void OverUnderExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
   context->PopGroup(0);
 }
 
-void GrowOverline(TFmtExtent& e, int t) { e.height = SatAdd(e.height, 3 * t); }
+void GrowOverline(TFmtExtent& e, int t) { e.height = SaturatedAdd(e.height, 3 * t); }
 void GrowUnderline(TFmtExtent& e, int t) { e.depth = std::max(e.depth, 2 * t); }
-void GrowOverArrow(TFmtExtent& e, int t) { e.height = SatAdd(e.height, ClearanceAbove() * t + 3 * t); }
-void GrowUnderArrow(TFmtExtent& e, int t) { e.depth = SatAdd(e.depth, ClearanceBelow() * t + 3 * t); }
-void GrowOverBracket(TFmtExtent& e, int t) { e.height = SatAdd(e.height, ClearanceAbove() * t + 6 * t); }
-void GrowUnderBracket(TFmtExtent& e, int t) { e.depth = SatAdd(e.depth, ClearanceBelow() * t + 6 * t); }
+void GrowOverArrow(TFmtExtent& e, int t) { e.height = SaturatedAdd(e.height, ClearanceAbove() * t + 3 * t); }
+void GrowUnderArrow(TFmtExtent& e, int t) { e.depth = SaturatedAdd(e.depth, ClearanceBelow() * t + 3 * t); }
+void GrowOverBracket(TFmtExtent& e, int t) { e.height = SaturatedAdd(e.height, ClearanceAbove() * t + 6 * t); }
+void GrowUnderBracket(TFmtExtent& e, int t) { e.depth = SaturatedAdd(e.depth, ClearanceBelow() * t + 6 * t); }
 
 // Draws the argument, then the lines over the node's box in the node's
 // line colour.
@@ -297,13 +298,13 @@ void OverUnderDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
 
 void OverlineLines(TFmtNode* node, TFmtContext* context, int t, int) {
   const TFmtExtent& e = node->GetExtent();
-  int left = node->GetX(), right = SatAdd(node->GetX(), e.width);
+  int left = node->GetX(), right = SaturatedAdd(node->GetX(), e.width);
   // A bar over a letter of text stays within the letter.
   if (!IsMathLayout() && CheckedCast<TFmtCharacterNode>(ArgumentAt(node, 0))) {
     left += e.width / 10;
     right -= e.width / 10;
   }
-  const int y = SatSub(SatAdd(node->GetY(), e.height), t);
+  const int y = SaturatedSubtract(SaturatedAdd(node->GetY(), e.height), t);
   context->MoveTo(left, y);
   context->LineTo(right, y);
 }
@@ -311,52 +312,52 @@ void OverlineLines(TFmtNode* node, TFmtContext* context, int t, int) {
 void UnderlineLines(TFmtNode* node, TFmtContext* context, int t, int) {
   const int y = node->GetY() - t;
   context->MoveTo(node->GetX(), y);
-  context->LineTo(SatAdd(node->GetX(), node->GetExtent().width), y);
+  context->LineTo(SaturatedAdd(node->GetX(), node->GetExtent().width), y);
 }
 
 enum { kArrowLeft = 0, kArrowBoth = 1, kArrowRight = 2 };
 
 void ArrowAt(TFmtNode* node, TFmtContext* context, int t, int kind, int ya) {
-  const int x = node->GetX(), xe = SatAdd(node->GetX(), node->GetExtent().width);
+  const int x = node->GetX(), xe = SaturatedAdd(node->GetX(), node->GetExtent().width);
   context->MoveTo(x, ya);
   context->LineTo(xe, ya);
   const int head = 3 * t;
   if (kind == kArrowLeft || kind == kArrowBoth) {
     context->MoveTo(x, ya);
-    context->LineTo(x + head, SatAdd(ya, head));
+    context->LineTo(x + head, SaturatedAdd(ya, head));
     context->MoveTo(x, ya);
-    context->LineTo(x + head, SatSub(ya, head));
+    context->LineTo(x + head, SaturatedSubtract(ya, head));
   }
   if (kind == kArrowRight || kind == kArrowBoth) {
     context->MoveTo(xe, ya);
-    context->LineTo(SatSub(xe, head), SatAdd(ya, head));
+    context->LineTo(SaturatedSubtract(xe, head), SaturatedAdd(ya, head));
     context->MoveTo(xe, ya);
-    context->LineTo(SatSub(xe, head), SatSub(ya, head));
+    context->LineTo(SaturatedSubtract(xe, head), SaturatedSubtract(ya, head));
   }
 }
 
 void OverArrowLines(TFmtNode* node, TFmtContext* context, int t, int kind) {
-  ArrowAt(node, context, t, kind, SatSub(SatAdd(node->GetY(), node->GetExtent().height), 3 * t));
+  ArrowAt(node, context, t, kind, SaturatedSubtract(SaturatedAdd(node->GetY(), node->GetExtent().height), 3 * t));
 }
 
 void UnderArrowLines(TFmtNode* node, TFmtContext* context, int t, int kind) {
-  ArrowAt(node, context, t, kind, SatSub(node->GetY(), node->GetExtent().depth));
+  ArrowAt(node, context, t, kind, SaturatedSubtract(node->GetY(), node->GetExtent().depth));
 }
 
 void BracketAt(TFmtNode* node, TFmtContext* context, int yEdge, int tip) {
-  const int x = node->GetX(), xe = SatAdd(node->GetX(), node->GetExtent().width);
-  context->MoveTo(x, SatAdd(yEdge, tip));
+  const int x = node->GetX(), xe = SaturatedAdd(node->GetX(), node->GetExtent().width);
+  context->MoveTo(x, SaturatedAdd(yEdge, tip));
   context->LineTo(x, yEdge);
   context->LineTo(xe, yEdge);
-  context->LineTo(xe, SatAdd(yEdge, tip));
+  context->LineTo(xe, SaturatedAdd(yEdge, tip));
 }
 
 void OverBracketLines(TFmtNode* node, TFmtContext* context, int t, int) {
-  BracketAt(node, context, SatSub(SatAdd(node->GetY(), node->GetExtent().height), t), -6 * t);
+  BracketAt(node, context, SaturatedSubtract(SaturatedAdd(node->GetY(), node->GetExtent().height), t), -6 * t);
 }
 
 void UnderBracketLines(TFmtNode* node, TFmtContext* context, int t, int) {
-  BracketAt(node, context, SatSub(node->GetY(), node->GetExtent().depth), 6 * t);
+  BracketAt(node, context, SaturatedSubtract(node->GetY(), node->GetExtent().depth), 6 * t);
 }
 
 // ----- Sets over and under -----
@@ -437,7 +438,7 @@ void AccentExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
   TFmtExtent& e = node->GetExtent();
   e.width = std::max(e.width, m.width);
   TFontFamily* table = GetFontTable();
-  e.height = SatAdd(e.height, MarkHeight(mark, context) + 2 * (table ? table->GetDeviceLineThickness(context) : 1));
+  e.height = SaturatedAdd(e.height, MarkHeight(mark, context) + 2 * (table ? table->GetDeviceLineThickness(context) : 1));
   context->PopGroup(0);
 }
 
@@ -448,14 +449,14 @@ void AccentDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
   if (mark) {
     context->PushGroup();
     const TFmtExtent m = mark->GetExtent();
-    mark->SetPosition(SatAdd(node->GetX(), SatSub(e.width, m.width) / 2), SatSub(SatAdd(node->GetY(), e.height), m.height));
+    mark->SetPosition(SaturatedAdd(node->GetX(), SaturatedSubtract(e.width, m.width) / 2), SaturatedSubtract(SaturatedAdd(node->GetY(), e.height), m.height));
     MakeRomanCurrent(context);
     mark->Draw(context);
     context->PopGroup(0);
   }
   if (base) {
     context->PushGroup();
-    DrawAt(base, SatAdd(node->GetX(), SatSub(e.width, base->GetExtent().width) / 2), node->GetY(), context);
+    DrawAt(base, SaturatedAdd(node->GetX(), SaturatedSubtract(e.width, base->GetExtent().width) / 2), node->GetY(), context);
     context->PopGroup(0);
   }
 }
@@ -477,7 +478,7 @@ void CheckAccentExtent(TFmtNode* node, int argumentCount, TFmtContext* context) 
   node->GetExtent() = LayOut(base, node->GetX(), node->GetY(), context);
   TFmtExtent& e = node->GetExtent();
   if (!mark) return;
-  e.height = SatAdd(e.height, m.height + LineThickness() + m.depth);
+  e.height = SaturatedAdd(e.height, m.height + LineThickness() + m.depth);
   e.width = std::max(e.width, m.width);
 }
 

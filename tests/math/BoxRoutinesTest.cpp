@@ -403,6 +403,23 @@ TEST(BoxRoutines, NodesWithoutArgumentsLayOutEmpty) {
   }
 }
 
+// What the boxes write reads back as the same boxes.
+TEST(BoxRoutines, BoxesWriteBackWhatTheyRead) {
+  for (const char* text : {"\\hbox to 100pt{a\\hfil b}", "\\hbox spread 10pt{ab}", "\\hbox{ab}",
+                           "\\makebox[3cm][r]{x}", "\\framebox[2cm]{x}", "\\raisebox{1pt}[2pt][3pt]{z}",
+                           "\\overset{*}{=}", "\\acute{e}"}) {
+    SCOPED_TRACE(text);
+    TexTree tree = ReadTexTree(text, nullptr);
+    ASSERT_EQ(tree.List()->GetItemCount(), 1);
+    const std::string once = LaTeXOf(tree.List()->ItemAt(0));
+    TexTree again = ReadTexTree(once, nullptr);
+    ASSERT_GE(again.List()->GetItemCount(), 1);
+    EXPECT_EQ(LaTeXOf(again.List()->ItemAt(0)), once);
+  }
+  TexTree to = ReadTexTree("\\hbox to 100pt{a\\hfil b}", nullptr);
+  EXPECT_EQ(LaTeXOf(to.root.get()).rfind("\\hbox to 100pt{", 0), 0u) << LaTeXOf(to.root.get());
+}
+
 // Sizes past the int range saturate; deep nesting lays out and draws.
 TEST(BoxRoutines, HostileSizesAndNestingLayOutWithoutOverflow) {
   for (const char* text :
