@@ -261,6 +261,12 @@ void TFmtGenericArgumentedNode::WriteLaTeX(CString& text, int& column) {
   }
   for (int i = first; i < GetItemCount() && written != m_writeLimit; ++i, ++written) {
     TFmtNode* argument = ItemAt(i);
+    // A picture point writes its own parentheses: «\framebox(10,5){x}».
+    const char* className = argument->GetType() ? argument->GetType()->GetClassName() : nullptr;
+    if (className && std::strcmp(className, "TFmtPointNode") == 0) {
+      argument->WriteLaTeX(text, column);
+      continue;
+    }
     const bool bracket = item || (argument->GetFlags() & kFlagOptionalArgument);
     Append(text, column, bracket ? "[" : "{");
     argument->WriteLaTeX(text, column);

@@ -147,6 +147,12 @@ TEST(BoxRoutines, FramesGrowByTheBoxGapAndTheShadow) {
   EXPECT_EQ(Extent(shadow[0]->GetExtent()), Extent({f.height, f.depth + 4 * Thickness(), f.width + 4 * Thickness()}));
   Laid framebox("\\framebox[2cm]{x}");
   EXPECT_EQ(framebox[0]->GetExtent().width, 113);
+  // The picture form: the size in \\unitlength, no gap, always drawn.
+  Laid picture("\\framebox(10,5){x}");
+  TFmtContext& context = picture.pass.Context();
+  EXPECT_EQ(Extent(picture[0]->GetExtent()),
+            Extent({context.ScaleByLength("unitlength", 5), 0, context.ScaleByLength("unitlength", 10)}));
+  EXPECT_TRUE(picture[0]->IsAlwaysDraw());
   Laid boxed("\\boxed{x}", true);
   EXPECT_GT(boxed[0]->GetExtent().width, 20);
 }
@@ -406,7 +412,7 @@ TEST(BoxRoutines, NodesWithoutArgumentsLayOutEmpty) {
 // What the boxes write reads back as the same boxes.
 TEST(BoxRoutines, BoxesWriteBackWhatTheyRead) {
   for (const char* text : {"\\hbox to 100pt{a\\hfil b}", "\\hbox spread 10pt{ab}", "\\hbox{ab}",
-                           "\\makebox[3cm][r]{x}", "\\framebox[2cm]{x}", "\\raisebox{1pt}[2pt][3pt]{z}",
+                           "\\makebox[3cm][r]{x}", "\\framebox[2cm]{x}", "\\framebox(10,5)[lb]{x}", "\\raisebox{1pt}[2pt][3pt]{z}",
                            "\\overset{*}{=}", "\\acute{e}"}) {
     SCOPED_TRACE(text);
     TexTree tree = ReadTexTree(text, nullptr);
