@@ -41,6 +41,18 @@ class IFmtDocument {
   virtual void AddPageStart(TFmtNode* breakNode) = 0;
   virtual int GetPageCount() = 0;
   virtual TFmtNode* GetPageStartNode(int page) = 0;
+  // Whether the y (which grows upward) lies within page n: pages not made
+  // yet hold every y; page n ends a page height below its start node.
+  virtual BOOL IsWithinPage(int page, int y) { return TRUE; }
+  // The y of page n's start node; 0 when there is none.
+  virtual int GetPageTop(int page) { return 0; }
+  // The printed layout's footnote section, appended to the body when the
+  // body is laid out for printing; nothing for a document without notes.
+  virtual void AppendFootnotes() {}
+  // The document's own node, where paths into its tree start, and its body
+  // vertical list; null for a document that has neither (a reader's).
+  virtual TFmtNode* GetDocumentNode() { return nullptr; }
+  virtual TFmtNode* GetBodyNode() { return nullptr; }
 
   // The printable page size in logical units, set when printing starts.
   virtual void SetPageSize(int width, int height) = 0;

@@ -2,9 +2,11 @@
 
 #include "core/XType.h"
 #include "format/Primitives.h"
+#include "format/TFmtBreakNodes.h"
 #include "format/TFmtCharacterDataNode.h"
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtCompoundNode.h"
+#include "format/TFmtContentNode.h"
 #include "format/TFmtControlCharacterNode.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtElementNode.h"
@@ -13,10 +15,12 @@
 #include "format/TFmtGlueNode.h"
 #include "format/SpacingCommands.h"
 #include "format/TFmtNode.h"
+#include "format/TFmtParagraphNode.h"
 #include "format/TFmtRuleNode.h"
 #include "format/TFmtSequenceNode.h"
 #include "format/TFmtStyleParameterNode.h"
 #include "format/TFmtUnitNode.h"
+#include "format/TFmtVerticalListNode.h"
 
 void RegisterFormatClasses() {
   RegisterTypes({
@@ -36,6 +40,12 @@ void RegisterFormatClasses() {
       &TFmtControlSequenceNode::classType,
       &TFmtControlCharacterNode::classType,
       &TFmtGenericArgumentedNode::classType,
+      &TFmtLineBreakNode::classType,
+      &TFmtPageBreakNode::classType,
+      &TFmtParagraphNode::classType,
+      &TFmtVerticalListNode::classType,
+      &TFmtMiniPageNode::classType,
+      &TFmtContentNode::classType,
       &TFmtRuleNode::classType,
       &TFmtStyleParameterNode::classType,
       &TFmtMeasurementStyleParameterNode::classType,
@@ -54,6 +64,14 @@ void RegisterFormatClasses() {
 void RegisterFormatPrimitives() {
   RegisterNewQuorvexPrimitive();
   RegisterPrimitiveSignatures();
+  RegisterParagraphNameTables();
+  RegisterBreakPrimitives();
+  RegisterParboxPrimitive();
+  RegisterVboxPrimitives();
+  RegisterMinipagePrimitive();
+  // Extent and draw routines of names, registered with the primitives
+  // until the control sequences' own table of them runs at start-up.
+  RegisterAlignmentCommands();
   RegisterSpacingCommands();
   RegisterRulePrimitives();
   RegisterStyleParameterPrimitives();

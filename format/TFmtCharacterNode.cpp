@@ -1,8 +1,10 @@
 #include "format/TFmtCharacterNode.h"
 
+#include <cstring>
 #include <memory>
 
 #include "core/IFmtDocument.h"
+#include "core/Pens.h"
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "core/XDomTables.h"
@@ -15,6 +17,7 @@
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtGlueNode.h"
 #include "format/TFontFamily.h"
+#include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
 #include "tex/TTexToken.h"
 #include "tex/TTexTokenSource.h"
@@ -323,4 +326,94 @@ void TFmtCharacterNode::Draw(TFmtContext* context) {
     context->DrawCharacter(c, GetX(), GetY(), nullptr);
   }
   PopHighlightColors(context);
+}
+
+// ----- As a stretched delimiter -----
+
+namespace {
+
+int LineThickness() {
+  TFontPreferences* preferences = GetFontPreferences();
+  return preferences ? preferences->GetLineThickness() : 0;
+}
+
+}  // namespace
+
+TFmtExtent* TFmtCharacterNode::GetDelimiterExtent(const TFmtExtent& requested) {
+  const int t = LineThickness();
+  if (t <= 0) return nullptr;
+  int width = 0;
+  switch (m_character) {
+    case '/':
+    case '<':
+    case '>':
+    case '[':
+    case ']':
+      width = 7 * t;
+      break;
+    case '|':
+      width = 3 * t;
+      break;
+    default:
+      // Parentheses and the rest are glyphs of a scaled font.
+      return nullptr;
+  }
+  GetExtent().Set(requested.height, requested.depth, width);
+  return &GetExtent();
+}
+
+BOOL TFmtCharacterNode::DrawDelimiter(TFmtContext* context) {
+  if (!m_character || !std::strchr("|/[]<>", m_character)) return FALSE;
+  const int t = LineThickness();
+  DrawBackground(context);
+  PushHighlightColors(context);
+  std::unique_ptr<CPen> pen = CreateGeometricPen(t, GetDelimiterColor());
+  CPen* previous = context->SelectPen(pen.get());
+  const int top = GetY() + GetExtent().height;
+  // The strokes end one line thickness above the box's bottom.
+  const int low = GetY() - GetExtent().depth + t;
+  const int a = GetX() + t;
+  const int middle = (top + low) / 2;
+  const int b = a + 4 * t;
+  switch (m_character) {
+    case '|':
+      context->MoveTo(a, top);
+      context->LineTo(a, low);
+      break;
+    case '/':
+      context->MoveTo(b, top);
+      context->LineTo(a, low);
+      break;
+    case '[':
+      context->MoveTo(b, top);
+      context->LineTo(a, top);
+      context->LineTo(a, low);
+      context->LineTo(b, low);
+      break;
+    case ']':
+      context->MoveTo(a, top);
+      context->LineTo(b, top);
+      context->LineTo(b, low);
+      context->LineTo(a, low);
+      break;
+    case '<':
+      context->MoveTo(b, top);
+      context->LineTo(a, middle);
+      context->LineTo(b, low);
+      break;
+    default:  // '>'
+      context->MoveTo(a, top);
+      context->LineTo(b, middle);
+      context->LineTo(a, low);
+      break;
+  }
+  context->SelectPen(previous);
+  PopHighlightColors(context);
+  return TRUE;
+}
+
+TFontFamily* TFmtCharacterNode::GetGlyph(int* code) {
+  if (code) *code = Code(m_character);
+  TFontFamily* table = GetFontTable();
+  return table ? table->FontForSlot(kSlotMathRoman) : nullptr;
 }

@@ -38,6 +38,11 @@ class TFmtCharacterNode : public TFmtCharacterDataNode {
   void WriteLaTeX(CString& text, int& column) override;
   void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
+  // As a delimiter: "/<>[]" stretch to 7 line thicknesses wide, "|" to 3,
+  // drawn as strokes; every character is a glyph of the upright math family.
+  TFmtExtent* GetDelimiterExtent(const TFmtExtent& requested) override;
+  BOOL DrawDelimiter(TFmtContext* context) override;
+  TFontFamily* GetGlyph(int* code) override;
 
   uint8_t GetCharacterFlags() const { return m_characterFlags; }
   void SetCharacterFlag(uint8_t flag) { m_characterFlags |= flag; }

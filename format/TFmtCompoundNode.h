@@ -173,11 +173,17 @@ class TFmtCompoundNode : public TFmtEltNode {
   // ends, and the outermost shows the waiting text. Returns this list.
   TFmtCompoundNode* ParseTokens(TTexTokenSource* source, int* stop, const TTokenHandlers* handlers);
 
+ protected:
+  // The item list itself, for subclasses that edit long lists by position
+  // (a paragraph's line breaking) instead of searching for each reference.
+  // An item linked in is adopted, an item unlinked is detached.
+  XObList& ItemList() { return m_items; }
+  void AdoptItem(TFmtNode* item);
+  void DetachItem(TFmtNode* item);
+
  private:
   void MergeOne(TFmtNode* item);
   void MergeScripted(TFmtNode* item, IFmtScriptedNode* scripted);
-  void AdoptItem(TFmtNode* item);
-  void DetachItem(TFmtNode* item);
   TFmtNode* CheckedChild(XDomNode* child);
   TFmtNode* ChildNextTo(TFmtNode* after, bool forward);
   void AppendWaitingText();

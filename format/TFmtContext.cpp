@@ -12,6 +12,8 @@
 #include "core/XObject.h"
 #include "core/XType.h"
 #include "format/FmtColors.h"
+#include "format/NodePath.h"
+#include "format/TFmtBreakNodes.h"
 #include "format/TFmtNode.h"
 #include "format/TFmtUnitNode.h"
 #include "format/TFontFamily.h"
@@ -392,3 +394,29 @@ void TFmtContext::RestoreSnapshot(const TFmtSnapshot* snapshot) {
 }
 
 BOOL TFmtContext::IsRecompositionSkipped() const { return m_document && m_document->GetRecomposeMode() == 2; }
+
+// ---------------------------------------------------------------------------
+// Page breaks
+
+// The break stands at the node's top; it is kept only when it could be
+// placed on a path below the document's body, the places pages start at.
+TFmtPageBreakNode* TFmtContext::CreatePageBreakAfter(TFmtNode* node) {
+  if (!m_document || !node) return nullptr;
+  auto* pageBreak = new TFmtPageBreakNode(node);
+  pageBreak->SetPosition(node->GetX(), node->GetY() + node->GetExtent().height);
+  pageBreak->ComputeExtent(this);
+  if (pageBreak->GetNodePath()) return pageBreak;
+  TFmtNode::DeleteNode(pageBreak);
+  return nullptr;
+}
+
+void TFmtContext::RestoreStateForPage(int n) {
+  auto* start = m_document ? CheckedCast<TFmtPageBreakNode>(m_document->GetPageStartNode(n)) : nullptr;
+  if (start && start->GetSnapshot()) RestoreSnapshot(start->GetSnapshot());
+}
+
+TFmtNode* TFmtContext::NodeBelowOnPage(TFmtNode* node, int n) {
+  auto* start = m_document ? CheckedCast<TFmtPageBreakNode>(m_document->GetPageStartNode(n)) : nullptr;
+  if (!start || !start->GetNodePath()) return nullptr;
+  return start->NodeBelow(node);
+}

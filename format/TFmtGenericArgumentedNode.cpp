@@ -33,6 +33,8 @@ void Append(CString& text, int& column, const char* piece) {
   column += int(std::strlen(piece));
 }
 
+const char* NoBlankKey() { return InternSymbol("_NOBLANKAFTER"); }
+
 const char* GenArgcKey() { return InternSymbol("GenArgc"); }
 const char* GenOptKey() { return InternSymbol("GenOpt"); }
 
@@ -222,7 +224,8 @@ BOOL TFmtGenericArgumentedNode::GoesAnywhere() { return HasFlag(NodeNameImpl(), 
 BOOL TFmtGenericArgumentedNode::IsBlockLevel() { return HasFlag(NodeNameImpl(), g_symVERTICALLIST); }
 
 // The command and its arguments, each in braces; an argument that was
-// optional in the source (and every argument of \item) in brackets. \verb
+// optional in the source (and every argument of \item) in brackets; a
+// picture point as «(x,y)», the form it is read in. \verb
 // writes its text between a delimiter the text does not contain.
 void TFmtGenericArgumentedNode::WriteLaTeX(CString& text, int& column) {
   const char* name = NodeNameImpl();
@@ -261,9 +264,7 @@ void TFmtGenericArgumentedNode::WriteLaTeX(CString& text, int& column) {
   }
   for (int i = first; i < GetItemCount() && written != m_writeLimit; ++i, ++written) {
     TFmtNode* argument = ItemAt(i);
-    // A picture point writes its own parentheses: «\framebox(10,5){x}».
-    const char* className = argument->GetType() ? argument->GetType()->GetClassName() : nullptr;
-    if (className && std::strcmp(className, "TFmtPointNode") == 0) {
+    if (IsFmtNodeOfClass(argument, "TFmtPointNode")) {
       argument->WriteLaTeX(text, column);
       continue;
     }
@@ -272,7 +273,7 @@ void TFmtGenericArgumentedNode::WriteLaTeX(CString& text, int& column) {
     argument->WriteLaTeX(text, column);
     Append(text, column, bracket ? "]" : "}");
   }
-  if (GetItemCount() > 0) Append(text, column, " ");
+  if (GetItemCount() > 0 && !HasFlag(name, NoBlankKey())) Append(text, column, " ");
 }
 
 void TFmtGenericArgumentedNode::GetText(CString& text) {
@@ -334,4 +335,8 @@ void RegisterArgumentedCommands() {
 void TFmtGenericArgumentedNode::ResetLayout() {
   GetExtent().Set(0, 0, 0);
   for (int i = 0; i < GetItemCount(); ++i) ItemAt(i)->ResetLayout();
+}
+
+void SetWrittenWithoutBlank(const char* name) {
+  if (name) ::SetSymbolProperty(name, NoBlankKey(), new TBooleanProperty(TRUE));
 }

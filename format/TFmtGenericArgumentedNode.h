@@ -68,3 +68,9 @@ class TFmtGenericArgumentedNode : public TFmtElementNode {
 // by name as generic argumented nodes (with one empty list per required
 // argument) through the class registry and the DOM.
 void RegisterArgumentedCommands();
+
+// Commands read in picture mode write back exactly as they are read: no
+// blank after their last argument (a closing brace or parenthesis ends the
+// command already). Their point arguments are written «(x,y)» without
+// braces, as every point argument is.
+void SetWrittenWithoutBlank(const char* name);

@@ -186,3 +186,34 @@ TFmtNode* MakeGroupArgument(TFmtNode* node) {
   group->PrependItem(node);
   return group;
 }
+
+TFmtCompoundNode* MakeSlotList(TFmtNode* node) {
+  if (!node) return new TFmtGroupNode;
+  if (auto* list = CheckedCast<TFmtCompoundNode>(node)) return list;
+  auto* group = new TFmtGroupNode;
+  group->PrependItem(node);
+  return group;
+}
+
+void ReplaceSlot(TFmtNode* owner, TFmtCompoundNode*& slot, TFmtNode* node, const char* role) {
+  TFmtCompoundNode* list = MakeSlotList(node);
+  if (slot) {
+    owner->DetachChildNode(slot);
+    TFmtNode::DeleteNode(slot);
+  }
+  slot = list;
+  list->SetNodeName(role);
+  owner->AdoptChildNode(list);
+}
+
+void AppendParenthesized(CString& text, TFmtNode* part) {
+  CString inner;
+  if (part) part->GetText(inner);
+  if (inner.GetLength() == 1) {
+    text += inner;
+    return;
+  }
+  text += '(';
+  text += inner;
+  text += ')';
+}

@@ -62,3 +62,15 @@ class TFmtMathNode : public TFmtGroupNode {
 // list between the group markers "_BEGINGROUP" and "_ENDGROUP", any other
 // node in a new group.
 TFmtNode* MakeGroupArgument(TFmtNode* node);
+
+// The list a construct keeps in a named slot: null becomes an empty group,
+// a list of any kind is taken as it is, any other node goes into a new
+// group.
+TFmtCompoundNode* MakeSlotList(TFmtNode* node);
+// Puts the node (made a list) into the owner's slot under the role's name:
+// the old slot list is detached and deleted, the new one adopted.
+void ReplaceSlot(TFmtNode* owner, TFmtCompoundNode*& slot, TFmtNode* node, const char* role);
+
+// Appends the part's plain text, in parentheses unless it is exactly one
+// character long.
+void AppendParenthesized(CString& text, TFmtNode* part);

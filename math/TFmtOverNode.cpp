@@ -17,6 +17,10 @@
 #include "format/TFmtUnitNode.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
+#include "format/ArgumentReaders.h"
+#include "format/TFmtCharacterNode.h"
+#include "math/TFmtGroupNode.h"
+#include "math/TFmtLeftRightNode.h"
 
 IMPLEMENT_XTYPE(TFmtOverNode)
 
@@ -32,18 +36,7 @@ void Append(CString& text, int& column, const char* piece) {
   column += int(std::strlen(piece));
 }
 
-// X in parentheses unless it is one character long.
-void AppendParenthesized(CString& text, TFmtNode* part) {
-  CString inner;
-  if (part) part->GetText(inner);
-  if (inner.GetLength() == 1) {
-    text += inner;
-    return;
-  }
-  text += '(';
-  text += inner;
-  text += ')';
-}
+using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
 
 TFmtNode* ParseOver(TFmtControlSequenceNode*, TTexTokenSource*) {
   return new TFmtOverNode(nullptr, nullptr, TFmtOverNode::kOver, TRUE, nullptr);
@@ -53,6 +46,47 @@ TFmtNode* ParseAtop(TFmtControlSequenceNode*, TTexTokenSource*) {
   return new TFmtOverNode(nullptr, nullptr, TFmtOverNode::kAtop, TRUE, nullptr);
 }
 
+TFmtNode* ParseChoose(TFmtControlSequenceNode*, TTexTokenSource*) {
+  return new TFmtOverNode(nullptr, nullptr, TFmtOverNode::kChoose, TRUE, nullptr);
+}
+
+// Numerator and denominator, each made a list.
+TFmtNode* ReadTwoParts(TTexTokenSource* source, int kind, TFmtUnitNode* thickness) {
+  std::unique_ptr<TFmtUnitNode, void (*)(TFmtNode*)> rule(thickness, &TFmtNode::DeleteNode);
+  NodeHolder top(MakeCompound(ReadArgument(source, TRUE)), &TFmtNode::DeleteNode);
+  NodeHolder bottom(MakeCompound(ReadArgument(source, TRUE)), &TFmtNode::DeleteNode);
+  return new TFmtOverNode(top.release(), bottom.release(), kind, FALSE, rule.release());
+}
+
+TFmtNode* ParseFrac(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  return ReadTwoParts(source, TFmtOverNode::kFrac, ReadOptionalDimension(source));
+}
+
+TFmtNode* ParseDfrac(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  return ReadTwoParts(source, TFmtOverNode::kDfrac, ReadOptionalDimension(source));
+}
+
+TFmtNode* ParseTfrac(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  return ReadTwoParts(source, TFmtOverNode::kTfrac, ReadOptionalDimension(source));
+}
+
+TFmtNode* ParseZag(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  return ReadTwoParts(source, TFmtOverNode::kZag, nullptr);
+}
+
+TFmtNode* ParseZig(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  return ReadTwoParts(source, TFmtOverNode::kZig, nullptr);
+}
+
+// \cfrac[l] and \cfrac[r] set the numerator flush left or right.
+TFmtNode* ParseCfrac(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  NodeHolder option(ReadOptionalArgument(source, TRUE), &TFmtNode::DeleteNode);
+  int kind = TFmtOverNode::kCfrac;
+  if (option && option->IsCharacter('l')) kind = TFmtOverNode::kCfracLeft;
+  if (option && option->IsCharacter('r')) kind = TFmtOverNode::kCfracRight;
+  return ReadTwoParts(source, kind, nullptr);
+}
+
 }  // namespace
 
 void TFmtOverNode::RegisterType(XType& t) {
@@ -60,9 +94,19 @@ void TFmtOverNode::RegisterType(XType& t) {
               &XType::CreateObject<TFmtOverNode>, &xdom::ToOwnInterface<TFmtOverNode>, &xdom::FromOwnInterface});
 }
 
-void RegisterInfixFractionCommands() {
+void RegisterFractionCommands() {
   RegisterPrimitive("atop", &ParseAtop);
+  RegisterPrimitive("choose", &ParseChoose);
   RegisterPrimitive("over", &ParseOver);
+  RegisterPrimitive("cfrac", &ParseCfrac);
+  RegisterPrimitive("dfrac", &ParseDfrac);
+  RegisterPrimitive("frac", &ParseFrac);
+  RegisterPrimitive("tfrac", &ParseTfrac);
+  RegisterPrimitive("zag", &ParseZag);
+  RegisterPrimitive("zig", &ParseZig);
+  // One argument as the numerator; the denominator is read by the \cfrac.
+  for (const char* definition : {"\\def\\lcfrac#1{\\cfrac[l]{#1}}", "\\def\\rcfrac#1{\\cfrac[r]{#1}}"})
+    TFmtNode::DeleteNode(ParseTeXString(definition, nullptr));
 }
 
 TFmtOverNode::TFmtOverNode() {
@@ -90,6 +134,7 @@ TFmtOverNode::TFmtOverNode(const TFmtOverNode& source)
   SetPart(m_bottom, source.m_bottom->Duplicate(), "bottom");
   m_thickness = TFmtUnitNode::Copy(source.m_thickness);
   if (m_thickness) AdoptChildNode(m_thickness);
+  if (source.m_substitute) m_substitute = source.m_substitute->Duplicate();
   m_topVertical = source.m_topVertical;
   m_topHorizontal = source.m_topHorizontal;
   m_bottomVertical = source.m_bottomVertical;
@@ -97,7 +142,28 @@ TFmtOverNode::TFmtOverNode(const TFmtOverNode& source)
 }
 
 TFmtOverNode::~TFmtOverNode() {
-  for (TFmtNode* part : {m_top, m_bottom, static_cast<TFmtNode*>(m_thickness)}) TFmtNode::DeleteNode(part);
+  for (TFmtNode* part : {m_top, m_bottom, static_cast<TFmtNode*>(m_thickness), m_substitute})
+    TFmtNode::DeleteNode(part);
+}
+
+void TFmtOverNode::DropSubstitute() {
+  TFmtNode::DeleteNode(m_substitute);
+  m_substitute = nullptr;
+}
+
+// \choose: a copy of the fraction as \atop, in a group between parentheses
+// that stretch to it.
+TFmtNode* TFmtOverNode::Substitute() {
+  if (m_kind != kChoose) return nullptr;
+  if (!m_substitute) {
+    auto* copy = new TFmtOverNode(*this);
+    copy->m_kind = kAtop;
+    auto* group = new TFmtGroupNode;
+    group->AppendItem(copy);
+    auto* pair = new TFmtLeftRightNode(group, new TFmtCharacterNode('('), new TFmtCharacterNode(')'));
+    m_substitute = MakeCompound(pair);
+  }
+  return m_substitute;
 }
 
 XObject* TFmtOverNode::Clone() const { return new TFmtOverNode(*this); }
@@ -116,11 +182,13 @@ void TFmtOverNode::SetPart(TFmtNode*& part, TFmtNode* node, const char* role) {
 }
 
 void TFmtOverNode::SetTop(TFmtNode* node) {
+  DropSubstitute();
   SetPart(m_top, node, "top");
   m_topVertical = m_topHorizontal = 0;
 }
 
 void TFmtOverNode::SetBottom(TFmtNode* node) {
+  DropSubstitute();
   SetPart(m_bottom, node, "bottom");
   m_bottomVertical = m_bottomHorizontal = 0;
 }
@@ -135,9 +203,16 @@ TFmtCompoundNode* TFmtOverNode::PartAsList(TFmtNode*& part, const char* role) {
   return list;
 }
 
-TFmtCompoundNode* TFmtOverNode::GetNumeratorList() { return PartAsList(m_top, "top"); }
+// The list's merging fills the parts through these: the substitute follows.
+TFmtCompoundNode* TFmtOverNode::GetNumeratorList() {
+  DropSubstitute();
+  return PartAsList(m_top, "top");
+}
 
-TFmtCompoundNode* TFmtOverNode::GetDenominatorList() { return PartAsList(m_bottom, "bottom"); }
+TFmtCompoundNode* TFmtOverNode::GetDenominatorList() {
+  DropSubstitute();
+  return PartAsList(m_bottom, "bottom");
+}
 
 CString& TFmtOverNode::GetDescription(CString& text) {
   text.Empty();
@@ -311,6 +386,11 @@ int TFmtOverNode::Margin() const {
 }
 
 TFmtExtent* TFmtOverNode::ComputeExtent(TFmtContext* context) {
+  if (TFmtNode* substitute = Substitute()) {
+    substitute->SetPosition(GetX(), GetY());
+    GetExtent() = *substitute->ComputeExtent(context);
+    return &GetExtent();
+  }
   TFontPreferences* preferences = GetFontPreferences();
   const int t = preferences ? preferences->GetLineThickness() : 2;
   const int below = preferences ? preferences->GetClearanceBelow() : 2;
@@ -345,6 +425,11 @@ TFmtExtent* TFmtOverNode::ComputeExtent(TFmtContext* context) {
 }
 
 void TFmtOverNode::Draw(TFmtContext* context) {
+  if (m_substitute) {
+    m_substitute->SetPosition(GetX(), GetY());
+    m_substitute->Draw(context);
+    return;
+  }
   if (!NeedsDrawing(context)) return;
   DrawBackground(context);
   PushHighlightColors(context);

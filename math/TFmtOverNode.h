@@ -44,6 +44,9 @@ class TFmtOverNode : public TFmtEltNode, public IFmtInfixFraction {
   int GetKind() const { return m_kind; }
   TFmtNode* GetTop() const { return m_top; }
   TFmtNode* GetBottom() const { return m_bottom; }
+  TFmtUnitNode* GetThickness() const { return m_thickness; }
+  // What a \choose is laid out and drawn as, once it has been laid out.
+  TFmtNode* GetSubstitute() const { return m_substitute; }
   // Null becomes an empty list; each resets its part's offsets.
   void SetTop(TFmtNode* node);
   void SetBottom(TFmtNode* node);
@@ -75,6 +78,8 @@ class TFmtOverNode : public TFmtEltNode, public IFmtInfixFraction {
   TFmtCompoundNode* PartAsList(TFmtNode*& part, const char* role);
   int PartStyle(int style) const;
   int Margin() const;
+  void DropSubstitute();
+  TFmtNode* Substitute();
 
   int m_kind = kOver;
   BOOL m_infix = TRUE;
@@ -85,7 +90,11 @@ class TFmtOverNode : public TFmtEltNode, public IFmtInfixFraction {
   TFmtNode* m_top = nullptr;
   TFmtNode* m_bottom = nullptr;
   TFmtUnitNode* m_thickness = nullptr;
+  // What \choose is shown as: a rule-less copy of the fraction between
+  // stretched parentheses, made at layout; dropped whenever a part changes.
+  TFmtNode* m_substitute = nullptr;
 };
 
-// The fraction commands of this reader: \over and \atop.
-void RegisterInfixFractionCommands();
+// \atop, \choose, \over, \cfrac, \dfrac, \frac, \tfrac, \zag, \zig, and the
+// macros \lcfrac and \rcfrac.
+void RegisterFractionCommands();

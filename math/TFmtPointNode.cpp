@@ -1,6 +1,8 @@
 #include "math/TFmtPointNode.h"
 
 #include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "core/XDomTables.h"
@@ -29,10 +31,27 @@ double ToReal(const CString& text) {
   return value;
 }
 
+// The shortest plain decimal (no exponent, which the point reader does not
+// read) that reads back as the same real, in any locale: 1.5, -2, 0.1.
 void AppendReal(CString& text, double value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  if (!std::isfinite(value)) value = 0;
+  // The longest fixed form of a double: 309 integer digits, or 1074
+  // fraction digits, with sign and point.
+  char buffer[1100];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  if (result.ec != std::errc()) {
+    text += '0';
+    return;
+  }
   text += CString(buffer, int(result.ptr - buffer));
+}
+
+int RoundCoordinate(double v) {
+  const double r = std::floor(v + 0.5);
+  if (std::isnan(r)) return 0;
+  if (r >= double(INT_MAX)) return INT_MAX;
+  if (r <= double(INT_MIN)) return INT_MIN;
+  return int(r);
 }
 
 }  // namespace
@@ -63,6 +82,8 @@ TFmtNode* TFmtPointNode::Parse(TTexTokenSource* source) {
   m_y = ToReal(y);
   return this;
 }
+
+POINT TFmtPointNode::RoundedCoordinates() const { return POINT{RoundCoordinate(m_x), RoundCoordinate(m_y)}; }
 
 CString TFmtPointNode::PairText() const {
   CString text("(");

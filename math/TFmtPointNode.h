@@ -17,6 +17,8 @@ class TFmtPointNode : public TFmtEltNode {
 
   double GetPointX() const { return m_x; }
   double GetPointY() const { return m_y; }
+  // (floor(x + 0.5), floor(y + 0.5)), saturated at the int range.
+  POINT RoundedCoordinates() const;
 
   BOOL IsEmpty() override { return m_x == 0 && m_y == 0; }
   CString& GetDescription(CString& text) override;

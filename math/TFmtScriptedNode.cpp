@@ -13,6 +13,7 @@
 #include "core/XEnumTable.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
+#include "format/Primitives.h"
 #include "format/LayoutMode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
@@ -83,7 +84,53 @@ bool HasCenteredScripts(TFmtNode* item) {
   return false;
 }
 
+// \sb and \sp read their script as "_" and "^" do; the script flag is
+// restored however the reading ends.
+TFmtNode* ParseScriptCommand(TTexTokenSource* source, BOOL subscript) {
+  struct Restore {
+    TTexTokenSource* source;
+    BOOL previous;
+    ~Restore() { source->SetScriptFlag(previous); }
+  } restore{source, source->GetScriptFlag()};
+  source->SetScriptFlag(subscript);
+  return ParseMadeNode(new TFmtScriptedNode, source);
+}
+
+TFmtNode* ParseSb(TFmtControlSequenceNode*, TTexTokenSource* source) { return ParseScriptCommand(source, TRUE); }
+
+TFmtNode* ParseSp(TFmtControlSequenceNode*, TTexTokenSource* source) { return ParseScriptCommand(source, FALSE); }
+
+TFmtNode* MakePlacement(int placement) {
+  auto* node = new TFmtScriptedNode;
+  node->SetLimitsPlacement(placement);
+  return node;
+}
+
+TFmtNode* ParseLimits(TFmtControlSequenceNode*, TTexTokenSource*) {
+  return MakePlacement(TFmtScriptedNode::kPlacementLimits);
+}
+
+TFmtNode* ParseNoLimits(TFmtControlSequenceNode*, TTexTokenSource*) {
+  return MakePlacement(TFmtScriptedNode::kPlacementNoLimits);
+}
+
+TFmtNode* ParseDisplayLimits(TFmtControlSequenceNode*, TTexTokenSource*) {
+  return MakePlacement(TFmtScriptedNode::kPlacementDisplayLimits);
+}
+
+// The placement commands, written after the nucleus so that a placement
+// survives being written and read again.
+constexpr const char* kPlacementCommands[] = {"", "\\limits", "\\nolimits", "\\displaylimits"};
+
 }  // namespace
+
+void RegisterScriptCommands() {
+  RegisterPrimitive("sb", &ParseSb);
+  RegisterPrimitive("sp", &ParseSp);
+  RegisterPrimitive("limits", &ParseLimits);
+  RegisterPrimitive("nolimits", &ParseNoLimits);
+  RegisterPrimitive("displaylimits", &ParseDisplayLimits);
+}
 
 void TFmtScriptedNode::RegisterType(XType& t) {
   t.Describe({"TFmtScriptedNode", "script", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtEltNode::classType,
@@ -123,25 +170,8 @@ XObject* TFmtScriptedNode::Clone() const { return new TFmtScriptedNode(*this); }
 
 TFmtScriptedNode* TFmtScriptedNode::Duplicate() { return static_cast<TFmtScriptedNode*>(Clone()); }
 
-// A slot holds a list: null becomes an empty group, a node that is no list
-// goes into a new group; the list is named by its role.
 void TFmtScriptedNode::SetSlot(TFmtCompoundNode*& slot, TFmtNode* node, const char* role) {
-  TFmtCompoundNode* list = nullptr;
-  if (!node) {
-    list = new TFmtGroupNode;
-  } else if (auto* compound = CheckedCast<TFmtCompoundNode>(node)) {
-    list = compound;
-  } else {
-    list = new TFmtGroupNode;
-    list->PrependItem(node);
-  }
-  if (slot) {
-    DetachChildNode(slot);
-    TFmtNode::DeleteNode(slot);
-  }
-  slot = list;
-  list->SetNodeName(role);
-  AdoptChildNode(list);
+  ReplaceSlot(this, slot, node, role);
 }
 
 void TFmtScriptedNode::SetNucleus(TFmtNode* node) { SetSlot(m_nucleus, node, "nucleus"); }
@@ -283,6 +313,12 @@ TFmtNode* TFmtScriptedNode::ReadPrimes(TFmtNode* first, TTexTokenSource* source)
 
 void TFmtScriptedNode::WriteLaTeX(CString& text, int& column) {
   m_nucleus->WriteLaTeX(text, column);
+  if (m_placement > kPlacementNone && m_placement <= kPlacementDisplayLimits) {
+    text += kPlacementCommands[m_placement];
+    column += int(std::strlen(kPlacementCommands[m_placement]));
+    text += ' ';
+    ++column;
+  }
   if (!m_subscript->IsEmpty()) {
     text += "_{";
     column += 2;

@@ -72,3 +72,6 @@ class TFmtScriptedNode : public TFmtEltNode, public IFmtScriptedNode {
   TFmtCompoundNode* m_subscript = nullptr;
   TFmtCompoundNode* m_superscript = nullptr;
 };
+
+// \sb, \sp, \limits, \nolimits and \displaylimits.
+void RegisterScriptCommands();

@@ -1,10 +1,12 @@
 #include "mathml/TMmlCharacterData.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
+#include "mathml/MathMLTextDisplay.h"
 #include "mathml/TMmlElementNode.h"
 
 IMPLEMENT_XTYPE(TMmlPCDataNode)
@@ -24,6 +26,14 @@ QVDomNode* PCDataToInterface(void* object) {
 
 XObject* CreatePCData(const void* text) { return new TMmlPCDataNode(static_cast<const char*>(text)); }
 XObject* CreateTextData(const void* text) { return new TMmlTextDataNode(static_cast<const char*>(text)); }
+
+// Character data shows an entity reference through the entity table and
+// any other text as text.
+TFmtNode* CharacterDataFmt(const char* data) {
+  const std::string text = data ? data : "";
+  if (!text.empty() && text[0] == '&') return MakeEntityFmt(text.c_str());
+  return MakeTextFmt(text.c_str(), " ");
+}
 
 bool IsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -76,6 +86,8 @@ TMmlPCDataNode::~TMmlPCDataNode() {
 XObject* TMmlPCDataNode::Clone() const { return new TMmlPCDataNode(*this); }
 
 TMmlPCDataNode* TMmlPCDataNode::Duplicate() { return static_cast<TMmlPCDataNode*>(Clone()); }
+
+TFmtNode* TMmlPCDataNode::MakeFmtNode() { return CharacterDataFmt(getData()); }
 
 XTextData* TMmlPCDataNode::GetOrMakeContainingText() {
   XCharacterData* data = GetCharacterDataImplementation();
@@ -165,6 +177,8 @@ TMmlTextDataNode::~TMmlTextDataNode() {
 XObject* TMmlTextDataNode::Clone() const { return new TMmlTextDataNode(*this); }
 
 TMmlTextDataNode* TMmlTextDataNode::Duplicate() { return static_cast<TMmlTextDataNode*>(Clone()); }
+
+TFmtNode* TMmlTextDataNode::MakeFmtNode() { return CharacterDataFmt(getData()); }
 
 const char* TMmlTextDataNode::getData() { return GetTextImplementation()->DataImpl(); }
 void TMmlTextDataNode::setData(const char* data) { GetTextImplementation()->SetDataImpl(data); }

@@ -31,6 +31,9 @@ class TMmlPCDataNode : public TMmlNode {
   XObject* Clone() const override;
   TMmlPCDataNode* Duplicate() override;
   BOOL KeepsOwnText() override { return TRUE; }
+  // An entity reference shows through the entity table, any other text as
+  // text (a blank for none).
+  TFmtNode* MakeFmtNode() override;
 
   // The W3C CharacterData operations on the node's own text.
   const char* getData();
@@ -66,6 +69,8 @@ class TMmlTextDataNode : public TMmlNode {
 
   XObject* Clone() const override;
   TMmlTextDataNode* Duplicate() override;
+  // Shows its text as character data does.
+  TFmtNode* MakeFmtNode() override;
 
   const char* getData();
   void setData(const char* data);

@@ -6,6 +6,7 @@
 #include "core/XDomTables.h"
 #include "core/XText.h"
 #include "core/XType.h"
+#include "format/TFmtCompoundNode.h"
 #include "format/TFmtNode.h"
 #include "mathml/MathMLAttributes.h"
 #include "mathml/MathMLNames.h"
@@ -45,6 +46,8 @@ TMmlNode::~TMmlNode() = default;
 XObject* TMmlNode::Clone() const { return new TMmlNode(*this); }
 
 TMmlNode* TMmlNode::Duplicate() { return static_cast<TMmlNode*>(Clone()); }
+
+TFmtNode* TMmlNode::MakeFmtNode() { return new TFmtCompoundNode; }
 
 void TMmlNode::LeaveDetachedList() {
   XNode* impl = AsXNode(static_cast<XDomNode*>(GetImplementation()));

@@ -33,6 +33,10 @@ class TMmlNode : public XDomNode {
   // enforce their arity or infer their row, then normalise their children;
   // token elements and character data do nothing.
   virtual void Normalize() {}
+  // A new formatted node (the caller owns it) that displays this node and
+  // its subtree; it reads the tree and never changes it. The base shows an
+  // empty list.
+  virtual TFmtNode* MakeFmtNode();
 
   // ----- The XDomNode hooks: served by the implementation object. -----
   const char* NodeNameImpl() override;

@@ -19,6 +19,7 @@
 bool QvAddStringTables_qvcore();
 bool QvAddStringTables_qvtex();
 bool QvAddStringTables_qvformat();
+bool QvAddStringTables_qvmath();
 bool QvAddDialogTemplates_qvplugin();
 bool QvAddMenuTemplates_qvplugin();
 bool QvAddCursorResources_qvplugin();
@@ -32,6 +33,7 @@ void AddStringTables() {
   bool ok = QvAddStringTables_qvcore();
   ok = QvAddStringTables_qvtex() && ok;
   ok = QvAddStringTables_qvformat() && ok;
+  ok = QvAddStringTables_qvmath() && ok;
   ASSERT(ok);
   (void)ok;
 }

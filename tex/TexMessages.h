@@ -18,4 +18,6 @@ constexpr UINT kMsgMissingMacroName = 25050;
 constexpr UINT kMsgOptionalDefaultUnsupported = 25051;
 constexpr UINT kMsgUnmatchedBraceInMath = 25052;
 constexpr UINT kMsgScriptOutsideMath = 25060;
+constexpr UINT kMsgUnexpectedEndInPicture = 25057;
+constexpr UINT kMsgUnexpectedEndInTabbing = 25062;
 constexpr UINT kMsgNestedTooDeep = 25100;

@@ -1,35 +1,61 @@
 // libFuzzer target over the MathML reader: every input is read into a
 // MathML tree (errors collected), which is normalised, printed, copied and
-// freed. The collection and the interned names are cleared after each
-// input, so memory stays flat however many inputs run.
+// freed, and every piece of character data in it is shown as formatted
+// nodes (through the entity table) and written back as LaTeX. The reader's
+// start-up runs once; the global symbol table is rebuilt now and then so
+// that the names the inputs intern do not pile up.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/ParseErrors.h"
-#include "core/SymbolTable.h"
 #include "core/TXmlParser.h"
 #include "core/XDocument.h"
 #include "core/XType.h"
+#include "format/TFmtNode.h"
 #include "mathml/MathMLReader.h"
-#include "mathml/MathMLRegistration.h"
 #include "mathml/TMmlElementNode.h"
+#include "tests/fuzz/FuzzStartUp.h"
+
+namespace {
+
+// Shows each piece of character data of the tree, walking it without
+// recursion.
+void ShowCharacterData(TMmlNode* root) {
+  std::vector<TMmlNode*> pending{root};
+  while (!pending.empty()) {
+    TMmlNode* node = pending.back();
+    pending.pop_back();
+    if (auto* element = CheckedCast<TMmlElementNode>(node)) {
+      for (int i = 0; i < element->ChildCount(); ++i) pending.push_back(element->ChildAt(i));
+      continue;
+    }
+    TFmtNode* shown = node->MakeFmtNode();
+    CString latex;
+    int column = 0;
+    shown->WriteLaTeX(latex, column);
+    TFmtNode::DeleteNode(shown);
+  }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  RegisterMathMLClasses();
-  RegisterDomClasses();
-  RegisterDefaultType();
+  qvfuzz::StartReadersForInput();
+  // The errors of a parse are collected and dropped, never shown.
+  SetParseErrorUi(nullptr);
   SetParseErrorMode(kParseErrorsCollect);
   {
     XDocument document;
     TMmlNode* root = ParseMathMLStream(&document, CreateXmlStringInput("fuzz", reinterpret_cast<const char*>(data),
                                                                        int(size)));
     if (!root) __builtin_trap();
+    ShowCharacterData(root);
     TMmlNode* copy = root->Duplicate();
     auto* element = CheckedCast<TMmlElementNode>(copy);
     if (element) element->GetSubtreeHeight();
     TMmlNode::DeleteNode(copy);
   }
   ClearCollectedParseErrors();
-  DestroyGlobalSymbolTable();
   return 0;
 }

@@ -8,11 +8,9 @@
 #include <string>
 
 #include "core/ParseErrors.h"
-#include "core/SymbolTable.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtDocumentScope.h"
-#include "platform/ResetRegistry.h"
-#include "plugin/AppStartUp.h"
+#include "tests/fuzz/FuzzStartUp.h"
 #include "tex/TTexTokenSource.h"
 
 namespace {
@@ -34,14 +32,7 @@ std::string ReadAndWrite(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static int runs = 0;
-  if (runs++ % 2000 == 0) {
-    if (runs > 1) {
-      DestroyGlobalSymbolTable();
-      qv::RunAllResets();
-    }
-    qv::ReaderStartUp();
-  }
+  qvfuzz::StartReadersForInput();
   SetParseErrorMode(kParseErrorsCollect);
   // The reader reads bytes up to a NUL as its text.
   const std::string text(reinterpret_cast<const char*>(data), size);

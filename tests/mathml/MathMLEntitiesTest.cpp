@@ -8,34 +8,14 @@
 #include "core/SymbolTable.h"
 #include "mathml/MathMLEntities.h"
 #include "platform/Profile.h"
-#include "tests/support/TestEnvironment.h"
+#include "tests/mathml/MathMLTestSupport.h"
 
 namespace qvtest {
 namespace {
 
 std::string Str(const char* text) { return text ? text : "(null)"; }
 
-class MathMLEntities : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = MakeTempDir("qvents");
-    ResetMathMLEntityTable();
-  }
-  void TearDown() override {
-    ResetMathMLEntityTable();
-    WriteProfileString("Settings", "MathML Entity Table", nullptr);
-    RemoveTree(dir_);
-  }
-  // Writes the file and names it in the setting.
-  void UseTable(const std::string& text) {
-    std::string path = dir_ + "/table.xml";
-    FILE* file = std::fopen(path.c_str(), "w");
-    std::fputs(text.c_str(), file);
-    std::fclose(file);
-    WriteProfileString("Settings", "MathML Entity Table", path.c_str());
-  }
-  std::string dir_;
-};
+using MathMLEntities = EntityTableFixture;
 
 // Entries out of code order; alpha and beta first and last of their lists.
 const char kSmallTable[] =

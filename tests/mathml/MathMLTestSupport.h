@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +12,10 @@
 #include "mathml/MathMLReader.h"
 #include "mathml/TMmlNode.h"
 #include "tests/support/MathMLTreePrinter.h"
+#include "mathml/MathMLEntities.h"
+#include "platform/Profile.h"
 #include "tests/support/RecordingParseErrorUi.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace qvtest {
 
@@ -36,6 +40,30 @@ class MathMLFixture : public ::testing::Test {
 
   RecordingParseErrorUi ui_;
   std::unique_ptr<XDocument> document_ = std::make_unique<XDocument>();
+};
+
+// Each test starts without an entity table; UseTable writes one and names
+// it in the setting "MathML Entity Table", which the test clears at its end.
+class EntityTableFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = MakeTempDir("qvents");
+    ResetMathMLEntityTable();
+  }
+  void TearDown() override {
+    ResetMathMLEntityTable();
+    WriteProfileString("Settings", "MathML Entity Table", nullptr);
+    RemoveTree(dir_);
+  }
+  // Writes the file and names it in the setting.
+  void UseTable(const std::string& text) {
+    std::string path = dir_ + "/table.xml";
+    FILE* file = std::fopen(path.c_str(), "w");
+    std::fputs(text.c_str(), file);
+    std::fclose(file);
+    WriteProfileString("Settings", "MathML Entity Table", path.c_str());
+  }
+  std::string dir_;
 };
 
 }  // namespace qvtest

@@ -281,19 +281,29 @@ TEST_F(PrintFormTest, FaxFirstAndALongFormOnTwoPages) {
   EXPECT_GT(text.find("End of Registration Form"), pageBreak);
 }
 
-// Cancel in the printing dialog while the form prints: -2 and no file.
+// Cancel in the printing dialog while the form prints: -2 and no file. The
+// click comes from a timer the abort procedure delivers; on a busy machine
+// a short form can be done before the timer is due, so a run that printed
+// the whole form is set aside and the cancel is tried again.
 TEST_F(PrintFormTest, StoppingThePrintingLeavesNoFile) {
   static CRegApp* app = nullptr;
   CRegApp own;
   app = &own;
-  regtest::ScriptRun run("window 1538\ntext 1202 " + pdf_ + "\npress 1\n");
-  // The abort procedure delivers the timer while the form prints.
-  ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
-    if (!app->m_hPrintingDlg) return;  // the print dialog still asks
-    ::KillTimer(nullptr, id);
-    ::SendMessage(::GetDlgItem(app->m_hPrintingDlg, 1153), BM_CLICK, 0, 0);
-  });
-  EXPECT_EQ(PrintRegistration(nullptr), -2);
+  int result = 0;
+  for (int attempt = 0; attempt < 20 && result != -2; ++attempt) {
+    fs::remove(pdf_);
+    own.m_bPrintAbort = FALSE;
+    regtest::ScriptRun run("window 1538\ntext 1202 " + pdf_ + "\npress 1\n");
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+      if (!app->m_hPrintingDlg) return;  // the print dialog still asks
+      ::KillTimer(nullptr, id);
+      ::SendMessage(::GetDlgItem(app->m_hPrintingDlg, 1153), BM_CLICK, 0, 0);
+    });
+    result = PrintRegistration(nullptr);
+    ::KillTimer(nullptr, timer);
+    if (result != -2) EXPECT_EQ(result, 0);  // printed whole before the click
+  }
+  EXPECT_EQ(result, -2);
   EXPECT_FALSE(fs::exists(pdf_));
   EXPECT_TRUE(own.m_bPrintAbort);
   EXPECT_EQ(own.m_hPrintingDlg, nullptr);

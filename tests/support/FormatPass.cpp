@@ -1,13 +1,33 @@
 #include "tests/support/FormatPass.h"
 
+#include "core/SymbolTable.h"
 #include "format/FmtColors.h"
 #include "format/LayoutMode.h"
+#include "format/SymbolFontSets.h"
 #include "format/TFmtExtent.h"
 #include "format/TFmtNode.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
+#include "platform/ResetRegistry.h"
+#include "plugin/AppStartUp.h"
 
 namespace qvtest {
+
+void LayoutStartUp() {
+  qv::ReaderStartUp();
+  CreateFontObjects();
+  CDC display;
+  display.CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  DetectInstalledSymbolFonts(&display);
+  RefreshSymbolFontIndex();
+}
+
+void LayoutShutDown() {
+  if (TFontFamily* table = GetFontTable()) table->ReleaseFontTable();
+  DestroyGlobalSymbolTable();
+  DeleteFontObjects();
+  qv::RunAllResets();
+}
 
 FormatPass::FormatPass(int widthPixels, int heightPixels) {
   dc_.CreateCompatibleDC(nullptr);
@@ -19,6 +39,12 @@ FormatPass::FormatPass(int widthPixels, int heightPixels) {
   DeriveSizesFromTextSize(&dc_);
   context_ = std::make_unique<TFmtContext_Win>(&dc_);
   widthUnits_ = MulDiv(widthPixels, 72 * UnitsPerPoint(), dc_.GetDeviceCaps(LOGPIXELSX));
+}
+
+int FormatPass::PixelsOf(int units) const {
+  const int perInch = 72 * UnitsPerPoint();
+  const int dpi = const_cast<CDC&>(dc_).GetDeviceCaps(LOGPIXELSY);
+  return int((int64_t(units) * dpi + perInch - 1) / perInch);
 }
 
 FormatPass::~FormatPass() {

@@ -14,6 +14,12 @@ class TFmtNode;
 
 namespace qvtest {
 
+// The start-up of a program that reads and lays out without the plug-in's
+// settings: the readers' start-up, the font objects and the symbol fonts;
+// and the matching shut-down.
+void LayoutStartUp();
+void LayoutShutDown();
+
 class FormatPass {
  public:
   // A page the given number of device pixels wide (and tall).
@@ -26,6 +32,8 @@ class FormatPass {
   CDC& DC() { return dc_; }
   // The width of the page in logical units.
   int WidthUnits() const { return widthUnits_; }
+  // Logical units as device pixels of the page, rounded up.
+  int PixelsOf(int units) const;
 
   // Sets the context up for a pass over the document (or none); every pass
   // of LayOutAndDraw begins so.

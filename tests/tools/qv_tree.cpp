@@ -1,42 +1,64 @@
 // Reads a TeX text through the real reader into the formatted tree, lays it
-// out on a 96-dpi memory device context and prints it.
+// out on a 96-dpi memory device context and prints it; or reads MathML into
+// a MathML tree and prints that.
 //
-//   qv_tree [--math] [--width PX] [--write FORM] (FILE | --string TEXT)
+//   qv_tree [--math | --mathml] [--width PX] [--write FORM] [--png OUT] (FILE | --string TEXT)
 //
-// FORM is one of
-//   latex  the LaTeX write-back (the default);
-//   dom    an outline of the DOM: one node a line, two blanks of indent per
-//          level, the node name, then for text nodes the value in quotes;
-//   boxes  one formatted node a line in tree order, two blanks of indent
-//          per level: class name, x, y, width, height, depth (logical
-//          units), then the text of character and sequence nodes in quotes,
-//          and the command of control-sequence, control-character and
-//          generic argumented nodes (backslash escaped);
-//   text   the plain text.
-// With --png OUT the laid-out tree is drawn once more, 15 units in from the
-// page's top left corner, and the page is written to OUT as a PNG picture.
-// The tree is laid out at the width (default 800 pixels) and drawn once, so
-// nodes that place their children while drawing have placed them. Parse
-// errors go to standard error as "error LINE: MESSAGE". Exit status: 0 when
-// the text was read, 1 when the file cannot be opened, 2 for a usage error.
+// A TeX text is laid out as a document's body is: a vertical list of the
+// paragraphs its material makes, their lines broken at the width; a text
+// read with --math is one formula's material. A FILE named *.mml, or any
+// input with --mathml, is read as MathML. FORM
+// is one of
+//   latex    the LaTeX write-back (the default for TeX);
+//   dom      an outline of the DOM: one node a line, two blanks of indent
+//            per level, the node name, then for text nodes the value in
+//            quotes;
+//   boxes    one formatted node a line in tree order, two blanks of indent
+//            per level: class name, x, y, width, height, depth (logical
+//            units), then the text of character and sequence nodes in
+//            quotes, and the command of control-sequence, control-character
+//            and generic argumented nodes (backslash escaped);
+//   text     the plain text;
+//   mmltree  the MathML tree (the default and the only form for MathML):
+//            one node a line, two blanks of indent per level, an element's
+//            node name, then ` name="value"` for each attribute after the
+//            two defaults; character data in double quotes (\\ \" \n \t
+//            escaped).
+// The TeX tree is laid out at the width (default 800 pixels) and drawn
+// once, so nodes that place their children while drawing have placed them.
+// Parse errors go to standard error as "error LINE: MESSAGE". Exit status:
+// 0 when the text was read, 1 when the file cannot be opened, 2 for a usage
+// error.
+// With --png OUT (TeX only) the laid-out tree is drawn once more, 15 units
+// in from the page's top left corner, and the page, as tall as the layout
+// and at least 600 pixels, is written to OUT as a PNG picture.
 //
 // Output forms are rows of one table; options are parsed in one place.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "core/ParseErrors.h"
 #include "core/SymbolTable.h"
 #include "core/TUrl.h"
 #include "core/XDocument.h"
 #include "format/SymbolFontSets.h"
 #include "format/TFmtDocumentScope.h"
+#include "format/TFmtVerticalListNode.h"
 #include "format/TFontFamily.h"
+#include "format/TFontPreferences.h"
+#include "mathml/MathMLReader.h"
+#include "mathml/TMmlNode.h"
 #include "platform/CDC.h"
 #include "platform/ResetRegistry.h"
+#include "platform/wingdi.h"
 #include "plugin/AppStartUp.h"
 #include "tests/support/FormatPass.h"
+#include "tests/support/MathMLTreePrinter.h"
+#include "tests/support/TexTokenPrinter.h"
 #include "tests/support/TexTreeReader.h"
 #include "tests/support/TreePrinter.h"
 #include "tex/TTexTokenSource.h"
@@ -45,16 +67,19 @@ namespace {
 
 struct Options {
   bool math = false;
+  bool mathml = false;
   int width = 800;
-  const char* form = "latex";
+  const char* form = nullptr;  // the input's default
   const char* path = nullptr;
   const char* text = nullptr;
   const char* png = nullptr;
 };
 
-// What the output forms see: the tree read and laid out.
+// What the output forms see: the TeX tree read and laid out, or the
+// MathML tree read.
 struct TreeRun {
   TFmtNode* root;
+  TMmlNode* mathml;
 };
 
 std::string WriteLatex(const TreeRun& run) {
@@ -69,16 +94,17 @@ std::string WriteBoxes(const TreeRun& run) { return qvtest::BoxOutline(run.root)
 
 std::string WriteText(const TreeRun& run) { return qvtest::PlainTextOf(run.root) + "\n"; }
 
+std::string WriteMathMLTree(const TreeRun& run) { return qvtest::WriteMathMLTree(run.mathml); }
+
 struct OutputForm {
   const char* name;
   std::string (*write)(const TreeRun& run);
+  bool mathml;  // the form writes a MathML tree, not a formatted one
 };
 
 constexpr OutputForm kForms[] = {
-    {"latex", &WriteLatex},
-    {"dom", &WriteDom},
-    {"boxes", &WriteBoxes},
-    {"text", &WriteText},
+    {"latex", &WriteLatex, false}, {"dom", &WriteDom, false},           {"boxes", &WriteBoxes, false},
+    {"text", &WriteText, false},   {"mmltree", &WriteMathMLTree, true},
 };
 
 const OutputForm* FindForm(const char* name) {
@@ -89,8 +115,9 @@ const OutputForm* FindForm(const char* name) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: qv_tree [--math] [--width PX] [--write latex|dom|boxes|text] [--png OUT] "
-               "(FILE | --string TEXT)\n");
+               "usage: qv_tree [--math | --mathml] [--width PX] [--write latex|dom|boxes|text|mmltree] [--png OUT] "
+               "(FILE | --string TEXT)\n"
+               "  MathML (--mathml or a *.mml FILE) is written only as mmltree, TeX never.\n");
   return 2;
 }
 
@@ -101,6 +128,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(arg, "--math") == 0) {
       options.math = true;
+    } else if (std::strcmp(arg, "--mathml") == 0) {
+      options.mathml = true;
     } else if (std::strcmp(arg, "--width") == 0 && hasValue) {
       char* end = nullptr;
       const long width = std::strtol(argv[++i], &end, 10);
@@ -119,13 +148,19 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       return false;
     }
   }
-  return !options.text != !options.path;
+  if (!options.text == !options.path) return false;
+  const size_t length = options.path ? std::strlen(options.path) : 0;
+  if (length > 4 && std::strcmp(options.path + length - 4, ".mml") == 0) options.mathml = true;
+  if (options.mathml && (options.math || options.png)) return false;
+  if (!options.form) options.form = options.mathml ? "mmltree" : "latex";
+  return FindForm(options.form)->mathml == options.mathml;
 }
 
-// The start-up a reader that lays out needs: the readers' start-up, the
-// font objects and the symbol fonts; no user settings are read or written.
-void StartUp() {
+// The start-up a reader needs; one that lays out also needs the font
+// objects and the symbol fonts. No user settings are read or written.
+void StartUp(bool layout) {
   qv::ReaderStartUp();
+  if (!layout) return;
   CreateFontObjects();
   CDC display;
   display.CreateDC("DISPLAY", nullptr, nullptr, nullptr);
@@ -140,7 +175,46 @@ void ShutDown() {
   qv::RunAllResets();
 }
 
+// Prints the errors of a MathML parse, which the reader shows as one list
+// when the parse ends.
+class ErrorLinesUi : public IParseErrorUi {
+ public:
+  ErrorLinesUi() { previous_ = SetParseErrorUi(this); }
+  ~ErrorLinesUi() override { SetParseErrorUi(previous_); }
+  void ShowParseError(const TParseError& error, int&) override { Print(error); }
+  void ShowParseErrorList(const CString&, const CString&) override {
+    const TObList& errors = GetCollectedParseErrors();
+    for (int i = 0; i < errors.GetCount(); ++i) Print(*static_cast<const TParseError*>(errors.GetAt(i)));
+  }
+  void ShowMessageBox(const CString& text) override { std::fprintf(stderr, "%s\n", text.str().c_str()); }
+
+ private:
+  static void Print(const TParseError& error) { std::fprintf(stderr, "%s\n", qvtest::ErrorLine(error).c_str()); }
+  IParseErrorUi* previous_;
+};
+
+int RunMathML(const Options& options) {
+  XDocument document;
+  ErrorLinesUi errors;
+  TMmlNode* root = nullptr;
+  if (options.path) {
+    root = ReadMathMLFile(&document, options.path);
+    if (!root) {
+      std::fprintf(stderr, "qv_tree: cannot open %s\n", options.path);
+      return 1;
+    }
+  } else {
+    root = ParseInlineMathML(&document, options.text);
+  }
+  // The root stays a detached node of the document, which deletes it.
+  const std::string out = FindForm(options.form)->write(TreeRun{nullptr, root});
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+  return 0;
+}
+
 int Run(const Options& options) {
+  if (options.mathml) return RunMathML(options);
   TFmtDocumentScope scope;
   std::unique_ptr<TTexTokenSource> source;
   if (options.path) {
@@ -164,21 +238,31 @@ int Run(const Options& options) {
   source.reset();
   for (const std::string& error : tree.errors) std::fprintf(stderr, "%s\n", error.c_str());
 
+  if (!options.math) {
+    // The material becomes the paragraphs of a document's body.
+    auto* body = new TFmtVerticalListNode;
+    body->BuildParagraphs(static_cast<TFmtCompoundNode*>(tree.root.release()));
+    tree.root.reset(body);
+  }
   // The tree is a document's, as the host makes it.
   auto document = std::make_unique<XDocument>(tree.root->GetInterface());
   tree.root->SetParent(document.get());
+  int pagePixels = 600;
   {
     qvtest::FormatPass pass(options.width, 600);
     pass.Begin(&scope);
     pass.LayOutAndDraw(tree.root.get(), 0, 0, options.math);
+    // The picture is as tall as the layout, and a page at least.
+    const TFmtExtent& extent = tree.root->GetExtent();
+    pagePixels = std::max(pagePixels, pass.PixelsOf(extent.height + extent.depth + 30));
   }
-  const std::string out = FindForm(options.form)->write(TreeRun{tree.root.get()});
+  const std::string out = FindForm(options.form)->write(TreeRun{tree.root.get(), nullptr});
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
   int status = 0;
   if (options.png) {
     // The tree drawn again with its top 10 pixels below the page's.
-    qvtest::FormatPass pass(options.width, 600);
+    qvtest::FormatPass pass(options.width, pagePixels);
     pass.Begin(&scope);
     const int top = tree.root->GetExtent().height + 15;
     pass.LayOutAndDraw(tree.root.get(), 15, -top, options.math);
@@ -197,7 +281,7 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return Usage();
-  StartUp();
+  StartUp(!options.mathml);
   const int status = Run(options);
   ShutDown();
   return status;

@@ -1,0 +1,38 @@
+#include "format/CLiveContent.h"
+
+#include <algorithm>
+
+#include "core/SymbolTable.h"
+#include "format/TFmtContentNode.h"
+
+CLiveContent::~CLiveContent() {
+  TFmtContentNode* primary = m_primary;
+  m_primary = nullptr;
+  while (!m_nodes.empty()) m_nodes.front()->SourceGone(this);
+  if (primary && !primary->GetParent()) TFmtNode::DeleteNode(primary);
+}
+
+TFmtContentNode* CLiveContent::CreateContentNode(BOOL ownsSource) {
+  auto* node = new TFmtContentNode(this);
+  node->SetOwnsSource(ownsSource);
+  return node;
+}
+
+void CLiveContent::AttachNode(TFmtContentNode* node) {
+  if (node) m_nodes.insert(m_nodes.begin(), node);
+}
+
+// A primary node that leaves the source is the source's no longer: it is
+// being deleted, or whoever moved it to another source keeps it.
+void CLiveContent::DetachNode(TFmtContentNode* node) {
+  auto found = std::find(m_nodes.begin(), m_nodes.end(), node);
+  if (found != m_nodes.end()) m_nodes.erase(found);
+  if (node == m_primary) m_primary = nullptr;
+}
+
+BOOL CLiveContent::IsKindOf(const char* name) { return name && name == InternSymbol("CLiveContent"); }
+
+void CLiveContent::GetText(CString& text) {
+  CString auxiliary("String");
+  WriteLinear(auxiliary, text);
+}

@@ -1,0 +1,75 @@
+// A content source: an object that lives outside the formatted tree (a
+// live-math expression) and is shown in it by content nodes. It builds the
+// nodes' display on request and counts its own changes in a revision
+// number, so every node that shows it knows when to build a new display.
+// It keeps the list of the nodes that show it and may own one primary node
+// of its own making. The interactive subsystem derives the real sources;
+// this base answers the live-math queries with nothing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/CString.h"
+#include "platform/wintypes.h"
+
+class CContextMenuInfo;
+class TFmtContentNode;
+class TFmtNode;
+
+class CLiveContent {
+ public:
+  CLiveContent() = default;
+  // Every node still attached is let go (it keeps its last display and
+  // answers without a source); the primary node is deleted unless a tree
+  // has taken it in.
+  virtual ~CLiveContent();
+  CLiveContent(const CLiveContent&) = delete;
+  CLiveContent& operator=(const CLiveContent&) = delete;
+
+  int32_t GetRevision() const { return m_revision; }
+  // The content changed: every node rebuilds its display at its next
+  // layout or drawing.
+  void Changed() { ++m_revision; }
+
+  // A new content node on this source; with owns set it deletes the source
+  // when it lets go of it.
+  TFmtContentNode* CreateContentNode(BOOL ownsSource);
+  // The node the source made for itself and deletes with itself.
+  void SetPrimaryNode(TFmtContentNode* node) { m_primary = node; }
+  TFmtContentNode* GetPrimaryNode() const { return m_primary; }
+
+  // The nodes that show this source; newest first. Neither fails.
+  void AttachNode(TFmtContentNode* node);
+  void DetachNode(TFmtContentNode* node);
+  const std::vector<TFmtContentNode*>& GetNodes() const { return m_nodes; }
+
+  // A new display subtree for the content, owned by the caller; null for
+  // none.
+  virtual TFmtNode* BuildDisplay() { return nullptr; }
+  // The display's width after each layout of a content node.
+  virtual void ExtentComputed(int width) {}
+  // Whether the interned class name is this source's ("CLiveContent", and
+  // a subclass's own).
+  virtual BOOL IsKindOf(const char* name);
+  virtual BOOL IsAtom() { return FALSE; }
+  virtual BOOL IsApplication() { return FALSE; }
+  virtual int GetArgumentCount() { return 0; }
+  virtual TFmtNode* GetArgumentNode(int index) { return nullptr; }
+  virtual CString GetOperatorName() { return CString(); }
+  virtual TFmtNode* GetDisplayNode() { return nullptr; }
+  virtual BOOL GetContextMenu(CContextMenuInfo* menu) { return FALSE; }
+  // Appends a description.
+  virtual void GetDescription(CString& text) {}
+  // The content's LaTeX form, keeping the running column.
+  virtual void WriteLaTeX(CString& text, int& column) {}
+  // The linear computer-algebra form.
+  virtual void WriteLinear(CString& auxiliary, CString& text) {}
+  // The linear form for the auxiliary text "String".
+  void GetText(CString& text);
+
+ private:
+  int32_t m_revision = 1;
+  std::vector<TFmtContentNode*> m_nodes;  // not owned
+  TFmtContentNode* m_primary = nullptr;   // owned while attached
+};

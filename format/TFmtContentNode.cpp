@@ -1,0 +1,161 @@
+#include "format/TFmtContentNode.h"
+
+#include "core/XDomTables.h"
+#include "core/XType.h"
+#include "format/CLiveContent.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtContext.h"
+
+IMPLEMENT_XTYPE(TFmtContentNode)
+
+void TFmtContentNode::RegisterType(XType& t) {
+  t.Describe({"TFmtContentNode", "content", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtEltNode::classType,
+              [](const void*) -> XObject* { return new TFmtContentNode; },
+              &xdom::ToOwnInterface<TFmtContentNode>, &xdom::FromOwnInterface});
+}
+
+TFmtContentNode::TFmtContentNode() { ReplaceDisplay(new TFmtCompoundNode); }
+
+TFmtContentNode::TFmtContentNode(CLiveContent* source) : TFmtContentNode() { SetSource(source); }
+
+TFmtContentNode::TFmtContentNode(const TFmtContentNode& source) : TFmtEltNode(source) { SetSource(source.m_source); }
+
+TFmtContentNode::~TFmtContentNode() {
+  SetSource(nullptr);
+  m_contentFlags = 0;
+  ReplaceDisplay(nullptr);
+}
+
+XObject* TFmtContentNode::Clone() const { return new TFmtContentNode(*this); }
+
+TFmtContentNode* TFmtContentNode::Duplicate() { return static_cast<TFmtContentNode*>(Clone()); }
+
+void TFmtContentNode::SetOwnsSource(BOOL owns) {
+  m_contentFlags = owns ? uint8_t(m_contentFlags | kOwnsSource) : uint8_t(m_contentFlags & ~kOwnsSource);
+}
+
+void TFmtContentNode::SetSource(CLiveContent* source) {
+  CLiveContent* previous = m_source;
+  m_source = nullptr;
+  if (previous) {
+    previous->DetachNode(this);
+    if (OwnsSource() && previous != source) delete previous;
+  }
+  m_source = source;
+  if (m_source) m_source->AttachNode(this);
+}
+
+// Deleting the source from here would delete it twice: it is on its way.
+void TFmtContentNode::SourceGone(CLiveContent* source) {
+  if (source != m_source) return;
+  m_source = nullptr;
+  SetOwnsSource(FALSE);
+  source->DetachNode(this);
+}
+
+void TFmtContentNode::ReplaceDisplay(TFmtNode* display) {
+  if (m_display) DeleteChildNode(m_display);
+  m_display = display;
+  if (m_display) AdoptChildNode(m_display);
+}
+
+TFmtNode* TFmtContentNode::RefreshContent() {
+  if (!m_source) return nullptr;
+  if (m_source->GetRevision() > m_cachedRevision) {
+    m_cachedRevision = m_source->GetRevision();
+    ReplaceDisplay(m_source->BuildDisplay());
+  }
+  return m_display;
+}
+
+TFmtNode* TFmtContentNode::CurrentDisplay() const {
+  return m_source && m_source->GetRevision() == m_cachedRevision ? m_display : nullptr;
+}
+
+// ----- Answered by the display -----
+
+int TFmtContentNode::GetSpaceBelow() {
+  TFmtNode* display = CurrentDisplay();
+  return display ? display->GetSpaceBelow() : 0;
+}
+
+int TFmtContentNode::GetSpaceAbove() {
+  TFmtNode* display = CurrentDisplay();
+  return display ? display->GetSpaceAbove() : 0;
+}
+
+BOOL TFmtContentNode::IsBlockLevel() {
+  TFmtNode* display = CurrentDisplay();
+  return display ? display->IsBlockLevel() : FALSE;
+}
+
+// The display is the node's only child.
+TFmtNode* TFmtContentNode::NextChild(TFmtNode* child) {
+  TFmtNode* display = CurrentDisplay();
+  return display && MatchNextChild(child, display) ? display : nullptr;
+}
+
+TFmtNode* TFmtContentNode::PreviousChild(TFmtNode* child) { return NextChild(child); }
+
+TFmtExtent* TFmtContentNode::ComputeExtent(TFmtContext* context) {
+  TFmtExtent& own = GetExtent();
+  own.Set(0, 0, 0);
+  TFmtNode* display = RefreshContent();
+  if (!display) return &own;
+  display->SetPosition(GetX(), GetY());
+  own = *display->ComputeExtent(context);
+  m_source->ExtentComputed(own.width);
+  return &own;
+}
+
+// Laid out again first, so that a change of the source shows at once.
+void TFmtContentNode::Draw(TFmtContext* context) {
+  ComputeExtent(context);
+  TFmtNode* display = RefreshContent();
+  if (!display || !NeedsDrawing(context)) return;
+  DrawBackground(context);
+  PushHighlightColors(context);
+  display->Draw(context);
+  PopHighlightColors(context);
+}
+
+void TFmtContentNode::ResetLayout() {
+  if (TFmtNode* display = RefreshContent())
+    display->ResetLayout();
+  else
+    GetExtent().Set(0, 0, 0);
+}
+
+// ----- Answered by the source -----
+
+CString& TFmtContentNode::GetDescription(CString& text) {
+  text.Empty();
+  if (!m_source) return text;
+  m_source->GetDescription(text);
+  if (text.IsEmpty())
+    if (TFmtNode* display = RefreshContent()) display->GetDescription(text);
+  return text;
+}
+
+BOOL TFmtContentNode::GetContextMenu(CContextMenuInfo* menu) { return m_source ? m_source->GetContextMenu(menu) : FALSE; }
+BOOL TFmtContentNode::IsLiveType(const char* name) { return m_source ? m_source->IsKindOf(name) : FALSE; }
+BOOL TFmtContentNode::HasLiveOperator() { return m_source ? m_source->IsAtom() : FALSE; }
+BOOL TFmtContentNode::HasLiveArguments() { return m_source ? m_source->IsApplication() : FALSE; }
+int TFmtContentNode::GetLiveArgumentCount() { return m_source ? m_source->GetArgumentCount() : 0; }
+TFmtNode* TFmtContentNode::GetLiveArgument(int index) {
+  return m_source ? m_source->GetArgumentNode(index) : nullptr;
+}
+CString TFmtContentNode::GetLiveName() { return m_source ? m_source->GetOperatorName() : CString(); }
+TFmtNode* TFmtContentNode::GetLiveMarkupNode() { return m_source ? m_source->GetDisplayNode() : nullptr; }
+
+void TFmtContentNode::WriteLinear(CString& auxiliary, CString& text) {
+  if (m_source) m_source->WriteLinear(auxiliary, text);
+}
+
+void TFmtContentNode::WriteLaTeX(CString& text, int& column) {
+  if (m_source) m_source->WriteLaTeX(text, column);
+}
+
+void TFmtContentNode::GetText(CString& text) {
+  if (m_source) m_source->GetText(text);
+}

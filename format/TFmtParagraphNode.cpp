@@ -1,0 +1,657 @@
+#include "format/TFmtParagraphNode.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/IFmtDocument.h"
+#include "core/Property.h"
+#include "core/ReservedNames.h"
+#include "core/SymbolTable.h"
+#include "core/TextHelpers.h"
+#include "core/XDomTables.h"
+#include "core/XType.h"
+#include "format/ArgumentReaders.h"
+#include "format/FormatMessages.h"
+#include "format/Primitives.h"
+#include "format/TFmtBreakNodes.h"
+#include "format/TFmtCharacterNode.h"
+#include "format/TFmtContext.h"
+#include "format/TFmtControlCharacterNode.h"
+#include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtGlueNode.h"
+#include "format/TFmtSequenceNode.h"
+#include "format/TFmtUnitNode.h"
+#include "format/TFontPreferences.h"
+#include "format/TSizedFont.h"
+#include "tex/TTexTokenSource.h"
+
+IMPLEMENT_XTYPE(TFmtParagraphNode)
+
+namespace {
+
+using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
+NodeHolder Hold(TFmtNode* node) { return NodeHolder(node, &TFmtNode::DeleteNode); }
+
+TFmtNode* At(XObList& list, POSITION pos) { return static_cast<TFmtNode*>(static_cast<CObList&>(list).GetAt(pos)); }
+
+TFmtLineBreakNode* AsLineBreak(TFmtNode* node) { return CheckedCast<TFmtLineBreakNode>(node); }
+
+bool IsSoftBreak(TFmtNode* node) {
+  TFmtLineBreakNode* lineBreak = AsLineBreak(node);
+  return lineBreak && !lineBreak->IsForced();
+}
+
+// Horizontal glue that stretches by fil, fill or filll.
+bool IsFillGlue(TFmtNode* node) {
+  auto* glue = CheckedCast<TFmtGlueNode>(node);
+  return glue && glue->IsHorizontal() && glue->GetStretchOrder() != 0;
+}
+
+bool IsProgramFillGlue(TFmtNode* node) {
+  auto* glue = CheckedCast<TFmtGlueNode>(node);
+  return glue && !glue->IsUserSupplied() && IsFillGlue(glue);
+}
+
+bool IsUserFillGlue(TFmtNode* node) {
+  auto* glue = CheckedCast<TFmtGlueNode>(node);
+  return glue && glue->IsUserSupplied() && IsFillGlue(glue);
+}
+
+// What tree walks and the DOM see of a paragraph's items.
+bool CountsAsChild(TFmtNode* item) {
+  if (TFmtLineBreakNode* lineBreak = AsLineBreak(item)) return lineBreak->IsForced();
+  if (auto* glue = CheckedCast<TFmtGlueNode>(item)) return glue->IsUserSupplied();
+  return true;
+}
+
+bool IsExactClass(TFmtNode* node, const char* className) {
+  return node && node->GetType()->GetClassName() == InternSymbol(className);
+}
+
+// The items a line fills with its own height, so that highlighting and
+// hit tests cover the whole line.
+bool GrowsToLine(TFmtNode* item) {
+  return IsFmtNodeOfClass(item, "TFmtGroupNode") || CheckedCast<TFmtControlCharacterNode>(item) ||
+         CheckedCast<TFmtControlSequenceNode>(item) || CheckedCast<TFmtCharacterNode>(item) ||
+         CheckedCast<TFmtSequenceNode>(item) || CheckedCast<TFmtGlueNode>(item);
+}
+
+int LineGap() {
+  TSizedFont* font = GetCurrentSizedFont();
+  return font ? font->GetLineGap() : 0;
+}
+
+int ParagraphIndent() {
+  TFontPreferences* prefs = GetFontPreferences();
+  return prefs ? prefs->GetParagraphIndent() : 0;
+}
+
+void Append(CString& text, int& column, const char* piece) {
+  text += piece;
+  column += int(std::strlen(piece));
+}
+
+// The recompose mode "skip recomposition" (2) would keep the extents of the
+// last layout; lines are broken afresh, so everything is measured (3).
+class TRecomposeAll {
+ public:
+  explicit TRecomposeAll(IFmtDocument* document) : m_document(document) {
+    m_saved = document ? document->GetRecomposeMode() : 0;
+    if (m_saved == 2) document->SetRecomposeMode(3);
+  }
+  ~TRecomposeAll() {
+    if (m_saved == 2 && m_document->GetRecomposeMode() != 2) m_document->SetRecomposeMode(2);
+  }
+  TRecomposeAll(const TRecomposeAll&) = delete;
+  TRecomposeAll& operator=(const TRecomposeAll&) = delete;
+
+ private:
+  IFmtDocument* m_document;
+  int m_saved = 0;
+};
+
+}  // namespace
+
+void TFmtParagraphNode::RegisterType(XType& t) {
+  t.Describe({"TFmtParagraphNode", "paragraph", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtCompoundNode::classType,
+              [](const void*) -> XObject* { return new TFmtParagraphNode; },
+              &xdom::ToOwnInterface<TFmtParagraphNode>, &xdom::FromOwnInterface});
+}
+
+TFmtParagraphNode::TFmtParagraphNode() = default;
+
+TFmtParagraphNode::TFmtParagraphNode(int position, TFmtUnitNode* width) : m_position(position), m_width(width) {
+  if (m_width) AdoptChildNode(m_width);
+}
+
+// The items are copied by the base, which leaves the layout's own items
+// in: a copy made between layouts drops them at its first layout.
+TFmtParagraphNode::TFmtParagraphNode(const TFmtParagraphNode& source)
+    : TFmtCompoundNode(source),
+      m_position(source.m_position),
+      m_paragraphFlags(source.m_paragraphFlags),
+      m_baselineOffset(source.m_baselineOffset),
+      m_alignment(source.m_alignment) {
+  if (source.m_width) {
+    m_width = source.m_width->Duplicate();
+    AdoptChildNode(m_width);
+  }
+}
+
+TFmtParagraphNode::~TFmtParagraphNode() {
+  if (m_width) DeleteChildNode(m_width);
+  m_width = nullptr;
+}
+
+XObject* TFmtParagraphNode::Clone() const { return new TFmtParagraphNode(*this); }
+
+TFmtParagraphNode* TFmtParagraphNode::Duplicate() { return static_cast<TFmtParagraphNode*>(Clone()); }
+
+// ----- Items -----
+
+void TFmtParagraphNode::PrependItem(TFmtNode* item) {
+  if (IsFillGlue(item)) SetFillFlag();
+  TFmtCompoundNode::PrependItem(item);
+}
+
+void TFmtParagraphNode::AppendItem(TFmtNode* item) {
+  if (IsFillGlue(item)) SetFillFlag();
+  TFmtCompoundNode::AppendItem(item);
+}
+
+void TFmtParagraphNode::AppendContent(TFmtNode* node) {
+  if (!node) return;
+  const bool group = IsExactClass(node, "TFmtGroupNode");
+  if (!group && !IsExactClass(node, "TFmtCompoundNode")) {
+    AppendItem(node);
+    return;
+  }
+  auto* list = static_cast<TFmtCompoundNode*>(node);
+  if (group) AppendItem(new TFmtControlSequenceNode(g_symBEGINGROUP));
+  while (TFmtNode* item = list->DetachFirstItem()) AppendItem(item);
+  if (group) AppendItem(new TFmtControlSequenceNode(g_symENDGROUP));
+  TFmtNode::DeleteNode(list);
+}
+
+// ----- Walks -----
+
+TFmtNode* TFmtParagraphNode::NextChild(TFmtNode* child) {
+  TFmtNode* next = TFmtCompoundNode::NextChild(child);
+  while (next && !CountsAsChild(next)) next = TFmtCompoundNode::NextChild(next);
+  return next;
+}
+
+TFmtNode* TFmtParagraphNode::PreviousChild(TFmtNode* child) {
+  TFmtNode* previous = TFmtCompoundNode::PreviousChild(child);
+  while (previous && !CountsAsChild(previous)) previous = TFmtCompoundNode::PreviousChild(previous);
+  return previous;
+}
+
+BOOL TFmtParagraphNode::IsBlockLevel() { return !m_width || m_width->GetNumerator() == 0; }
+
+int TFmtParagraphNode::GetSpaceAbove() { return ParagraphIndent(); }
+
+int TFmtParagraphNode::ParboxWidth(TFmtContext* context) {
+  return m_width ? TFmtUnitNode::DeviceValue(m_width, context) : 0;
+}
+
+// ----- Line preparation -----
+
+void TFmtParagraphNode::PrepareLines(TFmtContext* context) {
+  TRecomposeAll recompose(context->GetDocument());
+  ReadAlignment(context);
+  ResetFillGlue();
+  RemoveSoftBreaks();
+  BreakLines(context);
+  InsertAlignmentGlue();
+  JustifyLines(context);
+}
+
+// \centering, \raggedleft and \raggedright inside the paragraph set the
+// alignment of the whole paragraph; the last one wins.
+void TFmtParagraphNode::ReadAlignment(TFmtContext* context) {
+  m_alignment = context->GetAlignment();
+  const char* centering = InternSymbol("centering");
+  const char* raggedleft = InternSymbol("raggedleft");
+  const char* raggedright = InternSymbol("raggedright");
+  XObList& items = ItemList();
+  for (POSITION pos = items.GetHeadPosition(); pos;) {
+    TFmtNode* item = At(items, pos);
+    items.GetNext(pos);
+    if (item->IsControlSequence(centering))
+      m_alignment = kAlignCentred;
+    else if (item->IsControlSequence(raggedleft))
+      m_alignment = kAlignRight;
+    else if (item->IsControlSequence(raggedright))
+      m_alignment = kAlignLeft;
+  }
+}
+
+void TFmtParagraphNode::ResetFillGlue() {
+  XObList& items = ItemList();
+  for (POSITION pos = items.GetHeadPosition(); pos;) {
+    const POSITION here = pos;
+    TFmtNode* item = At(items, pos);
+    items.GetNext(pos);
+    if (IsUserFillGlue(item)) {
+      static_cast<TFmtGlueNode*>(item)->SetSetWidth(new TFmtUnitNode(0, 1, TFmtUnitNode::kInternal));
+      SetFillFlag();
+    } else if (IsProgramFillGlue(item)) {
+      items.RemoveAt(here);
+      DetachItem(item);
+      DeleteChildNode(item);
+    }
+  }
+}
+
+// A swallowed blank goes back where it stood, right after the break.
+void TFmtParagraphNode::RemoveSoftBreaks() {
+  XObList& items = ItemList();
+  for (POSITION pos = items.GetHeadPosition(); pos;) {
+    const POSITION here = pos;
+    TFmtNode* item = At(items, pos);
+    items.GetNext(pos);
+    if (!IsSoftBreak(item)) continue;
+    auto* lineBreak = static_cast<TFmtLineBreakNode*>(item);
+    while (!lineBreak->IsEmpty()) {
+      TFmtNode* held = lineBreak->RemoveLastItem();
+      static_cast<CObList&>(items).InsertAfter(here, held);
+      AdoptItem(held);
+    }
+    items.RemoveAt(here);
+    DetachItem(lineBreak);
+    DeleteChildNode(lineBreak);
+  }
+}
+
+// Greedy first fit: a line ends at the last allowed break before the first
+// item that would make it wider than the available width. A line never
+// breaks before its first item, so an item wider than the line stands
+// alone and overhangs, and a line without an allowed break runs over. A
+// blank is swallowed by the break only when the blank itself overflows.
+void TFmtParagraphNode::BreakLines(TFmtContext* context) {
+  XObList& items = ItemList();
+  std::vector<POSITION> positions;
+  positions.reserve(items.GetCount());
+  for (POSITION pos = items.GetHeadPosition(); pos; items.GetNext(pos)) positions.push_back(pos);
+
+  int available = 0;
+  TFmtNode* prev = nullptr;
+  POSITION cand = nullptr;
+  int lineWidth = 0;
+  int sinceCand = 0;
+  for (const POSITION pos : positions) {
+    TFmtNode* p = At(items, pos);
+    if (AsLineBreak(p)) {
+      prev = nullptr, cand = nullptr, lineWidth = 0, sinceCand = 0;
+      continue;
+    }
+    int w = p->ComputeExtent(context)->width;
+    if (available == 0) {
+      SetX(context->GetLeftMargin());
+      available = m_width ? ParboxWidth(context) : context->GetRightMargin() - context->GetLeftMargin();
+    }
+    if (prev && !prev->NoBreakAfter() && !p->NoBreakBefore()) cand = pos, sinceCand = 0;
+    if (lineWidth > 0 && lineWidth + w > available && cand) {
+      auto* soft = new TFmtLineBreakNode(FALSE, 0, 0, TFmtLineBreakNode::kTypeNewline);
+      soft->ComputeExtent(context);
+      if (cand == pos && p->IsDiscardableSpace()) {
+        static_cast<CObList&>(items).SetAt(pos, soft);
+        DetachItem(p);
+        AdoptItem(soft);
+        soft->AppendItem(p);
+        w = 0;
+        p = nullptr;
+      } else {
+        static_cast<CObList&>(items).InsertBefore(cand, soft);
+        AdoptItem(soft);
+      }
+      cand = nullptr, lineWidth = sinceCand, sinceCand = 0;
+    }
+    lineWidth += w, sinceCand += w, prev = p;
+  }
+}
+
+// Flush-right lines get fill on the left, centred lines on both sides.
+void TFmtParagraphNode::InsertAlignmentGlue() {
+  XObList& items = ItemList();
+  if (items.IsEmpty() || (m_alignment != kAlignRight && m_alignment != kAlignCentred)) return;
+  SetFillFlag();
+  const bool centred = m_alignment == kAlignCentred;
+  auto insertBefore = [&](POSITION pos) {
+    TFmtGlueNode* fill = NewProgramFillGlue();
+    if (pos)
+      static_cast<CObList&>(items).InsertBefore(pos, fill);
+    else
+      items.AddTail(fill);
+    AdoptItem(fill);
+  };
+  insertBefore(items.GetHeadPosition());
+  for (POSITION pos = items.GetHeadPosition(); pos;) {
+    TFmtNode* item = At(items, pos);
+    const POSITION here = pos;
+    items.GetNext(pos);
+    if (!AsLineBreak(item)) continue;
+    if (centred) insertBefore(here);
+    if (pos) insertBefore(pos);
+  }
+  if (centred && !AsLineBreak(At(items, items.GetTailPosition()))) insertBefore(nullptr);
+}
+
+// Each line's free width goes to its fill glue of the highest order; a
+// justified line without fill glue stays as wide as its material, since
+// word spaces do not stretch.
+void TFmtParagraphNode::JustifyLines(TFmtContext* context) {
+  if (!HasFillGlue()) return;
+  const int width = context->GetRightMargin() - context->GetLeftMargin();
+  std::vector<TFmtNode*> line;
+  int used = 0;
+  auto finish = [&] {
+    if (!line.empty()) DistributeFillGlue(line, width - used, context);
+    line.clear();
+    used = 0;
+  };
+  XObList& items = ItemList();
+  for (POSITION pos = items.GetHeadPosition(); pos;) {
+    TFmtNode* item = At(items, pos);
+    items.GetNext(pos);
+    if (AsLineBreak(item)) {
+      finish();
+      continue;
+    }
+    line.push_back(item);
+    used += item->GetExtent().width;
+  }
+  finish();
+}
+
+// ----- Measuring -----
+
+void TFmtParagraphNode::MeasureLines(TFmtContext* context, TFmtExtent* last) {
+  TFmtExtent line;
+  int n = 1;
+  XObList& items = ItemList();
+  for (POSITION pos = items.GetHeadPosition(); pos;) {
+    TFmtNode* item = At(items, pos);
+    items.GetNext(pos);
+    if (AsLineBreak(item)) {
+      MeasureLine(context, line, n);
+      item->GetExtent() = line;
+      line = TFmtExtent();
+      ++n;
+      continue;
+    }
+    const TFmtExtent& e = item->GetExtent();
+    line.GrowHeight(e.height);
+    line.GrowDepth(e.depth);
+    line.width += e.width;
+  }
+  MeasureLine(context, line, -n);
+  *last = line;
+}
+
+// Every line but an empty last one gets a strut: the height of "M" and the
+// depth of "p" in the current font. Baselines are then the line gap plus
+// the depth above and the height below apart.
+void TFmtParagraphNode::MeasureLine(TFmtContext* context, TFmtExtent& line, int n) {
+  if (!(n < 0 && line.TotalSize() == 0)) {
+    if (TSizedFont* font = GetCurrentSizedFont()) {
+      line.GrowHeight(font->GetGlyphHeight('M', context));
+      line.GrowDepth(font->GetGlyphDepth('p', context));
+    }
+  }
+  TFmtExtent& own = GetExtent();
+  if (n == 1 || n == -1) {
+    own = line;
+    return;
+  }
+  own.depth += line.height + line.depth + LineGap();
+  own.GrowWidth(line.width);
+}
+
+void TFmtParagraphNode::AlignParbox(const TFmtExtent& last) {
+  TFmtExtent& own = GetExtent();
+  int e = 0;
+  if (m_position == kPositionCenter)
+    e = (own.depth - own.height) / 2;
+  else if (m_position == kPositionBottom)
+    e = own.depth - last.depth;
+  m_baselineOffset = e;
+  own.Set(own.height + e, own.depth - e, own.width);
+}
+
+void TFmtParagraphNode::SetLineBaselines(const TFmtExtent& last) {
+  const int gap = LineGap();
+  TFmtExtent below = last;
+  bool lastBreak = true;
+  XObList& items = ItemList();
+  for (POSITION pos = items.GetTailPosition(); pos;) {
+    TFmtNode* item = At(items, pos);
+    items.GetPrev(pos);
+    if (TFmtLineBreakNode* lineBreak = AsLineBreak(item)) {
+      TFmtExtent& own = lineBreak->GetExtent();
+      const bool emptyBelow = lastBreak && below.height == 0;
+      lineBreak->SetLineDepth(emptyBelow ? own.depth : gap + below.height + own.depth);
+      lastBreak = false;
+      below = own;
+      own.Set(0, 0, 0);
+      continue;
+    }
+    if (GrowsToLine(item)) {
+      item->GetExtent().GrowHeight(below.height);
+      item->GetExtent().GrowDepth(below.depth);
+    }
+  }
+}
+
+// Items go onto their lines; while printing, a page may begin at the start
+// of any line after the first, carrying the format state of the line break
+// before it.
+void TFmtParagraphNode::PlaceItems(TFmtContext* context) {
+  IFmtDocument* document = context->GetDocument();
+  const bool printing = context->IsPrinting() && document;
+  const int gap = LineGap();
+  int page = printing ? document->GetPageCount() : 0;
+  bool paginate = printing;
+  TFmtLineBreakNode* prevBreak = nullptr;
+  int x = GetX();
+  int y = GetY() + m_baselineOffset;
+  XObList& items = ItemList();
+  for (POSITION pos = items.GetHeadPosition(); pos;) {
+    TFmtNode* g = At(items, pos);
+    items.GetNext(pos);
+    g->SetPosition(x, y);
+    if (paginate) {
+      if (!document->IsWithinPage(page, y - g->GetExtent().depth)) ++page;
+      if (document->GetPageCount() < page) {
+        if (!prevBreak) {
+          // The first line does not fit: the enclosing list moves the
+          // whole paragraph.
+          paginate = false;
+        } else if (TFmtPageBreakNode* pageBreak = context->CreatePageBreakAfter(g)) {
+          pageBreak->SetSnapshot(CopyFmtSnapshot(prevBreak->GetSnapshot()));
+          document->AddPageStart(pageBreak);
+          InsertItemAfter(prevBreak, pageBreak);
+        }
+      }
+    }
+    if (TFmtLineBreakNode* lineBreak = AsLineBreak(g)) {
+      prevBreak = lineBreak;
+      if (paginate && !document->IsWithinPage(page, y - g->GetExtent().depth - gap)) ++page;
+      x = GetX();
+      y -= lineBreak->GetLineDepth();
+      continue;
+    }
+    x += g->GetExtent().width;
+  }
+}
+
+TFmtExtent* TFmtParagraphNode::ComputeExtent(TFmtContext* context) {
+  GetExtent().Set(0, 0, 0);
+  const int parboxWidth = ParboxWidth(context);
+  const int savedRight = context->GetRightMargin();
+  if (parboxWidth) {
+    context->PushGroup();
+    context->SetRightMargin(context->GetLeftMargin() + parboxWidth);
+  }
+  PrepareLines(context);
+  TFmtExtent last;
+  MeasureLines(context, &last);
+  AlignParbox(last);
+  SetLineBaselines(last);
+  if (parboxWidth) GetExtent().GrowWidth(parboxWidth);
+  PlaceItems(context);
+  if (parboxWidth) {
+    context->SetRightMargin(savedRight);
+    context->PopGroup(0);
+  }
+  return &GetExtent();
+}
+
+// ----- Drawing -----
+
+void TFmtParagraphNode::Draw(TFmtContext* context) {
+  DrawBackground(context);
+  PushHighlightColors(context);
+  const int parboxWidth = ParboxWidth(context);
+  const int savedLeft = context->GetLeftMargin();
+  const int savedRight = context->GetRightMargin();
+  if (parboxWidth) {
+    context->PushGroup();
+    context->SetLeftMargin(GetX());
+    context->SetRightMargin(GetX() + parboxWidth);
+  }
+  TFmtNode* first = nullptr;
+  TFmtNode* last = nullptr;
+  if (context->IsPrinting()) {
+    const int page = context->GetCurrentPage();
+    first = context->NodeBelowOnPage(this, page);
+    last = context->NodeBelowOnPage(this, page + 1);
+    if (first && page > 1) context->RestoreStateForPage(page);
+  }
+  const int left = context->GetLeftMargin();
+  bool drawing = first == nullptr;
+  int x = GetX();
+  int y = GetY() + m_baselineOffset;
+  XObList& items = ItemList();
+  for (POSITION pos = items.GetHeadPosition(); pos;) {
+    TFmtNode* s = At(items, pos);
+    items.GetNext(pos);
+    if (s == first) drawing = true;
+    if (TFmtLineBreakNode* lineBreak = AsLineBreak(s)) {
+      s->SetPosition(x, y);
+      x = GetX();
+      y -= lineBreak->GetLineDepth();
+    } else {
+      if (x == GetX()) {
+        x = left;
+        SetX(left);
+      }
+      if (!CheckedCast<TFmtPageBreakNode>(s)) s->SetPosition(x, y);
+      x += s->GetExtent().width;
+    }
+    if (drawing) s->Draw(context);
+    if (s == last) break;
+  }
+  if (parboxWidth) {
+    context->SetLeftMargin(savedLeft);
+    context->SetRightMargin(savedRight);
+    context->PopGroup(0);
+  }
+  PopHighlightColors(context);
+}
+
+// ----- Writing -----
+
+void TFmtParagraphNode::WriteLaTeX(CString& text, int& column) {
+  if (m_width) {
+    if (column != 0) text += '\n';
+    column = 0;
+    Append(text, column, "\\parbox");
+    if (m_position == kPositionTop) Append(text, column, "[t]");
+    if (m_position == kPositionBottom) Append(text, column, "[b]");
+    Append(text, column, "{");
+    m_width->WriteLaTeX(text, column);
+    Append(text, column, "}{");
+    TFmtCompoundNode::WriteLaTeX(text, column);
+    Append(text, column, "}");
+    EnsureLineStart(text, column);
+    return;
+  }
+  EnsureLineStart(text, column);
+  if (TFmtNode* first = GetFirstItem()) {
+    const char* name = first->GetCommandName();
+    auto* starter = name ? dynamic_cast<TBooleanProperty*>(::GetSymbolProperty(name, g_symPARAGRAPHSTARTER)) : nullptr;
+    if (!starter || !starter->m_flag) {
+      text += "\\par\n";
+      column = 0;
+    }
+  }
+  TFmtCompoundNode::WriteLaTeX(text, column);
+  EnsureLineStart(text, column);
+}
+
+// ----- \parbox -----
+
+int ReadBoxPosition(TTexTokenSource* source, UINT message) {
+  NodeHolder option = Hold(ReadOptionalArgument(source, TRUE));
+  if (!option) return TFmtParagraphNode::kPositionCenter;
+  CString text;
+  option->GetText(text);
+  if (!text.IsEmpty() && text[0] == 'b') return TFmtParagraphNode::kPositionBottom;
+  if (!text.IsEmpty() && text[0] == 't') return TFmtParagraphNode::kPositionTop;
+  source->ReportErrorId(message);
+  return TFmtParagraphNode::kPositionCenter;
+}
+
+namespace {
+
+TFmtNode* ParseParbox(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  const BOOL tabbing = source->IsTabbing();
+  source->SetTabbing(FALSE);
+  const int position = ReadBoxPosition(source, kMsgParboxPosition);
+  // The height and the inner position are read and not used.
+  for (int i = 0; i < 2; ++i) Hold(ReadOptionalArgument(source, TRUE));
+  auto* paragraph = new TFmtParagraphNode(position, ReadDimension(source));
+  paragraph->AppendContent(ReadArgument(source, TRUE));
+  source->SetTabbing(tabbing);
+  return paragraph;
+}
+
+void ZeroExtent(TFmtNode* node) { node->GetExtent().Set(0, 0, 0); }
+
+// Each routine serves layout and drawing alike: both passes need the same
+// state from the node on.
+template <int alignment>
+void BeginAlignment(TFmtNode* node, int, TFmtContext* context) {
+  ZeroExtent(node);
+  context->PushGroup();
+  context->SetAlignment(alignment);
+}
+
+template <int alignment>
+void SetAlignmentOnly(TFmtNode* node, int, TFmtContext* context) {
+  ZeroExtent(node);
+  context->SetAlignment(alignment);
+}
+
+void EndAlignment(TFmtNode* node, int, TFmtContext* context) {
+  ZeroExtent(node);
+  context->PopGroup(0);
+}
+
+}  // namespace
+
+void RegisterParboxPrimitive() { RegisterPrimitive("parbox", &ParseParbox); }
+
+void RegisterAlignmentCommands() {
+  RegisterExtentAndDraw("begincenter", &BeginAlignment<kAlignCentred>, &BeginAlignment<kAlignCentred>);
+  RegisterExtentAndDraw("beginflushleft", &BeginAlignment<kAlignLeft>, &BeginAlignment<kAlignLeft>);
+  RegisterExtentAndDraw("beginflushright", &BeginAlignment<kAlignRight>, &BeginAlignment<kAlignRight>);
+  for (const char* name : {"endcenter", "endflushleft", "endflushright"})
+    RegisterExtentAndDraw(name, &EndAlignment, &EndAlignment);
+  RegisterExtentAndDraw("centering", &SetAlignmentOnly<kAlignCentred>, &SetAlignmentOnly<kAlignCentred>);
+  RegisterExtentAndDraw("raggedleft", &SetAlignmentOnly<kAlignRight>, &SetAlignmentOnly<kAlignRight>);
+  RegisterExtentAndDraw("raggedright", &SetAlignmentOnly<kAlignLeft>, &SetAlignmentOnly<kAlignLeft>);
+}

@@ -1,0 +1,556 @@
+#include "format/TFmtVerticalListNode.h"
+
+#include <cstring>
+#include <memory>
+
+#include "core/IFmtDocument.h"
+#include "core/Property.h"
+#include "core/ReservedNames.h"
+#include "core/SymbolTable.h"
+#include "core/TextHelpers.h"
+#include "core/XDomTables.h"
+#include "core/XType.h"
+#include "format/ArgumentReaders.h"
+#include "format/FormatMessages.h"
+#include "format/LayoutMode.h"
+#include "format/Primitives.h"
+#include "format/TFmtBreakNodes.h"
+#include "format/TFmtContext.h"
+#include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtParagraphNode.h"
+#include "format/TFmtUnitNode.h"
+#include "format/TFontFamily.h"
+#include "format/TFontPreferences.h"
+#include "tex/TTexToken.h"
+#include "tex/TTexTokenSource.h"
+#include "tex/TexMessages.h"
+
+IMPLEMENT_XTYPE(TFmtVerticalListNode)
+IMPLEMENT_XTYPE(TFmtMiniPageNode)
+
+namespace {
+
+using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
+NodeHolder Hold(TFmtNode* node) { return NodeHolder(node, &TFmtNode::DeleteNode); }
+
+TFmtNode* At(const XObList& list, POSITION pos) { return static_cast<TFmtNode*>(static_cast<const CObList&>(list).GetAt(pos)); }
+
+bool IsExactClass(TFmtNode* node, const char* className) {
+  return node && node->GetType()->GetClassName() == InternSymbol(className);
+}
+
+bool HasNameFlag(const char* name, const char* key) {
+  auto* flag = name ? dynamic_cast<TBooleanProperty*>(::GetSymbolProperty(name, key)) : nullptr;
+  return flag && flag->m_flag;
+}
+
+void Append(CString& text, int& column, const char* piece) {
+  text += piece;
+  column += int(std::strlen(piece));
+}
+
+int UnitsPerPointOfPreferences() {
+  TFontPreferences* prefs = GetFontPreferences();
+  return prefs ? prefs->GetUnitsPerPoint() : UnitsPerPoint();
+}
+
+}  // namespace
+
+void RegisterParagraphNameTables() {
+  static const char* const kVertical[] = {"algemorLink", "hrule", "maketitle"};
+  static const char* const kStarters[] = {"bibitem", "indent", "item", "noindent", "paragraph", "subparagraph"};
+  static const char* const kEnders[] = {
+      "begincenter",     "endcenter",     "begindescription", "enddescription",       "beginenumerate",
+      "endenumerate",    "beginflushleft", "endflushleft",    "beginflushright",      "endflushright",
+      "beginitemize",    "enditemize",    "beginlist",        "endlist",              "beginoutline",
+      "endoutline",      "beginquotation", "endquotation",    "beginquote",           "endquote",
+      "beginsloppypar",  "endsloppypar",  "begintabbing",     "beginthebibliography", "endthebibliography",
+      "bigbreak",        "bigskip",       "goodbreak",        "hrule",                "maketitle",
+      "medbreak",        "medskip",       "smallbreak",       "smallskip",            "vskip",
+      "vspace",          "vspace*"};
+  static const char* const kAnywhere[] = {
+      "aboveTopic", "aboveTopicUnparsed", "addtolength", "alias", "author", "backgroundcolor", "backgroundimage",
+      "backgroundsound", "bf", "bibfile", "caption", "centering", "color", "date", "em", "expandalias",
+      "footnotesize", "hbox", "huge", "Huge", "includeaudio", "includegraphics", "index", "it", "label", "LARGE",
+      "Large", "large", "let", "linkTarget", "mit", "newlength", "newmenu", "newQuorvexPrimitive", "newtheorem",
+      "nextTopic", "nextTopicUnparsed", "nocaret", "normalsize", "pagecolor", "previousTopic",
+      "previousTopicUnparsed", "ProvidesFeature", "raggedleft", "raggedright", "relax", "RequiresFeature", "rm",
+      "sc", "scriptscriptsize", "scriptsize", "setcounter", "setlength", "sf", "sl", "small", "special", "tiny",
+      "title", "TrueTypeTextFont", "tt", "usecounter", "usemenu", "windowTitle"};
+  for (const char* name : kVertical) SetSymbolFlag(InternSymbol(name), g_symVERTICALLIST);
+  for (const char* name : kStarters) SetSymbolFlag(InternSymbol(name), g_symPARAGRAPHSTARTER);
+  for (const char* name : kEnders) SetSymbolFlag(InternSymbol(name), g_symPARAGRAPHENDER);
+  for (const char* name : kAnywhere) SetSymbolFlag(InternSymbol(name), g_symGOESANYWHERE);
+}
+
+// ---------------------------------------------------------------------------
+// Vertical lists
+
+void TFmtVerticalListNode::RegisterType(XType& t) {
+  t.Describe({"TFmtVerticalListNode", "vertical-list", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtCompoundNode::classType,
+              [](const void*) -> XObject* { return new TFmtVerticalListNode; },
+              &xdom::ToOwnInterface<TFmtVerticalListNode>, &xdom::FromOwnInterface});
+}
+
+TFmtVerticalListNode::TFmtVerticalListNode() = default;
+
+TFmtVerticalListNode::TFmtVerticalListNode(int position) : m_position(position) {}
+
+TFmtVerticalListNode::TFmtVerticalListNode(const TFmtVerticalListNode& source)
+    : TFmtCompoundNode(source),
+      m_position(source.m_position),
+      m_listFlags(uint8_t(source.m_listFlags & (kVerbatim | kBody))),
+      m_baselineOffset(source.m_baselineOffset),
+      m_boxCommand(source.m_boxCommand) {}
+
+XObject* TFmtVerticalListNode::Clone() const { return new TFmtVerticalListNode(*this); }
+
+TFmtVerticalListNode* TFmtVerticalListNode::Duplicate() { return static_cast<TFmtVerticalListNode*>(Clone()); }
+
+BOOL TFmtVerticalListNode::IsEmpty() {
+  XObList& items = ItemList();
+  for (POSITION pos = items.GetHeadPosition(); pos; items.GetNext(pos))
+    if (!At(items, pos)->IsEmpty()) return FALSE;
+  return TRUE;
+}
+
+void TFmtVerticalListNode::FillChildList() {
+  for (TFmtNode* child = NextChild(nullptr); child; child = NextChild(child))
+    if (QVDomNode* entry = InterfaceFromNode(child)) AddToChildList(entry);
+}
+
+TFmtNode* TFmtVerticalListNode::NextChild(TFmtNode* child) {
+  XObList& items = ItemList();
+  if (!child) return items.IsEmpty() ? nullptr : At(items, items.GetHeadPosition());
+  POSITION pos = items.Find(child);
+  if (!pos) return nullptr;
+  items.GetNext(pos);
+  return pos ? At(items, pos) : nullptr;
+}
+
+TFmtNode* TFmtVerticalListNode::PreviousChild(TFmtNode* child) {
+  XObList& items = ItemList();
+  if (!child) return items.IsEmpty() ? nullptr : At(items, items.GetTailPosition());
+  POSITION pos = items.Find(child);
+  if (!pos) return nullptr;
+  items.GetPrev(pos);
+  return pos ? At(items, pos) : nullptr;
+}
+
+TFmtNode* TFmtVerticalListNode::ChildAtY(POINT point) {
+  XObList& items = ItemList();
+  for (POSITION pos = items.GetHeadPosition(); pos; items.GetNext(pos)) {
+    TFmtNode* child = At(items, pos);
+    if (child->GetY() - child->GetExtent().depth <= point.y) return child;
+  }
+  return nullptr;
+}
+
+// Each run of inline material becomes a paragraph. Groups and plain lists
+// are dissolved, so that block material inside them reaches this list; the
+// group markers keep a group's scope and travel with their neighbours.
+void TFmtVerticalListNode::BuildParagraphs(TFmtCompoundNode* list) {
+  DeleteItems();
+  if (!list) return;
+  TFmtCompoundNode* cur = new TFmtCompoundNode;
+  bool par = false;
+  auto flush = [&] {
+    if (cur->IsEmpty())
+      TFmtNode::DeleteNode(cur);
+    else
+      InsertLastItem(cur);
+    cur = nullptr;
+  };
+  auto keepInPlace = [&](TFmtNode* q) {
+    if (!cur->IsEmpty())
+      cur->InsertLastItem(q);
+    else
+      InsertLastItem(q);
+  };
+  auto startParagraph = [&] {
+    flush();
+    cur = new TFmtParagraphNode;
+    par = true;
+  };
+  auto startPlain = [&] {
+    flush();
+    cur = new TFmtCompoundNode;
+    par = false;
+  };
+  while (TFmtNode* q = list->DetachFirstItem()) {
+    const char* name = q->GetCommandName();
+    if (q->IsControlSequence(g_sym_par) || q->IsControlSequence(g_sym_endgraf)) {
+      startParagraph();
+      TFmtNode::DeleteNode(q);
+    } else if (HasNameFlag(name, g_symPARAGRAPHSTARTER)) {
+      startParagraph();
+      cur->AppendItem(q);
+    } else if (HasNameFlag(name, g_symPARAGRAPHENDER)) {
+      keepInPlace(q);
+      startPlain();
+    } else if (q->IsBlockLevel()) {
+      startPlain();
+      AppendItem(q);
+    } else if (q->GoesAnywhere()) {
+      keepInPlace(q);
+    } else if (q->IsDiscardableSpace() && cur->IsEmpty()) {
+      TFmtNode::DeleteNode(q);
+    } else if (IsExactClass(q, "TFmtCompoundNode") || IsExactClass(q, "TFmtGroupNode")) {
+      const bool group = IsExactClass(q, "TFmtGroupNode");
+      auto* inner = static_cast<TFmtCompoundNode*>(q);
+      if (group) list->InsertFirstItem(new TFmtControlSequenceNode(g_symENDGROUP));
+      while (TFmtNode* item = inner->DetachLastItem()) list->PrependItem(item);
+      if (group) list->InsertFirstItem(new TFmtControlSequenceNode(g_symBEGINGROUP));
+      TFmtNode::DeleteNode(q);
+    } else {
+      if (!par) startParagraph();
+      cur->AppendItem(q);
+    }
+  }
+  flush();
+  TFmtNode::DeleteNode(list);
+}
+
+void TFmtVerticalListNode::DropAfterEnddocument() {
+  const char* enddocument = InternSymbol("enddocument");
+  XObList& items = ItemList();
+  POSITION pos = items.GetHeadPosition();
+  while (pos && !At(items, pos)->IsControlSequence(enddocument)) items.GetNext(pos);
+  if (!pos) return;
+  TFmtNode* end = At(items, pos);
+  while (GetLastItem() != end) DeleteChildNode(RemoveLastItem());
+}
+
+TFmtExtent* TFmtVerticalListNode::ComputeExtent(TFmtContext* context) {
+  TFmtExtent& own = GetExtent();
+  own.Set(0, 0, 0);
+  if (IsEmpty()) return &own;
+  const int savedLeft = context->GetLeftMargin();
+  const int left = GetX();
+  context->SetLeftMargin(left);
+  context->PushGroup();
+  IFmtDocument* document = context->GetDocument();
+  const bool printing = context->IsPrinting() && document;
+  const bool body = (m_listFlags & kBody) != 0;
+  int top = GetY();
+  if (m_listFlags & kVerbatim) {
+    own.depth += 3 * UnitsPerPointOfPreferences();
+    top -= 3 * UnitsPerPointOfPreferences();
+  }
+  if (body) {
+    DropAfterEnddocument();
+    if (printing) document->AppendFootnotes();
+  }
+  const char* label = InternSymbol("label");
+  int pending = 0;
+  bool spaced = false;
+  int page = 1;
+  TFmtNode* last = nullptr;
+  XObList& items = ItemList();
+  for (POSITION pos = items.GetHeadPosition(); pos;) {
+    TFmtNode* q = At(items, pos);
+    items.GetNext(pos);
+    last = q;
+    if (body && q->GetCommandName() != label) context->SetLabelTarget(q);
+    if (spaced) pending += q->GetSpaceAbove();
+    TFmtPageBreakNode* pageBreak = nullptr;
+    if (printing) {
+      q->SetPosition(left, top - q->GetExtent().height - pending);
+      pageBreak = context->CreatePageBreakAfter(q);
+    }
+    q->SetPosition(left, top - pending);
+    const TFmtExtent r = *q->ComputeExtent(context);
+    if (printing && CheckedCast<TFmtPageBreakNode>(q)) {
+      document->AddPageStart(q);
+      ++page;
+    }
+    own.GrowWidth(r.width);
+    q->SetY(top - pending - r.height);
+    pending += r.height + r.depth;
+    if (printing && !document->IsWithinPage(page, top - pending)) ++page;
+    if (pending > 0) {
+      own.depth += pending;
+      top -= pending;
+      pending = 0;
+      spaced = true;
+    }
+    if (!body) pending += q->GetSpaceBelow();
+    if (pageBreak) {
+      if (document->GetPageCount() < page) {
+        document->AddPageStart(pageBreak);
+        InsertItemBefore(q, pageBreak);
+      } else {
+        TFmtNode::DeleteNode(pageBreak);
+      }
+    }
+    if (printing && !document->IsWithinPage(page, top - pending)) ++page;
+  }
+  int e = 0;
+  if (m_position == kPositionBottom && last)
+    e = own.depth - last->GetExtent().depth;
+  else if (m_position == kPositionCenter)
+    e = (own.depth - own.height) / 2;
+  m_baselineOffset = e;
+  own.Set(own.height + e, own.depth - e, own.width);
+  context->PopGroup(0);
+  context->SetLeftMargin(savedLeft);
+  return &own;
+}
+
+void TFmtVerticalListNode::Draw(TFmtContext* context) {
+  if (!NeedsDrawing(context) || IsEmpty()) return;
+  const int savedLeft = context->GetLeftMargin();
+  context->SetLeftMargin(GetX());
+  context->PushGroup();
+  IFmtDocument* document = context->GetDocument();
+  const bool body = (m_listFlags & kBody) != 0;
+  int b = m_baselineOffset;
+  int top = GetY() + b;
+  if (m_listFlags & kVerbatim) top -= 3 * UnitsPerPointOfPreferences();
+  TFmtNode* first = nullptr;
+  TFmtNode* last = nullptr;
+  const int page = context->GetCurrentPage();
+  const bool printing = context->IsPrinting() && document;
+  if (printing) {
+    first = context->NodeBelowOnPage(this, page);
+    last = context->NodeBelowOnPage(this, page + 1);
+    if (first && page >= 2) context->RestoreStateForPage(page);
+    if (body && page >= 2) b += document->GetPageTop(1) - document->GetPageTop(page);
+  }
+  const char* label = InternSymbol("label");
+  int pending = 0;
+  bool spaced = false;
+  bool drawing = first == nullptr;
+  XObList& items = ItemList();
+  for (POSITION pos = items.GetHeadPosition(); pos;) {
+    TFmtNode* s = At(items, pos);
+    items.GetNext(pos);
+    if (s == first) drawing = true;
+    if (!drawing) continue;
+    if (body && s->GetCommandName() != label) context->SetLabelTarget(s);
+    if (spaced) pending += s->GetSpaceAbove();
+    const TFmtExtent& e = s->GetExtent();
+    if (body) {
+      if (!CheckedCast<TFmtPageBreakNode>(s)) {
+        const int y = s->GetY();
+        s->SetY(y + b);
+        s->Draw(context);
+        s->SetY(y);
+      }
+    } else {
+      s->SetY(top - pending - e.height);
+      s->Draw(context);
+    }
+    const int f = e.height + pending + e.depth;
+    if (f > 0) {
+      top -= f;
+      pending = 0;
+    } else {
+      pending = f;
+    }
+    if (!body) pending += s->GetSpaceBelow();
+    spaced = spaced || f > 0;
+    if (s == last) break;
+  }
+  if (printing && body && page > 1) context->RestoreStateForPage(1);
+  context->PopGroup(0);
+  context->SetLeftMargin(savedLeft);
+}
+
+void TFmtVerticalListNode::WriteLaTeX(CString& text, int& column) {
+  if (!(m_listFlags & kVerbatim)) {
+    if (m_boxCommand) {
+      Append(text, column, "\\");
+      Append(text, column, m_boxCommand);
+      Append(text, column, "{");
+    }
+    TFmtCompoundNode::WriteLaTeX(text, column);
+    if (m_boxCommand) Append(text, column, "}");
+    return;
+  }
+  XObList& items = ItemList();
+  if (items.IsEmpty()) return;
+  EnsureLineStart(text, column);
+  text += "\\begin{verbatim}\n";
+  for (POSITION pos = items.GetHeadPosition(); pos; items.GetNext(pos)) {
+    if (auto* line = CheckedCast<TFmtCompoundNode>(At(items, pos))) {
+      line->GetText(text);
+      text += '\n';
+    }
+  }
+  text += "\n\\end{verbatim}\n";
+  column = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Minipages
+
+void TFmtMiniPageNode::RegisterType(XType& t) {
+  t.Describe({"TFmtMiniPageNode", "minipage", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtVerticalListNode::classType,
+              [](const void*) -> XObject* { return new TFmtMiniPageNode; },
+              &xdom::ToOwnInterface<TFmtMiniPageNode>, &xdom::FromOwnInterface});
+}
+
+TFmtMiniPageNode::TFmtMiniPageNode() : TFmtMiniPageNode(nullptr, kPositionTop) {}
+
+TFmtMiniPageNode::TFmtMiniPageNode(TFmtUnitNode* width, int position)
+    : TFmtVerticalListNode(position), m_width(width ? width : new TFmtUnitNode(1, 1, TFmtUnitNode::kIn)) {
+  AdoptChildNode(m_width);
+}
+
+TFmtMiniPageNode::TFmtMiniPageNode(const TFmtMiniPageNode& source)
+    : TFmtVerticalListNode(source), m_width(source.m_width->Duplicate()) {
+  AdoptChildNode(m_width);
+}
+
+TFmtMiniPageNode::~TFmtMiniPageNode() {
+  DeleteChildNode(m_width);
+  m_width = nullptr;
+}
+
+XObject* TFmtMiniPageNode::Clone() const { return new TFmtMiniPageNode(*this); }
+
+TFmtMiniPageNode* TFmtMiniPageNode::Duplicate() { return static_cast<TFmtMiniPageNode*>(Clone()); }
+
+namespace {
+
+// The margins of the minipage, text mode and, inside mathematics, the
+// roman text family, for its layout and its drawing alike.
+class TMiniPageScope {
+ public:
+  TMiniPageScope(TFmtMiniPageNode* node, int width, TFmtContext* context)
+      : m_context(context), m_left(context->GetLeftMargin()), m_right(context->GetRightMargin()),
+        m_inMath(IsMathLayout()), m_mode(kLayoutBoxText) {
+    context->SetLeftMargin(node->GetX());
+    context->SetRightMargin(node->GetX() + width);
+    context->PushGroup();
+    if (m_inMath)
+      if (TFontFamily* table = GetFontTable())
+        if (TFontFamily* roman = table->FontForSlot(kSlotRoman)) roman->MakeCurrent(context);
+  }
+  ~TMiniPageScope() {
+    m_context->PopGroup(0);
+    m_context->SetLeftMargin(m_left);
+    m_context->SetRightMargin(m_right);
+  }
+  TMiniPageScope(const TMiniPageScope&) = delete;
+  TMiniPageScope& operator=(const TMiniPageScope&) = delete;
+
+ private:
+  TFmtContext* m_context;
+  int m_left;
+  int m_right;
+  bool m_inMath;
+  TLayoutModeScope m_mode;
+};
+
+}  // namespace
+
+TFmtExtent* TFmtMiniPageNode::ComputeExtent(TFmtContext* context) {
+  const int width = TFmtUnitNode::DeviceValue(m_width, context);
+  {
+    TMiniPageScope scope(this, width, context);
+    TFmtVerticalListNode::ComputeExtent(context);
+  }
+  TFmtExtent& own = GetExtent();
+  own.width = width;
+  // A tabbing that is narrower than the minipage sets its width.
+  auto* first = CheckedCast<TFmtParagraphNode>(GetFirstItem());
+  if (first && !first->IsEmpty() && IsFmtNodeOfClass(first->GetFirstItem(), "TFmtTabbingNode")) {
+    const int tabbing = first->GetFirstItem()->GetExtent().width;
+    if (tabbing < width) own.width = tabbing;
+  }
+  return &own;
+}
+
+void TFmtMiniPageNode::Draw(TFmtContext* context) {
+  TMiniPageScope scope(this, TFmtUnitNode::DeviceValue(m_width, context), context);
+  TFmtVerticalListNode::Draw(context);
+}
+
+void TFmtMiniPageNode::WriteLaTeX(CString& text, int& column) {
+  EnsureLineStart(text, column);
+  Append(text, column, "\\begin{minipage}");
+  if (GetPosition() == kPositionTop) Append(text, column, "[t]");
+  if (GetPosition() == kPositionBottom) Append(text, column, "[b]");
+  Append(text, column, "{");
+  m_width->WriteLaTeX(text, column);
+  text += "}\n";
+  column = 0;
+  TFmtCompoundNode::WriteLaTeX(text, column);
+  EnsureLineStart(text, column);
+  text += "\\end{minipage}\n";
+  column = 0;
+}
+
+TFmtNode* TFmtMiniPageNode::Parse(TTexTokenSource* source) {
+  const char* endminipage = InternSymbol("endminipage");
+  TTokenHandlers handlers;
+  handlers.controlSequence = [endminipage](TTexToken* token, TTexTokenSource*) {
+    return token->IsControlSequence(endminipage) ? 0 : 2;
+  };
+  const BOOL math = source->IsMath();
+  source->SetMath(FALSE);
+  auto* content = new TFmtCompoundNode;
+  int stop = kListEndedWithInput;
+  try {
+    content->ParseTokens(source, &stop, &handlers);
+  } catch (...) {
+    source->SetMath(math);
+    TFmtNode::DeleteNode(content);
+    throw;
+  }
+  source->SetMath(math);
+  if (stop == kListEndedWithInput) source->ReportErrorId(kMsgUnexpectedEndLookingForBrace);
+  BuildParagraphs(content);
+  return this;
+}
+
+// ---------------------------------------------------------------------------
+// Primitives
+
+namespace {
+
+TFmtNode* ParseBox(TTexTokenSource* source, int position, const char* command) {
+  auto* list = new TFmtVerticalListNode(position);
+  list->SetBoxCommand(command);
+  TFmtNode* material = ReadArgument(source, TRUE);
+  TFmtCompoundNode* content = nullptr;
+  if (IsExactClass(material, "TFmtCompoundNode")) {
+    content = static_cast<TFmtCompoundNode*>(material);
+  } else {
+    content = new TFmtCompoundNode;
+    content->InsertLastItem(material);
+  }
+  list->BuildParagraphs(content);
+  return list;
+}
+
+TFmtNode* ParseVbox(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  return ParseBox(source, TFmtVerticalListNode::kPositionBottom, InternSymbol("vbox"));
+}
+
+TFmtNode* ParseVtop(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  return ParseBox(source, TFmtVerticalListNode::kPositionTop, InternSymbol("vtop"));
+}
+
+TFmtNode* ParseMinipage(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  const int position = ReadBoxPosition(source, kMsgMinipagePosition);
+  for (int i = 0; i < 2; ++i) Hold(ReadOptionalArgument(source, TRUE));
+  auto* minipage = new TFmtMiniPageNode(ReadDimension(source), position);
+  // Nested minipages count towards the reader's nesting bound; past it the
+  // content is read by the enclosing list.
+  NodeHolder held = Hold(minipage);
+  TFmtNode* result = ParseNested(minipage, source);
+  held.release();
+  return result;
+}
+
+}  // namespace
+
+void RegisterVboxPrimitives() {
+  RegisterPrimitive("vbox", &ParseVbox);
+  RegisterPrimitive("vtop", &ParseVtop);
+}
+
+void RegisterMinipagePrimitive() { RegisterPrimitive("beginminipage", &ParseMinipage); }

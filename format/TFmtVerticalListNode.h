@@ -1,0 +1,119 @@
+// A vertical list stacks its children from top to bottom: paragraphs,
+// displayed formulas, headings, rules, skips. The document's body is one;
+// \vbox, \vtop, verbatim blocks, figures and the footnote section make
+// others.
+//
+// BuildParagraphs turns the flat material the TeX reader produced into the
+// stack: each run of inline material becomes a paragraph, \par and the
+// commands the name tables mark as paragraph starters and enders begin and
+// end paragraphs, and block-level nodes stand between the paragraphs.
+// While the document is printed, layout decides where pages begin.
+//
+// A minipage is a vertical list of a given width that stands in a line as
+// a box.
+#pragma once
+
+#include <cstdint>
+
+#include "format/TFmtCompoundNode.h"
+
+class TFmtUnitNode;
+
+class TFmtVerticalListNode : public TFmtCompoundNode {
+  DECLARE_XTYPE(TFmtVerticalListNode)
+ public:
+  // Where the list's baseline lies: its top edge (\vtop), its middle, or
+  // the baseline of its last child (\vbox).
+  enum : int { kPositionTop = 0, kPositionCenter = 1, kPositionBottom = 2 };
+  enum : uint8_t {
+    // 3 points of space above the first child; written back as one
+    // verbatim environment.
+    kVerbatim = 0x01,
+    // The document's body: nothing after \end{document} is laid out, the
+    // footnote section is appended when printing, label targets are set
+    // and no space is counted below children.
+    kBody = 0x02,
+  };
+
+  TFmtVerticalListNode();
+  explicit TFmtVerticalListNode(int position);
+  TFmtVerticalListNode(const TFmtVerticalListNode& source);
+
+  XObject* Clone() const override;
+  TFmtVerticalListNode* Duplicate() override;
+
+  int GetPosition() const { return m_position; }
+  int GetBaselineOffset() const { return m_baselineOffset; }
+  uint8_t GetListFlags() const { return m_listFlags; }
+  void SetListFlag(uint8_t flag, BOOL on) { m_listFlags = on ? uint8_t(m_listFlags | flag) : uint8_t(m_listFlags & ~flag); }
+  // The command that made the list ("vbox", "vtop"), written around its
+  // material so that it reads back as the same box; null for lists the
+  // document's structure makes.
+  void SetBoxCommand(const char* name) { m_boxCommand = name; }
+
+  // Fills the list from a horizontal list of parsed material, which it
+  // takes over and deletes. The list's present children are deleted.
+  void BuildParagraphs(TFmtCompoundNode* list);
+  // The first child whose lower edge is at or below the point's y; null
+  // when there is none.
+  TFmtNode* ChildAtY(POINT point);
+
+  // One DOM child per child, without the text runs of horizontal lists.
+  void FillChildList() override;
+  BOOL IsEmpty() override;
+  BOOL NoBreakBefore() override { return TRUE; }
+  void Draw(TFmtContext* context) override;
+  TFmtNode* NextChild(TFmtNode* child) override;
+  TFmtNode* PreviousChild(TFmtNode* child) override;
+  BOOL IsBlockLevel() override { return TRUE; }
+  BOOL IsSelectable() override { return FALSE; }
+  TFmtNode* Parse(TTexTokenSource* source) override { return this; }
+  void WriteLaTeX(CString& text, int& column) override;
+  TFmtExtent* ComputeExtent(TFmtContext* context) override;
+  // Adding to a vertical list never merges.
+  void PrependItem(TFmtNode* item) override { InsertFirstItem(item); }
+  void AddItem(TFmtNode* item) override { InsertLastItem(item); }
+
+ private:
+  void DropAfterEnddocument();
+
+  int m_position = kPositionTop;
+  uint8_t m_listFlags = 0;
+  int m_baselineOffset = 0;
+  const char* m_boxCommand = nullptr;
+};
+
+class TFmtMiniPageNode : public TFmtVerticalListNode {
+  DECLARE_XTYPE(TFmtMiniPageNode)
+ public:
+  // 1 in wide: a minipage the DOM makes has a width to lay out with.
+  TFmtMiniPageNode();
+  // The width is taken over; null gives 1 in.
+  TFmtMiniPageNode(TFmtUnitNode* width, int position);
+  TFmtMiniPageNode(const TFmtMiniPageNode& source);
+  ~TFmtMiniPageNode() override;
+
+  XObject* Clone() const override;
+  TFmtMiniPageNode* Duplicate() override;
+
+  TFmtUnitNode* GetWidth() const { return m_width; }
+
+  void Draw(TFmtContext* context) override;
+  // A minipage is inline material.
+  BOOL IsBlockLevel() override { return FALSE; }
+  // Reads the content up to \end{minipage}.
+  TFmtNode* Parse(TTexTokenSource* source) override;
+  void WriteLaTeX(CString& text, int& column) override;
+  TFmtExtent* ComputeExtent(TFmtContext* context) override;
+
+ private:
+  TFmtUnitNode* m_width = nullptr;  // owned, adopted
+};
+
+// The four name tables of paragraph building ("_VERTICALLIST",
+// "_PARAGRAPHSTARTER", "_PARAGRAPHENDER", "_GOESANYWHERE"), set on the
+// names in the global symbol table.
+void RegisterParagraphNameTables();
+// \vbox, \vtop and \begin{minipage}.
+void RegisterVboxPrimitives();
+void RegisterMinipagePrimitive();

@@ -1,0 +1,558 @@
+#include "math/TFmtLeftRightNode.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "core/DOMException.h"
+#include "core/Property.h"
+#include "core/ReservedNames.h"
+#include "core/SymbolTable.h"
+#include "core/XDomTables.h"
+#include "core/XType.h"
+#include "format/FmtColors.h"
+#include "format/Primitives.h"
+#include "format/TFmtCharacterNode.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtContext.h"
+#include "format/TFmtControlCharacterNode.h"
+#include "format/TFmtControlSequenceNode.h"
+#include "format/TFontFamily.h"
+#include "format/TFontPreferences.h"
+#include "format/TSizedFont.h"
+#include "math/MathMessages.h"
+#include "math/MathMetrics.h"
+#include "math/TFmtGroupNode.h"
+#include "tex/TTexToken.h"
+#include "tex/TTexTokenSource.h"
+
+IMPLEMENT_XTYPE(TFmtLeftRightNode)
+IMPLEMENT_XTYPE(TFmtBigDelimiterNode)
+
+namespace {
+
+bool Is(const char* name, const char* text) { return name && std::strcmp(name, text) == 0; }
+
+void Append(CString& text, int& column, const char* piece) {
+  text += piece;
+  column += int(std::strlen(piece));
+}
+
+using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
+
+// A side shows a delimiter unless it is "." (or its holder was emptied).
+bool IsPresent(TFmtNode* delimiter) { return delimiter && !delimiter->IsCharacter('.'); }
+
+// How a delimiter is shown at a size: stretched by itself, as its glyph in
+// a font scaled to the size, or (a node that is neither) as it lays itself
+// out. The font belongs to the family's cache of stretched sizes and is
+// found again for drawing, never kept from layout to drawing.
+struct TDelimiterSizing {
+  bool stretched = false;
+  TSizedFont* font = nullptr;
+  int code = 0;
+};
+
+// The family and code of a one-glyph delimiter. The braces \{ and \} are
+// glyphs of the upright math family, as the parentheses are.
+TFontFamily* GlyphOf(TFmtNode* node, int* code) {
+  if (TFontFamily* family = node->GetGlyph(code)) return family;
+  for (char brace : {'{', '}'}) {
+    if (node->IsControlCharacter(brace) && CheckedCast<TFmtControlCharacterNode>(node)) {
+      *code = brace;
+      TFontFamily* table = GetFontTable();
+      return table ? table->FontForSlot(kSlotMathRoman) : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+// Sizes the delimiter to cover REQUESTED; a glyph is taken from the font
+// its family makes for GLYPH (height and depth) and the margin. The
+// delimiter's extent is set to what it shows.
+TDelimiterSizing SizeDelimiter(TFmtNode* node, const TFmtExtent& requested, const TFmtExtent& glyph, int margin,
+                               TFmtContext* context) {
+  TDelimiterSizing sizing;
+  if (node->GetDelimiterExtent(requested)) {
+    sizing.stretched = true;
+    return sizing;
+  }
+  int code = 0;
+  TFontFamily* family = GlyphOf(node, &code);
+  TSizedFont* font = family ? family->GetFontForHeight(code, glyph.height, glyph.depth, context, margin) : nullptr;
+  if (!font) {
+    node->ComputeExtent(context);
+    return sizing;
+  }
+  sizing.font = font;
+  sizing.code = code;
+  node->GetExtent().Set(font->GetGlyphHeight(code, context), font->GetGlyphDepth(code, context),
+                        font->GetCharWidth(code, context));
+  return sizing;
+}
+
+void DrawSizedDelimiter(TFmtNode* node, const TDelimiterSizing& sizing, int x, int y, TFmtContext* context) {
+  node->SetPosition(x, y);
+  const bool colour = IsAutoColoring(context);
+  const COLORREF saved = context->GetTextColor();
+  if (colour) context->SetTextColor(node->GetDelimiterColor());
+  if (sizing.stretched)
+    node->DrawDelimiter(context);
+  else if (sizing.font)
+    context->DrawCharacter(sizing.code, x, y, sizing.font);
+  else
+    node->Draw(context);
+  if (colour) context->SetTextColor(saved);
+}
+
+int TwoPoints() { return 2 * UnitsPerPoint(); }
+
+// ----- Parse routines -----
+
+TFmtNode* ParseLeft(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  return ParseMadeNode(new TFmtLeftRightNode, source);
+}
+
+TFmtNode* ParseRight(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  source->ReportErrorId(kMsgRightWithoutLeft);
+  return nullptr;
+}
+
+TFmtNode* ParseBig(TFmtControlSequenceNode* node, TTexTokenSource* source) {
+  TTexTokenPtr token = source->GetToken(source->IsMath(), TRUE);
+  TFmtNode* delimiter = token ? ReadDelimiter(token.get(), source) : nullptr;
+  if (!delimiter) {
+    source->ReportErrorId(kMsgBadBigDelimiter);
+    // What stood in the delimiter's place is read as the next material.
+    if (token) source->PushBackToken(std::move(token));
+    delimiter = new TFmtCharacterNode('.');
+  }
+  auto* big = new TFmtBigDelimiterNode(node->GetName());
+  big->AddArgument(delimiter);
+  return big;
+}
+
+// ----- The \big family's extent and draw routines -----
+
+constexpr const char* kBigNames[] = {"big",  "bigl",  "bigm",  "bigr",  "Bigl",  "Big",  "Bigm",  "Bigr",
+                                     "bigg", "biggl", "biggm", "biggr", "Bigg", "Biggl", "Biggm", "Biggr"};
+
+int SizeClassOf(const char* name) {
+  if (!name) return 0;
+  const bool capital = name[0] == 'B';
+  const bool doubled = std::strncmp(name + 1, "igg", 3) == 0;
+  return (doubled ? 2 : 0) + (capital ? 1 : 0);
+}
+
+TFmtNode* BigDelimiterOf(TFmtNode* node) {
+  auto* element = CheckedCast<TFmtElementNode>(node);
+  return element ? element->ItemAt(0) : nullptr;
+}
+
+// The delimiter at its natural size scaled by the size class.
+TDelimiterSizing SizeBig(TFmtNode* node, TFmtNode* delimiter, TFmtContext* context) {
+  int numerator = 1, denominator = 1;
+  GetBigDelimiterScale(SizeClassOf(node->GetCommandName()), &numerator, &denominator);
+  delimiter->SetPosition(node->GetX(), node->GetY());
+  TFmtExtent scaled = *delimiter->ComputeExtent(context);
+  scaled.height = MulDiv(scaled.height, numerator, denominator);
+  scaled.depth = MulDiv(scaled.depth, numerator, denominator);
+  delimiter->GetExtent() = scaled;
+  return SizeDelimiter(delimiter, scaled, scaled, 0, context);
+}
+
+void BigExtent(TFmtNode* node, int, TFmtContext* context) {
+  TFmtNode* delimiter = BigDelimiterOf(node);
+  if (!delimiter) {
+    node->GetExtent().Set(0, 0, 0);
+    return;
+  }
+  SizeBig(node, delimiter, context);
+  node->GetExtent() = delimiter->GetExtent();
+  if (GetDelimiterPosition(node->GetCommandName()) == 2) node->GetExtent().width += 2 * context->ThickMathSpace();
+}
+
+void BigDraw(TFmtNode* node, int, TFmtContext* context) {
+  TFmtNode* delimiter = BigDelimiterOf(node);
+  if (!delimiter) return;
+  const TDelimiterSizing sizing = SizeBig(node, delimiter, context);
+  const int space = GetDelimiterPosition(node->GetCommandName()) == 2 ? context->ThickMathSpace() : 0;
+  DrawSizedDelimiter(delimiter, sizing, node->GetX() + space, node->GetY(), context);
+}
+
+XObject* CreateBig(const void* name) {
+  return new TFmtBigDelimiterNode(name ? InternSymbol(static_cast<const char*>(name)) : nullptr);
+}
+
+}  // namespace
+
+// ----- Delimiters -----
+
+TFmtNode* ReadDelimiter(const TTexToken* token, TTexTokenSource* source) {
+  if (!token) return nullptr;
+  if (token->IsCharacterToken()) {
+    const char c = token->GetCharacter();
+    return c && std::strchr("()./<>[]|", c) ? new TFmtCharacterNode(c) : nullptr;
+  }
+  if (token->IsControlCharacter()) {
+    const char c = token->GetControlCharacter();
+    return c == '{' || c == '|' || c == '}' ? new TFmtControlCharacterNode(c) : nullptr;
+  }
+  if (const char* name = token->GetControlSequenceName()) {
+    return ::GetSymbolProperty(name, g_symDELIMITER) ? new TFmtControlSequenceNode(name) : nullptr;
+  }
+  const char* run = token->GetSequenceText();
+  if (run && run[0] == '.') {
+    if (run[1]) source->PushBackToken(std::make_unique<TTexSequenceToken>(InternSymbol(run + 1)));
+    return new TFmtCharacterNode('.');
+  }
+  return nullptr;
+}
+
+void GetBigDelimiterScale(int sizeClass, int* numerator, int* denominator) {
+  static const int kScales[4][2] = {{5, 4}, {15, 8}, {5, 2}, {25, 8}};
+  const int index = sizeClass >= 0 && sizeClass < 4 ? sizeClass : 0;
+  *numerator = kScales[index][0];
+  *denominator = kScales[index][1];
+}
+
+int GetDelimiterPosition(const char* name) {
+  const size_t length = name ? std::strlen(name) : 0;
+  switch (length ? name[length - 1] : 0) {
+    case 'l':
+      return 1;
+    case 'm':
+      return 2;
+    case 'r':
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+void RegisterLeftRightCommands() {
+  RegisterPrimitive("left", &ParseLeft);
+  RegisterPrimitive("right", &ParseRight);
+  for (const char* name : kBigNames) {
+    RegisterPrimitive(name, &ParseBig);
+    RegisterExtentAndDraw(name, &BigExtent, &BigDraw);
+  }
+}
+
+// ----- TFmtLeftRightNode -----
+
+void TFmtLeftRightNode::RegisterType(XType& t) {
+  t.Describe({"TFmtLeftRightNode", "left-right", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtEltNode::classType,
+              &XType::CreateObject<TFmtLeftRightNode>, &xdom::ToOwnInterface<TFmtLeftRightNode>,
+              &xdom::FromOwnInterface});
+}
+
+TFmtLeftRightNode::TFmtLeftRightNode() {
+  SetLeft(nullptr);
+  SetContent(nullptr);
+  SetRight(nullptr);
+}
+
+TFmtLeftRightNode::TFmtLeftRightNode(TFmtNode* content, TFmtNode* left, TFmtNode* right) {
+  SetLeft(left);
+  SetContent(content);
+  SetRight(right);
+}
+
+TFmtLeftRightNode::TFmtLeftRightNode(const TFmtLeftRightNode& source) : TFmtEltNode(source) {
+  SetLeft(source.m_left->Duplicate());
+  SetContent(source.m_content->Duplicate());
+  SetRight(source.m_right->Duplicate());
+  m_leftOffset = source.m_leftOffset;
+  m_rightOffset = source.m_rightOffset;
+}
+
+TFmtLeftRightNode::~TFmtLeftRightNode() {
+  for (TFmtNode* part : {static_cast<TFmtNode*>(m_left), m_content, static_cast<TFmtNode*>(m_right)})
+    TFmtNode::DeleteNode(part);
+}
+
+XObject* TFmtLeftRightNode::Clone() const { return new TFmtLeftRightNode(*this); }
+
+TFmtLeftRightNode* TFmtLeftRightNode::Duplicate() { return static_cast<TFmtLeftRightNode*>(Clone()); }
+
+void TFmtLeftRightNode::SetHolder(TFmtElementNode*& holder, TFmtNode* node, const char* role, int& offset) {
+  auto* element = CheckedCast<TFmtElementNode>(node);
+  if (!element) {
+    element = new TFmtElementNode(role);
+    element->SetContainerFlag(TFmtElementNode::kKeepsChildren, TRUE);
+    element->AppendItem(node ? node : new TFmtCharacterNode('.'));
+  }
+  if (holder) {
+    DetachChildNode(holder);
+    TFmtNode::DeleteNode(holder);
+  }
+  holder = element;
+  element->SetNodeName(InternSymbol(role));
+  AdoptChildNode(element);
+  offset = 0;
+}
+
+void TFmtLeftRightNode::SetLeft(TFmtNode* node) { SetHolder(m_left, node, "left", m_leftOffset); }
+
+void TFmtLeftRightNode::SetRight(TFmtNode* node) { SetHolder(m_right, node, "right", m_rightOffset); }
+
+void TFmtLeftRightNode::SetContent(TFmtNode* node) {
+  if (!node) node = new TFmtGroupNode;
+  if (m_content) {
+    DetachChildNode(m_content);
+    TFmtNode::DeleteNode(m_content);
+  }
+  m_content = node;
+  if (CheckedCast<TFmtGroupNode>(node)) node->SetNodeName(InternSymbol("nucleus"));
+  AdoptChildNode(node);
+}
+
+TFmtNode* TFmtLeftRightNode::GetLeftDelimiter() const { return m_left->ItemAt(0); }
+
+TFmtNode* TFmtLeftRightNode::GetRightDelimiter() const { return m_right->ItemAt(0); }
+
+// ----- DOM -----
+
+XDomNode* TFmtLeftRightNode::ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) {
+  TFmtNode* old = ToFmtNode(GetOuterOf(oldChild));
+  if (!old || (old != m_left && old != m_content && old != m_right)) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  TFmtNode* replacement = newChild ? ToFmtNode(GetOuterOf(newChild)) : nullptr;
+  if (newChild && !replacement) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  if (replacement && GetDepth() + 2 + replacement->GetSubtreeHeight() > kMaxFmtTreeDepth)
+    ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  if (old == m_content) {
+    DetachChildNode(m_content);
+    m_content = nullptr;
+    SetContent(replacement);
+  } else if (old == m_left) {
+    DetachChildNode(m_left);
+    m_left = nullptr;
+    SetLeft(replacement);
+  } else {
+    DetachChildNode(m_right);
+    m_right = nullptr;
+    SetRight(replacement);
+  }
+  return oldChild;
+}
+
+XDomNode* TFmtLeftRightNode::RemoveChildImpl(XDomNode* oldChild) { return ReplaceChildImpl(nullptr, oldChild); }
+
+XDomNode* TFmtLeftRightNode::InsertBeforeImpl(XDomNode*, XDomNode*) {
+  ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+}
+
+XDomNode* TFmtLeftRightNode::AppendChildImpl(XDomNode*) { ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR); }
+
+TFmtNode* TFmtLeftRightNode::NextChild(TFmtNode* child) {
+  if (!child) return m_left;
+  if (child == m_left) return m_content;
+  if (child == m_content) return m_right;
+  return nullptr;
+}
+
+TFmtNode* TFmtLeftRightNode::PreviousChild(TFmtNode* child) {
+  if (!child) return m_right;
+  if (child == m_right) return m_content->IsEmpty() ? m_left : m_content;
+  if (child == m_content) return m_left;
+  return nullptr;
+}
+
+const char* TFmtLeftRightNode::GetAttributeValue(const char* name) {
+  if (Is(name, "mod-type")) return InternSymbol("replace-only");
+  return TFmtEltNode::GetAttributeValue(name);
+}
+
+// ----- Reading -----
+
+TFmtNode* TFmtLeftRightNode::Parse(TTexTokenSource* source) {
+  TTexTokenPtr token = source->GetToken(source->IsMath(), TRUE);
+  if (!token) {
+    source->ReportErrorId(kMsgEndAfterLeft);
+    return this;
+  }
+  TFmtNode* left = ReadDelimiter(token.get(), source);
+  if (!left) {
+    source->ReportErrorId(kMsgBadLeftDelimiter);
+    // Not a delimiter: it is the content's first material.
+    source->PushBackToken(std::move(token));
+  }
+  token.reset();
+  SetLeft(left);
+  auto* content = new TFmtGroupNode;
+  SetContent(content);
+  const char* right = InternSymbol("right");
+  const char* leftName = InternSymbol("left");
+  // Past the nesting bound a \left is not read as a construct; the \right
+  // that closes it stays beside it as plain material, so the text is kept.
+  int flatLefts = 0;
+  bool closed = false;
+  TTokenHandlers handlers;
+  handlers.controlSequence = [&](TTexToken* t, TTexTokenSource* s) {
+    if (t->IsControlSequence(right)) {
+      if (flatLefts > 0) {
+        --flatLefts;
+        return 2;
+      }
+      closed = true;
+      return 0;
+    }
+    if (t->IsControlSequence(leftName) && s->GetNesting() >= TTexTokenSource::kMaxParseNesting) ++flatLefts;
+    return 2;
+  };
+  // The end of the formula, or a brace that closes an enclosing group, ends
+  // a \left that has no \right instead of swallowing what follows.
+  const bool math = source->IsMath();
+  handlers.character = [math](TTexToken* t, TTexTokenSource*) {
+    return (math && t->IsCharacter('$')) || t->IsCharacter('}') ? 1 : 2;
+  };
+  handlers.controlCharacter = [math](TTexToken* t, TTexTokenSource*) {
+    return math && t->GetControlCharacter() == ')' ? 1 : 2;
+  };
+  handlers.sequence = [math](TTexToken* t, TTexTokenSource*) {
+    const char* text = t->GetSequenceText();
+    return math && text && std::strcmp(text, "$$") == 0 ? 1 : 2;
+  };
+  int stop = 0;
+  content->ParseTokens(source, &stop, &handlers);
+  if (closed) {
+    ReadRightDelimiter(source);
+  } else if (stop != kListEndedWaiting) {
+    source->ReportErrorId(kMsgEndBeforeRight);
+  }
+  return this;
+}
+
+void TFmtLeftRightNode::ReadRightDelimiter(TTexTokenSource* source) {
+  TTexTokenPtr token = source->GetToken(source->IsMath(), TRUE);
+  if (!token) {
+    source->ReportErrorId(kMsgEndAfterRight);
+    return;
+  }
+  TFmtNode* delimiter = ReadDelimiter(token.get(), source);
+  if (!delimiter) {
+    source->ReportErrorId(kMsgBadRightDelimiter);
+    // Read after the node as ordinary material.
+    source->PushBackToken(std::move(token));
+  }
+  SetRight(delimiter);
+}
+
+// ----- Output -----
+
+namespace {
+
+void WriteDelimiter(TFmtNode* delimiter, CString& text, int& column) {
+  if (delimiter)
+    delimiter->WriteLaTeX(text, column);
+  else
+    Append(text, column, ".");
+}
+
+}  // namespace
+
+void TFmtLeftRightNode::WriteLaTeX(CString& text, int& column) {
+  Append(text, column, "\\left");
+  WriteDelimiter(GetLeftDelimiter(), text, column);
+  Append(text, column, " ");
+  // A list content writes its items without braces of its own.
+  if (auto* list = CheckedCast<TFmtCompoundNode>(m_content))
+    list->TFmtCompoundNode::WriteLaTeX(text, column);
+  else
+    m_content->WriteLaTeX(text, column);
+  Append(text, column, " \\right");
+  WriteDelimiter(GetRightDelimiter(), text, column);
+}
+
+void TFmtLeftRightNode::GetText(CString& text) {
+  for (TFmtNode* part : {static_cast<TFmtNode*>(m_left), m_content, static_cast<TFmtNode*>(m_right)}) {
+    if (auto* holder = CheckedCast<TFmtElementNode>(part)) {
+      for (int i = 0; i < holder->GetItemCount(); ++i) holder->ItemAt(i)->GetText(text);
+    } else {
+      part->GetText(text);
+    }
+  }
+}
+
+// ----- Layout and drawing -----
+
+TFmtExtent* TFmtLeftRightNode::ComputeExtent(TFmtContext* context) {
+  m_content->SetPosition(GetX(), GetY());
+  const TFmtExtent content = *m_content->ComputeExtent(context);
+  TFmtExtent& E = GetExtent();
+  E = content;
+  const int a = MathAxis(context);
+  TFmtNode* left = GetLeftDelimiter();
+  TFmtNode* right = GetRightDelimiter();
+  if (!IsPresent(left) && !IsPresent(right)) {
+    m_left->GetExtent().Set(0, 0, 0);
+    m_right->GetExtent().Set(0, 0, 0);
+    return &E;
+  }
+  // The delimiters reach as far above the axis as below it, two points
+  // beyond the farther edge of the content.
+  const int c = TwoPoints() + std::max(E.height - a, a + E.depth);
+  E.height = a + c;
+  E.depth = c - a;
+  const TFmtExtent requested = E;
+  const int thin = context->ThinMathSpace();
+  for (int side = 0; side < 2; ++side) {
+    TFmtNode* delimiter = side == 0 ? left : right;
+    TFmtElementNode* holder = side == 0 ? m_left : m_right;
+    int& offset = side == 0 ? m_leftOffset : m_rightOffset;
+    if (!IsPresent(delimiter)) {
+      holder->GetExtent().Set(0, 0, 0);
+      continue;
+    }
+    SizeDelimiter(delimiter, requested, content, TwoPoints(), context);
+    const TFmtExtent& d = delimiter->GetExtent();
+    holder->GetExtent() = d;
+    // Centred on the axis.
+    offset = a + (d.depth - d.height) / 2;
+    E.width += thin + d.width;
+  }
+  return &E;
+}
+
+void TFmtLeftRightNode::Draw(TFmtContext* context) {
+  if (!NeedsDrawing(context)) return;
+  int x = GetX();
+  const int y = GetY();
+  const int thin = context->ThinMathSpace();
+  const TFmtExtent requested = GetExtent();
+  const TFmtExtent content = m_content->GetExtent();
+  if (TFmtNode* left = GetLeftDelimiter(); IsPresent(left)) {
+    const TDelimiterSizing sizing = SizeDelimiter(left, requested, content, TwoPoints(), context);
+    m_left->SetPosition(x, y + m_leftOffset);
+    DrawSizedDelimiter(left, sizing, x, y + m_leftOffset, context);
+    x += left->GetExtent().width + thin;
+  }
+  m_content->SetPosition(x, y);
+  m_content->Draw(context);
+  if (TFmtNode* right = GetRightDelimiter(); IsPresent(right)) {
+    x += content.width + thin;
+    const TDelimiterSizing sizing = SizeDelimiter(right, requested, content, TwoPoints(), context);
+    m_right->SetPosition(x, y + m_rightOffset);
+    DrawSizedDelimiter(right, sizing, x, y + m_rightOffset, context);
+  }
+}
+
+// ----- TFmtBigDelimiterNode -----
+
+void TFmtBigDelimiterNode::RegisterType(XType& t) {
+  t.Describe({"TFmtBigDelimiterNode", "big", QV_DOM_ELEMENT_NODE, &g_atomTex,
+              &TFmtGenericArgumentedNode::classType, &CreateBig, &xdom::ToOwnInterface<TFmtBigDelimiterNode>,
+              &xdom::FromOwnInterface});
+  for (const char* name : kBigNames) t.RegisterName(name);
+}
+
+XObject* TFmtBigDelimiterNode::Clone() const { return new TFmtBigDelimiterNode(*this); }
+
+TFmtBigDelimiterNode* TFmtBigDelimiterNode::Duplicate() { return static_cast<TFmtBigDelimiterNode*>(Clone()); }
+
+void TFmtBigDelimiterNode::WriteLaTeX(CString& text, int& column) {
+  Append(text, column, "\\");
+  Append(text, column, GetCommandName() ? GetCommandName() : "big");
+  WriteDelimiter(ItemAt(0), text, column);
+}

@@ -1,0 +1,365 @@
+#include "math/TFmtPictureNode.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "core/Property.h"
+#include "core/ReservedNames.h"
+#include "core/SymbolTable.h"
+#include "core/XDomTables.h"
+#include "core/XType.h"
+#include "format/ArgumentReaders.h"
+#include "format/LayoutMode.h"
+#include "format/Primitives.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtContext.h"
+#include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtGenericArgumentedNode.h"
+#include "format/TFmtUnitNode.h"
+#include "math/ContextScopes.h"
+#include "math/PictureDrawing.h"
+#include "math/TFmtPointNode.h"
+#include "tex/TTexToken.h"
+#include "tex/TTexTokenSource.h"
+#include "tex/TexMessages.h"
+
+IMPLEMENT_XTYPE(TFmtPictureNode)
+
+namespace {
+
+// \multiput draws at most this many copies, \matrixput this many in all.
+constexpr int64_t kMaxCopies = 10'000;
+
+using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
+
+const char* const kPlacedByPicture[] = {"graphpaper", "linethickness", "matrixput", "multiput",
+                                        "put",        "bezier",        "qbezier"};
+
+bool IsDrawnByPicture(const char* name) {
+  if (!name) return false;
+  for (const char* placed : kPlacedByPicture)
+    if (std::strcmp(name, placed) == 0) return true;
+  return false;
+}
+
+TFmtPointNode* PointArgument(TFmtNode* node, int index) {
+  auto* command = CheckedCast<TFmtElementNode>(node);
+  return command ? CheckedCast<TFmtPointNode>(command->ItemAt(index)) : nullptr;
+}
+
+TFmtNode* Argument(TFmtNode* node, int index) {
+  auto* command = CheckedCast<TFmtElementNode>(node);
+  return command ? command->ItemAt(index) : nullptr;
+}
+
+// How many copies a count argument asks for: floor of its number, none
+// below 1, at most the bound.
+int64_t CopyCount(TFmtNode* argument) {
+  const double n = std::floor(PictureNumber(argument));
+  if (!(n >= 1)) return 0;
+  return n >= double(kMaxCopies) ? kMaxCopies : int64_t(n);
+}
+
+// The picture frame's first point holds S(x0), S(y0): the logical offsets of
+// the picture's origin.
+POINT FrameOrigin(TFmtContext* context) {
+  POINT origin{}, unused{};
+  context->GetPictureFrame(&origin, &unused);
+  return origin;
+}
+
+// Draws the object at the picture point (px, py) of the command's picture,
+// in text mode and within a group of its own.
+void DrawObjectAt(TFmtNode* command, TFmtNode* object, double px, double py, POINT origin, TFmtContext* context) {
+  if (!object || !TPictureDrawPass::Take()) return;
+  const int x = AddSaturated(AddSaturated(command->GetX(), ScalePictureUnits(context, px)), -int64_t(origin.x));
+  const int y = AddSaturated(AddSaturated(command->GetY(), ScalePictureUnits(context, py)), -int64_t(origin.y));
+  object->SetPosition(x, y);
+  TFmtGroupScope group(context);
+  TLayoutModeScope mode(kLayoutBoxText);
+  object->Draw(context);
+}
+
+// The object is laid out once, where it is read; drawing places it.
+void LayOutObject(TFmtNode* node, int objectIndex, TFmtContext* context) {
+  node->SetFlag(TFmtNode::kFlagAlwaysDraw, TRUE);
+  if (TFmtNode* object = Argument(node, objectIndex)) {
+    TFmtGroupScope group(context);
+    object->ComputeExtent(context);
+  }
+}
+
+void PutExtent(TFmtNode* node, int, TFmtContext* context) { LayOutObject(node, 1, context); }
+void MultiputExtent(TFmtNode* node, int, TFmtContext* context) { LayOutObject(node, 3, context); }
+void MatrixputExtent(TFmtNode* node, int, TFmtContext* context) { LayOutObject(node, 5, context); }
+
+// \put(x,y){object}
+void DrawPut(TFmtNode* node, int, TFmtContext* context) {
+  TPictureDrawPass pass;
+  TFmtPointNode* at = PointArgument(node, 0);
+  if (!at) return;
+  DrawObjectAt(node, Argument(node, 1), at->GetPointX(), at->GetPointY(), FrameOrigin(context), context);
+}
+
+// \multiput(x,y)(dx,dy){n}{object}: the offsets accumulate in reals.
+void DrawMultiput(TFmtNode* node, int, TFmtContext* context) {
+  TPictureDrawPass pass;
+  TFmtPointNode* at = PointArgument(node, 0);
+  TFmtPointNode* step = PointArgument(node, 1);
+  if (!at || !step) return;
+  const int64_t n = CopyCount(Argument(node, 2));
+  TFmtNode* object = Argument(node, 3);
+  const POINT origin = FrameOrigin(context);
+  double x = at->GetPointX(), y = at->GetPointY();
+  for (int64_t k = 0; k < n; ++k, x += step->GetPointX(), y += step->GetPointY())
+    DrawObjectAt(node, object, x, y, origin, context);
+}
+
+// \matrixput(x,y)(dx1,dy1){m}(dx2,dy2){n}{object}: n rows of m copies.
+void DrawMatrixput(TFmtNode* node, int, TFmtContext* context) {
+  TPictureDrawPass pass;
+  TFmtPointNode* at = PointArgument(node, 0);
+  TFmtPointNode* across = PointArgument(node, 1);
+  TFmtPointNode* down = PointArgument(node, 3);
+  if (!at || !across || !down) return;
+  const int64_t m = CopyCount(Argument(node, 2));
+  const int64_t n = CopyCount(Argument(node, 4));
+  TFmtNode* object = Argument(node, 5);
+  const POINT origin = FrameOrigin(context);
+  int64_t drawn = 0;
+  for (int64_t i = 0; i < n && drawn < kMaxCopies; ++i)
+    for (int64_t j = 0; j < m && drawn < kMaxCopies; ++j, ++drawn)
+      DrawObjectAt(node, object,
+                   at->GetPointX() + double(i) * down->GetPointX() + double(j) * across->GetPointX(),
+                   at->GetPointY() + double(i) * down->GetPointY() + double(j) * across->GetPointY(), origin, context);
+}
+
+// \linethickness{dimension}: a width above 0 device units becomes the pen
+// width until the picture's group ends.
+void LineThickness(TFmtNode* node, int, TFmtContext* context) {
+  node->SetFlag(TFmtNode::kFlagAlwaysDraw, TRUE);
+  auto* length = CheckedCast<TFmtUnitNode>(Argument(node, 0));
+  if (!length) return;
+  const int width = TFmtUnitNode::DeviceValue(length, context);
+  if (width > 0) context->SetPenWidth(width);
+}
+
+void ThickLines(TFmtNode* node, int, TFmtContext* context) {
+  node->SetFlag(TFmtNode::kFlagAlwaysDraw, TRUE);
+  context->UseThickLines();
+}
+
+void ThinLines(TFmtNode* node, int, TFmtContext* context) {
+  node->SetFlag(TFmtNode::kFlagAlwaysDraw, TRUE);
+  context->UseThinLines();
+}
+
+// The drawing commands take no space and are drawn even where the clip
+// test would skip a node of no size.
+void AlwaysDraw(TFmtNode* node, int, TFmtContext*) { node->SetFlag(TFmtNode::kFlagAlwaysDraw, TRUE); }
+
+TFmtNode* ParseBeginPicture(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  return ParseMadeNode(new TFmtPictureNode, source);
+}
+
+struct SignatureRow {
+  const char* name;
+  const char* letters;
+};
+
+constexpr SignatureRow kSignatures[] = {
+    {"bezier", "appp"},   {"circle", "a"},     {"circle*", "a"},       {"dashbox", "apoa"}, {"frame", "a"},
+    {"graphpaper", "opp"}, {"line", "pa"},      {"linethickness", "m"}, {"matrixput", "ppapaa"},
+    {"multiput", "ppaa"}, {"oval", "opo"},     {"put", "pa"},          {"qbezier", "oppp"},
+    {"savebox", "apoa"},  {"vector", "pr"},
+};
+
+struct RoutineRow {
+  const char* name;
+  TExtentDrawRoutine extent;
+  TExtentDrawRoutine draw;
+};
+
+const RoutineRow kRoutines[] = {
+    {"bezier", &AlwaysDraw, &DrawPictureCurve},
+    {"circle", &AlwaysDraw, &DrawPictureCircle},
+    {"circle*", &AlwaysDraw, &DrawPictureDisc},
+    {"line", &AlwaysDraw, &DrawPictureLine},
+    {"graphpaper", &AlwaysDraw, &DrawGraphPaper},
+    {"linethickness", &LineThickness, &LineThickness},
+    {"matrixput", &MatrixputExtent, &DrawMatrixput},
+    {"multiput", &MultiputExtent, &DrawMultiput},
+    {"oval", &AlwaysDraw, &DrawPictureOval},
+    {"put", &PutExtent, &DrawPut},
+    {"qbezier", &AlwaysDraw, &DrawPictureCurve},
+    {"thicklines", &ThickLines, &ThickLines},
+    {"thinlines", &ThinLines, &ThinLines},
+    {"vector", &AlwaysDraw, &DrawPictureVector},
+};
+
+// Restores the source's picture flag, also when an exception unwinds.
+class PictureFlagScope {
+ public:
+  explicit PictureFlagScope(TTexTokenSource* source) : m_source(source), m_previous(source->IsPicture()) {
+    source->SetPicture(TRUE);
+  }
+  ~PictureFlagScope() { m_source->SetPicture(m_previous); }
+  PictureFlagScope(const PictureFlagScope&) = delete;
+  PictureFlagScope& operator=(const PictureFlagScope&) = delete;
+
+ private:
+  TTexTokenSource* m_source;
+  BOOL m_previous;
+};
+
+}  // namespace
+
+double PictureNumber(TFmtNode* argument) {
+  if (!argument) return 0;
+  CString text;
+  argument->GetText(text);
+  const char* begin = text.c_str();
+  const char* end = begin + text.GetLength();
+  while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
+  // Only decimal literals: from_chars would also read "inf" and "nan".
+  const char* digits = begin < end && (*begin == '-' || *begin == '+') ? begin + 1 : begin;
+  if (digits >= end || !((*digits >= '0' && *digits <= '9') || *digits == '.')) return 0;
+  if (*begin == '+') ++begin;
+  double value = 0;
+  const auto result = std::from_chars(begin, end, value);
+  if (result.ec != std::errc() || !std::isfinite(value)) return 0;
+  return value;
+}
+
+int ScalePictureUnits(TFmtContext* context, double v) {
+  if (!std::isfinite(v)) return 0;
+  return context->ScaleByLength("unitlength", v);
+}
+
+// ----- TFmtPictureNode -----
+
+void TFmtPictureNode::RegisterType(XType& t) {
+  t.Describe({"TFmtPictureNode", "picture", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtElementNode::classType,
+              &XType::CreateObject<TFmtPictureNode>, &xdom::ToOwnInterface<TFmtPictureNode>, &xdom::FromOwnInterface});
+}
+
+// The size and the origin are fields, not DOM children: the picture's
+// children are its commands.
+TFmtPictureNode::TFmtPictureNode() : m_size(new TFmtPointNode), m_origin(new TFmtPointNode) {}
+
+TFmtPictureNode::TFmtPictureNode(const TFmtPictureNode& source)
+    : TFmtElementNode(source), m_size(source.m_size->Duplicate()), m_origin(source.m_origin->Duplicate()) {}
+
+TFmtPictureNode::~TFmtPictureNode() {
+  TFmtNode::DeleteNode(m_size);
+  TFmtNode::DeleteNode(m_origin);
+}
+
+XObject* TFmtPictureNode::Clone() const { return new TFmtPictureNode(*this); }
+
+TFmtPictureNode* TFmtPictureNode::Duplicate() { return static_cast<TFmtPictureNode*>(Clone()); }
+
+CString& TFmtPictureNode::GetDescription(CString& text) {
+  text.Empty();
+  text += "picture environment";
+  return text;
+}
+
+TFmtNode* TFmtPictureNode::Parse(TTexTokenSource* source) {
+  PictureFlagScope flag(source);
+  m_size->Parse(source);
+  m_origin->Parse(source);
+  NodeHolder contents(new TFmtCompoundNode, &TFmtNode::DeleteNode);
+  auto* list = static_cast<TFmtCompoundNode*>(contents.get());
+  const char* end = InternSymbol("endpicture");
+  TTokenHandlers handlers;
+  handlers.controlSequence = [end](TTexToken* token, TTexTokenSource*) { return token->IsControlSequence(end) ? 0 : 2; };
+  int stop = kListEndedWithInput;
+  list->ParseTokens(source, &stop, &handlers);
+  while (TFmtNode* item = list->DetachFirstItem()) {
+    if (item->IsDiscardableSpace())
+      TFmtNode::DeleteNode(item);
+    else
+      AppendItem(item);
+  }
+  if (stop == kListEndedWithInput) source->ReportErrorId(kMsgUnexpectedEndInPicture);
+  return this;
+}
+
+TFmtExtent* TFmtPictureNode::ComputeExtent(TFmtContext* context) {
+  TFmtGroupScope group(context);
+  TFmtExtent& extent = GetExtent();
+  extent.Set(ScalePictureUnits(context, m_size->GetPointY()), 0, ScalePictureUnits(context, m_size->GetPointX()));
+  for (int i = 0; i < GetItemCount(); ++i) {
+    TFmtNode* item = ItemAt(i);
+    if (CheckedCast<TFmtGenericArgumentedNode>(item)) {
+      item->SetPosition(GetX(), GetY());
+      item->ComputeExtent(context);
+    }
+  }
+  return &extent;
+}
+
+void TFmtPictureNode::Draw(TFmtContext* context) {
+  TPictureDrawPass pass;
+  TFmtGroupScope group(context);
+  const int x0 = ScalePictureUnits(context, m_origin->GetPointX());
+  const int y0 = ScalePictureUnits(context, m_origin->GetPointY());
+  for (int i = 0; i < GetItemCount(); ++i) {
+    TFmtNode* item = ItemAt(i);
+    int count = 0;
+    const char* name = nullptr;
+    if (auto* sequence = CheckedCast<TFmtControlSequenceNode>(item)) {
+      name = sequence->GetName();
+    } else if (auto* command = CheckedCast<TFmtGenericArgumentedNode>(item)) {
+      name = command->GetCommandName();
+      if (!IsDrawnByPicture(name)) continue;
+      count = command->GetItemCount();
+    } else {
+      continue;
+    }
+    item->SetPosition(GetX(), GetY());
+    context->SetPictureFrame(x0, y0, 0, 0);
+    if (TExtentDrawRoutine draw = FindDrawRoutine(name)) draw(item, count, context);
+  }
+}
+
+// The commands one a line, so that a picture reads as LaTeX does.
+void TFmtPictureNode::WriteLaTeX(CString& text, int& column) {
+  auto lineEnd = [&] {
+    if (column > 0) {
+      text += '\n';
+      column = 0;
+    }
+  };
+  lineEnd();
+  text += "\\begin{picture}";
+  column = 15;
+  m_size->WriteLaTeX(text, column);
+  if (!m_origin->IsEmpty()) m_origin->WriteLaTeX(text, column);
+  lineEnd();
+  for (int i = 0; i < GetItemCount(); ++i) {
+    ItemAt(i)->WriteLaTeX(text, column);
+    lineEnd();
+  }
+  text += "\\end{picture}\n";
+  column = 0;
+}
+
+void RegisterPictureCommands() {
+  TFmtNode::DeleteNode(ParseTeXString("\\gdef\\qbeziermax{500}", nullptr));
+  for (const char* name : {"bezier", "endpicture", "graphpaper", "linethickness", "matrixput", "multiput", "put",
+                           "qbezier", "unitlength"})
+    InternSymbol(name);
+  // LaTeX's \unitlength is 1pt until a document sets it.
+  if (!::GetSymbolProperty("unitlength", g_symLENGTH))
+    ::SetSymbolProperty("unitlength", g_symLENGTH, new TNodeProperty(new TFmtUnitNode(1, 1, TFmtUnitNode::kPt)));
+  RegisterPrimitive("beginpicture", &ParseBeginPicture);
+  for (const SignatureRow& row : kSignatures) {
+    RegisterPrimitiveSignature(row.name, row.letters);
+    SetWrittenWithoutBlank(row.name);
+  }
+  for (const RoutineRow& row : kRoutines) RegisterExtentAndDraw(row.name, row.extent, row.draw);
+}

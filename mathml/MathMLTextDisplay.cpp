@@ -1,0 +1,217 @@
+#include "mathml/MathMLTextDisplay.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/Encodings.h"
+#include "core/ReservedNames.h"
+#include "core/SymbolTable.h"
+#include "format/ArgumentReaders.h"
+#include "format/TFmtCharacterNode.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtControlCharacterNode.h"
+#include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtGenericArgumentedNode.h"
+#include "format/TFmtSequenceNode.h"
+#include "math/TFmtGroupNode.h"
+#include "mathml/MathMLEntities.h"
+#include "platform/CodePage.h"
+
+namespace {
+
+constexpr int kMaxCode = 0x10FFFF;
+
+// One ASCII character as the TeX reader holds it: a brace is the control
+// character that shows it, anything else a character node.
+TFmtNode* AsciiCharacter(char c) {
+  if (c == '{' || c == '}') return new TFmtControlCharacterNode(c);
+  return new TFmtCharacterNode(c);
+}
+
+// A run of ASCII characters: one character alone, or one word.
+TFmtNode* AsciiRun(const char* text, size_t length) {
+  if (length == 1) return AsciiCharacter(text[0]);
+  return new TFmtSequenceNode(InternSymbol(std::string(text, length).c_str()));
+}
+
+// A code as it shows in red: "0x" and at least four upper-case digits.
+std::string CodeText(int code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04X", unsigned(code));
+  return text;
+}
+
+// The Windows-1252 byte that draws the code, or -1. The C1 controls have
+// no glyph, even where the code page keeps their byte.
+int CodePageByte(int code) {
+  if (code >= 0x80 && code < 0xA0) return -1;
+  return qv::UnicodeToCp1252(uint32_t(code));
+}
+
+// The code of a character reference's name ("#945", "#x3B1"); -1 when the
+// name is none or names no character.
+int CharacterReferenceCode(const char* name) {
+  if (name[0] != '#') return -1;
+  const char* digits = name + 1;
+  int base = 10;
+  if (*digits == 'x' || *digits == 'X') {
+    base = 16;
+    ++digits;
+  }
+  const char* end = digits + std::strlen(digits);
+  int code = -1;
+  // Digits only: from_chars alone would take a sign.
+  if (digits == end || !std::isxdigit(static_cast<unsigned char>(*digits))) return -1;
+  const auto [stop, error] = std::from_chars(digits, end, code, base);
+  if (error != std::errc() || stop != end || code <= 0 || code > kMaxCode) return -1;
+  return code;
+}
+
+// The character of one of the five names XML itself defines, or 0.
+char XmlNameCharacter(const char* name) {
+  static const struct {
+    const char* name;
+    char character;
+  } kNames[] = {{"lt", '<'}, {"gt", '>'}, {"amp", '&'}, {"quot", '"'}, {"apos", '\''}};
+  for (const auto& entry : kNames)
+    if (std::strcmp(name, entry.name) == 0) return entry.character;
+  return 0;
+}
+
+bool IsBlank(int code) { return code == ' ' || code == '\t' || code == '\n' || code == '\r' || code == '\f'; }
+
+// What a code shows as when anything shows it: the table's TeX text, its
+// control sequence, a blank for white space, an ASCII character, the code
+// page's character. Null when only its code can show.
+TFmtNode* CharacterOfCode(int code) {
+  if (const char* value = FindTexValueOfCode(code)) return ParseTeXString(value, nullptr);
+  if (const char* name = FindTexEntityOfCode(code)) return new TFmtControlSequenceNode(InternSymbol(name));
+  if (IsBlank(code)) return new TFmtCharacterNode(' ');
+  if (code > 0x20 && code < 0x7F) return AsciiCharacter(char(code));
+  const int byte = code >= 0x80 ? CodePageByte(code) : -1;
+  if (byte >= 0) return new TFmtCharacterNode(char(byte));
+  return nullptr;
+}
+
+// The frame of red text, {\color{red}}, as the TeX reader makes it; each
+// red text gets a copy. It holds interned names, so it goes with the
+// symbol table.
+TFmtNode* g_redFrame = nullptr;
+
+void ForgetRedFrame() {
+  if (g_redFrame) TFmtNode::DeleteNode(g_redFrame);
+  g_redFrame = nullptr;
+}
+
+TFmtCompoundNode* NewRedFrame() {
+  if (!g_redFrame) {
+    TFmtNode* frame = ParseTeXString("{\\color{red}}", nullptr);
+    if (!dynamic_cast<TFmtGroupNode*>(frame)) {
+      // Not the group it should be (the reader refused to nest further):
+      // used once, not kept.
+      auto* list = dynamic_cast<TFmtCompoundNode*>(frame);
+      if (list) return list;
+      list = new TFmtCompoundNode;
+      if (frame) list->AppendItem(frame);
+      return list;
+    }
+    g_redFrame = frame;
+    RegisterSymbolTableReset("MathML red text", ForgetRedFrame);
+  }
+  return static_cast<TFmtCompoundNode*>(g_redFrame->Duplicate());
+}
+
+}  // namespace
+
+TFmtNode* EntityCodeToFmtNode(int code) {
+  if (TFmtNode* shown = CharacterOfCode(code)) return shown;
+  return MakeRedVerbatim(CodeText(code).c_str());
+}
+
+TFmtNode* EntityToFmtNode(const char* name) {
+  if (!name) name = "";
+  int code = 0;
+  if (FindMathMLEntityCode(name, &code) && code > 0) return EntityCodeToFmtNode(code);
+  if (const char c = XmlNameCharacter(name)) return EntityCodeToFmtNode(c);
+  const int reference = CharacterReferenceCode(name);
+  if (reference > 0) return EntityCodeToFmtNode(reference);
+  return MakeRedVerbatim((std::string("&") + name + ";").c_str());
+}
+
+bool IsEntityReference(const char* text) {
+  if (!text || text[0] != '&') return false;
+  const size_t length = std::strlen(text);
+  if (length < 3 || text[length - 1] != ';') return false;
+  for (size_t i = 1; i + 1 < length; ++i) {
+    const char c = text[i];
+    if (c == '&' || c == ';' || IsBlank(static_cast<unsigned char>(c)) || c == '\v') return false;
+  }
+  return true;
+}
+
+TFmtNode* MakeEntityFmt(const char* text) {
+  if (!IsEntityReference(text)) return MakeTextFmt(text, " ");
+  const std::string name(text + 1, std::strlen(text) - 2);
+  return EntityToFmtNode(name.c_str());
+}
+
+TFmtNode* MakeTextFmt(const char* text, const char* fallback) {
+  if (!text || !*text) text = fallback && *fallback ? fallback : " ";
+  const int length = int(std::strlen(text));
+  const auto* bytes = reinterpret_cast<const BYTE*>(text);
+  TFmtCompoundNode* list = nullptr;
+  TFmtNode* single = nullptr;
+  // Each piece joins the list; the first stays single until a second comes.
+  auto add = [&](TFmtNode* piece) {
+    if (!single && !list) {
+      single = piece;
+      return;
+    }
+    if (!list) {
+      list = new TFmtCompoundNode;
+      list->AppendItem(single);
+    }
+    list->AppendItem(piece);
+  };
+  int pos = 0;
+  while (pos < length) {
+    int end = pos;
+    while (end < length && bytes[end] < 0x80) ++end;
+    if (end > pos) {
+      add(AsciiRun(text + pos, size_t(end - pos)));
+      pos = end;
+      continue;
+    }
+    int code = 0;
+    DecodeUtf8(bytes, length, &pos, &code, true);
+    if (TFmtNode* shown = CharacterOfCode(code)) {
+      add(shown);
+      continue;
+    }
+    // Characters that only their codes show (broken UTF-8 among them) show
+    // as one red text, "0x2211 0x220F".
+    std::string codes = CodeText(code);
+    TFmtNode* after = nullptr;
+    while (pos < length && bytes[pos] >= 0x80 && !after) {
+      DecodeUtf8(bytes, length, &pos, &code, true);
+      after = CharacterOfCode(code);
+      if (!after) codes += ' ' + CodeText(code);
+    }
+    add(MakeRedVerbatim(codes.c_str()));
+    if (after) add(after);
+  }
+  return list ? list : single;
+}
+
+TFmtNode* MakeRedVerbatim(const char* text) {
+  // The shown text goes straight into the \verb node, so no character of
+  // it can end the \verb or run as TeX.
+  TFmtCompoundNode* group = NewRedFrame();
+  auto* verb = new TFmtGenericArgumentedNode(g_sym_verb);
+  verb->AddArgument(text && *text ? new TFmtSequenceNode(InternSymbol(text)) : nullptr);
+  group->AppendItem(verb);
+  return group;
+}

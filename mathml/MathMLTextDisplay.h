@@ -1,0 +1,40 @@
+// How MathML character data shows: the formatted nodes for its text, for
+// the entity references it holds and for what has no glyph (red verbatim
+// text). Every function answers a new node the caller owns, never null.
+//
+// Character data is UTF-8. Runs of ASCII show as the TeX reader would hold
+// them (one character a character node, "{" and "}" the control characters
+// \{ and \}, a longer run one word); every other character shows as the
+// entity table shows its code, so "α", "&#x3B1;" and "&alpha;" look alike.
+#pragma once
+
+class TFmtNode;
+
+// The node a character code shows as: the TeX text the entity table gives
+// it, else its control sequence, else an ASCII character (white space a
+// blank), else the Windows-1252 character of the code, else its code in red
+// ("0x2211").
+TFmtNode* EntityCodeToFmtNode(int code);
+
+// The node of an entity name (without '&' and ';'): through its code in the
+// entity table; "lt", "gt", "amp", "quot" and "apos" show their characters
+// also when the table lacks them; "#945" and "#x3B1" name a code; any other
+// name shows the reference ("&name;") in red.
+TFmtNode* EntityToFmtNode(const char* name);
+
+// True for an entity reference: '&', a name without blanks, '&' or ';',
+// then ';' ending the text.
+bool IsEntityReference(const char* text);
+
+// The node of an entity reference; a text that is no reference shows as
+// text (MakeTextFmt).
+TFmtNode* MakeEntityFmt(const char* text);
+
+// The node of a character-data text; an empty or null text shows the
+// fallback instead. A text of one kind gives one node; a text mixing ASCII
+// runs and other characters gives a list of their nodes.
+TFmtNode* MakeTextFmt(const char* text, const char* fallback);
+
+// The text shown verbatim in red ({\color{red}\verb|text|}). The text is
+// never read as TeX: it becomes the \verb node's text as it is.
+TFmtNode* MakeRedVerbatim(const char* text);

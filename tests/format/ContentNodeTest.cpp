@@ -1,0 +1,163 @@
+// Content nodes and their sources: displays built per revision, what goes
+// to the display and what to the source, shared and owned sources, and
+// nodes that outlive their source or never had one.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/SymbolTable.h"
+#include "format/CLiveContent.h"
+#include "format/TFmtContentNode.h"
+#include "tests/support/FormatPass.h"
+#include "tests/support/TestLiveContent.h"
+#include "tests/support/TexTreeReader.h"
+
+namespace qvtest {
+namespace {
+
+using ContentPtr = std::unique_ptr<TFmtContentNode, DeleteFmtNode>;
+
+class ContentNodeFixture : public ::testing::Test {
+ protected:
+  void LayOut(TFmtNode* node) {
+    pass_.Begin(nullptr);
+    node->SetPosition(0, 0);
+    node->ComputeExtent(&pass_.Context());
+  }
+  FormatPass pass_{400, 300};
+};
+
+TEST_F(ContentNodeFixture, TheDisplayIsBuiltOncePerRevision) {
+  TestLiveContent source;
+  ContentPtr node(source.CreateContentNode(FALSE));
+  EXPECT_EQ(source.builds, 0);
+  // Before the first layout nothing answers for the display.
+  EXPECT_EQ(node->NextChild(nullptr), nullptr);
+  EXPECT_FALSE(node->IsBlockLevel());
+  LayOut(node.get());
+  EXPECT_EQ(source.builds, 1);
+  EXPECT_GT(node->GetExtent().width, 0);
+  EXPECT_EQ(source.lastWidth, node->GetExtent().width);
+  TFmtNode* display = node->NextChild(nullptr);
+  ASSERT_TRUE(display);
+  EXPECT_EQ(node->NextChild(display), nullptr);
+  EXPECT_EQ(node->PreviousChild(nullptr), display);
+  LayOut(node.get());
+  node->Draw(&pass_.Context());
+  EXPECT_EQ(source.builds, 1);
+  source.word = "longer text";
+  source.Changed();
+  EXPECT_EQ(node->NextChild(nullptr), nullptr);
+  node->Draw(&pass_.Context());
+  EXPECT_EQ(source.builds, 2);
+  EXPECT_EQ(source.lastWidth, node->GetExtent().width);
+}
+
+TEST_F(ContentNodeFixture, BlockLevelAndSpacesComeFromTheCurrentDisplay) {
+  TestLiveContent source(nullptr, true);
+  ContentPtr node(source.CreateContentNode(FALSE));
+  EXPECT_FALSE(node->IsBlockLevel());
+  LayOut(node.get());
+  EXPECT_TRUE(node->IsBlockLevel());
+}
+
+TEST_F(ContentNodeFixture, WritersAndQueriesGoToTheSource) {
+  TestLiveContent source;
+  ContentPtr node(source.CreateContentNode(FALSE));
+  LayOut(node.get());
+  EXPECT_EQ(LaTeXOf(node.get()), "\\live{live}");
+  EXPECT_EQ(PlainTextOf(node.get()), "String:live");
+  CString aux("Maple"), linear;
+  node->WriteLinear(aux, linear);
+  EXPECT_STREQ(linear, "Maple:live");
+  EXPECT_TRUE(node->IsLiveType(InternSymbol("CLiveContent")));
+  EXPECT_TRUE(node->IsLiveType(InternSymbol("TestLiveContent")));
+  EXPECT_FALSE(node->IsLiveType(InternSymbol("Other")));
+  EXPECT_TRUE(node->HasLiveOperator());
+  EXPECT_FALSE(node->HasLiveArguments());
+  EXPECT_EQ(node->GetLiveArgumentCount(), 2);
+  EXPECT_STREQ(node->GetLiveName(), "plus");
+  EXPECT_TRUE(node->IsLiveContent());
+  // The description is the source's, else the display's.
+  CString text;
+  node->GetDescription(text);
+  CString displayText;
+  node->NextChild(nullptr)->GetDescription(displayText);
+  EXPECT_STREQ(text, displayText);
+  source.description = "a live sum";
+  EXPECT_STREQ(node->GetDescription(text), "a live sum");
+}
+
+TEST_F(ContentNodeFixture, CopiesShareTheSourceAndOwnersDeleteIt) {
+  bool deleted = false;
+  auto* source = new TestLiveContent(&deleted);
+  ContentPtr owner(source->CreateContentNode(TRUE));
+  EXPECT_TRUE(owner->OwnsSource());
+  ContentPtr copy(owner->Duplicate());
+  EXPECT_EQ(copy->GetSource(), source);
+  EXPECT_FALSE(copy->OwnsSource());
+  EXPECT_EQ(source->GetNodes().size(), 2u);
+  LayOut(copy.get());
+  EXPECT_EQ(source->builds, 1);
+  LayOut(owner.get());
+  EXPECT_EQ(source->builds, 2);
+  // A non-owning node goes and leaves the source to the others.
+  copy.reset();
+  EXPECT_FALSE(deleted);
+  EXPECT_EQ(source->GetNodes().size(), 1u);
+  owner.reset();
+  EXPECT_TRUE(deleted);
+}
+
+TEST_F(ContentNodeFixture, NodesOutliveTheirSourceAndAnswerWithoutOne) {
+  bool deleted = false;
+  auto source = std::make_unique<TestLiveContent>(&deleted);
+  ContentPtr a(source->CreateContentNode(TRUE));
+  ContentPtr b(source->CreateContentNode(FALSE));
+  source->SetPrimaryNode(source->CreateContentNode(FALSE));
+  LayOut(a.get());
+  source.reset();
+  EXPECT_TRUE(deleted);
+  for (TFmtContentNode* node : {a.get(), b.get()}) {
+    EXPECT_EQ(node->GetSource(), nullptr);
+    EXPECT_FALSE(node->OwnsSource());
+    EXPECT_EQ(LaTeXOf(node), "");
+    EXPECT_EQ(PlainTextOf(node), "");
+    EXPECT_FALSE(node->IsBlockLevel());
+    EXPECT_EQ(node->NextChild(nullptr), nullptr);
+    LayOut(node);
+    EXPECT_EQ(node->GetExtent().width, 0);
+    node->Draw(&pass_.Context());
+    node->ResetLayout();
+  }
+}
+
+TEST_F(ContentNodeFixture, ANodeOfTheFactoryHasNoSourceAndWritesNothing) {
+  TFmtNode* made = CreateFmtNodeByClass("TFmtContentNode");
+  ASSERT_TRUE(made);
+  ContentPtr node(static_cast<TFmtContentNode*>(made));
+  EXPECT_EQ(node->GetSource(), nullptr);
+  EXPECT_EQ(LaTeXOf(node.get()), "");
+  CString text("x");
+  EXPECT_STREQ(node->GetDescription(text), "");
+  EXPECT_EQ(node->GetLiveArgumentCount(), 0);
+  EXPECT_EQ(node->GetLiveArgument(0), nullptr);
+  EXPECT_EQ(node->GetLiveMarkupNode(), nullptr);
+  EXPECT_FALSE(node->GetContextMenu(nullptr));
+  LayOut(node.get());
+  node->Draw(&pass_.Context());
+  // Setting the source it already has keeps it, owned or not.
+  bool deleted = false;
+  auto* source = new TestLiveContent(&deleted);
+  node->SetOwnsSource(TRUE);
+  node->SetSource(source);
+  node->SetSource(source);
+  EXPECT_FALSE(deleted);
+  EXPECT_EQ(source->GetNodes().size(), 1u);
+  node.reset();
+  EXPECT_TRUE(deleted);
+}
+
+}  // namespace
+}  // namespace qvtest

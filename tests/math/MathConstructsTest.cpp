@@ -1,0 +1,453 @@
+// Fractions, radicals, stretching delimiters and the script commands: how
+// they are read (and what bad input reports), written back, laid out at
+// the default preferences, edited through the DOM, and how deep nesting of
+// them stays within the bounds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "core/DOMException.h"
+#include "core/DomInterface.h"
+#include "core/Property.h"
+#include "core/SymbolTable.h"
+#include "core/XDocument.h"
+#include "core/XNodeList.h"
+#include "core/XType.h"
+#include "format/TFmtCharacterNode.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtContext.h"
+#include "format/TFontFamily.h"
+#include "format/TFontPreferences.h"
+#include "math/TFmtGroupNode.h"
+#include "math/TFmtLeftRightNode.h"
+#include "math/TFmtOverNode.h"
+#include "math/TFmtRootNode.h"
+#include "math/TFmtScriptedNode.h"
+#include "tests/support/DomTestSupport.h"
+#include "tests/support/FormatPass.h"
+#include "tests/support/TexTokenPrinter.h"
+#include "tests/support/TexTreeReader.h"
+#include "tests/support/TreePrinter.h"
+
+namespace qvtest {
+namespace {
+
+// The symbol classes the mathematics reads, as start-up gives them.
+class SymbolClasses {
+ public:
+  SymbolClasses() {
+    SetSymbolFlag("sum", InternSymbol("_CENTEREDSCRIPTS"));
+    SetSymbolFlag("langle", InternSymbol("_DELIMITER"));
+    SetSymbolFlag("rangle", InternSymbol("_DELIMITER"));
+  }
+  ~SymbolClasses() {
+    RemoveSymbolProperty("sum", InternSymbol("_CENTEREDSCRIPTS"));
+    RemoveSymbolProperty("langle", InternSymbol("_DELIMITER"));
+    RemoveSymbolProperty("rangle", InternSymbol("_DELIMITER"));
+  }
+};
+
+std::string TrimEnd(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// The first item of the first formula of a tree, inside its braces when
+// the formula begins with a group.
+TFmtNode* FirstInFormula(const TexTree& tree) {
+  auto* formula = CheckedCast<TFmtCompoundNode>(tree.List()->GetFirstItem());
+  TFmtNode* first = formula ? formula->GetFirstItem() : nullptr;
+  if (first && first->GetType() == &TFmtGroupNode::classType) first = static_cast<TFmtGroupNode*>(first)->GetFirstItem();
+  return first;
+}
+
+// The line thickness on screen: the device height of the minus sign's bar.
+int LineThickness() { return GetFontPreferences()->GetLineThickness(); }
+
+TEST(MathConstructs, ReadWrittenBackAndReadAgain) {
+  SymbolClasses classes;
+  const char* const e25036 =
+      "error 1: Improper use of \\right before a \\left, without a \\left, or in a nested group. The \\right was "
+      "ignored.\n";
+  const struct {
+    const char* text;
+    const char* latex;
+    const char* errors;
+  } rows[] = {
+      {"$\\frac{a}{b}$", " $\\frac{a}{b}$ ", ""},
+      {"$\\frac a b$", " $\\frac{a}{b}$ ", ""},
+      {"$a+b \\over c$", " $a+b\\over c$ ", ""},
+      {"$x_1$", " ${x}_{{1}}$ ", ""},
+      {"$x\\sb{1}\\sp 2$", " ${x}_{{1}}^{2}$ ", ""},
+      {"$\\root 3 \\of x$", " $\\root{{3}} \\of {{x}}$ ", ""},
+      {"$\\sqrt[3]{x}$", " $\\root{{3}} \\of {{x}}$ ", ""},
+      {"$\\sqrt{x}$", " $\\sqrt{{x}}$ ", ""},
+      {"$\\sqrt{a+b}$", " $\\sqrt{a+b}$ ", ""},
+      {"$\\left( x \\right)$", " $\\left( x \\right)$ ", ""},
+      {"$\\left. x \\right|$", " $\\left. x \\right|$ ", ""},
+      {"$\\left\\{ x \\right\\}$", " $\\left\\{ x \\right\\}$ ", ""},
+      {"$\\left\\langle x \\right\\rangle$", " $\\left\\langle  x \\right\\rangle $ ", ""},
+      {"$\\left.x \\right)$", " $\\left. x \\right)$ ", ""},
+      {"$\\bigl(x\\bigr)$", " $\\bigl(x\\bigr)$ ", ""},
+      {"$a \\Bigm| b$", " $a\\Bigm|b$ ", ""},
+      {"$\\dfrac{a}{b}$", " $\\dfrac{a}{b}$ ", ""},
+      {"$\\tfrac[2pt]{a}{b}$", " $\\tfrac[2pt]{a}{b}$ ", ""},
+      {"$\\cfrac[l]{1}{x}$", " $\\cfrac[l]{1}{x}$ ", ""},
+      {"$\\rcfrac{1}{x}$", " $\\cfrac[r]{1}{x}$ ", ""},
+      {"$\\zig{a}{b} \\zag{c}{d}$", " $\\zig{a}{b}\\zag{c}{d}$ ", ""},
+      {"${n \\choose k}$", " ${n\\choose k}$ ", ""},
+      {"$\\sum\\limits_{i}$", " ${\\sum }\\limits _{i}$ ", ""},
+      {"$\\sum\\nolimits_{i}$", " ${\\sum }\\nolimits _{i}$ ", ""},
+      {"$\\int\\displaylimits^{n}$", " ${\\int }\\displaylimits ^{n}$ ", ""},
+      // Bad input: each reports once, and nothing that was written is lost.
+      {"$\\root 3 x$", " $\\root{{3}} \\of {{}}x$ ", "error 1: Could not find \\of following \\root.\n"},
+      {"$\\left x \\right)$", " $\\left. x \\right)$ ",
+       "error 1: Invalid delimiter following \\left. A '.' was used in its place.\n"},
+      {"$\\left( x \\right x$", " $\\left( x \\right.x$ ",
+       "error 1: Invalid delimiter following \\right. A '.' was used in its place.\n"},
+      {"$\\left( {a \\right)} b \\right)$", " $\\left( {a)}b \\right)$ ", e25036},
+      {"$\\right)$", " $)$ ", e25036},
+      {"$\\left( x$ y", " $\\left( x \\right.$  y",
+       "error 1: Unexpected end of document reached before finding a \\right to match a \\left.\n"},
+      {"$\\left", " $\\left.  \\right.$ ", "error 1: Unexpected end of document reached immediately after parsing \\left.\n"},
+      {"$\\left(x\\right", " $\\left( x \\right.$ ",
+       "error 1: Unexpected end of document reached immediately after parsing \\right.\n"},
+      {"$\\bigl x$", " $\\bigl.x$ ",
+       "error 1: Invalid delimiter following \\big or related control sequence. A '.' was used in its place.\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    TexTree tree = ReadTexTree(row.text, nullptr);
+    EXPECT_EQ(JoinLines(tree.errors), row.errors);
+    const std::string latex = LaTeXOf(tree.root.get());
+    EXPECT_EQ(latex, row.latex);
+    // Read again it writes itself; the blank after the formula is read as
+    // a space, which writes one more.
+    TexTree again = ReadTexTree(latex, nullptr);
+    EXPECT_EQ(JoinLines(again.errors), "");
+    EXPECT_EQ(TrimEnd(LaTeXOf(again.root.get())), TrimEnd(latex));
+  }
+}
+
+TEST(MathConstructs, PlainTextAndDescriptions) {
+  const struct {
+    const char* text;
+    const char* plain;
+    const char* description;
+  } rows[] = {
+      {"$\\frac{a}{b}$", "a / b", "\\frac expression"},
+      {"$\\frac{a+b}{c}$", "(a+b) / c", "\\frac expression"},
+      {"$\\dfrac{a}{b}$", "a / b", "\\dfrac expression"},
+      {"$\\cfrac[r]{1}{x}$", "continuedFraction(1, x)", "\\cfrac[r] expression"},
+      {"${n \\choose k}$", "n choose k", "\\choose expression"},
+      {"$\\zag{a}{bc}$", "a zag (bc)", "\\zag expression"},
+      {"$\\sqrt{x}$", "sqrt(x)", "\\root expression"},
+      {"$\\root 3 \\of x$", "the 1/3 root of x", "\\root expression"},
+      {"$\\left( x \\right]$", "(x]", nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    TexTree tree = ReadTexTree(row.text, nullptr);
+    EXPECT_EQ(PlainTextOf(tree.root.get()), row.plain);
+    TFmtNode* construct = FirstInFormula(tree);
+    ASSERT_NE(construct, nullptr);
+    if (row.description) {
+      CString description;
+      EXPECT_STREQ(construct->GetDescription(description), row.description);
+    }
+  }
+}
+
+// Boxes at the default preferences: t = 2, u = 2, clearances 2.
+class MathBoxes : public ::testing::Test {
+ protected:
+  TFmtNode* LayOut(const char* text) {
+    tree_ = ReadTexTree(text, nullptr);
+    pass_.LayOutAndDraw(tree_.root.get(), 0, -400, false);
+    // The axis at the formula's size, as the constructs measure it.
+    axis_ = GetFontTable()->GetMinusHeight(&pass_.Context());
+    return FirstInFormula(tree_);
+  }
+
+  SymbolClasses classes_;
+  FormatPass pass_;
+  TexTree tree_;
+  int axis_ = 0;
+};
+
+TEST_F(MathBoxes, RadicalSign) {
+  auto* root = CheckedCast<TFmtRootNode>(LayOut("$\\sqrt{x}$"));
+  ASSERT_NE(root, nullptr);
+  TFmtNode* nucleus = root->GetNucleus();
+  EXPECT_EQ(root->GetExtent().width - nucleus->GetExtent().width, 20);
+  EXPECT_EQ(nucleus->GetX() - root->GetX(), 14);
+  const POINT* sign = root->GetSign();
+  EXPECT_EQ(sign[0].y, axis_);
+  EXPECT_EQ(sign[2].y, -root->GetExtent().depth);
+  EXPECT_EQ(sign[3].y, root->GetExtent().height);
+  EXPECT_EQ(sign[4].x, 18 + nucleus->GetExtent().width);
+  // An index wider than 3u pushes sign and nucleus right by its excess.
+  auto* indexed = CheckedCast<TFmtRootNode>(LayOut("$\\root {abcdef} \\of x$"));
+  ASSERT_NE(indexed, nullptr);
+  const int excess = indexed->GetExponent()->GetExtent().width - 6;
+  ASSERT_GT(excess, 0);
+  EXPECT_EQ(indexed->GetNucleusOffset(), excess + 14);
+  EXPECT_GT(indexed->GetIndexVerticalOffset(), axis_);
+}
+
+TEST_F(MathBoxes, FractionAroundTheAxis) {
+  EXPECT_GE(axis_, 0);
+  auto* fraction = CheckedCast<TFmtOverNode>(LayOut("$\\frac{a}{b}$"));
+  ASSERT_NE(fraction, nullptr);
+  EXPECT_GE(axis_, 6);
+  EXPECT_LE(axis_, 8);
+  TFmtNode* top = fraction->GetTop();
+  TFmtNode* bottom = fraction->GetBottom();
+  const int wider = std::max(top->GetExtent().width, bottom->GetExtent().width);
+  EXPECT_EQ(fraction->GetExtent().width, wider + 4);
+  const int numeratorBottom = top->GetY() - top->GetExtent().depth;
+  const int denominatorTop = bottom->GetY() + bottom->GetExtent().height;
+  EXPECT_EQ(numeratorBottom - denominatorTop, 4 * LineThickness());
+  EXPECT_EQ((numeratorBottom + denominatorTop) / 2, fraction->GetY() + axis_);
+  // A rule thicker than t lowers the denominator by the excess.
+  auto* thick = CheckedCast<TFmtOverNode>(LayOut("$\\frac[4pt]{a}{b}$"));
+  ASSERT_NE(thick, nullptr);
+  const int lowered = thick->GetBottom()->GetY() + thick->GetBottom()->GetExtent().height;
+  EXPECT_EQ(thick->GetY() + axis_ - 2 * LineThickness() - lowered, 4 * UnitsPerPoint() - LineThickness());
+  // An empty denominator gives no negative depth.
+  auto* empty = CheckedCast<TFmtOverNode>(LayOut("$\\frac{a}{}$"));
+  ASSERT_NE(empty, nullptr);
+  EXPECT_GE(empty->GetExtent().depth, 0);
+}
+
+TEST_F(MathBoxes, FractionKindsPlaceTheNumerator) {
+  struct Row {
+    const char* text;
+    int topOffset;  // -1: centred
+    int margin;
+  };
+  const Row rows[] = {
+      {"$\\cfrac[l]{1}{x+y+z}$", 0, 0},
+      {"$\\cfrac{1}{x+y+z}$", -1, 0},
+      {"$\\frac{1}{x+y+z}$", -1, 2},
+      {"$\\zag{1}{x+y+z}$", -1, 2 * (2 + LineThickness())},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    auto* fraction = CheckedCast<TFmtOverNode>(LayOut(row.text));
+    ASSERT_NE(fraction, nullptr);
+    const int diff = fraction->GetBottom()->GetExtent().width - fraction->GetTop()->GetExtent().width;
+    ASSERT_GT(diff, 0);
+    EXPECT_EQ(fraction->GetExtent().width, fraction->GetBottom()->GetExtent().width + 2 * row.margin);
+    const int expected = row.margin + (row.topOffset < 0 ? diff / 2 : row.topOffset);
+    EXPECT_EQ(fraction->GetTop()->GetX() - fraction->GetX(), expected);
+  }
+  auto* right = CheckedCast<TFmtOverNode>(LayOut("$\\cfrac[r]{1}{x+y+z}$"));
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(right->GetTop()->GetX() + right->GetTop()->GetExtent().width,
+            right->GetX() + right->GetExtent().width);
+}
+
+TEST_F(MathBoxes, DelimitersAreSymmetricAboutTheAxis) {
+  for (const char* text : {"$\\left( \\frac{a}{b} \\right)$", "$\\left. x \\right|$", "$\\left[ x^2 \\right>$",
+                           "$\\left\\{ x \\right\\}$"}) {
+    SCOPED_TRACE(text);
+    auto* pair = CheckedCast<TFmtLeftRightNode>(LayOut(text));
+    ASSERT_NE(pair, nullptr);
+    const TFmtExtent& e = pair->GetExtent();
+    EXPECT_EQ(e.height - e.depth, 2 * axis_);
+    EXPECT_GE(e.height, pair->GetContent()->GetExtent().height + 2 * UnitsPerPoint());
+    for (TFmtNode* delimiter : {pair->GetLeftDelimiter(), pair->GetRightDelimiter()}) {
+      if (delimiter->IsCharacter('.')) continue;
+      // Centred on the axis, within a unit.
+      const TFmtExtent& d = delimiter->GetExtent();
+      const int centre = delimiter->GetY() + (d.height - d.depth) / 2;
+      EXPECT_NEAR(centre, pair->GetY() + axis_, 1);
+      EXPECT_GT(d.width, 0);
+    }
+  }
+  // Bars and brackets stretch to the whole size; parentheses come from a
+  // scaled font and cover at least the content.
+  auto* bar = CheckedCast<TFmtLeftRightNode>(LayOut("$\\left| \\frac{a}{b} \\right|$"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->GetLeftDelimiter()->GetExtent().height, bar->GetExtent().height);
+  EXPECT_EQ(bar->GetLeftDelimiter()->GetExtent().width, 3 * LineThickness());
+  auto* parens = CheckedCast<TFmtLeftRightNode>(LayOut("$\\left( \\frac{a}{b} \\right)$"));
+  ASSERT_NE(parens, nullptr);
+  const TFmtExtent& content = parens->GetContent()->GetExtent();
+  const TFmtExtent& paren = parens->GetLeftDelimiter()->GetExtent();
+  EXPECT_GE(paren.height + paren.depth, content.height + content.depth);
+}
+
+TEST_F(MathBoxes, BigDelimitersScaleTheirNaturalSize) {
+  TFmtNode* plain = LayOut("$|$");
+  ASSERT_NE(plain, nullptr);
+  const TFmtExtent natural = plain->GetExtent();
+  const struct {
+    const char* text;
+    int numerator, denominator;
+    bool relation;
+  } rows[] = {
+      {"$\\big|$", 5, 4, false},
+      {"$\\Bigm|$", 15, 8, true},
+      {"$\\biggl|$", 5, 2, false},
+      {"$\\Biggr|$", 25, 8, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    TFmtNode* big = LayOut(row.text);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->GetExtent().height, MulDiv(natural.height, row.numerator, row.denominator));
+    EXPECT_EQ(big->GetExtent().depth, MulDiv(natural.depth, row.numerator, row.denominator));
+    const int thick = pass_.Context().ThickMathSpace();
+    EXPECT_EQ(big->GetExtent().width, 3 * LineThickness() + (row.relation ? 2 * thick : 0));
+  }
+  // A parenthesis grows from a scaled font.
+  TFmtNode* paren = LayOut("$($");
+  ASSERT_NE(paren, nullptr);
+  const int parenHeight = paren->GetExtent().height + paren->GetExtent().depth;
+  TFmtNode* bigParen = LayOut("$\\Biggl($");
+  ASSERT_NE(bigParen, nullptr);
+  EXPECT_GT(bigParen->GetExtent().height + bigParen->GetExtent().depth, 2 * parenHeight);
+}
+
+TEST_F(MathBoxes, LimitsAndSideScripts) {
+  auto* sum = CheckedCast<TFmtScriptedNode>(LayOut("$\\sum_{i=1}^n$"));
+  ASSERT_NE(sum, nullptr);
+  EXPECT_TRUE(sum->HasLimits());
+  TFmtNode* nucleus = sum->GetNucleus();
+  const int centre = nucleus->GetX() + nucleus->GetExtent().width / 2;
+  for (TFmtNode* limit : {static_cast<TFmtNode*>(sum->GetSubscript()), static_cast<TFmtNode*>(sum->GetSuperscript())})
+    EXPECT_NEAR(limit->GetX() + limit->GetExtent().width / 2, centre, 1);
+  auto* integral = CheckedCast<TFmtScriptedNode>(LayOut("$\\int_0^1$"));
+  ASSERT_NE(integral, nullptr);
+  EXPECT_FALSE(integral->HasLimits());
+  EXPECT_EQ(integral->GetSubscript()->GetX(), integral->GetX() + integral->GetNucleus()->GetExtent().width);
+  // \displaylimits sets limits only in displayed mathematics.
+  auto* inline_ = CheckedCast<TFmtScriptedNode>(LayOut("$\\int\\displaylimits_0$"));
+  ASSERT_NE(inline_, nullptr);
+  EXPECT_FALSE(inline_->HasLimits());
+  auto* forced = CheckedCast<TFmtScriptedNode>(LayOut("$\\int\\limits_0$"));
+  ASSERT_NE(forced, nullptr);
+  EXPECT_TRUE(forced->HasLimits());
+  auto* side = CheckedCast<TFmtScriptedNode>(LayOut("$\\sum\\nolimits_0$"));
+  ASSERT_NE(side, nullptr);
+  EXPECT_FALSE(side->HasLimits());
+}
+
+TEST_F(MathBoxes, ChooseIsAnAtopBetweenParentheses) {
+  auto* choose = CheckedCast<TFmtOverNode>(LayOut("${n \\choose k}$"));
+  ASSERT_NE(choose, nullptr);
+  TFmtNode* substitute = choose->GetSubstitute();
+  ASSERT_NE(substitute, nullptr);
+  EXPECT_EQ(choose->GetExtent().width, substitute->GetExtent().width);
+  EXPECT_EQ(LaTeXOf(substitute), "\\left( n\\atop k \\right)");
+  // The substitute follows the parts: a new numerator drops it and the
+  // next layout makes it again from the new parts.
+  choose->SetTop(MakeCompound(new TFmtCharacterNode('m')));
+  EXPECT_EQ(choose->GetSubstitute(), nullptr);
+  pass_.LayOutAndDraw(tree_.root.get(), 0, -400, false);
+  ASSERT_NE(choose->GetSubstitute(), nullptr);
+  EXPECT_EQ(LaTeXOf(choose->GetSubstitute()), "\\left( m\\atop k \\right)");
+}
+
+class MathConstructDom : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = new TFmtCompoundNode;
+    document_ = std::make_unique<XDocument>(root_->GetInterface());
+    root_->SetParent(document_.get());
+  }
+  void TearDown() override {
+    TFmtNode::DeleteNode(root_);
+    document_.reset();
+  }
+  QVDomNode* Create(const char* name) { return document_->createElement(name); }
+  QVDomNode* Append(QVDomNode* node) {
+    return root_->GetInterface()->table->appendChild(root_->GetInterface(), node);
+  }
+
+  TFmtCompoundNode* root_ = nullptr;
+  std::unique_ptr<XDocument> document_;
+};
+
+TEST_F(MathConstructDom, SlotsAreReplaceOnly) {
+  const struct {
+    const char* element;
+    const char* outline;
+  } rows[] = {
+      {"root", "compound\n  root\n    nucleus\n    exponent\n"},
+      {"left-right", "compound\n  left-right\n    left\n      #text \".\"\n    nucleus\n    right\n      #text \".\"\n"},
+      {"over", "compound\n  over\n    top\n    bottom\n"},
+      {"script", "compound\n  script\n    nucleus\n    subscript\n    superscript\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.element);
+    root_->DeleteItems();
+    QVDomNode* node = Create(row.element);
+    ASSERT_NE(node, nullptr);
+    auto* e = reinterpret_cast<const QVDomElementTable*>(node->table);
+    EXPECT_STREQ(e->getAttribute(node, "mod-type"), "replace-only");
+    Append(node);
+    EXPECT_EQ(DomOutline(root_), row.outline);
+    // No child can be added; a slot is replaced and the slots stay.
+    EXPECT_EQ(DomErrorOf([&] { node->table->appendChild(node, Create("group")); }), -3);
+    XNodeList* slots = XNodeList::FromInterface(node->table->getChildNodes(node));
+    QVDomNode* first = slots->item(0);
+    QVDomNode* replacement = Create("group");
+    EXPECT_EQ(node->table->replaceChild(node, replacement, first), first);
+    EXPECT_EQ(XNodeList::FromInterface(node->table->getChildNodes(node))->getLength(), slots->getLength());
+  }
+}
+
+TEST_F(MathConstructDom, RadicalOffsetsAreAttributes) {
+  QVDomNode* node = Create("root");
+  Append(node);
+  auto* e = reinterpret_cast<const QVDomElementTable*>(node->table);
+  e->setAttribute(node, "nucleus-horz-offset", "17");
+  EXPECT_STREQ(e->getAttribute(node, "nucleus-horz-offset"), "17");
+  EXPECT_STREQ(e->getAttribute(node, "exponent-vert-offset"), "0");
+  auto* root = CheckedCast<TFmtRootNode>(root_->GetFirstItem());
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->GetNucleusOffset(), 17);
+  EXPECT_EQ(LaTeXOf(root), "\\sqrt{{}}");
+}
+
+// Deep nesting of every construct reads within the nesting bound, reports
+// it once, keeps the text, lays out, draws and frees.
+TEST(MathConstructs, DeepNestingStaysBounded) {
+  auto repeat = [](const std::string& piece, int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += piece;
+    return text;
+  };
+  const struct {
+    std::string text;
+    const char* keeps;
+  } rows[] = {
+      {"$" + repeat("\\left( ", 5000) + "x" + repeat("\\right) ", 5000) + "$", "\\right)"},
+      {"$" + repeat("x^{", 5000) + "y" + repeat("}", 5000) + "$", "y"},
+      {"$" + repeat("\\sqrt[n]{", 3000) + "x" + repeat("}", 3000) + "$", "x"},
+      {"$" + repeat("\\frac{a}{", 3000) + "b" + repeat("}", 3000) + "$", "b"},
+      {"$" + repeat("\\bigl(\\left[", 3000) + "b" + repeat("\\right]", 3000) + "$", "b"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text.substr(0, 20));
+    const auto start = std::chrono::steady_clock::now();
+    TexTree tree = ReadTexTree(row.text, nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    ASSERT_FALSE(tree.errors.empty());
+    EXPECT_NE(tree.errors.front().find("nested more than 1000 deep"), std::string::npos)
+        << tree.errors.front();
+    const std::string latex = LaTeXOf(tree.root.get());
+    EXPECT_NE(latex.find(row.keeps), std::string::npos);
+    FormatPass pass;
+    pass.LayOutAndDraw(tree.root.get(), 0, -400, false);
+  }
+}
+
+}  // namespace
+}  // namespace qvtest
