@@ -191,8 +191,13 @@ void PlaceBoxContent(TFmtNode* node, int argumentCount, TFmtContext* context, bo
       y = SaturatedAdd(y, SaturatedAdd(inset, inner.depth));
     else if (top)
       y = SaturatedAdd(y, SaturatedSubtract(SaturatedSubtract(box.height, inner.height), inset));
-    else
+    else if (isPoint)
       y = SaturatedAdd(y, SaturatedSubtract(box.height, inner.height) / 2);
+    else
+      // A text box centres the content's middle on the box's middle, so a
+      // frame's equal gaps above and below keep the text on the baseline.
+      y = SaturatedAdd(y, SaturatedSubtract(SaturatedSubtract(box.height, box.depth),
+                                            SaturatedSubtract(inner.height, inner.depth)) / 2);
   } else {
     x = SaturatedAdd(x, SaturatedSubtract(box.width, inner.width) / 2);
     if (isPoint) y = SaturatedAdd(y, SaturatedSubtract(box.height, inner.height) / 2);

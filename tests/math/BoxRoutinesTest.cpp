@@ -147,6 +147,10 @@ TEST(BoxRoutines, FramesGrowByTheBoxGapAndTheShadow) {
   EXPECT_EQ(Extent(shadow[0]->GetExtent()), Extent({f.height, f.depth + 4 * Thickness(), f.width + 4 * Thickness()}));
   Laid framebox("\\framebox[2cm]{x}");
   EXPECT_EQ(framebox[0]->GetExtent().width, 113);
+  // A position letter moves the text across, never off the baseline.
+  Laid left("\\framebox[2cm][l]{x}");
+  EXPECT_EQ(ArgumentOf(left[0], 2)->GetY(), left[0]->GetY());
+  EXPECT_EQ(ArgumentOf(left[0], 2)->GetX(), left[0]->GetX() + 2 * BoxGap());
   // The picture form: the size in \\unitlength, no gap, always drawn.
   Laid picture("\\framebox(10,5){x}");
   TFmtContext& context = picture.pass.Context();
