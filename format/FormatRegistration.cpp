@@ -15,6 +15,7 @@
 #include "format/TFmtGlueNode.h"
 #include "format/SpacingCommands.h"
 #include "format/TFmtNode.h"
+#include "format/TFmtImageNode.h"
 #include "format/TFmtParagraphNode.h"
 #include "format/TFmtRuleNode.h"
 #include "format/TFmtSequenceNode.h"
@@ -47,6 +48,7 @@ void RegisterFormatClasses() {
       &TFmtMiniPageNode::classType,
       &TFmtContentNode::classType,
       &TFmtRuleNode::classType,
+      &TFmtImageNode::classType,
       &TFmtStyleParameterNode::classType,
       &TFmtMeasurementStyleParameterNode::classType,
       &TFmtNumberStyleParameterNode::classType,

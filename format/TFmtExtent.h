@@ -6,7 +6,22 @@
 // width) covers x .. x + width across and y - depth .. y + height upward.
 #pragma once
 
+#include <climits>
+
 #include "platform/CDC.h"
+
+// Sizes and coordinates that documents give (\raise 10^11 points) reach the
+// int range: sums and differences of them saturate instead of wrapping.
+inline int SaturatedAdd(int a, int b) {
+  int sum;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? INT_MAX : INT_MIN;
+}
+inline int SaturatedSubtract(int a, int b) {
+  int difference;
+  if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+  return b < 0 ? INT_MAX : INT_MIN;
+}
 
 class TFmtExtent {
  public:

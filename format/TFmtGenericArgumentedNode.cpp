@@ -14,6 +14,7 @@
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtSequenceNode.h"
 #include "format/TSizedFont.h"
 
 IMPLEMENT_XTYPE(TFmtGenericArgumentedNode)
@@ -253,7 +254,15 @@ void TFmtGenericArgumentedNode::WriteLaTeX(CString& text, int& column) {
     Append(text, column, name ? name : "");
   const bool item = Is(name, "item");
   int written = 0;
-  for (int i = 0; i < GetItemCount() && written != m_writeLimit; ++i, ++written) {
+  int first = 0;
+  // \hbox to 100pt{x}: the keyword and the dimension are written bare.
+  if (Is(name, "hbox") && GetItemCount() == 3 && CheckedCast<TFmtSequenceNode>(ItemAt(0))) {
+    for (; first < 2; ++first, ++written) {
+      Append(text, column, " ");
+      ItemAt(first)->WriteLaTeX(text, column);
+    }
+  }
+  for (int i = first; i < GetItemCount() && written != m_writeLimit; ++i, ++written) {
     TFmtNode* argument = ItemAt(i);
     if (IsFmtNodeOfClass(argument, "TFmtPointNode")) {
       argument->WriteLaTeX(text, column);

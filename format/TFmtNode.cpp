@@ -123,9 +123,9 @@ CString& TFmtNode::GetDescription(CString& text) {
 
 void TFmtNode::GetBoundingRect(RECT* rect) {
   rect->left = m_x;
-  rect->top = m_y + m_extent.height;
-  rect->right = m_x + m_extent.width;
-  rect->bottom = m_y - m_extent.depth;
+  rect->top = SaturatedAdd(m_y, m_extent.height);
+  rect->right = SaturatedAdd(m_x, m_extent.width);
+  rect->bottom = SaturatedSubtract(m_y, m_extent.depth);
 }
 
 BOOL TFmtNode::GetCaretPoint(POINT* point) {
@@ -365,8 +365,8 @@ BOOL TFmtNode::NeedsDrawing(TFmtContext* context) {
   RECT rect;
   GetBoundingRect(&rect);
   const int margin = 6 * UnitsPerPoint();
-  rect.top += margin;  // y grows upward
-  rect.bottom -= margin;
+  rect.top = SaturatedAdd(rect.top, margin);  // y grows upward
+  rect.bottom = SaturatedSubtract(rect.bottom, margin);
   return context->IntersectsClipBox(&rect);
 }
 

@@ -158,7 +158,18 @@ TDelimiterSizing SizeBig(TFmtNode* node, TFmtNode* delimiter, TFmtContext* conte
   scaled.height = MulDiv(scaled.height, numerator, denominator);
   scaled.depth = MulDiv(scaled.depth, numerator, denominator);
   delimiter->GetExtent() = scaled;
-  return SizeDelimiter(delimiter, scaled, scaled, 0, context);
+  // A glyph is scaled as a whole, not fitted around the axis: the font's
+  // character height must come out as 109/100 of the scaled height plus
+  // depth (how much of its em a delimiter glyph covers). Asked around the
+  // axis, the font table would take twice the larger half (too tall for a
+  // glyph whose centre lies off the axis) and gives nothing below the
+  // axis-height floor when no margin is added (smaller than the glyph's
+  // natural size). So nothing is asked around the axis and the half size
+  // beyond the floor goes in as the margin: the floor plus that margin is
+  // exactly half the scaled size.
+  const int half = (scaled.height + scaled.depth + 1) / 2;
+  const int axis = MathAxis(context);
+  return SizeDelimiter(delimiter, scaled, TFmtExtent{}, half - axis, context);
 }
 
 void BigExtent(TFmtNode* node, int, TFmtContext* context) {

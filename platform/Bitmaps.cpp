@@ -300,19 +300,23 @@ UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* e
   return n;
 }
 
-BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandle, int xSource, int ySource,
-            DWORD rop) {
+namespace {
+
+// The block transfer of BitBlt and StretchBlt: the source block, in its own
+// device pixels, is stretched over the destination's by taking the nearest
+// source pixel of each destination pixel.
+BOOL Blit(const char* what, HDC destHandle, int x, int y, int width, int height, HDC sourceHandle, int xSource,
+          int ySource, int sourceWidth, int sourceHeight, DWORD rop) {
   DC* dest = LookupDC(destHandle);
   if (!dest) return FALSE;
   if (rop == BLACKNESS || rop == WHITENESS || rop == DSTINVERT || rop == PATCOPY || rop == PATINVERT)
     return PatBlt(destHandle, x, y, width, height, rop);
   DC* src = LookupDC(sourceHandle);
   if (!src || !KnownRop(rop)) return FALSE;
-  Record(dest, "BitBlt", "%d %d %d %d from %d %d rop %06X", x, y, width, height, xSource, ySource, unsigned(rop));
+  Record(dest, what, "%d %d %d %d from %d %d %d %d rop %06X", x, y, width, height, xSource, ySource, sourceWidth,
+         sourceHeight, unsigned(rop));
   RECT d = DeviceRect(dest->st, x, y, width, height);
-  // The source block in its own device pixels; when the mappings differ it
-  // is stretched over the destination's, as GDI does.
-  RECT sr = DeviceRect(src->st, xSource, ySource, width, height);
+  RECT sr = DeviceRect(src->st, xSource, ySource, sourceWidth, sourceHeight);
   int sw = sr.right - sr.left, sh = sr.bottom - sr.top;
   int w = d.right - d.left, hgt = d.bottom - d.top;
   if (w <= 0 || hgt <= 0 || sw <= 0 || sh <= 0) return TRUE;
@@ -383,6 +387,19 @@ BOOL BitBlt(HDC destHandle, int x, int y, int width, int height, HDC sourceHandl
   return TRUE;
 }
 
+}  // namespace
+
+// When the mappings differ the source block is stretched over the
+// destination's, as GDI does.
+BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSource, int ySource, DWORD rop) {
+  return Blit("BitBlt", dest, x, y, width, height, source, xSource, ySource, width, height, rop);
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSource, int ySource, int sourceWidth,
+                int sourceHeight, DWORD rop) {
+  return Blit("StretchBlt", dest, x, y, width, height, source, xSource, ySource, sourceWidth, sourceHeight, rop);
+}
+
 BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
   return Attach(::CreateBitmap(width, height, planes, bitsPerPixel, bits));
 }
@@ -398,6 +415,12 @@ int CPalette::GetEntryCount() const {
 
 BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int xSource, int ySource, DWORD rop) {
   return ::BitBlt(m_hDC, x, y, width, height, source ? source->m_hDC : nullptr, xSource, ySource, rop);
+}
+
+BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int xSource, int ySource, int sourceWidth,
+                     int sourceHeight, DWORD rop) {
+  return ::StretchBlt(m_hDC, x, y, width, height, source ? source->m_hDC : nullptr, xSource, ySource, sourceWidth,
+                      sourceHeight, rop);
 }
 
 CPalette* CDC::SelectPalette(CPalette* palette, BOOL forceBackground) {

@@ -125,6 +125,11 @@ UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* e
 // logical units, the source origin in the source's; the size in device
 // pixels is the destination's. Drawing keeps to the destination's clip.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSource, int ySource, DWORD rop);
+// BitBlt from a source block of its own size, stretched or shrunk over
+// the destination rectangle; each destination pixel takes its nearest
+// source pixel.
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSource, int ySource, int sourceWidth,
+                int sourceHeight, DWORD rop);
 
 namespace qv {
 // Whether `size` bytes from `dib` hold a whole packed DIB that

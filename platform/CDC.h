@@ -233,6 +233,8 @@ class CDC {
   void FillSolidRect(int x, int y, int cx, int cy, COLORREF colour);
   BOOL PatBlt(int x, int y, int width, int height, DWORD rop) { return ::PatBlt(m_hDC, x, y, width, height, rop); }
   BOOL BitBlt(int x, int y, int width, int height, CDC* source, int xSource, int ySource, DWORD rop);
+  BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int xSource, int ySource, int sourceWidth,
+                  int sourceHeight, DWORD rop);
   // The palette before, as a temporary object when nobody wrapped it.
   CPalette* SelectPalette(CPalette* palette, BOOL forceBackground);
   UINT RealizePalette();

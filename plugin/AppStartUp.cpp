@@ -4,7 +4,9 @@
 #include "core/SymbolTable.h"
 #include "format/Formatter.h"
 #include "format/FormatterSettings.h"
+#include "format/ControlSequenceTable.h"
 #include "format/SymbolFontSets.h"
+#include "format/TFmtImageNode.h"
 #include "format/TFontFamily.h"
 #include "mathml/MathMLAttributes.h"
 #include "mathml/MathMLNames.h"
@@ -23,6 +25,7 @@ bool QvAddStringTables_qvmath();
 bool QvAddDialogTemplates_qvplugin();
 bool QvAddMenuTemplates_qvplugin();
 bool QvAddCursorResources_qvplugin();
+bool QvAddBinaryResources_qvplugin();
 
 namespace qv {
 namespace {
@@ -56,6 +59,12 @@ void AddCursorResources() {
   (void)ok;
 }
 
+void AddBinaryResources() {
+  bool ok = QvAddBinaryResources_qvplugin();
+  ASSERT(ok);
+  (void)ok;
+}
+
 // What the library's load does before the application starts: the string
 // tables, the dialog templates, the menus, the cursors and the parse-error
 // dialogs, the global symbol table, and the class records in their order
@@ -65,6 +74,7 @@ void LoadLibrary() {
   AddDialogTemplates();
   AddMenuTemplates();
   AddCursorResources();
+  AddBinaryResources();
   InstallParseErrorDialogs();
   CreateGlobalSymbolTable();
   RegisterAllClasses();
@@ -72,7 +82,8 @@ void LoadLibrary() {
 
 // The readers' start-up, each step once per global symbol table: the
 // reserved names (InitFormatter), the MathML vocabulary, every primitive,
-// the built-in macros, the extent and draw table of control sequences.
+// the built-in macros, the extent and draw table of control sequences and
+// the maker of its symbol pictures.
 // Nothing made before this may read a document.
 void StartReaders() {
   CreateGlobalSymbolTable();
@@ -82,6 +93,7 @@ void StartReaders() {
   RegisterAllPrimitives();
   InstallBuiltinMacros();
   RegisterPrimitives();
+  SetSymbolImageMaker(&NewSymbolImageNodeForResource);
 }
 
 void DetectSymbolFonts() {

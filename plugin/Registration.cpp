@@ -5,6 +5,7 @@
 #include "format/ControlSequenceTable.h"
 #include "format/FormatRegistration.h"
 #include "format/TFmtGenericArgumentedNode.h"
+#include "math/BoxRoutines.h"
 #include "math/MathRegistration.h"
 #include "mathml/MathMLRegistration.h"
 #include "tex/doc/TexDocRegistration.h"
@@ -29,6 +30,7 @@ constexpr RegistrationFunction kPrimitiveGroups[] = {
     RegisterTexDocPrimitives,
     RegisterFormatPrimitives,
     RegisterMathPrimitives,
+    RegisterBoxPrimitives,
     RegisterMathMLPrimitives,
 };
 
@@ -38,7 +40,10 @@ constexpr RegistrationFunction kPrimitiveGroups[] = {
 // earlier pair), then the lists and groups, the styles and the accents.
 constexpr RegistrationFunction kExtentDrawGroups[] = {
     RegisterFormatExtentAndDraw,
+    RegisterBoxExtentAndDraw,
+    RegisterMathClassExtentAndDraw,
     RegisterPrimitiveNameTables,
+    RegisterAccentExtentAndDraw,
 };
 
 bool g_primitivesRegistered = false;

@@ -262,7 +262,7 @@ TEST(ArgumentReaders, SignatureCommandsReadOneArgumentPerLetter) {
       {"\\buttonbox{x}", "\\buttonbox", "\\buttonbox{x} "},
       {"\\fbox{ab}", "\\fbox", "\\fbox{ab} "},
       {"\\clubpenalty -150", "\\clubpenalty", "\\clubpenalty{-150} "},
-      {"\\raise 2pt\\hbox", "\\raise", "\\raise{2pt}{\\hbox } "},
+      {"\\raise 2pt\\hbox", "\\raise", "\\raise{2pt}{\\hbox{} } "},
       {"\\special{a b}", "\\special", "\\special{a b} "},
       {"\\linebreak", "\\linebreak", "\\linebreak"},
   };

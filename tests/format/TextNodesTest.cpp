@@ -71,7 +71,7 @@ TEST(CharacterNode, ParsingTurnsTeXCharactersIntoNodes) {
   }
   // "\mathrel" is a signature command: the pair became a generic node.
   TexTree pair = ReadTexTree("a==b", nullptr, true);
-  EXPECT_EQ(LaTeXOf(pair.root.get()), "a\\mathrel{\\hbox {==}} b");
+  EXPECT_EQ(LaTeXOf(pair.root.get()), "a\\mathrel{\\hbox{==} } b");
 }
 
 TEST(CharacterNode, AStrayCloseBraceIsReportedAndKept) {

@@ -314,6 +314,45 @@ TEST_F(MathBoxes, BigDelimitersScaleTheirNaturalSize) {
   EXPECT_GT(bigParen->GetExtent().height + bigParen->GetExtent().depth, 2 * parenHeight);
 }
 
+// Glyph delimiters come from a font scaled by the size class: each class is
+// taller than the one before (the first taller than the plain glyph), and
+// the glyph's height plus depth lies near its natural size times the ratio.
+TEST_F(MathBoxes, BigGlyphDelimitersGrowWithTheSizeClass) {
+  const char* const classes[] = {"big", "Big", "bigg", "Bigg"};
+  const int ratios[][2] = {{5, 4}, {15, 8}, {5, 2}, {25, 8}};
+  for (const char* delimiter : {"(", ")", "\\{", "\\}"}) {
+    for (const char* position : {"l", "r", ""}) {
+      SCOPED_TRACE(std::string(delimiter) + " " + position);
+      TFmtNode* plain = LayOut(("$" + std::string(delimiter) + "$").c_str());
+      ASSERT_NE(plain, nullptr);
+      const int natural = plain->GetExtent().height + plain->GetExtent().depth;
+      ASSERT_GT(natural, 0);
+      int previous = natural;
+      for (int c = 0; c < 4; ++c) {
+        const std::string text = "$\\" + std::string(classes[c]) + position + delimiter + "$";
+        SCOPED_TRACE(text);
+        TFmtNode* big = LayOut(text.c_str());
+        ASSERT_NE(big, nullptr);
+        const int total = big->GetExtent().height + big->GetExtent().depth;
+        EXPECT_GT(total, previous);
+        const int expected = MulDiv(natural, ratios[c][0], ratios[c][1]);
+        EXPECT_NEAR(total, expected, expected / 10 + 1);
+        previous = total;
+      }
+    }
+  }
+  // A parenthesis around a fraction covers it.
+  auto* pair = CheckedCast<TFmtLeftRightNode>(LayOut("$\\left( \\frac{a}{b} \\right)$"));
+  ASSERT_NE(pair, nullptr);
+  const TFmtExtent& content = pair->GetContent()->GetExtent();
+  for (TFmtNode* side : {pair->GetLeftDelimiter(), pair->GetRightDelimiter()}) {
+    const int bottom = side->GetY() - side->GetExtent().depth;
+    const int top = side->GetY() + side->GetExtent().height;
+    EXPECT_LE(bottom, pair->GetContent()->GetY() - content.depth);
+    EXPECT_GE(top, pair->GetContent()->GetY() + content.height);
+  }
+}
+
 TEST_F(MathBoxes, LimitsAndSideScripts) {
   auto* sum = CheckedCast<TFmtScriptedNode>(LayOut("$\\sum_{i=1}^n$"));
   ASSERT_NE(sum, nullptr);

@@ -313,6 +313,36 @@ TEST(BitmapTest, MaskedCopyLeavesTheTransparentColour) {
   for (HBITMAP bm : {picture, mask, copy, save, targetBits}) DeleteObject(bm);
 }
 
+// A monochrome block stretched and shrunk: each target pixel takes the
+// nearest source pixel, and a one-bit source paints the target's text
+// colour for 0 and its background colour for 1.
+TEST(BitmapTest, StretchBltScalesTheSourceBlockOverTheTarget) {
+  const BYTE bits[] = {0x40, 0, 0x80, 0};  // rows ".#" and "#." (1 = white)
+  HBITMAP source = CreateBitmap(2, 2, 1, 1, bits);
+  HDC from = CreateCompatibleDC(nullptr);
+  SelectObject(from, source);
+  HDC target = CreateCompatibleDC(nullptr);
+  HBITMAP targetBits = CreateBitmap(6, 4, 1, 32, nullptr);
+  SelectObject(target, targetBits);
+  SetTextColor(target, RGB(200, 0, 0));
+  SetBkColor(target, RGB(0, 0, 90));
+  ASSERT_TRUE(StretchBlt(target, 0, 0, 4, 4, from, 0, 0, 2, 2, SRCCOPY));
+  const char* const kExpected[] = {"TTBB", "TTBB", "BBTT", "BBTT"};
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(GetPixel(target, x, y), kExpected[y][x] == 'T' ? RGB(200, 0, 0) : RGB(0, 0, 90)) << x << " " << y;
+  // Shrunk to one column: the left column of the source.
+  ASSERT_TRUE(StretchBlt(target, 5, 0, 1, 2, from, 0, 0, 2, 2, SRCCOPY));
+  EXPECT_EQ(GetPixel(target, 5, 0), RGB(200, 0, 0));
+  EXPECT_EQ(GetPixel(target, 5, 1), RGB(0, 0, 90));
+  EXPECT_EQ(GetPixel(target, 4, 0), RGB(0, 0, 0));  // outside both blocks
+  EXPECT_FALSE(StretchBlt(target, 0, 0, 4, 4, nullptr, 0, 0, 2, 2, SRCCOPY));
+  DeleteDC(from);
+  DeleteDC(target);
+  DeleteObject(source);
+  DeleteObject(targetBits);
+}
+
 class WindowBitmapTest : public WindowTest {};
 
 TEST_F(WindowBitmapTest, BitBltIntoAWindowKeepsToItsClientAreaAndMapping) {

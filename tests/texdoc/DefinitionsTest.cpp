@@ -189,7 +189,7 @@ TEST_F(Definitions, EnvironmentsAreMacroPairs) {
 TEST_F(Definitions, DeclaredMathOperatorsAreDocumentMacros) {
   TexTree tree = ReadTexTree("\\DeclareMathOperator{\\sgn}{sgn}$\\sgn x$", &document_);
   EXPECT_EQ(JoinLines(tree.errors), "");
-  EXPECT_EQ(LaTeXOf(tree.root.get()), "\\DeclareMathOperator{\\sgn}{sgn}  ${\\mathop{\\mbox {\\rm sgn}} }x$ ");
+  EXPECT_EQ(LaTeXOf(tree.root.get()), "\\DeclareMathOperator{\\sgn}{sgn}  ${\\mathop{\\mbox{\\rm sgn} } }x$ ");
   EXPECT_NE(MacroOf("sgn", &document_), nullptr);
   EXPECT_EQ(MacroOf("sgn", nullptr), nullptr);
   // The text is kept as tokens: nothing in it closes the operator's braces

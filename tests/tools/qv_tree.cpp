@@ -3,7 +3,7 @@
 // a MathML tree and prints that.
 //
 //   qv_tree [--math | --mathml] [--width PX] [--write FORM] [--png OUT [--page N]] [--pages]
-//           (FILE | --string TEXT)
+//           [--no-symbol-fonts] (FILE | --string TEXT)
 //
 // A TeX text is read into a document node (TFmtDocumentNode), whose body,
 // a vertical list of the paragraphs its material makes, is laid out with
@@ -38,6 +38,8 @@
 // width, and a page ends above the first paragraph (or other top-level
 // item of the body) that would cross its bottom edge. --pages prints the
 // number of such pages after the written form.
+// With --no-symbol-fonts no symbol-font set is selected, so symbols show
+// only what the text fonts and the symbol pictures have.
 //
 // Output forms are rows of one table; options are parsed in one place.
 #include <algorithm>
@@ -74,6 +76,7 @@ namespace {
 
 struct Options {
   bool math = false;
+  bool noSymbolFonts = false;
   bool mathml = false;
   int width = 800;
   const char* form = nullptr;  // the input's default
@@ -125,8 +128,7 @@ const OutputForm* FindForm(const char* name) {
 int Usage() {
   std::fprintf(stderr,
                "usage: qv_tree [--math | --mathml] [--width PX] [--write latex|dom|boxes|text|mmltree] [--png OUT [--page N]] "
-               "[--pages] "
-               "(FILE | --string TEXT)\n"
+               "[--pages] [--no-symbol-fonts] (FILE | --string TEXT)\n"
                "  MathML (--mathml or a *.mml FILE) is written only as mmltree, TeX never.\n");
   return 2;
 }
@@ -138,6 +140,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     const bool hasValue = i + 1 < argc;
     if (std::strcmp(arg, "--math") == 0) {
       options.math = true;
+    } else if (std::strcmp(arg, "--no-symbol-fonts") == 0) {
+      options.noSymbolFonts = true;
     } else if (std::strcmp(arg, "--mathml") == 0) {
       options.mathml = true;
     } else if (std::strcmp(arg, "--width") == 0 && hasValue) {
@@ -176,13 +180,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 
 // The start-up a reader needs; one that lays out also needs the font
 // objects and the symbol fonts. No user settings are read or written.
-void StartUp(bool layout) {
+void StartUp(bool layout, bool noSymbolFonts) {
   qv::ReaderStartUp();
   if (!layout) return;
   CreateFontObjects();
   CDC display;
   display.CreateDC("DISPLAY", nullptr, nullptr, nullptr);
   DetectInstalledSymbolFonts(&display);
+  if (noSymbolFonts) SetSelectedSymbolSet(kSymbolSetNone);
   RefreshSymbolFontIndex();
 }
 
@@ -350,7 +355,7 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return Usage();
-  StartUp(!options.mathml);
+  StartUp(!options.mathml, options.noSymbolFonts);
   const int status = Run(options);
   ShutDown();
   return status;

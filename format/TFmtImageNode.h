@@ -1,0 +1,73 @@
+// An image node that shows a bitmap resource of the program by number.
+//
+// A colour bitmap is drawn as it is. A monochrome bitmap is ink and paper:
+// its darker colour is drawn in the context's text colour and its paper
+// lets the background show, as a glyph would. Without a font scale the
+// picture keeps its pixel size and stands on the baseline; with one
+// (SetFontScale) it is scaled from its design em to the em of the current
+// font and hangs from its baseline row, its height and depth being those
+// of its ink, so that a symbol drawn as a picture sits and sizes like the
+// glyph it stands for.
+//
+// The node is the DOM element "image" with the attribute "resource".
+#pragma once
+
+#include <vector>
+
+#include "format/TFmtEltNode.h"
+
+class TFmtImageNode : public TFmtEltNode {
+  DECLARE_XTYPE(TFmtImageNode)
+ public:
+  TFmtImageNode() = default;
+  explicit TFmtImageNode(int resource) : m_resource(resource) {}
+
+  XObject* Clone() const override;
+  TFmtImageNode* Duplicate() override;
+
+  int GetResource() const { return m_resource; }
+  // The picture's em in its own pixels and the row (from the top) its
+  // baseline runs under.
+  void SetFontScale(int designEm, int baselineRow);
+
+  // Reads the resource once; whether it was found and is a bitmap of 1, 8,
+  // 24 or 32 bits a pixel.
+  bool Load();
+
+  CString& GetDescription(CString& text) override;
+  BOOL IsSelectable() override { return FALSE; }
+  TFmtExtent* ComputeExtent(TFmtContext* context) override;
+  void Draw(TFmtContext* context) override;
+  const char* GetAttributeValue(const char* name) override;
+  void SetAttributeValue(const char* name, const char* value) override;
+  void FillAttributeList() override;
+
+ private:
+  // Logical units of the current font's em for `pixels` of the picture's.
+  int Scaled(int pixels) const;
+
+  int m_resource = 0;
+  int m_designEm = 0;  // 0: no font scale
+  int m_baselineRow = 0;
+  int m_fontEm = 0;    // the current font's em at the last measure
+  bool m_tried = false;
+  bool m_loaded = false;
+  bool m_monochrome = false;
+  int m_width = 0;
+  int m_height = 0;
+  int m_inkTop = 0;     // the first row with ink
+  int m_inkBottom = 0;  // one past the last
+  // Top-down rows; monochrome: 1 bit a pixel, rows padded to 16 bits,
+  // 1 = paper; colour: 32 bits a pixel (0x00RRGGBB).
+  std::vector<unsigned char> m_bits;
+};
+
+// The symbol pictures of control sequences: images of 32-pixel em with the
+// baseline under row 28, as plugin/res/draw_symbol_images.py draws them.
+constexpr int kSymbolImageEm = 32;
+constexpr int kSymbolImageBaselineRow = 28;
+
+// A new image node for symbol picture `resource`, scaled to the current
+// font; null when the program has no such bitmap. The control-sequence
+// table's symbol-image maker.
+TFmtNode* NewSymbolImageNodeForResource(int resource);

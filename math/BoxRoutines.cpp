@@ -1,0 +1,656 @@
+#include "math/BoxRoutines.h"
+
+#include <algorithm>
+
+#include "core/Pens.h"
+#include "core/Property.h"
+#include "core/ReservedNames.h"
+#include "core/XType.h"
+#include "format/ControlSequenceTable.h"
+#include "format/FmtColors.h"
+#include "format/LayoutMode.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtContext.h"
+#include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtExtent.h"
+#include "format/TFmtGlueNode.h"
+#include "format/TFmtUnitNode.h"
+#include "format/TFontFamily.h"
+#include "format/TFontPreferences.h"
+#include "math/BoxRoutinesInternal.h"
+#include "math/TFmtPointNode.h"
+
+namespace boxes {
+
+TFmtNode* Arg(TFmtNode* node, int argumentCount, int index) {
+  if (index < 0 || index >= argumentCount) return nullptr;
+  return ArgumentAt(node, index);
+}
+
+int LineThickness() {
+  TFontPreferences* preferences = GetFontPreferences();
+  return preferences ? preferences->GetLineThickness() : 1;
+}
+
+int UnitValue(TFmtNode* argument, TFmtContext* context) {
+  auto* unit = argument ? CheckedCast<TFmtUnitNode>(argument) : nullptr;
+  return unit ? TFmtUnitNode::DeviceValue(unit, context) : 0;
+}
+
+bool IsUnit(TFmtNode* argument) { return argument && CheckedCast<TFmtUnitNode>(argument); }
+
+bool IsPoint(TFmtNode* argument) { return argument && CheckedCast<TFmtPointNode>(argument); }
+
+const TFmtExtent& LayOut(TFmtNode* argument, int x, int y, TFmtContext* context) {
+  argument->SetPosition(x, y);
+  return *argument->ComputeExtent(context);
+}
+
+void DrawAt(TFmtNode* argument, int x, int y, TFmtContext* context) {
+  if (!argument) return;
+  argument->SetPosition(x, y);
+  argument->Draw(context);
+}
+
+void MakeFamilyCurrent(TFontFamily* family, TFmtContext* context) {
+  if (family) family->MakeCurrent(context);
+}
+
+void MakeRomanCurrent(TFmtContext* context) {
+  TFontFamily* table = GetFontTable();
+  MakeFamilyCurrent(table ? table->GetRomanFamily() : nullptr, context);
+}
+
+TextMode::TextMode(TFmtContext* context) : m_previous(GetLayoutMode()) {
+  if (IsMathLayout()) MakeRomanCurrent(context);
+  SetLayoutMode(kLayoutBoxText);
+}
+
+TextMode::~TextMode() { SetLayoutMode(m_previous); }
+
+PenScope::PenScope(TFmtContext* context, int width, COLORREF colour)
+    : m_context(context), m_pen(CreateSolidPen(width, colour)) {
+  m_previous = m_context->SelectPen(m_pen.get());
+}
+
+PenScope::~PenScope() { m_context->SelectPen(m_previous); }
+
+}  // namespace boxes
+
+using namespace boxes;
+
+bool LookUpArgumentColour(TFmtNode* argument, TFmtContext* context, COLORREF* colour) {
+  if (!GetColorSwitch() || !argument || !context) return false;
+  const char* name = GetArgumentSymbol(argument);
+  auto* property = name ? dynamic_cast<TColorProperty*>(context->GetProperty(name, g_symCOLOR)) : nullptr;
+  if (!property) return false;
+  *colour = property->m_color;
+  return true;
+}
+
+namespace {
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kLightGrey = 0xC0C0C0;
+constexpr COLORREF kDarkGrey = 0x404040;
+
+// ----- Text boxes -----
+
+// \hbox{x}, \hbox to d{x}, \hbox spread d{x}: the content set as text; the
+// two keyword forms give the box a width and stretch the content's
+// infinite glue to it.
+void HboxExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  TFmtNode* content = Arg(node, argumentCount, argumentCount - 1);
+  if (!content) return;
+  context->PushGroup();
+  {
+    TextMode text(context);
+    content->ResetLayout();
+    node->GetExtent() = LayOut(content, node->GetX(), node->GetY(), context);
+  }
+  context->PopGroup(0);
+  if (argumentCount != 3) return;
+  CString keyword;
+  Arg(node, argumentCount, 0)->GetText(keyword);
+  const int natural = node->GetExtent().width;
+  const int target = UnitValue(Arg(node, argumentCount, 1), context);
+  int width = natural;
+  if (keyword == "to")
+    width = target;
+  else if (keyword == "spread")
+    width = SaturatedAdd(target, natural);
+  else
+    return;
+  node->GetExtent().width = width;
+  if (auto* list = CheckedCast<TFmtCompoundNode>(content)) DistributeFillGlue(list, SaturatedSubtract(width, natural), context);
+  content->GetExtent().width = width;
+}
+
+void HboxDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  TFmtNode* content = Arg(node, argumentCount, argumentCount - 1);
+  if (!content) return;
+  content->SetPosition(node->GetX(), node->GetY());
+  context->PushGroup();
+  {
+    TextMode text(context);
+    content->Draw(context);
+  }
+  context->PopGroup(0);
+}
+
+}  // namespace
+
+void MakeboxExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  context->PushGroup();
+  {
+    TextMode text(context);
+    if (argumentCount > 0) CopyLastArgumentExtent(node, argumentCount, context);
+  }
+  context->PopGroup(0);
+  if (argumentCount < 2) return;
+  TFmtNode* size = Arg(node, argumentCount, 0);
+  if (IsUnit(size)) {
+    node->GetExtent().width = UnitValue(size, context);
+  } else if (auto* point = CheckedCast<TFmtPointNode>(size)) {
+    node->GetExtent().Set(context->ScaleByLength("unitlength", point->GetPointY()), 0,
+                          context->ScaleByLength("unitlength", point->GetPointX()));
+    node->SetFlag(TFmtNode::kFlagAlwaysDraw, TRUE);
+  }
+}
+
+namespace boxes {
+
+void PlaceBoxContent(TFmtNode* node, int argumentCount, TFmtContext* context, bool framed) {
+  TFmtNode* content = Arg(node, argumentCount, argumentCount - 1);
+  if (!content) return;
+  TFmtNode* first = Arg(node, argumentCount, 0);
+  const bool isUnit = IsUnit(first);
+  const bool isPoint = IsPoint(first);
+  TFmtNode* position = nullptr;
+  if (argumentCount == 3)
+    position = Arg(node, argumentCount, 1);
+  else if (argumentCount == 2 && !isUnit && !isPoint)
+    position = first;
+  const TFmtExtent& box = node->GetExtent();
+  const TFmtExtent& inner = content->GetExtent();
+  int x = node->GetX();
+  int y = node->GetY();
+  if (position) {
+    const int inset = !framed ? 0 : isPoint ? LineThickness() : 2 * BoxGap();
+    CString text;
+    position->GetText(text);
+    const bool left = text.Find('l') >= 0, right = text.Find('r') >= 0;
+    const bool bottom = text.Find('b') >= 0, top = text.Find('t') >= 0;
+    if (left)
+      x = SaturatedAdd(x, inset);
+    else if (right)
+      x = SaturatedAdd(x, SaturatedSubtract(SaturatedSubtract(box.width, inner.width), inset));
+    else
+      x = SaturatedAdd(x, SaturatedSubtract(box.width, inner.width) / 2);
+    if (bottom)
+      y = SaturatedAdd(y, SaturatedAdd(inset, inner.depth));
+    else if (top)
+      y = SaturatedAdd(y, SaturatedSubtract(SaturatedSubtract(box.height, inner.height), inset));
+    else if (isPoint)
+      y = SaturatedAdd(y, SaturatedSubtract(box.height, inner.height) / 2);
+    else
+      // A text box centres the content's middle on the box's middle, so a
+      // frame's equal gaps above and below keep the text on the baseline.
+      y = SaturatedAdd(y, SaturatedSubtract(SaturatedSubtract(box.height, box.depth),
+                                            SaturatedSubtract(inner.height, inner.depth)) / 2);
+  } else {
+    x = SaturatedAdd(x, SaturatedSubtract(box.width, inner.width) / 2);
+    if (isPoint) y = SaturatedAdd(y, SaturatedSubtract(box.height, inner.height) / 2);
+  }
+  content->SetPosition(x, y);
+}
+
+void DrawBoxContent(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  TFmtNode* content = Arg(node, argumentCount, argumentCount - 1);
+  if (!content) return;
+  context->PushGroup();
+  {
+    TextMode text(context);
+    content->Draw(context);
+  }
+  context->PopGroup(0);
+}
+
+}  // namespace boxes
+
+void MakeboxDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  PlaceBoxContent(node, argumentCount, context, false);
+  DrawBoxContent(node, argumentCount, context);
+}
+
+namespace {
+
+// \multicolumn{n}{spec}{x}: x itself; the table sets the column span.
+void MulticolumnExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  TFmtNode* content = Arg(node, argumentCount, 2);
+  if (content) node->GetExtent() = LayOut(content, node->GetX(), node->GetY(), context);
+}
+
+void MulticolumnDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  DrawAt(Arg(node, argumentCount, 2), node->GetX(), node->GetY(), context);
+}
+
+// ----- Shifted boxes -----
+
+// Moves the extent up by lift. A box moved up keeps no negative depth, a
+// box moved down no negative height.
+void ShiftExtent(TFmtExtent& extent, int lift) {
+  extent.height = SaturatedAdd(extent.height, lift);
+  extent.depth = SaturatedSubtract(extent.depth, lift);
+  if (lift <= 0 && extent.height < 0) extent.height = 0;
+  if (lift > 0 && extent.depth < 0) extent.depth = 0;
+}
+
+void ShiftedBoxExtent(TFmtNode* node, int argumentCount, TFmtContext* context, int sign) {
+  TFmtNode* box = Arg(node, argumentCount, 1);
+  if (!box) return;
+  const int amount = UnitValue(Arg(node, argumentCount, 0), context);
+  node->GetExtent() = LayOut(box, node->GetX(), node->GetY(), context);
+  if (sign > 0) {
+    ShiftExtent(node->GetExtent(), amount);
+  } else {
+    // \lower: the clamps follow the amount's own sign.
+    TFmtExtent& extent = node->GetExtent();
+    extent.height = SaturatedSubtract(extent.height, amount);
+    extent.depth = SaturatedAdd(extent.depth, amount);
+    if (amount > 0 && extent.height < 0) extent.height = 0;
+    if (amount <= 0 && extent.depth < 0) extent.depth = 0;
+  }
+}
+
+void RaiseExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  ShiftedBoxExtent(node, argumentCount, context, 1);
+}
+
+void LowerExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  ShiftedBoxExtent(node, argumentCount, context, -1);
+}
+
+void RaiseDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  const int amount = UnitValue(Arg(node, argumentCount, 0), context);
+  DrawAt(Arg(node, argumentCount, 1), node->GetX(), SaturatedAdd(node->GetY(), amount), context);
+}
+
+void LowerDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  const int amount = UnitValue(Arg(node, argumentCount, 0), context);
+  DrawAt(Arg(node, argumentCount, 1), node->GetX(), SaturatedSubtract(node->GetY(), amount), context);
+}
+
+// \raisebox{lift}[height][depth]{x}.
+void RaiseboxExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  TFmtNode* content = Arg(node, argumentCount, argumentCount - 1);
+  if (!content) return;
+  const int lift = UnitValue(Arg(node, argumentCount, 0), context);
+  node->GetExtent() = LayOut(content, node->GetX(), node->GetY(), context);
+  ShiftExtent(node->GetExtent(), lift);
+  if (argumentCount > 2) node->GetExtent().height = UnitValue(Arg(node, argumentCount, 1), context);
+  if (argumentCount >= 4) node->GetExtent().depth = UnitValue(Arg(node, argumentCount, 2), context);
+}
+
+void RaiseboxDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  if (argumentCount < 1) return;
+  const int lift = UnitValue(Arg(node, argumentCount, 0), context);
+  DrawAt(Arg(node, argumentCount, argumentCount - 1), node->GetX(), SaturatedAdd(node->GetY(), lift), context);
+}
+
+// ----- Frames -----
+
+// The space between a frame and its contents: none in the picture form.
+int FrameGap(TFmtNode* node, int argumentCount) { return IsPoint(Arg(node, argumentCount, 0)) ? 0 : BoxGap(); }
+
+void AddFrameGap(TFmtNode* node, int argumentCount, bool shadow) {
+  // A frame without contents (its arguments removed) lays out empty.
+  if (!Arg(node, argumentCount, argumentCount - 1)) return;
+  const int p = FrameGap(node, argumentCount);
+  TFmtExtent& extent = node->GetExtent();
+  extent.height = SaturatedAdd(extent.height, 2 * p);
+  extent.depth = SaturatedAdd(extent.depth, 2 * p);
+  if (argumentCount == 1) extent.width = SaturatedAdd(extent.width, 4 * p);
+  if (shadow) {
+    const int s = 4 * LineThickness();
+    extent.depth = SaturatedAdd(extent.depth, s);
+    extent.width = SaturatedAdd(extent.width, s);
+  }
+}
+
+void PlaceFramedContent(TFmtNode* node, int argumentCount) {
+  TFmtNode* content = Arg(node, argumentCount, argumentCount - 1);
+  if (content) content->SetPosition(node->GetX() + 2 * FrameGap(node, argumentCount), node->GetY());
+}
+
+// Keeps the boxed flag of the context set while it lives.
+class BoxedScope {
+ public:
+  explicit BoxedScope(TFmtContext* context) : m_context(context), m_previous(context->GetBoxed()) {
+    context->SetBoxed(1);
+  }
+  ~BoxedScope() { m_context->SetBoxed(m_previous); }
+
+ private:
+  TFmtContext* m_context;
+  int m_previous;
+};
+
+// A hollow brush selected while it lives: a frame outlines and never
+// paints over what lies inside it.
+class HollowBrushScope {
+ public:
+  explicit HollowBrushScope(TFmtContext* context) : m_context(context) {
+    LOGBRUSH hollow{BS_NULL, 0, 0};
+    m_brush.CreateBrushIndirect(&hollow);
+    m_previous = context->SelectBrush(&m_brush);
+  }
+  ~HollowBrushScope() { m_context->SelectBrush(m_previous); }
+
+ private:
+  TFmtContext* m_context;
+  CBrush m_brush;
+  CBrush* m_previous = nullptr;
+};
+
+void DrawFrame(TFmtNode* node, int argumentCount, TFmtContext* context, bool shadow) {
+  const int t = LineThickness();
+  const int s = shadow ? 4 * t : 0;
+  const int p = FrameGap(node, argumentCount);
+  const TFmtExtent& box = node->GetExtent();
+  const int left = SaturatedAdd(node->GetX(), p);
+  const int right = SaturatedSubtract(SaturatedAdd(node->GetX(), box.width), s + p);
+  const int top = SaturatedSubtract(SaturatedAdd(node->GetY(), box.height), p);
+  const int bottom = SaturatedAdd(SaturatedSubtract(node->GetY(), box.depth), p + s);
+  {
+    HollowBrushScope hollow(context);
+    if (IsPoint(Arg(node, argumentCount, 0))) {
+      std::unique_ptr<CPen> pen;
+      CPen* previous = context->SelectLinePen(&pen);
+      context->Rectangle(left, top, right, bottom);
+      context->SelectPen(previous);
+    } else {
+      PenScope pen(context, t, node->GetLineColor());
+      context->Rectangle(left, top, right, bottom);
+    }
+  }
+  if (shadow) {
+    PenScope pen(context, s, node->GetLineColor());
+    context->MoveTo(left + s, bottom);
+    context->LineTo(right, bottom);
+    context->LineTo(right, top - s);
+  }
+}
+
+void FrameBoxExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  context->PushGroup();
+  MakeboxExtent(node, argumentCount, context);
+  AddFrameGap(node, argumentCount, false);
+  context->PopGroup(0);
+}
+
+void FrameBoxDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  context->PushGroup();
+  {
+    BoxedScope boxed(context);
+    PlaceBoxContent(node, argumentCount, context, true);
+    DrawFrame(node, argumentCount, context, false);
+    DrawBoxContent(node, argumentCount, context);
+  }
+  context->PopGroup(0);
+}
+
+// \boxed{x}: x set as a formula in text style inside a frame.
+void EnterBoxedFormula(TFmtContext* context) {
+  context->SetCaseMode(kCaseNone);
+  context->SetMathStyle(kStyleText);
+  TFontFamily* table = GetFontTable();
+  MakeFamilyCurrent(table ? table->FontForSlot(kSlotMathItalic) : nullptr, context);
+}
+
+void BoxedExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  context->PushGroup();
+  {
+    TLayoutModeScope mode(kLayoutInlineMath);
+    EnterBoxedFormula(context);
+    CopyFirstArgumentExtent(node, argumentCount, context);
+    AddFrameGap(node, argumentCount, false);
+  }
+  context->PopGroup(0);
+}
+
+void BoxedDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  context->PushGroup();
+  {
+    BoxedScope boxed(context);
+    TLayoutModeScope mode(kLayoutInlineMath);
+    EnterBoxedFormula(context);
+    PlaceFramedContent(node, argumentCount);
+    DrawFrame(node, argumentCount, context, false);
+    if (TFmtNode* content = Arg(node, argumentCount, 0)) content->Draw(context);
+  }
+  context->PopGroup(0);
+}
+
+void ShadowBoxExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  context->PushGroup();
+  CopyFirstArgumentExtent(node, argumentCount, context);
+  AddFrameGap(node, argumentCount, true);
+  context->PopGroup(0);
+}
+
+void ShadowBoxDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  context->PushGroup();
+  {
+    BoxedScope boxed(context);
+    PlaceFramedContent(node, argumentCount);
+    DrawFrame(node, argumentCount, context, true);
+    if (TFmtNode* content = Arg(node, argumentCount, 0)) content->Draw(context);
+  }
+  context->PopGroup(0);
+}
+
+// ----- Coloured boxes -----
+
+// The colour an argument names (which marks the background as set), or
+// the fallback.
+COLORREF ArgumentColour(TFmtNode* argument, TFmtContext* context, COLORREF fallback, bool background) {
+  COLORREF colour = fallback;
+  if (LookUpArgumentColour(argument, context, &colour) && background) context->SetBackgroundSet(1);
+  return colour;
+}
+
+void ColourBoxExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  TFmtNode* content = Arg(node, argumentCount, argumentCount - 1);
+  if (!content) return;
+  const int g = BoxGap();
+  const int left = context->GetLeftMargin();
+  const int right = context->GetRightMargin();
+  context->PushGroup();
+  context->SetLeftMargin(left + g);
+  context->SetRightMargin(right - 2 * g);
+  node->GetExtent() = LayOut(content, context->GetLeftMargin(), node->GetY(), context);
+  TFmtExtent& extent = node->GetExtent();
+  extent.height = SaturatedAdd(extent.height, 2 * g);
+  extent.depth = SaturatedAdd(extent.depth, 2 * g);
+  extent.width = SaturatedAdd(extent.width, 4 * g);
+  context->SetLeftMargin(left);
+  context->SetRightMargin(right);
+  context->PopGroup(0);
+}
+
+void DrawColouredContent(TFmtNode* node, TFmtNode* content, TFmtContext* context) {
+  DrawAt(content, node->GetX() + 2 * BoxGap(), node->GetY(), context);
+}
+
+void ColourBoxDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  context->PushGroup();
+  {
+    BoxedScope boxed(context);
+    if (GetColorSwitch()) {
+      const COLORREF colour = ArgumentColour(Arg(node, argumentCount, 0), context, kWhite, true);
+      RECT rect;
+      node->GetBoundingRect(&rect);
+      context->FillSolidRect(rect, colour);
+    }
+    DrawColouredContent(node, Arg(node, argumentCount, 1), context);
+  }
+  context->PopGroup(0);
+}
+
+void FramedColourBoxDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  context->PushGroup();
+  {
+    BoxedScope boxed(context);
+    if (GetColorSwitch()) {
+      const COLORREF background = ArgumentColour(Arg(node, argumentCount, 1), context, kWhite, true);
+      const COLORREF frame = ArgumentColour(Arg(node, argumentCount, 0), context, 0, false);
+      CBrush brush(background);
+      CBrush* previousBrush = context->SelectBrush(&brush);
+      {
+        PenScope pen(context, LineThickness(), frame);
+        RECT rect;
+        node->GetBoundingRect(&rect);
+        context->RectangleRect(rect);
+      }
+      context->SelectBrush(previousBrush);
+    }
+    DrawColouredContent(node, Arg(node, argumentCount, 2), context);
+  }
+  context->PopGroup(0);
+}
+
+int Blend(COLORREF c1, COLORREF c2, int shift, int j) {
+  const int a = int((c1 >> shift) & 0xFF);
+  const int b = int((c2 >> shift) & 0xFF);
+  return (a * (256 - j) + b * j) / 256;
+}
+
+// 256 bands from the first colour to the second: left to right, or top to
+// bottom with the optional argument.
+void GradientBoxDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  if (argumentCount < 3) return;
+  const bool horizontal = argumentCount == 3;
+  context->PushGroup();
+  {
+    BoxedScope boxed(context);
+    if (GetColorSwitch()) {
+      const COLORREF c1 = ArgumentColour(Arg(node, argumentCount, argumentCount - 3), context, kWhite, true);
+      const COLORREF c2 = ArgumentColour(Arg(node, argumentCount, argumentCount - 2), context, kWhite, true);
+      RECT box;
+      node->GetBoundingRect(&box);
+      const int edge = horizontal ? box.left : box.top;
+      const float step = float(horizontal ? box.right - box.left : box.bottom - box.top) / 256.0f;
+      for (int i = 1; i <= 256; ++i) {
+        const int j = i - 1;
+        const int from = edge + int(step * float(i - 1));
+        const int to = edge + int(step * float(i));
+        RECT band = box;
+        if (horizontal) {
+          band.left = from;
+          band.right = to;
+        } else {
+          band.top = from;
+          band.bottom = to;
+        }
+        const COLORREF colour = RGB(Blend(c1, c2, 0, j), Blend(c1, c2, 8, j), Blend(c1, c2, 16, j));
+        context->FillSolidRect(band, colour);
+      }
+    }
+    DrawColouredContent(node, Arg(node, argumentCount, argumentCount - 1), context);
+  }
+  context->PopGroup(0);
+}
+
+// ----- Push buttons -----
+
+void ButtonBoxExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  TFmtNode* content = Arg(node, argumentCount, argumentCount - 1);
+  if (!content) return;
+  const int g = BoxGap();
+  context->PushGroup();
+  node->GetExtent() = LayOut(content, node->GetX(), node->GetY(), context);
+  TFmtExtent& extent = node->GetExtent();
+  extent.height = SaturatedAdd(extent.height, 2 * g);
+  extent.depth = SaturatedAdd(extent.depth, 2 * g);
+  extent.width = SaturatedAdd(extent.width, 4 * g);
+  context->PopGroup(0);
+}
+
+void PolyLine(TFmtContext* context, std::initializer_list<POINT> points) {
+  bool first = true;
+  for (const POINT& p : points) {
+    if (first)
+      context->MoveTo(p.x, p.y);
+    else
+      context->LineTo(p.x, p.y);
+    first = false;
+  }
+}
+
+// A button face with a black outline and a bevel one device pixel inside
+// it: light above and to the left when raised, dark when pressed.
+void DrawButton(TFmtNode* node, TFmtNode* content, TFmtContext* context, COLORREF colour, bool raised) {
+  context->PushGroup();
+  {
+    context->SetBackgroundSet(1);
+    BoxedScope boxed(context);
+    const int g = BoxGap();
+    const int t = LineThickness();
+    const TFmtExtent& box = node->GetExtent();
+    const int left = SaturatedAdd(node->GetX(), g), right = SaturatedSubtract(SaturatedAdd(node->GetX(), box.width), g);
+    const int top = SaturatedSubtract(SaturatedAdd(node->GetY(), box.height), g);
+    const int bottom = SaturatedAdd(SaturatedSubtract(node->GetY(), box.depth), g);
+    context->FillSolidRect(RECT{left, top, right, bottom}, colour);
+    {
+      PenScope outline(context, t, 0);
+      PolyLine(context, {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}});
+    }
+    POINT topLeft{left, top}, topRight{right, top}, bottomRight{right, bottom}, bottomLeft{left, bottom};
+    MinimalDeviceOffset(&topLeft, 1, 1, context);
+    MinimalDeviceOffset(&topRight, -1, 1, context);
+    MinimalDeviceOffset(&bottomRight, -1, -1, context);
+    MinimalDeviceOffset(&bottomLeft, 1, -1, context);
+    {
+      PenScope pen(context, t, raised ? kWhite : kDarkGrey);
+      PolyLine(context, {bottomLeft, topLeft, topRight});
+    }
+    {
+      PenScope pen(context, t, raised ? kDarkGrey : kWhite);
+      PolyLine(context, {topRight, bottomRight, bottomLeft});
+    }
+    DrawColouredContent(node, content, context);
+  }
+  context->PopGroup(0);
+}
+
+void ButtonBoxDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  if (argumentCount < 1) return;
+  DrawButton(node, Arg(node, argumentCount, argumentCount - 1), context, kLightGrey, argumentCount == 1);
+}
+
+void ColourButtonBoxDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  if (argumentCount < 2) return;
+  COLORREF colour = kLightGrey;
+  LookUpArgumentColour(Arg(node, argumentCount, argumentCount - 2), context, &colour);
+  DrawButton(node, Arg(node, argumentCount, argumentCount - 1), context, colour, argumentCount == 2);
+}
+
+}  // namespace
+
+void RegisterBoxExtentAndDraw() {
+  RegisterExtentAndDraw("hbox", HboxExtent, HboxDraw);
+  for (const char* name : {"makebox", "mbox", "text"}) RegisterExtentAndDraw(name, MakeboxExtent, MakeboxDraw);
+  RegisterExtentAndDraw("multicolumn", MulticolumnExtent, MulticolumnDraw);
+  RegisterExtentAndDraw("raise", RaiseExtent, RaiseDraw);
+  RegisterExtentAndDraw("lower", LowerExtent, LowerDraw);
+  RegisterExtentAndDraw("raisebox", RaiseboxExtent, RaiseboxDraw);
+  for (const char* name : {"fbox", "framebox"}) RegisterExtentAndDraw(name, FrameBoxExtent, FrameBoxDraw);
+  RegisterExtentAndDraw("boxed", BoxedExtent, BoxedDraw);
+  RegisterExtentAndDraw("shadowbox", ShadowBoxExtent, ShadowBoxDraw);
+  RegisterExtentAndDraw("colorbox", ColourBoxExtent, ColourBoxDraw);
+  RegisterExtentAndDraw("fcolorbox", ColourBoxExtent, FramedColourBoxDraw);
+  RegisterExtentAndDraw("gradientbox", ColourBoxExtent, GradientBoxDraw);
+  for (const char* name : {"buttonbox", "dialogbox"}) RegisterExtentAndDraw(name, ButtonBoxExtent, ButtonBoxDraw);
+  RegisterExtentAndDraw("colorbuttonbox", ButtonBoxExtent, ColourButtonBoxDraw);
+}
