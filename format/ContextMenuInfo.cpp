@@ -36,9 +36,8 @@ BOOL CContextMenuInfo::LoadMenu(UINT id) {
 }
 
 CString CContextMenuInfo::GetDocumentVersion() const {
-  if (!IsFmtNodeOfClass(m_node, "TFmtDocumentNode")) return CString();
+  if (!IsDocumentNode(m_node)) return CString();
   auto* document = dynamic_cast<IFmtDocument*>(m_node);
-  if (!document) return CString();
   CString text = document->GetVersionText();
   int length = 0;
   while (length < text.GetLength() && ((text[length] >= '0' && text[length] <= '9') || text[length] == '.')) ++length;

@@ -137,7 +137,7 @@ TFmtNode* CNodePath::FindContextMenuNode(CContextMenuInfo* menu) {
     while (outermost > 0 && nodes[outermost - 1]->HasSameBoundingRect(nodes[outermost])) --outermost;
     for (size_t i = outermost; i <= candidate; ++i) {
       TFmtNode* node = nodes[i];
-      if (IsFmtNodeOfClass(node, "TFmtDocumentNode")) continue;
+      if (IsDocumentNode(node)) continue;
       if (node->GetContextMenu(menu)) return node;
     }
     candidate = outermost;

@@ -1,5 +1,7 @@
 #include "format/TFmtDocumentScope.h"
 
+#include <algorithm>
+
 #include "core/Property.h"
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
@@ -33,9 +35,21 @@ const char* TFmtDocumentScope::SetSymbolProperty(const char* text, const char* k
 
 // A label is the "_LABEL" property of its name in the document's table,
 // referring to the target node.
-void TFmtDocumentScope::DefineLabel(TFmtSequenceNode* labelNode, TFmtNode* target, TFmtNode*) {
+// and the node that shows its number under "_NUMBER".
+void TFmtDocumentScope::DefineLabel(TFmtSequenceNode* labelNode, TFmtNode* target, TFmtNode* numberNode) {
   if (!labelNode || !target || !labelNode->GetSequenceText()) return;
-  m_table->SetProperty(labelNode->GetSequenceText(), g_symLABEL, new TNodeProperty(target, FALSE));
+  const char* name = m_table->SetProperty(labelNode->GetSequenceText(), g_symLABEL, new TNodeProperty(target, FALSE));
+  if (numberNode) m_table->SetProperty(name, g_symNUMBER, new TNodeProperty(numberNode, FALSE));
+  if (name && std::find(m_labelNames.begin(), m_labelNames.end(), name) == m_labelNames.end())
+    m_labelNames.push_back(name);
+}
+
+void TFmtDocumentScope::ClearLabels() {
+  for (const char* name : m_labelNames) {
+    m_table->RemoveProperty(name, g_symLABEL);
+    m_table->RemoveProperty(name, g_symNUMBER);
+  }
+  m_labelNames.clear();
 }
 
 TFmtNode* TFmtDocumentScope::FindLabel(const char* name) {
@@ -49,6 +63,16 @@ int TFmtDocumentScope::GetPageCount() { return int(m_pageStarts.size()); }
 
 TFmtNode* TFmtDocumentScope::GetPageStartNode(int page) {
   return page >= 1 && page <= int(m_pageStarts.size()) ? m_pageStarts[size_t(page - 1)] : nullptr;
+}
+
+BOOL TFmtDocumentScope::IsWithinPage(int page, int y) {
+  if (page > GetPageCount()) return TRUE;
+  return y >= GetPageTop(page) - m_pageHeight ? TRUE : FALSE;
+}
+
+int TFmtDocumentScope::GetPageTop(int page) {
+  TFmtNode* start = GetPageStartNode(page);
+  return start ? start->GetY() : 0;
 }
 
 void TFmtDocumentScope::SetPageSize(int width, int height) {
@@ -66,8 +90,15 @@ void TFmtDocumentScope::SetPageColor(COLORREF color) {
   m_pageColorSet = TRUE;
 }
 
+// A request merges with the pending mode: 0 and 3 always hold, anything
+// holds over 0, 3 stays, and 1 with 2 (changed nodes and skipped ones)
+// asks for everything.
 int TFmtDocumentScope::SetRecomposeMode(int mode) {
   const int previous = m_recomposeMode;
-  m_recomposeMode = mode;
+  if (mode == previous) return previous;
+  if (mode == 0 || mode == 3 || previous == 0)
+    m_recomposeMode = mode;
+  else
+    m_recomposeMode = 3;
   return previous;
 }

@@ -28,6 +28,11 @@ class TFmtDocumentScope : public IFmtDocument {
 
   TSymbolTable* GetSymbolTable() const { return m_table.get(); }
   void SetBaseUrl(const char* url) { m_baseUrl = url ? url : ""; }
+  // Forgets every label the document defined and the page starts: both
+  // point into a body that a new content replaces.
+  void ClearLabels();
+  void ClearPageStarts() { m_pageStarts.clear(); }
+  int GetPageHeight() const { return m_pageHeight; }
 
   TProperty* GetSymbolProperty(const char* text, const char* key) override;
   const char* SetSymbolProperty(const char* text, const char* key, TProperty* value) override;
@@ -39,6 +44,8 @@ class TFmtDocumentScope : public IFmtDocument {
   void SetPageSize(int width, int height) override;
   COLORREF GetPageColor(BOOL* isSet) override;
   void SetPageColor(COLORREF color) override;
+  BOOL IsWithinPage(int page, int y) override;
+  int GetPageTop(int page) override;
   int GetRecomposeMode() override { return m_recomposeMode; }
   int SetRecomposeMode(int mode) override;
   CString GetBaseUrl() override { return m_baseUrl; }
@@ -46,6 +53,7 @@ class TFmtDocumentScope : public IFmtDocument {
  private:
   std::unique_ptr<TSymbolTable> m_table;
   std::vector<TFmtNode*> m_pageStarts;  // referred to, not owned
+  std::vector<const char*> m_labelNames;  // interned, each once
   int m_pageWidth = 0;
   int m_pageHeight = 0;
   COLORREF m_pageColor = 0;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/IFmtDocument.h"
 #include "core/SymbolTable.h"
 #include "core/TextHelpers.h"
 #include "core/XDocument.h"
@@ -444,6 +445,11 @@ BOOL IsFmtNodeOfClass(TFmtNode* node, const char* className) {
   if (!node || !className) return FALSE;
   XType* type = FindFirstTypeOfName(InternSymbol(className));
   return type && CastToType(type, node);
+}
+
+BOOL IsDocumentNode(TFmtNode* node) {
+  auto* document = dynamic_cast<IFmtDocument*>(node);
+  return document && document->GetDocumentNode() == node ? TRUE : FALSE;
 }
 
 // ----- Writers -----

@@ -307,6 +307,9 @@ TFmtNode* CreateFmtNodeByClass(const char* className, const void* argument = nul
 // null node and for a name no class is registered under. This is how a
 // lower library tests for a class an upper library defines.
 BOOL IsFmtNodeOfClass(TFmtNode* node, const char* className);
+// Whether the node is a document's own node (the root of its tree), which
+// it is when it answers itself as the document node.
+BOOL IsDocumentNode(TFmtNode* node);
 
 // The verbatim LaTeX writer: a text holding a line feed (or any text when
 // forced) becomes a verbatim environment on lines of its own; other text

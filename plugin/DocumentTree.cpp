@@ -1,17 +1,151 @@
 #include "plugin/DocumentTree.h"
 
-#include <map>
 #include <memory>
-#include <string>
 #include <vector>
+#include <string>
+#include <map>
 
+#include "core/XDocument.h"
+#include "format/NodePath.h"
+#include "format/Selection.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtContext.h"
 #include "core/IFmtDocument.h"
 #include "core/SymbolTable.h"
-#include "format/TFmtContext.h"
+#include "format/TFmtVerticalListNode.h"
 #include "tex/TTexToken.h"
 #include "tex/TTexTokenSource.h"
+#include "tex/doc/TFmtDocumentNode.h"
 
 namespace {
+
+struct DeleteFmtNode {
+  void operator()(TFmtNode* node) const { TFmtNode::DeleteNode(node); }
+};
+
+bool EqualFrames(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The tree of a plug-in document: a document node, the XDocument the host
+// makes its DOM parent, the view's selection and current path. A read
+// parses the whole text into a horizontal list with the document node as
+// the token source's document, and the document's body builds its
+// paragraphs from it.
+class TTexDocumentTree : public IDocumentTree {
+ public:
+  TTexDocumentTree() : root_(new TFmtDocumentNode) {
+    dom_ = std::make_unique<XDocument>(root_->GetInterface());
+    root_->SetParent(dom_.get());
+    selection_.SetDocumentNode(root_);
+    current_ = std::make_unique<CNodePath>(root_);
+  }
+  ~TTexDocumentTree() override {
+    selection_.RemoveAll();
+    current_.reset();
+    TFmtNode::DeleteNode(root_);
+    dom_.reset();
+  }
+  TTexDocumentTree(const TTexDocumentTree&) = delete;
+  TTexDocumentTree& operator=(const TTexDocumentTree&) = delete;
+
+  IFmtDocument* GetDocument() override { return root_; }
+  void SetUrl(const char* url) override {
+    url_ = url ? url : "";
+    root_->SetBaseUrl(url);
+  }
+  CString GetUrl() const override { return url_; }
+
+  void ReadTeX(TTexTokenSource& source) override {
+    source.SetDocument(root_);
+    std::unique_ptr<TFmtCompoundNode, DeleteFmtNode> list(new TFmtCompoundNode);
+    // A read that throws (an \input still downloading) leaves the
+    // document as it was.
+    list->Parse(&source);
+    ClearSelection();
+    root_->SetContent(list.release());
+  }
+
+  void ClearSelection() override {
+    selection_.RemoveAll();
+    current_->TruncateTo(nullptr);
+  }
+  int GetRecomposeMode() override { return root_->GetRecomposeMode(); }
+  int SetRecomposeMode(int mode) override { return root_->SetRecomposeMode(mode); }
+  bool GetPageColor(COLORREF* colour) override {
+    BOOL set = FALSE;
+    const COLORREF value = root_->GetPageColor(&set);
+    if (colour && set) *colour = value;
+    return set != FALSE;
+  }
+
+  TFmtExtent Layout(TFmtContext_Win& context) override {
+    const bool printing = context.IsPrinting() != FALSE;
+    if ((root_->GetDocumentFlags() & TFmtDocumentNode::kPrintLayout) && !printing) return root_->GetExtent();
+    // A new width or origin (a resized window) breaks the lines again.
+    const RECT frame{context.GetLeftMargin(), context.GetTop(), context.GetRightMargin(), 0};
+    if (root_->GetRecomposeMode() != 0 || printing || !EqualFrames(frame, laidOutFrame_)) {
+      laidOutFrame_ = printing ? RECT{} : frame;
+      BeginDocumentPass(&context, root_);
+      root_->SetPosition(context.GetLeftMargin(), context.GetTop());
+      root_->ComputeExtent(&context);
+    }
+    return root_->GetExtent();
+  }
+  void Draw(TFmtContext_Win& context) override {
+    BeginDocumentPass(&context, root_);
+    root_->Draw(&context);
+  }
+
+  TFmtNode* GetRootNode() override { return root_; }
+  CSelection* GetSelection() override { return &selection_; }
+  void SetCurrentPathAt(POINT point) override {
+    current_->MoveToPoint(point);
+    if (current_->GetLeaf() == root_)
+      if (TFmtNode* top = FindTopNodeAt(point)) current_->MoveToNode(top);
+  }
+  TFmtNode* GetCurrentNode() override { return current_->IsEmpty() ? nullptr : current_->GetLeaf(); }
+  TFmtNode* GetCurrentLink() override {
+    if (current_->IsEmpty()) return nullptr;
+    for (TFmtNode* node = current_->GetLeaf(); node; node = current_->PreviousNode())
+      if (IsFmtNodeOfClass(node, "TFmtLinkNode")) return node;
+    return nullptr;
+  }
+  TFmtNode* GetTitleBlock() override { return nullptr; }
+  // The first top-level node of the body whose lower edge is below the
+  // point (y grows upwards).
+  TFmtNode* FindTopNodeAt(POINT point) override {
+    TFmtVerticalListNode* body = root_->GetBody();
+    for (TFmtNode* item = body ? body->NextChild(nullptr) : nullptr; item; item = body->NextChild(item))
+      if (item->GetY() - item->GetExtent().depth < point.y) return item;
+    return nullptr;
+  }
+  CString GetTopicUrl(Topic) override { return CString(); }
+  bool GetBodyItems(TFmtNode** first, TFmtNode** last) override {
+    TFmtVerticalListNode* body = root_->GetBody();
+    TFmtNode* head = body ? body->NextChild(nullptr) : nullptr;
+    if (!head) return false;
+    if (first) *first = head;
+    if (last) *last = body->PreviousChild(nullptr);
+    return true;
+  }
+  void SetPrintLayout(bool printing) override {
+    root_->SetDocumentFlag(TFmtDocumentNode::kPrintLayout, printing);
+    if (!printing) {
+      root_->GetExtent().Set(0, 0, 0);
+      root_->SetRecomposeMode(3);
+    }
+  }
+  int GetPageCount() override { return root_->GetPageCount(); }
+
+ private:
+  TFmtDocumentNode* root_;  // owned; deleted before its XDocument
+  std::unique_ptr<XDocument> dom_;
+  CSelection selection_;
+  std::unique_ptr<CNodePath> current_;
+  CString url_;
+  RECT laidOutFrame_{};  // margins and top of the last screen layout
+};
 
 // The tree of a document while no document classes are installed: the
 // token reader runs over the whole document, so its macros, conditionals
@@ -102,6 +236,8 @@ std::unique_ptr<IDocumentTree> MakeEmptyTree() { return std::make_unique<TEmptyD
 DocumentTreeFactory g_factory = nullptr;
 
 }  // namespace
+
+std::unique_ptr<IDocumentTree> MakeTexDocumentTree() { return std::make_unique<TTexDocumentTree>(); }
 
 void SetDocumentTreeFactory(DocumentTreeFactory factory) { g_factory = factory; }
 

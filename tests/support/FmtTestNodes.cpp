@@ -9,7 +9,7 @@ namespace qvtest {
 IMPLEMENT_XTYPE(TTestDocumentNode)
 
 void TTestDocumentNode::RegisterType(XType& t) {
-  t.SetClassName("TFmtDocumentNode");
+  t.SetClassName("TTestDocumentNode");
   t.SetFunctions(&XType::CreateObject<TTestDocumentNode>, &xdom::ToOwnInterface<TFmtNode>, &xdom::FromOwnInterface);
   t.SetNamespace(g_atomTex);
   t.AddBaseType(&TFmtElementNode::classType);

@@ -56,14 +56,15 @@ inline std::string NodeName(TFmtNode* node) {
   return node->getNodeName();
 }
 
-// Stands in for the document node: an element registered under the
-// document's class name, with a version text and the document's context
-// menu (menu 119). Call classType.Register() before use.
+// Stands in for the document node: an element that answers itself as its
+// document's node, with a version text and the document's context menu
+// (menu 119). Call classType.Register() before use.
 class TTestDocumentNode : public TFmtElementNode, public TestDocument {
   DECLARE_XTYPE(TTestDocumentNode)
  public:
   TTestDocumentNode() : TFmtElementNode("document"), TestDocument("") {}
   CString GetVersionText() override { return version; }
+  TFmtNode* GetDocumentNode() override { return this; }
   BOOL GetContextMenu(CContextMenuInfo* menu) override;
 
   CString version;

@@ -1,5 +1,7 @@
 #include "tests/support/FormatPass.h"
 
+#include <algorithm>
+
 #include "core/SymbolTable.h"
 #include "format/FmtColors.h"
 #include "format/LayoutMode.h"
@@ -10,6 +12,7 @@
 #include "format/TFontPreferences.h"
 #include "platform/ResetRegistry.h"
 #include "plugin/AppStartUp.h"
+#include "tex/doc/TFmtDocumentNode.h"
 
 namespace qvtest {
 
@@ -29,7 +32,7 @@ void LayoutShutDown() {
   qv::RunAllResets();
 }
 
-FormatPass::FormatPass(int widthPixels, int heightPixels) {
+FormatPass::FormatPass(int widthPixels, int heightPixels) : widthPixels_(widthPixels), heightPixels_(heightPixels) {
   dc_.CreateCompatibleDC(nullptr);
   bitmap_.CreateCompatibleBitmap(&dc_, widthPixels, heightPixels);
   dc_.SelectObject(&bitmap_);
@@ -47,6 +50,22 @@ int FormatPass::PixelsOf(int units) const {
   return int((int64_t(units) * dpi + perInch - 1) / perInch);
 }
 
+int FormatPass::UnitsOf(int pixels) const {
+  return MulDiv(pixels, 72 * UnitsPerPoint(), const_cast<CDC&>(dc_).GetDeviceCaps(LOGPIXELSY));
+}
+
+void FormatPass::ClearBelow(int row) {
+  if (row >= heightPixels_) return;
+  row = std::max(row, 0);
+  // The device rows, whatever logical mapping the pass set.
+  const int saved = dc_.SaveDC();
+  dc_.SetMapMode(MM_TEXT);
+  dc_.SetWindowOrg(0, 0);
+  dc_.SetViewportOrg(0, 0);
+  dc_.PatBlt(0, row, widthPixels_, heightPixels_ - row, WHITENESS);
+  dc_.RestoreDC(saved);
+}
+
 FormatPass::~FormatPass() {
   context_.reset();
   // The bitmap cannot be deleted while the DC still holds it.
@@ -56,14 +75,9 @@ FormatPass::~FormatPass() {
 void FormatPass::Begin(IFmtDocument* document) {
   document_ = document;
   TFmtContext& context = *context_;
-  context.Reset();
-  context.SetDocument(document);
   context.SetLeftMargin(0);
   context.SetRightMargin(widthUnits_);
-  SetCurrentSizeIndex(kNormalSizeIndex);
-  if (TFontFamily* table = GetFontTable())
-    if (TFontFamily* roman = table->GetRomanFamily()) roman->MakeCurrent(&context);
-  SetCurrentTextColor(&context, GetStyleForeground(kColorStandard));
+  BeginDocumentPass(&context, document);
 }
 
 void FormatPass::LayOutAndDraw(TFmtNode* root, int x, int y, bool math) {

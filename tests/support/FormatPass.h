@@ -34,6 +34,10 @@ class FormatPass {
   int WidthUnits() const { return widthUnits_; }
   // Logical units as device pixels of the page, rounded up.
   int PixelsOf(int units) const;
+  // Device pixels of the page as logical units.
+  int UnitsOf(int pixels) const;
+  // Paints the page white from the device row down.
+  void ClearBelow(int row);
 
   // Sets the context up for a pass over the document (or none); every pass
   // of LayOutAndDraw begins so.
@@ -48,6 +52,8 @@ class FormatPass {
   CBitmap bitmap_;
   std::unique_ptr<TFmtContext_Win> context_;
   int widthUnits_ = 0;
+  int widthPixels_ = 0;
+  int heightPixels_ = 0;
   IFmtDocument* document_ = nullptr;
 };
 

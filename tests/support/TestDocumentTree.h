@@ -1,5 +1,5 @@
 // A document tree for the views' tests: the stand-in document node (class
-// "TFmtDocumentNode") over a body element whose items are test leaves and
+// "TTestDocumentNode") over a body element whose items are test leaves and
 // groups, read from TeX text (every character a leaf, braces a group) or
 // built by the test, laid out as boxes in one row: each leaf 30 units wide
 // and 30 high on one baseline, 30 units below the context's top, from its

@@ -2,12 +2,13 @@
 // out on a 96-dpi memory device context and prints it; or reads MathML into
 // a MathML tree and prints that.
 //
-//   qv_tree [--math | --mathml] [--width PX] [--write FORM] [--png OUT] [--no-symbol-fonts]
-//           (FILE | --string TEXT)
+//   qv_tree [--math | --mathml] [--width PX] [--write FORM] [--png OUT [--page N]] [--pages]
+//           [--no-symbol-fonts] (FILE | --string TEXT)
 //
-// A TeX text is laid out as a document's body is: a vertical list of the
-// paragraphs its material makes, their lines broken at the width; a text
-// read with --math is one formula's material. A FILE named *.mml, or any
+// A TeX text is read into a document node (TFmtDocumentNode), whose body,
+// a vertical list of the paragraphs its material makes, is laid out with
+// the lines broken at the width; a text read with --math is one formula's
+// material. The forms write the body (or the formula). A FILE named *.mml, or any
 // input with --mathml, is read as MathML. FORM
 // is one of
 //   latex    the LaTeX write-back (the default for TeX);
@@ -30,9 +31,13 @@
 // Parse errors go to standard error as "error LINE: MESSAGE". Exit status:
 // 0 when the text was read, 1 when the file cannot be opened, 2 for a usage
 // error.
-// With --png OUT (TeX only) the laid-out tree is drawn once more, 15 units
+// With --png OUT (TeX only) the laid-out tree is drawn once more, 15 pixels
 // in from the page's top left corner, and the page, as tall as the layout
-// and at least 600 pixels, is written to OUT as a PNG picture.
+// and at least 600 pixels, is written to OUT as a PNG picture. With --page
+// N the picture is page N: pages have the shape of a letter page at the
+// width, and a page ends above the first paragraph (or other top-level
+// item of the body) that would cross its bottom edge. --pages prints the
+// number of such pages after the written form.
 // With --no-symbol-fonts no symbol-font set is selected, so symbols show
 // only what the text fonts and the symbol pictures have.
 //
@@ -43,13 +48,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/ParseErrors.h"
 #include "core/SymbolTable.h"
 #include "core/TUrl.h"
 #include "core/XDocument.h"
 #include "format/SymbolFontSets.h"
-#include "format/TFmtDocumentScope.h"
 #include "format/TFmtVerticalListNode.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
@@ -65,6 +70,7 @@
 #include "tests/support/TexTreeReader.h"
 #include "tests/support/TreePrinter.h"
 #include "tex/TTexTokenSource.h"
+#include "tex/doc/TFmtDocumentNode.h"
 
 namespace {
 
@@ -77,6 +83,8 @@ struct Options {
   const char* path = nullptr;
   const char* text = nullptr;
   const char* png = nullptr;
+  int page = 0;  // 0: the whole layout
+  bool pages = false;
 };
 
 // What the output forms see: the TeX tree read and laid out, or the
@@ -119,8 +127,8 @@ const OutputForm* FindForm(const char* name) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: qv_tree [--math | --mathml] [--width PX] [--write latex|dom|boxes|text|mmltree] [--png OUT] "
-               "[--no-symbol-fonts] (FILE | --string TEXT)\n"
+               "usage: qv_tree [--math | --mathml] [--width PX] [--write latex|dom|boxes|text|mmltree] [--png OUT [--page N]] "
+               "[--pages] [--no-symbol-fonts] (FILE | --string TEXT)\n"
                "  MathML (--mathml or a *.mml FILE) is written only as mmltree, TeX never.\n");
   return 2;
 }
@@ -146,6 +154,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       if (!FindForm(options.form)) return false;
     } else if (std::strcmp(arg, "--png") == 0 && hasValue) {
       options.png = argv[++i];
+    } else if (std::strcmp(arg, "--page") == 0 && hasValue) {
+      char* end = nullptr;
+      const long page = std::strtol(argv[++i], &end, 10);
+      if (!end || *end || page < 1 || page > 100000) return false;
+      options.page = int(page);
+    } else if (std::strcmp(arg, "--pages") == 0) {
+      options.pages = true;
     } else if (std::strcmp(arg, "--string") == 0 && hasValue) {
       options.text = argv[++i];
     } else if (arg[0] != '-' && !options.path) {
@@ -157,7 +172,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   if (!options.text == !options.path) return false;
   const size_t length = options.path ? std::strlen(options.path) : 0;
   if (length > 4 && std::strcmp(options.path + length - 4, ".mml") == 0) options.mathml = true;
-  if (options.mathml && (options.math || options.png)) return false;
+  if (options.mathml && (options.math || options.png || options.pages)) return false;
+  if (options.page && !options.png) return false;
   if (!options.form) options.form = options.mathml ? "mmltree" : "latex";
   return FindForm(options.form)->mathml == options.mathml;
 }
@@ -220,65 +236,116 @@ int RunMathML(const Options& options) {
   return 0;
 }
 
+// The tops of the pages of a layout: a page is as tall as the page height
+// and ends above the first top-level item of the body that would cross its
+// bottom edge, or at the edge itself for an item taller than a page. The
+// y run downwards from the layout's top (0).
+std::vector<int> PageTops(TFmtDocumentNode* document, int pageHeight) {
+  std::vector<int> tops{0};
+  TFmtVerticalListNode* body = document->GetBody();
+  const int top = document->GetY();
+  for (TFmtNode* item = body->NextChild(nullptr); item; item = body->NextChild(item)) {
+    const int itemTop = top - (item->GetY() + item->GetExtent().height);
+    int itemBottom = top - (item->GetY() - item->GetExtent().depth);
+    while (itemBottom > tops.back() + pageHeight) {
+      tops.push_back(itemTop > tops.back() && itemTop <= tops.back() + pageHeight ? itemTop
+                                                                                   : tops.back() + pageHeight);
+    }
+  }
+  return tops;
+}
+
 int Run(const Options& options) {
   if (options.mathml) return RunMathML(options);
-  TFmtDocumentScope scope;
+  // The document node is the document the reader defines into; a TeX text
+  // becomes its body, and a --math text is a formula's material apart.
+  auto* documentNode = new TFmtDocumentNode;
+  auto document = std::make_unique<XDocument>(documentNode->GetInterface());
+  documentNode->SetParent(document.get());
   std::unique_ptr<TTexTokenSource> source;
   if (options.path) {
     FILE* file = std::fopen(options.path, "rb");
     if (!file) {
       std::fprintf(stderr, "qv_tree: cannot open %s\n", options.path);
+      TFmtNode::DeleteNode(documentNode);
       return 1;
     }
     // Names in the document resolve against its own address.
     char* absolute = realpath(options.path, nullptr);
-    scope.SetBaseUrl(PathToFileUrl(absolute ? absolute : options.path));
+    documentNode->SetBaseUrl(PathToFileUrl(absolute ? absolute : options.path));
     std::free(absolute);
     source = std::make_unique<TTexTokenSource>(options.path, file);
     source->SetDocumentInputFlag();
   } else {
     source = std::make_unique<TTexTokenSource>("STRING", options.text);
   }
-  source->SetDocument(&scope);
+  source->SetDocument(documentNode);
   source->SetMath(options.math);
   qvtest::TexTree tree = qvtest::ReadTexTree(*source);
   source.reset();
   for (const std::string& error : tree.errors) std::fprintf(stderr, "%s\n", error.c_str());
 
-  if (!options.math) {
-    // The material becomes the paragraphs of a document's body.
-    auto* body = new TFmtVerticalListNode;
-    body->BuildParagraphs(static_cast<TFmtCompoundNode*>(tree.root.release()));
-    tree.root.reset(body);
+  // The forms write the body (or the formula); the picture is the
+  // document's.
+  TFmtNode* root = documentNode;
+  TFmtNode* written = nullptr;
+  std::unique_ptr<XDocument> formulaDocument;
+  if (options.math) {
+    root = tree.root.get();
+    written = root;
+    formulaDocument = std::make_unique<XDocument>(root->GetInterface());
+    root->SetParent(formulaDocument.get());
+  } else {
+    documentNode->SetContent(static_cast<TFmtCompoundNode*>(tree.root.release()));
+    written = documentNode->GetBody();
   }
-  // The tree is a document's, as the host makes it.
-  auto document = std::make_unique<XDocument>(tree.root->GetInterface());
-  tree.root->SetParent(document.get());
   int pagePixels = 600;
   {
     qvtest::FormatPass pass(options.width, 600);
-    pass.Begin(&scope);
-    pass.LayOutAndDraw(tree.root.get(), 0, 0, options.math);
+    pass.Begin(documentNode);
+    pass.LayOutAndDraw(root, 0, 0, options.math);
     // The picture is as tall as the layout, and a page at least.
-    const TFmtExtent& extent = tree.root->GetExtent();
+    const TFmtExtent& extent = root->GetExtent();
     pagePixels = std::max(pagePixels, pass.PixelsOf(extent.height + extent.depth + 30));
   }
-  const std::string out = FindForm(options.form)->write(TreeRun{tree.root.get(), nullptr});
+  const std::string out = FindForm(options.form)->write(TreeRun{written, nullptr});
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
   int status = 0;
-  if (options.png) {
-    // The tree drawn again with its top 10 pixels below the page's.
-    qvtest::FormatPass pass(options.width, pagePixels);
-    pass.Begin(&scope);
-    const int top = tree.root->GetExtent().height + 15;
-    pass.LayOutAndDraw(tree.root.get(), 15, -top, options.math);
-    if (!qv::SaveDCAsPng(pass.DC().GetSafeHdc(), options.png)) {
-      std::fprintf(stderr, "qv_tree: cannot write %s\n", options.png);
-      status = 1;
+  if (options.png || options.pages) {
+    // Pages of letter shape at the width, 15 pixels of margin around the
+    // layout; without --page the picture shows the whole layout.
+    const int pageHeightPixels = int(options.width * 11 / 8.5);
+    std::vector<int> tops{0};
+    if (!options.math) {
+      qvtest::FormatPass measure(options.width, 1);
+      const int units = measure.UnitsOf(pageHeightPixels - 30);
+      tops = PageTops(documentNode, std::max(units, 1));
+    }
+    if (options.pages) std::printf("%d\n", int(tops.size()));
+    if (options.png) {
+      const bool onePage = options.page > 0;
+      if (onePage && options.page > int(tops.size())) {
+        std::fprintf(stderr, "qv_tree: no page %d of %d\n", options.page, int(tops.size()));
+        status = 1;
+      } else {
+        qvtest::FormatPass pass(options.width, onePage ? pageHeightPixels : pagePixels);
+        pass.Begin(documentNode);
+        const int shift = onePage ? tops[size_t(options.page - 1)] : 0;
+        const int top = root->GetExtent().height + pass.UnitsOf(15) - shift;
+        pass.LayOutAndDraw(root, pass.UnitsOf(15), -top, options.math);
+        if (onePage && size_t(options.page) < tops.size())
+          pass.ClearBelow(pass.PixelsOf(tops[size_t(options.page)] - shift) + 15);
+        if (!qv::SaveDCAsPng(pass.DC().GetSafeHdc(), options.png)) {
+          std::fprintf(stderr, "qv_tree: cannot write %s\n", options.png);
+          status = 1;
+        }
+      }
     }
   }
   tree.root.reset();
+  formulaDocument.reset();
+  TFmtNode::DeleteNode(documentNode);
   document.reset();
   return status;
 }

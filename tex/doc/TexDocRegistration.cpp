@@ -1,6 +1,7 @@
 #include "tex/doc/TexDocRegistration.h"
 
 #include "core/XType.h"
+#include "tex/doc/TFmtDocumentNode.h"
 #include "tex/doc/TFmtEnvironmentNode.h"
 #include "tex/doc/TFmtMacroNode.h"
 
@@ -8,6 +9,7 @@ void RegisterTexDocClasses() {
   RegisterTypes({
       &TFmtMacroNode::classType,
       &TFmtEnvironmentNode::classType,
+      &TFmtDocumentNode::classType,
   });
 }
 

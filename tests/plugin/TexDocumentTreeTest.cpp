@@ -1,0 +1,65 @@
+// The plug-in's tree of a document node: a read makes the body, a layout
+// breaks it at the context's width and draws ink, a second read replaces
+// the body.
+#include <gtest/gtest.h>
+
+#include "core/IFmtDocument.h"
+#include "format/TFmtContext.h"
+#include "format/TFmtNode.h"
+#include "plugin/DocumentTree.h"
+#include "tests/support/FormatPass.h"
+#include "tex/TTexTokenSource.h"
+
+namespace qvtest {
+namespace {
+
+int Ink(FormatPass& pass, int width, int height) {
+  int ink = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      POINT p{x, y};
+      pass.DC().DPtoLP(&p, 1);
+      if (pass.DC().GetPixel(p.x, p.y) != RGB(255, 255, 255)) ++ink;
+    }
+  return ink;
+}
+
+TEST(TexDocumentTree, AReadDocumentIsLaidOutAtTheWidthAndDrawn) {
+  std::unique_ptr<IDocumentTree> tree = MakeTexDocumentTree();
+  ASSERT_TRUE(IsDocumentNode(tree->GetRootNode()));
+  EXPECT_EQ(tree->GetDocument()->GetDocumentNode(), tree->GetRootNode());
+  EXPECT_FALSE(tree->GetBodyItems(nullptr, nullptr));
+  {
+    TTexTokenSource source("STRING", "A first paragraph with words enough to fill more than one line of a narrow "
+                                     "page.\\par A second paragraph.");
+    tree->ReadTeX(source);
+  }
+  TFmtNode* first = nullptr;
+  TFmtNode* last = nullptr;
+  ASSERT_TRUE(tree->GetBodyItems(&first, &last));
+  EXPECT_NE(first, last);
+  EXPECT_EQ(tree->GetRecomposeMode(), 3);
+
+  FormatPass pass(240, 200);
+  pass.Begin(nullptr);
+  pass.Context().SetTop(-10);
+  const TFmtExtent extent = tree->Layout(pass.Context());
+  EXPECT_EQ(tree->GetRecomposeMode(), 0);
+  EXPECT_GT(extent.width, 0);
+  EXPECT_LE(extent.width, pass.WidthUnits());
+  EXPECT_GT(extent.depth, 0);
+  tree->Draw(pass.Context());
+  EXPECT_GT(Ink(pass, 240, 200), 100);
+  // The first paragraph is found below the top of the page.
+  EXPECT_EQ(tree->FindTopNodeAt(POINT{10, -12}), first);
+
+  {
+    TTexTokenSource source("STRING", "Replaced.");
+    tree->ReadTeX(source);
+  }
+  ASSERT_TRUE(tree->GetBodyItems(&first, &last));
+  EXPECT_EQ(first, last);
+}
+
+}  // namespace
+}  // namespace qvtest

@@ -1,0 +1,199 @@
+// The document node: its scope, counters, labels and page starts across
+// reloads, its recompose mode, and a read laid out and drawn with ink.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/Property.h"
+#include "core/ReservedNames.h"
+#include "core/SymbolTable.h"
+#include "core/XDocument.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtSequenceNode.h"
+#include "format/TFmtVerticalListNode.h"
+#include "tests/support/FormatPass.h"
+#include "tests/support/TexTreeReader.h"
+#include "tex/TMacroProperty.h"
+#include "tex/doc/TFmtDocumentNode.h"
+
+namespace qvtest {
+namespace {
+
+// A document as the host holds it: a document node whose DOM parent is an
+// XDocument.
+class DocumentNode : public ::testing::Test {
+ protected:
+  DocumentNode() : node_(new TFmtDocumentNode), dom_(std::make_unique<XDocument>(node_->GetInterface())) {
+    node_->SetParent(dom_.get());
+  }
+  ~DocumentNode() override {
+    TFmtNode::DeleteNode(node_);
+    dom_.reset();
+  }
+  // Reads the text with the document as the reader's document and makes
+  // it the content.
+  void Load(const std::string& text) {
+    TexTree tree = ReadTexTree(text, node_, false);
+    node_->SetContent(static_cast<TFmtCompoundNode*>(tree.root.release()));
+  }
+
+  TFmtDocumentNode* node_;
+  std::unique_ptr<XDocument> dom_;
+};
+
+TEST_F(DocumentNode, AFreshDocumentHasTheStandardCountersAndTheirFormats) {
+  EXPECT_EQ(node_->GetCounterValue("secnumdepth"), -2);
+  EXPECT_EQ(node_->GetCounterValue("tocdepth"), 2);
+  for (const char* name : {"part", "chapter", "section", "subsubsection", "page", "footnote", "enumiv"})
+    EXPECT_EQ(node_->GetCounterValue(name), 0) << name;
+  // \thesection is the document's own macro, unknown to the process.
+  EXPECT_NE(dynamic_cast<TMacroProperty*>(node_->GetSymbolProperty("thesection", g_symMACRO)), nullptr);
+  EXPECT_EQ(GetSymbolProperty("thesection", g_symMACRO), nullptr);
+  EXPECT_NE(dynamic_cast<TMacroProperty*>(node_->GetSymbolProperty("thefootnote", g_symMACRO)), nullptr);
+  EXPECT_EQ(node_->GetRecomposeMode(), 3);
+  EXPECT_EQ(node_->NextChild(nullptr), node_->GetBody());
+  EXPECT_EQ(node_->GetDocumentNode(), node_);
+}
+
+TEST_F(DocumentNode, SteppingACounterResetsItsChainButNotOthers) {
+  node_->SetCounter("section", 4);
+  node_->SetCounter("subsection", 2);
+  node_->SetCounter("subsubsection", 7);
+  node_->SetCounter("figure", 3);
+  node_->AddToCounter("chapter", 1);  // resets nothing
+  EXPECT_EQ(node_->GetCounterValue("section"), 4);
+  node_->StepCounter("chapter");
+  EXPECT_EQ(node_->GetCounterValue("chapter"), 2);
+  EXPECT_EQ(node_->GetCounterValue("section"), 0);
+  EXPECT_EQ(node_->GetCounterValue("subsection"), 0);
+  EXPECT_EQ(node_->GetCounterValue("subsubsection"), 0);
+  EXPECT_EQ(node_->GetCounterValue("figure"), 3);
+  // Names without a counter do nothing.
+  node_->StepCounter("nosuch");
+  node_->SetCounter("nosuch", 5);
+  EXPECT_EQ(node_->GetCounterValue("nosuch"), 0);
+}
+
+TEST_F(DocumentNode, CyclicWithinRelationsEnd) {
+  EXPECT_EQ(node_->NewCounter("a"), 1);
+  EXPECT_EQ(node_->NewCounter("b"), 1);
+  node_->LinkCounterWithin("a", "b");
+  node_->LinkCounterWithin("b", "a");
+  node_->SetCounter("b", 5);
+  node_->StepCounter("a");
+  EXPECT_EQ(node_->GetCounterValue("a"), 1);
+  EXPECT_EQ(node_->GetCounterValue("b"), 0);
+  node_->StepCounter("b");
+  EXPECT_EQ(node_->GetCounterValue("a"), 0);
+  EXPECT_EQ(node_->GetCounterValue("b"), 1);
+}
+
+TEST_F(DocumentNode, ANewCounterForAnExistingOneKeepsItsValueAndLeavesItsParents) {
+  node_->NewCounter("x");
+  node_->NewCounter("y");
+  node_->LinkCounterWithin("x", "section");
+  node_->SetCounter("x", 9);
+  EXPECT_EQ(node_->NewCounter("x"), 0);
+  node_->LinkCounterWithin("x", "y");
+  EXPECT_EQ(node_->GetCounterValue("x"), 9);
+  node_->StepCounter("section");
+  EXPECT_EQ(node_->GetCounterValue("x"), 9);
+  node_->StepCounter("y");
+  EXPECT_EQ(node_->GetCounterValue("x"), 0);
+}
+
+// A '%' in a counter's name is part of the name, not a list separator.
+TEST_F(DocumentNode, CounterNamesWithPercentSignsKeepTheListsWhole) {
+  EXPECT_EQ(SplitCounterList(JoinCounterList({"a%b", "c\\", "", "d"}).c_str()),
+            (std::vector<std::string>{"a%b", "c\\", "", "d"}));
+  node_->NewCounter("a%b");
+  node_->NewCounter("a");
+  node_->NewCounter("b");
+  node_->LinkCounterWithin("a%b", "section");
+  node_->LinkCounterWithin("b", "section");
+  node_->SetCounter("a%b", 3);
+  node_->SetCounter("a", 3);
+  node_->SetCounter("b", 3);
+  node_->StepCounter("section");
+  EXPECT_EQ(node_->GetCounterValue("a%b"), 0);
+  EXPECT_EQ(node_->GetCounterValue("a"), 3);
+  EXPECT_EQ(node_->GetCounterValue("b"), 0);
+  // Leaving the parent removes exactly that name.
+  node_->NewCounter("a%b");
+  node_->SetCounter("a%b", 3);
+  node_->SetCounter("b", 3);
+  node_->StepCounter("section");
+  EXPECT_EQ(node_->GetCounterValue("a%b"), 3);
+  EXPECT_EQ(node_->GetCounterValue("b"), 0);
+}
+
+TEST_F(DocumentNode, TheRecomposeModeMergesRequests) {
+  struct Row {
+    int current, request, expected;
+  } rows[] = {{0, 1, 1}, {0, 2, 2}, {1, 1, 1}, {1, 2, 3}, {2, 1, 3}, {3, 1, 3}, {3, 2, 3}, {1, 0, 0}, {2, 3, 3}, {3, 0, 0}};
+  for (const Row& row : rows) {
+    node_->SetRecomposeMode(0);
+    node_->SetRecomposeMode(row.current);
+    EXPECT_EQ(node_->SetRecomposeMode(row.request), row.current);
+    EXPECT_EQ(node_->GetRecomposeMode(), row.expected) << row.current << " " << row.request;
+  }
+}
+
+// A reload forgets the labels and page starts that pointed into the body
+// it replaced, and resets the counters; its macros stay.
+TEST_F(DocumentNode, AReloadForgetsLabelsAndPageStartsOfTheOldBody) {
+  for (int i = 0; i < 100; ++i) {
+    Load("\\def\\kept{k} One paragraph.\\par Another.");
+    TFmtNode* target = node_->GetBody()->NextChild(nullptr);
+    ASSERT_NE(target, nullptr);
+    TFmtSequenceNode label("intro");
+    node_->DefineLabel(&label, target, target);
+    node_->AddPageStart(target);
+    node_->StepCounter("section");
+    EXPECT_EQ(node_->FindLabel("intro"), target);
+    EXPECT_EQ(node_->GetPageCount(), 1);
+  }
+  Load("Fresh.");
+  EXPECT_EQ(node_->FindLabel("intro"), nullptr);
+  EXPECT_EQ(node_->GetSymbolProperty("intro", g_symNUMBER), nullptr);
+  EXPECT_EQ(node_->GetPageCount(), 0);
+  EXPECT_EQ(node_->GetCounterValue("section"), 0);
+  EXPECT_NE(node_->GetSymbolProperty("kept", g_symMACRO), nullptr);
+}
+
+// Counts the device pixels darker than mid grey in the pass's picture.
+int DarkPixels(FormatPass& pass, int width, int height) {
+  int dark = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      POINT p{x, y};
+      pass.DC().DPtoLP(&p, 1);
+      if ((pass.DC().GetPixel(p.x, p.y) & 0xFF) < 0x80) ++dark;
+    }
+  return dark;
+}
+
+TEST_F(DocumentNode, ALoadedDocumentIsLaidOutAtTheWidthAndDrawsInk) {
+  Load("Words enough to break into lines at a narrow width, so that the body of the document holds "
+       "a paragraph of several lines.\\par A second paragraph.");
+  EXPECT_FALSE(node_->IsEmpty());
+  FormatPass pass(200, 300);
+  pass.Begin(node_);
+  pass.LayOutAndDraw(node_, 0, 0, false);
+  const TFmtExtent& extent = node_->GetExtent();
+  EXPECT_LE(extent.width, pass.WidthUnits());
+  EXPECT_GT(extent.depth, 3 * pass.UnitsOf(16));
+  EXPECT_EQ(node_->GetRecomposeMode(), 0);
+  EXPECT_GT(DarkPixels(pass, 200, 300), 200);
+  // Laid out for printing, a screen pass changes and draws nothing.
+  node_->SetDocumentFlag(TFmtDocumentNode::kPrintLayout, true);
+  FormatPass screen(200, 300);
+  screen.Begin(node_);
+  screen.LayOutAndDraw(node_, 0, 0, false);
+  EXPECT_EQ(DarkPixels(screen, 200, 300), 0);
+}
+
+}  // namespace
+}  // namespace qvtest

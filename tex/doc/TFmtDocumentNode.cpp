@@ -1,0 +1,383 @@
+#include "tex/doc/TFmtDocumentNode.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/Property.h"
+#include "core/ReservedNames.h"
+#include "core/SymbolTable.h"
+#include "core/XDomTables.h"
+#include "core/XType.h"
+#include "format/ArgumentReaders.h"
+#include "format/TFmtBreakNodes.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/FmtColors.h"
+#include "format/TFmtContext.h"
+#include "format/TFmtDocumentScope.h"
+#include "format/TFmtVerticalListNode.h"
+#include "format/TFontFamily.h"
+
+IMPLEMENT_XTYPE(TFmtDocumentNode)
+
+namespace {
+
+// The counters a document starts with, each within the one before it
+// where LaTeX's classes nest them.
+struct StandardCounter {
+  const char* name;
+  const char* within;
+};
+
+constexpr StandardCounter kStandardCounters[] = {
+    {"part", nullptr},
+    {"chapter", "part"},
+    {"section", "chapter"},
+    {"subsection", "section"},
+    {"subsubsection", "subsection"},
+    {"paragraph", "subsubsection"},
+    {"subparagraph", "paragraph"},
+    {"secnumdepth", nullptr},
+    {"tocdepth", nullptr},
+    {"page", nullptr},
+    {"equation", nullptr},
+    {"figure", nullptr},
+    {"table", nullptr},
+    {"footnote", nullptr},
+    {"mpfootnote", nullptr},
+    {"enumi", nullptr},
+    {"enumii", nullptr},
+    {"enumiii", nullptr},
+    {"enumiv", nullptr},
+};
+
+// The counters a new content starts from 0.
+constexpr const char* kResetCounters[] = {
+    "part",   "chapter", "section", "subsection", "subsubsection", "paragraph", "subparagraph", "page", "equation",
+    "figure", "table",   "footnote", "mpfootnote", "enumi",        "enumii",    "enumiii",      "enumiv",
+};
+
+constexpr const char* kCounterFormats[] = {
+    "\\def\\thepart{\\Roman{part}}",
+    "\\def\\thechapter{\\arabic{chapter}}",
+    "\\def\\thesection{\\thechapter.\\arabic{section}}",
+    "\\def\\thesubsection{\\thesection.\\arabic{subsection}}",
+    "\\def\\thesubsubsection{\\thesubsection.\\arabic{subsubsection}}",
+    "\\def\\theparagraph{\\thesubsubsection.\\arabic{paragraph}}",
+    "\\def\\thesubparagraph{\\theparagraph.\\arabic{subparagraph}}",
+};
+
+std::vector<std::string> CounterList(TSymbolTable* table, const char* name, const char* key) {
+  auto* list = dynamic_cast<TStringProperty*>(table->GetProperty(name, key));
+  return SplitCounterList(list ? list->m_text : nullptr);
+}
+
+// The list text is interned anew on every change; an empty list removes
+// the property.
+void SetCounterList(TSymbolTable* table, const char* name, const char* key, const std::vector<std::string>& names) {
+  if (names.empty()) {
+    table->RemoveProperty(name, key);
+    return;
+  }
+  table->SetProperty(name, key, new TStringProperty(InternSymbol(JoinCounterList(names).c_str())));
+}
+
+}  // namespace
+
+std::string JoinCounterList(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) {
+    for (char c : name) {
+      if (c == '%' || c == '\\') text += '\\';
+      text += c;
+    }
+    text += '%';
+  }
+  return text;
+}
+
+std::vector<std::string> SplitCounterList(const char* text) {
+  std::vector<std::string> names;
+  std::string name;
+  for (const char* p = text ? text : ""; *p; ++p) {
+    if (*p == '\\' && p[1]) {
+      name += *++p;
+    } else if (*p == '%') {
+      names.push_back(name);
+      name.clear();
+    } else {
+      name += *p;
+    }
+  }
+  return names;
+}
+
+void TFmtDocumentNode::RegisterType(XType& t) {
+  t.Describe({"TFmtDocumentNode", "document", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtEltNode::classType,
+              [](const void*) -> XObject* { return new TFmtDocumentNode; },
+              &xdom::ToOwnInterface<TFmtDocumentNode>, &xdom::FromOwnInterface});
+}
+
+TFmtDocumentNode::TFmtDocumentNode() { Initialize(); }
+
+TFmtDocumentNode::TFmtDocumentNode(const TFmtDocumentNode& source) : TFmtEltNode(source) {
+  Initialize();
+  m_flags = uint8_t(source.m_flags & kPrintLayout);
+  if (source.m_body) ReplaceOwnedChild(m_body, source.m_body->Duplicate());
+  BOOL colorSet = FALSE;
+  const COLORREF color = source.m_scope->GetPageColor(&colorSet);
+  if (colorSet) m_scope->SetPageColor(color);
+}
+
+TFmtDocumentNode::~TFmtDocumentNode() {
+  // The labels and page starts refer to the body's nodes: forgotten first.
+  m_scope->ClearLabels();
+  m_scope->ClearPageStarts();
+  ReplaceOwnedChild(m_body, static_cast<TFmtVerticalListNode*>(nullptr));
+}
+
+XObject* TFmtDocumentNode::Clone() const { return new TFmtDocumentNode(*this); }
+
+TFmtDocumentNode* TFmtDocumentNode::Duplicate() { return static_cast<TFmtDocumentNode*>(Clone()); }
+
+void TFmtDocumentNode::Initialize() {
+  m_flags = 0;
+  m_scope = std::make_unique<TFmtDocumentScope>();
+  m_scope->SetRecomposeMode(3);
+  auto* body = new TFmtVerticalListNode;
+  body->SetListFlag(TFmtVerticalListNode::kBody, TRUE);
+  ReplaceOwnedChild(m_body, body);
+  DefineStandardCounters();
+  DefineCounterFormats();
+}
+
+void TFmtDocumentNode::RunTeX(const char* text) {
+  if (TFmtNode* result = ParseTeXString(text, this)) TFmtNode::DeleteNode(result);
+}
+
+void TFmtDocumentNode::DefineStandardCounters() {
+  for (const StandardCounter& counter : kStandardCounters) {
+    NewCounter(counter.name);
+    if (counter.within) LinkCounterWithin(counter.name, counter.within);
+  }
+  SetCounter("secnumdepth", -2);
+  SetCounter("tocdepth", 2);
+}
+
+void TFmtDocumentNode::DefineCounterFormats() {
+  for (const char* text : kCounterFormats) RunTeX(text);
+}
+
+void TFmtDocumentNode::SetContent(TFmtCompoundNode* list) {
+  ResetCounters();
+  m_scope->ClearLabels();
+  ClearPageList();
+  if (list)
+    m_body->BuildParagraphs(list);
+  else
+    m_body->DeleteItems();
+  m_scope->SetRecomposeMode(3);
+}
+
+TSymbolTable* TFmtDocumentNode::GetSymbolTable() const { return m_scope->GetSymbolTable(); }
+
+void TFmtDocumentNode::SetBaseUrl(const char* url) { m_scope->SetBaseUrl(url); }
+
+// ----- Counters -----
+
+int TFmtDocumentNode::NewCounter(const char* name) {
+  if (!name || !*name) return 0;
+  TSymbolTable* table = GetSymbolTable();
+  if (table->Find(name) && table->GetProperty(name, g_symCOUNTER)) {
+    DetachCounter(name);
+    return 0;
+  }
+  table->SetProperty(name, g_symCOUNTER, new TIntegerProperty(0));
+  // \the<name> as \arabic{<name>}; only a name of letters makes a control
+  // sequence, and any other text read as TeX could run past the definition.
+  for (const char* p = name; *p; ++p)
+    if (!std::isalpha(static_cast<unsigned char>(*p))) return 1;
+  std::string definition = "\\def\\the";
+  definition += name;
+  definition += "{\\arabic{";
+  definition += name;
+  definition += "}}";
+  RunTeX(definition.c_str());
+  return 1;
+}
+
+void TFmtDocumentNode::DetachCounter(const char* name) {
+  TSymbolTable* table = GetSymbolTable();
+  for (const std::string& parent : CounterList(table, name, g_symSUBSIDIARYOFCOUNTERS)) {
+    std::vector<std::string> children = CounterList(table, parent.c_str(), g_symSUBSIDIARYCOUNTERS);
+    children.erase(std::remove(children.begin(), children.end(), std::string(name)), children.end());
+    SetCounterList(table, parent.c_str(), g_symSUBSIDIARYCOUNTERS, children);
+  }
+  table->RemoveProperty(name, g_symSUBSIDIARYOFCOUNTERS);
+}
+
+void TFmtDocumentNode::LinkCounterWithin(const char* name, const char* within) {
+  if (!name || !*name || !within || !*within) return;
+  TSymbolTable* table = GetSymbolTable();
+  std::vector<std::string> children = CounterList(table, within, g_symSUBSIDIARYCOUNTERS);
+  children.push_back(name);
+  SetCounterList(table, within, g_symSUBSIDIARYCOUNTERS, children);
+  std::vector<std::string> parents = CounterList(table, name, g_symSUBSIDIARYOFCOUNTERS);
+  parents.push_back(within);
+  SetCounterList(table, name, g_symSUBSIDIARYOFCOUNTERS, parents);
+}
+
+namespace {
+
+// The document's own counter of the name (never one of the global table).
+TIntegerProperty* FindCounter(TSymbolTable* table, const char* name) {
+  if (!name || !*name || !table->Find(name)) return nullptr;
+  return dynamic_cast<TIntegerProperty*>(table->GetProperty(name, g_symCOUNTER));
+}
+
+// Counter arithmetic wraps instead of overflowing.
+int32_t WrappingAdd(int32_t a, int32_t b) { return int32_t(uint32_t(a) + uint32_t(b)); }
+
+}  // namespace
+
+void TFmtDocumentNode::SetCounter(const char* name, int value) {
+  if (TIntegerProperty* counter = FindCounter(GetSymbolTable(), name)) counter->m_value = value;
+}
+
+void TFmtDocumentNode::AddToCounter(const char* name, int delta) {
+  if (TIntegerProperty* counter = FindCounter(GetSymbolTable(), name))
+    counter->m_value = WrappingAdd(counter->m_value, delta);
+}
+
+void TFmtDocumentNode::StepCounter(const char* name) {
+  TIntegerProperty* counter = FindCounter(GetSymbolTable(), name);
+  if (!counter) return;
+  counter->m_value = WrappingAdd(counter->m_value, 1);
+  std::vector<const char*> visited;
+  ResetSubsidiaryCounters(InternSymbol(name), visited);
+}
+
+// Iterative, so that a long chain of "within" relations does not deepen
+// the stack; the visited names end cycles.
+void TFmtDocumentNode::ResetSubsidiaryCounters(const char* name, std::vector<const char*>& visited) {
+  std::vector<const char*> pending{name};
+  TSymbolTable* table = GetSymbolTable();
+  while (!pending.empty()) {
+    const char* current = pending.back();
+    pending.pop_back();
+    if (std::find(visited.begin(), visited.end(), current) != visited.end()) continue;
+    visited.push_back(current);
+    const std::vector<std::string> children = CounterList(table, current, g_symSUBSIDIARYCOUNTERS);
+    // Reversed onto the stack, so that the children are reset in order.
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+      const char* child = InternSymbol(it->c_str());
+      if (std::find(visited.begin(), visited.end(), child) != visited.end()) continue;
+      SetCounter(child, 0);
+      pending.push_back(child);
+    }
+  }
+}
+
+int TFmtDocumentNode::GetCounterValue(const char* name) {
+  TIntegerProperty* counter = FindCounter(GetSymbolTable(), name);
+  return counter ? counter->m_value : 0;
+}
+
+void TFmtDocumentNode::ResetCounters() {
+  for (const char* name : kResetCounters) SetCounter(name, 0);
+}
+
+// ----- Node operations -----
+
+BOOL TFmtDocumentNode::IsEmpty() { return m_body ? m_body->IsEmpty() : TRUE; }
+
+CString& TFmtDocumentNode::GetDescription(CString& text) {
+  text.Empty();
+  text += "document node";
+  return text;
+}
+
+TFmtNode* TFmtDocumentNode::NextChild(TFmtNode* child) { return child ? nullptr : m_body; }
+
+TFmtNode* TFmtDocumentNode::PreviousChild(TFmtNode* child) { return child ? nullptr : m_body; }
+
+TFmtCompoundNode* TFmtDocumentNode::GetContentList() { return m_body; }
+
+void TFmtDocumentNode::WriteLaTeX(CString& text, int& column) {
+  if (m_body) m_body->WriteLaTeX(text, column);
+}
+
+void TFmtDocumentNode::GetText(CString& text) {
+  if (m_body) m_body->GetText(text);
+}
+
+// The soft page breaks that pagination put into the tree are taken out and
+// deleted; hard breaks stay where the document has them.
+void TFmtDocumentNode::ClearPageList() {
+  for (int page = 1; page <= m_scope->GetPageCount(); ++page) {
+    auto* pageBreak = CheckedCast<TFmtPageBreakNode>(m_scope->GetPageStartNode(page));
+    if (!pageBreak || pageBreak->IsHard()) continue;
+    auto* list = CheckedCast<TFmtCompoundNode>(pageBreak->GetParent());
+    if (list) TFmtNode::DeleteNode(list->RemoveItem(pageBreak));
+  }
+  m_scope->ClearPageStarts();
+}
+
+TFmtExtent* TFmtDocumentNode::ComputeExtent(TFmtContext* context) {
+  TFmtExtent& own = GetExtent();
+  if ((m_flags & kPrintLayout) && !context->IsPrinting()) return &own;
+  ClearPageList();
+  if (!m_body) return &own;
+  m_body->SetPosition(GetX(), GetY());
+  context->UseThinLines();
+  own = *m_body->ComputeExtent(context);
+  m_scope->SetRecomposeMode(0);
+  return &own;
+}
+
+void TFmtDocumentNode::Draw(TFmtContext* context) {
+  if ((m_flags & kPrintLayout) && !context->IsPrinting()) return;
+  if (!m_body) return;
+  context->UseThinLines();
+  m_body->SetPosition(GetX(), GetY());
+  m_body->Draw(context);
+}
+
+// ----- The document interface, answered by the scope -----
+
+TProperty* TFmtDocumentNode::GetSymbolProperty(const char* text, const char* key) {
+  return m_scope->GetSymbolProperty(text, key);
+}
+
+const char* TFmtDocumentNode::SetSymbolProperty(const char* text, const char* key, TProperty* value) {
+  return m_scope->SetSymbolProperty(text, key, value);
+}
+
+void TFmtDocumentNode::DefineLabel(TFmtSequenceNode* labelNode, TFmtNode* target, TFmtNode* numberNode) {
+  m_scope->DefineLabel(labelNode, target, numberNode);
+}
+
+TFmtNode* TFmtDocumentNode::FindLabel(const char* name) { return m_scope->FindLabel(name); }
+void TFmtDocumentNode::AddPageStart(TFmtNode* breakNode) { m_scope->AddPageStart(breakNode); }
+int TFmtDocumentNode::GetPageCount() { return m_scope->GetPageCount(); }
+TFmtNode* TFmtDocumentNode::GetPageStartNode(int page) { return m_scope->GetPageStartNode(page); }
+BOOL TFmtDocumentNode::IsWithinPage(int page, int y) { return m_scope->IsWithinPage(page, y); }
+int TFmtDocumentNode::GetPageTop(int page) { return m_scope->GetPageTop(page); }
+TFmtNode* TFmtDocumentNode::GetBodyNode() { return m_body; }
+void TFmtDocumentNode::SetPageSize(int width, int height) { m_scope->SetPageSize(width, height); }
+COLORREF TFmtDocumentNode::GetPageColor(BOOL* isSet) { return m_scope->GetPageColor(isSet); }
+void TFmtDocumentNode::SetPageColor(COLORREF color) { m_scope->SetPageColor(color); }
+int TFmtDocumentNode::GetRecomposeMode() { return m_scope->GetRecomposeMode(); }
+int TFmtDocumentNode::SetRecomposeMode(int mode) { return m_scope->SetRecomposeMode(mode); }
+CString TFmtDocumentNode::GetBaseUrl() { return m_scope->GetBaseUrl(); }
+
+void BeginDocumentPass(TFmtContext* context, IFmtDocument* document) {
+  context->Reset();
+  context->SetDocument(document);
+  SetCurrentSizeIndex(kNormalSizeIndex);
+  if (TFontFamily* table = GetFontTable())
+    if (TFontFamily* roman = table->GetRomanFamily()) roman->MakeCurrent(context);
+  SetCurrentTextColor(context, GetStyleForeground(kColorStandard));
+}

@@ -1,0 +1,132 @@
+// The root of a formatted document tree: it owns the body (a vertical list
+// that holds everything the document's text made), the document's scope
+// (its own symbol table, labels, page starts, page colour, recompose mode)
+// and its counters. The token source, the format context and the host
+// reach it through IFmtDocument, so a reader defines into the document it
+// reads and a layout pass asks the document it lays out.
+//
+// Each load of text goes: read into a horizontal list with the document as
+// the token source's document, SetContent (which builds the body's
+// paragraphs), then layout. A reload reads into the same document: its
+// macros and counters stay, its labels and page starts are forgotten, as
+// they point into the body the new content replaces.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/IFmtDocument.h"
+#include "format/TFmtEltNode.h"
+
+class TFmtCompoundNode;
+class TFmtDocumentScope;
+class TFmtVerticalListNode;
+class TSymbolTable;
+
+class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
+  DECLARE_XTYPE(TFmtDocumentNode)
+ public:
+  enum : uint8_t {
+    // Laid out for printing: a screen pass neither lays out nor draws.
+    kPrintLayout = 0x01,
+  };
+
+  TFmtDocumentNode();
+  // Copies the body (a duplicate) and the page colour; the scope, counters
+  // and page list start afresh.
+  TFmtDocumentNode(const TFmtDocumentNode& source);
+  ~TFmtDocumentNode() override;
+  TFmtDocumentNode& operator=(const TFmtDocumentNode&) = delete;
+
+  XObject* Clone() const override;
+  TFmtDocumentNode* Duplicate() override;
+
+  // Takes the parsed horizontal list over: counters are reset, labels and
+  // page starts forgotten, and the body builds its paragraphs from the list.
+  // Recompose mode 3.
+  void SetContent(TFmtCompoundNode* list);
+  TFmtVerticalListNode* GetBody() const { return m_body; }
+  TSymbolTable* GetSymbolTable() const;
+  void SetBaseUrl(const char* url);
+  uint8_t GetDocumentFlags() const { return m_flags; }
+  void SetDocumentFlag(uint8_t flag, bool on) { m_flags = on ? uint8_t(m_flags | flag) : uint8_t(m_flags & ~flag); }
+
+  // ----- Counters. A counter is the "_COUNTER" integer of its name in the
+  // document's table; "_SUBSIDIARYCOUNTERS" lists the counters reset when
+  // it steps and "_SUBSIDIARYOFCOUNTERS" those it is within. Operations on
+  // a name without a counter do nothing and answer 0. -----
+  // 1 for a new counter (value 0, \the<name> defined as \arabic{<name>});
+  // 0 for an existing one, which keeps its value and leaves its parents.
+  int NewCounter(const char* name);
+  // The counter becomes reset whenever the within counter steps.
+  void LinkCounterWithin(const char* name, const char* within);
+  void SetCounter(const char* name, int value);
+  void AddToCounter(const char* name, int delta);
+  // Adds 1 and resets the subsidiaries, theirs in turn; a cycle of
+  // "within" relations resets each counter once.
+  void StepCounter(const char* name);
+  int GetCounterValue(const char* name);
+  // Takes the soft page breaks of the last printed layout out of the tree
+  // and forgets every page start.
+  void ClearPageList();
+  // Sets the sectioning, page, equation, float, footnote and enumeration
+  // counters to 0; secnumdepth and tocdepth keep their values.
+  void ResetCounters();
+
+  // TFmtNode.
+  BOOL IsEmpty() override;
+  CString& GetDescription(CString& text) override;
+  TFmtNode* NextChild(TFmtNode* child) override;
+  TFmtNode* PreviousChild(TFmtNode* child) override;
+  TFmtCompoundNode* GetContentList() override;
+  BOOL IsSelectable() override { return FALSE; }
+  void WriteLaTeX(CString& text, int& column) override;
+  void GetText(CString& text) override;
+  TFmtExtent* ComputeExtent(TFmtContext* context) override;
+  void Draw(TFmtContext* context) override;
+
+  // IFmtDocument.
+  TProperty* GetSymbolProperty(const char* text, const char* key) override;
+  const char* SetSymbolProperty(const char* text, const char* key, TProperty* value) override;
+  void DefineLabel(TFmtSequenceNode* labelNode, TFmtNode* target, TFmtNode* numberNode) override;
+  TFmtNode* FindLabel(const char* name) override;
+  void AddPageStart(TFmtNode* breakNode) override;
+  int GetPageCount() override;
+  TFmtNode* GetPageStartNode(int page) override;
+  BOOL IsWithinPage(int page, int y) override;
+  int GetPageTop(int page) override;
+  TFmtNode* GetDocumentNode() override { return this; }
+  TFmtNode* GetBodyNode() override;
+  void SetPageSize(int width, int height) override;
+  COLORREF GetPageColor(BOOL* isSet) override;
+  void SetPageColor(COLORREF color) override;
+  int GetRecomposeMode() override;
+  int SetRecomposeMode(int mode) override;
+  CString GetBaseUrl() override;
+
+ private:
+  void Initialize();
+  void DefineStandardCounters();
+  void DefineCounterFormats();
+  void DetachCounter(const char* name);
+  void ResetSubsidiaryCounters(const char* name, std::vector<const char*>& visited);
+  void RunTeX(const char* text);
+
+  uint8_t m_flags = 0;
+  std::unique_ptr<TFmtDocumentScope> m_scope;
+  TFmtVerticalListNode* m_body = nullptr;  // owned, adopted
+};
+
+// Sets a context up for a layout or drawing pass over a document (or
+// none): the context's state afresh, the document, the normal size, the
+// roman family and the standard text colour. The margins and the top stay
+// as the caller set them.
+void BeginDocumentPass(TFmtContext* context, IFmtDocument* document);
+
+// Counter lists as stored in "_SUBSIDIARYCOUNTERS" and
+// "_SUBSIDIARYOFCOUNTERS": each name followed by '%', a '%' or '\' inside a
+// name escaped by '\'. Splitting answers the names in order.
+std::string JoinCounterList(const std::vector<std::string>& names);
+std::vector<std::string> SplitCounterList(const char* text);
