@@ -25,7 +25,7 @@ bool Is(const char* name, const char* text) { return name && std::strcmp(name, t
 // Glue commands
 
 // \hskip, \hspace, \hspace*, \hglue and their vertical forms: a glue
-// specification.
+// size (natural width, stretch and shrink).
 TFmtNode* ParseSkip(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   const char* name = node->GetName();
   auto* glue = new TFmtGlueNode(TRUE, name && name[0] == 'h');

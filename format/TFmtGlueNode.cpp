@@ -290,7 +290,7 @@ TFmtGlueNode* NewProgramFillGlue() {
 
 const char* GlueKindName(int kind) { return kind >= 0 && kind < kGlueKindCount ? g_glueKindTable.GetName(kind) : nullptr; }
 
-// LaTeX's \hspace{1cm plus 2cm} holds the whole specification in braces;
+// LaTeX's \hspace{1cm plus 2cm} holds the whole glue size in braces;
 // TeX's \hskip 1cm plus 2cm has none.
 void ParseGlueSpec(TFmtGlueNode* glue, TTexTokenSource* source) {
   if (!glue || !source) return;

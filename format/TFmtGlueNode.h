@@ -99,7 +99,7 @@ class TFmtGlueNode : public TFmtCharacterDataNode {
   BOOL IsTextLeaf() override;
   BOOL IsSelectable() override { return IsUserSupplied() && IsHorizontal(); }
   BOOL IsDiscardableSpace() override { return m_kind == kGlueTextSpace; }
-  // A glue specification read from the source; the glue is then of the
+  // A glue size read from the source; the glue is then of the
   // unspecified kind.
   TFmtNode* Parse(TTexTokenSource* source) override;
   void WriteLaTeX(CString& text, int& column) override;
@@ -141,7 +141,7 @@ const char* GlueKindName(int kind);
 // Reads «d», «d plus s», «d minus s» or «d plus s minus t» (either order,
 // a repeated keyword replaces the earlier value) into the glue: d becomes
 // the natural width, except that a length in fill units («\fill») becomes
-// the stretch and ends the specification. Blanks after it are skipped.
+// the stretch and ends the glue size. Blanks after it are skipped.
 void ParseGlueSpec(TFmtGlueNode* glue, TTexTokenSource* source);
 
 // Stretches the infinite glue of a line or box by the slack (logical

@@ -152,7 +152,7 @@ TEST(GlueAndSpacing, CommandsMakeGlueOfTheirKind) {
   EXPECT_STREQ(GlueKindName(kGlueNegVeryThinMuskip), "neg-very-thin-muskip");
   EXPECT_STREQ(GlueKindName(kGlueThickSpace), "thick-space");
   EXPECT_EQ(GlueKindName(kGlueKindCount), nullptr);
-  // A glue parsing itself reads a specification and is of no command.
+  // A glue parsing itself reads a glue size and is of no command.
   TTexTokenSource source("test", "4pt plus 1fil");
   TFmtGlueNode parsed;
   EXPECT_EQ(parsed.Parse(&source), &parsed);
