@@ -75,7 +75,7 @@ TFmtNode* ParseRule(TFmtControlSequenceNode* node, TTexTokenSource* source) {
     return rule;
   }
   auto* rule = new TFmtRuleNode(IsName(name, "vrule") ? TFmtRuleNode::kVertical : TFmtRuleNode::kHorizontal);
-  rule->ParseSpecification(source);
+  rule->ParseRuleDimensions(source);
   return rule;
 }
 
@@ -105,7 +105,7 @@ const char* TFmtRuleNode::RuleTypeName(int type) {
   return type >= 0 && type < kRuleTypeCount ? g_ruleTypeTable.GetName(type) : nullptr;
 }
 
-void TFmtRuleNode::ParseSpecification(TTexTokenSource* source) {
+void TFmtRuleNode::ParseRuleDimensions(TTexTokenSource* source) {
   if (!source) return;
   for (;;) {
     TTexTokenPtr token = source->GetToken(TRUE, TRUE);

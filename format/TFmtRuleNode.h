@@ -41,7 +41,7 @@ class TFmtRuleNode : public TFmtEltNode {
 
   // The keywords of \hrule and \vrule, any order, the last of a repeated
   // one winning; the first other token ends them.
-  void ParseSpecification(TTexTokenSource* source);
+  void ParseRuleDimensions(TTexTokenSource* source);
 
   CString& GetDescription(CString& text) override;
   void Draw(TFmtContext* context) override;
