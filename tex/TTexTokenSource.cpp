@@ -101,6 +101,14 @@ void TTexTokenSource::ReportError(const char* text, UINT messageId) {
   ReportTeXParseError(text, m_input->GetLine(), m_input->GetSourceName(), messageId);
 }
 
+// A word delivered by expansion counts one token per letter: arguments
+// that are handed on twice at every level build words of millions of
+// letters from a few tokens, and the tree keeps each letter.
+long long TTexTokenSource::ExpansionCharge(const TTexToken* token) {
+  const char* text = token->GetSequenceText();
+  return text && text[0] ? (long long)std::strlen(text) : 1;
+}
+
 void TTexTokenSource::ChargeExpansion(long long count) {
   if (m_load->Charge(count)) ReportErrorId(kMsgExpansionBudgetSpent);
 }
@@ -202,7 +210,7 @@ void TTexTokenSource::NextStreamToken() {
     }
     TTexToken* token = m_stream->Next();
     if (!token) continue;  // the pending sequences ran out: the tokenizer's turn
-    if (m_stream->IsCurrentFromSequence()) ChargeExpansion(1);
+    if (m_stream->IsCurrentFromSequence()) ChargeExpansion(ExpansionCharge(token));
     if (token->IsCharacter(' ')) {
       if (m_scanState == kScanSkipBlanks) {
         m_stream->DiscardCurrent();

@@ -287,6 +287,7 @@ class TTexTokenSource : public CObject, public TUrlRequest {
     size_t standsFor = 0;            // an alias: where the frame of its expansion was
     bool alias = false;
   };
+  static long long ExpansionCharge(const TTexToken* token);
   void ChargeExpansion(long long count);
   int ConditionalSelection(const char* name);
   TTexTokenPtr ReadCsname();

@@ -17,6 +17,7 @@
 #include "tests/support/FormatPass.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TexTreeReader.h"
+#include "tex/TTexLoadState.h"
 #include "tex/TTexTokenSource.h"
 
 namespace qvtest {
@@ -153,6 +154,18 @@ TEST(HostileReading, BranchingRecursionBuildsABoundedTree) {
     EXPECT_LT(written.size(), 1000000u);
     EXPECT_NE(written.find("after"), std::string::npos);
   }
+}
+
+// An argument handed on four times at every level is one word that
+// quadruples: the word's letters are charged, not the one token, so the
+// word the tree keeps stays within the budget.
+TEST(HostileReading, AWordThatQuadruplesAtEveryLevelStopsWithTheBudget) {
+  TexTree tree = ReadTexTree("\\def\\t#1{\\t{#1#1#1#1}}\\t{x} after", nullptr);
+  EXPECT_EQ(CountOf(tree.errors, "Too much macro expansion"), 1);
+  const std::string written = LaTeXOf(tree.root.get());
+  EXPECT_GT(std::count(written.begin(), written.end(), 'x'), 1000);
+  EXPECT_LT(written.size(), size_t(TTexLoadState::kDefaultExpansionBudget) + 1000);
+  EXPECT_NE(written.find("after"), std::string::npos);
 }
 
 TEST(HostileReading, ParametersOutsideDefinitionsAreReportedOnce) {
