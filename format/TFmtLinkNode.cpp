@@ -21,11 +21,13 @@ namespace {
 
 TFmtCompoundNode* AsList(TFmtNode* node) { return node ? CheckedCast<TFmtCompoundNode>(node) : nullptr; }
 
-void WriteBraced(const char* name, CString& text, int& column) {
-  text += "{";
-  text += name ? name : "";
-  text += "}";
-  column += 2 + int(name ? std::strlen(name) : 0);
+// Writes the name between the delimiters; nothing for null.
+void WriteDelimited(const char* open, const char* name, const char* close, CString& text, int& column) {
+  if (!name) return;
+  text += open;
+  text += name;
+  text += close;
+  column += 2 + int(std::strlen(name));
 }
 
 }  // namespace
@@ -196,12 +198,12 @@ void TFmtSimpleLabelLinkNode::WriteLaTeX(CString& text, int& column) {
     text += "\\";
     text += m_command;
     column += 1 + int(std::strlen(m_command));
-    WriteBraced(label, text, column);
+    WriteDelimited("{", label, "}", text, column);
     return;
   }
   text += "\\labelLink";
   column += 10;
-  WriteBraced(label, text, column);
+  WriteDelimited("{", label, "}", text, column);
   GetDisplay()->WriteLaTeXGroup(text, column);
 }
 
@@ -292,12 +294,7 @@ BOOL TFmtDocumentLinkNode::GetTooltip(CString& text) {
 void TFmtDocumentLinkNode::WriteLaTeX(CString& text, int& column) {
   text += "\\docLink";
   column += 8;
-  if (const char* frame = GetFrameName()) {
-    text += "[";
-    text += frame;
-    text += "]";
-    column += 2 + int(std::strlen(frame));
-  }
+  WriteDelimited("[", GetFrameName(), "]", text, column);
   CString url;
   int urlColumn = 0;
   GetTarget()->WriteLaTeX(url, urlColumn);
@@ -305,11 +302,6 @@ void TFmtDocumentLinkNode::WriteLaTeX(CString& text, int& column) {
   WriteVerbatim(url.Trim(), text, column, FALSE);
   text += "}";
   column += 2;
-  if (const char* label = GetLabel()) {
-    text += "[";
-    text += label;
-    text += "]";
-    column += 2 + int(std::strlen(label));
-  }
+  WriteDelimited("[", GetLabel(), "]", text, column);
   GetDisplay()->WriteLaTeXGroup(text, column);
 }

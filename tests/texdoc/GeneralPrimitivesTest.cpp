@@ -9,10 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "core/DomInterface.h"
 #include "core/Property.h"
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "core/XDocument.h"
+#include "core/XNodeList.h"
 #include "core/XType.h"
 #include "format/FmtColors.h"
 #include "format/TFmtCompoundNode.h"
@@ -24,8 +26,10 @@
 #include "format/TFmtVerticalListNode.h"
 #include "math/TFmtGroupNode.h"
 #include "platform/Clock.h"
+#include "tests/support/DomTestSupport.h"
 #include "tests/support/FormatPass.h"
 #include "tests/support/TexTreeReader.h"
+#include "tests/support/TreePrinter.h"
 #include "tex/doc/GeneralPrimitives.h"
 #include "tex/doc/TFmtDocumentNode.h"
 
@@ -430,6 +434,34 @@ TEST_F(GeneralPrimitives, SmallCommands) {
   ASSERT_NE(umlaut, nullptr);
   EXPECT_STREQ(umlaut->GetName(), "\"a");
   EXPECT_NE(LaTeXOf(accents.root.get()).find("\\ddot{ab} \\'{e}"), std::string::npos);
+}
+
+// A link keeps its display and target slots through DOM edits.
+TEST(LinkNodes, SlotsAreReplacedNeverLost) {
+  auto* root = new TFmtCompoundNode;
+  auto document = std::make_unique<XDocument>(root->GetInterface());
+  root->SetParent(document.get());
+  QVDomNode* link = document->createElement("simple-label-link");
+  ASSERT_NE(link, nullptr);
+  auto* e = reinterpret_cast<const QVDomElementTable*>(link->table);
+  EXPECT_STREQ(e->getAttribute(link, "mod-type"), "replace-only");
+  root->GetInterface()->table->appendChild(root->GetInterface(), link);
+  EXPECT_EQ(DomOutline(root), "compound\n  simple-label-link\n    compound\n    compound\n");
+  XNodeList* slots = XNodeList::FromInterface(link->table->getChildNodes(link));
+  QVDomNode* display = slots->item(0);
+  QVDomNode* text = document->createTextNode("see");
+  EXPECT_EQ(link->table->replaceChild(link, text, display), display);
+  EXPECT_EQ(DomOutline(root), "compound\n  simple-label-link\n    compound\n      #text \"see\"\n    compound\n");
+  slots = XNodeList::FromInterface(link->table->getChildNodes(link));
+  link->table->removeChild(link, slots->item(1));
+  EXPECT_EQ(DomErrorOf([&] { link->table->appendChild(link, document->createTextNode("x")); }), -3);
+  EXPECT_EQ(DomOutline(root), "compound\n  simple-label-link\n    compound\n      #text \"see\"\n    compound\n");
+  auto* node = CheckedCast<TFmtSimpleLabelLinkNode>(root->GetFirstItem());
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(PlainTextOf(node), "see");
+  EXPECT_EQ(LaTeXOf(node), "\\labelLink{}{see}");
+  TFmtNode::DeleteNode(root);
+  document.reset();
 }
 
 TEST(MathSymbolClasses, ClassesAndAlgemorNames) {
