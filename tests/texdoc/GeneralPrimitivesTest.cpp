@@ -414,9 +414,9 @@ TEST_F(GeneralPrimitives, MathematicsEnsured) {
   EXPECT_EQ(LaTeXOf(text.root.get()), " ${x}^{{2}}$ ");
   TexTree math = ReadTexTree("\\ensuremath{y}", node_, true);
   EXPECT_EQ(CheckedCast<TFmtMathNode>(math.List()->ItemAt(0)), nullptr);
-  // Without a display-math class a display falls back to a formula.
   TexTree display = Read("\\ensuredisplaymath{z}");
-  EXPECT_TRUE(IsFmtNodeOfClass(display.List()->ItemAt(0), "TFmtMathNode"));
+  EXPECT_TRUE(IsFmtNodeOfClass(display.List()->ItemAt(0), "TFmtDisplayMathNode"));
+  EXPECT_EQ(PlainTextOf(display.root.get()), "z");
 }
 
 TEST_F(GeneralPrimitives, SmallCommands) {
