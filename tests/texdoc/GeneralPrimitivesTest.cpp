@@ -206,6 +206,17 @@ TEST_F(GeneralPrimitives, ColourSwitchesTheTextColourToTheEndOfItsGroup) {
     }
   EXPECT_GT(blue, 20);
   EXPECT_GT(black, 20);
+  // The coloured boxes find a colour the document defined.
+  FormatPass box(100, 60);
+  LoadAndShow("\\colorbox{mine}{XX}", box);
+  int filled = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 100; ++x) {
+      POINT p{x, y};
+      box.DC().DPtoLP(&p, 1);
+      if (box.DC().GetPixel(p.x, p.y) == RGB(0, 0, 255)) ++filled;
+    }
+  EXPECT_GT(filled, 100);
   // A colour the switch forbids, or a name that is no colour, changes
   // nothing; neither does \pagecolor.
   SetColorSwitch(FALSE);
