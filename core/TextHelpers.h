@@ -21,3 +21,9 @@ inline int MaxInt(int a, int b) { return a > b ? a : b; }
 // Today's date from the process clock, as "March 5, 2024"; the text is set
 // and returned.
 CString& FormatToday(CString& text);
+
+// Case mapping of Windows-1252 characters: the ASCII letters, the accented
+// Latin letters (é and É) and the letters of 0x8A-0x9F (š Š, œ Œ, ž Ž,
+// ÿ Ÿ). ß and every character without a case answer themselves.
+int Windows1252ToUpper(int c);
+int Windows1252ToLower(int c);

@@ -16,6 +16,7 @@
 #include "format/SpacingCommands.h"
 #include "format/TFmtNode.h"
 #include "format/TFmtImageNode.h"
+#include "format/TFmtLinkNode.h"
 #include "format/TFmtParagraphNode.h"
 #include "format/TFmtRuleNode.h"
 #include "format/TFmtSequenceNode.h"
@@ -49,6 +50,9 @@ void RegisterFormatClasses() {
       &TFmtContentNode::classType,
       &TFmtRuleNode::classType,
       &TFmtImageNode::classType,
+      &TFmtLinkNode::classType,
+      &TFmtSimpleLabelLinkNode::classType,
+      &TFmtDocumentLinkNode::classType,
       &TFmtStyleParameterNode::classType,
       &TFmtMeasurementStyleParameterNode::classType,
       &TFmtNumberStyleParameterNode::classType,

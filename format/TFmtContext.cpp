@@ -8,6 +8,7 @@
 #include "core/Pens.h"
 #include "core/Property.h"
 #include "core/ReservedNames.h"
+#include "core/TextHelpers.h"
 #include "core/SymbolTable.h"
 #include "core/XObject.h"
 #include "core/XType.h"
@@ -40,7 +41,9 @@ TFmtGroupState::TFmtGroupState(const TFmtGroupState& other)
       alignment(other.alignment),
       backgroundSet(other.backgroundSet),
       colorLocked(other.colorLocked),
-      penWidth(other.penWidth) {}
+      penWidth(other.penWidth),
+      textShadow(other.textShadow),
+      shadowColor(other.shadowColor) {}
 
 // A capsule does not own its saved value; values never set back go here.
 TFmtGroupState::~TFmtGroupState() {
@@ -114,9 +117,9 @@ void TFmtContext::SetPictureFrame(int x1, int y1, int x2, int y2) { m_pictureFra
 int TFmtContext::ApplyCaseToChar(int c) const {
   if (c < 0 || c > 255) return c;
   switch (m_caseMode) {
-    case kCaseLower: return std::tolower(c);
+    case kCaseLower: return Windows1252ToLower(c);
     case kCaseUpper:
-    case kCaseSmallCaps: return std::toupper(c);
+    case kCaseSmallCaps: return Windows1252ToUpper(c);
     default: return c;
   }
 }
@@ -230,6 +233,8 @@ void TFmtContext::PushGroup() {
   state->backgroundSet = m_backgroundSet;
   state->colorLocked = m_colorLocked;
   state->penWidth = m_penWidth;
+  state->textShadow = m_textShadow;
+  state->shadowColor = m_shadowColor;
   m_groups.push_back(std::move(state));
 }
 
@@ -250,6 +255,8 @@ void TFmtContext::ApplyGroupState(TFmtGroupState& state) {
   SetCurrentTextColor(this, state.textColor);
   m_backgroundSet = state.backgroundSet;
   m_colorLocked = state.colorLocked;
+  m_textShadow = state.textShadow;
+  m_shadowColor = state.shadowColor;
   SetPenWidth(state.penWidth);
   for (auto it = state.undo.rbegin(); it != state.undo.rend(); ++it) {
     TPropertyCapsule& capsule = **it;

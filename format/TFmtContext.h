@@ -78,6 +78,8 @@ struct TFmtGroupState {
   int backgroundSet = 0;
   int colorLocked = 0;
   int penWidth = 0;
+  int textShadow = 0;
+  COLORREF shadowColor = 0;
   // Property values changed inside the group, each with the value it had
   // before, oldest first; the saved values belong to this state until they
   // are set back.
@@ -186,6 +188,11 @@ class TFmtContext : public CObject {
   void SetColorLocked(int flag) { m_colorLocked = flag ? 1 : 0; }
   int GetBackgroundSet() const { return m_backgroundSet; }
   void SetBackgroundSet(int flag) { m_backgroundSet = flag ? 1 : 0; }
+  // The text shadow of \shadowtext and its colour; groups keep both.
+  int GetTextShadow() const { return m_textShadow; }
+  void SetTextShadow(int flag) { m_textShadow = flag ? 1 : 0; }
+  COLORREF GetShadowColor() const { return m_shadowColor; }
+  void SetShadowColor(COLORREF colour) { m_shadowColor = colour; }
   int GetCaseMode() const { return m_caseMode; }
   void SetCaseMode(int mode) { m_caseMode = mode; }
   int GetAlignment() const { return m_alignment; }
@@ -310,6 +317,8 @@ class TFmtContext : public CObject {
   int m_punctuation = 1;
   int m_inScript = 0;
   int m_colorLocked = 0;
+  int m_textShadow = 0;
+  COLORREF m_shadowColor = 0;
   int m_backgroundSet = 0;
   int m_caseMode = kCaseNone;
   int m_alignment = kAlignLeft;

@@ -279,10 +279,19 @@ void TFmtGenericArgumentedNode::WriteLaTeX(CString& text, int& column) {
 void TFmtGenericArgumentedNode::GetText(CString& text) {
   const char* name = NodeNameImpl();
   if (Is(name, "color") || Is(name, "hphantom") || Is(name, "phantom") || Is(name, "vphantom")) return;
+  // A citation shows its link once layout has made it.
+  if (Is(name, "cite") && m_writeLimit >= 0 && m_writeLimit < GetItemCount()) {
+    ItemAt(m_writeLimit)->GetText(text);
+    return;
+  }
   CString collected;
   for (int i = 0; i < GetItemCount(); ++i) ItemAt(i)->GetText(collected);
-  if (Is(name, "lowercase")) collected.MakeLower();
-  if (Is(name, "uppercase")) collected.MakeUpper();
+  const bool lower = Is(name, "lowercase");
+  if (lower || Is(name, "uppercase"))
+    for (int i = 0; i < collected.GetLength(); ++i) {
+      const int c = static_cast<unsigned char>(collected[i]);
+      collected.SetAt(i, char(lower ? Windows1252ToLower(c) : Windows1252ToUpper(c)));
+    }
   text += collected;
 }
 

@@ -143,14 +143,20 @@ constexpr AccentSymbol kAccentSymbols[] = {
     {"widehat", "_hat"},  {"tilde", "_tilde"}, {"widetilde", "_tilde"},
 };
 
-// An accent: the accented material, then the mark (the accent's symbol
-// when the symbol index has it, else a space), which the writer leaves out.
 TFmtNode* ParseAccent(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  NodeHolder made = NewGeneric(node);
-  made->AddArgument(ReadArgument(source, TRUE));
+  return NewAccentNode(node->GetName(), ReadArgument(source, TRUE));
+}
+
+}  // namespace
+
+// The mark is the accent's symbol when the symbol index has it, else a
+// space; the writer leaves it out.
+TFmtNode* NewAccentNode(const char* command, TFmtNode* material) {
+  NodeHolder made(new TFmtGenericArgumentedNode(InternSymbol(command)), &TFmtNode::DeleteNode);
+  made->AddArgument(material);
   const char* symbol = nullptr;
   for (const AccentSymbol& row : kAccentSymbols)
-    if (node->GetName() == InternSymbol(row.command)) symbol = InternSymbol(row.symbol);
+    if (command && std::strcmp(command, row.command) == 0) symbol = InternSymbol(row.symbol);
   TFmtNode* mark = nullptr;
   if (symbol && GetSymbolProperty(symbol, g_symTEXFONTINDEX))
     mark = new TFmtControlSequenceNode(symbol);
@@ -159,8 +165,6 @@ TFmtNode* ParseAccent(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   made->AddGeneratedArgument(mark);
   return made.release();
 }
-
-}  // namespace
 
 void RegisterBoxPrimitives() {
   for (const AccentSymbol& row : kAccentSymbols) RegisterPrimitive(row.command, ParseAccent);

@@ -38,3 +38,6 @@ void RegisterAccentExtentAndDraw();
 // read as text, \boxed as mathematics, \raisebox, \overset and \underset,
 // and the accents with their marks.
 void RegisterBoxPrimitives();
+// A new accent node of the command ("acute", "ddot", ...): the material
+// (taken over; an empty list for null), then the accent's mark.
+TFmtNode* NewAccentNode(const char* command, TFmtNode* material);

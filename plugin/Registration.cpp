@@ -8,6 +8,8 @@
 #include "math/BoxRoutines.h"
 #include "math/MathRegistration.h"
 #include "mathml/MathMLRegistration.h"
+#include "tex/doc/DocumentCommandRoutines.h"
+#include "tex/doc/GeneralPrimitives.h"
 #include "tex/doc/TexDocRegistration.h"
 
 namespace {
@@ -32,6 +34,8 @@ constexpr RegistrationFunction kPrimitiveGroups[] = {
     RegisterMathPrimitives,
     RegisterBoxPrimitives,
     RegisterMathMLPrimitives,
+    // Last, as the general primitives come last of all.
+    RegisterGeneralPrimitives,
 };
 
 // The extent and draw routines of the control-sequence table, in order:
@@ -42,6 +46,7 @@ constexpr RegistrationFunction kExtentDrawGroups[] = {
     RegisterFormatExtentAndDraw,
     RegisterBoxExtentAndDraw,
     RegisterMathClassExtentAndDraw,
+    RegisterDocumentCommandExtentAndDraw,
     RegisterPrimitiveNameTables,
     RegisterAccentExtentAndDraw,
 };

@@ -80,6 +80,10 @@ TEST(ControlSequenceTable, RelationsAndBinaryOperatorsAreSpacedOutsideScripts) {
   pass.Begin(nullptr);
   TLayoutModeScope math(kLayoutInlineMath);
   TFmtControlSequenceNode le(InternSymbol("le")), pm(InternSymbol("pm"));
+  // Start-up marks the classes (RegisterMathSymbolClasses); without them
+  // the glyphs have no space of their own.
+  ::SetSymbolProperty(InternSymbol("le"), g_symRELATION, nullptr);
+  ::SetSymbolProperty(InternSymbol("pm"), g_symBINARYOP, nullptr);
   const int plainLe = le.ComputeExtent(&pass.Context())->width;
   const int plainPm = pm.ComputeExtent(&pass.Context())->width;
   ASSERT_GT(plainLe, 0);
@@ -91,8 +95,6 @@ TEST(ControlSequenceTable, RelationsAndBinaryOperatorsAreSpacedOutsideScripts) {
   EXPECT_EQ(le.ComputeExtent(&pass.Context())->width, plainLe);
   EXPECT_EQ(pm.ComputeExtent(&pass.Context())->width, plainPm);
   pass.Context().SetInScript(FALSE);
-  ::SetSymbolProperty(InternSymbol("le"), g_symRELATION, nullptr);
-  ::SetSymbolProperty(InternSymbol("pm"), g_symBINARYOP, nullptr);
 }
 
 TEST(ControlSequenceTable, AnUnknownNameInMathematicsIsRedSourceTextAndLogLikeNamesAreUpright) {

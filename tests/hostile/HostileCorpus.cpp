@@ -21,6 +21,7 @@
 #include "tests/support/TestDocument.h"
 #include "tests/support/TexDefinitions.h"
 #include "tex/TTexTokenSource.h"
+#include "tex/doc/TFmtDocumentNode.h"
 
 namespace qvhostile {
 
@@ -68,6 +69,29 @@ void ReadTexTree(const std::string& path, const Options& options) {
   TFmtNode::DeleteNode(list);
 }
 
+// Reading into a document node, as the plug-in loads a document: the
+// counters, colours, title fields and labels of the document commands
+// take effect; the content is set, written back and freed with the node.
+void ReadTexDocument(const std::string& path, const Options& options) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return;
+  auto* document = new TFmtDocumentNode;
+  document->SetBaseUrl(PathToFileUrl(path.c_str()));
+  {
+    TTexTokenSource source(path.c_str(), file);
+    source.SetDocument(document);
+    if (options.expansionBudget > 0) source.GetLoadState().SetExpansionBudget(options.expansionBudget);
+    auto* list = new TFmtCompoundNode;
+    list->Parse(&source);
+    document->SetContent(list);
+  }
+  CString latex, plain;
+  int column = 0;
+  document->WriteLaTeX(latex, column);
+  document->GetText(plain);
+  TFmtNode::DeleteNode(document);
+}
+
 // The XML reader, into a kept tree.
 void ReadXml(const std::string& path, const Options&) {
   FILE* file = std::fopen(path.c_str(), "rb");
@@ -84,6 +108,7 @@ struct Reader {
 const Reader kReaders[] = {
     {"tex", ReadTex},
     {"textree", ReadTexTree},
+    {"document", ReadTexDocument},
     {"xml", ReadXml},
 };
 
@@ -209,7 +234,8 @@ bool ParseMessages(const std::string& text, MessageCounts& counts) {
   std::string word;
   while (words >> word) {
     if (word == "-") continue;
-    const size_t times = word.find('x');
+    // The "x" of a count comes after the id; "text" holds one of its own.
+    const size_t times = word.find('x', word.compare(0, 4, "text") == 0 ? 4 : 0);
     const std::string id = word.substr(0, times);
     const std::string count = times == std::string::npos ? "1" : word.substr(times + 1);
     char* end = nullptr;

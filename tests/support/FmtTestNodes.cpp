@@ -3,6 +3,7 @@
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/ContextMenuInfo.h"
+#include "format/TFmtLinkNode.h"
 
 namespace qvtest {
 
@@ -19,9 +20,11 @@ void TTestDocumentNode::RegisterType(XType& t) {
 IMPLEMENT_XTYPE(TTestLinkNode)
 
 void TTestLinkNode::RegisterType(XType& t) {
-  t.SetClassName("TFmtLinkNode");
+  t.SetClassName("TTestLinkNode");
   t.SetFunctions(&XType::CreateObject<TTestLinkNode>, &xdom::ToOwnInterface<TFmtNode>, &xdom::FromOwnInterface);
   t.SetNamespace(g_atomTex);
+  // The view knows links by the registry's class test, which walks these.
+  t.AddBaseType(&TFmtLinkNode::classType);
   t.AddBaseType(&TFmtElementNode::classType);
   t.RegisterOwnNames();
 }

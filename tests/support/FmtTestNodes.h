@@ -70,10 +70,10 @@ class TTestDocumentNode : public TFmtElementNode, public TestDocument {
   CString version;
 };
 
-// Stands in for the link class: an element registered under the link's
-// class name, with a status text when one is given. One class for every
-// test, so that the name always finds it. Call classType.Register() before
-// use.
+// A link as the view sees it: an element whose class record counts the
+// link class among its bases (the view tests links through the registry),
+// with a status text when one is given and items placed by the test. Call
+// classType.Register() before use.
 class TTestLinkNode : public TFmtElementNode {
   DECLARE_XTYPE(TTestLinkNode)
  public:

@@ -124,7 +124,10 @@ TFmtDocumentNode::TFmtDocumentNode() { Initialize(); }
 
 TFmtDocumentNode::TFmtDocumentNode(const TFmtDocumentNode& source) : TFmtEltNode(source) {
   Initialize();
-  m_flags = uint8_t(source.m_flags & kPrintLayout);
+  m_flags = uint8_t(source.m_flags & (kPrintLayout | kTitleBlockRequested));
+  for (int i = 0; i < kDocumentStringCount; ++i) m_strings[i] = source.m_strings[i];
+  for (int i = 0; i < kTitleFieldCount; ++i)
+    if (source.m_titleFields[i]) ReplaceOwnedChild(m_titleFields[i], source.m_titleFields[i]->Duplicate());
   if (source.m_body) ReplaceOwnedChild(m_body, source.m_body->Duplicate());
   BOOL colorSet = FALSE;
   const COLORREF color = source.m_scope->GetPageColor(&colorSet);
@@ -135,6 +138,7 @@ TFmtDocumentNode::~TFmtDocumentNode() {
   // The labels and page starts refer to the body's nodes: forgotten first.
   m_scope->ClearLabels();
   m_scope->ClearPageStarts();
+  for (TFmtNode*& field : m_titleFields) ReplaceOwnedChild(field, static_cast<TFmtNode*>(nullptr));
   ReplaceOwnedChild(m_body, static_cast<TFmtVerticalListNode*>(nullptr));
 }
 
@@ -179,6 +183,27 @@ void TFmtDocumentNode::SetContent(TFmtCompoundNode* list) {
   else
     m_body->DeleteItems();
   m_scope->SetRecomposeMode(3);
+}
+
+const CString& TFmtDocumentNode::GetDocumentString(TDocumentString which) const {
+  static const CString empty;
+  return which >= 0 && which < kDocumentStringCount ? m_strings[which] : empty;
+}
+
+void TFmtDocumentNode::SetDocumentString(TDocumentString which, const char* text) {
+  if (which >= 0 && which < kDocumentStringCount) m_strings[which] = text ? text : "";
+}
+
+TFmtNode* TFmtDocumentNode::GetTitleField(TTitleField which) const {
+  return which >= 0 && which < kTitleFieldCount ? m_titleFields[which] : nullptr;
+}
+
+void TFmtDocumentNode::SetTitleField(TTitleField which, TFmtNode* node) {
+  if (which < 0 || which >= kTitleFieldCount) {
+    if (node) TFmtNode::DeleteNode(node);
+    return;
+  }
+  ReplaceOwnedChild(m_titleFields[which], node);
 }
 
 TSymbolTable* TFmtDocumentNode::GetSymbolTable() const { return m_scope->GetSymbolTable(); }
@@ -299,9 +324,20 @@ CString& TFmtDocumentNode::GetDescription(CString& text) {
   return text;
 }
 
-TFmtNode* TFmtDocumentNode::NextChild(TFmtNode* child) { return child ? nullptr : m_body; }
+// The body, then the title fields that hold something.
+TFmtNode* TFmtDocumentNode::NextChild(TFmtNode* child) {
+  auto shown = [](TFmtNode* field) { return field && !field->IsEmpty() ? field : nullptr; };
+  return ChildAfter({m_body, shown(m_titleFields[kTitleField]), shown(m_titleFields[kAuthorField]),
+                     shown(m_titleFields[kDateField])},
+                    child);
+}
 
-TFmtNode* TFmtDocumentNode::PreviousChild(TFmtNode* child) { return child ? nullptr : m_body; }
+TFmtNode* TFmtDocumentNode::PreviousChild(TFmtNode* child) {
+  auto shown = [](TFmtNode* field) { return field && !field->IsEmpty() ? field : nullptr; };
+  return ChildAfter({shown(m_titleFields[kDateField]), shown(m_titleFields[kAuthorField]),
+                     shown(m_titleFields[kTitleField]), m_body},
+                    child);
+}
 
 TFmtCompoundNode* TFmtDocumentNode::GetContentList() { return m_body; }
 

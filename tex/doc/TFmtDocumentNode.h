@@ -31,7 +31,23 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   enum : uint8_t {
     // Laid out for printing: a screen pass neither lays out nor draws.
     kPrintLayout = 0x01,
+    // \maketitle was read: \begin{document} shows the title block.
+    kTitleBlockRequested = 0x04,
   };
+  // The document's strings, set by the document commands: the targets of
+  // the topic links, the bibliography file citations link into, and the
+  // title (\title's and \windowTitle's plain text).
+  enum TDocumentString {
+    kAboveTopicString,
+    kBibliographyFileString,
+    kNextTopicString,
+    kPreviousTopicString,
+    kTitleString,
+    kDocumentStringCount
+  };
+  // The title fields, DOM children of the document: \title's, \author's
+  // and \date's arguments.
+  enum TTitleField { kTitleField, kAuthorField, kDateField, kTitleFieldCount };
 
   TFmtDocumentNode();
   // Copies the body (a duplicate) and the page colour; the scope, counters
@@ -51,6 +67,12 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   TSymbolTable* GetSymbolTable() const;
   void SetBaseUrl(const char* url);
   uint8_t GetDocumentFlags() const { return m_flags; }
+  const CString& GetDocumentString(TDocumentString which) const;
+  void SetDocumentString(TDocumentString which, const char* text);
+  // Null when the field is not set. Setting takes the node over; the node
+  // there before is deleted.
+  TFmtNode* GetTitleField(TTitleField which) const;
+  void SetTitleField(TTitleField which, TFmtNode* node);
   void SetDocumentFlag(uint8_t flag, bool on) { m_flags = on ? uint8_t(m_flags | flag) : uint8_t(m_flags & ~flag); }
 
   // ----- Counters. A counter is the "_COUNTER" integer of its name in the
@@ -115,6 +137,8 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   void RunTeX(const char* text);
 
   uint8_t m_flags = 0;
+  CString m_strings[kDocumentStringCount];
+  TFmtNode* m_titleFields[kTitleFieldCount] = {};  // owned, adopted
   std::unique_ptr<TFmtDocumentScope> m_scope;
   TFmtVerticalListNode* m_body = nullptr;  // owned, adopted
 };

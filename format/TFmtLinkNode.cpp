@@ -1,0 +1,307 @@
+#include "format/TFmtLinkNode.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "core/DOMException.h"
+#include "core/SymbolTable.h"
+#include "core/XDomTables.h"
+#include "core/XType.h"
+#include "format/FmtColors.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtContext.h"
+#include "format/TFmtSequenceNode.h"
+
+IMPLEMENT_XTYPE(TFmtLinkNode)
+IMPLEMENT_XTYPE(TFmtSimpleLabelLinkNode)
+IMPLEMENT_XTYPE(TFmtDocumentLinkNode)
+
+namespace {
+
+TFmtCompoundNode* AsList(TFmtNode* node) { return node ? CheckedCast<TFmtCompoundNode>(node) : nullptr; }
+
+// Writes the name between the delimiters; nothing for null.
+void WriteDelimited(const char* open, const char* name, const char* close, CString& text, int& column) {
+  if (!name) return;
+  text += open;
+  text += name;
+  text += close;
+  column += 2 + int(std::strlen(name));
+}
+
+}  // namespace
+
+// ----- TFmtLinkNode -----
+
+void TFmtLinkNode::RegisterType(XType& t) {
+  t.Describe({"TFmtLinkNode", "link", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtEltNode::classType,
+              &XType::CreateObject<TFmtLinkNode>, &xdom::ToOwnInterface<TFmtLinkNode>, &xdom::FromOwnInterface});
+}
+
+TFmtLinkNode::TFmtLinkNode() {
+  SetSlot(m_display, nullptr);
+  SetSlot(m_target, nullptr);
+}
+
+TFmtLinkNode::TFmtLinkNode(TFmtNode* display, TFmtNode* target) : TFmtLinkNode() {
+  if (display) SetSlot(m_display, display);
+  if (target) SetSlot(m_target, target);
+}
+
+TFmtLinkNode::TFmtLinkNode(const TFmtLinkNode& source) : TFmtEltNode(source), m_enabled(source.m_enabled) {
+  SetSlot(m_display, source.m_display->Duplicate());
+  SetSlot(m_target, source.m_target->Duplicate());
+}
+
+TFmtLinkNode::~TFmtLinkNode() {
+  m_enabled = FALSE;
+  TFmtNode::DeleteNode(m_display);
+  TFmtNode::DeleteNode(m_target);
+}
+
+XObject* TFmtLinkNode::Clone() const { return new TFmtLinkNode(*this); }
+
+TFmtLinkNode* TFmtLinkNode::Duplicate() { return static_cast<TFmtLinkNode*>(Clone()); }
+
+void TFmtLinkNode::SetSlot(TFmtNode*& slot, TFmtNode* node) {
+  ReplaceOwnedChild(slot, node ? node : new TFmtCompoundNode);
+}
+
+XDomNode* TFmtLinkNode::ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) {
+  TFmtNode* old = oldChild ? ToFmtNode(GetOuterOf(oldChild)) : nullptr;
+  if (!old || (old != m_display && old != m_target)) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  TFmtNode* replacement = newChild ? ToFmtNode(GetOuterOf(newChild)) : nullptr;
+  if (newChild && !replacement) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  if (replacement && GetDepth() + 2 + replacement->GetSubtreeHeight() > kMaxFmtTreeDepth)
+    ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  TFmtNode*& slot = old == m_display ? m_display : m_target;
+  TFmtCompoundNode* list = AsList(replacement);
+  if (!list) {
+    list = new TFmtCompoundNode;
+    if (replacement) list->AppendItem(replacement);
+  }
+  DetachChildNode(slot);
+  slot = list;
+  AdoptChildNode(list);
+  return oldChild;
+}
+
+XDomNode* TFmtLinkNode::RemoveChildImpl(XDomNode* oldChild) { return ReplaceChildImpl(nullptr, oldChild); }
+
+XDomNode* TFmtLinkNode::InsertBeforeImpl(XDomNode*, XDomNode*) { ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR); }
+
+XDomNode* TFmtLinkNode::AppendChildImpl(XDomNode*) { ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR); }
+
+const char* TFmtLinkNode::GetAttributeValue(const char* name) {
+  if (name && std::strcmp(name, "mod-type") == 0) return InternSymbol("replace-only");
+  return TFmtEltNode::GetAttributeValue(name);
+}
+
+TFmtNode* TFmtLinkNode::NextChild(TFmtNode* child) { return ChildAfter({m_display, m_target}, child); }
+
+TFmtNode* TFmtLinkNode::PreviousChild(TFmtNode* child) { return ChildAfter({m_target, m_display}, child); }
+
+TFmtCompoundNode* TFmtLinkNode::GetContentList() { return AsList(m_display); }
+
+BOOL TFmtLinkNode::NoBreakAfter() { return m_display->NoBreakAfter(); }
+
+BOOL TFmtLinkNode::NoBreakBefore() { return m_display->NoBreakBefore(); }
+
+CString& TFmtLinkNode::GetDescription(CString& text) {
+  text = "link";
+  return text;
+}
+
+BOOL TFmtLinkNode::GetStatusText(CString& text) {
+  GetDescription(text);
+  return TRUE;
+}
+
+BOOL TFmtLinkNode::GetTooltip(CString& text) {
+  GetDescription(text);
+  return TRUE;
+}
+
+BOOL TFmtLinkNode::HitTest(POINT point) {
+  TFmtCompoundNode* list = AsList(m_display);
+  if (!list) return TFmtEltNode::HitTest(point);
+  for (int i = 0; i < list->GetItemCount(); ++i)
+    if (list->ItemAt(i)->HitTest(point)) return TRUE;
+  return FALSE;
+}
+
+void TFmtLinkNode::GetText(CString& text) { m_display->GetText(text); }
+
+TFmtExtent* TFmtLinkNode::ComputeExtent(TFmtContext* context) {
+  m_display->SetPosition(GetX(), GetY());
+  GetExtent() = *m_display->ComputeExtent(context);
+  return &GetExtent();
+}
+
+void TFmtLinkNode::Draw(TFmtContext* context) {
+  if (!NeedsDrawing(context)) return;
+  DrawBackground(context);
+  PushHighlightColors(context);
+  const BOOL colours = GetColorSwitch();
+  COLORREF previousColour = 0;
+  int previousLocked = 0;
+  if (colours) {
+    previousColour = GetCurrentTextColor(context);
+    previousLocked = context->GetColorLocked();
+    SetCurrentTextColor(context, GetAutoColor(kAutoLinks));
+    context->SetColorLocked(1);
+  }
+  m_display->SetPosition(GetX(), GetY());
+  m_display->Draw(context);
+  if (colours) {
+    SetCurrentTextColor(context, previousColour);
+    context->SetColorLocked(previousLocked);
+  }
+  PopHighlightColors(context);
+}
+
+// ----- TFmtSimpleLabelLinkNode -----
+
+void TFmtSimpleLabelLinkNode::RegisterType(XType& t) {
+  t.Describe({"TFmtSimpleLabelLinkNode", "simple-label-link", QV_DOM_ELEMENT_NODE, &g_atomTex,
+              &TFmtLinkNode::classType, &XType::CreateObject<TFmtSimpleLabelLinkNode>,
+              &xdom::ToOwnInterface<TFmtSimpleLabelLinkNode>, &xdom::FromOwnInterface});
+}
+
+XObject* TFmtSimpleLabelLinkNode::Clone() const { return new TFmtSimpleLabelLinkNode(*this); }
+
+TFmtSimpleLabelLinkNode* TFmtSimpleLabelLinkNode::Duplicate() {
+  return static_cast<TFmtSimpleLabelLinkNode*>(Clone());
+}
+
+CString TFmtSimpleLabelLinkNode::GetLabelName() {
+  auto* label = CheckedCast<TFmtSequenceNode>(GetTarget());
+  return CString(label && label->GetSequenceText() ? label->GetSequenceText() : "");
+}
+
+CString& TFmtSimpleLabelLinkNode::GetDescription(CString& text) {
+  text = "#";
+  text += GetLabelName();
+  return text;
+}
+
+BOOL TFmtSimpleLabelLinkNode::GetTooltip(CString& text) {
+  text = "Click to ensure that this is visible";
+  return TRUE;
+}
+
+void TFmtSimpleLabelLinkNode::WriteLaTeX(CString& text, int& column) {
+  CString label;
+  GetTarget()->GetText(label);
+  if (m_command) {
+    text += "\\";
+    text += m_command;
+    column += 1 + int(std::strlen(m_command));
+    WriteDelimited("{", label, "}", text, column);
+    return;
+  }
+  text += "\\labelLink";
+  column += 10;
+  WriteDelimited("{", label, "}", text, column);
+  GetDisplay()->WriteLaTeXGroup(text, column);
+}
+
+// ----- TFmtDocumentLinkNode -----
+
+void TFmtDocumentLinkNode::RegisterType(XType& t) {
+  t.Describe({"TFmtDocumentLinkNode", "document-link", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtLinkNode::classType,
+              &XType::CreateObject<TFmtDocumentLinkNode>, &xdom::ToOwnInterface<TFmtDocumentLinkNode>,
+              &xdom::FromOwnInterface});
+}
+
+TFmtDocumentLinkNode::TFmtDocumentLinkNode(const TFmtDocumentLinkNode& source) : TFmtLinkNode(source) {
+  SetFrameName(source.GetFrameName());
+  SetLabel(source.GetLabel());
+}
+
+TFmtDocumentLinkNode::~TFmtDocumentLinkNode() {
+  TFmtNode::DeleteNode(m_frameName);
+  TFmtNode::DeleteNode(m_label);
+}
+
+XObject* TFmtDocumentLinkNode::Clone() const { return new TFmtDocumentLinkNode(*this); }
+
+TFmtDocumentLinkNode* TFmtDocumentLinkNode::Duplicate() { return static_cast<TFmtDocumentLinkNode*>(Clone()); }
+
+void TFmtDocumentLinkNode::SetName(TFmtSequenceNode*& slot, const char* text) {
+  ReplaceOwnedChild(slot, text && *text ? new TFmtSequenceNode(InternSymbol(text)) : nullptr);
+}
+
+void TFmtDocumentLinkNode::SetLabel(const char* text) { SetName(m_label, text); }
+
+void TFmtDocumentLinkNode::SetFrameName(const char* text) { SetName(m_frameName, text); }
+
+const char* TFmtDocumentLinkNode::GetLabel() const { return m_label ? m_label->GetSequenceText() : nullptr; }
+
+const char* TFmtDocumentLinkNode::GetFrameName() const {
+  return m_frameName ? m_frameName->GetSequenceText() : nullptr;
+}
+
+TFmtNode* TFmtDocumentLinkNode::NextChild(TFmtNode* child) {
+  return ChildAfter({GetDisplay(), GetTarget(), m_frameName, m_label}, child);
+}
+
+TFmtNode* TFmtDocumentLinkNode::PreviousChild(TFmtNode* child) {
+  return ChildAfter({m_label, m_frameName, GetTarget(), GetDisplay()}, child);
+}
+
+CString& TFmtDocumentLinkNode::GetDescription(CString& text) {
+  text.Empty();
+  if (const char* frame = GetFrameName()) {
+    text += "[";
+    text += frame;
+    text += "] ";
+  }
+  CString url;
+  GetTarget()->GetText(url);
+  text += url;
+  if (const char* label = GetLabel()) {
+    text += "#";
+    text += label;
+  }
+  return text;
+}
+
+BOOL TFmtDocumentLinkNode::GetTooltip(CString& text) {
+  text.Empty();
+  const char* frame = GetFrameName();
+  if (!frame) {
+    CString url;
+    GetTarget()->GetText(url);
+    if (url.GetLength() >= 7 && strncasecmp(url, "mailto:", 7) == 0) text = "Send email";
+  } else {
+    struct FrameTip {
+      const char* frame;
+      const char* tip;
+    };
+    constexpr FrameTip kTips[] = {{"Glossary", "Click to see this term in the glossary"},
+                                  {"Help", "Click for help"},
+                                  {"Index", "Click to view the index"},
+                                  {"TOC", "Click to view the table of contents"}};
+    for (const FrameTip& row : kTips)
+      if (std::strcmp(frame, row.frame) == 0) text = row.tip;
+  }
+  if (text.IsEmpty()) text = "Click to jump to another document";
+  return TRUE;
+}
+
+void TFmtDocumentLinkNode::WriteLaTeX(CString& text, int& column) {
+  text += "\\docLink";
+  column += 8;
+  WriteDelimited("[", GetFrameName(), "]", text, column);
+  CString url;
+  int urlColumn = 0;
+  GetTarget()->WriteLaTeX(url, urlColumn);
+  text += "{";
+  WriteVerbatim(url.Trim(), text, column, FALSE);
+  text += "}";
+  column += 2;
+  WriteDelimited("[", GetLabel(), "]", text, column);
+  GetDisplay()->WriteLaTeXGroup(text, column);
+}
