@@ -2,6 +2,7 @@
 
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
+#include "format/StyleRoutines.h"
 
 namespace {
 
@@ -19,5 +20,6 @@ void InitFormatter() {
   CreateGlobalSymbolTable();
   RegisterSymbolTableReset("formatter", ResetFormatter);
   InternReservedNames();
-  // The math symbol classes and the named colours register here.
+  // The math symbol classes register here.
+  RegisterNamedColors();
 }

@@ -4,6 +4,8 @@
 #include "core/XType.h"
 #include "format/ControlSequenceTable.h"
 #include "format/FormatRegistration.h"
+#include "format/ListRoutines.h"
+#include "format/StyleRoutines.h"
 #include "format/TFmtGenericArgumentedNode.h"
 #include "math/BoxRoutines.h"
 #include "math/MathRegistration.h"
@@ -43,6 +45,8 @@ constexpr RegistrationFunction kExtentDrawGroups[] = {
     RegisterBoxExtentAndDraw,
     RegisterMathClassExtentAndDraw,
     RegisterPrimitiveNameTables,
+    RegisterListPrimitives,
+    RegisterStylePrimitives,
     RegisterAccentExtentAndDraw,
 };
 
