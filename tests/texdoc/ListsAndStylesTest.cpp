@@ -449,3 +449,96 @@ TEST_F(Document, TheReaderNumbersUnlabelledBibItems) {
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+// Random insertions and removals of items and of their labels through the
+// DOM, each followed by a layout: the items without a label of their own
+// are numbered 1, 2, 3... in order, and the LaTeX holds only given labels.
+TEST_F(Document, RandomDomEditsOfItemsKeepTheNumberingAndTheSource) {
+  std::string text = "\\begin{enumerate}";
+  for (int i = 0; i < 12; ++i) text += "\\item w ";
+  text += "\\end{enumerate}";
+  Load(text);
+  Paint();
+  unsigned seed = 12345;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int round = 0; round < 150; ++round) {
+    std::vector<TFmtNode*> items = Named("item");
+    const unsigned what = next(4);
+    if (items.empty() || what == 0) {
+      TFmtNode* anchor = items.empty() ? nullptr : items[next(unsigned(items.size()))];
+      TFmtNode* fresh = CreateFmtNodeByClass("TFmtGenericArgumentedNode", "item");
+      if (anchor)
+        anchor->GetParent()->insertBefore(fresh->GetInterface(), anchor->GetInterface());
+      else
+        TFmtNode::DeleteNode(fresh);
+    } else if (what == 1 && items.size() > 1) {
+      TFmtNode* gone = items[next(unsigned(items.size()))];
+      gone->GetParent()->removeChild(gone->GetInterface());
+    } else if (what == 2) {
+      TFmtNode* item = items[next(unsigned(items.size()))];
+      item->appendChild((new TFmtSequenceNode("L"))->GetInterface());
+    } else {
+      TFmtNode* item = items[next(unsigned(items.size()))];
+      if (TFmtNode* label = ArgumentAt(item, 0)) item->removeChild(label->GetInterface());
+    }
+    Paint();
+    int expected = 1;
+    for (TFmtNode* item : Named("item")) {
+      auto* generic = CheckedCast<TFmtGenericArgumentedNode>(item);
+      ASSERT_NE(generic, nullptr);
+      const std::string label = LabelOf(item);
+      if (generic->GetGeneratedStart() == 0)
+        EXPECT_EQ(label, std::to_string(expected++) + ".") << "round " << round;
+      else
+        EXPECT_EQ(label, "L") << "round " << round;
+    }
+    const std::string latex = LaTeX();
+    ASSERT_EQ(latex.find("."), std::string::npos) << "round " << round << ": " << latex;
+  }
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+std::string Repeat(const std::string& text, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += text;
+  return out;
+}
+
+// Hostile lists laid out and drawn: deep nesting pushes the margins far
+// past the page, many items, ends without begins, unclosed \verb.
+TEST_F(Document, HostileListsLayOutAndDraw) {
+  const std::string cases[] = {
+      Repeat("\\begin{itemize}\\item a \\begin{enumerate}\\item b ", 500) + Repeat("\\end{enumerate}\\end{itemize}", 500),
+      Repeat("\\begin{quote}\\begin{description}\\item[long label text] x ", 1000),
+      Repeat("\\end{itemize}\\end{quote}\\end{thebibliography}\\item z ", 300),
+      "\\begin{list}{\\begin{enumerate}\\item n}{}\\item a\\item b\\end{list}",
+      "x \\verb|never closed\n\\verb",
+      "\\verb",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.substr(0, 60));
+    Load(text);
+    Paint(300);
+    Paint(300);
+    EXPECT_FALSE(LaTeX().empty());
+  }
+  Load("\\begin{enumerate}" + Repeat("\\item y ", 3000) + "\\end{enumerate}");
+  Paint();
+  const std::vector<std::string> labels = Labels();
+  ASSERT_EQ(labels.size(), 3000u);
+  EXPECT_EQ(labels.back(), "3000.");
+}
+
+}  // namespace
+}  // namespace qvtest
