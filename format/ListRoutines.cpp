@@ -36,6 +36,15 @@ void MakeBoldCurrent(TFmtContext* context) {
 
 // The size of \begin{thebibliography}: footnote size.
 constexpr int kBibliographySizeIndex = 3;
+constexpr int kSmallSizeIndex = 4;
+
+// As a size switch does: both size indices, the current family again.
+void SetTextSize(int index, TFmtContext* context) {
+  SetCurrentSizeIndex(index);
+  SetBaseSizeIndex(index);
+  TFontFamily* table = GetFontTable();
+  if (TFontFamily* current = table ? table->GetCurrentFamily() : nullptr) current->MakeCurrent(context);
+}
 
 // ----- List environments -----
 
@@ -65,12 +74,7 @@ void BeginList(TFmtNode* node, int argumentCount, TFmtContext* context, int kind
   context->PushGroup();
   // Inside the group, so that the text after \end{thebibliography} is set
   // at the size it had before.
-  if (kind == kListBibliography) {
-    SetCurrentSizeIndex(kBibliographySizeIndex);
-    SetBaseSizeIndex(kBibliographySizeIndex);
-    TFontFamily* table = GetFontTable();
-    if (TFontFamily* current = table ? table->GetCurrentFamily() : nullptr) current->MakeCurrent(context);
-  }
+  if (kind == kListBibliography) SetTextSize(kBibliographySizeIndex, context);
 }
 
 template <int Kind>
@@ -119,10 +123,7 @@ void EndQuoteRoutine(TFmtNode*, int, TFmtContext* context) {
 
 void BeginSmallRoutine(TFmtNode*, int, TFmtContext* context) {
   context->PushGroup();
-  SetCurrentSizeIndex(4);
-  SetBaseSizeIndex(4);
-  TFontFamily* table = GetFontTable();
-  if (TFontFamily* current = table ? table->GetCurrentFamily() : nullptr) current->MakeCurrent(context);
+  SetTextSize(kSmallSizeIndex, context);
 }
 
 // ----- Item labels -----
@@ -167,32 +168,44 @@ TFmtNode* ItemLabel(TFmtGenericArgumentedNode* item, TFmtContext* context) {
   return item->AddGeneratedArgument(label.release());
 }
 
+// Labels hang to the left of their item, from where the list's margin
+// begins; description and bibliography labels are bold.
+int LabelX(TFmtNode* node, TFmtContext* context) {
+  return SaturatedSubtract(SaturatedSubtract(node->GetX(), context->GetListLabelSeparation()),
+                           context->GetListLabelWidth());
+}
+
+// The label laid out (drawn) at its place in a group of its own; answers
+// how far it reaches past the list's label width (0 when it fits).
+int LayOutLabel(TFmtNode* label, TFmtNode* node, TFmtContext* context, bool bold) {
+  context->PushGroup();
+  if (bold) MakeBoldCurrent(context);
+  label->SetPosition(LabelX(node, context), node->GetY());
+  const int width = label->ComputeExtent(context)->width;
+  context->PopGroup(0);
+  return std::max(0, SaturatedSubtract(width, context->GetListLabelWidth()));
+}
+
+void DrawLabel(TFmtNode* label, TFmtNode* node, TFmtContext* context, bool bold) {
+  context->PushGroup();
+  if (bold) MakeBoldCurrent(context);
+  label->SetPosition(LabelX(node, context), node->GetY());
+  label->Draw(context);
+  context->PopGroup(0);
+}
+
 void ItemExtent(TFmtNode* node, int, TFmtContext* context) {
   TFmtGenericArgumentedNode* item = AsGeneric(node);
   if (!item) return;
   TFmtNode* label = ItemLabel(item, context);
-  const int labelX = SaturatedSubtract(
-      SaturatedSubtract(node->GetX(), context->GetListLabelSeparation()), context->GetListLabelWidth());
-  context->PushGroup();
-  if (context->GetListKind() == kListDescription) MakeBoldCurrent(context);
-  label->SetPosition(labelX, node->GetY());
-  const int width = label->ComputeExtent(context)->width;
-  context->PopGroup(0);
-  node->GetExtent().Set(0, 0, std::max(0, SaturatedSubtract(width, context->GetListLabelWidth())));
+  node->GetExtent().Set(0, 0, LayOutLabel(label, node, context, context->GetListKind() == kListDescription));
 }
 
-// The label starts where the list's margin begins. The item keeps its own
-// place, which layout gave it: a draw may come without a layout before it.
+// The item keeps its own place, which layout gave it: a draw may come
+// without a layout before it.
 void ItemDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
   TFmtNode* label = argumentCount > 0 ? ArgumentAt(node, 0) : nullptr;
-  if (!label) return;
-  const int labelX = SaturatedSubtract(
-      SaturatedSubtract(node->GetX(), context->GetListLabelSeparation()), context->GetListLabelWidth());
-  context->PushGroup();
-  if (context->GetListKind() == kListDescription) MakeBoldCurrent(context);
-  label->SetPosition(labelX, node->GetY());
-  label->Draw(context);
-  context->PopGroup(0);
+  if (label) DrawLabel(label, node, context, context->GetListKind() == kListDescription);
 }
 
 // ----- \bibitem -----
@@ -251,30 +264,12 @@ void BibItemExtent(TFmtNode* node, int, TFmtContext* context) {
   if (!item) return;
   DefineBibItemLabel(node, context);
   RenumberBibItem(item, context);
-  TFmtNode* display = BibItemDisplay(item);
-  if (!display) return;
-  const int labelX = SaturatedSubtract(
-      SaturatedSubtract(node->GetX(), context->GetListLabelSeparation()), context->GetListLabelWidth());
-  context->PushGroup();
-  MakeBoldCurrent(context);
-  display->SetPosition(labelX, node->GetY());
-  const int width = display->ComputeExtent(context)->width;
-  context->PopGroup(0);
-  const int excess = SaturatedSubtract(width, context->GetListLabelWidth());
-  if (excess > 0) node->GetExtent().width = excess;
+  if (TFmtNode* display = BibItemDisplay(item)) node->GetExtent().width = LayOutLabel(display, node, context, true);
 }
 
 void BibItemDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
   DefineBibItemLabel(node, context);
-  TFmtNode* display = argumentCount > 2 ? ArgumentAt(node, 2) : nullptr;
-  if (!display) return;
-  const int labelX = SaturatedSubtract(
-      SaturatedSubtract(node->GetX(), context->GetListLabelSeparation()), context->GetListLabelWidth());
-  context->PushGroup();
-  MakeBoldCurrent(context);
-  display->SetPosition(labelX, node->GetY());
-  display->Draw(context);
-  context->PopGroup(0);
+  if (TFmtNode* display = argumentCount > 2 ? ArgumentAt(node, 2) : nullptr) DrawLabel(display, node, context, true);
 }
 
 // \usecounter{enumii}: the enumerate depth, and with it the label style.
