@@ -1,6 +1,7 @@
 #include "format/FormatRegistration.h"
 
 #include "core/XType.h"
+#include "format/ListRoutines.h"
 #include "format/Primitives.h"
 #include "format/TFmtBreakNodes.h"
 #include "format/TFmtCharacterDataNode.h"
@@ -81,4 +82,5 @@ void RegisterFormatPrimitives() {
   RegisterSpacingCommands();
   RegisterRulePrimitives();
   RegisterStyleParameterPrimitives();
+  RegisterListReaders();
 }

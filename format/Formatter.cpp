@@ -3,6 +3,7 @@
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "format/MathSymbolClasses.h"
+#include "format/StyleRoutines.h"
 
 namespace {
 
@@ -21,5 +22,5 @@ void InitFormatter() {
   RegisterSymbolTableReset("formatter", ResetFormatter);
   InternReservedNames();
   RegisterMathSymbolClasses();
-  // The named colours register here.
+  RegisterNamedColors();
 }

@@ -42,6 +42,7 @@ std::unique_ptr<TFmtSnapshot> CopySnapshot(const TFmtSnapshot* source) {
   for (auto& list : source->lists) copy->lists.push_back(std::make_unique<TFmtListEnvironment>(*list));
   for (auto& group : source->groups) copy->groups.push_back(std::make_unique<TFmtGroupState>(*group));
   copy->mathStyles = source->mathStyles;
+  copy->quoteIndents = source->quoteIndents;
   for (const auto& [name, value] : source->lengths)
     copy->lengths[name] = std::unique_ptr<TProperty>(value ? value->Clone() : nullptr);
   return copy;

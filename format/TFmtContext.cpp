@@ -84,6 +84,7 @@ void TFmtContext::Reset() {
   m_lists.clear();
   m_mathStyles.clear();
   m_groups.clear();
+  m_quoteIndents.clear();
   m_passLengths.clear();
   PushGroup();
 }
@@ -203,6 +204,13 @@ void TFmtContext::PopListEnvironment(int expectedKind, int report) {
   if (list->kind == kListItemize) --m_itemizeDepth;
   m_leftMargin -= list->labelSeparation + list->labelWidth + list->extraIndent;
   m_rightMargin += list->rightIndent;
+}
+
+int TFmtContext::PopQuoteIndent() {
+  if (m_quoteIndents.empty()) return 0;
+  const int indent = m_quoteIndents.back();
+  m_quoteIndents.pop_back();
+  return indent;
 }
 
 int TFmtContext::NextItemNumber() { return m_lists.empty() ? 0 : m_lists.back()->nextItem++; }
@@ -372,6 +380,7 @@ std::unique_ptr<TFmtSnapshot> TFmtContext::TakeSnapshot() {
   for (auto& list : m_lists) snapshot->lists.push_back(std::make_unique<TFmtListEnvironment>(*list));
   for (auto& group : m_groups) snapshot->groups.push_back(std::make_unique<TFmtGroupState>(*group));
   snapshot->mathStyles = m_mathStyles;
+  snapshot->quoteIndents = m_quoteIndents;
   for (auto& [name, length] : m_passLengths) snapshot->lengths[name].reset(length->Clone());
   PopGroup(0);
   return snapshot;
@@ -396,6 +405,7 @@ void TFmtContext::RestoreSnapshot(const TFmtSnapshot* snapshot) {
   m_leftMargin = snapshot->leftMargin;
   m_rightMargin = snapshot->rightMargin;
   m_top = snapshot->top;
+  m_quoteIndents = snapshot->quoteIndents;
   m_passLengths.clear();
   for (auto& [name, length] : snapshot->lengths) m_passLengths[name].reset(length->Clone());
 }

@@ -102,6 +102,7 @@ struct TFmtSnapshot {
   std::vector<std::unique_ptr<TFmtListEnvironment>> lists;
   std::vector<std::unique_ptr<TFmtGroupState>> groups;
   std::vector<TFmtMathStyleRecord> mathStyles;
+  std::vector<int> quoteIndents;
   // The lengths the pass had changed by then.
   std::map<std::string, std::unique_ptr<TProperty>> lengths;
 };
@@ -259,6 +260,12 @@ class TFmtContext : public CObject {
   int GetListDepth() const { return int(m_lists.size()); }
   // \usecounter: the counters "enumi" to "enumiv" set the enumerate depth.
   void SetEnumerateDepthFromCounter(const char* name);
+  // Quotations: each begin records the indent it gave both margins (0 when
+  // the column was too narrow), and its end takes back that amount, so a
+  // size change inside the quotation cannot move the margins after it.
+  void PushQuoteIndent(int indent) { m_quoteIndents.push_back(indent); }
+  // The innermost quotation's indent, which is forgotten; 0 without one.
+  int PopQuoteIndent();
 
   // --- Groups, math styles, properties -----------------------------------
   void PushGroup();
@@ -336,6 +343,7 @@ class TFmtContext : public CObject {
   std::vector<std::unique_ptr<TFmtListEnvironment>> m_lists;
   std::vector<std::unique_ptr<TFmtGroupState>> m_groups;
   std::vector<TFmtMathStyleRecord> m_mathStyles;
+  std::vector<int> m_quoteIndents;
   // The lengths changed in this pass, by name.
   std::map<std::string, std::unique_ptr<TProperty>> m_passLengths;
   RECT m_pictureFrame{};

@@ -116,7 +116,7 @@ TFmtGenericArgumentedNode::TFmtGenericArgumentedNode(const char* name) {
 }
 
 TFmtGenericArgumentedNode::TFmtGenericArgumentedNode(const TFmtGenericArgumentedNode& source)
-    : TFmtElementNode(source), m_writeLimit(source.m_writeLimit) {}
+    : TFmtElementNode(source), m_writeLimit(source.m_writeLimit), m_firstGenerated(source.m_firstGenerated) {}
 
 XObject* TFmtGenericArgumentedNode::Clone() const { return new TFmtGenericArgumentedNode(*this); }
 
@@ -134,6 +134,35 @@ TFmtNode* TFmtGenericArgumentedNode::AddGeneratedArgument(TFmtNode* argument) {
   return AddArgument(argument);
 }
 
+int TFmtGenericArgumentedNode::GetGeneratedStart() {
+  const int count = GetItemCount();
+  return m_writeLimit >= 0 && m_writeLimit < count ? m_writeLimit : count;
+}
+
+void TFmtGenericArgumentedNode::RemoveGeneratedArguments() {
+  const int start = GetGeneratedStart();
+  while (GetItemCount() > start) DeleteChildNode(RemoveLastItem());
+  m_writeLimit = -1;
+}
+
+namespace {
+
+int IndexOfItem(TFmtElementNode* element, TFmtNode* node) {
+  for (int i = 0; i < element->GetItemCount(); ++i)
+    if (element->ItemAt(i) == node) return i;
+  return -1;
+}
+
+}  // namespace
+
+TFmtNode* TFmtGenericArgumentedNode::SourceInsertionPoint(TFmtNode* ref) {
+  const int start = GetGeneratedStart();
+  if (start >= GetItemCount()) return ref;
+  const int at = ref ? IndexOfItem(this, ref) : GetItemCount();
+  if (at >= 0 && at <= start) return ref;
+  return ItemAt(start);
+}
+
 TFmtNode* TFmtGenericArgumentedNode::FormattedChildOrEmpty(XDomNode* child) {
   TFmtNode* node = child ? ToFmtNode(GetOuterOf(child)) : nullptr;
   if (!node) return new TFmtCompoundNode;
@@ -146,6 +175,13 @@ XDomNode* TFmtGenericArgumentedNode::InsertBeforeImpl(XDomNode* newChild, XDomNo
   TFmtNode* ref = refChild ? ToFmtNode(GetOuterOf(refChild)) : nullptr;
   if (refChild && !HoldsItem(ref)) ThrowDOMException(DOM_NOT_FOUND_ERR);
   TFmtNode* node = FormattedChildOrEmpty(newChild);
+  // Nodes inside a transparent item are not this node's arguments.
+  const bool own = !ref || IndexOfItem(this, ref) >= 0;
+  if (own) {
+    ref = SourceInsertionPoint(ref);
+    if (m_writeLimit >= 0 && m_writeLimit < GetItemCount()) ++m_writeLimit;
+    if (m_firstGenerated && ref == ItemAt(0)) m_firstGenerated = 0;
+  }
   if (ref)
     InsertItemBefore(ref, node);
   else
@@ -157,6 +193,7 @@ XDomNode* TFmtGenericArgumentedNode::ReplaceChildImpl(XDomNode* newChild, XDomNo
   TFmtNode* old = oldChild ? ToFmtNode(GetOuterOf(oldChild)) : nullptr;
   if (!old || !HoldsItem(old)) ThrowDOMException(DOM_NOT_FOUND_ERR);
   InsertItemBefore(old, FormattedChildOrEmpty(newChild));
+  if (old == ItemAt(1) && m_firstGenerated) m_firstGenerated = 0;
   RemoveItem(old);
   return oldChild;
 }
@@ -164,13 +201,15 @@ XDomNode* TFmtGenericArgumentedNode::ReplaceChildImpl(XDomNode* newChild, XDomNo
 XDomNode* TFmtGenericArgumentedNode::RemoveChildImpl(XDomNode* oldChild) {
   const char* type = getAttribute("mod-type");
   if (type && std::strcmp(type, "replace-only") == 0) return ReplaceChildImpl(nullptr, oldChild);
-  return TFmtElementNode::RemoveChildImpl(oldChild);
+  TFmtNode* old = oldChild ? ToFmtNode(GetOuterOf(oldChild)) : nullptr;
+  const int at = old ? IndexOfItem(this, old) : -1;
+  XDomNode* removed = TFmtElementNode::RemoveChildImpl(oldChild);
+  if (at == 0) m_firstGenerated = 0;
+  if (at >= 0 && m_writeLimit > at) --m_writeLimit;
+  return removed;
 }
 
-XDomNode* TFmtGenericArgumentedNode::AppendChildImpl(XDomNode* newChild) {
-  AppendItem(FormattedChildOrEmpty(newChild));
-  return newChild;
-}
+XDomNode* TFmtGenericArgumentedNode::AppendChildImpl(XDomNode* newChild) { return InsertBeforeImpl(newChild, nullptr); }
 
 const char* TFmtGenericArgumentedNode::GetAttributeValue(const char* name) {
   if (name && std::strcmp(name, "mod-type") == 0) {
@@ -262,6 +301,7 @@ void TFmtGenericArgumentedNode::WriteLaTeX(CString& text, int& column) {
       ItemAt(first)->WriteLaTeX(text, column);
     }
   }
+  if (first == 0 && m_firstGenerated && GetItemCount() > 0) first = written = 1;
   for (int i = first; i < GetItemCount() && written != m_writeLimit; ++i, ++written) {
     TFmtNode* argument = ItemAt(i);
     if (IsFmtNodeOfClass(argument, "TFmtPointNode")) {

@@ -5,6 +5,8 @@
 // back as the command and its arguments, an optional argument in brackets.
 #pragma once
 
+#include <cstdint>
+
 #include "format/TFmtElementNode.h"
 
 class TFmtGenericArgumentedNode : public TFmtElementNode {
@@ -26,9 +28,20 @@ class TFmtGenericArgumentedNode : public TFmtElementNode {
   // How many arguments the writer writes; -1 writes all.
   int GetArgumentWriteLimit() const { return m_writeLimit; }
   void SetArgumentWriteLimit(int limit) { m_writeLimit = limit; }
+  // The index of the first argument layout made (the write limit), or the
+  // argument count when there is none.
+  int GetGeneratedStart();
+  // Deletes the arguments layout made and lets the writer write all.
+  void RemoveGeneratedArguments();
+  // The first argument stands for what the source left out (a bibliography
+  // number the reader counted): the writer leaves it out. A DOM edit of
+  // the first argument makes it the document's own.
+  BOOL IsFirstArgumentGenerated() const { return m_firstGenerated; }
+  void SetFirstArgumentGenerated(BOOL generated) { m_firstGenerated = generated ? 1 : 0; }
 
   // An edit through the DOM takes the formatted node of the new child, or
-  // an empty list for a child that has none. A node whose arguments are all
+  // an empty list for a child that has none. A new child goes among the
+  // source's arguments, before those layout made, and is written back. A node whose arguments are all
   // required ("mod-type" "replace-only") keeps their number: removing one
   // leaves an empty list in its place.
   XDomNode* InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) override;
@@ -60,7 +73,13 @@ class TFmtGenericArgumentedNode : public TFmtElementNode {
   // The formatted node of a DOM child, or a new empty list when it has none.
   TFmtNode* FormattedChildOrEmpty(XDomNode* child);
 
+  // Keeps the generated arguments after the source's when a DOM edit
+  // inserts at or past the first generated one: answers the reference
+  // node the insertion should use (null to append).
+  TFmtNode* SourceInsertionPoint(TFmtNode* ref);
+
   int m_writeLimit = -1;
+  uint8_t m_firstGenerated = 0;
 };
 
 // The argumented-command table: 188 commands, each with its numbers of

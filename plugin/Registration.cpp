@@ -4,6 +4,8 @@
 #include "core/XType.h"
 #include "format/ControlSequenceTable.h"
 #include "format/FormatRegistration.h"
+#include "format/ListRoutines.h"
+#include "format/StyleRoutines.h"
 #include "format/TFmtGenericArgumentedNode.h"
 #include "math/BoxRoutines.h"
 #include "math/MathRegistration.h"
@@ -48,6 +50,8 @@ constexpr RegistrationFunction kExtentDrawGroups[] = {
     RegisterMathClassExtentAndDraw,
     RegisterDocumentCommandExtentAndDraw,
     RegisterPrimitiveNameTables,
+    RegisterListPrimitives,
+    RegisterStylePrimitives,
     RegisterAccentExtentAndDraw,
 };
 

@@ -7,6 +7,7 @@
 
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 class TTexLoadState {
  public:
@@ -49,10 +50,21 @@ class TTexLoadState {
   // per load (a document that inputs itself refuses one at every turn).
   bool FirstInputNestingReport() { return !std::exchange(m_inputNestingReported, true); }
 
+  // The list environments read and not yet ended (their kinds, innermost
+  // last): the reader checks each \end{itemize} and kin against them and
+  // reports each kind of mismatch once per load.
+  struct ListCheck {
+    std::vector<int> open;
+    bool mismatchReported = false;
+    bool extraEndReported = false;
+  };
+  ListCheck& GetListCheck() { return m_listCheck; }
+
  private:
   long long m_budget = kDefaultExpansionBudget;
   long long m_spent = 0;
   bool m_exhausted = false;
   bool m_inputNestingReported = false;
   std::unordered_set<const char*> m_recursionReported;
+  ListCheck m_listCheck;
 };

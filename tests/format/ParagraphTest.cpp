@@ -437,7 +437,7 @@ TEST(BuildParagraphs, MaterialBecomesParagraphsAndBlocks) {
       {"{a \\par b}", "P[\\_BEGINGROUP,a, ] P[b,\\_ENDGROUP]"},
       {"text \\begin{center}more\\end{center}", "P[text, ,\\begincenter] P[more,\\endcenter]"},
       {"\\begin{center}more", "ControlSequenceNode:begincenter P[more]"},
-      {"a\\item b\\item c", "P[a] P[\\item,b] P[\\item,c]"},
+      {"a\\item b\\item c", "P[a] P[\\item,\\_SECRETSTRUT,b] P[\\item,\\_SECRETSTRUT,c]"},
       // A rule is block material; an ender stays with the paragraph it ends.
       {"x\\hrule y", "P[x] RuleNode P[y]"},
       {"\\hrule y", "RuleNode P[y]"},
