@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/DOMException.h"
+#include "core/ParseErrors.h"
 #include "core/DomInterface.h"
 #include "core/XDocument.h"
 #include "core/XNodeList.h"
@@ -33,6 +34,7 @@
 #include "tests/support/DomTestSupport.h"
 #include "tests/support/FormatPass.h"
 #include "tests/support/MathMLTreePrinter.h"
+#include "tests/support/RecordingParseErrorUi.h"
 #include "tests/support/TestDocument.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TexTreeReader.h"
@@ -517,6 +519,41 @@ TEST(MathMLIsland, DeepTreesStayWithinTheStack) {
     EXPECT_EQ(copy->GetMathMLRoot()->GetType(), island.Node()->GetMathMLRoot()->GetType());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 10.0) << row.open;
+  }
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST(MathMLIsland, HostileDocumentsLayOutAndDraw) {
+  const std::string odd =
+      "<math><mfrac/><mfrac><mi>a</mi><mi>b</mi><mi>c</mi><mi>d</mi><mi>e</mi></mfrac><mroot/>"
+      "<msubsup><mi>a</mi></msubsup><mspace width=\"99999999999999999999em\" height=\"-1e308pt\"/>"
+      "<mmultiscripts><mi>x</mi><mi>a</mi><mprescripts/><mi>c</mi><mprescripts/><mprescripts/></mmultiscripts>"
+      "<mmultiscripts/><mmultiscripts><mprescripts/><mi>c</mi></mmultiscripts>"
+      "<maction actiontype=\"toggle\" selection=\"-2147483648\"><mi>a</mi></maction>"
+      "<maction actiontype=\"statusline\" selection=\"99999999999\"/>"
+      "<mfenced open=\"&lt;&lt;&lt;\" close=\"&#x0;\"><mi>x</mi></mfenced><ms lquote=\"&amp;\">&quot;</ms>"
+      "<mtable><mi>x</mi><mtr><mi>y</mi><mtd columnspan=\"0\"/><mtd/></mtr></mtable></math>";
+  std::string flood = "<math><mi>";
+  for (int i = 0; i < 300; ++i) flood += "&alpha;&#x2211;&nosuch;";
+  flood += "</mi></math>";
+  for (const std::string& text : {odd, flood, std::string("<math><mrow><mi>x</math></mrow>"), std::string("")}) {
+    Island island(text);
+    EXPECT_GE(island.Node()->GetExtent().width, 0);
+    // The writer's output is well-formed: it reads back without errors.
+    const std::string written = island.Written();
+    ASSERT_FALSE(written.empty());
+    RecordingParseErrorUi ui;
+    const int mode = GetParseErrorMode();
+    SetParseErrorMode(kParseErrorsCollect);
+    Island again(written);
+    SetParseErrorMode(mode);
+    EXPECT_TRUE(ui.lists.empty()) << text.substr(0, 200);
+    EXPECT_GT(again.Node()->GetExtent().width, 0);
   }
 }
 
