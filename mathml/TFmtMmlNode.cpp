@@ -9,6 +9,7 @@
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
+#include "math/TFmtDisplayMathNode.h"
 #include "mathml/MathMLReader.h"
 #include "mathml/TMmlNode.h"
 #include "mathml/TMmlTokenNodes.h"
@@ -101,6 +102,14 @@ TFmtMmlNode* CreateMathMLNode(XDocument* document, const char* name, FILE* file)
 
 TFmtMmlNode* CreateInlineMathMLNode(XDocument* document, const char* text) {
   return new TFmtMmlNode(ParseInlineMathML(document, text));
+}
+
+TFmtNode* CreateInlineMathMLDisplay(const char* text) {
+  TMmlNode* root = ParseInlineMathML(nullptr, text);
+  auto* display = new TFmtDisplayMathNode;
+  display->AddItem(root->MakeFmtNode());
+  TMmlNode::DeleteNode(root);
+  return display;
 }
 
 namespace {

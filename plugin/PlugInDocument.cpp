@@ -200,7 +200,7 @@ void CQuorvexPlugInDocument::ReadDocumentFile() {
 void CQuorvexPlugInDocument::ReadInlineMathML() {
   LoadingFlag loading(loading_);
   if (tree_) {
-    tree_->SetContentNode(CreateInlineMathMLNode(nullptr, inlineMathML_));
+    tree_->SetContentNode(CreateInlineMathMLDisplay(inlineMathML_));
     tree_->SetRecomposeMode(3);
   }
   AfterDocumentLoaded();

@@ -21,6 +21,7 @@
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtGenericArgumentedNode.h"
 #include "format/TFmtSequenceNode.h"
+#include "math/TFmtDisplayMathNode.h"
 #include "math/TFmtGroupNode.h"
 #include "math/TFmtLeftRightNode.h"
 #include "math/TFmtOverNode.h"
@@ -427,6 +428,18 @@ TEST(MathMLIsland, CopiesCarryTheirOwnTree) {
   EXPECT_EQ(WriteFormulasAsMathML(copy.get()), island.Written());
   EXPECT_EQ(LaTeX(copy.get()), LaTeX(island.Node()));
   EXPECT_EQ(copy->GetItemCount(), 1);
+}
+
+TEST(MathMLIsland, PageDataShowsAsADisplayedFormula) {
+  std::unique_ptr<TFmtNode, void (*)(TFmtNode*)> display(
+      CreateInlineMathMLDisplay("<math><munder><mo>&sum;</mo><mi>i</mi></munder></math>"),
+      [](TFmtNode* n) { TFmtNode::DeleteNode(n); });
+  ASSERT_TRUE(CheckedCast<TFmtDisplayMathNode>(display.get()));
+  FormatPass pass;
+  pass.LayOutAndDraw(display.get(), 0, -400, false);
+  EXPECT_GT(display->GetExtent().width, 0);
+  const std::string written = WriteFormulasAsMathML(display.get());
+  EXPECT_NE(written.find("<munder>"), std::string::npos) << written;
 }
 
 TEST(MathMLIsland, CreateElementMakesAnEmptyIsland) {

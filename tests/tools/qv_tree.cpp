@@ -9,8 +9,9 @@
 // a vertical list of the paragraphs its material makes, is laid out with
 // the lines broken at the width; a text read with --math is one formula's
 // material. The forms write the body (or the formula). A FILE named *.mml is
-// read as MathML as the plug-in reads a MathML document, into one island;
-// --mathml --string TEXT as it reads a page's "mmldata". FORM is one of
+// read as MathML as the plug-in reads a MathML document, into one island,
+// and so is --mathml --string TEXT (so that its tree can be printed; the
+// plug-in shows a page's "mmldata" as a displayed formula). FORM is one of
 //   latex    the LaTeX write-back (the default for TeX);
 //   dom      an outline of the DOM: one node a line, two blanks of indent
 //            per level, the node name, then for text nodes the value in
@@ -218,7 +219,7 @@ class ErrorLinesUi : public IParseErrorUi {
 };
 
 // The island a MathML input reads into (null when the file cannot be
-// opened): a file as a MathML document, a text as "mmldata".
+// opened).
 TFmtNode* ReadMathMLIsland(const Options& options) {
   ErrorLinesUi errors;
   if (!options.path) return CreateInlineMathMLNode(nullptr, options.text);
