@@ -86,6 +86,10 @@ XDomNode* TFmtMmlNode::InsertBeforeImpl(XDomNode*, XDomNode*) { ThrowDOMExceptio
 
 XDomNode* TFmtMmlNode::AppendChildImpl(XDomNode*) { ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR); }
 
+void TFmtMmlNode::CheckNewChildNode(XDomNode* child) {
+  if (!AsMathMLNode(GetOuterOf(child))) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+}
+
 void TFmtMmlNode::FillChildList() {
   if (m_root) AddToChildList(m_root->GetInterface());
 }

@@ -42,6 +42,8 @@ class TFmtMmlNode : public TFmtMathNode {
   XDomNode* InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) override;
   XDomNode* AppendChildImpl(XDomNode* newChild) override;
   BOOL HasChildNodesImpl() override { return TRUE; }
+  // Only a MathML node can become the root (-3 for any other).
+  void CheckNewChildNode(XDomNode* child) override;
   void FillChildList() override;
   // "mod-type" is "replace-only".
   const char* GetAttributeValue(const char* name) override;

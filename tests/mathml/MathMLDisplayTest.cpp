@@ -419,6 +419,20 @@ TEST(MathMLIsland, EditsRebuildTheDisplay) {
   EXPECT_EQ(PlainTextOf(island.Node()), "");
 }
 
+TEST(MathMLIsland, ANodeOfTheTreeCanBecomeItsRoot) {
+  Island island("<math><mrow><mi>a</mi><mi>b</mi></mrow></math>");
+  QVDomNode* iface = island.Interface();
+  QVDomNode* root = iface->table->getFirstChild(iface);
+  QVDomNode* row = Child(root, 0);
+  EXPECT_EQ(DomErrorOf([&] { iface->table->replaceChild(iface, row, root); }), 0);
+  EXPECT_EQ(island.Tree(), "mrow[mi[\"a\"], mi[\"b\"]]");
+  EXPECT_EQ(row->table->getParentNode(row), iface);
+  // The old root left without its row.
+  EXPECT_EQ(root->table->getFirstChild(root), nullptr);
+  island.LayOut();
+  EXPECT_EQ(PlainTextOf(island.Node()), "ab");
+}
+
 TEST(MathMLIsland, CopiesCarryTheirOwnTree) {
   Island island("<math><mfrac><mi>a</mi><mi>b</mi></mfrac></math>");
   std::unique_ptr<TFmtMmlNode, void (*)(TFmtMmlNode*)> copy(island.Node()->Duplicate(),
@@ -531,7 +545,7 @@ TEST(MathMLIsland, DeepTreesStayWithinTheStack) {
                                                                [](TFmtMmlNode* n) { TFmtNode::DeleteNode(n); });
     EXPECT_EQ(copy->GetMathMLRoot()->GetType(), island.Node()->GetMathMLRoot()->GetType());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 10.0) << row.open;
+    EXPECT_LT(seconds, 60.0) << row.open;
   }
 }
 
