@@ -2,7 +2,8 @@
 // element starts on a new line indented by the current indent; a leaf
 // element (mi, mn, mo) stands on one line with its start tag, text and end
 // tag. It lives with the formatted nodes, below the MathML library, so
-// that every node class can write itself.
+// that every node class can write itself; what only the MathML library
+// knows (entity names) it installs here at start-up.
 #pragma once
 
 #include "platform/CString.h"
@@ -11,3 +12,22 @@
 void WriteMathMLNewLine(CString& text, int indent);
 // "<name>" + content + "</name>"; the content is written as given.
 void WriteMathMLLeaf(CString& text, const char* name, const char* content);
+// The same with the content escaped (AppendMathMLText).
+void WriteMathMLTextLeaf(CString& text, const char* name, const char* content);
+// A new line at the indent, then "<name>" or "</name>".
+void WriteMathMLStartTag(CString& text, const char* name, int indent);
+void WriteMathMLEndTag(CString& text, const char* name, int indent);
+// Text of a leaf that reads back as itself: "&", "<" and ">" as entity
+// references, bytes 0x80-0xFF (Windows-1252) as character references to
+// their Unicode codes ("&#xE9;").
+void AppendMathMLText(CString& text, const char* content);
+// ' name="value"' with the text escaped; the quote is the apostrophe when
+// the value holds a double quote, and the quote used is escaped too.
+void AppendMathMLAttribute(CString& text, const char* name, const char* value);
+
+// The MathML entity name of a control sequence (without backslash), null
+// when it has none: answered by the lookup the MathML library installs
+// (none installed answers null).
+using TMathMLEntityNameLookup = const char* (*)(const char* controlSequence);
+void SetMathMLEntityNameLookup(TMathMLEntityNameLookup lookup);
+const char* LookUpMathMLEntityName(const char* controlSequence);

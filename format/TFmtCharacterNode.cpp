@@ -12,6 +12,7 @@
 #include "format/ArgumentReaders.h"
 #include "format/FmtColors.h"
 #include "format/LayoutMode.h"
+#include "format/MathMLOutput.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
@@ -416,4 +417,16 @@ TFontFamily* TFmtCharacterNode::GetGlyph(int* code) {
   if (code) *code = Code(m_character);
   TFontFamily* table = GetFontTable();
   return table ? table->FontForSlot(kSlotMathRoman) : nullptr;
+}
+
+void TFmtCharacterNode::WriteMathML(CString& text, int indent) {
+  WriteMathMLNewLine(text, indent);
+  const char c = m_character;
+  const char content[2] = {c, 0};
+  const char* name = "mi";
+  if (c == '(' || c == ')' || c == ',' || c == '/')
+    name = "mo";
+  else if (c >= '0' && c <= '9')
+    name = "mn";
+  WriteMathMLTextLeaf(text, name, content);
 }

@@ -36,6 +36,8 @@ class TFmtCharacterNode : public TFmtCharacterDataNode {
   BOOL IsDiscardableSpace() override;
   TFmtNode* Parse(TTexTokenSource* source) override;
   void WriteLaTeX(CString& text, int& column) override;
+  // mo for "(", ")", "," and "/", mn for a digit, else mi.
+  void WriteMathML(CString& text, int indent) override;
   void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
   // As a delimiter: "/<>[]" stretch to 7 line thicknesses wide, "|" to 3,

@@ -12,6 +12,7 @@
 #include "format/ArgumentReaders.h"
 #include "format/ControlSequenceTable.h"
 #include "format/LayoutMode.h"
+#include "format/MathMLOutput.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
@@ -180,4 +181,21 @@ const char* TFmtControlCharacterNode::GetAttributeValue(const char* name) {
 void TFmtControlCharacterNode::FillAttributeList() {
   TFmtEltNode::FillAttributeList();
   if (XDocument* document = OwnerDocumentImpl()) AddAttributeNode(document->createAttribute("character"));
+}
+
+void TFmtControlCharacterNode::WriteMathML(CString& text, int indent) {
+  WriteMathMLNewLine(text, indent);
+  const char content[2] = {m_character, 0};
+  switch (m_character) {
+    // The braces are fences, as mfenced writes them.
+    case '{':
+    case '}': WriteMathMLTextLeaf(text, "mo", content); return;
+    // The escaped special characters show themselves.
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '_': WriteMathMLTextLeaf(text, "mi", content); return;
+    default: WriteMathMLLeaf(text, "mi", "CCHAR"); return;
+  }
 }

@@ -33,6 +33,9 @@ class TFmtControlCharacterNode : public TFmtEltNode {
   BOOL DrawDelimiter(TFmtContext* context) override;
   TFmtNode* Parse(TTexTokenSource* source) override;
   void WriteLaTeX(CString& text, int& column) override;
+  // \{ and \} as mo, the escaped special characters as mi, others a
+  // placeholder.
+  void WriteMathML(CString& text, int indent) override;
   void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
   const char* GetAttributeValue(const char* name) override;

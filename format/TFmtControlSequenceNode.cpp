@@ -17,6 +17,7 @@
 #include "format/ControlSequenceTable.h"
 #include "format/FmtColors.h"
 #include "format/LayoutMode.h"
+#include "format/MathMLOutput.h"
 #include "format/Primitives.h"
 #include "format/TFmtContext.h"
 #include "format/TFontFamily.h"
@@ -535,4 +536,22 @@ void TFmtControlSequenceNode::SetAttributeValue(const char* name, const char* va
 void TFmtControlSequenceNode::FillAttributeList() {
   TFmtEltNode::FillAttributeList();
   if (XDocument* document = OwnerDocumentImpl()) AddAttributeNode(document->createAttribute("control-sequence"));
+}
+
+void TFmtControlSequenceNode::WriteMathML(CString& text, int indent) {
+  WriteMathMLNewLine(text, indent);
+  if (const char* entity = LookUpMathMLEntityName(m_name)) {
+    CString reference("&");
+    reference += entity;
+    reference += ';';
+    WriteMathMLLeaf(text, "mi", reference);
+  } else if (m_name == g_symEQUALS) {
+    WriteMathMLLeaf(text, "mo", "=");
+  } else if (m_name == g_symMINUS) {
+    WriteMathMLLeaf(text, "mo", "-");
+  } else if (m_name == g_symPLUS) {
+    WriteMathMLLeaf(text, "mo", "+");
+  } else {
+    WriteMathMLLeaf(text, "mi", "CSEQ");
+  }
 }

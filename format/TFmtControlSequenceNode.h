@@ -41,6 +41,9 @@ class TFmtControlSequenceNode : public TFmtEltNode {
   BOOL DrawDelimiter(TFmtContext* context) override;
   TFmtNode* Parse(TTexTokenSource* source) override;
   void WriteLaTeX(CString& text, int& column) override;
+  // The name's MathML entity, the operators "+", "-" and "=", or a
+  // placeholder.
+  void WriteMathML(CString& text, int indent) override;
   void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
   const char* GetAttributeValue(const char* name) override;

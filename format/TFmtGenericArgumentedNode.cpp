@@ -11,6 +11,7 @@
 #include "core/DOMException.h"
 #include "core/XType.h"
 #include "format/FmtColors.h"
+#include "format/MathMLOutput.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
@@ -388,4 +389,17 @@ void TFmtGenericArgumentedNode::ResetLayout() {
 
 void SetWrittenWithoutBlank(const char* name) {
   if (name) ::SetSymbolProperty(name, NoBlankKey(), new TBooleanProperty(TRUE));
+}
+
+void TFmtGenericArgumentedNode::WriteMathML(CString& text, int indent) {
+  WriteMathMLNewLine(text, indent);
+  const char* name = GetCommandName();
+  if (!name || std::strcmp(name, "mbox") != 0) {
+    WriteMathMLLeaf(text, "mi", "GENERIC");
+    return;
+  }
+  // Boxed text (how merror, mtext and ms show) writes its plain text.
+  CString plain;
+  if (GetItemCount() > 0) ItemAt(0)->GetText(plain);
+  WriteMathMLTextLeaf(text, "mtext", plain);
 }

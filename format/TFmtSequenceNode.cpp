@@ -61,17 +61,6 @@ class TMathRomanFamily {
 
 bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-void AppendEscaped(CString& out, const char* text) {
-  for (const char* p = text; *p; ++p) {
-    switch (*p) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += *p; break;
-    }
-  }
-}
-
 }  // namespace
 
 void TFmtSequenceNode::RegisterType(XType& t) {
@@ -135,14 +124,7 @@ void TFmtSequenceNode::WriteMathML(CString& text, int indent) {
   WriteMathMLNewLine(text, indent);
   const char* word = m_text ? m_text : "";
   const bool number = (word[0] >= '0' && word[0] <= '9') || word[0] == '.';
-  const char* name = number ? "mn" : "mi";
-  text += '<';
-  text += name;
-  text += '>';
-  AppendEscaped(text, word);
-  text += "</";
-  text += name;
-  text += '>';
+  WriteMathMLTextLeaf(text, number ? "mn" : "mi", word);
 }
 
 bool TFmtSequenceNode::IsNumber() const {

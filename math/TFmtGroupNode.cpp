@@ -6,6 +6,7 @@
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/FmtColors.h"
+#include "format/MathMLOutput.h"
 #include "format/LayoutMode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
@@ -217,3 +218,11 @@ void AppendParenthesized(CString& text, TFmtNode* part) {
   text += inner;
   text += ')';
 }
+
+void TFmtGroupNode::WriteMathML(CString& text, int indent) {
+  WriteMathMLStartTag(text, "mrow", indent);
+  TFmtCompoundNode::WriteMathML(text, indent + 2);
+  WriteMathMLEndTag(text, "mrow", indent);
+}
+
+void TFmtMathNode::WriteMathML(CString& text, int indent) { TFmtCompoundNode::WriteMathML(text, indent + 2); }

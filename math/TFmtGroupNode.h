@@ -29,6 +29,8 @@ class TFmtGroupNode : public TFmtCompoundNode {
   // 25022 when the input ends first.
   TFmtNode* Parse(TTexTokenSource* source) override;
   void WriteLaTeX(CString& text, int& column) override;
+  // An mrow of the items.
+  void WriteMathML(CString& text, int indent) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
 };
 
@@ -46,6 +48,8 @@ class TFmtMathNode : public TFmtGroupNode {
   // or "\)", whichever comes first.
   TFmtNode* Parse(TTexTokenSource* source) override;
   void WriteLaTeX(CString& text, int& column) override;
+  // The items one level in; the caller writes the math element.
+  void WriteMathML(CString& text, int indent) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
   // A formula that holds an item that must always be drawn is itself never
   // skipped by the clip test.

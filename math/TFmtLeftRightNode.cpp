@@ -11,6 +11,7 @@
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/FmtColors.h"
+#include "format/MathMLOutput.h"
 #include "format/Primitives.h"
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtCompoundNode.h"
@@ -566,4 +567,45 @@ void TFmtBigDelimiterNode::WriteLaTeX(CString& text, int& column) {
   Append(text, column, "\\");
   Append(text, column, GetCommandName() ? GetCommandName() : "big");
   WriteDelimiter(ItemAt(0), text, column);
+}
+
+namespace {
+
+// The text MathML gives a delimiter: the characters and braces it has,
+// "||" for the double bar, else nothing.
+const char* FenceText(TFmtNode* delimiter) {
+  if (auto* character = CheckedCast<TFmtCharacterNode>(delimiter)) {
+    switch (character->GetCharacter()) {
+      case '(': return "(";
+      case ')': return ")";
+      case '/': return "/";
+      case '[': return "[";
+      case ']': return "]";
+      case '|': return "|";
+      case '<': return "<";
+      case '>': return ">";
+      default: return "";
+    }
+  }
+  if (auto* control = CheckedCast<TFmtControlCharacterNode>(delimiter)) {
+    switch (control->GetCharacter()) {
+      case '{': return "{";
+      case '}': return "}";
+      case '|': return "||";
+      default: return "";
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+void TFmtLeftRightNode::WriteMathML(CString& text, int indent) {
+  WriteMathMLNewLine(text, indent);
+  text += "<mfenced";
+  AppendMathMLAttribute(text, "open", FenceText(GetLeftDelimiter()));
+  AppendMathMLAttribute(text, "close", FenceText(GetRightDelimiter()));
+  text += '>';
+  if (m_content) m_content->WriteMathML(text, indent + 2);
+  WriteMathMLEndTag(text, "mfenced", indent);
 }

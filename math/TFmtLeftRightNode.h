@@ -57,6 +57,9 @@ class TFmtLeftRightNode : public TFmtEltNode {
   // \right, and the right delimiter.
   TFmtNode* Parse(TTexTokenSource* source) override;
   void WriteLaTeX(CString& text, int& column) override;
+  // mfenced with the delimiters as "open" and "close" (empty for those
+  // MathML has no text for) around the content.
+  void WriteMathML(CString& text, int indent) override;
   void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
 

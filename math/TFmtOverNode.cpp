@@ -11,6 +11,7 @@
 #include "core/XDomTables.h"
 #include "core/XEnumTable.h"
 #include "core/XType.h"
+#include "format/MathMLOutput.h"
 #include "format/Primitives.h"
 #include "format/LayoutMode.h"
 #include "format/TFmtContext.h"
@@ -19,6 +20,7 @@
 #include "format/TFontPreferences.h"
 #include "format/ArgumentReaders.h"
 #include "format/TFmtCharacterNode.h"
+#include "math/MathMLWriting.h"
 #include "math/TFmtGroupNode.h"
 #include "math/TFmtLeftRightNode.h"
 
@@ -471,4 +473,11 @@ void TFmtOverNode::Draw(TFmtContext* context) {
     context->SelectPen(previous);
   }
   PopHighlightColors(context);
+}
+
+void TFmtOverNode::WriteMathML(CString& text, int indent) {
+  WriteMathMLStartTag(text, "mfrac", indent);
+  WriteMathMLArgument(m_top, text, indent);
+  WriteMathMLArgument(m_bottom, text, indent);
+  WriteMathMLEndTag(text, "mfrac", indent);
 }

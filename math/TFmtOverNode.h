@@ -70,6 +70,8 @@ class TFmtOverNode : public TFmtEltNode, public IFmtInfixFraction {
 
   void Draw(TFmtContext* context) override;
   void WriteLaTeX(CString& text, int& column) override;
+  // mfrac of both parts, whatever the kind.
+  void WriteMathML(CString& text, int indent) override;
   void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
 

@@ -12,10 +12,12 @@
 #include "core/XEnumTable.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
+#include "format/MathMLOutput.h"
 #include "format/Primitives.h"
 #include "format/TFmtContext.h"
 #include "math/MathMessages.h"
 #include "math/MathMetrics.h"
+#include "math/MathMLWriting.h"
 #include "math/TFmtGroupNode.h"
 #include "tex/TTexToken.h"
 #include "tex/TTexTokenSource.h"
@@ -266,4 +268,13 @@ void TFmtRootNode::Draw(TFmtContext* context) {
   context->LineTo(x + m_sign[2].x - 1, y + m_sign[2].y + 1);
   context->SelectPen(previous);
   PopHighlightColors(context);
+}
+
+void TFmtRootNode::WriteMathML(CString& text, int indent) {
+  const bool index = m_exponent && !m_exponent->IsEmpty();
+  const char* name = index ? "mroot" : "msqrt";
+  WriteMathMLStartTag(text, name, indent);
+  WriteMathMLArgument(m_nucleus, text, indent);
+  if (index) WriteMathMLArgument(m_exponent, text, indent);
+  WriteMathMLEndTag(text, name, indent);
 }

@@ -48,6 +48,8 @@ class TFmtRootNode : public TFmtEltNode {
   // After \root: the index, then \of and the nucleus.
   TFmtNode* Parse(TTexTokenSource* source) override;
   void WriteLaTeX(CString& text, int& column) override;
+  // msqrt without an index, else mroot of the nucleus and the index.
+  void WriteMathML(CString& text, int indent) override;
   void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
 

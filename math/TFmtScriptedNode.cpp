@@ -13,6 +13,7 @@
 #include "core/XEnumTable.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
+#include "format/MathMLOutput.h"
 #include "format/Primitives.h"
 #include "format/LayoutMode.h"
 #include "format/TFmtContext.h"
@@ -22,6 +23,7 @@
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
+#include "math/MathMLWriting.h"
 #include "math/TFmtGroupNode.h"
 #include "tex/TTexToken.h"
 #include "tex/TTexTokenSource.h"
@@ -466,4 +468,24 @@ void TFmtScriptedNode::Draw(TFmtContext* context) {
   }
   m_nucleus->Draw(context);
   PopHighlightColors(context);
+}
+
+void TFmtScriptedNode::WriteMathML(CString& text, int indent) {
+  const bool subscript = m_subscript && !m_subscript->IsEmpty();
+  const bool superscript = m_superscript && !m_superscript->IsEmpty();
+  bool limits = m_limits;
+  if (m_placement == kPlacementLimits) limits = true;
+  if (m_placement == kPlacementNoLimits) limits = false;
+  const char* name = nullptr;
+  if (subscript && superscript)
+    name = limits ? "munderover" : "msubsup";
+  else if (subscript)
+    name = limits ? "munder" : "msub";
+  else
+    name = limits ? "mover" : "msup";
+  WriteMathMLStartTag(text, name, indent);
+  WriteMathMLArgument(m_nucleus, text, indent);
+  if (subscript) WriteMathMLArgument(m_subscript, text, indent);
+  if (superscript || !subscript) WriteMathMLArgument(m_superscript, text, indent);
+  WriteMathMLEndTag(text, name, indent);
 }

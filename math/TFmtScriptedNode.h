@@ -55,6 +55,10 @@ class TFmtScriptedNode : public TFmtEltNode, public IFmtScriptedNode {
   // (0 superscript, 1 subscript).
   TFmtNode* Parse(TTexTokenSource* source) override;
   void WriteLaTeX(CString& text, int& column) override;
+  // msub, msup, msubsup by the scripts present, or munder, mover,
+  // munderover when the scripts stand as limits: always for \limits,
+  // never for \nolimits, else as the last layout placed them.
+  void WriteMathML(CString& text, int indent) override;
   void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
 

@@ -4,5 +4,7 @@
 
 // The class records of the MathML nodes, in registration order.
 void RegisterMathMLClasses();
-// The MathML primitives of the TeX reader ("beginMathML" and its kin).
+// The MathML primitives of the TeX reader ("beginMathML" and its kin), and
+// what the lower libraries reach of this one: the refresh of an island
+// after a DOM edit, the entity names of the MathML writer.
 void RegisterMathMLPrimitives();

@@ -1,5 +1,15 @@
 #include "mathml/TMmlLayoutNodes.h"
 
+#include "core/SymbolTable.h"
+#include "format/ArgumentReaders.h"
+#include "format/TFmtGenericArgumentedNode.h"
+#include "math/TFmtGroupNode.h"
+#include "math/TFmtLeftRightNode.h"
+#include "math/TFmtOverNode.h"
+#include "math/TFmtRootNode.h"
+#include "mathml/MathMLDisplay.h"
+#include "mathml/MathMLNames.h"
+#include "mathml/MathMLTextDisplay.h"
 #include "mathml/TMmlCharacterData.h"
 
 IMPLEMENT_XTYPE(TMmlRowNode)
@@ -77,6 +87,72 @@ void TMmlPaddedNode::Normalize() {
 void TMmlPhantomNode::Normalize() {
   NormalizeChildren();
   InferRow();
+}
+
+// ----- Displays -----
+
+namespace {
+
+TFmtGroupNode* ChildrenInGroup(TMmlElementNode* element) {
+  auto* group = new TFmtGroupNode;
+  AppendChildrenFmt(element, group);
+  return group;
+}
+
+// The displays of every child in a box: how merror, mtext and ms show.
+TFmtNode* MakeBox(TFmtGroupNode* content) {
+  auto* box = new TFmtGenericArgumentedNode(InternSymbol("mbox"));
+  box->AddArgument(content);
+  return box;
+}
+
+}  // namespace
+
+TFmtNode* TMmlRowNode::MakeFmtNode() { return ChildrenInGroup(this); }
+TFmtNode* TMmlStyleNode::MakeFmtNode() { return ChildrenInGroup(this); }
+TFmtNode* TMmlPaddedNode::MakeFmtNode() { return ChildrenInGroup(this); }
+
+TFmtNode* TMmlFractionNode::MakeFmtNode() {
+  // \frac rather than the infix \over: an infix fraction written back takes
+  // everything before it in its list into the numerator.
+  auto* top = new TFmtCompoundNode;
+  top->AppendItem(MakeChildFmtAt(this, 0));
+  auto* bottom = new TFmtCompoundNode;
+  bottom->AppendItem(MakeChildFmtAt(this, 1));
+  return new TFmtOverNode(top, bottom, TFmtOverNode::kFrac, FALSE, nullptr);
+}
+
+TFmtNode* TMmlSqrtNode::MakeFmtNode() {
+  auto* nucleus = new TFmtCompoundNode;
+  AppendChildrenFmt(this, nucleus);
+  return new TFmtRootNode(UnwrapSingleItem(nucleus), nullptr);
+}
+
+TFmtNode* TMmlRootNode::MakeFmtNode() {
+  TFmtNode* nucleus = MakeChildFmtAt(this, 0);
+  TFmtNode* index = MakeChildFmtAt(this, 1);
+  return new TFmtRootNode(nucleus, index);
+}
+
+TFmtNode* TMmlErrorNode::MakeFmtNode() {
+  auto* content = new TFmtGroupNode;
+  if (TFmtNode* style = ParseTeXString("\\color{red}\\bf", nullptr)) content->AppendItem(style);
+  AppendChildrenFmt(this, content);
+  return MakeBox(content);
+}
+
+TFmtNode* TMmlTextNode::MakeFmtNode() { return MakeBox(ChildrenInGroup(this)); }
+
+TFmtNode* TMmlPhantomNode::MakeFmtNode() { return new TFmtCompoundNode; }
+
+TFmtNode* TMmlFencedNode::MakeFmtNode() {
+  TFmtNode* open = MakeTextFmt(GetAttributeValue(g_mmlOpen), "(");
+  TFmtNode* close = MakeTextFmt(GetAttributeValue(g_mmlClose), ")");
+  TFmtNode* content = ChildrenInGroup(this);
+  auto* group = static_cast<TFmtGroupNode*>(content);
+  if (group->HasSingleItem() && CastToExactType(&TFmtGroupNode::classType, group->GetFirstItem()))
+    content = UnwrapSingleItem(content);
+  return new TFmtLeftRightNode(content, open, close);
 }
 
 TMmlErrorNode* MakeErrorElement(const char* text) {

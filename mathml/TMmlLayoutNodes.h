@@ -6,12 +6,17 @@
 #include "mathml/TMmlElementNode.h"
 
 // mrow and mfenced: their children are normalised, nothing else.
+// mrow shows its children in a group.
 class TMmlRowNode : public TMmlElementNode {
   QV_MATHML_ELEMENT_CLASS(TMmlRowNode)
+  TFmtNode* MakeFmtNode() override;
 };
 
+// mfenced: its children side by side (no separators) between stretching
+// delimiters, "open" (default "(") and "close" (default ")").
 class TMmlFencedNode : public TMmlElementNode {
   QV_MATHML_ELEMENT_CLASS(TMmlFencedNode)
+  TFmtNode* MakeFmtNode() override;
 };
 
 // mfrac and mroot: exactly two children (padded with "<null/>" errors,
@@ -19,11 +24,15 @@ class TMmlFencedNode : public TMmlElementNode {
 class TMmlFractionNode : public TMmlElementNode {
   QV_MATHML_ELEMENT_CLASS(TMmlFractionNode)
   void Normalize() override;
+  // Child 0 over child 1 as \frac does (written back as \frac{a}{b}).
+  TFmtNode* MakeFmtNode() override;
 };
 
 class TMmlRootNode : public TMmlElementNode {
   QV_MATHML_ELEMENT_CLASS(TMmlRootNode)
   void Normalize() override;
+  // Child 0 under a radical with child 1 as its index.
+  TFmtNode* MakeFmtNode() override;
 };
 
 // msqrt, mstyle, merror, mpadded and mphantom: one child, an inferred row
@@ -31,31 +40,42 @@ class TMmlRootNode : public TMmlElementNode {
 class TMmlSqrtNode : public TMmlElementNode {
   QV_MATHML_ELEMENT_CLASS(TMmlSqrtNode)
   void Normalize() override;
+  TFmtNode* MakeFmtNode() override;
 };
 
 class TMmlStyleNode : public TMmlElementNode {
   QV_MATHML_ELEMENT_CLASS(TMmlStyleNode)
   void Normalize() override;
+  // A group, as mrow; no attribute has an effect.
+  TFmtNode* MakeFmtNode() override;
 };
 
 class TMmlErrorNode : public TMmlElementNode {
   QV_MATHML_ELEMENT_CLASS(TMmlErrorNode)
   void Normalize() override;
+  // The child in red bold inside a box.
+  TFmtNode* MakeFmtNode() override;
 };
 
 class TMmlPaddedNode : public TMmlElementNode {
   QV_MATHML_ELEMENT_CLASS(TMmlPaddedNode)
   void Normalize() override;
+  // A group, as mrow; no attribute has an effect.
+  TFmtNode* MakeFmtNode() override;
 };
 
 class TMmlPhantomNode : public TMmlElementNode {
   QV_MATHML_ELEMENT_CLASS(TMmlPhantomNode)
   void Normalize() override;
+  // Nothing: the children are not shown and take no space.
+  TFmtNode* MakeFmtNode() override;
 };
 
 // mtext: a token element that accepts any children.
+// Shown as its children in a box (\mbox).
 class TMmlTextNode : public TMmlTokenNode {
   QV_MATHML_ELEMENT_CLASS(TMmlTextNode)
+  TFmtNode* MakeFmtNode() override;
 };
 
 // A new merror holding an mtext holding the text as character data: how a

@@ -1,5 +1,8 @@
 #include "mathml/TMmlScriptNodes.h"
 
+#include "format/TFmtCompoundNode.h"
+#include "math/TFmtScriptedNode.h"
+#include "mathml/MathMLDisplay.h"
 #include "mathml/MathMLNames.h"
 #include "mathml/TMmlLayoutNodes.h"
 
@@ -80,6 +83,67 @@ void TMmlMultiScriptsNode::Normalize() {
       ++postScripts;
   }
   if (preScripts % 2 == 1 || (postScripts % 2 == 1 && !prescripts)) AddChild(MakeErrorElement("<null/>"));
+}
+
+// ----- Displays -----
+
+namespace {
+
+// Children are shown in child order: the nucleus, then the scripts.
+TFmtNode* MakeScripted(TMmlElementNode* element, int subscript, int superscript, bool limits) {
+  TFmtNode* nucleus = MakeChildFmtAt(element, 0);
+  TFmtNode* sub = subscript > 0 ? MakeChildFmtAt(element, subscript) : nullptr;
+  TFmtNode* sup = superscript > 0 ? MakeChildFmtAt(element, superscript) : nullptr;
+  auto* scripted = new TFmtScriptedNode(nucleus, sub, sup);
+  if (limits) scripted->SetLimitsPlacement(TFmtScriptedNode::kPlacementLimits);
+  return scripted;
+}
+
+bool IsPrescripts(TMmlNode* node) { return node && node->NodeNameImpl() == g_mmlMprescripts; }
+
+}  // namespace
+
+TFmtNode* TMmlSubNode::MakeFmtNode() { return MakeScripted(this, 1, 0, false); }
+TFmtNode* TMmlSupNode::MakeFmtNode() { return MakeScripted(this, 0, 1, false); }
+TFmtNode* TMmlSubSupNode::MakeFmtNode() { return MakeScripted(this, 1, 2, false); }
+TFmtNode* TMmlUnderNode::MakeFmtNode() { return MakeScripted(this, 1, 0, true); }
+TFmtNode* TMmlOverNode::MakeFmtNode() { return MakeScripted(this, 0, 1, true); }
+TFmtNode* TMmlUnderOverNode::MakeFmtNode() { return MakeScripted(this, 1, 2, true); }
+
+TFmtNode* TMmlMultiScriptsNode::MakeFmtNode() {
+  auto* current = new TFmtCompoundNode;
+  current->AppendItem(MakeChildFmtAt(this, 0));
+  TFmtCompoundNode* post = nullptr;
+  TFmtNode* first = nullptr;
+  TFmtNode* second = nullptr;
+  auto appendPair = [&] {
+    current->AppendItem(new TFmtScriptedNode(new TFmtCompoundNode, first, second));
+    first = second = nullptr;
+  };
+  for (int i = 1; i < ChildCount(); ++i) {
+    TMmlNode* child = ChildAt(i);
+    if (!IsPrescripts(child)) {
+      (first ? second : first) = MakeChildFmt(child);
+      if (second) appendPair();
+      continue;
+    }
+    // Only the first mprescripts divides post- from pre-scripts; a later
+    // one would put the base aside a second time and lose it.
+    if (post) continue;
+    if (first) {
+      second = MakeNullFmt();
+      appendPair();
+    }
+    post = current;
+    current = new TFmtCompoundNode;
+  }
+  // An unpaired script (left by a DOM edit) is paired with "<null/>".
+  if (first) {
+    second = MakeNullFmt();
+    appendPair();
+  }
+  if (post) current->AppendItem(post);
+  return current;
 }
 
 void RegisterMathMLScriptClasses() {

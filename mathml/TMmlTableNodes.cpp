@@ -3,6 +3,9 @@
 #include <climits>
 #include <cstdint>
 
+#include "format/TFmtCompoundNode.h"
+#include "math/TFmtGroupNode.h"
+#include "mathml/MathMLDisplay.h"
 #include "mathml/MathMLNames.h"
 
 IMPLEMENT_XTYPE(TMmlTableNode)
@@ -90,6 +93,14 @@ int ReadTableSpan(const char* value) {
   if (number < INT_MIN) return INT_MIN;
   return int(number);
 }
+
+// ----- Displays -----
+
+TFmtNode* TMmlTableNode::MakeFmtNode() { return AppendChildrenFmt(this, new TFmtGroupNode); }
+TFmtNode* TMmlTableRowNode::MakeFmtNode() { return AppendChildrenFmt(this, new TFmtCompoundNode); }
+TFmtNode* TMmlTableDataNode::MakeFmtNode() { return AppendChildrenFmt(this, new TFmtCompoundNode); }
+TFmtNode* TMmlAlignGroupNode::MakeFmtNode() { return new TFmtCompoundNode; }
+TFmtNode* TMmlAlignMarkNode::MakeFmtNode() { return new TFmtCompoundNode; }
 
 void RegisterMathMLTableClasses() {
   RegisterTypes({&TMmlTableNode::classType, &TMmlTableRowNode::classType, &TMmlTableDataNode::classType,

@@ -8,6 +8,7 @@
 
 class TMmlTableNode : public TMmlElementNode {
   QV_MATHML_ELEMENT_CLASS(TMmlTableNode)
+  TFmtNode* MakeFmtNode() override;
   // Every child that is no mtr goes into a new mtr in its place; every
   // row is normalised.
   void Normalize() override;
@@ -15,6 +16,7 @@ class TMmlTableNode : public TMmlElementNode {
 
 class TMmlTableRowNode : public TMmlElementNode {
   QV_MATHML_ELEMENT_CLASS(TMmlTableRowNode)
+  TFmtNode* MakeFmtNode() override;
   // Every child that is no mtd goes into a new mtd in its place; every
   // cell is normalised; a cell with column span 0 ends the row: the cells
   // after it are deleted.
@@ -23,6 +25,7 @@ class TMmlTableRowNode : public TMmlElementNode {
 
 class TMmlTableDataNode : public TMmlElementNode {
   QV_MATHML_ELEMENT_CLASS(TMmlTableDataNode)
+  TFmtNode* MakeFmtNode() override;
   // Children normalised, one inferred row, the spans read.
   void Normalize() override;
 
@@ -37,11 +40,13 @@ class TMmlTableDataNode : public TMmlElementNode {
 // Accepted and shown as nothing: their children are deleted.
 class TMmlAlignGroupNode : public TMmlElementNode {
   QV_MATHML_ELEMENT_CLASS(TMmlAlignGroupNode)
+  TFmtNode* MakeFmtNode() override;
   void Normalize() override;
 };
 
 class TMmlAlignMarkNode : public TMmlElementNode {
   QV_MATHML_ELEMENT_CLASS(TMmlAlignMarkNode)
+  TFmtNode* MakeFmtNode() override;
   void Normalize() override;
 };
 

@@ -1,5 +1,18 @@
 #include "mathml/TMmlTokenNodes.h"
 
+#include <cstring>
+
+#include "core/ReservedNames.h"
+#include "core/SymbolTable.h"
+#include "format/TFmtCharacterNode.h"
+#include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtGenericArgumentedNode.h"
+#include "math/TFmtGroupNode.h"
+#include "mathml/MathMLDisplay.h"
+#include "mathml/MathMLNames.h"
+#include "mathml/MathMLTextDisplay.h"
+#include "mathml/TMmlCharacterData.h"
+
 IMPLEMENT_XTYPE(TMmlIdNode)
 IMPLEMENT_XTYPE(TMmlNumberNode)
 IMPLEMENT_XTYPE(TMmlOpNode)
@@ -28,6 +41,66 @@ void TMmlActionNode::RegisterType(XType& t) {
 }
 void TMmlMathNode::RegisterType(XType& t) {
   DescribeMathMLElement<TMmlMathNode>(t, "TMmlMathNode", "math", &TMmlElementNode::classType);
+}
+
+// ----- Displays -----
+
+namespace {
+
+TFmtNode* ChildrenInList(TMmlElementNode* element) { return AppendChildrenFmt(element, new TFmtCompoundNode); }
+
+}  // namespace
+
+TFmtNode* TMmlIdNode::MakeFmtNode() { return ChildrenInList(this); }
+TFmtNode* TMmlNumberNode::MakeFmtNode() { return ChildrenInList(this); }
+
+TFmtNode* TMmlOpNode::MakeFmtNode() {
+  auto* data = CheckedCast<TMmlPCDataNode>(ChildAt(0));
+  const char* text = data ? data->getData() : nullptr;
+  if (!text || std::strlen(text) != 1 || static_cast<unsigned char>(text[0]) >= 0x80) return ChildrenInList(this);
+  switch (text[0]) {
+    case '+': return new TFmtControlSequenceNode(g_symPLUS);
+    case '-': return new TFmtControlSequenceNode(g_symMINUS);
+    case '=': return new TFmtControlSequenceNode(g_symEQUALS);
+    // Braces are the TeX reader's \{ and \}: a brace character would read
+    // back as a group.
+    case '{':
+    case '}': return MakeTextFmt(text, " ");
+    default: return new TFmtCharacterNode(text[0]);
+  }
+}
+
+TFmtNode* TMmlSpaceNode::MakeFmtNode() { return new TFmtCharacterNode(' '); }
+
+TFmtNode* TMmlStringNode::MakeFmtNode() {
+  auto* content = new TFmtGroupNode;
+  content->AppendItem(new TFmtControlSequenceNode(InternSymbol("tt")));
+  content->AppendItem(MakeTextFmt(GetAttributeValue(g_mmlLquote), "\""));
+  AppendChildrenFmt(this, content);
+  content->AppendItem(MakeTextFmt(GetAttributeValue(g_mmlRquote), "\""));
+  auto* box = new TFmtGenericArgumentedNode(InternSymbol("mbox"));
+  box->AddArgument(content);
+  return box;
+}
+
+TFmtNode* TMmlActionNode::MakeFmtNode() {
+  if (ChildCount() == 0) return new TFmtCompoundNode;
+  const char* action = GetAttributeValue(g_mmlActiontype);
+  if (action && std::strcmp(action, "statusline") == 0 && ChildCount() >= 2) {
+    TFmtNode* shown = MakeChildFmtAt(this, 0);
+    TFmtNode* message = MakeChildFmtAt(this, 1);
+    auto* node = new TFmtGenericArgumentedNode(InternSymbol("statusLineAction"));
+    node->AddArgument(message);
+    node->AddArgument(shown);
+    return node;
+  }
+  return MakeChildFmtAt(this, 0);
+}
+
+TFmtNode* TMmlMathNode::MakeFmtNode() {
+  // One line shows as it is; several lines side by side.
+  if (ChildCount() == 1) return MakeChildFmtAt(this, 0);
+  return AppendChildrenFmt(this, new TFmtGroupNode);
 }
 
 void RegisterMathMLTokenClasses() {

@@ -66,6 +66,13 @@ class TTexDocumentTree : public IDocumentTree {
     root_->SetContent(list.release());
   }
 
+  void SetContentNode(TFmtNode* node) override {
+    auto* list = new TFmtCompoundNode;
+    if (node) list->AppendItem(node);
+    ClearSelection();
+    root_->SetContent(list);
+  }
+
   void ClearSelection() override {
     selection_.RemoveAll();
     current_->TruncateTo(nullptr);
@@ -242,3 +249,5 @@ std::unique_ptr<IDocumentTree> MakeTexDocumentTree() { return std::make_unique<T
 void SetDocumentTreeFactory(DocumentTreeFactory factory) { g_factory = factory; }
 
 std::unique_ptr<IDocumentTree> MakeDocumentTree() { return g_factory ? g_factory() : MakeEmptyTree(); }
+
+void IDocumentTree::SetContentNode(TFmtNode* node) { TFmtNode::DeleteNode(node); }

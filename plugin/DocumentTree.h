@@ -39,6 +39,11 @@ class IDocumentTree {
   // downloading throws CInputFileException to the caller.
   virtual void ReadTeX(TTexTokenSource& source) = 0;
 
+  // Makes the node (the MathML island of a MathML document) the document's
+  // whole content, taking it over. A tree that cannot show formatted nodes
+  // deletes it.
+  virtual void SetContentNode(TFmtNode* node);
+
   // Forgets the selection and what points into the body (before a read
   // replaces the body).
   virtual void ClearSelection() = 0;

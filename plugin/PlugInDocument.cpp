@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/TUrl.h"
+#include "mathml/TFmtMmlNode.h"
 #include "platform/CString.h"
 #include "platform/CWnd.h"
 #include "plugin/NpBrowser.h"
@@ -145,8 +146,7 @@ int CQuorvexPlugInDocument::LoadDocument() {
   } else if (!inlineTeX_.IsEmpty()) {
     ReadInlineTeX();
   } else if (!inlineMathML_.IsEmpty()) {
-    ShowMathMLNotice();
-    AfterDocumentLoaded();
+    ReadInlineMathML();
   } else {
     loaded_ = 0;
     return 0;
@@ -169,14 +169,6 @@ int CQuorvexPlugInDocument::CanOpenFile() {
   return 0;
 }
 
-void CQuorvexPlugInDocument::ShowMathMLNotice() {
-  // Until the MathML reader exists, a MathML document says so once a read
-  // and stays empty.
-  CString text;
-  if (!text.LoadString(32787)) text = "This document is MathML, which this version cannot show yet.";
-  AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
-}
-
 void CQuorvexPlugInDocument::ReadDocumentFile() {
   LoadingFlag loading(loading_);
   if (!CanOpenFile()) return;
@@ -187,13 +179,29 @@ void CQuorvexPlugInDocument::ReadDocumentFile() {
   // not read each other's files.
   const bool mathml = !strcasecmp(mimeType_, "text/mathml") || !strcasecmp(mimeType_, "text/mathml-quorvex");
   if (mathml) {
-    ShowMathMLNotice();
+    // A MathML document is one island; the reader shows its errors.
+    FILE* file = std::fopen(fileName_, "rb");
+    if (file && tree_) {
+      tree_->SetContentNode(CreateMathMLNode(nullptr, url_, file));
+      tree_->SetRecomposeMode(3);
+    } else if (file) {
+      std::fclose(file);
+    }
   } else {
     FILE* file = std::fopen(fileName_, "rb");
     if (file) {
       TTexTokenSource source(url_, file);
       ReadTeX(source);
     }
+  }
+  AfterDocumentLoaded();
+}
+
+void CQuorvexPlugInDocument::ReadInlineMathML() {
+  LoadingFlag loading(loading_);
+  if (tree_) {
+    tree_->SetContentNode(CreateInlineMathMLDisplay(inlineMathML_));
+    tree_->SetRecomposeMode(3);
   }
   AfterDocumentLoaded();
 }

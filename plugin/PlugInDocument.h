@@ -115,7 +115,7 @@ class CQuorvexPlugInDocument : public CDocument {
   void ReadDocumentFile();
   void ReadInlineTeX();
   void ReadTeX(TTexTokenSource& source);
-  void ShowMathMLNotice();
+  void ReadInlineMathML();
   void AfterDocumentLoaded();
   void Deliver(Pending record, const char* localFile, void* context);
 

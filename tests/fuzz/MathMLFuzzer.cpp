@@ -1,7 +1,9 @@
 // libFuzzer target over the MathML reader: every input is read into a
 // MathML tree (errors collected), which is normalised, printed, copied and
 // freed, and every piece of character data in it is shown as formatted
-// nodes (through the entity table) and written back as LaTeX. The reader's
+// nodes (through the entity table) and written back as LaTeX; a copy of the
+// tree is shown by an island, whose display is written back as LaTeX and as
+// MathML, copied and freed. The reader's
 // start-up runs once; the global symbol table is rebuilt now and then so
 // that the names the inputs intern do not pile up.
 #include <cstddef>
@@ -14,6 +16,7 @@
 #include "core/XType.h"
 #include "format/TFmtNode.h"
 #include "mathml/MathMLReader.h"
+#include "mathml/TFmtMmlNode.h"
 #include "mathml/TMmlElementNode.h"
 #include "tests/fuzz/FuzzStartUp.h"
 
@@ -55,6 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* element = CheckedCast<TMmlElementNode>(copy);
     if (element) element->GetSubtreeHeight();
     TMmlNode::DeleteNode(copy);
+    auto* island = new TFmtMmlNode(root->Duplicate());
+    CString latex, mathml;
+    int column = 0;
+    island->WriteLaTeX(latex, column);
+    island->WriteMathML(mathml, 0);
+    TFmtNode::DeleteNode(island->Duplicate());
+    TFmtNode::DeleteNode(island);
   }
   ClearCollectedParseErrors();
   return 0;

@@ -241,7 +241,7 @@ TEST_F(BrowserTest, QvviewRefusesBadInputWithOneLineAndWritesNothing) {
     EXPECT_NE(text.find(r.says), std::string::npos) << text;
     EXPECT_FALSE(fs::exists(png)) << r.arguments;
   }
-  // A MathML document gets one clear message and stays empty.
+  // A MathML document is read into an island: no message, a picture.
   const std::string command =
       std::string("'") + QV_QVVIEW + "' --png '" + png + "' '" + Write("m.MML", "<math/>") + "' 2>&1";
   FILE* out = ::popen(command.c_str(), "r");
@@ -249,7 +249,7 @@ TEST_F(BrowserTest, QvviewRefusesBadInputWithOneLineAndWritesNothing) {
   char buffer[512];
   while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
   EXPECT_EQ(WEXITSTATUS(::pclose(out)), 0) << text;
-  EXPECT_NE(text.find("cannot show MathML yet"), std::string::npos) << text;
+  EXPECT_EQ(text.find("cannot show MathML"), std::string::npos) << text;
   EXPECT_TRUE(fs::exists(png));
 }
 

@@ -16,6 +16,7 @@
 #include "core/TXmlParser.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtDocumentScope.h"
+#include "mathml/TFmtMmlNode.h"
 #include "platform/ResetRegistry.h"
 #include "plugin/AppStartUp.h"
 #include "tests/support/TestDocument.h"
@@ -100,6 +101,22 @@ void ReadXml(const std::string& path, const Options&) {
   std::unique_ptr<TXmlDocumentNode> tree = parser.ParseXmlDocument(CreateXmlFileInput(path.c_str(), file).get());
 }
 
+// A MathML document as the plug-in reads one: into an island, whose
+// display is written back as LaTeX, as MathML and as plain text, copied and
+// freed.
+void ReadMathML(const std::string& path, const Options&) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return;
+  TFmtMmlNode* island = CreateMathMLNode(nullptr, path.c_str(), file);
+  CString latex, mathml, plain;
+  int column = 0;
+  island->WriteLaTeX(latex, column);
+  island->WriteMathML(mathml, 0);
+  island->GetText(plain);
+  TFmtNode::DeleteNode(island->Duplicate());
+  TFmtNode::DeleteNode(island);
+}
+
 struct Reader {
   const char* name;
   void (*read)(const std::string& path, const Options& options);
@@ -110,6 +127,7 @@ const Reader kReaders[] = {
     {"textree", ReadTexTree},
     {"document", ReadTexDocument},
     {"xml", ReadXml},
+    {"mathml", ReadMathML},
 };
 
 const Reader* FindReader(const std::string& name) {
@@ -212,6 +230,27 @@ MessageCounts CollectedMessages() {
   return counts;
 }
 
+// The lists of collected errors that a reader shows itself (the MathML
+// reader shows one when its parse ends): counted, never put on screen.
+class ShownListCounter : public IParseErrorUi {
+ public:
+  ShownListCounter() : previous_(SetParseErrorUi(this)) {}
+  ~ShownListCounter() override { SetParseErrorUi(previous_); }
+  ShownListCounter(const ShownListCounter&) = delete;
+  ShownListCounter& operator=(const ShownListCounter&) = delete;
+
+  void ShowParseError(const TParseError&, int&) override {}
+  void ShowParseErrorList(const CString&, const CString&) override {
+    for (const auto& [id, count] : CollectedMessages()) counts[id] += count;
+  }
+  void ShowMessageBox(const CString&) override {}
+
+  MessageCounts counts;
+
+ private:
+  IParseErrorUi* previous_;
+};
+
 }  // namespace
 
 void StartUp() { qv::ReaderStartUp(); }
@@ -234,8 +273,8 @@ bool ParseMessages(const std::string& text, MessageCounts& counts) {
   std::string word;
   while (words >> word) {
     if (word == "-") continue;
-    // The "x" of a count comes after the id; "text" holds one of its own.
-    const size_t times = word.find('x', word.compare(0, 4, "text") == 0 ? 4 : 0);
+    // "text" holds an x itself: its count starts after it.
+    const size_t times = word.find('x', word.rfind("text", 0) == 0 ? 4 : 0);
     const std::string id = word.substr(0, times);
     const std::string count = times == std::string::npos ? "1" : word.substr(times + 1);
     char* end = nullptr;
@@ -327,10 +366,12 @@ bool RunCase(const std::string& corpusDir, const Case& c, const Options& options
   const int mode = GetParseErrorMode();
   ClearCollectedParseErrors();
   SetParseErrorMode(kParseErrorsCollect);
+  ShownListCounter shownLists;
   const auto start = std::chrono::steady_clock::now();
   reader->read(path, options);
   if (seconds) *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   reported = CollectedMessages();
+  for (const auto& [id, count] : shownLists.counts) reported[id] += count;
   ClearCollectedParseErrors();
   SetParseErrorMode(mode);
   if (!madeDir.empty()) {

@@ -14,10 +14,12 @@
 #include "core/TXmlParser.h"
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
+#include "mathml/TFmtMmlNode.h"
 #include "mathml/TMmlCharacterData.h"
 #include "mathml/TMmlElementNode.h"
 #include "mathml/TMmlTokenNodes.h"
 #include "tests/mathml/MathMLTestSupport.h"
+#include "tests/support/FormatPass.h"
 #include "tests/support/RandomDomEdits.h"
 
 namespace qvtest {
@@ -189,6 +191,46 @@ TEST(MathMLRandomDom, CallSequencesKeepTheTreesSound) {
     TMmlNode::DeleteNode(root);
     document.reset();
     if (!failure.empty()) return;
+  }
+}
+
+
+// The same random edits on a tree shown by an island: every edit rebuilds
+// the display, which must cope with children of any number and class; the
+// display is laid out, drawn and written after each step.
+TEST(MathMLRandomDom, IslandsShowEveryEditedTree) {
+  constexpr int kSteps = 120;
+  FormatPass pass;
+  for (uint32_t seed = 1; seed <= uint32_t(SeedCount()); ++seed) {
+    auto* island = new TFmtMmlNode(nullptr);
+    auto document = std::make_unique<XDocument>(island->GetInterface());
+    island->SetParent(document.get());
+    {
+      TRandomDomEditor editor(document.get(), seed);
+      editor.AddDocumentMakers();
+      for (const char* name : {"mml:mi", "mml:mrow", "mml:mfrac", "mml:msubsup", "mml:mmultiscripts",
+                               "mml:mprescripts", "mml:maction", "mml:mtable", "mml:mtr", "mml:mfenced",
+                               "mml:mroot", "mml:none"}) {
+        editor.AddMaker(std::string("createElement(") + name + ")", [name](TRandomDomEditor& e) {
+          return DocumentTableOf(e.DocumentInterface())->createElement(e.DocumentInterface(), name);
+        });
+      }
+      editor.AddMaker("ParseInlineMathML", [](TRandomDomEditor& e) {
+        TMmlNode* made = ParseInlineMathML(e.Document(), "<mfrac><mi>a</mi><msub><mi>b</mi><mn>2</mn></msub></mfrac>");
+        return made->GetInterface();
+      });
+      TDomSurvey survey = SurveyDom(document.get());
+      for (int step = 1; step <= kSteps; ++step) {
+        editor.Step(survey.nodes);
+        survey = SurveyDom(document.get());
+        pass.LayOutAndDraw(island, 0, -400, false);
+        CString written;
+        island->WriteMathML(written, 0);
+        ASSERT_FALSE(island->GetMathMLRoot() == nullptr) << "seed " << seed << " step " << step;
+      }
+    }
+    TFmtNode::DeleteNode(island);
+    document.reset();
   }
 }
 

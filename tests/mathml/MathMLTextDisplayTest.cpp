@@ -239,12 +239,13 @@ TEST_F(MathMLCharacterDataDisplay, LettersReferencesAndCharacterReferencesShowAl
     ASSERT_EQ(token->ChildCount(), 1);
     EXPECT_EQ(Shown(token->ChildAt(0)->MakeFmtNode()), c.shown);
   }
-  // A MathML text node shows its text the same way; an element shows an
-  // empty list until it has a display of its own.
+  // A MathML text node shows its text the same way; an element of no class
+  // of its own shows an empty list, an empty mrow an empty group.
   TMmlTextDataNode text("&alpha;");
   EXPECT_EQ(Shown(text.MakeFmtNode()), "\\alpha");
-  TMmlNode* element = Read("<mrow/>");
+  TMmlNode* element = Read("<none/>");
   EXPECT_EQ(Shown(element->MakeFmtNode()), "list[]");
+  EXPECT_EQ(Shown(Read("<mrow/>")->MakeFmtNode()), "group[]");
   // Showing a node reads its text and changes nothing.
   auto* mi = dynamic_cast<TMmlElementNode*>(Read("<mi>&alpha;</mi>"));
   ASSERT_NE(mi, nullptr);

@@ -3,6 +3,10 @@
 #include <vector>
 
 #include "core/XNodeList.h"
+#include "core/XType.h"
+#include "format/TFmtNode.h"
+#include "math/TFmtGroupNode.h"
+#include "mathml/TFmtMmlNode.h"
 #include "mathml/TMmlCharacterData.h"
 #include "mathml/TMmlElementNode.h"
 
@@ -81,6 +85,43 @@ std::string BriefMathMLTree(TMmlNode* node) {
     out += BriefMathMLTree(element->ChildAt(i));
   }
   return out + "]";
+}
+
+std::vector<TFmtNode*> OutermostFormulas(TFmtNode* root) {
+  std::vector<TFmtNode*> formulas;
+  // Depth first in tree order, with an explicit stack: trees nest deep.
+  std::vector<TFmtNode*> pending{root};
+  while (!pending.empty()) {
+    TFmtNode* node = pending.back();
+    pending.pop_back();
+    if (!node) continue;
+    if (CheckedCast<TFmtMathNode>(node)) {
+      formulas.push_back(node);
+      continue;
+    }
+    std::vector<TFmtNode*> children;
+    for (TFmtNode* child = node->NextChild(nullptr); child; child = node->NextChild(child)) children.push_back(child);
+    pending.insert(pending.end(), children.rbegin(), children.rend());
+  }
+  return formulas;
+}
+
+std::string WriteFormulasAsMathML(TFmtNode* root) {
+  std::string out;
+  for (TFmtNode* formula : OutermostFormulas(root)) {
+    CString text("<math>");
+    formula->WriteMathML(text, 0);
+    text += "\n</math>\n";
+    out += text.str();
+  }
+  return out;
+}
+
+std::string WriteIslandTrees(TFmtNode* root) {
+  std::string out;
+  for (TFmtNode* formula : OutermostFormulas(root))
+    if (auto* island = CheckedCast<TFmtMmlNode>(formula)) out += WriteMathMLTree(island->GetMathMLRoot());
+  return out;
 }
 
 }  // namespace qvtest

@@ -8,9 +8,10 @@
 // A TeX text is read into a document node (TFmtDocumentNode), whose body,
 // a vertical list of the paragraphs its material makes, is laid out with
 // the lines broken at the width; a text read with --math is one formula's
-// material. The forms write the body (or the formula). A FILE named *.mml, or any
-// input with --mathml, is read as MathML. FORM
-// is one of
+// material. The forms write the body (or the formula). A FILE named *.mml is
+// read as MathML as the plug-in reads a MathML document, into one island,
+// and so is --mathml --string TEXT (so that its tree can be printed; the
+// plug-in shows a page's "mmldata" as a displayed formula). FORM is one of
 //   latex    the LaTeX write-back (the default for TeX);
 //   dom      an outline of the DOM: one node a line, two blanks of indent
 //            per level, the node name, then for text nodes the value in
@@ -21,7 +22,10 @@
 //            quotes, and the command of control-sequence, control-character
 //            and generic argumented nodes (backslash escaped);
 //   text     the plain text;
-//   mmltree  the MathML tree (the default and the only form for MathML):
+//   mathml   for every formula not inside another (inline or displayed
+//            mathematics, MathML islands), in document order: "<math>",
+//            its MathML written at indent 0, "\n</math>" and a line end;
+//   mmltree  the MathML tree of every island (the default for MathML):
 //            one node a line, two blanks of indent per level, an element's
 //            node name, then ` name="value"` for each attribute after the
 //            two defaults; character data in double quotes (\\ \" \n \t
@@ -31,7 +35,7 @@
 // Parse errors go to standard error as "error LINE: MESSAGE". Exit status:
 // 0 when the text was read, 1 when the file cannot be opened, 2 for a usage
 // error.
-// With --png OUT (TeX only) the laid-out tree is drawn once more, 15 pixels
+// With --png OUT the laid-out tree is drawn once more, 15 pixels
 // in from the page's top left corner, and the page, as tall as the layout
 // and at least 600 pixels, is written to OUT as a PNG picture. With --page
 // N the picture is page N: pages have the shape of a letter page at the
@@ -58,8 +62,7 @@
 #include "format/TFmtVerticalListNode.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
-#include "mathml/MathMLReader.h"
-#include "mathml/TMmlNode.h"
+#include "mathml/TFmtMmlNode.h"
 #include "platform/CDC.h"
 #include "platform/ResetRegistry.h"
 #include "platform/wingdi.h"
@@ -91,7 +94,6 @@ struct Options {
 // MathML tree read.
 struct TreeRun {
   TFmtNode* root;
-  TMmlNode* mathml;
 };
 
 std::string WriteLatex(const TreeRun& run) {
@@ -106,17 +108,18 @@ std::string WriteBoxes(const TreeRun& run) { return qvtest::BoxOutline(run.root)
 
 std::string WriteText(const TreeRun& run) { return qvtest::PlainTextOf(run.root) + "\n"; }
 
-std::string WriteMathMLTree(const TreeRun& run) { return qvtest::WriteMathMLTree(run.mathml); }
+std::string WriteMathML(const TreeRun& run) { return qvtest::WriteFormulasAsMathML(run.root); }
+
+std::string WriteMathMLTree(const TreeRun& run) { return qvtest::WriteIslandTrees(run.root); }
 
 struct OutputForm {
   const char* name;
   std::string (*write)(const TreeRun& run);
-  bool mathml;  // the form writes a MathML tree, not a formatted one
 };
 
 constexpr OutputForm kForms[] = {
-    {"latex", &WriteLatex, false}, {"dom", &WriteDom, false},           {"boxes", &WriteBoxes, false},
-    {"text", &WriteText, false},   {"mmltree", &WriteMathMLTree, true},
+    {"latex", &WriteLatex}, {"dom", &WriteDom},         {"boxes", &WriteBoxes},
+    {"text", &WriteText},   {"mathml", &WriteMathML}, {"mmltree", &WriteMathMLTree},
 };
 
 const OutputForm* FindForm(const char* name) {
@@ -127,9 +130,8 @@ const OutputForm* FindForm(const char* name) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: qv_tree [--math | --mathml] [--width PX] [--write latex|dom|boxes|text|mmltree] [--png OUT [--page N]] "
-               "[--pages] [--no-symbol-fonts] (FILE | --string TEXT)\n"
-               "  MathML (--mathml or a *.mml FILE) is written only as mmltree, TeX never.\n");
+               "usage: qv_tree [--math | --mathml] [--width PX] [--write latex|dom|boxes|text|mathml|mmltree] "
+               "[--png OUT [--page N]] [--pages] [--no-symbol-fonts] (FILE | --string TEXT)\n");
   return 2;
 }
 
@@ -172,10 +174,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   if (!options.text == !options.path) return false;
   const size_t length = options.path ? std::strlen(options.path) : 0;
   if (length > 4 && std::strcmp(options.path + length - 4, ".mml") == 0) options.mathml = true;
-  if (options.mathml && (options.math || options.png || options.pages)) return false;
+  if (options.mathml && options.math) return false;
   if (options.page && !options.png) return false;
   if (!options.form) options.form = options.mathml ? "mmltree" : "latex";
-  return FindForm(options.form)->mathml == options.mathml;
+  return true;
 }
 
 // The start-up a reader needs; one that lays out also needs the font
@@ -216,24 +218,14 @@ class ErrorLinesUi : public IParseErrorUi {
   IParseErrorUi* previous_;
 };
 
-int RunMathML(const Options& options) {
-  XDocument document;
+// The island a MathML input reads into (null when the file cannot be
+// opened).
+TFmtNode* ReadMathMLIsland(const Options& options) {
   ErrorLinesUi errors;
-  TMmlNode* root = nullptr;
-  if (options.path) {
-    root = ReadMathMLFile(&document, options.path);
-    if (!root) {
-      std::fprintf(stderr, "qv_tree: cannot open %s\n", options.path);
-      return 1;
-    }
-  } else {
-    root = ParseInlineMathML(&document, options.text);
-  }
-  // The root stays a detached node of the document, which deletes it.
-  const std::string out = FindForm(options.form)->write(TreeRun{nullptr, root});
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  std::fflush(stdout);
-  return 0;
+  if (!options.path) return CreateInlineMathMLNode(nullptr, options.text);
+  FILE* file = std::fopen(options.path, "rb");
+  if (!file) return nullptr;
+  return CreateMathMLNode(nullptr, options.path, file);
 }
 
 // The tops of the pages of a layout: a page is as tall as the page height
@@ -256,14 +248,21 @@ std::vector<int> PageTops(TFmtDocumentNode* document, int pageHeight) {
 }
 
 int Run(const Options& options) {
-  if (options.mathml) return RunMathML(options);
   // The document node is the document the reader defines into; a TeX text
   // becomes its body, and a --math text is a formula's material apart.
   auto* documentNode = new TFmtDocumentNode;
   auto document = std::make_unique<XDocument>(documentNode->GetInterface());
   documentNode->SetParent(document.get());
   std::unique_ptr<TTexTokenSource> source;
-  if (options.path) {
+  TFmtNode* island = nullptr;
+  if (options.mathml) {
+    island = ReadMathMLIsland(options);
+    if (!island) {
+      std::fprintf(stderr, "qv_tree: cannot open %s\n", options.path);
+      TFmtNode::DeleteNode(documentNode);
+      return 1;
+    }
+  } else if (options.path) {
     FILE* file = std::fopen(options.path, "rb");
     if (!file) {
       std::fprintf(stderr, "qv_tree: cannot open %s\n", options.path);
@@ -279,18 +278,25 @@ int Run(const Options& options) {
   } else {
     source = std::make_unique<TTexTokenSource>("STRING", options.text);
   }
-  source->SetDocument(documentNode);
-  source->SetMath(options.math);
-  qvtest::TexTree tree = qvtest::ReadTexTree(*source);
-  source.reset();
+  qvtest::TexTree tree;
+  if (source) {
+    source->SetDocument(documentNode);
+    source->SetMath(options.math);
+    tree = qvtest::ReadTexTree(*source);
+    source.reset();
+  } else {
+    tree.root.reset(island);
+  }
   for (const std::string& error : tree.errors) std::fprintf(stderr, "%s\n", error.c_str());
+  // A formula apart: the --math material or the MathML island.
+  const bool apart = options.math || options.mathml;
 
   // The forms write the body (or the formula); the picture is the
   // document's.
   TFmtNode* root = documentNode;
   TFmtNode* written = nullptr;
   std::unique_ptr<XDocument> formulaDocument;
-  if (options.math) {
+  if (apart) {
     root = tree.root.get();
     written = root;
     formulaDocument = std::make_unique<XDocument>(root->GetInterface());
@@ -308,7 +314,7 @@ int Run(const Options& options) {
     const TFmtExtent& extent = root->GetExtent();
     pagePixels = std::max(pagePixels, pass.PixelsOf(extent.height + extent.depth + 30));
   }
-  const std::string out = FindForm(options.form)->write(TreeRun{written, nullptr});
+  const std::string out = FindForm(options.form)->write(TreeRun{written});
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
   int status = 0;
@@ -317,7 +323,7 @@ int Run(const Options& options) {
     // layout; without --page the picture shows the whole layout.
     const int pageHeightPixels = int(options.width * 11 / 8.5);
     std::vector<int> tops{0};
-    if (!options.math) {
+    if (!apart) {
       qvtest::FormatPass measure(options.width, 1);
       const int units = measure.UnitsOf(pageHeightPixels - 30);
       tops = PageTops(documentNode, std::max(units, 1));
@@ -355,7 +361,7 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return Usage();
-  StartUp(!options.mathml, options.noSymbolFonts);
+  StartUp(true, options.noSymbolFonts);
   const int status = Run(options);
   ShutDown();
   return status;

@@ -1,0 +1,63 @@
+// MathML: a generated document of 1,000 expressions (fractions, roots,
+// scripts, fences, operators and entities) read into an island, laid out
+// and drawn at 96 dpi on a memory device context, and written back as
+// MathML; in expressions per second.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "mathml/TFmtMmlNode.h"
+#include "plugin/AppStartUp.h"
+#include "tests/support/FormatPass.h"
+
+namespace {
+
+constexpr int kExpressions = 1000;
+
+std::string GeneratedDocument() {
+  const char* const kForms[] = {
+      "<mrow><mi>x</mi><mo>=</mo><mfrac><mrow><mo>-</mo><mi>b</mi><mo>&PlusMinus;</mo><msqrt><msup><mi>b</mi>"
+      "<mn>2</mn></msup><mo>-</mo><mn>4</mn><mi>a</mi><mi>c</mi></msqrt></mrow><mrow><mn>2</mn><mi>a</mi></mrow>"
+      "</mfrac></mrow>",
+      "<mrow><munderover><mo>&sum;</mo><mrow><mi>i</mi><mo>=</mo><mn>1</mn></mrow><mi>n</mi></munderover>"
+      "<msub><mi>a</mi><mi>i</mi></msub></mrow>",
+      "<mfenced><mi>a</mi><mo>+</mo><mroot><mi>b</mi><mn>3</mn></mroot></mfenced>",
+      "<mrow><msubsup><mi>x</mi><mi>k</mi><mn>2</mn></msubsup><mo>&lt;</mo><mi>&alpha;</mi><mtext>if</mtext>"
+      "<mi>k</mi><mo>&gt;</mo><mn>0</mn></mrow>",
+      "<mmultiscripts><mi>R</mi><mi>i</mi><mi>j</mi><mprescripts/><mi>k</mi><none/></mmultiscripts>",
+  };
+  std::string text = "<math><mrow>";
+  for (int i = 0; i < kExpressions; ++i) text += kForms[i % 5];
+  return text + "</mrow></math>";
+}
+
+void BM_MathMLReadLayOutDrawWrite(benchmark::State& state) {
+  const std::string document = GeneratedDocument();
+  qvtest::FormatPass pass(800, 200);
+  int64_t expressions = 0;
+  size_t written = 0;
+  for (auto _ : state) {
+    TFmtMmlNode* island = CreateInlineMathMLNode(nullptr, document.c_str());
+    pass.LayOutAndDraw(island, 0, -100, false);
+    CString text;
+    island->WriteMathML(text, 0);
+    written += size_t(text.GetLength());
+    TFmtNode::DeleteNode(island);
+    expressions += kExpressions;
+  }
+  benchmark::DoNotOptimize(written);
+  state.counters["expressions/s"] = benchmark::Counter(double(expressions), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MathMLReadLayOutDrawWrite)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qvtest::LayoutStartUp();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  qvtest::LayoutShutDown();
+  return 0;
+}

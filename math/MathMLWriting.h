@@ -1,0 +1,13 @@
+// What the mathematical constructs share when they write MathML: their
+// parts as arguments of the element they write (mfrac, msqrt, msub, ...).
+#pragma once
+
+#include "platform/CString.h"
+
+class TFmtNode;
+
+// Writes a part as one argument at indent + 2: a plain list of one item
+// stands for its item; a node that writes one element (a character, a
+// text run, a control sequence, a fraction, a root, a fence, an array, an
+// exact group) writes itself; anything else goes into an mrow.
+void WriteMathMLArgument(TFmtNode* node, CString& text, int indent);

@@ -1,0 +1,37 @@
+// What the presentation elements share when they build their displays
+// (MakeFmtNode): the displays of their children, the red "<null/>" that
+// stands for a missing child, and the bound on how deep a display nests.
+//
+// The displays read children by position. Normalisation gives every
+// element the children it reads, but a DOM edit after reading is shown
+// without normalising again, so every reader here copes with a child that
+// is missing: it shows as "<null/>", as normalisation would have filled it.
+#pragma once
+
+class TFmtCompoundNode;
+class TFmtNode;
+class TMmlElementNode;
+class TMmlNode;
+
+// MathML levels a display shows; below that a child shows as "<null/>"
+// (the MathML tree keeps everything). The reader keeps trees of up to 1000
+// levels, and the formatted nodes of a level nest a few deep, which the
+// layout and drawing walks take on the stack.
+constexpr int kMaxMathMLDisplayDepth = 1024;
+
+// The display of a node, one level down; "<null/>" for a null node and
+// below the depth bound.
+TFmtNode* MakeChildFmt(TMmlNode* child);
+// The display of the element's child at the index, or "<null/>" when the
+// element has no such child.
+TFmtNode* MakeChildFmtAt(TMmlElementNode* element, int index);
+// Appends the display of every child, in order; answers the list.
+TFmtCompoundNode* AppendChildrenFmt(TMmlElementNode* element, TFmtCompoundNode* list);
+// The display of a missing argument: the red bold "<null/>" of an error
+// element.
+TFmtNode* MakeNullFmt();
+// A list that holds exactly one item gives that item (the list is
+// deleted); any other node is answered as it is.
+TFmtNode* UnwrapSingleItem(TFmtNode* node);
+// The text of an element's first character-data child ("" for none).
+const char* FirstChildText(TMmlElementNode* element);

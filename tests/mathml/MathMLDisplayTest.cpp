@@ -1,0 +1,588 @@
+// How presentation MathML shows and is written back: the formatted nodes
+// each element builds, the island that carries a MathML tree in the
+// formatted tree (its DOM face and its rebuilding after edits), the TeX
+// commands that make islands, and the MathML writer of the formatted nodes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/DOMException.h"
+#include "core/ParseErrors.h"
+#include "core/DomInterface.h"
+#include "core/XDocument.h"
+#include "core/XNodeList.h"
+#include "core/XType.h"
+#include "format/TFmtCharacterNode.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtControlCharacterNode.h"
+#include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtGenericArgumentedNode.h"
+#include "format/TFmtSequenceNode.h"
+#include "math/TFmtDisplayMathNode.h"
+#include "math/TFmtGroupNode.h"
+#include "math/TFmtLeftRightNode.h"
+#include "math/TFmtOverNode.h"
+#include "math/TFmtRootNode.h"
+#include "math/TFmtScriptedNode.h"
+#include "mathml/MathMLEntities.h"
+#include "mathml/MathMLReader.h"
+#include "mathml/TFmtMmlNode.h"
+#include "mathml/TMmlElementNode.h"
+#include "mathml/TMmlTokenNodes.h"
+#include "tests/support/DomTestSupport.h"
+#include "tests/support/FormatPass.h"
+#include "tests/support/MathMLTreePrinter.h"
+#include "tests/support/RecordingParseErrorUi.h"
+#include "tests/support/TestDocument.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TexTreeReader.h"
+#include "tests/support/TreePrinter.h"
+
+namespace qvtest {
+namespace {
+
+QVDomNode* Child(QVDomNode* n, int i) { return n->table->getChildNodes(n)->table->item(n->table->getChildNodes(n), i); }
+
+// An island over a MathML text, the root of a document of its own (so that
+// DOM edits have a document), laid out and drawn once.
+class Island {
+ public:
+  explicit Island(const std::string& mathml) : node_(CreateInlineMathMLNode(nullptr, mathml.c_str())) {
+    document_ = std::make_unique<XDocument>(node_->GetInterface());
+    node_->SetParent(document_.get());
+    LayOut();
+  }
+  ~Island() {
+    TFmtNode::DeleteNode(node_);
+    document_.reset();
+  }
+  Island(const Island&) = delete;
+  Island& operator=(const Island&) = delete;
+
+  void LayOut() {
+    FormatPass pass;
+    pass.LayOutAndDraw(node_, 0, -400, false);
+  }
+  TFmtMmlNode* Node() const { return node_; }
+  QVDomNode* Interface() const { return node_->GetInterface(); }
+  // The display the root made (the island's only item).
+  TFmtNode* Display() const { return node_->GetFirstItem(); }
+  std::string Written() const { return WriteFormulasAsMathML(node_); }
+  std::string Tree() const { return BriefMathMLTree(node_->GetMathMLRoot()); }
+
+ private:
+  TFmtMmlNode* node_;
+  std::unique_ptr<XDocument> document_;
+};
+
+// The written MathML of every formula of a TeX text, laid out once.
+std::string WrittenOfTeX(const std::string& tex) {
+  TexTree tree = ReadTexTree(tex, nullptr);
+  FormatPass pass;
+  pass.LayOutAndDraw(tree.root.get(), 0, -400, false);
+  return WriteFormulasAsMathML(tree.root.get());
+}
+
+// The written MathML of every formula of a TeX text, never laid out.
+std::string WrittenOfUnlaidTeX(const std::string& tex) {
+  TexTree tree = ReadTexTree(tex, nullptr);
+  return WriteFormulasAsMathML(tree.root.get());
+}
+
+std::string Lines(std::initializer_list<const char*> lines) {
+  std::string out;
+  for (const char* line : lines) out += std::string(line) + "\n";
+  return out;
+}
+
+// The item of a plain list of one item (repeatedly), or the node.
+TFmtNode* Unwrapped(TFmtNode* node) {
+  while (auto* list = static_cast<TFmtCompoundNode*>(CastToExactType(&TFmtCompoundNode::classType, node))) {
+    if (!list->HasSingleItem()) break;
+    node = list->GetFirstItem();
+  }
+  return node;
+}
+
+std::string LaTeX(TFmtNode* node) { return LaTeXOf(node); }
+
+// ----- The writer -----
+
+TEST(MathMLWriter, TeXFormulasWriteTheirElements) {
+  struct Row {
+    const char* tex;
+    std::string mathml;
+  } rows[] = {
+      {"$\\frac{a+1}{b}$", Lines({"<math>", "  <mfrac>", "    <mrow>", "      <mi>a</mi>", "      <mo>+</mo>",
+                                  "      <mn>1</mn>", "    </mrow>", "    <mi>b</mi>", "  </mfrac>", "</math>"})},
+      {"$\\left( x \\right]$", Lines({"<math>", "  <mfenced open=\"(\" close=\"]\">", "    <mrow>", "      <mi>x</mi>",
+                                     "    </mrow>", "  </mfenced>", "</math>"})},
+      {"$x^2$", Lines({"<math>", "  <msup>", "    <mi>x</mi>", "    <mn>2</mn>", "  </msup>", "</math>"})},
+      {"$\\sqrt[n]{x}$", Lines({"<math>", "  <mroot>", "    <mi>x</mi>", "    <mi>n</mi>", "  </mroot>", "</math>"})},
+      {"$\\sqrt{x}$", Lines({"<math>", "  <msqrt>", "    <mi>x</mi>", "  </msqrt>", "</math>"})},
+      {"$\\sum\\limits_{i}$", Lines({"<math>", "  <munder>", "    <mi>&sum;</mi>", "    <mi>i</mi>", "  </munder>",
+                                     "</math>"})},
+      {"$a_i^2$", Lines({"<math>", "  <msubsup>", "    <mi>a</mi>", "    <mi>i</mi>", "    <mn>2</mn>",
+                         "  </msubsup>", "</math>"})},
+      // Escaped specials and braces read back as themselves.
+      {"$\\&<\\{$", Lines({"<math>", "  <mi>&amp;</mi>", "  <mi>&lt;</mi>", "  <mo>{</mo>", "</math>"})},
+      // Formulas inside others are written with them; two formulas two
+      // blocks.
+      {"$a$ and $b$", Lines({"<math>", "  <mi>a</mi>", "</math>", "<math>", "  <mi>b</mi>", "</math>"})},
+  };
+  for (const Row& row : rows) EXPECT_EQ(WrittenOfTeX(row.tex), row.mathml) << row.tex;
+}
+
+TEST(MathMLWriter, ScriptElementsDependOnPlacementNotOnLayout) {
+  // \limits and \nolimits decide by themselves; automatic placement by the
+  // last layout (none yet: scripts beside).
+  struct Row {
+    const char* tex;
+    const char* unlaid;
+    const char* laid;
+  } rows[] = {
+      {"$\\sum\\limits_i$", "munder", "munder"},
+      {"$\\sum\\nolimits_i$", "msub", "msub"},
+      {"$x\\limits^i$", "mover", "mover"},
+      {"$x_i$", "msub", "msub"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_NE(WrittenOfUnlaidTeX(row.tex).find(std::string("<") + row.unlaid + ">"), std::string::npos) << row.tex;
+    EXPECT_NE(WrittenOfTeX(row.tex).find(std::string("<") + row.laid + ">"), std::string::npos) << row.tex;
+  }
+}
+
+TEST(MathMLWriter, LeafTextAndAttributesReadBack) {
+  // Leaves escape "&", "<", ">" and write Windows-1252 bytes as character
+  // references; attributes escape their quote.
+  TFmtSequenceNode run("a&b\xE9<");
+  CString text;
+  run.WriteMathML(text, 0);
+  EXPECT_EQ(text.str(), "\n<mi>a&amp;b&#xE9;&lt;</mi>");
+  TFmtCharacterNode euro('\x80');
+  text.Empty();
+  euro.WriteMathML(text, 2);
+  EXPECT_EQ(text.str(), "\n  <mi>&#x20AC;</mi>");
+  // A delimiter MathML has no text for writes an empty attribute.
+  EXPECT_NE(WrittenOfTeX("$\\left\\langle x \\right.$").find("<mfenced open=\"\" close=\"\">"), std::string::npos);
+  EXPECT_NE(WrittenOfTeX("$\\left< x \\right>$").find("<mfenced open=\"&lt;\" close=\"&gt;\">"), std::string::npos);
+  EXPECT_NE(WrittenOfTeX("$\\left\\{ x \\right\\|$").find("<mfenced open=\"{\" close=\"||\">"), std::string::npos);
+}
+
+TEST(MathMLWriter, ReadBackGivesTheSameMathML) {
+  // What the writer makes from a MathML text reads back into an island
+  // that writes the same.
+  for (const char* text :
+       {"<math><mfrac><mrow><mi>x</mi><mo>+</mo><mi>a</mi></mrow><mn>2</mn></mfrac></math>",
+        "<math><mrow><mi>&amp;</mi><mo>&lt;</mo></mrow></math>", "<math><msqrt><mi>x</mi></msqrt></math>",
+        "<math><munder><mi>x</mi><mi>y</mi></munder></math>", "<math><mi>\xC3\xA9</mi></math>"}) {
+    Island first(text);
+    const std::string written = first.Written();
+    Island second(written);
+    EXPECT_EQ(second.Written(), written) << text;
+  }
+}
+
+// ----- The displays of the elements -----
+
+TEST(MathMLDisplay, ElementsBuildTheirNodes) {
+  struct Row {
+    const char* mathml;
+    const XType* type;  // of the display, unwrapped from lists of one item
+    const char* latex;  // of the island, or null
+  } rows[] = {
+      {"<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>", &TFmtOverNode::classType, " $\\frac{a}{2}$ "},
+      {"<math><mfrac><mi>x</mi><mn>2</mn></mfrac><mo>+</mo></math>", nullptr, nullptr},
+      {"<math><msqrt><mi>a</mi><mi>b</mi></msqrt></math>", &TFmtRootNode::classType, " $\\sqrt{{ab}}$ "},
+      {"<math><mroot><mi>a</mi><mn>3</mn></mroot></math>", &TFmtRootNode::classType, nullptr},
+      {"<math><mfenced><mi>a</mi><mi>b</mi></mfenced></math>", &TFmtLeftRightNode::classType,
+       " $\\left( ab \\right)$ "},
+      {"<math><msub><mi>x</mi><mi>i</mi></msub></math>", &TFmtScriptedNode::classType, " $x_{i}$ "},
+      {"<math><mo>+</mo></math>", &TFmtControlSequenceNode::classType, " $+$ "},
+      {"<math><mo>(</mo></math>", &TFmtCharacterNode::classType, " $($ "},
+      {"<math><mo>{</mo></math>", &TFmtControlCharacterNode::classType, " $\\{$ "},
+      {"<math><mi>{</mi></math>", &TFmtControlCharacterNode::classType, nullptr},
+      {"<math><mo>sin</mo></math>", &TFmtSequenceNode::classType, nullptr},
+      {"<math><mspace width=\"100000em\"/></math>", &TFmtCharacterNode::classType, nullptr},
+      {"<math><mtext>a b</mtext></math>", &TFmtGenericArgumentedNode::classType, nullptr},
+      {"<math><mrow><mi>a</mi></mrow></math>", &TFmtGroupNode::classType, " ${a}$ "},
+  };
+  for (const Row& row : rows) {
+    Island island(row.mathml);
+    TFmtNode* shown = Unwrapped(island.Display());
+    if (row.type) {
+      ASSERT_NE(shown, nullptr) << row.mathml;
+      EXPECT_TRUE(CastToType(row.type, shown)) << row.mathml << ": " << shown->GetType()->GetClassName();
+    }
+    if (row.latex) EXPECT_EQ(LaTeX(island.Node()), row.latex) << row.mathml;
+  }
+}
+
+TEST(MathMLDisplay, OperatorsAreTheNodesTeXMakes) {
+  // mo "+" is the node $+$ makes: the same class and name, laid out alike.
+  Island island("<math><mrow><mi>a</mi><mo>+</mo><mi>b</mi><mo>=</mo><mi>c</mi></mrow></math>");
+  TexTree tree = ReadTexTree("${a+b=c}$", nullptr);
+  FormatPass pass;
+  pass.LayOutAndDraw(tree.root.get(), 0, -400, false);
+  auto* formula = CheckedCast<TFmtCompoundNode>(tree.List()->GetFirstItem());
+  ASSERT_NE(formula, nullptr);
+  auto* texGroup = CheckedCast<TFmtGroupNode>(formula->GetFirstItem());
+  auto* mmlGroup = CheckedCast<TFmtGroupNode>(Unwrapped(island.Display()));
+  ASSERT_NE(texGroup, nullptr);
+  ASSERT_NE(mmlGroup, nullptr);
+  ASSERT_EQ(mmlGroup->GetItemCount(), texGroup->GetItemCount());
+  for (int i = 0; i < texGroup->GetItemCount(); ++i) {
+    EXPECT_EQ(Unwrapped(mmlGroup->ItemAt(i))->GetType(), texGroup->ItemAt(i)->GetType()) << i;
+    EXPECT_EQ(mmlGroup->ItemAt(i)->GetExtent().width, texGroup->ItemAt(i)->GetExtent().width) << i;
+  }
+  EXPECT_EQ(mmlGroup->GetExtent().width, texGroup->GetExtent().width);
+}
+
+TEST(MathMLDisplay, UnderAndOverCentreTheScript) {
+  Island under("<math><munder><mi>x</mi><mi>y</mi></munder></math>");
+  auto* limits = CheckedCast<TFmtScriptedNode>(Unwrapped(under.Display()));
+  ASSERT_NE(limits, nullptr);
+  EXPECT_TRUE(limits->HasLimits());
+  TFmtNode* base = limits->GetNucleus();
+  TFmtNode* script = limits->GetSubscript();
+  const int baseCentre = base->GetX() + base->GetExtent().width / 2;
+  const int scriptCentre = script->GetX() + script->GetExtent().width / 2;
+  EXPECT_LE(std::abs(baseCentre - scriptCentre), 1);
+  EXPECT_LT(script->GetY(), base->GetY());
+  // Laid out again, still below.
+  under.LayOut();
+  EXPECT_TRUE(limits->HasLimits());
+  EXPECT_NE(under.Written().find("<munder>"), std::string::npos);
+
+  Island sub("<math><msub><mi>x</mi><mi>y</mi></msub></math>");
+  auto* beside = CheckedCast<TFmtScriptedNode>(Unwrapped(sub.Display()));
+  ASSERT_NE(beside, nullptr);
+  EXPECT_FALSE(beside->HasLimits());
+  EXPECT_GE(beside->GetSubscript()->GetX(), beside->GetNucleus()->GetX() + beside->GetNucleus()->GetExtent().width);
+}
+
+TEST(MathMLDisplay, PhantomAndEmptyElementsTakeNoWidth) {
+  for (const char* text : {"<math><mphantom><mi>wide</mi><mi>text</mi></mphantom></math>",
+                           "<math><maction actiontype=\"statusline\"/></math>", "<math><maligngroup/></math>"}) {
+    Island island(text);
+    EXPECT_EQ(island.Node()->GetExtent().width, 0) << text;
+  }
+}
+
+TEST(MathMLDisplay, ActionsShowTheirFirstChild) {
+  struct Row {
+    const char* mathml;
+    const char* text;  // of the island
+  } rows[] = {
+      {"<math><maction actiontype=\"toggle\"><mi>a</mi><mi>b</mi></maction></math>", "a"},
+      {"<math><maction actiontype=\"Toggle\"><mi>a</mi><mi>b</mi></maction></math>", "a"},
+      {"<math><maction><mi>a</mi><mi>b</mi></maction></math>", "a"},
+      {"<math><maction actiontype=\"statusline\"><mi>a</mi></maction></math>", "a"},
+      {"<math><maction actiontype=\"toggle\" selection=\"99\"><mi>a</mi><mi>b</mi></maction></math>", "a"},
+      {"<math><maction actiontype=\"statusline\"/></math>", ""},
+  };
+  for (const Row& row : rows) {
+    Island island(row.mathml);
+    EXPECT_EQ(PlainTextOf(island.Node()), row.text) << row.mathml;
+  }
+  // statusline: the message is the first argument, the expression the
+  // second, as \statusLineAction reads them.
+  Island status("<math><maction actiontype=\"statusline\"><mi>x</mi><mtext>m</mtext></maction></math>");
+  auto* action = CheckedCast<TFmtGenericArgumentedNode>(Unwrapped(status.Display()));
+  ASSERT_NE(action, nullptr);
+  EXPECT_STREQ(action->GetCommandName(), "statusLineAction");
+  ASSERT_EQ(action->GetItemCount(), 2);
+  CString shown;
+  action->ItemAt(1)->GetText(shown);
+  EXPECT_EQ(shown.str(), "x");
+}
+
+TEST(MathMLDisplay, MultiScriptsPairTheirScripts) {
+  struct Row {
+    const char* children;
+    const char* latex;
+  } rows[] = {
+      // The island's list takes a post-script pair onto the base before
+      // it, as a TeX list does.
+      {"<mi>x</mi>", " $x$ "},
+      {"<mi>x</mi><mi>a</mi><mi>b</mi>", " ${x}_{a}^{b}$ "},
+      {"<mi>x</mi><mprescripts/><mi>c</mi><mi>d</mi>", " $_{c}^{d}x$ "},
+      {"<mi>x</mi><none/><mi>b</mi>", " ${x}^{b}$ "},
+      // A second mprescripts is ignored: the base stays.
+      {"<mi>x</mi><mprescripts/><mi>c</mi><mi>d</mi><mprescripts/><mi>e</mi><mi>f</mi>", " $_{c}^{d}_{e}^{f}x$ "},
+  };
+  for (const Row& row : rows) {
+    Island island(std::string("<math><mmultiscripts>") + row.children + "</mmultiscripts></math>");
+    EXPECT_EQ(LaTeX(island.Node()), row.latex) << row.children;
+  }
+  // An odd post-script before mprescripts is paired with "<null/>" when
+  // shown; the tree keeps what it read.
+  Island odd("<math><mmultiscripts><mi>x</mi><mi>a</mi><mprescripts/><mi>c</mi><mi>d</mi></mmultiscripts></math>");
+  EXPECT_NE(PlainTextOf(odd.Node()).find("<null/>"), std::string::npos);
+  EXPECT_EQ(odd.Tree(), "math[mmultiscripts[mi[\"x\"], mi[\"a\"], mprescripts, mi[\"c\"], mi[\"d\"]]]");
+}
+
+TEST(MathMLDisplay, MissingChildrenShowNull) {
+  // Normalisation fills missing arguments; a DOM edit after reading can
+  // take them away again, and the display shows "<null/>" for each.
+  struct Row {
+    const char* mathml;
+    int removed;  // children of the element to remove, from the end
+  } rows[] = {
+      {"<math><mfrac><mi>a</mi><mi>b</mi></mfrac></math>", 2},
+      {"<math><mroot><mi>a</mi><mi>b</mi></mroot></math>", 1},
+      {"<math><msubsup><mi>a</mi><mi>b</mi><mi>c</mi></msubsup></math>", 3},
+      {"<math><munderover><mi>a</mi><mi>b</mi><mi>c</mi></munderover></math>", 2},
+      {"<math><mmultiscripts><mi>a</mi><mi>b</mi><mi>c</mi></mmultiscripts></math>", 1},
+  };
+  for (const Row& row : rows) {
+    Island island(row.mathml);
+    QVDomNode* element = Child(Child(island.Interface(), 0), 0);
+    for (int k = 0; k < row.removed; ++k) {
+      QVDomNode* last = element->table->getLastChild(element);
+      EXPECT_EQ(DomErrorOf([&] { element->table->removeChild(element, last); }), 0);
+    }
+    island.LayOut();
+    EXPECT_NE(PlainTextOf(island.Node()).find("<null/>"), std::string::npos) << row.mathml;
+    EXPECT_FALSE(island.Written().empty());
+  }
+  // The file of the issue: mfrac with one child.
+  Island one("<math><mfrac><mi>a</mi></mfrac></math>");
+  EXPECT_NE(PlainTextOf(one.Node()).find("<null/>"), std::string::npos);
+}
+
+TEST(MathMLDisplay, FencedUsesARowAsItsContent) {
+  Island fenced("<math><mfenced open=\"{\" close=\"\"><mrow><mi>a</mi><mi>b</mi></mrow></mfenced></math>");
+  auto* node = CheckedCast<TFmtLeftRightNode>(Unwrapped(fenced.Display()));
+  ASSERT_NE(node, nullptr);
+  EXPECT_TRUE(CastToExactType(&TFmtGroupNode::classType, node->GetContent()));
+  EXPECT_EQ(CheckedCast<TFmtCompoundNode>(node->GetContent())->GetItemCount(), 2);
+  auto* left = CheckedCast<TFmtControlCharacterNode>(node->GetLeftDelimiter());
+  ASSERT_NE(left, nullptr);
+  EXPECT_EQ(left->GetCharacter(), '{');
+  auto* right = CheckedCast<TFmtCharacterNode>(node->GetRightDelimiter());
+  ASSERT_NE(right, nullptr);
+  EXPECT_EQ(right->GetCharacter(), ')');
+}
+
+TEST(MathMLDisplay, BoxesWriteTheirText) {
+  Island text("<math><mrow><ms>abc</ms><mtext>t&amp;u</mtext></mrow></math>");
+  const std::string written = text.Written();
+  EXPECT_NE(written.find("<mtext>\"abc\"</mtext>"), std::string::npos) << written;
+  EXPECT_NE(written.find("<mtext>t&amp;u</mtext>"), std::string::npos) << written;
+  EXPECT_EQ(written.find("GENERIC"), std::string::npos) << written;
+}
+
+TEST(MathMLDisplay, WithoutAnEntityTableLeavesStillReadBack) {
+  ResetMathMLEntityTable();
+  Island island("<math><mrow><mi>&amp;</mi><mo>&lt;</mo></mrow></math>");
+  const std::string written = island.Written();
+  EXPECT_NE(written.find("<mi>&amp;</mi>"), std::string::npos) << written;
+  EXPECT_NE(written.find("<mi>&lt;</mi>"), std::string::npos) << written;
+}
+
+// ----- The island -----
+
+TEST(MathMLIsland, DomFaceIsTheRoot) {
+  Island island("<math><mrow><mi>a</mi><mi>b</mi></mrow></math>");
+  QVDomNode* iface = island.Interface();
+  QVDomNode* root = iface->table->getFirstChild(iface);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root, island.Node()->GetMathMLRoot()->GetInterface());
+  EXPECT_EQ(iface->table->getLastChild(iface), root);
+  EXPECT_EQ(iface->table->getChildNodes(iface)->table->getLength(iface->table->getChildNodes(iface)), 1);
+  EXPECT_EQ(root->table->getParentNode(root), iface);
+  EXPECT_STREQ(island.Node()->GetAttributeValue("mod-type"), "replace-only");
+  // appendChild and insertBefore raise -3.
+  QVDomNode* mi = Child(Child(root, 0), 0);
+  EXPECT_EQ(DomErrorOf([&] { iface->table->appendChild(iface, mi); }), -3);
+  EXPECT_EQ(DomErrorOf([&] { iface->table->insertBefore(iface, mi, root); }), -3);
+  EXPECT_EQ(island.Tree(), "math[mrow[mi[\"a\"], mi[\"b\"]]]");
+}
+
+TEST(MathMLIsland, EditsRebuildTheDisplay) {
+  Island island("<math><mrow><mi>a</mi><mi>b</mi></mrow></math>");
+  QVDomNode* row = Child(Child(island.Interface(), 0), 0);
+  // Replacing an mi changes the written MathML.
+  EXPECT_EQ(DomErrorOf([&] { row->table->replaceChild(row, Child(row, 1), Child(row, 0)); }), 0);
+  island.LayOut();
+  EXPECT_EQ(island.Written().find("<mi>a</mi>"), std::string::npos) << island.Written();
+  EXPECT_NE(island.Written().find("<mi>b</mi>"), std::string::npos);
+  EXPECT_EQ(PlainTextOf(island.Node()), "b");
+  // Removing the root leaves an empty math element.
+  QVDomNode* iface = island.Interface();
+  EXPECT_EQ(DomErrorOf([&] { iface->table->removeChild(iface, iface->table->getFirstChild(iface)); }), 0);
+  EXPECT_EQ(island.Tree(), "math");
+  EXPECT_EQ(PlainTextOf(island.Node()), "");
+}
+
+TEST(MathMLIsland, ANodeOfTheTreeCanBecomeItsRoot) {
+  Island island("<math><mrow><mi>a</mi><mi>b</mi></mrow></math>");
+  QVDomNode* iface = island.Interface();
+  QVDomNode* root = iface->table->getFirstChild(iface);
+  QVDomNode* row = Child(root, 0);
+  EXPECT_EQ(DomErrorOf([&] { iface->table->replaceChild(iface, row, root); }), 0);
+  EXPECT_EQ(island.Tree(), "mrow[mi[\"a\"], mi[\"b\"]]");
+  EXPECT_EQ(row->table->getParentNode(row), iface);
+  // The old root left without its row.
+  EXPECT_EQ(root->table->getFirstChild(root), nullptr);
+  island.LayOut();
+  EXPECT_EQ(PlainTextOf(island.Node()), "ab");
+}
+
+TEST(MathMLIsland, CopiesCarryTheirOwnTree) {
+  Island island("<math><mfrac><mi>a</mi><mi>b</mi></mfrac></math>");
+  std::unique_ptr<TFmtMmlNode, void (*)(TFmtMmlNode*)> copy(island.Node()->Duplicate(),
+                                                             [](TFmtMmlNode* n) { TFmtNode::DeleteNode(n); });
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->GetMathMLRoot(), island.Node()->GetMathMLRoot());
+  EXPECT_EQ(WriteFormulasAsMathML(copy.get()), island.Written());
+  EXPECT_EQ(LaTeX(copy.get()), LaTeX(island.Node()));
+  EXPECT_EQ(copy->GetItemCount(), 1);
+}
+
+TEST(MathMLIsland, PageDataShowsAsADisplayedFormula) {
+  std::unique_ptr<TFmtNode, void (*)(TFmtNode*)> display(
+      CreateInlineMathMLDisplay("<math><munder><mo>&sum;</mo><mi>i</mi></munder></math>"),
+      [](TFmtNode* n) { TFmtNode::DeleteNode(n); });
+  ASSERT_TRUE(CheckedCast<TFmtDisplayMathNode>(display.get()));
+  FormatPass pass;
+  pass.LayOutAndDraw(display.get(), 0, -400, false);
+  EXPECT_GT(display->GetExtent().width, 0);
+  const std::string written = WriteFormulasAsMathML(display.get());
+  EXPECT_NE(written.find("<munder>"), std::string::npos) << written;
+}
+
+TEST(MathMLIsland, CreateElementMakesAnEmptyIsland) {
+  auto* island = CheckedCast<TFmtMmlNode>(CreateFmtNodeByClass("TFmtMmlNode"));
+  ASSERT_NE(island, nullptr);
+  EXPECT_EQ(BriefMathMLTree(island->GetMathMLRoot()), "math");
+  EXPECT_STREQ(island->NodeNameImpl(), "mathml");
+  TFmtNode::DeleteNode(island);
+}
+
+TEST(MathMLIsland, TeXCommandsMakeIslands) {
+  struct Row {
+    const char* tex;
+    const char* trees;  // the islands' MathML trees, one a line
+    const char* text;   // of the whole text
+  } rows[] = {
+      {"a\\beginMathML <math><mi>x</mi></math>\\end{MathML} b", "math[mi[\"x\"]]\n", "axb"},
+      {"a\\beginMathML\n<math>\n<mi>x</mi>\n</math>\n\\end{MathML}b", "math[mi[\"x\"]]\n", "axb"},
+      {"\\begin{MathML}<math><mn>1</mn></math>\\endMathML", "math[mn[\"1\"]]\n", "1"},
+      {"\\beginMathML\\end{MathML}", "merror[mtext[\"Missing MathML root element\"]]\n",
+       "Missing MathML root element"},
+      // Without an end marker the block runs to the end of the input.
+      {"\\beginMathML <math><mi>y</mi></math>", "math[mi[\"y\"]]\n", "y"},
+      {"\\includeMathML{nofile.mml}", "", "Could not open nofile.mml for \\includeMathML."},
+      {"\\includeMathML{frac.mml}", "math[mfrac[mi[\"a\"], mn[\"2\"]]]\n", "a/2"},
+  };
+  const std::string dir = MakeTempDir("qvisland");
+  std::ofstream(dir + "/frac.mml") << "<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>";
+  TestDocument document(("file://" + dir + "/doc.tex").c_str());
+  for (const Row& row : rows) {
+    TexTree tree = ReadTexTree(row.tex, &document);
+    std::string trees;
+    for (TFmtNode* formula : OutermostFormulas(tree.root.get()))
+      if (auto* island = CheckedCast<TFmtMmlNode>(formula)) trees += BriefMathMLTree(island->GetMathMLRoot()) + "\n";
+    EXPECT_EQ(trees, row.trees) << row.tex;
+    std::string text = PlainTextOf(tree.root.get());
+    std::erase(text, ' ');
+    std::string expected = row.text;
+    std::erase(expected, ' ');
+    EXPECT_EQ(text, expected) << row.tex;
+  }
+  RemoveTree(dir);
+}
+
+TEST(MathMLIsland, IncludedFilesAreReadAsInputIs) {
+  // Long names make the whole message.
+  TestDocument local("file:///nonexistent/doc.tex");
+  const std::string name(5000, 'n');
+  TexTree tree = ReadTexTree("\\includeMathML{" + name + "}", &local);
+  EXPECT_NE(PlainTextOf(tree.root.get()).find("Could not open " + name + " for"), std::string::npos);
+  // A document from the network reads no local file.
+  TestDocument remote("http://example.invalid/doc.tex");
+  TexTree fromRemote = ReadTexTree("\\includeMathML{file:///etc/hostname}", &remote);
+  EXPECT_TRUE(OutermostFormulas(fromRemote.root.get()).empty());
+  EXPECT_NE(PlainTextOf(fromRemote.root.get()).find("Could not open file:///etc/hostname"), std::string::npos);
+}
+
+// ----- Depth -----
+
+std::string Nested(const char* open, const char* close, const char* inner, int depth) {
+  std::string text = "<math>";
+  for (int i = 0; i < depth; ++i) text += open;
+  text += inner;
+  for (int i = 0; i < depth; ++i) text += close;
+  return text + "</math>";
+}
+
+TEST(MathMLIsland, DeepTreesStayWithinTheStack) {
+  struct Row {
+    const char* open;
+    const char* close;
+    const char* inner;
+  } rows[] = {
+      {"<msqrt>", "</msqrt>", "<mi>x</mi>"},
+      {"<mfrac><mi>a</mi>", "</mfrac>", "<mi>x</mi>"},
+      {"<mrow>", "</mrow>", "<mi>x</mi>"},
+      {"<msub><mi>a</mi>", "</msub>", "<mi>x</mi>"},
+  };
+  for (const Row& row : rows) {
+    const auto start = std::chrono::steady_clock::now();
+    Island island(Nested(row.open, row.close, row.inner, 998));
+    const std::string written = island.Written();
+    EXPECT_FALSE(written.empty());
+    int column = 0;
+    CString latex;
+    island.Node()->WriteLaTeX(latex, column);
+    EXPECT_GT(latex.GetLength(), 998);
+    std::unique_ptr<TFmtMmlNode, void (*)(TFmtMmlNode*)> copy(island.Node()->Duplicate(),
+                                                               [](TFmtMmlNode* n) { TFmtNode::DeleteNode(n); });
+    EXPECT_EQ(copy->GetMathMLRoot()->GetType(), island.Node()->GetMathMLRoot()->GetType());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 60.0) << row.open;
+  }
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+TEST(MathMLIsland, HostileDocumentsLayOutAndDraw) {
+  const std::string odd =
+      "<math><mfrac/><mfrac><mi>a</mi><mi>b</mi><mi>c</mi><mi>d</mi><mi>e</mi></mfrac><mroot/>"
+      "<msubsup><mi>a</mi></msubsup><mspace width=\"99999999999999999999em\" height=\"-1e308pt\"/>"
+      "<mmultiscripts><mi>x</mi><mi>a</mi><mprescripts/><mi>c</mi><mprescripts/><mprescripts/></mmultiscripts>"
+      "<mmultiscripts/><mmultiscripts><mprescripts/><mi>c</mi></mmultiscripts>"
+      "<maction actiontype=\"toggle\" selection=\"-2147483648\"><mi>a</mi></maction>"
+      "<maction actiontype=\"statusline\" selection=\"99999999999\"/>"
+      "<mfenced open=\"&lt;&lt;&lt;\" close=\"&#x0;\"><mi>x</mi></mfenced><ms lquote=\"&amp;\">&quot;</ms>"
+      "<mtable><mi>x</mi><mtr><mi>y</mi><mtd columnspan=\"0\"/><mtd/></mtr></mtable></math>";
+  std::string flood = "<math><mi>";
+  for (int i = 0; i < 300; ++i) flood += "&alpha;&#x2211;&nosuch;";
+  flood += "</mi></math>";
+  for (const std::string& text : {odd, flood, std::string("<math><mrow><mi>x</math></mrow>"), std::string("")}) {
+    Island island(text);
+    EXPECT_GE(island.Node()->GetExtent().width, 0);
+    // The writer's output is well-formed: it reads back without errors.
+    const std::string written = island.Written();
+    ASSERT_FALSE(written.empty());
+    RecordingParseErrorUi ui;
+    const int mode = GetParseErrorMode();
+    SetParseErrorMode(kParseErrorsCollect);
+    Island again(written);
+    SetParseErrorMode(mode);
+    EXPECT_TRUE(ui.lists.empty()) << text.substr(0, 200);
+    EXPECT_GT(again.Node()->GetExtent().width, 0);
+  }
+}
+
+}  // namespace
+}  // namespace qvtest
