@@ -12,6 +12,7 @@
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
+#include "format/ContextMenuInfo.h"
 #include "format/TFmtBreakNodes.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/FmtColors.h"
@@ -23,6 +24,9 @@
 IMPLEMENT_XTYPE(TFmtDocumentNode)
 
 namespace {
+
+// The document's context menu resource.
+constexpr UINT kDocumentMenu = 119;
 
 // The counters a document starts with, each within the one before it
 // where LaTeX's classes nest them.
@@ -298,6 +302,8 @@ CString& TFmtDocumentNode::GetDescription(CString& text) {
   text += "document node";
   return text;
 }
+
+BOOL TFmtDocumentNode::GetContextMenu(CContextMenuInfo* menu) { return menu && menu->LoadMenu(kDocumentMenu); }
 
 TFmtNode* TFmtDocumentNode::NextChild(TFmtNode* child) { return child ? nullptr : m_body; }
 

@@ -78,6 +78,8 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   // TFmtNode.
   BOOL IsEmpty() override;
   CString& GetDescription(CString& text) override;
+  // The document's menu, resource 119.
+  BOOL GetContextMenu(CContextMenuInfo* menu) override;
   TFmtNode* NextChild(TFmtNode* child) override;
   TFmtNode* PreviousChild(TFmtNode* child) override;
   TFmtCompoundNode* GetContentList() override;
