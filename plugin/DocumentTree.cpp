@@ -1,6 +1,7 @@
 #include "plugin/DocumentTree.h"
 
 #include <memory>
+#include <string>
 
 #include "core/XDocument.h"
 #include "format/NodePath.h"
@@ -19,6 +20,14 @@ namespace {
 struct DeleteFmtNode {
   void operator()(TFmtNode* node) const { TFmtNode::DeleteNode(node); }
 };
+
+// The last part of a URL's path ("welcome.tex" of "file:///x/welcome.tex").
+CString FileNameOf(const CString& url) {
+  std::string text = url.str();
+  if (const size_t end = text.find_first_of("?#"); end != std::string::npos) text.resize(end);
+  const size_t slash = text.find_last_of('/');
+  return CString(slash == std::string::npos ? text.c_str() : text.c_str() + slash + 1);
+}
 
 bool EqualFrames(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -50,6 +59,8 @@ class TTexDocumentTree : public IDocumentTree {
   void SetUrl(const char* url) override {
     url_ = url ? url : "";
     root_->SetBaseUrl(url);
+    // The printed header names the file when the document has no title.
+    root_->SetFileName(FileNameOf(url_));
   }
   CString GetUrl() const override { return url_; }
 

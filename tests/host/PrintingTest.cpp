@@ -101,7 +101,8 @@ class PrintingTest : public ::testing::Test {
 
 // A document prints as the pages its layout has, as PDF and PostScript
 // alike: the fixture's five paragraphs, each a line four inches tall, fill
-// three letter pages two by two. The sample, longer than a page, prints as
+// three letter pages two by two, each headed by the file's name and
+// "Page N of 3". The sample, longer than a page, prints as
 // the same number of pages (more than one) either way; printing twice gives
 // the same pages, and the window shows after printing what it showed
 // before.
@@ -111,6 +112,14 @@ TEST_F(PrintingTest, AFullPagePrintsThroughItsDialogAsPdfOrPostScript) {
   Ran run = Qvview("--pdf " + Quote(dir_ + "/three.pdf") + " " + threePages);
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(PdfPages(dir_ + "/three.pdf"), 3);
+  // Every page's header names the file (the document has no title) and
+  // counts the pages.
+  for (int page = 1; page <= 3; ++page) {
+    const Ran text = Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
+                           Quote(dir_ + "/three.pdf") + " -");
+    EXPECT_NE(text.output.find("three-pages.tex"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("Page " + std::to_string(page) + " of 3"), std::string::npos) << text.output;
+  }
   run = QvviewUnwinding("--ps " + Quote(dir_ + "/three.ps") + " " + threePages);
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(ReadFile(dir_ + "/three.ps").find("%%Pages: 3"), std::string::npos);
