@@ -150,6 +150,28 @@ TEST_F(DocumentNode, RemovingTheFootnoteSectionStopsWhereItsMarkerIsMissing) {
   EXPECT_EQ(node_->GetFootnoteMarker(), nullptr);
 }
 
+// Hostile sizes: thousands of notes make one section and leave none behind;
+// reloads in a loop keep no entry of an earlier body.
+TEST_F(DocumentNode, ThousandsOfNotesAndReloadsInALoopLeaveNothingBehind) {
+  for (int round = 0; round < 100; ++round) {
+    Load("Paragraph one.\\par Paragraph two.");
+    EXPECT_TRUE(node_->GetFootnotes().empty());
+    auto* paragraph = static_cast<TFmtCompoundNode*>(node_->GetBody()->GetFirstItem());
+    paragraph->AppendItem(new TTestFootnote("*", "note"));
+    node_->AppendFootnotesSection();
+    EXPECT_EQ(node_->GetFootnotes().size(), 1u);
+  }
+  TFmtVerticalListNode* body = node_->GetBody();
+  node_->RemoveFootnotes();
+  const int items = ItemCount(body);
+  auto* paragraph = static_cast<TFmtCompoundNode*>(body->GetFirstItem());
+  for (int i = 0; i < 3000; ++i) paragraph->AppendItem(new TTestFootnote("*", "note"));
+  node_->AppendFootnotesSection();
+  EXPECT_EQ(node_->GetFootnotes().size(), 3001u);
+  node_->RemoveFootnotes();
+  EXPECT_EQ(ItemCount(body), items);
+}
+
 TEST_F(DocumentNode, AFreshDocumentHasTheStandardCountersAndTheirFormats) {
   EXPECT_EQ(node_->GetCounterValue("secnumdepth"), -2);
   EXPECT_EQ(node_->GetCounterValue("tocdepth"), 2);
