@@ -2,6 +2,7 @@
 
 #include "core/XType.h"
 #include "math/TFmtAlignNode.h"
+#include "math/TFmtDisplayMathNode.h"
 #include "math/TFmtGroupNode.h"
 #include "math/TFmtOverNode.h"
 #include "math/TFmtLeftRightNode.h"
@@ -15,6 +16,7 @@ void RegisterMathClasses() {
   RegisterTypes({
       &TFmtGroupNode::classType,
       &TFmtMathNode::classType,
+      &TFmtDisplayMathNode::classType,
       &TFmtScriptedNode::classType,
       &TFmtOverNode::classType,
       &TFmtRootNode::classType,
@@ -29,6 +31,7 @@ void RegisterMathClasses() {
 
 void RegisterMathPrimitives() {
   RegisterAlignCommand();
+  RegisterDisplayMathPrimitives();
   RegisterLeftRightCommands();
   RegisterFractionCommands();
   RegisterPictureCommands();
