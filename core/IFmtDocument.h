@@ -49,6 +49,10 @@ class IFmtDocument {
   // The printed layout's footnote section, appended to the body when the
   // body is laid out for printing; nothing for a document without notes.
   virtual void AppendFootnotes() {}
+  // Footnotes register with their document when they are read and leave it
+  // when they are deleted; the document keeps them in reading order.
+  virtual void AddFootnote(TFmtNode* footnote) {}
+  virtual void RemoveFootnote(TFmtNode* footnote) {}
   // The document's own node, where paths into its tree start, and its body
   // vertical list; null for a document that has neither (a reader's).
   virtual TFmtNode* GetDocumentNode() { return nullptr; }

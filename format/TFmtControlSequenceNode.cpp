@@ -324,6 +324,10 @@ TFmtExtent* TFmtControlSequenceNode::ComputeExtent(TFmtContext* context) {
     return &extent;
   }
   if (TExtentDrawRoutine routine = FindExtentRoutine(m_name)) {
+    // A routine that measures nothing (group scopes, inert names) leaves
+    // the extent as it finds it, and a paragraph grows its items to their
+    // line's height: what the last layout's line gave must not stay.
+    extent.Set(0, 0, 0);
     routine(this, 0, context);
     return &extent;
   }

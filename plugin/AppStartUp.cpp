@@ -17,6 +17,7 @@
 #include "plugin/ParseErrorDialogs.h"
 #include "plugin/Registration.h"
 #include "tex/doc/BuiltinMacros.h"
+#include "tex/doc/TemporaryDocuments.h"
 
 bool QvAddStringTables_qvcore();
 bool QvAddStringTables_qvtex();
@@ -145,6 +146,7 @@ void AppExit() {
   if (!g_started) return;
   SaveAllSettings();
   GetFontTable()->ReleaseFontTable();
+  DeleteTemporaryDocuments();
   DestroyGlobalSymbolTable();
   DeleteFontObjects();
   // Only the resets of this library's own code: a host's windows and state
@@ -159,6 +161,7 @@ void AppExit() {
 void LoadAllSettings() {
   LoadSettings();
   LoadSymbolFontSetting();
+  LoadTemporaryDocumentsSetting();
   LoadParseErrorSetting();
   LoadClipboardFormatSetting();
 }
@@ -169,6 +172,7 @@ void LoadAllSettings() {
 void SaveAllSettings() {
   SaveSettings();
   SaveSymbolFontSetting();
+  SaveTemporaryDocumentsSetting();
   SaveParseErrorSetting();
   SaveClipboardFormatSetting();
 }

@@ -1,11 +1,9 @@
 // What a plug-in document holds of its formatted tree, and how a document
 // is read into it, laid out and drawn. The plug-in document works only
 // through this interface; the tree is made by the installed factory, and
-// without one is an empty tree that reads and draws nothing.
-// MakeTexDocumentTree makes the tree of a document node (TFmtDocumentNode):
-// a read parses the text into the document's body, and layout and drawing
-// are the document node's. It becomes the default once the views lay a
-// document node out as they do the empty tree (resizing, printing).
+// without one is the tree of a document node (MakeTexDocumentTree): a read
+// parses the text into the document's body, and layout and drawing are the
+// document node's.
 #pragma once
 
 #include <memory>
@@ -104,7 +102,7 @@ class IDocumentTree {
 
 typedef std::unique_ptr<IDocumentTree> (*DocumentTreeFactory)();
 
-// Installs a factory of trees; null restores the empty tree.
+// Installs a factory of trees; null restores the document-node tree.
 void SetDocumentTreeFactory(DocumentTreeFactory factory);
 std::unique_ptr<IDocumentTree> MakeDocumentTree();
 std::unique_ptr<IDocumentTree> MakeTexDocumentTree();

@@ -85,8 +85,13 @@ void CQuorvexGenericView::OnPrepareDC(CDC* dc, CPrintInfo* info) {
   RECT client{};
   GetClientRect(&client);
   int width = client.right;
-  // The layout keeps its width whether or not the scroll bar shows.
-  if (!(GetStyle() & WS_VSCROLL)) width -= GetSystemMetrics(SM_CXVSCROLL) - 1;
+  // The layout keeps its width whether or not the scroll bar shows: the
+  // bar's whole width is kept free before it appears (the client area
+  // shrinks by exactly that much when it does). Keeping one pixel less
+  // made the first layout one pixel wider than the window left once the
+  // bar showed, which scrolled sideways by that pixel and broke the lines
+  // differently from a layout made with the bar showing.
+  if (!(GetStyle() & WS_VSCROLL)) width -= GetSystemMetrics(SM_CXVSCROLL);
   POINT corner[2] = {{0, 0}, {std::max(width, 0), 0}};
   dc->DPtoLP(corner, 2);
   const int logicalWidth = std::abs(int(corner[1].x - corner[0].x));

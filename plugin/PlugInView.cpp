@@ -108,7 +108,16 @@ void CQuorvexPlugInView::UpdateScrollSizes(CDC* dc) {
 void CQuorvexPlugInView::OnPaint() {
   CPaintDC dc(this);
   if (!document_) return;
-  if (!document_->IsLoaded() && !document_->LoadDocument()) return;
+  if (!document_->IsLoaded()) {
+    // A read ends by painting the window itself (it invalidates and
+    // updates); drawing again here would draw the same text twice over,
+    // which antialiased glyphs show as darker ink.
+    const unsigned paintsBefore = m_paints;
+    ++m_paints;
+    if (!document_->LoadDocument() || m_paints != paintsBefore + 1) return;
+  } else {
+    ++m_paints;
+  }
   if (document_->CheckPendingRequests()) {
     Invalidate(TRUE);
     return;

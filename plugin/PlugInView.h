@@ -104,4 +104,5 @@ class CQuorvexPlugInView : public CQuorvexGenericView {
 
   CQuorvexPlugInDocument* document_ = nullptr;
   int switches_[kEventSwitchCount] = {1, 1, 1, 1};
+  unsigned m_paints = 0;  // paints begun, nested ones included
 };

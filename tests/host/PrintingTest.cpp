@@ -87,32 +87,60 @@ class PrintingTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   Ran Qvview(const std::string& arguments) { return Shell(Quote(QV_QVVIEW) + " " + arguments); }
+  // A PostScript run unwinds every allocation's stack in full, so that the
+  // leak checker sees the library frames its suppression list names
+  // (libcairo keeps no frame pointers; tests/lsan.supp says why).
+  Ran QvviewUnwinding(const std::string& arguments) {
+    return Shell("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0\" " + Quote(QV_QVVIEW) + " " +
+                 arguments);
+  }
   std::string Welcome() const { return Quote(std::string(QV_SOURCE_DIR) + "/examples/welcome.tex"); }
 
   std::string dir_;
 };
 
-// The sample prints as the pages its layout has (one page of what it draws
-// until the document classes paginate), as PDF and PostScript; printing
-// twice gives the same pages, and the window shows after printing what it
-// showed before.
+// A document prints as the pages its layout has, as PDF and PostScript
+// alike: the fixture's five paragraphs, each a line four inches tall, fill
+// three letter pages two by two, each headed by the file's name and
+// "Page N of 3". The sample, longer than a page, prints as
+// the same number of pages (more than one) either way; printing twice gives
+// the same pages, and the window shows after printing what it showed
+// before.
 TEST_F(PrintingTest, AFullPagePrintsThroughItsDialogAsPdfOrPostScript) {
+  const std::string threePages = Quote(std::string(QV_SOURCE_DIR) + "/tests/data/three-pages.tex");
   const std::string pdf = dir_ + "/welcome.pdf", again = dir_ + "/again.pdf", ps = dir_ + "/welcome.ps";
-  Ran run = Qvview("--pdf " + Quote(pdf) + " " + Welcome());
+  Ran run = Qvview("--pdf " + Quote(dir_ + "/three.pdf") + " " + threePages);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(PdfPages(dir_ + "/three.pdf"), 3);
+  // Every page's header names the file (the document has no title) and
+  // counts the pages.
+  for (int page = 1; page <= 3; ++page) {
+    const Ran text = Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
+                           Quote(dir_ + "/three.pdf") + " -");
+    EXPECT_NE(text.output.find("three-pages.tex"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("Page " + std::to_string(page) + " of 3"), std::string::npos) << text.output;
+  }
+  run = QvviewUnwinding("--ps " + Quote(dir_ + "/three.ps") + " " + threePages);
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(ReadFile(dir_ + "/three.ps").find("%%Pages: 3"), std::string::npos);
+
+  run = Qvview("--pdf " + Quote(pdf) + " " + Welcome());
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(ReadFile(pdf).rfind("%PDF-", 0), 0u);
-  EXPECT_EQ(PdfPages(pdf), 1);
+  const int pages = PdfPages(pdf);
+  EXPECT_GT(pages, 1);
   run = Qvview("--pdf " + Quote(again) + " " + Welcome());
   ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(PdfPages(again), pages);
   GreyPage first, second;
   ASSERT_TRUE(Render(pdf, dir_ + "/first", &first));
   ASSERT_TRUE(Render(again, dir_ + "/second", &second));
   EXPECT_EQ(first.pixels, second.pixels);
-  run = Qvview("--ps " + Quote(ps) + " " + Welcome());
+  run = QvviewUnwinding("--ps " + Quote(ps) + " " + Welcome());
   ASSERT_EQ(run.status, 0) << run.output;
   const std::string text = ReadFile(ps);
   EXPECT_EQ(text.rfind("%!PS-Adobe", 0), 0u);
-  EXPECT_NE(text.find("%%Pages: 1"), std::string::npos);
+  EXPECT_NE(text.find("%%Pages: " + std::to_string(pages) + "\n"), std::string::npos);
 
   const std::string before = dir_ + "/before.png", after = dir_ + "/after.png";
   ASSERT_EQ(Qvview("--png " + Quote(before) + " " + Welcome()).status, 0);

@@ -136,6 +136,23 @@ TEST_F(QvviewScriptRun, AScriptRunsHeadlessAndTheClipboardIsWrittenAtTheEnd) {
   EXPECT_TRUE(fs::exists(png));
 }
 
+// Select All and Copy from the document's own menu put the whole
+// document's LaTeX on the clipboard, its parts in reading order.
+TEST_F(QvviewScriptRun, SelectAllAndCopyFromTheDocumentMenuGiveTheDocumentsLaTeX) {
+  const std::string document = std::string(QV_SOURCE_DIR) + "/examples/welcome.tex";
+  std::string output;
+  ASSERT_EQ(Run("--script 'menu 200,150 42112; menu 200,150 42109' --clipboard - '" + document + "'", &output), 0)
+      << output;
+  size_t at = 0;
+  for (const char* piece : {"\\documentclass {article}", "\\section {Reading}",
+                            "The reader takes the file byte for byte.", "\\section {Mathematics}",
+                            "A third paragraph ends the document."}) {
+    const size_t found = output.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << piece << "\n" << output;
+    at = found;
+  }
+}
+
 TEST_F(QvviewScriptRun, AMenuStepWithoutAMenuStopsTheScriptWithItsNumber) {
   const std::string document = std::string(QV_SOURCE_DIR) + "/examples/welcome.tex";
   std::string output;

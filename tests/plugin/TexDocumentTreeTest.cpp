@@ -3,7 +3,12 @@
 // the body.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "core/IFmtDocument.h"
+#include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtNode.h"
 #include "plugin/DocumentTree.h"
@@ -59,6 +64,49 @@ TEST(TexDocumentTree, AReadDocumentIsLaidOutAtTheWidthAndDrawn) {
   }
   ASSERT_TRUE(tree->GetBodyItems(&first, &last));
   EXPECT_EQ(first, last);
+}
+
+std::string ReadWelcome() {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/examples/welcome.tex", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every top-level node's box, in order.
+std::vector<std::string> Boxes(IDocumentTree& tree) {
+  std::vector<std::string> boxes;
+  TFmtNode* body = tree.GetRootNode()->GetContentList();
+  for (TFmtNode* node = body->NextChild(nullptr); node; node = body->NextChild(node)) {
+    const TFmtExtent& e = node->GetExtent();
+    boxes.push_back(std::to_string(node->GetX()) + "," + std::to_string(node->GetY()) + " " +
+                    std::to_string(e.width) + "x" + std::to_string(e.height) + "+" + std::to_string(e.depth));
+  }
+  return boxes;
+}
+
+// A window made narrower lays the document out as a window opened at that
+// width does: nothing of the wider layout stays behind.
+TEST(TexDocumentTree, ALayoutAtANewWidthEqualsAFreshLayoutAtThatWidth) {
+  const std::string text = ReadWelcome();
+  ASSERT_FALSE(text.empty());
+  auto layOut = [](IDocumentTree& tree, int pixels) {
+    FormatPass pass(pixels, 200);
+    pass.Begin(nullptr);
+    pass.Context().SetTop(-10);
+    return tree.Layout(pass.Context());
+  };
+  std::unique_ptr<IDocumentTree> fresh = MakeTexDocumentTree(), resized = MakeTexDocumentTree();
+  for (IDocumentTree* tree : {fresh.get(), resized.get()}) {
+    TTexTokenSource source("welcome.tex", text.c_str());
+    tree->ReadTeX(source);
+  }
+  layOut(*resized, 780);
+  const TFmtExtent a = layOut(*fresh, 680), b = layOut(*resized, 680);
+  EXPECT_EQ(a.width, b.width);
+  EXPECT_EQ(a.height, b.height);
+  EXPECT_EQ(a.depth, b.depth);
+  EXPECT_EQ(Boxes(*fresh), Boxes(*resized));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "core/XDocument.h"
+#include "format/IFmtFootnote.h"
+#include "format/TFmtBreakNodes.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtSequenceNode.h"
 #include "format/TFmtVerticalListNode.h"
@@ -42,6 +44,133 @@ class DocumentNode : public ::testing::Test {
   TFmtDocumentNode* node_;
   std::unique_ptr<XDocument> dom_;
 };
+
+// A footnote as the document sees one: a mark in the text and the note's
+// paragraph, both its own.
+class TTestFootnote : public TFmtCompoundNode, public IFmtFootnote {
+ public:
+  TTestFootnote(const char* mark, const char* text)
+      : marker_(new TFmtSequenceNode(mark)), text_(new TFmtSequenceNode(text)) {}
+  ~TTestFootnote() override {
+    TFmtNode::DeleteNode(marker_);
+    TFmtNode::DeleteNode(text_);
+  }
+  TFmtNode* GetFootnoteMarker() override { return marker_; }
+  TFmtNode* GetFootnoteText() override { return text_; }
+
+ private:
+  TFmtNode* marker_;
+  TFmtNode* text_;
+};
+
+int ItemCount(TFmtCompoundNode* list) {
+  int n = 0;
+  for (TFmtNode* item = list->GetFirstItem(); item; item = list->NextChild(item)) ++n;
+  return n;
+}
+
+std::string TextOf(TFmtNode* node) {
+  CString text;
+  node->GetText(text);
+  return text.str();
+}
+
+TEST_F(DocumentNode, TheFootnoteSectionGathersTheNotesOfTheTreeThatStands) {
+  Load("First paragraph.\\par Second paragraph.");
+  TFmtVerticalListNode* body = node_->GetBody();
+  const int items = ItemCount(body);
+  // No notes, no section.
+  node_->AppendFootnotesSection();
+  EXPECT_EQ(node_->GetFootnoteMarker(), nullptr);
+  EXPECT_EQ(ItemCount(body), items);
+
+  auto* paragraph = static_cast<TFmtCompoundNode*>(body->GetFirstItem());
+  auto* first = new TTestFootnote("1", "The first note.");
+  auto* second = new TTestFootnote("2", "The second note.");
+  paragraph->AppendItem(first);
+  paragraph->AppendItem(second);
+  node_->AppendFootnotesSection();
+  ASSERT_NE(node_->GetFootnoteMarker(), nullptr);
+  EXPECT_TRUE(static_cast<TFmtPageBreakNode*>(node_->GetFootnoteMarker())->IsHard());
+  EXPECT_EQ(node_->GetFootnotes(), (std::vector<TFmtNode*>{first, second}));
+  const int withSection = ItemCount(body);
+  EXPECT_GT(withSection, items + 1);
+  const std::string text = TextOf(body);
+  const size_t heading = text.find("Footnotes");
+  ASSERT_NE(heading, std::string::npos) << text;
+  EXPECT_LT(heading, text.find("The first note."));
+  EXPECT_LT(text.find("The first note."), text.find("The second note."));
+  // The section is appended once.
+  node_->AppendFootnotesSection();
+  EXPECT_EQ(ItemCount(body), withSection);
+  node_->RemoveFootnotes();
+  EXPECT_EQ(node_->GetFootnoteMarker(), nullptr);
+  EXPECT_EQ(ItemCount(body), items);
+
+  // A note deleted after it was read has no entry in the next section.
+  TFmtNode::DeleteNode(paragraph->RemoveItem(first));
+  node_->RemoveFootnote(first);
+  node_->AppendFootnotesSection();
+  EXPECT_EQ(node_->GetFootnotes(), (std::vector<TFmtNode*>{second}));
+  EXPECT_EQ(TextOf(body).find("The first note."), std::string::npos);
+  node_->RemoveFootnotes();
+
+  // A reload forgets the notes of the body it replaces.
+  Load("No notes.");
+  EXPECT_TRUE(node_->GetFootnotes().empty());
+}
+
+// Taking the section off stops at its marker, and stops without deleting
+// anything when the marker has left the body or the body is empty.
+TEST_F(DocumentNode, RemovingTheFootnoteSectionStopsWhereItsMarkerIsMissing) {
+  Load("Text.\\par More text.");
+  TFmtVerticalListNode* body = node_->GetBody();
+  auto* paragraph = static_cast<TFmtCompoundNode*>(body->GetFirstItem());
+  paragraph->AppendItem(new TTestFootnote("*", "A note."));
+  const int items = ItemCount(body);
+  node_->AppendFootnotesSection();
+  TFmtNode* marker = node_->GetFootnoteMarker();
+  ASSERT_NE(marker, nullptr);
+  // A DOM edit takes the marker out: nothing of the body is deleted.
+  TFmtNode::DeleteNode(body->RemoveItem(marker));
+  const int left = ItemCount(body);
+  node_->RemoveFootnotes();
+  EXPECT_EQ(node_->GetFootnoteMarker(), nullptr);
+  EXPECT_EQ(ItemCount(body), left);
+  EXPECT_GT(left, items);
+  // An emptied body ends the removal too.
+  node_->SetContent(nullptr);
+  paragraph = nullptr;
+  Load("Again.");
+  static_cast<TFmtCompoundNode*>(body->GetFirstItem())->AppendItem(new TTestFootnote("*", "Note."));
+  node_->AppendFootnotesSection();
+  ASSERT_NE(node_->GetFootnoteMarker(), nullptr);
+  body->DeleteItems();
+  node_->RemoveFootnotes();
+  EXPECT_EQ(node_->GetFootnoteMarker(), nullptr);
+}
+
+// Hostile sizes: thousands of notes make one section and leave none behind;
+// reloads in a loop keep no entry of an earlier body.
+TEST_F(DocumentNode, ThousandsOfNotesAndReloadsInALoopLeaveNothingBehind) {
+  for (int round = 0; round < 100; ++round) {
+    Load("Paragraph one.\\par Paragraph two.");
+    EXPECT_TRUE(node_->GetFootnotes().empty());
+    auto* paragraph = static_cast<TFmtCompoundNode*>(node_->GetBody()->GetFirstItem());
+    paragraph->AppendItem(new TTestFootnote("*", "note"));
+    node_->AppendFootnotesSection();
+    EXPECT_EQ(node_->GetFootnotes().size(), 1u);
+  }
+  TFmtVerticalListNode* body = node_->GetBody();
+  node_->RemoveFootnotes();
+  const int items = ItemCount(body);
+  auto* paragraph = static_cast<TFmtCompoundNode*>(body->GetFirstItem());
+  for (int i = 0; i < 3000; ++i) paragraph->AppendItem(new TTestFootnote("*", "note"));
+  node_->AppendFootnotesSection();
+  EXPECT_EQ(node_->GetFootnotes().size(), 3001u);
+  node_->RemoveFootnotes();
+  EXPECT_EQ(ItemCount(body), items);
+}
 
 TEST_F(DocumentNode, AFreshDocumentHasTheStandardCountersAndTheirFormats) {
   EXPECT_EQ(node_->GetCounterValue("secnumdepth"), -2);

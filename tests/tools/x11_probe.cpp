@@ -182,6 +182,27 @@ long Differences(const Picture& picture, int* firstX, int* firstY) {
   return differing;
 }
 
+// With X11_PROBE_KEEP naming a file, a failed comparison leaves what the
+// window showed there (binary PPM) for a person to look at.
+void SaveWindowForInspection() {
+  const char* keep = std::getenv("X11_PROBE_KEEP");
+  XWindowAttributes a{};
+  if (!keep || !*keep || !XGetWindowAttributes(g_dpy, g_window, &a)) return;
+  XImage* image = XGetImage(g_dpy, g_window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+  if (!image) return;
+  std::ofstream out(keep, std::ios::binary);
+  out << "P6\n" << a.width << " " << a.height << "\n255\n";
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      const char rgb[3] = {char(Channel(p, a.visual->red_mask)), char(Channel(p, a.visual->green_mask)),
+                           char(Channel(p, a.visual->blue_mask))};
+      out.write(rgb, 3);
+    }
+  XDestroyImage(image);
+  std::fprintf(stderr, "x11_probe: the window's picture is in %s\n", keep);
+}
+
 bool StepExpect(const char* path) {
   Picture picture;
   if (!LoadPicture(path, picture)) {
@@ -200,6 +221,7 @@ bool StepExpect(const char* path) {
     std::fprintf(stderr, "x11_probe: the window is smaller than %s (%dx%d)\n", path, picture.width, picture.height);
   else
     std::fprintf(stderr, "x11_probe: %ld pixels differ from %s, the first at (%d, %d)\n", differing, path, x, y);
+  SaveWindowForInspection();
   return false;
 }
 

@@ -12,9 +12,14 @@
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
+#include "format/ContextMenuInfo.h"
 #include "format/TFmtBreakNodes.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/FmtColors.h"
+#include "format/IFmtFootnote.h"
+#include "format/TFmtGenericArgumentedNode.h"
+#include "format/TFmtParagraphNode.h"
+#include "format/TFmtSequenceNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtDocumentScope.h"
 #include "format/TFmtVerticalListNode.h"
@@ -23,6 +28,9 @@
 IMPLEMENT_XTYPE(TFmtDocumentNode)
 
 namespace {
+
+// The document's context menu resource.
+constexpr UINT kDocumentMenu = 119;
 
 // The counters a document starts with, each within the one before it
 // where LaTeX's classes nest them.
@@ -135,7 +143,10 @@ TFmtDocumentNode::TFmtDocumentNode(const TFmtDocumentNode& source) : TFmtEltNode
 }
 
 TFmtDocumentNode::~TFmtDocumentNode() {
-  // The labels and page starts refer to the body's nodes: forgotten first.
+  // The labels, page starts and footnotes refer to the body's nodes:
+  // forgotten first.
+  RemoveFootnotes();
+  m_footnotes.clear();
   m_scope->ClearLabels();
   m_scope->ClearPageStarts();
   for (TFmtNode*& field : m_titleFields) ReplaceOwnedChild(field, static_cast<TFmtNode*>(nullptr));
@@ -178,10 +189,14 @@ void TFmtDocumentNode::SetContent(TFmtCompoundNode* list) {
   ResetCounters();
   m_scope->ClearLabels();
   ClearPageList();
+  RemoveFootnotes();
   if (list)
     m_body->BuildParagraphs(list);
   else
     m_body->DeleteItems();
+  // The footnotes are those of the content that stands: notes of the
+  // replaced body, and notes a primitive read and then dropped, are gone.
+  m_footnotes = CollectFootnotes();
   m_scope->SetRecomposeMode(3);
 }
 
@@ -204,6 +219,105 @@ void TFmtDocumentNode::SetTitleField(TTitleField which, TFmtNode* node) {
     return;
   }
   ReplaceOwnedChild(m_titleFields[which], node);
+}
+
+// ----- Footnotes -----
+
+void TFmtDocumentNode::AddFootnote(TFmtNode* footnote) {
+  if (footnote && std::find(m_footnotes.begin(), m_footnotes.end(), footnote) == m_footnotes.end())
+    m_footnotes.push_back(footnote);
+}
+
+void TFmtDocumentNode::RemoveFootnote(TFmtNode* footnote) { std::erase(m_footnotes, footnote); }
+
+// A walk with a stack of its own: documents nest deeper than the call
+// stack should.
+std::vector<TFmtNode*> TFmtDocumentNode::CollectFootnotes() {
+  std::vector<TFmtNode*> found;
+  if (!m_body) return found;
+  std::vector<std::pair<TFmtNode*, TFmtNode*>> stack{{m_body, nullptr}};
+  while (!stack.empty()) {
+    TFmtNode* parent = stack.back().first;
+    TFmtNode* next = parent->NextChild(stack.back().second);
+    if (!next) {
+      stack.pop_back();
+      continue;
+    }
+    stack.back().second = next;
+    if (next == m_footnoteMarker) {
+      // The printed section holds copies of the marks, no notes.
+      stack.pop_back();
+      continue;
+    }
+    if (dynamic_cast<IFmtFootnote*>(next)) found.push_back(next);
+    stack.emplace_back(next, nullptr);
+  }
+  return found;
+}
+
+TFmtNode* TFmtDocumentNode::GetFootnoteMarker() const { return m_footnoteMarker; }
+
+void TFmtDocumentNode::AppendFootnotesSection() {
+  if (m_footnoteMarker || !m_body) return;
+  // Gathered from the tree as it stands: a note deleted since it was read
+  // has no entry, one added through the DOM has.
+  m_footnotes = CollectFootnotes();
+  if (m_footnotes.empty()) return;
+  m_footnoteMarker = new TFmtPageBreakNode;
+  m_body->AppendItem(m_footnoteMarker);
+  auto* list = new TFmtCompoundNode;
+  auto appendParsed = [&](const char* text) {
+    TFmtNode* parsed = ParseTeXString(text, this);
+    if (!parsed) return;
+    if (auto* compound = CheckedCast<TFmtCompoundNode>(parsed); compound && IsFmtNodeOfClass(parsed, "TFmtCompoundNode")) {
+      while (TFmtNode* item = compound->DetachFirstItem()) list->AppendItem(item);
+      TFmtNode::DeleteNode(parsed);
+    } else {
+      list->AppendItem(parsed);
+    }
+  };
+  appendParsed("\\begin{center}{\\bf Footnotes}\\end{center}");
+  appendParsed("\\begin{itemize}");
+  for (TFmtNode* node : m_footnotes) {
+    auto* note = dynamic_cast<IFmtFootnote*>(node);
+    auto* paragraph = new TFmtParagraphNode;
+    auto* item = new TFmtGenericArgumentedNode("item");
+    TFmtNode* marker = note ? note->GetFootnoteMarker() : nullptr;
+    item->AddArgument(marker ? marker->Duplicate() : nullptr);
+    paragraph->AppendItem(item);
+    if (TFmtNode* text = note ? note->GetFootnoteText() : nullptr) paragraph->AppendItem(text->Duplicate());
+    list->AppendItem(paragraph);
+  }
+  appendParsed("\\end{itemize}");
+  auto* section = new TFmtVerticalListNode;
+  section->BuildParagraphs(list);
+  while (TFmtNode* item = section->DetachFirstItem()) m_body->AppendItem(item);
+  TFmtNode::DeleteNode(section);
+}
+
+// The section always ends the body. It is taken off from the end up to its
+// marker; a marker no longer in the body (a DOM edit took it out) stops the
+// removal before it deletes anything, and an empty body ends it too.
+void TFmtDocumentNode::RemoveFootnotes() {
+  if (!m_footnoteMarker) return;
+  // The marker may have been deleted with the body's items: it is looked
+  // for by address, never followed.
+  bool inBody = false;
+  for (TFmtNode* item = m_body ? m_body->GetFirstItem() : nullptr; item && !inBody; item = m_body->NextChild(item))
+    inBody = item == m_footnoteMarker;
+  if (!inBody) {
+    m_footnoteMarker = nullptr;
+    return;
+  }
+  while (m_footnoteMarker) {
+    TFmtNode* last = m_body->GetLastItem();
+    if (!last) {
+      m_footnoteMarker = nullptr;
+      break;
+    }
+    if (last == m_footnoteMarker) m_footnoteMarker = nullptr;
+    TFmtNode::DeleteNode(m_body->RemoveItem(last));
+  }
 }
 
 TSymbolTable* TFmtDocumentNode::GetSymbolTable() const { return m_scope->GetSymbolTable(); }
@@ -324,6 +438,8 @@ CString& TFmtDocumentNode::GetDescription(CString& text) {
   return text;
 }
 
+BOOL TFmtDocumentNode::GetContextMenu(CContextMenuInfo* menu) { return menu && menu->LoadMenu(kDocumentMenu); }
+
 // The body, then the title fields that hold something.
 TFmtNode* TFmtDocumentNode::NextChild(TFmtNode* child) {
   auto shown = [](TFmtNode* field) { return field && !field->IsEmpty() ? field : nullptr; };
@@ -365,6 +481,7 @@ TFmtExtent* TFmtDocumentNode::ComputeExtent(TFmtContext* context) {
   TFmtExtent& own = GetExtent();
   if ((m_flags & kPrintLayout) && !context->IsPrinting()) return &own;
   ClearPageList();
+  RemoveFootnotes();
   if (!m_body) return &own;
   m_body->SetPosition(GetX(), GetY());
   context->UseThinLines();
@@ -377,8 +494,33 @@ void TFmtDocumentNode::Draw(TFmtContext* context) {
   if ((m_flags & kPrintLayout) && !context->IsPrinting()) return;
   if (!m_body) return;
   context->UseThinLines();
+  if (context->IsPrinting()) DrawPageDecoration(context);
   m_body->SetPosition(GetX(), GetY());
   m_body->Draw(context);
+}
+
+// The header stands above the page's area: its baseline lies its own
+// height above the top of the page frame.
+void TFmtDocumentNode::DrawPageDecoration(TFmtContext* context) {
+  context->PushGroup();
+  const int savedSize = GetCurrentSizeIndex();
+  SetCurrentSizeIndex(3);
+  if (TFontFamily* table = GetFontTable())
+    if (TFontFamily* sans = table->GetSansSerifFamily()) sans->MakeCurrent(context);
+  auto drawText = [&](const char* text, bool rightAligned) {
+    std::unique_ptr<TFmtNode, void (*)(TFmtNode*)> run(new TFmtSequenceNode(InternSymbol(text)), &TFmtNode::DeleteNode);
+    const TFmtExtent extent = *run->ComputeExtent(context);
+    const int x = rightAligned ? context->GetRightMargin() - extent.width : context->GetLeftMargin();
+    run->SetPosition(x, -extent.height);
+    run->Draw(context);
+  };
+  const CString& title = m_strings[kTitleString];
+  drawText(title.IsEmpty() ? m_fileName.c_str() : title.c_str(), false);
+  char page[64];
+  std::snprintf(page, sizeof page, "Page %d of %d", context->GetCurrentPage(), context->GetPageCount());
+  drawText(page, true);
+  SetCurrentSizeIndex(savedSize);
+  context->PopGroup(0);
 }
 
 // ----- The document interface, answered by the scope -----

@@ -22,6 +22,7 @@
 
 class TFmtCompoundNode;
 class TFmtDocumentScope;
+class TFmtPageBreakNode;
 class TFmtVerticalListNode;
 class TSymbolTable;
 
@@ -93,6 +94,27 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   // Takes the soft page breaks of the last printed layout out of the tree
   // and forgets every page start.
   void ClearPageList();
+  // ----- Footnotes and the printed layout's footnote section -----
+  // The registered footnotes in reading order (referred to, not owned).
+  const std::vector<TFmtNode*>& GetFootnotes() const { return m_footnotes; }
+  void ClearFootnotes() { m_footnotes.clear(); }
+  // The section starts with a hard page break appended to the body (the
+  // marker), then the centred bold heading Footnotes and one item per
+  // footnote, labelled with its mark. Nothing without footnotes or while
+  // the section is there.
+  void AppendFootnotesSection();
+  // Takes the section off the end of the body, up to its marker.
+  void RemoveFootnotes();
+  TFmtNode* GetFootnoteMarker() const;
+
+  // ----- Strings the printed page's header shows -----
+  void SetFileName(const char* name) { m_fileName = name ? name : ""; }
+  const CString& GetFileName() const { return m_fileName; }
+  // The header of a printed page: the title (else the file name) at the
+  // left margin, "Page N of M" at the right, their tops on the page frame's
+  // top, in the sans-serif family at size 3.
+  void DrawPageDecoration(TFmtContext* context);
+
   // Sets the sectioning, page, equation, float, footnote and enumeration
   // counters to 0; secnumdepth and tocdepth keep their values.
   void ResetCounters();
@@ -100,6 +122,8 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   // TFmtNode.
   BOOL IsEmpty() override;
   CString& GetDescription(CString& text) override;
+  // The document's menu, resource 119.
+  BOOL GetContextMenu(CContextMenuInfo* menu) override;
   TFmtNode* NextChild(TFmtNode* child) override;
   TFmtNode* PreviousChild(TFmtNode* child) override;
   TFmtCompoundNode* GetContentList() override;
@@ -127,6 +151,9 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   int GetRecomposeMode() override;
   int SetRecomposeMode(int mode) override;
   CString GetBaseUrl() override;
+  void AppendFootnotes() override { AppendFootnotesSection(); }
+  void AddFootnote(TFmtNode* footnote) override;
+  void RemoveFootnote(TFmtNode* footnote) override;
 
  private:
   void Initialize();
@@ -136,9 +163,15 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   void ResetSubsidiaryCounters(const char* name, std::vector<const char*>& visited);
   void RunTeX(const char* text);
 
+  // The footnotes of the tree that stands, in reading order.
+  std::vector<TFmtNode*> CollectFootnotes();
+
   uint8_t m_flags = 0;
   CString m_strings[kDocumentStringCount];
   TFmtNode* m_titleFields[kTitleFieldCount] = {};  // owned, adopted
+  std::vector<TFmtNode*> m_footnotes;            // referred to
+  TFmtPageBreakNode* m_footnoteMarker = nullptr;  // in the body while set
+  CString m_fileName;
   std::unique_ptr<TFmtDocumentScope> m_scope;
   TFmtVerticalListNode* m_body = nullptr;  // owned, adopted
 };

@@ -1,0 +1,16 @@
+// What the document asks of a footnote node when it gathers the footnote
+// section of a printed layout: the mark that stands in the text and the
+// paragraph of the note's text. The footnote node class implements it; the
+// document finds the notes by walking the tree that stands, so a note that
+// was read and then deleted leaves nothing behind.
+#pragma once
+
+class TFmtNode;
+
+class IFmtFootnote {
+ public:
+  virtual ~IFmtFootnote() = default;
+  // Either may answer null; the section then shows an empty mark or text.
+  virtual TFmtNode* GetFootnoteMarker() = 0;
+  virtual TFmtNode* GetFootnoteText() = 0;
+};
