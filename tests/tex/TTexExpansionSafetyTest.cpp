@@ -159,13 +159,17 @@ TEST(TTexExpansionSafety, TextCollectedByReadersStopsWithTheBudget) {
 TEST(TTexExpansionSafety, NestedSourcesShareTheLoadsBudget) {
   DefineTexMacro("e", 0, "EE");
   TTexTokenSource outer("outer", "\\e");
-  outer.GetLoadState().SetExpansionBudget(3);
+  // An expansion of \e costs 3 (the word's two letters and the end of the
+  // body): the outer one spends 3 of 7, the inner first one 6, the second
+  // one's word spends the budget as it is delivered, and the third \e is
+  // not expanded.
+  outer.GetLoadState().SetExpansionBudget(7);
   ReadTexTokenLines(outer, TexReadStage::kExpanded);
   EXPECT_FALSE(outer.GetLoadState().IsExhausted());
-  TTexTokenSource inner("inner", "\\e\\e");
+  TTexTokenSource inner("inner", "\\e\\e\\e");
   inner.ShareLoadState(outer.GetSharedLoadState());
   EXPECT_EQ(JoinLines(ReadTexTokenLines(inner, TexReadStage::kExpanded)),
-            std::string("seq \"EE\"\n") + kBudgetError + "cs e\n");
+            std::string("seq \"EE\"\n") + kBudgetError + "seq \"EE\"\ncs e\n");
   EXPECT_TRUE(outer.GetLoadState().IsExhausted());
 }
 
