@@ -49,6 +49,10 @@ class IFmtDocument {
   // The printed layout's footnote section, appended to the body when the
   // body is laid out for printing; nothing for a document without notes.
   virtual void AppendFootnotes() {}
+  // The reader hands over each footnote it makes (\footnote, \thanks), in
+  // reading order, for the footnote section. The document refers to the
+  // node and never owns it; the list belongs to the content read with it.
+  virtual void AddFootnote(TFmtNode* footnote) {}
   // The document's own node, where paths into its tree start, and its body
   // vertical list; null for a document that has neither (a reader's).
   virtual TFmtNode* GetDocumentNode() { return nullptr; }
