@@ -11,6 +11,7 @@
 #include "format/ArgumentReaders.h"
 #include "format/Primitives.h"
 #include "format/TFmtCharacterNode.h"
+#include "format/TFmtCompoundNode.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtGenericArgumentedNode.h"
 #include "format/TFmtParagraphNode.h"
@@ -33,7 +34,8 @@ XEnumTable g_typeTable(&FillTypeTable);
 
 bool Is(const char* name, const char* text) { return name && std::strcmp(name, text) == 0; }
 
-TFmtNode* ZeroMark() { return new TFmtSequenceNode(InternSymbol("0")); }
+// Marks stand in lists, as words do: a word is no DOM child of its own.
+TFmtNode* ZeroMark() { return MakeCompound(new TFmtSequenceNode(InternSymbol("0"))); }
 
 // Without an optional mark the footnote counter steps and the mark is
 // \thefootnote in the document; without a document the mark is "0".
@@ -85,7 +87,7 @@ TFmtFootnoteNode::TFmtFootnoteNode() {
 TFmtFootnoteNode::TFmtFootnoteNode(TFmtNode* mark, TFmtNode* text, bool automatic, int type) : TFmtFootnoteNode() {
   m_type = type;
   m_footnoteFlags = automatic ? kAutomatic : 0;
-  if (mark) ReplaceOwnedChild(m_mark, mark);
+  if (mark) ReplaceOwnedChild(m_mark, static_cast<TFmtNode*>(MakeCompound(mark)));
   if (text) m_text->AppendContent(text);
 }
 

@@ -11,6 +11,7 @@
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
 #include "format/Primitives.h"
+#include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtGlueNode.h"
@@ -192,13 +193,15 @@ void TFmtHeadingNode::SetLabel(TFmtNode* node) {
   CString name;
   if (node) node->GetText(name);
   TFmtNode::DeleteNode(node);
-  TFmtNode* label = name.IsEmpty() ? static_cast<TFmtNode*>(new TFmtCompoundNode)
-                                   : static_cast<TFmtNode*>(new TFmtSequenceNode(InternSymbol(name)));
-  ReplaceOwnedChild(m_label, label);
+  // The name stands in a list, as words do: a word is no DOM child of its
+  // own.
+  auto* label = new TFmtCompoundNode;
+  if (!name.IsEmpty()) label->AppendItem(new TFmtSequenceNode(InternSymbol(name)));
+  ReplaceOwnedChild(m_label, static_cast<TFmtNode*>(label));
 }
 
 void TFmtHeadingNode::SetShortTitle(TFmtNode* node) {
-  ReplaceOwnedChild(m_shortTitle, node ? node : static_cast<TFmtNode*>(new TFmtCompoundNode));
+  ReplaceOwnedChild(m_shortTitle, static_cast<TFmtNode*>(node ? MakeCompound(node) : new TFmtCompoundNode));
 }
 
 int TFmtHeadingNode::GetSpaceBelow() {
@@ -230,7 +233,8 @@ void TFmtHeadingNode::GetText(CString& text) {
 void TFmtHeadingNode::DefineLabelTarget(TFmtContext* context) {
   context->SetLabelTarget(this);
   if (m_number && !m_number->IsEmpty()) context->SetLabelValue(m_number);
-  if (auto* label = CheckedCast<TFmtSequenceNode>(m_label)) context->DefineLabel(label);
+  auto* list = CheckedCast<TFmtCompoundNode>(m_label);
+  if (auto* label = list ? CheckedCast<TFmtSequenceNode>(list->GetFirstItem()) : nullptr) context->DefineLabel(label);
 }
 
 void TFmtHeadingNode::SelectLevelFont(TFmtContext* context) {
