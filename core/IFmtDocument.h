@@ -49,8 +49,9 @@ class IFmtDocument {
   // The printed layout's footnote section, appended to the body when the
   // body is laid out for printing; nothing for a document without notes.
   virtual void AppendFootnotes() {}
-  // Footnotes register with their document when they are read and leave it
-  // when they are deleted; the document keeps them in reading order.
+  // The reader hands over each footnote it makes (\footnote, \thanks), in
+  // reading order; a footnote leaves its document when it is deleted. The
+  // document refers to the nodes and never owns them.
   virtual void AddFootnote(TFmtNode* footnote) {}
   virtual void RemoveFootnote(TFmtNode* footnote) {}
   // The document's own node, where paths into its tree start, and its body

@@ -374,11 +374,15 @@ void TFmtVerticalListNode::WriteLaTeX(CString& text, int& column) {
   text += "\\begin{verbatim}\n";
   for (POSITION pos = items.GetHeadPosition(); pos; items.GetNext(pos)) {
     if (auto* line = CheckedCast<TFmtCompoundNode>(At(items, pos))) {
-      line->GetText(text);
+      // The list's own plain text of the line: a verbatim line's text
+      // would end with a line break of its own.
+      line->TFmtCompoundNode::GetText(text);
       text += '\n';
     }
   }
-  text += "\n\\end{verbatim}\n";
+  // The reader makes a line of every source line before the end line, so a
+  // blank line before it would come back as one more line at each reading.
+  text += "\\end{verbatim}\n";
   column = 0;
 }
 

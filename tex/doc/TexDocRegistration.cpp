@@ -3,6 +3,9 @@
 #include "core/XType.h"
 #include "tex/doc/TFmtDocumentNode.h"
 #include "tex/doc/TFmtEnvironmentNode.h"
+#include "tex/doc/TFmtFootnoteNode.h"
+#include "tex/doc/TFmtHeadingNode.h"
+#include "tex/doc/TFmtLineNode.h"
 #include "tex/doc/TFmtMacroNode.h"
 
 void RegisterTexDocClasses() {
@@ -10,11 +13,17 @@ void RegisterTexDocClasses() {
       &TFmtMacroNode::classType,
       &TFmtEnvironmentNode::classType,
       &TFmtDocumentNode::classType,
+      &TFmtHeadingNode::classType,
+      &TFmtFootnoteNode::classType,
+      &TFmtLineNode::classType,
   });
 }
 
 void RegisterTexDocPrimitives() {
   RegisterMacroPrimitives();
   RegisterEnvironmentPrimitives();
+  RegisterHeadingPrimitives();
+  RegisterFootnotePrimitives();
+  RegisterLinePrimitives();
   RegisterMathOperatorPrimitive();
 }

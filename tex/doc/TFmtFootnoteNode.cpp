@@ -1,0 +1,198 @@
+#include "tex/doc/TFmtFootnoteNode.h"
+
+#include <cstring>
+
+#include "core/IFmtDocument.h"
+#include "core/SymbolTable.h"
+#include "core/XDocument.h"
+#include "core/XDomTables.h"
+#include "core/XEnumTable.h"
+#include "core/XType.h"
+#include "format/ArgumentReaders.h"
+#include "format/Primitives.h"
+#include "format/TFmtCharacterNode.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtGenericArgumentedNode.h"
+#include "format/TFmtParagraphNode.h"
+#include "format/TFmtSequenceNode.h"
+#include "math/TFmtGroupNode.h"
+#include "math/TFmtScriptedNode.h"
+#include "tex/TTexTokenSource.h"
+#include "tex/doc/TFmtDocumentNode.h"
+
+IMPLEMENT_XTYPE(TFmtFootnoteNode)
+
+namespace {
+
+void FillTypeTable(XEnumTable& table) {
+  static const char* const kNames[] = {"standard", "thanks", nullptr};
+  table.Fill(kNames);
+}
+
+XEnumTable g_typeTable(&FillTypeTable);
+
+bool Is(const char* name, const char* text) { return name && std::strcmp(name, text) == 0; }
+
+// Marks stand in lists, as words do: a word is no DOM child of its own.
+TFmtNode* ZeroMark() { return MakeCompound(new TFmtSequenceNode(InternSymbol("0"))); }
+
+// Without an optional mark the footnote counter steps and the mark is
+// \thefootnote in the document; without a document the mark is "0".
+TFmtNode* ReadFootnote(TTexTokenSource* source, int type, bool optional) {
+  TFmtNode* mark = optional ? ReadOptionalArgument(source, TRUE) : nullptr;
+  TFmtNode* text = ReadArgument(source, TRUE);
+  const bool automatic = mark == nullptr;
+  IFmtDocument* document = source->GetDocument();
+  if (automatic) {
+    auto* node = document ? CheckedCast<TFmtDocumentNode>(document->GetDocumentNode()) : nullptr;
+    if (node) {
+      node->StepCounter("footnote");
+      mark = ParseTeXString("\\thefootnote", node);
+    } else {
+      mark = ZeroMark();
+    }
+  }
+  auto* footnote = new TFmtFootnoteNode(mark, text, automatic, type);
+  if (document) document->AddFootnote(footnote);
+  return footnote;
+}
+
+TFmtNode* ParseFootnote(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  return ReadFootnote(source, TFmtFootnoteNode::kStandard, true);
+}
+
+TFmtNode* ParseThanks(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  return ReadFootnote(source, TFmtFootnoteNode::kThanks, false);
+}
+
+}  // namespace
+
+void TFmtFootnoteNode::RegisterType(XType& t) {
+  t.Describe({"TFmtFootnoteNode", "footnote", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtEltNode::classType,
+              &XType::CreateObject<TFmtFootnoteNode>, &xdom::ToOwnInterface<TFmtFootnoteNode>,
+              &xdom::FromOwnInterface});
+}
+
+void RegisterFootnotePrimitives() {
+  RegisterPrimitive("footnote", &ParseFootnote);
+  RegisterPrimitive("thanks", &ParseThanks);
+}
+
+TFmtFootnoteNode::TFmtFootnoteNode() {
+  ReplaceOwnedChild(m_mark, ZeroMark());
+  ReplaceOwnedChild(m_text, new TFmtParagraphNode);
+}
+
+TFmtFootnoteNode::TFmtFootnoteNode(TFmtNode* mark, TFmtNode* text, bool automatic, int type) : TFmtFootnoteNode() {
+  m_type = type;
+  m_footnoteFlags = automatic ? kAutomatic : 0;
+  if (mark) ReplaceOwnedChild(m_mark, static_cast<TFmtNode*>(MakeCompound(mark)));
+  if (text) m_text->AppendContent(text);
+}
+
+TFmtFootnoteNode::TFmtFootnoteNode(const TFmtFootnoteNode& source)
+    : TFmtEltNode(source), m_type(source.m_type), m_footnoteFlags(source.m_footnoteFlags) {
+  ReplaceOwnedChild(m_mark, static_cast<TFmtNode*>(source.m_mark->Clone()));
+  if (source.m_display) ReplaceOwnedChild(m_display, static_cast<TFmtNode*>(source.m_display->Clone()));
+  ReplaceOwnedChild(m_text, source.m_text->Duplicate());
+}
+
+TFmtNode* TFmtFootnoteNode::GetFootnoteText() { return m_text; }
+
+TFmtFootnoteNode::~TFmtFootnoteNode() {
+  ReplaceOwnedChild<TFmtNode>(m_mark, nullptr);
+  ReplaceOwnedChild<TFmtNode>(m_display, nullptr);
+  ReplaceOwnedChild<TFmtParagraphNode>(m_text, nullptr);
+}
+
+XObject* TFmtFootnoteNode::Clone() const { return new TFmtFootnoteNode(*this); }
+
+TFmtFootnoteNode* TFmtFootnoteNode::Duplicate() { return static_cast<TFmtFootnoteNode*>(Clone()); }
+
+CString& TFmtFootnoteNode::GetDescription(CString& text) {
+  text = "footnote";
+  return text;
+}
+
+// The mark is set as the superscript of \vphantom{x}, so it stands at least
+// as high as an "x" would raise it.
+void TFmtFootnoteNode::BuildDisplay() {
+  auto* phantom = new TFmtGenericArgumentedNode(InternSymbol("vphantom"));
+  phantom->AddArgument(new TFmtCharacterNode('x'));
+  auto* box = new TFmtGenericArgumentedNode(InternSymbol("mbox"));
+  box->AddArgument(m_mark->Duplicate());
+  auto* formula = new TFmtMathNode;
+  formula->AppendItem(new TFmtScriptedNode(phantom, nullptr, box));
+  ReplaceOwnedChild(m_display, static_cast<TFmtNode*>(formula));
+}
+
+TFmtExtent* TFmtFootnoteNode::ComputeExtent(TFmtContext* context) {
+  if (!m_display) BuildDisplay();
+  m_display->SetPosition(GetX(), GetY());
+  GetExtent() = *m_display->ComputeExtent(context);
+  return &GetExtent();
+}
+
+void TFmtFootnoteNode::Draw(TFmtContext* context) {
+  if (!m_display) return;
+  m_display->SetPosition(GetX(), GetY());
+  m_display->Draw(context);
+}
+
+TFmtNode* TFmtFootnoteNode::NextChild(TFmtNode* child) {
+  auto present = [](TFmtNode* node) { return node && !node->IsEmpty() ? node : nullptr; };
+  return ChildAfter({present(m_mark), present(m_text), present(m_display)}, child);
+}
+
+TFmtNode* TFmtFootnoteNode::PreviousChild(TFmtNode* child) {
+  auto present = [](TFmtNode* node) { return node && !node->IsEmpty() ? node : nullptr; };
+  return ChildAfter({present(m_display), present(m_text), present(m_mark)}, child);
+}
+
+TFmtCompoundNode* TFmtFootnoteNode::GetContentList() { return CheckedCast<TFmtCompoundNode>(m_display); }
+
+void TFmtFootnoteNode::GetText(CString& text) {
+  if (m_mark) m_mark->GetText(text);
+}
+
+// The text is written as the paragraph's items: the paragraph's own writer
+// would put "\par" inside the braces.
+void TFmtFootnoteNode::WriteLaTeX(CString& text, int& column) {
+  text += "%%\n";
+  column = 0;
+  if (m_type == kStandard) {
+    text += "\\footnote";
+    column += 9;
+    if (!IsAutomatic()) {
+      text += '[';
+      ++column;
+      m_mark->WriteLaTeX(text, column);
+      text += ']';
+      ++column;
+    }
+  } else if (m_type == kThanks) {
+    text += "\\thanks";
+    column += 7;
+  }
+  text += '{';
+  ++column;
+  m_text->TFmtCompoundNode::WriteLaTeX(text, column);
+  text += '}';
+  ++column;
+}
+
+const char* TFmtFootnoteNode::GetAttributeValue(const char* name) {
+  if (Is(name, "footnote-type")) return g_typeTable.GetName(m_type);
+  return TFmtEltNode::GetAttributeValue(name);
+}
+
+void TFmtFootnoteNode::SetAttributeValue(const char* name, const char* value) {
+  if (!Is(name, "footnote-type")) return TFmtEltNode::SetAttributeValue(name, value);
+  m_type = g_typeTable.IndexOf(value ? InternSymbol(value) : nullptr);
+}
+
+void TFmtFootnoteNode::FillAttributeList() {
+  TFmtEltNode::FillAttributeList();
+  if (XDocument* document = OwnerDocumentImpl()) AddAttributeNode(document->createAttribute("footnote-type"));
+}
