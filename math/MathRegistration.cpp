@@ -1,7 +1,9 @@
 #include "math/MathRegistration.h"
 
 #include "core/XType.h"
+#include "math/ArrayCommands.h"
 #include "math/TFmtAlignNode.h"
+#include "math/TFmtArrayNode.h"
 #include "math/TFmtGroupNode.h"
 #include "math/TFmtOverNode.h"
 #include "math/TFmtLeftRightNode.h"
@@ -9,7 +11,9 @@
 #include "math/TFmtPointNode.h"
 #include "math/TFmtRootNode.h"
 #include "math/TFmtScriptedNode.h"
+#include "math/TFmtSpreadSheetNode.h"
 #include "math/TFmtTabbingNode.h"
+#include "math/TFmtTabularNode.h"
 
 void RegisterMathClasses() {
   RegisterTypes({
@@ -24,15 +28,26 @@ void RegisterMathClasses() {
       &TFmtPictureNode::classType,
       &TFmtTabbingNode::classType,
       &TFmtAlignNode::classType,
+      &TFmtArrayNode::classType,
+      &TFmtArrayRuleNode::classType,
+      &TFmtArrayRowNode::classType,
+      &TFmtEqnArrayNode::classType,
+      &TFmtTabularNode::classType,
+      &TFmtSpreadSheetNode::classType,
+      &TFmtButtonCellNode::classType,
   });
 }
 
 void RegisterMathPrimitives() {
   RegisterAlignCommand();
+  RegisterArrayCommands();
+  RegisterEqnArray();
   RegisterLeftRightCommands();
   RegisterFractionCommands();
   RegisterPictureCommands();
   RegisterRootCommand();
   RegisterScriptCommands();
+  RegisterSpreadSheetCommand();
   RegisterTabbingCommand();
+  RegisterTabularCommands();
 }
