@@ -65,8 +65,11 @@ TFmtNode* TFmtControlCharacterNode::Parse(TTexTokenSource* source) {
   switch (m_character) {
     case '(':
       return ParseNodeOfClass("TFmtMathNode", this, source);
-    case '[':
-      return ParseNodeOfClass("TFmtDisplayMathNode", this, source);
+    case '[': {
+      // A display of kind LBracket, so that it writes back as \[ ... \].
+      TFmtNode* made = CreateFmtNodeByClass("TFmtDisplayMathNode", InternSymbol("\\["));
+      return made ? ParseMadeNode(made, source) : this;
+    }
     case ' ':
     case '!':
     case ',':

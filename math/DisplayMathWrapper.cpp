@@ -1,9 +1,18 @@
 #include "math/DisplayMathWrapper.h"
 
-#include "format/TFmtNode.h"
+#include "core/XType.h"
+#include "math/TFmtDisplayMathNode.h"
 
-// The display-math node is not in this library yet: an equation array
-// stands as itself, and there is no displayed formula to mark.
-TFmtNode* WrapInDisplayWithoutDelimiters(TFmtNode* node) { return node; }
+TFmtNode* WrapInDisplayWithoutDelimiters(TFmtNode* node) {
+  if (!node) return nullptr;
+  auto* display = new TFmtDisplayMathNode(TFmtDisplayMathNode::kEqnArray);
+  display->AppendItem(node);
+  return display;
+}
 
-void MarkDisplayMathInline(TFmtNode*) {}
+void MarkDisplayMathInline(TFmtNode* root) {
+  if (!root) return;
+  root->ForEachNode([](TFmtNode* node) {
+    if (auto* display = CheckedCast<TFmtDisplayMathNode>(node)) display->SetInline(true);
+  });
+}

@@ -4,6 +4,7 @@
 #include "math/ArrayCommands.h"
 #include "math/TFmtAlignNode.h"
 #include "math/TFmtArrayNode.h"
+#include "math/TFmtDisplayMathNode.h"
 #include "math/TFmtGroupNode.h"
 #include "math/TFmtOverNode.h"
 #include "math/TFmtLeftRightNode.h"
@@ -19,6 +20,7 @@ void RegisterMathClasses() {
   RegisterTypes({
       &TFmtGroupNode::classType,
       &TFmtMathNode::classType,
+      &TFmtDisplayMathNode::classType,
       &TFmtScriptedNode::classType,
       &TFmtOverNode::classType,
       &TFmtRootNode::classType,
@@ -42,6 +44,7 @@ void RegisterMathPrimitives() {
   RegisterAlignCommand();
   RegisterArrayCommands();
   RegisterEqnArray();
+  RegisterDisplayMathPrimitives();
   RegisterLeftRightCommands();
   RegisterFractionCommands();
   RegisterPictureCommands();

@@ -71,6 +71,7 @@ TTexTokenPtr TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
           if (const size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, name);
           ReportError(text.c_str(), kMsgRecursiveMacro);
         }
+        ChargeExpansion(TTexLoadState::kRecursionRefusalCharge);
         return token;
       }
       if (m_activeBodies.size() >= size_t(kMaxConditionalNesting)) {

@@ -11,13 +11,23 @@
 class TTexLoadState {
  public:
   // Tokens expansion may deliver in one load: tokens read from macro bodies
-  // and replayed arguments, tokens of \input documents, and a fixed charge
-  // for every \input. TeX has no such bound; ten million tokens are far
-  // more than real documents expand to, and a few seconds of work.
-  static constexpr long long kDefaultExpansionBudget = 10'000'000;
+  // and replayed arguments, tokens of \input documents, and fixed charges
+  // below. TeX has no such bound. Every token delivered may become a node
+  // of the document's tree, a few hundred bytes each, so the bound is what
+  // a load may build, not only what it may spend time on: a million tokens
+  // are far more than real documents expand to, and some hundred megabytes
+  // at most.
+  static constexpr long long kDefaultExpansionBudget = 1'000'000;
   // Opening a document is work of its own, whatever its length: a document
   // of a few bytes that inputs itself twice cannot open millions.
   static constexpr long long kInputCharge = 1000;
+  // A macro refused because it is already active too often hands its name
+  // on as a token of its own, and a recursion that branches refuses at
+  // every leaf. A refusal counts like a body of sixteen tokens: deep but
+  // finite nesting, which refuses about once per source token, still reads
+  // whole, and a branching recursion ends after some ten thousand refusals
+  // instead of building a node for each of millions.
+  static constexpr long long kRecursionRefusalCharge = 16;
 
   void SetExpansionBudget(long long budget) { m_budget = budget; }
   long long GetExpansionBudget() const { return m_budget; }

@@ -136,6 +136,25 @@ TEST_F(WaitingForInput, TheLoadEndsWithTheWaitingTextAndRestoresTheReader) {
   }
 }
 
+// A recursion that branches refuses its macro at every leaf, and every
+// refused name becomes a node of the tree: refusals are charged to the
+// load's budget, so a few bytes of document build some ten thousand
+// nodes, not millions. Reading goes on after the budget is spent.
+TEST(HostileReading, BranchingRecursionBuildsABoundedTree) {
+  for (const char* text : {"\\def\\bb{\\bb\\bb\\bb\\bb}\\bb after", "\\def\\bb{x\\bb y\\bb}\\bb after"}) {
+    SCOPED_TRACE(text);
+    TexTree tree = ReadTexTree(text, nullptr);
+    EXPECT_EQ(CountOf(tree.errors, "Too much macro expansion"), 1);
+    const std::string written = LaTeXOf(tree.root.get());
+    size_t refused = 0;
+    for (size_t at = written.find("\\bb"); at != std::string::npos; at = written.find("\\bb", at + 1)) ++refused;
+    EXPECT_GT(refused, 0u);
+    EXPECT_LT(refused, 100000u);
+    EXPECT_LT(written.size(), 1000000u);
+    EXPECT_NE(written.find("after"), std::string::npos);
+  }
+}
+
 TEST(HostileReading, ParametersOutsideDefinitionsAreReportedOnce) {
   TFmtDocumentScope scope;
   TexTree tree = ReadTexTree("\\newcommand{\\m}[1]{#1#1#1}\\m{#2} and #3", &scope);
