@@ -497,8 +497,13 @@ void TArrayLayout::DrawRow(int i, int& y) {
   for (const TArraySpecItem& item : list) {
     if (item.kind == TArraySpecItem::kBar) {
       const int b = Clamp(m == 0 ? x : m >= columns ? x + c - t : x + c);
-      ctx->MoveTo(b, y + c);
-      ctx->LineTo(b, y - d - h - c);
+      // A bar reaches half a gap past its row, but never out of the
+      // array's box (the first and last rows without rules have no gap
+      // beyond them).
+      const int top = Clamp(std::min<int64_t>(int64_t(y) + c, int64_t(a->GetY()) + a->GetExtent().height));
+      const int bottom = Clamp(std::max<int64_t>(int64_t(y) - d - h - c, int64_t(a->GetY()) - a->GetExtent().depth));
+      ctx->MoveTo(b, top);
+      ctx->LineTo(b, bottom);
       gap = (m == 0 ? c : 2 * c) - step;
       x += step;
     } else if (item.kind == TArraySpecItem::kAt) {

@@ -28,6 +28,7 @@
 #include "math/ArrayCommands.h"
 #include "math/MathMetrics.h"
 #include "math/TFmtArrayNode.h"
+#include "math/TFmtDisplayMathNode.h"
 #include "math/TFmtGroupNode.h"
 #include "math/TFmtLeftRightNode.h"
 #include "math/TFmtSpreadSheetNode.h"
@@ -414,6 +415,12 @@ TEST(Array, EquationArray) {
   EXPECT_EQ(Description(array), "eqnarray environment");
   const std::string written = LaTeXOf(array);
   EXPECT_EQ(written, "\\begin{eqnarray}\na & = & b\n\\end{eqnarray}\n");
+  // It stands in a display of its own, which writes no delimiters.
+  auto* display = CheckedCast<TFmtDisplayMathNode>(tree.List()->GetFirstItem());
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(display->GetKind(), TFmtDisplayMathNode::kEqnArray);
+  EXPECT_FALSE(display->IsInline());
+  EXPECT_EQ(LaTeXOf(tree.root.get()), written);
   TexTree starred = ReadTexTree("\\begin{eqnarray*} a \\\\ b \\end{eqnarray*}", nullptr);
   TFmtArrayNode* star = FindArray(starred.root.get());
   ASSERT_NE(star, nullptr);
@@ -426,6 +433,30 @@ TEST(Array, EquationArray) {
   list->Parse(&source);
   EXPECT_FALSE(source.IsMath());
   EXPECT_EQ(GetArrayEndMarker(), nullptr);
+}
+
+TEST(Array, DisplaysInCellsAreInline) {
+  for (const char* text : {"\\begin{tabular}{c} \\[ x \\] & $$y$$ \\end{tabular}",
+                           "\\begin{spreadsheet}{c}[A][1] \\begin{tabular}{c}\\[x\\]\\end{tabular} \\end{spreadsheet}"}) {
+    SCOPED_TRACE(text);
+    TexTree tree = ReadTexTree(text, nullptr);
+    int displays = 0, inlined = 0;
+    struct Count {
+      int* displays;
+      int* inlined;
+    } count{&displays, &inlined};
+    tree.root->ForEachNode(
+        [](TFmtNode* node, void* data) {
+          auto* counts = static_cast<Count*>(data);
+          if (auto* display = CheckedCast<TFmtDisplayMathNode>(node)) {
+            ++*counts->displays;
+            if (display->IsInline()) ++*counts->inlined;
+          }
+        },
+        &count);
+    EXPECT_GT(displays, 0);
+    EXPECT_EQ(inlined, displays);
+  }
 }
 
 TEST(Array, Spreadsheet) {
