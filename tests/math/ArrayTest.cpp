@@ -43,21 +43,6 @@
 namespace qvtest {
 namespace {
 
-// A box of a fixed size.
-class TFixedBox : public TFmtNode {
- public:
-  TFixedBox(int height, int depth, int width) : m_height(height), m_depth(depth), m_width(width) {}
-  XObject* Clone() const override { return new TFixedBox(*this); }
-  TFixedBox* Duplicate() override { return new TFixedBox(*this); }
-  TFmtExtent* ComputeExtent(TFmtContext*) override {
-    GetExtent().Set(m_height, m_depth, m_width);
-    return &GetExtent();
-  }
-
- private:
-  int m_height, m_depth, m_width;
-};
-
 // A current font whose text-metric height the test chooses.
 class FixedHeightFont : public TSizedFont {
  public:
