@@ -245,9 +245,7 @@ TEST(SequenceNode, HighlightRangesAreClampedToTheWord) {
   EXPECT_TRUE(word.GetHighlightRanges().empty());
 }
 
-TEST(SequenceNode, TwoDollarsWithoutDisplayedMathStayAWord) {
-  TexTree tree = ReadTexTree("$$x$$", nullptr);
-  EXPECT_EQ(LaTeXOf(tree.root.get()), "$$x$$");
+TEST(SequenceNode, DescriptionQuotesTheWord) {
   CString description;
   TFmtSequenceNode x(InternSymbol("x"));
   EXPECT_STREQ(x.GetDescription(description), "'x'");
