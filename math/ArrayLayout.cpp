@@ -523,12 +523,11 @@ void TArrayLayout::DrawRow(int i, int& y) {
         const int64_t w = SpanWidth(m, span);
         const int64_t pad = MulticolumnPadding(multicolumn, m + span == columns);
         const int64_t own = multicolumn->GetExtent().width;
-        if (pad + own < w) {
-          left += MulticolumnAlignment(multicolumn) * (w - pad - own) / 2;
-          advance = w - pad;
-        } else {
-          advance = own;
-        }
+        if (pad + own < w) left += MulticolumnAlignment(multicolumn) * (w - pad - own) / 2;
+        // X moves on as over the spanned columns and the gaps between
+        // them, so the bars and cells after the span stand where they
+        // stand in the other rows.
+        advance = w - a->Separation(m + span) - (m == 0 ? a->Separation(0) : 0);
       } else {
         const int64_t spare = int64_t(a->ColumnWidth(m)) - cell->GetExtent().width;
         if (item.letter == 'c') left += spare / 2;
