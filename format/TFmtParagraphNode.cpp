@@ -188,6 +188,13 @@ TFmtNode* TFmtParagraphNode::PreviousChild(TFmtNode* child) {
   return previous;
 }
 
+void TFmtParagraphNode::SetWidth(TFmtUnitNode* width) {
+  if (width == m_width) return;
+  if (m_width) DeleteChildNode(m_width);
+  m_width = width;
+  if (m_width) AdoptChildNode(m_width);
+}
+
 BOOL TFmtParagraphNode::IsBlockLevel() { return !m_width || m_width->GetNumerator() == 0; }
 
 int TFmtParagraphNode::GetSpaceAbove() { return ParagraphIndent(); }

@@ -42,6 +42,8 @@ class TFmtParagraphNode : public TFmtCompoundNode {
   int GetBaselineOffset() const { return m_baselineOffset; }
   TFmtUnitNode* GetWidth() const { return m_width; }
   BOOL HasFillGlue() const { return (m_paragraphFlags & kHasFillGlue) != 0; }
+  // Takes the width over (null: none); the previous one is deleted.
+  void SetWidth(TFmtUnitNode* width);
 
   // Fills the paragraph with parsed material: a plain group keeps its scope
   // between the group markers, a plain list gives its items, anything else

@@ -601,24 +601,8 @@ void DrawButton(TFmtNode* node, TFmtNode* content, TFmtContext* context, COLORRE
     const int left = SaturatedAdd(node->GetX(), g), right = SaturatedSubtract(SaturatedAdd(node->GetX(), box.width), g);
     const int top = SaturatedSubtract(SaturatedAdd(node->GetY(), box.height), g);
     const int bottom = SaturatedAdd(SaturatedSubtract(node->GetY(), box.depth), g);
-    context->FillSolidRect(RECT{left, top, right, bottom}, colour);
-    {
-      PenScope outline(context, t, 0);
-      PolyLine(context, {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}});
-    }
-    POINT topLeft{left, top}, topRight{right, top}, bottomRight{right, bottom}, bottomLeft{left, bottom};
-    MinimalDeviceOffset(&topLeft, 1, 1, context);
-    MinimalDeviceOffset(&topRight, -1, 1, context);
-    MinimalDeviceOffset(&bottomRight, -1, -1, context);
-    MinimalDeviceOffset(&bottomLeft, 1, -1, context);
-    {
-      PenScope pen(context, t, raised ? kWhite : kDarkGrey);
-      PolyLine(context, {bottomLeft, topLeft, topRight});
-    }
-    {
-      PenScope pen(context, t, raised ? kDarkGrey : kWhite);
-      PolyLine(context, {topRight, bottomRight, bottomLeft});
-    }
+    DrawBevelledRect(context, RECT{left, top, right, bottom}, colour, raised ? kWhite : kDarkGrey,
+                     raised ? kDarkGrey : kWhite, t);
     DrawColouredContent(node, content, context);
   }
   context->PopGroup(0);
@@ -654,3 +638,26 @@ void RegisterBoxExtentAndDraw() {
   for (const char* name : {"buttonbox", "dialogbox"}) RegisterExtentAndDraw(name, ButtonBoxExtent, ButtonBoxDraw);
   RegisterExtentAndDraw("colorbuttonbox", ButtonBoxExtent, ColourButtonBoxDraw);
 }
+
+void boxes::DrawBevelledRect(TFmtContext* context, const RECT& rect, COLORREF fill, COLORREF lit, COLORREF shadow, int t) {
+  const int left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
+  context->FillSolidRect(rect, fill);
+  {
+    PenScope outline(context, t, 0);
+    PolyLine(context, {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}});
+  }
+  POINT topLeft{left, top}, topRight{right, top}, bottomRight{right, bottom}, bottomLeft{left, bottom};
+  MinimalDeviceOffset(&topLeft, 1, 1, context);
+  MinimalDeviceOffset(&topRight, -1, 1, context);
+  MinimalDeviceOffset(&bottomRight, -1, -1, context);
+  MinimalDeviceOffset(&bottomLeft, 1, -1, context);
+  {
+    PenScope pen(context, t, lit);
+    PolyLine(context, {bottomLeft, topLeft, topRight});
+  }
+  {
+    PenScope pen(context, t, shadow);
+    PolyLine(context, {topRight, bottomRight, bottomLeft});
+  }
+}
+

@@ -58,4 +58,8 @@ class PenScope {
   CPen* m_previous = nullptr;
 };
 
+// A raised (or sunk) button face: filled, outlined in black, with a lit
+// and a shadowed edge one device pixel inside the outline.
+void DrawBevelledRect(TFmtContext* context, const RECT& rect, COLORREF fill, COLORREF lit, COLORREF shadow, int t);
+
 }  // namespace boxes

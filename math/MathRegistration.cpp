@@ -1,7 +1,9 @@
 #include "math/MathRegistration.h"
 
 #include "core/XType.h"
+#include "math/ArrayCommands.h"
 #include "math/TFmtAlignNode.h"
+#include "math/TFmtArrayNode.h"
 #include "math/TFmtDisplayMathNode.h"
 #include "math/TFmtGroupNode.h"
 #include "math/TFmtOverNode.h"
@@ -10,7 +12,9 @@
 #include "math/TFmtPointNode.h"
 #include "math/TFmtRootNode.h"
 #include "math/TFmtScriptedNode.h"
+#include "math/TFmtSpreadSheetNode.h"
 #include "math/TFmtTabbingNode.h"
+#include "math/TFmtTabularNode.h"
 
 void RegisterMathClasses() {
   RegisterTypes({
@@ -26,16 +30,27 @@ void RegisterMathClasses() {
       &TFmtPictureNode::classType,
       &TFmtTabbingNode::classType,
       &TFmtAlignNode::classType,
+      &TFmtArrayNode::classType,
+      &TFmtArrayRuleNode::classType,
+      &TFmtArrayRowNode::classType,
+      &TFmtEqnArrayNode::classType,
+      &TFmtTabularNode::classType,
+      &TFmtSpreadSheetNode::classType,
+      &TFmtButtonCellNode::classType,
   });
 }
 
 void RegisterMathPrimitives() {
   RegisterAlignCommand();
+  RegisterArrayCommands();
+  RegisterEqnArray();
   RegisterDisplayMathPrimitives();
   RegisterLeftRightCommands();
   RegisterFractionCommands();
   RegisterPictureCommands();
   RegisterRootCommand();
   RegisterScriptCommands();
+  RegisterSpreadSheetCommand();
   RegisterTabbingCommand();
+  RegisterTabularCommands();
 }

@@ -21,3 +21,6 @@ constexpr UINT kMsgScriptOutsideMath = 25060;
 constexpr UINT kMsgUnexpectedEndInPicture = 25057;
 constexpr UINT kMsgUnexpectedEndInTabbing = 25062;
 constexpr UINT kMsgNestedTooDeep = 25100;
+constexpr UINT kMsgBadColumnSpec = 25008;
+constexpr UINT kMsgUnexpectedEndInArray = 25010;
+constexpr UINT kMsgArrayTooLarge = 25101;

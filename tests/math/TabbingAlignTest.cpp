@@ -12,6 +12,7 @@
 #include "format/TSizedFont.h"
 #include "math/TFmtAlignNode.h"
 #include "math/TFmtTabbingNode.h"
+#include "tests/support/FmtTestNodes.h"
 #include "tests/support/FormatPass.h"
 #include "tests/support/TexTokenPrinter.h"
 #include "tests/support/TexTreeReader.h"
@@ -19,21 +20,6 @@
 
 namespace qvtest {
 namespace {
-
-// A box of a fixed size.
-class TFixedBox : public TFmtNode {
- public:
-  TFixedBox(int height, int depth, int width) : m_height(height), m_depth(depth), m_width(width) {}
-  XObject* Clone() const override { return new TFixedBox(*this); }
-  TFixedBox* Duplicate() override { return new TFixedBox(*this); }
-  TFmtExtent* ComputeExtent(TFmtContext*) override {
-    GetExtent().Set(m_height, m_depth, m_width);
-    return &GetExtent();
-  }
-
- private:
-  int m_height, m_depth, m_width;
-};
 
 TFmtTabbingNode* FirstTabbing(TexTree& tree) {
   for (int i = 0; i < tree.List()->GetItemCount(); ++i)

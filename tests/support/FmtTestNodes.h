@@ -13,10 +13,27 @@
 #include "core/XType.h"
 #include "format/MathMLOutput.h"
 #include "format/TFmtElementNode.h"
+#include "format/TFmtExtent.h"
 #include "format/TFmtNode.h"
 #include "tests/support/TestHost.h"
 
 namespace qvtest {
+
+// A box of a fixed size.
+class TFixedBox : public TFmtNode {
+ public:
+  TFixedBox(int height, int depth, int width) : m_height(height), m_depth(depth), m_width(width) {}
+  XObject* Clone() const override { return new TFixedBox(*this); }
+  TFixedBox* Duplicate() override { return new TFixedBox(*this); }
+  TFmtExtent* ComputeExtent(TFmtContext*) override {
+    GetExtent().Set(m_height, m_depth, m_width);
+    return &GetExtent();
+  }
+
+ private:
+  int m_height, m_depth, m_width;
+};
+
 
 class TTestLeaf : public TFmtNode {
  public:
