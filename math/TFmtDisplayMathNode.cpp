@@ -138,14 +138,35 @@ BOOL TFmtDisplayMathNode::GetCaretPoint(POINT* point) {
 TFmtNode* TFmtDisplayMathNode::NextChild(TFmtNode* child) {
   if (child && child == m_number) return nullptr;
   TFmtNode* next = TFmtCompoundNode::NextChild(child);
-  if (next || !HasNumber()) return next;
-  return m_number;
+  return next ? next : m_number;
 }
 
 TFmtNode* TFmtDisplayMathNode::PreviousChild(TFmtNode* child) {
-  if (!child && HasNumber()) return m_number;
+  if (!child && m_number) return m_number;
   if (child && child == m_number) return TFmtCompoundNode::PreviousChild(nullptr);
   return TFmtCompoundNode::PreviousChild(child);
+}
+
+bool TFmtDisplayMathNode::IsNumber(XDomNode* child) const {
+  return m_number && child && ToFmtNode(GetOuterOf(child)) == m_number;
+}
+
+XDomNode* TFmtDisplayMathNode::InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) {
+  return TFmtCompoundNode::InsertBeforeImpl(newChild, IsNumber(refChild) ? nullptr : refChild);
+}
+
+XDomNode* TFmtDisplayMathNode::ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) {
+  if (!IsNumber(oldChild)) return TFmtCompoundNode::ReplaceChildImpl(newChild, oldChild);
+  TFmtCompoundNode::InsertBeforeImpl(newChild, nullptr);
+  return RemoveChildImpl(oldChild);
+}
+
+XDomNode* TFmtDisplayMathNode::RemoveChildImpl(XDomNode* oldChild) {
+  if (!IsNumber(oldChild)) return TFmtCompoundNode::RemoveChildImpl(oldChild);
+  DetachChildNode(m_number);
+  m_number = nullptr;
+  SetDisplayFlag(kChanged, true);
+  return oldChild;
 }
 
 TFmtNode* TFmtDisplayMathNode::Parse(TTexTokenSource* source) {

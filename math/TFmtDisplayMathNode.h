@@ -56,6 +56,11 @@ class TFmtDisplayMathNode : public TFmtMathNode {
   // The content's items, then the number when it is not empty.
   TFmtNode* NextChild(TFmtNode* child) override;
   TFmtNode* PreviousChild(TFmtNode* child) override;
+  // The number is the last DOM child: a DOM call that puts a node before
+  // it appends, and removing it leaves the display unnumbered.
+  XDomNode* InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) override;
+  XDomNode* ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) override;
+  XDomNode* RemoveChildImpl(XDomNode* oldChild) override;
   BOOL GetCaretPoint(POINT* point) override;
   BOOL IsBlockLevel() override { return TRUE; }
   BOOL HitTest(POINT point) override;
@@ -68,6 +73,7 @@ class TFmtDisplayMathNode : public TFmtMathNode {
   void RequestRelayout() override { SetDisplayFlag(kChanged, true); }
 
  private:
+  bool IsNumber(XDomNode* child) const;
   void EnterDisplay(TFmtContext* context);
   bool ContentNeedsLayout(TFmtContext* context) const;
   bool HasNumber() const;

@@ -128,9 +128,22 @@ class Surveyor {
     XNodeList* list = ChildList(node);
     int k = 0;
     for (TFmtNode* child = formatted->NextChild(nullptr); child; child = formatted->NextChild(child), ++k) {
-      if (k >= list->getLength() || list->item(k) != InterfaceFromNode(child)) {
+      QVDomNode* entry = InterfaceFromNode(child);
+      if (k >= list->getLength() || list->item(k) != entry) {
         Fault(node, "child list does not follow the formatted children at " + std::to_string(k));
         return;
+      }
+      // A run of words, spaces and characters is one DOM text: its parts
+      // are the formatted children that follow, exactly and in order.
+      XTextData* run = PartText(OuterOf(entry));
+      if (!run || run->GetPartCount() < 2) continue;
+      int part = 0;
+      for (XCharacterData* data = run->FirstPart(); data; data = run->NextPart(), ++part) {
+        if (part > 0) child = formatted->NextChild(child);
+        if (!child || GetOuterOf(data) != child) {
+          Fault(node, "text run at " + std::to_string(k) + " is not the formatted children that follow it");
+          return;
+        }
       }
     }
     if (k != list->getLength()) Fault(node, "child list is longer than the formatted children");

@@ -192,7 +192,10 @@ TEST_F(DocumentText, AHeadingCopiesWholeAndItsTitleGroupKeepsItsMarkers) {
   std::unique_ptr<TFmtHeadingNode, DeleteFmtNode> copy(h[0]->Duplicate());
   EXPECT_EQ(LaTeXOf(copy.get()), LaTeXOf(h[0]));
   EXPECT_EQ(h[0]->NextChild(nullptr), h[0]->GetDisplay());
-  EXPECT_EQ(h[0]->NextChild(h[0]->GetDisplay()), h[0]->GetShortTitle());
+  // The walk holds the label and short title even when empty, so that the
+  // DOM's child list does not change when an edit empties one of them.
+  EXPECT_EQ(h[0]->NextChild(h[0]->GetDisplay()), h[0]->GetLabel());
+  EXPECT_EQ(h[0]->NextChild(h[0]->GetLabel()), h[0]->GetShortTitle());
 }
 
 // ----- Footnotes -----
@@ -249,8 +252,12 @@ TEST(Footnotes, ANoteDrawsNothingBeforeItsFirstLayoutThenARaisedMark) {
   pass.Begin(nullptr);
   note->SetPosition(0, 0);
   note->Draw(&pass.Context());
-  EXPECT_EQ(note->GetDisplay(), nullptr);
+  // The raised mark is made with the note, so that a layout does not add a
+  // child the DOM has not listed.
+  TFmtNode* display = note->GetDisplay();
+  ASSERT_NE(display, nullptr);
   pass.LayOutAndDraw(note, 0, 0, false);
+  EXPECT_EQ(note->GetDisplay(), display);
   ASSERT_NE(note->GetDisplay(), nullptr);
   EXPECT_NE(note->GetContentList(), nullptr);
   // The mark stands above the baseline, at least as high as an x.

@@ -82,12 +82,16 @@ void RegisterFootnotePrimitives() {
 TFmtFootnoteNode::TFmtFootnoteNode() {
   ReplaceOwnedChild(m_mark, ZeroMark());
   ReplaceOwnedChild(m_text, new TFmtParagraphNode);
+  BuildDisplay();
 }
 
 TFmtFootnoteNode::TFmtFootnoteNode(TFmtNode* mark, TFmtNode* text, bool automatic, int type) : TFmtFootnoteNode() {
   m_type = type;
   m_footnoteFlags = automatic ? kAutomatic : 0;
-  if (mark) ReplaceOwnedChild(m_mark, static_cast<TFmtNode*>(MakeCompound(mark)));
+  if (mark) {
+    ReplaceOwnedChild(m_mark, static_cast<TFmtNode*>(MakeCompound(mark)));
+    BuildDisplay();
+  }
   if (text) m_text->AppendContent(text);
 }
 
@@ -96,6 +100,7 @@ TFmtFootnoteNode::TFmtFootnoteNode(const TFmtFootnoteNode& source)
   ReplaceOwnedChild(m_mark, static_cast<TFmtNode*>(source.m_mark->Clone()));
   if (source.m_display) ReplaceOwnedChild(m_display, static_cast<TFmtNode*>(source.m_display->Clone()));
   ReplaceOwnedChild(m_text, source.m_text->Duplicate());
+  if (!m_display) BuildDisplay();
 }
 
 TFmtNode* TFmtFootnoteNode::GetFootnoteText() { return m_text; }
@@ -141,13 +146,11 @@ void TFmtFootnoteNode::Draw(TFmtContext* context) {
 }
 
 TFmtNode* TFmtFootnoteNode::NextChild(TFmtNode* child) {
-  auto present = [](TFmtNode* node) { return node && !node->IsEmpty() ? node : nullptr; };
-  return ChildAfter({present(m_mark), present(m_text), present(m_display)}, child);
+  return ChildAfter({m_mark, m_text, m_display}, child);
 }
 
 TFmtNode* TFmtFootnoteNode::PreviousChild(TFmtNode* child) {
-  auto present = [](TFmtNode* node) { return node && !node->IsEmpty() ? node : nullptr; };
-  return ChildAfter({present(m_display), present(m_text), present(m_mark)}, child);
+  return ChildAfter({m_display, m_text, m_mark}, child);
 }
 
 TFmtCompoundNode* TFmtFootnoteNode::GetContentList() { return CheckedCast<TFmtCompoundNode>(m_display); }

@@ -214,13 +214,11 @@ int TFmtHeadingNode::GetSpaceBelow() {
 const char* TFmtHeadingNode::GetCommandName() { return IsLevel(m_level) ? g_levelTable.GetName(m_level) : nullptr; }
 
 TFmtNode* TFmtHeadingNode::NextChild(TFmtNode* child) {
-  auto present = [](TFmtNode* node) { return node && !node->IsEmpty() ? node : nullptr; };
-  return ChildAfter({present(m_display), present(m_label), present(m_shortTitle)}, child);
+  return ChildAfter({m_display, m_label, m_shortTitle}, child);
 }
 
 TFmtNode* TFmtHeadingNode::PreviousChild(TFmtNode* child) {
-  auto present = [](TFmtNode* node) { return node && !node->IsEmpty() ? node : nullptr; };
-  return ChildAfter({present(m_shortTitle), present(m_label), present(m_display)}, child);
+  return ChildAfter({m_shortTitle, m_label, m_display}, child);
 }
 
 TFmtCompoundNode* TFmtHeadingNode::GetContentList() { return m_display; }
