@@ -181,14 +181,15 @@ void TFmtFigureNode::AddCaption(TFmtNode* text, TFmtNode* document) {
 }
 
 // ----- Layout: the caption paragraph joins the body's flow below the
-// material for the pass and is taken back after it. -----
+// material for the pass and is taken back after it. It is linked in and
+// out as it is (no merging), so the same node comes back. -----
 
 TFmtExtent* TFmtFigureNode::ComputeExtent(TFmtContext* context) {
   context->PushGroup();
-  m_body->AddItem(m_caption);
+  m_body->InsertLastItem(m_caption);
   m_body->SetPosition(GetX(), GetY());
   GetExtent() = *m_body->ComputeExtent(context);
-  m_body->DetachLastItem();
+  m_body->RemoveItem(m_caption);
   AdoptChildNode(m_caption);
   context->PopGroup(0);
   return &GetExtent();
@@ -196,10 +197,10 @@ TFmtExtent* TFmtFigureNode::ComputeExtent(TFmtContext* context) {
 
 void TFmtFigureNode::Draw(TFmtContext* context) {
   context->PushGroup();
-  m_body->AddItem(m_caption);
+  m_body->InsertLastItem(m_caption);
   m_body->SetPosition(GetX(), GetY());
   m_body->Draw(context);
-  m_body->DetachLastItem();
+  m_body->RemoveItem(m_caption);
   AdoptChildNode(m_caption);
   context->PopGroup(0);
 }
