@@ -24,6 +24,7 @@
 #include "format/TFmtDocumentScope.h"
 #include "format/TFmtVerticalListNode.h"
 #include "format/TFontFamily.h"
+#include "tex/doc/TFmtFigureNode.h"
 
 IMPLEMENT_XTYPE(TFmtDocumentNode)
 
@@ -147,6 +148,8 @@ TFmtDocumentNode::~TFmtDocumentNode() {
   // forgotten first.
   RemoveFootnotes();
   m_footnotes.clear();
+  m_figures.clear();
+  m_tables.clear();
   m_scope->ClearLabels();
   m_scope->ClearPageStarts();
   for (TFmtNode*& field : m_titleFields) ReplaceOwnedChild(field, static_cast<TFmtNode*>(nullptr));
@@ -197,6 +200,7 @@ void TFmtDocumentNode::SetContent(TFmtCompoundNode* list) {
   // The footnotes are those of the content that stands: notes of the
   // replaced body, and notes a primitive read and then dropped, are gone.
   m_footnotes = CollectFootnotes();
+  CollectFloats();
   m_scope->SetRecomposeMode(3);
 }
 
@@ -232,7 +236,7 @@ void TFmtDocumentNode::RemoveFootnote(TFmtNode* footnote) { std::erase(m_footnot
 
 // A walk with a stack of its own: documents nest deeper than the call
 // stack should.
-std::vector<TFmtNode*> TFmtDocumentNode::CollectFootnotes() {
+std::vector<TFmtNode*> TFmtDocumentNode::CollectNodes(bool (*match)(TFmtNode*)) {
   std::vector<TFmtNode*> found;
   if (!m_body) return found;
   std::vector<std::pair<TFmtNode*, TFmtNode*>> stack{{m_body, nullptr}};
@@ -249,10 +253,43 @@ std::vector<TFmtNode*> TFmtDocumentNode::CollectFootnotes() {
       stack.pop_back();
       continue;
     }
-    if (dynamic_cast<IFmtFootnote*>(next)) found.push_back(next);
+    if (match(next)) found.push_back(next);
     stack.emplace_back(next, nullptr);
   }
   return found;
+}
+
+std::vector<TFmtNode*> TFmtDocumentNode::CollectFootnotes() {
+  return CollectNodes([](TFmtNode* node) { return dynamic_cast<IFmtFootnote*>(node) != nullptr; });
+}
+
+// ----- Figures and tables -----
+
+namespace {
+
+void AddFloatEntries(std::vector<TFmtDocumentNode::TFloatEntry>& list, TFmtNode* node) {
+  auto* figure = CheckedCast<TFmtFigureNode>(node);
+  if (!figure) return;
+  // Listed as each caption is read: the entry of the caption just added.
+  if (!figure->GetCaptions().empty()) list.push_back({node, int(figure->GetCaptions().size()) - 1});
+}
+
+}  // namespace
+
+void TFmtDocumentNode::AddFigure(TFmtNode* node) { AddFloatEntries(m_figures, node); }
+
+void TFmtDocumentNode::AddTable(TFmtNode* node) { AddFloatEntries(m_tables, node); }
+
+// The floats of the content that stands: those of a replaced body, and
+// those a primitive read and then dropped, are gone.
+void TFmtDocumentNode::CollectFloats() {
+  m_figures.clear();
+  m_tables.clear();
+  for (TFmtNode* node : CollectNodes([](TFmtNode* n) { return CheckedCast<TFmtFigureNode>(n) != nullptr; })) {
+    auto* figure = static_cast<TFmtFigureNode*>(node);
+    auto& list = figure->IsFigure() ? m_figures : m_tables;
+    for (int i = 0; i < int(figure->GetCaptions().size()); ++i) list.push_back({node, i});
+  }
 }
 
 TFmtNode* TFmtDocumentNode::GetFootnoteMarker() const { return m_footnoteMarker; }

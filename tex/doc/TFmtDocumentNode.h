@@ -107,6 +107,19 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   void RemoveFootnotes();
   TFmtNode* GetFootnoteMarker() const;
 
+  // ----- Captioned figures and tables, in reading order: a float is
+  // listed once per caption (entry `caption` is the index of its caption).
+  // Read into the document they are provisional; SetContent lists those of
+  // the content that stands. -----
+  struct TFloatEntry {
+    TFmtNode* node;  // a TFmtFigureNode, referred to
+    int caption;
+  };
+  const std::vector<TFloatEntry>& GetFigures() const { return m_figures; }
+  const std::vector<TFloatEntry>& GetTables() const { return m_tables; }
+  void AddFigure(TFmtNode* node);
+  void AddTable(TFmtNode* node);
+
   // ----- Strings the printed page's header shows -----
   void SetFileName(const char* name) { m_fileName = name ? name : ""; }
   const CString& GetFileName() const { return m_fileName; }
@@ -165,11 +178,16 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
 
   // The footnotes of the tree that stands, in reading order.
   std::vector<TFmtNode*> CollectFootnotes();
+  // The nodes of the body that `match` accepts, in reading order.
+  std::vector<TFmtNode*> CollectNodes(bool (*match)(TFmtNode*));
+  void CollectFloats();
 
   uint8_t m_flags = 0;
   CString m_strings[kDocumentStringCount];
   TFmtNode* m_titleFields[kTitleFieldCount] = {};  // owned, adopted
   std::vector<TFmtNode*> m_footnotes;            // referred to
+  std::vector<TFloatEntry> m_figures;
+  std::vector<TFloatEntry> m_tables;
   TFmtPageBreakNode* m_footnoteMarker = nullptr;  // in the body while set
   CString m_fileName;
   std::unique_ptr<TFmtDocumentScope> m_scope;

@@ -3,6 +3,7 @@
 #include "core/XType.h"
 #include "tex/doc/TFmtDocumentNode.h"
 #include "tex/doc/TFmtEnvironmentNode.h"
+#include "tex/doc/TFmtFigureNode.h"
 #include "tex/doc/TFmtFootnoteNode.h"
 #include "tex/doc/TFmtHeadingNode.h"
 #include "tex/doc/TFmtLineNode.h"
@@ -16,6 +17,7 @@ void RegisterTexDocClasses() {
       &TFmtHeadingNode::classType,
       &TFmtFootnoteNode::classType,
       &TFmtLineNode::classType,
+      &TFmtFigureNode::classType,
   });
 }
 
@@ -25,5 +27,6 @@ void RegisterTexDocPrimitives() {
   RegisterHeadingPrimitives();
   RegisterFootnotePrimitives();
   RegisterLinePrimitives();
+  RegisterFigurePrimitives();
   RegisterMathOperatorPrimitive();
 }
