@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -350,11 +351,14 @@ NPError TBrowser::GetUrl(NPP npp, const char* url, const char* target) {
     result = NPERR_INVALID_INSTANCE_ERROR;
   } else if (!url || !*url) {
     result = NPERR_INVALID_URL;
-  } else if (target) {
-    // qvview shows one document: it follows no link into a window.
+  } else if (target && ::strncasecmp(url, "javascript:", 11) == 0) {
+    // qvview runs no script.
+    std::fprintf(stderr, "qvview: a script address is not run: %.200s\n", url);
     result = NPERR_GENERIC_ERROR;
   } else {
-    requests_.push_back({instance, ResolveUrl(instance->documentUrl.c_str(), url).str()});
+    // qvview has one window: every target is that window, and the new
+    // document replaces the instance's after this call has returned.
+    requests_.push_back({instance, ResolveUrl(instance->documentUrl.c_str(), url).str(), target != nullptr});
     if (queued_) queued_(queuedContext_);
   }
   Trace("NPN_GetURL %s %s -> %d", Text(url), Text(target), result);
@@ -378,8 +382,17 @@ int TBrowser::AnswerRequests() {
     // A local file goes only to an instance whose own document is local: a
     // page from elsewhere may not read the files of this machine.
     CString path;
-    if (r.instance->documentIsLocal && IsFileUrl(r.url.c_str()) && FileUrlToPath(r.url.c_str(), path) &&
-        FileExists(path)) {
+    const bool readable = r.instance->documentIsLocal && IsFileUrl(r.url.c_str()) &&
+                          FileUrlToPath(r.url.c_str(), path) && FileExists(path);
+    if (r.navigate) {
+      // A document that cannot be opened leaves the one shown as it is.
+      if (!readable) {
+        std::fprintf(stderr, "qvview: cannot open %.200s\n", r.url.c_str());
+        continue;
+      }
+      r.instance->documentUrl = r.url;
+      DeliverFile(r.instance, r.url, path.str());
+    } else if (readable) {
       DeliverFile(r.instance, r.url, path.str());
     } else {
       DeliverFailure(r.instance, r.url);

@@ -4,10 +4,12 @@
 // and answers their URL requests later, one at a time, by the same road.
 //
 // Only what the plug-in interface of table version 0.11 asks of a browser
-// for documents is done: URL requests without a target window for file:
-// URLs (and only for instances whose own document is a local file), status
-// texts, the user agent and memory. Every other URL ends as a failed
-// download; Java is not offered; the other browser functions answer an
+// for documents is done: URL requests for file: URLs (and only for
+// instances whose own document is a local file), status texts, the user
+// agent and memory. A request with a target window follows a link: qvview
+// has one window, so the document arrives in the same instance, or, when
+// it cannot be opened, the shown one stays (one line on stderr); script
+// addresses are never run. Every other URL ends as a failed download; Java is not offered; the other browser functions answer an
 // error. Each call between the two sides can be traced, one line a call.
 #pragma once
 
@@ -110,6 +112,7 @@ class TBrowser {
   struct Request {
     TInstance* instance;
     std::string url;
+    bool navigate = false;  // a link followed into the window
   };
 
   void* library_ = nullptr;

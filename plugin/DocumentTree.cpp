@@ -135,7 +135,18 @@ class TTexDocumentTree : public IDocumentTree {
       if (item->GetY() - item->GetExtent().depth < point.y) return item;
     return nullptr;
   }
-  CString GetTopicUrl(Topic) override { return CString(); }
+  CString GetTopicUrl(Topic topic) override {
+    switch (topic) {
+      case Topic::kAbove:
+        return root_->GetDocumentString(TFmtDocumentNode::kAboveTopicString);
+      case Topic::kNext:
+        return root_->GetDocumentString(TFmtDocumentNode::kNextTopicString);
+      case Topic::kPrevious:
+        return root_->GetDocumentString(TFmtDocumentNode::kPreviousTopicString);
+    }
+    return CString();
+  }
+  TFmtNode* FindLabel(const char* name) override { return name && *name ? root_->FindLabel(name) : nullptr; }
   bool GetBodyItems(TFmtNode** first, TFmtNode** last) override {
     TFmtVerticalListNode* body = root_->GetBody();
     TFmtNode* head = body ? body->NextChild(nullptr) : nullptr;

@@ -87,6 +87,9 @@ class IDocumentTree {
   // names none.
   enum class Topic { kAbove, kNext, kPrevious };
   virtual CString GetTopicUrl(Topic topic) = 0;
+  // The node a label of the document names (as the last layout recorded
+  // it), or null.
+  virtual TFmtNode* FindLabel(const char* name) { return nullptr; }
   // The first and the last top-level item of the body; false when the body
   // is empty.
   virtual bool GetBodyItems(TFmtNode** first, TFmtNode** last) = 0;

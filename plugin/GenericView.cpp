@@ -17,6 +17,7 @@
 #include "platform/ResourceModule.h"
 #include "plugin/CopySelection.h"
 #include "plugin/DocumentTree.h"
+#include "plugin/LinkActivation.h"
 
 namespace {
 
@@ -203,7 +204,15 @@ void CQuorvexGenericView::OnLButtonUp(UINT flags, POINT point) {
   TFmtNode* released = tree ? tree->GetCurrentLink() : nullptr;
   // Down and up on the same link is the link's click, not a selection's
   // end.
-  if (!pressed || pressed != released) ButtonUp();
+  if (pressed && pressed == released) {
+    if (m_viewFlags & kPointerInside) {
+      m_viewFlags &= BYTE(~kPointerInside);
+      ReleaseCapture();
+    }
+    ActivateNode(pressed, (flags & MK_CONTROL) ? 8 : 0);
+  } else {
+    ButtonUp();
+  }
   RedrawFocus();
 }
 
@@ -314,6 +323,58 @@ int CQuorvexGenericView::UpdateHoverFeedback(CHitTestInfo& info) {
   if (!info.GetLink() && !info.GetNote()) return 0;
   ::SetCursor(HandCursor());
   return 1;
+}
+
+int CQuorvexGenericView::ActivateNode(TFmtNode* node, UINT extra) {
+  if (!node) return kActivationNotHandled;
+  const int result = ActivateLink(node, this, extra);
+  HandleActivationResult(result);
+  return result;
+}
+
+void CQuorvexGenericView::HandleActivationResult(int result) {
+  if (result == kActivationNotHandled) {
+    ::MessageBeep(MB_ICONEXCLAMATION);
+    return;
+  }
+  if (result != kActivationHandled && result != kActivationScrolled && result != kActivationChanged) return;
+  if (!m_hWnd) return;
+  KeepFormatContextDC kept(GetFormatContext());
+  CClientDC dc(this);
+  OnPrepareDC(&dc);
+  if (result == kActivationChanged) {
+    if (IDocumentTree* tree = GetDocumentTree()) tree->SetRecomposeMode(1);
+    Invalidate(TRUE);
+    UpdateScrollSizes(&dc);
+    OnPrepareDC(&dc);
+  }
+  ScrollToTarget(&dc);
+}
+
+void CQuorvexGenericView::ScrollToTarget(CDC* dc) {
+  TFmtNode* target = m_scrollTarget;
+  const bool alignToTop = (m_viewFlags & kAlignTargetTop) != 0;
+  m_scrollTarget = nullptr;
+  m_viewFlags |= kAlignTargetTop;
+  if (!target || !dc || !m_hWnd) return;
+  SetDocumentPathAt(POINT{target->GetX(), target->GetY()});
+  RECT client{};
+  GetClientRect(&client);
+  dc->DPtoLP(&client);
+  // y grows upwards: the window's top is the larger logical value.
+  const int windowTop = std::max(client.top, client.bottom);
+  const int windowBottom = std::min(client.top, client.bottom);
+  const int top = SaturatedAdd(target->GetY(), target->GetExtent().height);
+  const int bottom = SaturatedSubtract(target->GetY(), target->GetExtent().depth);
+  if (top <= windowTop && bottom >= windowBottom) return;
+  const int newTop = alignToTop ? SaturatedAdd(top, target->GetSpaceAbove())
+                                : SaturatedAdd(bottom, SaturatedSubtract(windowTop, windowBottom));
+  // The position in the document, as a device point with no scrolling.
+  const POINT origin = dc->SetViewportOrg(0, 0);
+  POINT at{0, newTop};
+  dc->LPtoDP(&at);
+  dc->SetViewportOrg(origin.x, origin.y);
+  ScrollToDevicePosition(POINT{0, at.y < 0 ? 0 : at.y});
 }
 
 void CQuorvexGenericView::RecomposeAndRedraw() {

@@ -46,6 +46,24 @@ class CQuorvexGenericView : public CFmtScrollView {
   // nothing here); a null context means a window context of its own.
   virtual void UpdateScrollSizes(CDC* dc) {}
 
+  // What activating a link answers: the document changed (lay out again),
+  // handled, not handled (a beep), scrolled to a label.
+  enum ActivationResult { kActivationChanged = 0, kActivationHandled = 1, kActivationNotHandled = 2,
+                          kActivationScrolled = 3 };
+  // Activates the link (the extra value is 8 with Ctrl held) and acts on
+  // its result; answers the result.
+  virtual int ActivateNode(TFmtNode* node, UINT extra);
+  // Scrolls to the target (handled, scrolled), beeps (not handled), or
+  // lays out again and redraws (changed).
+  void HandleActivationResult(int result);
+  // Brings the scroll target into view and forgets it: aligned to the top,
+  // its top with the space above it at the window's top; else its bottom
+  // at the window's bottom. A target wholly in view scrolls nothing.
+  void ScrollToTarget(CDC* dc);
+  // Follows a link to another document (label and frame may be null);
+  // TRUE when the host was asked to open it. The generic view follows none.
+  virtual BOOL NavigateToLink(const char* target, const char* label, const char* frame) { return FALSE; }
+
   // After the document changed: a full layout, no selection, the caret cut
   // back to the document node, the scroll sizes, the whole window redrawn
   // at once and the hover feedback anew.

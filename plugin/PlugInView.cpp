@@ -1,6 +1,9 @@
 #include "plugin/PlugInView.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <new>
 
 #include "format/ContextMenuInfo.h"
@@ -8,6 +11,8 @@
 #include "format/TFmtContext.h"
 #include "format/TFmtNode.h"
 #include "format/TFontPreferences.h"
+#include "core/HostServices.h"
+#include "core/TUrl.h"
 #include "platform/CMenu.h"
 #include "plugin/NpBrowser.h"
 #include "plugin/PlugInApp.h"
@@ -126,7 +131,18 @@ void CQuorvexPlugInView::OnPaint() {
   KeepFormatContextDC kept(GetFormatContext());
   OnPrepareDC(&dc);
   if (document_->GetTree() && document_->GetTree()->GetRecomposeMode() != 0) UpdateScrollSizes(&dc);
+  // A document opened by following a link to one of its labels shows
+  // that label once it is laid out.
+  if (!document_->GetBookmarkLabel().IsEmpty() && document_->GetTree()) {
+    if (TFmtNode* node = document_->GetTree()->FindLabel(document_->GetBookmarkLabel()))
+      SetScrollTarget(node, TRUE);
+    document_->SetBookmarkLabel(nullptr);
+  }
   OnDraw(&dc);
+  if (m_scrollTarget) {
+    ScrollToTarget(&dc);
+    Invalidate(TRUE);
+  }
 }
 
 void CQuorvexPlugInView::OnDraw(CDC* dc) {
@@ -145,8 +161,86 @@ BOOL CQuorvexPlugInView::OnCommand(WPARAM wParam, LPARAM lParam) {
     case ID_FILE_PRINT_DIRECT:
       PrintCommand(TRUE);
       return TRUE;
+    case ID_TOPIC_ABOVE:
+    case ID_TOPIC_NEXT:
+    case ID_TOPIC_PREVIOUS: {
+      IDocumentTree* tree = GetDocumentTree();
+      const auto topic = LOWORD(wParam) == ID_TOPIC_ABOVE  ? IDocumentTree::Topic::kAbove
+                         : LOWORD(wParam) == ID_TOPIC_NEXT ? IDocumentTree::Topic::kNext
+                                                           : IDocumentTree::Topic::kPrevious;
+      if (!tree || !NavigateToLink(tree->GetTopicUrl(topic), nullptr, "_self")) ::MessageBeep(MB_ICONEXCLAMATION);
+      return TRUE;
+    }
   }
   return CQuorvexGenericView::OnCommand(wParam, lParam);
+}
+
+namespace {
+
+bool StartsWithNoCase(const char* text, const char* prefix) {
+  return ::strncasecmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// Only addresses a browser opens as documents leave the plug-in: web pages
+// and local files. A script address (javascript:) would run in the page
+// that embeds the document, which may come from another site; other
+// schemes may start programs of the machine.
+bool AllowedScheme(const CString& scheme) {
+  return scheme.CompareNoCase("http") == 0 || scheme.CompareNoCase("https") == 0 ||
+         scheme.CompareNoCase("file") == 0;
+}
+
+// The scheme the text names itself (letters, digits, "+", "-", "." before
+// the first ":"), empty for a relative reference.
+CString SchemeOf(const char* text) {
+  const char* c = text;
+  if (!std::isalpha(static_cast<unsigned char>(*c))) return CString();
+  while (std::isalnum(static_cast<unsigned char>(*c)) || *c == '+' || *c == '-' || *c == '.') ++c;
+  return *c == ':' ? CString(std::string(text, c).c_str()) : CString();
+}
+
+bool MayOpen(const CString& url) {
+  for (const char* c = url.c_str(); *c; ++c)
+    if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) return false;
+  return AllowedScheme(TUrl(url).GetScheme()) && AllowedScheme(SchemeOf(url));
+}
+
+}  // namespace
+
+BOOL CQuorvexPlugInView::NavigateToLink(const char* target, const char* label, const char* frame) {
+  return Navigate(target, label, frame, false);
+}
+
+BOOL CQuorvexPlugInView::Navigate(const char* target, const char* label, const char* frame, bool expanded) {
+  if (!frame || !*frame) frame = "_self";
+  if (!target || !*target || !document_ || !document_->GetTree()) return FALSE;
+  IDocumentTree* tree = document_->GetTree();
+  // A topic address names the topic the document gives; it is expanded
+  // once, so a topic that is itself a topic address ends here.
+  static const struct {
+    const char* prefix;
+    IDocumentTree::Topic topic;
+  } topics[] = {{"pseudo:aboveTopic", IDocumentTree::Topic::kAbove},
+                {"pseudo:nextTopic", IDocumentTree::Topic::kNext},
+                {"pseudo:previousTopic", IDocumentTree::Topic::kPrevious}};
+  for (const auto& t : topics)
+    if (StartsWithNoCase(target, t.prefix)) {
+      if (expanded) return FALSE;
+      const CString topic = tree->GetTopicUrl(t.topic);
+      return Navigate(topic, label, frame, true);
+    }
+  // The document's address is the base; the working directory is never
+  // touched.
+  const CString scheme = SchemeOf(target);
+  if (!scheme.IsEmpty() && !AllowedScheme(scheme)) return FALSE;
+  const CString url = ResolveDocumentUrl(tree->GetDocument(), target);
+  if (!MayOpen(url)) return FALSE;
+  NPP instance = document_->GetInstance();
+  if (!instance) return FALSE;
+  if (NPN_GetURL(instance, url, frame) != NPERR_NO_ERROR) return FALSE;
+  // The label is shown when the new document arrives.
+  GetPlugInApp().SetBookmark(url, label);
+  return TRUE;
 }
 
 void CQuorvexPlugInView::PrintCommand(BOOL direct) {

@@ -78,6 +78,14 @@ class CQuorvexPlugInView : public CQuorvexGenericView {
 
   void OnDraw(CDC* dc) override;
 
+  // Follows a link to another document through the browser: a topic
+  // address ("pseudo:nextTopic" and kin) stands for the document's topic,
+  // expanded once; the rest is resolved against the document's address.
+  // Only http, https and file addresses are opened (never a script); the
+  // label waits in the bookmark for the new document. TRUE when the
+  // browser was asked.
+  BOOL NavigateToLink(const char* target, const char* label, const char* frame) override;
+
  protected:
   void OnPaint() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -100,6 +108,7 @@ class CQuorvexPlugInView : public CQuorvexGenericView {
   void PostNcDestroy() override;
 
  private:
+  BOOL Navigate(const char* target, const char* label, const char* frame, bool expanded);
   bool On(EventSwitch which) const { return switches_[which] != 0; }
 
   CQuorvexPlugInDocument* document_ = nullptr;

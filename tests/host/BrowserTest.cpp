@@ -253,4 +253,34 @@ TEST_F(BrowserTest, QvviewRefusesBadInputWithOneLineAndWritesNothing) {
   EXPECT_TRUE(fs::exists(png));
 }
 
+// A link followed into a window: qvview has one, so the document arrives in
+// the same instance after the call returned; a document that cannot be
+// opened leaves the shown one; a script address is never run.
+TEST_F(BrowserTest, ALinkIntoTheWindowReplacesTheDocumentOnlyWhenItOpens) {
+  qvhost::TBrowser browser(trace_);
+  std::string error;
+  ASSERT_TRUE(browser.Load(QV_PLUGIN_LIBRARY, &error)) << error;
+  HWND window = MakeWindow();
+  const std::string a = Write("a.tex", "First document.\n");
+  Write("b.tex", "Second document.\n");
+  qvhost::TInstance* instance = browser.NewInstance("application/x-tex", NP_FULL, {}, "file://" + a);
+  ASSERT_NE(instance, nullptr);
+  browser.SetWindow(instance, window);
+  browser.DeliverFile(instance, "file://" + a, a);
+  RunUntilIdle(browser);
+  EXPECT_EQ(browser.GetUrl(&instance->npp, "b.tex", "_self"), NPERR_NO_ERROR);
+  EXPECT_EQ(instance->documentUrl, "file://" + a);  // not inside the call
+  RunUntilIdle(browser);
+  EXPECT_EQ(instance->documentUrl, "file://" + dir_ + "/b.tex");
+  EXPECT_EQ(CountTrace("NPP_StreamAsFile"), 2);
+  EXPECT_EQ(browser.GetUrl(&instance->npp, "missing.tex", "other"), NPERR_NO_ERROR);
+  RunUntilIdle(browser);
+  EXPECT_EQ(instance->documentUrl, "file://" + dir_ + "/b.tex");
+  EXPECT_EQ(CountTrace("NPP_StreamAsFile"), 2);
+  EXPECT_NE(browser.GetUrl(&instance->npp, "JavaScript:alert(1)", "_self"), NPERR_NO_ERROR);
+  EXPECT_EQ(browser.QueuedRequests(), 0u);
+  browser.Unload();
+  DestroyWindow(window);
+}
+
 }  // namespace

@@ -165,4 +165,27 @@ TEST_F(QvviewScriptRun, AMenuStepWithoutAMenuStopsTheScriptWithItsNumber) {
   EXPECT_NE(output.find("script step 2 (click) takes X,Y"), std::string::npos) << output;
 }
 
+// A click on a \ref scrolls the label's section to the window's top; a
+// click on plain text beside it scrolls nothing.
+TEST_F(QvviewScriptRun, AClickOnALabelLinkShowsTheLabel) {
+  const std::string document = std::string(QV_SOURCE_DIR) + "/tests/host/fixtures/label-link.tex";
+  auto Png = [&](const std::string& script, const std::string& name) {
+    const std::string png = dir_ + "/" + name;
+    std::string output;
+    EXPECT_EQ(Run((script.empty() ? "" : "--script '" + script + "' ") + "--png '" + png + "' '" + document + "'",
+                  &output),
+              0)
+        << output;
+    std::ifstream in(png, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = Png("", "before.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(Png("click 200,18", "text.png"), before);
+  const std::string followed = Png("click 52,18", "link.png");
+  EXPECT_NE(followed, before);
+  // Following the link twice shows the same: the label is in view already.
+  EXPECT_EQ(Png("click 52,18; key Home; click 52,18", "again.png"), followed);
+}
+
 }  // namespace

@@ -1,0 +1,294 @@
+// Following links in the plug-in's view over a TeX document: label links
+// scroll to their label, links to other documents go to the browser's
+// geturl (resolved against the document's address, never a script or an
+// unknown scheme), the topic addresses expand once, and hostile documents
+// (a label defined 10,000 times, a link inside its own label, huge and
+// malformed addresses) neither crash nor hang.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "format/TFmtNode.h"
+#include "platform/WindowLayer.h"
+#include "platform/npapi.h"
+#include "plugin/DocumentTree.h"
+#include "plugin/PlugInApp.h"
+#include "plugin/PlugInDocument.h"
+#include "plugin/PlugInView.h"
+
+extern "C" NPError NP_GetEntryPoints(NPPluginFuncs* funcs);
+extern "C" NPError NP_Initialize(NPNetscapeFuncs* funcs);
+extern "C" NPError NP_Shutdown();
+
+namespace {
+
+struct GetUrlCall {
+  std::string url, target;
+};
+std::vector<GetUrlCall> g_calls;
+
+NPError RecordGetUrl(NPP, const char* url, const char* target) {
+  g_calls.push_back({url ? url : "", target ? target : "(null)"});
+  return NPERR_NO_ERROR;
+}
+void IgnoreStatus(NPP, const char*) {}
+const char* Agent(NPP) { return "Mozilla/5.0 (X11; Linux) test"; }
+
+const char kHostClass[] = "QvLinkTestHost";
+
+class LinkActivationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_calls.clear();
+    qv::ClearBeeps();
+    funcs_.size = sizeof funcs_;
+    ASSERT_EQ(NP_GetEntryPoints(&funcs_), NPERR_NO_ERROR);
+    table_.size = sizeof table_;
+    table_.version = 11;
+    table_.uagent = Agent;
+    table_.status = IgnoreStatus;
+    table_.geturl = RecordGetUrl;
+    ASSERT_EQ(NP_Initialize(&table_), NPERR_NO_ERROR);
+    SetDocumentTreeFactory(nullptr);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = kHostClass;
+    RegisterClass(&wc);
+    frame_ = CreateWindowEx(0, kHostClass, "frame", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                            nullptr, nullptr);
+    host_ = CreateWindowEx(0, kHostClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, frame_, nullptr, nullptr,
+                           nullptr);
+  }
+  void TearDown() override {
+    document_.reset();
+    DestroyWindow(frame_);
+    qv::PumpMessages();
+    NP_Shutdown();
+  }
+
+  // A full-page document of the text at the address, read and painted.
+  void Load(const std::string& text, const char* url = "file:///d/a.tex", bool withInstance = true) {
+    NPP instance = withInstance ? &npp_ : nullptr;
+    document_.reset();
+    document_ = std::make_unique<CQuorvexPlugInDocument>(instance, NP_FULL);
+    view_ = new CQuorvexPlugInView;
+    ASSERT_EQ(view_->SubclassBrowserWindow(host_), 1);
+    document_->AttachView(view_);
+    document_->SetUrl(url);
+    document_->SetInlineTeX(text.c_str());
+    document_->SetLoaded(0);
+    view_->Invalidate(TRUE);
+    view_->UpdateWindow();
+    qv::PumpMessages();
+  }
+
+  IDocumentTree* Tree() { return document_->GetTree(); }
+
+  // The first client point (scanning rows) over a link.
+  bool FindLink(POINT* at) {
+    for (int y = 0; y < 300; y += 3)
+      for (int x = 0; x < 400; x += 3) {
+        Tree()->SetCurrentPathAt(view_->PointToLogical(POINT{x, y}));
+        if (Tree()->GetCurrentLink()) {
+          *at = POINT{x + 1, y + 1};
+          return true;
+        }
+      }
+    return false;
+  }
+
+  void Click(POINT client) {
+    POINT screen = client;
+    ClientToScreen(host_, &screen);
+    qv::PostMouse(WM_LBUTTONDOWN, screen, 0);
+    qv::PostMouse(WM_LBUTTONUP, screen, 0);
+    qv::PumpMessages();
+  }
+
+  // Logical top of the window.
+  int WindowTop() { return view_->PointToLogical(POINT{0, 0}).y; }
+
+  NPPluginFuncs funcs_{};
+  NPNetscapeFuncs table_{};
+  NPP_t npp_{};
+  HWND frame_ = nullptr;
+  HWND host_ = nullptr;
+  std::unique_ptr<CQuorvexPlugInDocument> document_;
+  CQuorvexPlugInView* view_ = nullptr;
+};
+
+std::string Filler(int paragraphs) {
+  std::string text;
+  for (int i = 0; i < paragraphs; ++i) text += "Filler paragraph number " + std::to_string(i) + " of the document.\n\n";
+  return text;
+}
+
+TEST_F(LinkActivationTest, ALabelLinkScrollsItsLabelToTheTopOrNotAtAllOrBeeps) {
+  struct Row {
+    std::string text;
+    bool scrolls;
+    bool beeps;
+  } rows[] = {
+      // Below the window: the label's node with its space above at the top.
+      {"See \\ref{far}.\n\n" + Filler(60) + "\\section{Far}\\label{far}\nThe end.\n\n" + Filler(30), true, false},
+      // Already in view: nothing scrolls.
+      {"See \\ref{near}.\n\n\\section{Near}\\label{near}\nText.", false, false},
+      // Unknown: the exclamation beep and nothing else.
+      {"See \\ref{nowhere}.\n\n" + Filler(60), false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text.substr(0, 40));
+    qv::ClearBeeps();
+    Load(row.text);
+    POINT at{};
+    ASSERT_TRUE(FindLink(&at));
+    const POINT before = view_->GetDeviceScrollPosition();
+    Click(at);
+    const POINT after = view_->GetDeviceScrollPosition();
+    EXPECT_EQ(after.y != before.y, row.scrolls);
+    EXPECT_EQ(!qv::Beeps().empty(), row.beeps);
+    if (row.beeps) EXPECT_EQ(qv::Beeps().back(), UINT(MB_ICONEXCLAMATION));
+    if (row.scrolls) {
+      TFmtNode* label = Tree()->FindLabel("far");
+      ASSERT_NE(label, nullptr);
+      const int top = label->GetY() + label->GetExtent().height + label->GetSpaceAbove();
+      // One device pixel is at most two logical units at 72 dpi and k = 2.
+      EXPECT_NEAR(WindowTop(), top, 3);
+    }
+    EXPECT_TRUE(g_calls.empty());
+  }
+}
+
+TEST_F(LinkActivationTest, DownOnOneLinkAndUpOnAnotherActivatesNothing) {
+  Load("\\ref{a} \\ref{b}\n\n" + Filler(60) + "\\label{a}A. \\label{b}B.");
+  POINT first{};
+  ASSERT_TRUE(FindLink(&first));
+  // The second link lies to the right of the first on the same line.
+  POINT second = first;
+  bool found = false;
+  TFmtNode* firstLink = (Tree()->SetCurrentPathAt(view_->PointToLogical(first)), Tree()->GetCurrentLink());
+  for (int x = first.x + 1; x < 400 && !found; ++x) {
+    Tree()->SetCurrentPathAt(view_->PointToLogical(POINT{x, first.y}));
+    if (Tree()->GetCurrentLink() && Tree()->GetCurrentLink() != firstLink) second.x = x, found = true;
+  }
+  ASSERT_TRUE(found);
+  const POINT before = view_->GetDeviceScrollPosition();
+  POINT a = first, b = second;
+  ClientToScreen(host_, &a);
+  ClientToScreen(host_, &b);
+  qv::PostMouse(WM_LBUTTONDOWN, a, 0);
+  qv::PostMouse(WM_LBUTTONUP, b, 0);
+  qv::PumpMessages();
+  EXPECT_EQ(view_->GetDeviceScrollPosition().y, before.y);
+  EXPECT_TRUE(qv::Beeps().empty());
+}
+
+TEST_F(LinkActivationTest, FollowingALinkAsksTheBrowserOnlyForWebAndFileAddresses) {
+  Load("\\nextTopic{n.tex}\\previousTopic{pseudo:previousTopic}\\aboveTopic{javascript:alert(1)}Text.");
+  const std::string huge = "big/" + std::string(200000, 'x') + ".tex";
+  struct Row {
+    std::string target;
+    const char* frame;
+    std::string url;  // empty: refused, nothing asked
+  } rows[] = {
+      {"b.tex", nullptr, "file:///d/b.tex"},
+      {"sub/../c.tex", "other", "file:///d/c.tex"},
+      {"http://example.org/x.tex", nullptr, "http://example.org/x.tex"},
+      {"HTTPS://example.org/y.tex", nullptr, "HTTPS://example.org/y.tex"},
+      {"pseudo:nextTopic", nullptr, "file:///d/n.tex"},
+      {huge, nullptr, "file:///d/" + huge},
+      {"javascript:go()", nullptr, ""},
+      {"JavaScript:go()", nullptr, ""},
+      {"pseudo:previousTopic", nullptr, ""},  // the topic is itself a topic address
+      {"pseudo:aboveTopic", nullptr, ""},     // the topic is a script
+      {"vbscript:msgbox", nullptr, ""},
+      {"data:text/html,<script>x</script>", nullptr, ""},
+      {"mailto:a@b", nullptr, ""},
+      {"ftp://example.org/z", nullptr, ""},
+      {"file:///d/x.tex\n; rm -rf /", nullptr, ""},
+      {"", nullptr, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.target.substr(0, 60));
+    g_calls.clear();
+    GetPlugInApp().SetBookmark(nullptr, nullptr);
+    const BOOL ok = view_->NavigateToLink(row.target.c_str(), "lab", row.frame);
+    if (row.url.empty()) {
+      EXPECT_FALSE(ok);
+      EXPECT_TRUE(g_calls.empty());
+      EXPECT_TRUE(GetPlugInApp().GetBookmarkUrl().IsEmpty());
+      continue;
+    }
+    EXPECT_TRUE(ok);
+    ASSERT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_calls[0].url, row.url);
+    EXPECT_EQ(g_calls[0].target, row.frame ? row.frame : "_self");
+    EXPECT_EQ(std::string(GetPlugInApp().GetBookmarkUrl().c_str()), row.url);
+    EXPECT_STREQ(GetPlugInApp().GetBookmarkLabel().c_str(), "lab");
+  }
+  GetPlugInApp().SetBookmark(nullptr, nullptr);
+}
+
+TEST_F(LinkActivationTest, TopicCommandsFollowTheDocumentsTopicsAndBeepWithoutOne) {
+  Load("\\nextTopic{next.tex}Text.");
+  ::SendMessage(host_, WM_COMMAND, ID_TOPIC_NEXT, 0);
+  ASSERT_EQ(g_calls.size(), 1u);
+  EXPECT_EQ(g_calls[0].url, "file:///d/next.tex");
+  EXPECT_EQ(g_calls[0].target, "_self");
+  ::SendMessage(host_, WM_COMMAND, ID_TOPIC_PREVIOUS, 0);
+  EXPECT_EQ(g_calls.size(), 1u);
+  ASSERT_EQ(qv::Beeps().size(), 1u);
+  GetPlugInApp().SetBookmark(nullptr, nullptr);
+}
+
+TEST_F(LinkActivationTest, WithoutAnInstanceNothingIsFollowed) {
+  Load("Text.", "file:///d/a.tex", false);
+  EXPECT_FALSE(view_->NavigateToLink("b.tex", nullptr, nullptr));
+  EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(LinkActivationTest, ADocumentArrivingForALinkShowsItsLabel) {
+  document_.reset();
+  Load("Top.\n\n" + Filler(60) + "\\section{Goal}\\label{goal}\nEnd.\n\n" + Filler(30));
+  const POINT start = view_->GetDeviceScrollPosition();
+  document_->SetBookmarkLabel("goal");
+  document_->SetLoaded(0);
+  view_->Invalidate(TRUE);
+  view_->UpdateWindow();
+  qv::PumpMessages();
+  EXPECT_GT(view_->GetDeviceScrollPosition().y, start.y);
+  EXPECT_TRUE(document_->GetBookmarkLabel().IsEmpty());
+  TFmtNode* label = Tree()->FindLabel("goal");
+  ASSERT_NE(label, nullptr);
+  EXPECT_NEAR(WindowTop(), label->GetY() + label->GetExtent().height + label->GetSpaceAbove(), 3);
+}
+
+TEST_F(LinkActivationTest, HostileLinksNeitherCrashNorHang) {
+  // A label defined 10,000 times: the link goes to one of them.
+  std::string many = "\\ref{x}\n\n";
+  for (int i = 0; i < 10000; ++i) many += "\\label{x}";
+  many += "\n\nEnd.";
+  // A link inside the label it names; a document link to itself.
+  const std::string self = "\\section{S\\label{s}\\ref{s}}\n\n" + Filler(5);
+  for (const std::string& text : {many, self}) {
+    Load(text);
+    POINT at{};
+    ASSERT_TRUE(FindLink(&at));
+    Click(at);
+    Click(at);
+    EXPECT_NE(Tree()->FindLabel(text == many ? "x" : "s"), nullptr);
+  }
+  // Clicking while the document is being read again: the view forgot its
+  // target and the click lands on the new document.
+  Load("See \\ref{far}.\n\n" + Filler(60) + "\\label{far}End.");
+  POINT at{};
+  ASSERT_TRUE(FindLink(&at));
+  document_->SetInlineTeX("Nothing here.");
+  document_->SetLoaded(0);
+  Click(at);
+  qv::PumpMessages();
+  EXPECT_TRUE(g_calls.empty());
+}
+
+}  // namespace
