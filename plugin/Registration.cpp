@@ -11,6 +11,7 @@
 #include "math/MathRegistration.h"
 #include "mathml/MathMLRegistration.h"
 #include "tex/doc/DocumentCommandRoutines.h"
+#include "tex/doc/DocumentPrimitives.h"
 #include "tex/doc/GeneralPrimitives.h"
 #include "tex/doc/TexDocRegistration.h"
 
@@ -36,6 +37,7 @@ constexpr RegistrationFunction kPrimitiveGroups[] = {
     RegisterMathPrimitives,
     RegisterBoxPrimitives,
     RegisterMathMLPrimitives,
+    RegisterDocumentPrimitives,
     // Last, as the general primitives come last of all.
     RegisterGeneralPrimitives,
 };
@@ -49,6 +51,7 @@ constexpr RegistrationFunction kExtentDrawGroups[] = {
     RegisterBoxExtentAndDraw,
     RegisterMathClassExtentAndDraw,
     RegisterDocumentCommandExtentAndDraw,
+    RegisterDocumentExtentAndDraw,
     RegisterPrimitiveNameTables,
     RegisterListPrimitives,
     RegisterStylePrimitives,

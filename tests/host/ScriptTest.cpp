@@ -144,7 +144,7 @@ TEST_F(QvviewScriptRun, SelectAllAndCopyFromTheDocumentMenuGiveTheDocumentsLaTeX
   ASSERT_EQ(Run("--script 'menu 200,150 42112; menu 200,150 42109' --clipboard - '" + document + "'", &output), 0)
       << output;
   size_t at = 0;
-  for (const char* piece : {"\\documentclass {article}", "\\section{Reading}",
+  for (const char* piece : {"\\documentclass{article}", "\\section{Reading}",
                             "The reader takes the file byte for byte.", "\\section{Mathematics}",
                             "A third paragraph ends the document."}) {
     const size_t found = output.find(piece, at);

@@ -15,6 +15,9 @@
 #include "format/ContextMenuInfo.h"
 #include "format/TFmtBreakNodes.h"
 #include "format/TFmtCompoundNode.h"
+#include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtGlueNode.h"
+#include "format/TFmtUnitNode.h"
 #include "format/FmtColors.h"
 #include "format/IFmtFootnote.h"
 #include "format/TFmtGenericArgumentedNode.h"
@@ -25,6 +28,7 @@
 #include "format/TFmtVerticalListNode.h"
 #include "format/TFontFamily.h"
 #include "tex/doc/TFmtFigureNode.h"
+#include "tex/doc/TFmtLineNode.h"
 
 IMPLEMENT_XTYPE(TFmtDocumentNode)
 
@@ -153,6 +157,7 @@ TFmtDocumentNode::~TFmtDocumentNode() {
   m_scope->ClearLabels();
   m_scope->ClearPageStarts();
   for (TFmtNode*& field : m_titleFields) ReplaceOwnedChild(field, static_cast<TFmtNode*>(nullptr));
+  ReplaceOwnedChild(m_titleBlock, static_cast<TFmtNode*>(nullptr));
   ReplaceOwnedChild(m_body, static_cast<TFmtVerticalListNode*>(nullptr));
 }
 
@@ -189,6 +194,9 @@ void TFmtDocumentNode::DefineCounterFormats() {
 }
 
 void TFmtDocumentNode::SetContent(TFmtCompoundNode* list) {
+  // The block shows the fields the replaced content set; the new content's
+  // \begin{document} builds it afresh.
+  ReplaceOwnedChild(m_titleBlock, static_cast<TFmtNode*>(nullptr));
   ResetCounters();
   m_scope->ClearLabels();
   ClearPageList();
@@ -223,6 +231,74 @@ void TFmtDocumentNode::SetTitleField(TTitleField which, TFmtNode* node) {
     return;
   }
   ReplaceOwnedChild(m_titleFields[which], node);
+}
+
+// ----- The title block -----
+
+TFmtNode* TFmtDocumentNode::BuildTitleBlock() {
+  if (m_titleBlock && !m_titleBlock->IsEmpty()) return m_titleBlock;
+  auto shown = [](TFmtNode* field) { return field && !field->IsEmpty() ? field : nullptr; };
+  struct Row {
+    TFmtNode* field;
+    const char* size;
+  };
+  const Row rows[] = {{shown(m_titleFields[kTitleField]), "LARGE"},
+                      {shown(m_titleFields[kAuthorField]), "large"},
+                      {shown(m_titleFields[kDateField]), "small"}};
+  TFmtCompoundNode* block = nullptr;
+  if (rows[0].field || rows[1].field || rows[2].field) {
+    block = new TFmtVerticalListNode;
+    for (const Row& row : rows) {
+      if (!row.field) continue;
+      TFmtControlSequenceNode sizeSwitch(InternSymbol(row.size));
+      SplitAuthors(block, row.field, &sizeSwitch);
+    }
+    block->AddItem(new TFmtControlSequenceNode(InternSymbol("medskip")));
+  } else {
+    block = new TFmtCompoundNode;
+  }
+  ReplaceOwnedChild(m_titleBlock, static_cast<TFmtNode*>(block));
+  return m_titleBlock;
+}
+
+void TFmtDocumentNode::SplitAuthors(TFmtCompoundNode* list, TFmtNode* source, TFmtNode* sizeSwitch) {
+  if (!list || !source) return;
+  auto newLine = [&] { return new TFmtLineNode(sizeSwitch ? sizeSwitch->Duplicate() : nullptr, TFmtLineNode::kCenter); };
+  TFmtNode* copy = source->Duplicate();
+  if (!copy) return;
+  if (!IsFmtNodeOfClass(copy, "TFmtCompoundNode")) {
+    auto* line = new TFmtLineNode(copy, TFmtLineNode::kCenter);
+    if (sizeSwitch) line->PrependItem(sizeSwitch->Duplicate());
+    list->AddItem(line);
+    return;
+  }
+  auto* items = static_cast<TFmtCompoundNode*>(copy);
+  const char* andName = InternSymbol("and");
+  TFmtLineNode* line = newLine();
+  bool used = false;
+  while (TFmtNode* item = items->DetachFirstItem()) {
+    auto* lineBreak = dynamic_cast<TFmtLineBreakNode*>(item);
+    if (!lineBreak && !item->IsControlSequence(andName)) {
+      line->AppendItem(item);
+      used = true;
+      continue;
+    }
+    list->AddItem(line);
+    if (lineBreak) {
+      auto* skip = new TFmtGlueNode(FALSE, FALSE);
+      TFmtUnitNode* length = lineBreak->GetSkip();
+      skip->SetNaturalWidth(length ? TFmtUnitNode::Copy(length) : new TFmtUnitNode);
+      list->AddItem(skip);
+    }
+    TFmtNode::DeleteNode(item);
+    line = newLine();
+    used = false;
+  }
+  TFmtNode::DeleteNode(copy);
+  if (used)
+    list->AddItem(line);
+  else
+    TFmtNode::DeleteNode(line);
 }
 
 // ----- Footnotes -----
@@ -477,10 +553,10 @@ CString& TFmtDocumentNode::GetDescription(CString& text) {
 
 BOOL TFmtDocumentNode::GetContextMenu(CContextMenuInfo* menu) { return menu && menu->LoadMenu(kDocumentMenu); }
 
-// The body, then the title fields that hold something.
+// The title block, the body, then the title fields that hold something.
 TFmtNode* TFmtDocumentNode::NextChild(TFmtNode* child) {
   auto shown = [](TFmtNode* field) { return field && !field->IsEmpty() ? field : nullptr; };
-  return ChildAfter({m_body, shown(m_titleFields[kTitleField]), shown(m_titleFields[kAuthorField]),
+  return ChildAfter({shown(m_titleBlock), m_body, shown(m_titleFields[kTitleField]), shown(m_titleFields[kAuthorField]),
                      shown(m_titleFields[kDateField])},
                     child);
 }
@@ -488,7 +564,7 @@ TFmtNode* TFmtDocumentNode::NextChild(TFmtNode* child) {
 TFmtNode* TFmtDocumentNode::PreviousChild(TFmtNode* child) {
   auto shown = [](TFmtNode* field) { return field && !field->IsEmpty() ? field : nullptr; };
   return ChildAfter({shown(m_titleFields[kDateField]), shown(m_titleFields[kAuthorField]),
-                     shown(m_titleFields[kTitleField]), m_body},
+                     shown(m_titleFields[kTitleField]), m_body, shown(m_titleBlock)},
                     child);
 }
 

@@ -76,6 +76,18 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   void SetTitleField(TTitleField which, TFmtNode* node);
   void SetDocumentFlag(uint8_t flag, bool on) { m_flags = on ? uint8_t(m_flags | flag) : uint8_t(m_flags & ~flag); }
 
+  // ----- The title block that \maketitle asks for and \begin{document}
+  // shows: the title in LARGE, the author in large and the date in small,
+  // each line centred, then a medium skip. Built once from the fields as
+  // they stand at its first layout; an empty compound when all three are
+  // empty. A new content drops it. -----
+  TFmtNode* BuildTitleBlock();
+  TFmtNode* GetTitleBlock() const { return m_titleBlock; }
+  // Appends the source's lines to the list as centred lines, each starting
+  // with a copy of the size switch: \and and \\ end a line, \\[len] puts a
+  // vertical skip of that length after it.
+  static void SplitAuthors(TFmtCompoundNode* list, TFmtNode* source, TFmtNode* sizeSwitch);
+
   // ----- Counters. A counter is the "_COUNTER" integer of its name in the
   // document's table; "_SUBSIDIARYCOUNTERS" lists the counters reset when
   // it steps and "_SUBSIDIARYOFCOUNTERS" those it is within. Operations on
@@ -185,6 +197,7 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   uint8_t m_flags = 0;
   CString m_strings[kDocumentStringCount];
   TFmtNode* m_titleFields[kTitleFieldCount] = {};  // owned, adopted
+  TFmtNode* m_titleBlock = nullptr;                // owned, adopted
   std::vector<TFmtNode*> m_footnotes;            // referred to
   std::vector<TFloatEntry> m_figures;
   std::vector<TFloatEntry> m_tables;
