@@ -214,8 +214,11 @@ struct Cached {
   std::unordered_map<int, HBRUSH> brushes;
 };
 
+// Never destroyed: what it holds after the last reset stays reachable to
+// the end of the process instead of being dropped by a static destructor
+// (the leak checker would report those brushes at exit).
 Cached& Cache() {
-  static Cached cache;
+  static Cached& cache = *new Cached;
   static bool registered = false;
   if (!registered) {
     registered = true;
