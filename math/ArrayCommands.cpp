@@ -34,7 +34,7 @@ const char* g_endMarker = nullptr;
 
 const char* Name(const char* text) { return InternSymbol(text); }
 
-// ----- Column specifications -----
+// ----- Column templates -----
 
 class TColumnSpecReader {
  public:
@@ -82,7 +82,7 @@ void TColumnSpecReader::Repeat(TFmtElementNode* spec, int nesting) {
   NodeHolder heldInner = Hold(new TFmtElementNode("column-info"));
   auto* inner = static_cast<TFmtElementNode*>(heldInner.get());
   if (nesting >= TTexTokenSource::kMaxParseNesting) {
-    // Past the nesting bound the inner specification is read as one
+    // Past the nesting bound the inner column template is read as one
     // argument and left out, with the message.
     m_source->ReportErrorId(kMsgNestedTooDeep);
     TFmtNode::DeleteNode(ReadArgument(m_source, TRUE));
@@ -111,7 +111,7 @@ void TColumnSpecReader::Read(TFmtElementNode* spec, int nesting, bool first) {
       c = text[0];
       if (!(first && depth == 0 && !IsSpecCharacter(c))) m_source->PushBackRest(text);
     }
-    // A body that starts without a specification keeps its first token.
+    // A body that starts without a column template keeps its first token.
     if (first && depth == 0 && !IsSpecCharacter(c)) {
       m_source->ReportErrorId(kMsgBadColumnSpec);
       m_source->PushBackToken(std::move(token));
@@ -325,7 +325,7 @@ TFmtNode* ParseBeginMatrix(TFmtControlSequenceNode*, TTexTokenSource* source) {
   return array;
 }
 
-// An array of the form built from one argument, its specification filled
+// An array of the form built from one argument, its column template filled
 // with the letter after FIRST (when given).
 TFmtArrayNode* BuildFromArgument(int form, TTexTokenSource* source, char first, char fill) {
   auto* array = new TFmtArrayNode(form);

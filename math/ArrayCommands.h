@@ -1,4 +1,4 @@
-// Reading arrays: the column specification, the body of cells and rows up
+// Reading arrays: the column template, the body of cells and rows up
 // to an end marker, arrays built from an argument already read, and the
 // commands and environments that make arrays (array, matrix, \matrix,
 // \cases, \displaylines, \eqalign and kin, the matrix and binomial
@@ -43,10 +43,10 @@ class TMathFlagScope {
   BOOL m_previous;
 };
 
-// A column specification: c l r | p{len} @{...} *{n}{...}, braced or one
+// A column template: c l r | p{len} @{...} *{n}{...}, braced or one
 // token long. The result is a new element of items (the caller owns it).
 // Control sequences in it report 25008 and are dropped; an unbraced first
-// token that gives no specification letter is given back with 25008.
+// token that gives no template letter is given back with 25008.
 TFmtElementNode* ReadColumnSpec(TTexTokenSource* source);
 void ReadColumnSpecInto(TFmtArrayNode* array, TTexTokenSource* source);
 // Cells and rows up to the current end marker; 25010 when the input, the
@@ -60,7 +60,7 @@ void RegisterArrayCommands();
 void RegisterEqnArray();
 
 // eqnarray and eqnarray*: an array of r c l columns read in mathematics,
-// written back without its specification.
+// written back without its column template.
 class TFmtEqnArrayNode : public TFmtArrayNode {
   DECLARE_XTYPE(TFmtEqnArrayNode)
  public:

@@ -173,7 +173,7 @@ class TArrayLayout {
   void DrawFrameRules();
 
  private:
-  // The gaps a specification asks for, closed at each column entry and
+  // The gaps a column template asks for, closed at each column entry and
   // after the last item. LAST_RULE tells whether the gap after a closed
   // separation is the outer one.
   template <class LastRule>
@@ -378,7 +378,7 @@ void TArrayLayout::ComputeExtent() {
   a->RebuildBarSlots();
   a->FreeSeparations();
   a->AllocateSeparations();
-  // Columns added by the specification's letters have cells now.
+  // Columns added by the template's letters have cells now.
   for (size_t i = 0; i < cells.size(); ++i) a->CollectRowCells(int(i), cells[i]);
   const int columns = a->ColumnCount();
   const std::vector<int> gaps = WalkSeparations(spec, c, [columns](int closed) { return closed == columns; });
@@ -393,7 +393,7 @@ void TArrayLayout::ComputeExtent() {
 
 // The items a row is drawn by: the entries of the columns a \multicolumn
 // covers, with the bars and @-expressions among and after them up to the
-// next column entry, give way to the \multicolumn's own specification (in
+// next column entry, give way to the \multicolumn's own column template (in
 // the first column its left bars too).
 void TArrayLayout::RowDrawSpec(int i, std::vector<TArraySpecItem>& list) {
   list.clear();

@@ -1,5 +1,5 @@
 // How layout, drawing and the writers read the items of a column
-// specification.
+// template.
 #pragma once
 
 #include <vector>
@@ -23,6 +23,6 @@ TArraySpecItem ClassifySpecItem(TFmtNode* item);
 void CollectSpecItems(TFmtElementNode* spec, std::vector<TArraySpecItem>& items);
 // The column entries alone, in order.
 void CollectColumnEntries(TFmtElementNode* spec, std::vector<TArraySpecItem>& entries);
-// The items of a \multicolumn's own specification (its second argument):
+// The items of a \multicolumn's own column template (its second argument):
 // the characters of its text, and the lists in it as @-expressions.
 void CollectMulticolumnSpec(TFmtNode* multicolumn, std::vector<TArraySpecItem>& items);

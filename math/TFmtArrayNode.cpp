@@ -197,7 +197,7 @@ XObject* TFmtArrayNode::Clone() const { return new TFmtArrayNode(*this); }
 
 TFmtArrayNode* TFmtArrayNode::Duplicate() { return static_cast<TFmtArrayNode*>(Clone()); }
 
-// ----- Column specification -----
+// ----- Column template -----
 
 void TFmtArrayNode::ClearColumnSpec() {
   DeleteChildNode(m_spec);
@@ -483,7 +483,7 @@ int TFmtArrayNode::RuleCount(int k) const {
   return k >= 0 && k < RuleSlotCount() ? int(m_ruleSlots[size_t(k)].size()) : 0;
 }
 
-// A boundary without a slot (more columns than the specification has
+// A boundary without a slot (more columns than the column template has
 // entries) holds no bars.
 int TFmtArrayNode::BarCount(int k) const { return k >= 0 && k < BarSlotCount() ? m_barSlots[size_t(k)] : 0; }
 

@@ -8,13 +8,13 @@
 // Every row has as many cells as there are columns, and the other way
 // round; adding a longer row pads the others with empty lists.
 //
-// Beside the cells the array keeps its column specification ("column-info":
+// Beside the cells the array keeps its column template ("column-info":
 // the letters c l r, '|' bars, p{width} entries and @{...} expressions),
 // the \hline rules of each row boundary (slot k above row k, the last slot
 // below the last row) and the bars of each column boundary, rebuilt from the
-// specification before each layout.
+// column template before each layout.
 //
-// In the DOM the array's children are the specification, then for each
+// In the DOM the array's children are the column template, then for each
 // boundary its rules followed by the row below it; a row's children are its
 // cells.
 #pragma once
@@ -32,7 +32,7 @@ class TFmtParagraphNode;
 // An array holds at most this many cells, padding included; a document
 // that asks for more keeps the rest of its text in the last cell.
 constexpr int kMaxArrayCells = 100000;
-// A column specification holds at most this many items after \*
+// A column template holds at most this many items after \*
 // repetition.
 constexpr int kMaxColumnSpecItems = 1000;
 
@@ -52,7 +52,7 @@ class TFmtArrayNode : public TFmtEltNode {
 
   TFmtArrayNode();
   explicit TFmtArrayNode(int form);
-  // Form, a duplicate of the specification, of every row (cells
+  // Form, a duplicate of the column template, of every row (cells
   // duplicated) and of the rules; fresh separations; nothing under
   // construction.
   TFmtArrayNode(const TFmtArrayNode& source);
@@ -64,14 +64,14 @@ class TFmtArrayNode : public TFmtEltNode {
   int GetForm() const { return m_form; }
   void SetForm(int form) { m_form = form; }
 
-  // ----- Column specification -----
+  // ----- Column template -----
   TFmtElementNode* GetColumnSpec() const { return m_spec; }
   void ClearColumnSpec();
-  // The specification adopts the node. Past kMaxColumnSpecItems the node
+  // The column template adopts the node. Past kMaxColumnSpecItems the node
   // is deleted and false answered.
   bool AppendColumnSpecItem(TFmtNode* node);
   void AppendColumnSpecChar(char character);
-  // Appends the character while the specification holds fewer items than
+  // Appends the character while the column template holds fewer items than
   // the array has columns (bars and @-expressions count as items).
   void FillColumnSpec(char character);
   void SetCenteredColumnSpec();
@@ -210,7 +210,7 @@ class TFmtArrayNode : public TFmtEltNode {
   void WriteRows(CString& text, int& column, int firstRow, int firstColumn, int skipRules);
 
  protected:
-  // The first item of the walk order that holds the specification, the
+  // The first item of the walk order that holds the column template, the
   // rules and the rows; rebuilt after every change.
   void InvalidateChildOrder() { m_childOrderValid = false; }
 

@@ -135,7 +135,7 @@ CString& TFmtSpreadSheetNode::GetDescription(CString& text) {
 
 // The header column ruled on both sides, then each of the user's column
 // letters followed by a bar; bars, p{} entries and @-expressions of the
-// user's specification are dropped.
+// user's column template are dropped.
 void TFmtSpreadSheetNode::BuildSpreadsheetSpec() {
   std::vector<TArraySpecItem> items;
   NodeHolder copy = Hold(GetColumnSpec()->Duplicate());

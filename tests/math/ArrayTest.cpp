@@ -62,7 +62,7 @@ TFmtArrayNode* FindArray(TFmtNode* node, int depth = 0) {
   return nullptr;
 }
 
-// The specification as text: letters and bars as themselves, p-entries as
+// The column template as text: letters and bars as themselves, p-entries as
 // "p", @-expressions as "@".
 std::string SpecText(TFmtArrayNode* array) {
   std::string out;
@@ -137,7 +137,7 @@ TEST(Array, ReadingWritingAndReadingBack) {
       {"\\begin{array}{c\\foo} a \\end{array}", true, 1, 1, "unknown", "c", nullptr, nullptr,
        "error 1: Missing column specification list or unexpected item in array/tabular column specification "
        "list.\n"},
-      // A missing specification keeps the body's first token.
+      // A missing column template keeps the body's first token.
       {"\\begin{array} x & y \\end{array}", true, 1, 2, "unknown", "", "[x, y]", nullptr,
        "error 1: Missing column specification list or unexpected item in array/tabular column specification "
        "list.\n"},
@@ -307,7 +307,7 @@ TEST_F(ArrayLayoutTest, SeparationsWidthsAndHeights) {
     EXPECT_EQ(extent.height, 30 + 2 * 6);
   }
   {
-    // Columns beyond the specification's entries keep zero width.
+    // Columns beyond the column template's entries keep zero width.
     auto array = Make(TFmtArrayNode::kFormUnknown, "c", {{10, 30}});
     array->ComputeExtent(context);
     EXPECT_EQ(array->ColumnWidth(0), 10);
@@ -541,7 +541,7 @@ TEST_F(ArrayNodeTest, BuildingKeepsRowsAndColumnsAligned) {
   EXPECT_EQ(single->RowCount(), 2);
   EXPECT_EQ(single->ColumnCount(), 1);
   EXPECT_EQ(single->RuleSlotCount(), 3);
-  // Filling the specification counts every item.
+  // Filling the column template counts every item.
   array->AppendColumnSpecChar('|');
   array->AppendColumnSpecChar('c');
   array->AppendColumnSpecChar('|');
@@ -587,7 +587,7 @@ TEST_F(ArrayNodeTest, DomEditsMoveRowsAndRules) {
   arrayDom->table->insertBefore(arrayDom, row1, secondRule->GetInterface());
   EXPECT_EQ(ChildNames(array), "column-info array-row hline array-row hline array-row");
   for (int i = 0; i < array->RowCount(); ++i) EXPECT_EQ(array->CellAt(i, 0), array->ColumnAt(0)->ItemAt(i));
-  // The specification cannot be removed or doubled; replacing swaps it.
+  // The column template cannot be removed or doubled; replacing swaps it.
   QVDomNode* spec = array->GetColumnSpec()->GetInterface();
   EXPECT_EQ(arrayDom->table->removeChild(arrayDom, spec), nullptr);
   QVDomNode* other = NewElement("column-info")->GetInterface();
