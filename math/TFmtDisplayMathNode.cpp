@@ -123,10 +123,11 @@ void TFmtDisplayMathNode::GetBoundingRect(RECT* rect) {
   rect->bottom = SaturatedSubtract(GetY(), e.depth);
 }
 
+// The content's box, moved in by the offset and as wide as the content.
 BOOL TFmtDisplayMathNode::HitTest(POINT point) {
-  RECT r;
-  GetBoundingRect(&r);
-  return point.x >= r.left && point.x < r.right && point.y > r.bottom && point.y <= r.top;
+  const TFmtExtent& e = GetExtent();
+  const TFmtExtent content(e.height, e.depth, m_contentWidth);
+  return content.ExtentContainsPoint(POINT{SaturatedAdd(GetX(), m_indent), GetY()}, point) != 0;
 }
 
 BOOL TFmtDisplayMathNode::GetCaretPoint(POINT* point) {
