@@ -10,7 +10,10 @@
 
 #include "core/ParseErrors.h"
 #include "core/XDocument.h"
+#include "core/SymbolTable.h"
+#include "format/ArgumentReaders.h"
 #include "format/TFmtCompoundNode.h"
+#include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtLinkNode.h"
 #include "format/TFmtParagraphNode.h"
 #include "format/TFmtSequenceNode.h"
@@ -288,6 +291,59 @@ TEST_F(IndexLists, ReloadingBuildsTheListOfTheNewContent) {
   LayOut();
   EXPECT_EQ(Entries(List()), "figure 1:C");
   EXPECT_EQ(node_->FindLabel("figure 2"), nullptr);
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+// A piece as a test shows it: "<text>" for a link (its display's plain
+// text, "+" when it is drawn always), else the node's own plain text or,
+// for a marker, its name.
+std::string Piece(TFmtNode* node) {
+  CString text;
+  node->GetText(text);
+  if (auto* link = dynamic_cast<TFmtSimpleLabelLinkNode*>(node))
+    return "<" + text.str() + (link->IsAlwaysDraw() ? "+" : "") + ":" + link->GetLabelName().str() + ">";
+  if (const char* name = node->GetCommandName()) return std::string("\\") + name;
+  return text.IsEmpty() ? "." : text.str();
+}
+
+TEST(SplitLinkContent, OneLinkPerItemOfAPlainList) {
+  auto label = [] { return new TFmtSequenceNode(InternSymbol("target")); };
+  // A single word is no list: the link stays as it is.
+  auto* single = new TFmtSimpleLabelLinkNode(ParseTeXString("word", nullptr), label());
+  EXPECT_EQ(SplitLinkContent(single), single);
+  TFmtNode::DeleteNode(single);
+  // Two words framed by group markers: five pieces.
+  auto* words = MakeCompound(ParseTeXString("two words", nullptr));
+  words->InsertFirstItem(new TFmtControlSequenceNode(InternSymbol("_BEGINGROUP")));
+  words->InsertLastItem(new TFmtControlSequenceNode(InternSymbol("_ENDGROUP")));
+  FmtNodePtr split(SplitLinkContent(new TFmtSimpleLabelLinkNode(words, label())));
+  auto* pieces = dynamic_cast<TFmtCompoundNode*>(split.get());
+  ASSERT_NE(pieces, nullptr);
+  std::string shown;
+  for (TFmtNode* p = pieces->GetFirstItem(); p; p = pieces->NextChild(p)) shown += Piece(p) + " ";
+  EXPECT_EQ(shown, "\\_BEGINGROUP <two+:target>   <words+:target> \\_ENDGROUP ");
+  // A colour command shows once, unlinked, and again inside every later
+  // linked piece.
+  FmtNodePtr coloured(SplitLinkContent(
+      new TFmtSimpleLabelLinkNode(ParseTeXString("\\color{red}a b", nullptr), label())));
+  pieces = dynamic_cast<TFmtCompoundNode*>(coloured.get());
+  ASSERT_NE(pieces, nullptr);
+  int links = 0;
+  for (TFmtNode* p = pieces->GetFirstItem(); p; p = pieces->NextChild(p)) {
+    auto* link = dynamic_cast<TFmtSimpleLabelLinkNode*>(p);
+    if (!link) continue;
+    ++links;
+    auto* display = dynamic_cast<TFmtCompoundNode*>(link->GetDisplay());
+    ASSERT_NE(display, nullptr);
+    ASSERT_EQ(display->GetItemCount(), 2);
+    EXPECT_STREQ(display->GetFirstItem()->GetCommandName(), "color");
+  }
+  EXPECT_EQ(links, 2);
 }
 
 }  // namespace
