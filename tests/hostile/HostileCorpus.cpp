@@ -109,7 +109,6 @@ void LayOutTexDocument(const std::string& path, const Options& options) {
   auto* document = new TFmtDocumentNode;
   document->SetBaseUrl(PathToFileUrl(path.c_str()));
   {
-    CParseErrorLoad load;
     TTexTokenSource source(path.c_str(), file);
     source.SetDocument(document);
     if (options.expansionBudget > 0) source.GetLoadState().SetExpansionBudget(options.expansionBudget);
