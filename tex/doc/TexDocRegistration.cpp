@@ -8,6 +8,7 @@
 #include "tex/doc/TFmtHeadingNode.h"
 #include "tex/doc/TFmtLineNode.h"
 #include "tex/doc/TFmtMacroNode.h"
+#include "tex/doc/TFmtNoteNode.h"
 
 void RegisterTexDocClasses() {
   RegisterTypes({
@@ -18,6 +19,7 @@ void RegisterTexDocClasses() {
       &TFmtFootnoteNode::classType,
       &TFmtLineNode::classType,
       &TFmtFigureNode::classType,
+      &TFmtNoteNode::classType,
   });
 }
 
@@ -28,5 +30,6 @@ void RegisterTexDocPrimitives() {
   RegisterFootnotePrimitives();
   RegisterLinePrimitives();
   RegisterFigurePrimitives();
+  RegisterNotePrimitive();
   RegisterMathOperatorPrimitive();
 }
