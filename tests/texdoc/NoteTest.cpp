@@ -16,6 +16,7 @@
 #include "format/TFmtElementNode.h"
 #include "format/TFmtImageNode.h"
 #include "format/TFmtParagraphNode.h"
+#include "format/TFontPreferences.h"
 #include "platform/CMenu.h"
 #include "platform/CObject.h"
 #include "tests/support/FormatPass.h"
@@ -102,6 +103,26 @@ TEST(Notes, ANoteShowsOnlyItsIconWhateverTheLengthOfItsText) {
     EXPECT_EQ(extent.depth, 0);
     EXPECT_EQ(n->GetContent()->GetExtent().width, 0);
   }
+  // On a device of 300 pixels an inch (a printer's) the icon keeps its
+  // size in units, a sixth of an inch; a picture of device pixels shrinks.
+  pass.DC().SetViewportExt(300, -300);
+  const int unitsPerInch = 72 * UnitsPerPoint();
+  EXPECT_EQ(note->ComputeExtent(&pass.Context())->width, 16 * unitsPerInch / 96);
+  TFmtImageNode plain(204);
+  EXPECT_NEAR(plain.ComputeExtent(&pass.Context())->width, 16 * unitsPerInch / 300, 1);
+  // Drawn there, the icon covers 50 by 50 device pixels.
+  pass.ClearBelow(0);
+  note->SetPosition(0, -unitsPerInch / 2);
+  note->Draw(&pass.Context());
+  int paper = 0;
+  for (int py = 0; py < 200; ++py)
+    for (int px = 0; px < 200; ++px) {
+      POINT p{px, py};
+      pass.DC().DPtoLP(&p, 1);
+      if (pass.DC().GetPixel(p.x, p.y) == RGB(255, 233, 122)) ++paper;
+    }
+  EXPECT_GT(paper, 50 * 50 / 2);
+  EXPECT_LE(paper, 50 * 50);
 }
 
 TEST(Notes, TheNoteIsDrawnAsTheColouredIconAtItsPlace) {

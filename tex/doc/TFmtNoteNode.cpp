@@ -36,6 +36,8 @@ void TFmtNoteNode::RegisterType(XType& t) {
 void RegisterNotePrimitive() { RegisterPrimitive("note", &ParseNote); }
 
 TFmtNoteNode::TFmtNoteNode() : m_icon(new TFmtImageNode(kNoteIconResource)) {
+  // A screen's pixels on every device: the icon prints as large as it shows.
+  m_icon->SetResolution(kNoteIconResolution);
   ReplaceOwnedChild<TFmtNode>(m_content, new TFmtParagraphNode);
 }
 

@@ -16,6 +16,7 @@ class TFmtImageNode;
 // The note icon among the program's bitmaps, and the note's context menu
 // with its commands (carried out by the view).
 constexpr int kNoteIconResource = 204;
+constexpr int kNoteIconResolution = 96;  // pixels per inch
 constexpr UINT kNoteContextMenu = 2175;
 constexpr UINT ID_NOTE_SHOW = 42120;
 constexpr UINT ID_NOTE_COPY = 42121;
