@@ -87,11 +87,6 @@ BOOL TFmtNoteNode::GetTooltip(CString& text) {
   return TRUE;
 }
 
-BOOL TFmtNoteNode::GetStatusText(CString& text) {
-  text = "Note: click to read it";
-  return TRUE;
-}
-
 void TFmtNoteNode::Draw(TFmtContext* context) {
   if (!context) return;
   DrawBackground(context);

@@ -64,8 +64,6 @@ class TFmtNoteNode : public TFmtEltNode {
   void SetAttachment(CObject* object) override;
   BOOL HasTooltip() override { return TRUE; }
   BOOL GetTooltip(CString& text) override;
-  BOOL HasStatusText() override { return TRUE; }
-  BOOL GetStatusText(CString& text) override;
   void WriteLaTeX(CString& text, int& column) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
 
