@@ -181,6 +181,12 @@ TEST_F(QvviewScriptRun, AClickOnANoteShowsItsTextAndItsMenuCopiesIt) {
   EXPECT_NE(output.find("the menu has no command 42112"), std::string::npos) << output;
   // Beside the note the document's menu has no note command.
   EXPECT_EQ(Run("--script 'menu 200,20 42121' '" + document + "'", &output), 1);
+  // A click on the note selects nothing, so Copy cannot be chosen; a click
+  // on the word before it selects the word.
+  EXPECT_EQ(Run("--script 'click 60,20; menu 200,20 42109' '" + document + "'", &output), 1);
+  EXPECT_NE(output.find("the menu has no command 42109"), std::string::npos) << output;
+  ASSERT_EQ(Run("--script 'click 20,20; menu 200,20 42109' --clipboard - '" + document + "'", &output), 0) << output;
+  EXPECT_EQ(output.rfind("Read", 0), 0u) << output;
 }
 
 // A click on a \ref scrolls the label's section to the window's top; a
