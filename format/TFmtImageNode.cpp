@@ -153,6 +153,7 @@ TFmtImageNode::TFmtImageNode(const TFmtImageNode& source)
       m_fileName(source.m_fileName),
       m_designEm(source.m_designEm),
       m_baselineRow(source.m_baselineRow),
+      m_pixelsPerInch(source.m_pixelsPerInch),
       m_fontEm(source.m_fontEm),
       m_tried(source.m_tried),
       m_loaded(source.m_loaded),

@@ -208,6 +208,7 @@ TEST(Notes, ACopyHasNoAttachmentAndAReplacedAttachmentIsDeleted) {
     EXPECT_EQ(Text(copied->GetFirstText()), "Remember this");
     EXPECT_NE(copied->GetContent(), note->GetContent());
     EXPECT_NE(copied->GetIcon(), note->GetIcon());
+    EXPECT_EQ(copied->GetIcon()->GetResolution(), 96);
     EXPECT_EQ(LaTeXOf(copied), LaTeXOf(note));
     auto* second = new TCountedAttachment(&alive);
     note->SetAttachment(second);
