@@ -19,6 +19,7 @@
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/TFmtContext.h"
+#include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
 #include "platform/Bitmaps.h"
 #include "platform/CDC.h"
@@ -152,6 +153,7 @@ TFmtImageNode::TFmtImageNode(const TFmtImageNode& source)
       m_fileName(source.m_fileName),
       m_designEm(source.m_designEm),
       m_baselineRow(source.m_baselineRow),
+      m_pixelsPerInch(source.m_pixelsPerInch),
       m_fontEm(source.m_fontEm),
       m_tried(source.m_tried),
       m_loaded(source.m_loaded),
@@ -265,6 +267,21 @@ void TFmtImageNode::SetFontScale(int designEm, int baselineRow) {
   m_baselineRow = baselineRow;
 }
 
+void TFmtImageNode::SetResolution(int pixelsPerInch) { m_pixelsPerInch = pixelsPerInch > 0 ? pixelsPerInch : 0; }
+
+SIZE TFmtImageNode::PlainSize(TFmtContext* context) const {
+  if (m_pixelsPerInch) {
+    const int64_t unitsPerInch = 72 * int64_t(UnitsPerPoint());
+    return SIZE{LONG(int64_t(m_width) * unitsPerInch / m_pixelsPerInch),
+                LONG(int64_t(m_height) * unitsPerInch / m_pixelsPerInch)};
+  }
+  SIZE size{m_width, m_height};
+  if (context) context->DPtoLPSize(&size);
+  size.cx = std::abs(int(size.cx));
+  size.cy = std::abs(int(size.cy));
+  return size;
+}
+
 bool TFmtImageNode::Load() {
   if (m_tried || !m_fileName.IsEmpty()) return m_loaded;
   m_tried = true;
@@ -336,9 +353,8 @@ TFmtExtent* TFmtImageNode::ComputeExtent(TFmtContext* context) {
     return &extent;
   }
   // The picture's own pixels, in the context's logical units.
-  SIZE size{m_width, m_height};
-  if (context) context->DPtoLPSize(&size);
-  extent.Set(std::abs(int(size.cy)), 0, std::abs(int(size.cx)));
+  const SIZE size = PlainSize(context);
+  extent.Set(int(size.cy), 0, int(size.cx));
   return &extent;
 }
 
@@ -354,10 +370,9 @@ void TFmtImageNode::Draw(TFmtContext* context) {
     height = Scaled(m_height);
     top = GetY() + Scaled(m_baselineRow);
   } else {
-    SIZE size{m_width, m_height};
-    context->DPtoLPSize(&size);
-    width = std::abs(int(size.cx));
-    height = std::abs(int(size.cy));
+    const SIZE size = PlainSize(context);
+    width = int(size.cx);
+    height = int(size.cy);
     top = GetY() + height;
   }
   if (width <= 0 || height <= 0) return;

@@ -8,7 +8,9 @@
 // (SetFontScale) it is scaled from its design em to the em of the current
 // font and hangs from its baseline row, its height and depth being those
 // of its ink, so that a symbol drawn as a picture sits and sizes like the
-// glyph it stands for.
+// glyph it stands for. With a resolution (SetResolution) instead, every
+// pixel is that fraction of an inch on any device, so that a picture prints
+// as large as it shows on a screen of that resolution.
 //
 // An image file is fetched through a URL request: resolved against the
 // address of the document being laid out, a local file only for a local
@@ -55,6 +57,10 @@ class TFmtImageNode : public TFmtEltNode {
   // The picture's em in its own pixels and the row (from the top) its
   // baseline runs under.
   void SetFontScale(int designEm, int baselineRow);
+  // Pixels per inch of the picture on every device (0: one device pixel
+  // for each of its pixels, the default).
+  void SetResolution(int pixelsPerInch);
+  int GetResolution() const { return m_pixelsPerInch; }
 
   // Reads the resource once; whether it was found and is a bitmap of 1, 8,
   // 24 or 32 bits a pixel. For a file image: whether its file has been
@@ -79,6 +85,9 @@ class TFmtImageNode : public TFmtEltNode {
  private:
   // Logical units of the current font's em for `pixels` of the picture's.
   int Scaled(int pixels) const;
+  // The picture's size in logical units when it is neither scaled to the
+  // font nor given a resolution: its device pixels.
+  SIZE PlainSize(TFmtContext* context) const;
 
   // Asks for the file once, with the document being laid out.
   void RequestFile(TFmtContext* context);
@@ -88,6 +97,7 @@ class TFmtImageNode : public TFmtEltNode {
   std::unique_ptr<TImageFileRequest> m_request;
   int m_designEm = 0;  // 0: no font scale
   int m_baselineRow = 0;
+  int m_pixelsPerInch = 0;  // 0: device pixels
   int m_fontEm = 0;    // the current font's em at the last measure
   bool m_tried = false;
   bool m_loaded = false;

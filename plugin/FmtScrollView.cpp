@@ -6,6 +6,7 @@
 #include "format/TFmtContext.h"
 #include "format/TFmtNode.h"
 #include "plugin/DocumentTree.h"
+#include "plugin/NoteCommands.h"
 
 void CHitTestInfo::CollectNodeInfo(TFmtNode* node) {
   if (!node) return;
@@ -256,7 +257,10 @@ void CFmtScrollView::ButtonDownAt(UINT keyFlags, POINT point) {
   CHitTestInfo info;
   HitTestAt(point, info);
   // A note shows its pop-up and nothing else happens.
-  if (info.GetNote()) return;
+  if (info.GetNote()) {
+    ShowNotePopup(info.GetNote());
+    return;
+  }
   m_viewFlags &= BYTE(~kSettled);
   ClickSelect(keyFlags, info.GetLeaf(), selection);
   if (info.GetLeaf() && selection->ContainsNode(info.GetLeaf()))
@@ -308,6 +312,13 @@ int CFmtScrollView::BuildContextMenu(std::unique_ptr<CContextMenuInfo>& menu, PO
   }
   SetContextNode(chosen);
   return TrackContextMenu(menu.get());
+}
+
+void CFmtScrollView::ShowNotePopup(TFmtNode* note) { ShowNoteText(note, this); }
+
+BOOL CFmtScrollView::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (CarryOutNoteCommand(LOWORD(wParam), m_contextNode, this)) return TRUE;
+  return CScrollView::OnCommand(wParam, lParam);
 }
 
 BOOL IsWindowOrAncestor(HWND window, HWND other) {

@@ -162,6 +162,10 @@ class CFmtScrollView : public CScrollView {
   // document node. That node becomes the context node; answers
   // TrackContextMenu's result. The caller shows the popup.
   int BuildContextMenu(std::unique_ptr<CContextMenuInfo>& menu, POINT point);
+  // A note's text, in a modal box titled "Note" over the view.
+  void ShowNotePopup(TFmtNode* note);
+  // The commands of the note's context menu act on the context node.
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
   BYTE GetViewFlags() const { return m_viewFlags; }
   COLORREF GetBackgroundColor() const { return m_background; }

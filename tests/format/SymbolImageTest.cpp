@@ -212,7 +212,7 @@ TEST_F(SymbolImages, HostileResourcesAndDocumentsAreSafe) {
   FormatPass pass;
   pass.Begin(nullptr);
   TFmtImageNode node(167);
-  for (const char* value : {"abc", "-5", "99999999999999999999", "0", "65536", "204", "167x", "", "1135"}) {
+  for (const char* value : {"abc", "-5", "99999999999999999999", "0", "65536", "205", "167x", "", "1135"}) {
     SCOPED_TRACE(value);
     node.SetAttributeValue("resource", value);
     node.SetPosition(20, -60);

@@ -165,6 +165,30 @@ TEST_F(QvviewScriptRun, AMenuStepWithoutAMenuStopsTheScriptWithItsNumber) {
   EXPECT_NE(output.find("script step 2 (click) takes X,Y"), std::string::npos) << output;
 }
 
+// A note stands as its icon (pixels 52 to 67 across, 12 to 27 down): a
+// click on it shows its text in a box titled "Note", and its own menu
+// copies its content as LaTeX; the document's commands are not in it.
+TEST_F(QvviewScriptRun, AClickOnANoteShowsItsTextAndItsMenuCopiesIt) {
+  const std::string document = dir_ + "/note.tex";
+  std::ofstream(document) << "Read \\note{Remember \\textbf{this}} here.\n";
+  std::string output;
+  ASSERT_EQ(Run("--script 'click 60,20; menu 60,20 42121' --clipboard - '" + document + "'", &output), 0) << output;
+  EXPECT_NE(output.find("qvview: Note: Remember this\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("Remember {\\bf this}"), std::string::npos) << output;
+  ASSERT_EQ(Run("--script 'menu 60,20 42120' '" + document + "'", &output), 0) << output;
+  EXPECT_NE(output.find("qvview: Note: Remember this\n"), std::string::npos) << output;
+  EXPECT_EQ(Run("--script 'menu 60,20 42112' '" + document + "'", &output), 1);
+  EXPECT_NE(output.find("the menu has no command 42112"), std::string::npos) << output;
+  // Beside the note the document's menu has no note command.
+  EXPECT_EQ(Run("--script 'menu 200,20 42121' '" + document + "'", &output), 1);
+  // A click on the note selects nothing, so Copy cannot be chosen; a click
+  // on the word before it selects the word.
+  EXPECT_EQ(Run("--script 'click 60,20; menu 200,20 42109' '" + document + "'", &output), 1);
+  EXPECT_NE(output.find("the menu has no command 42109"), std::string::npos) << output;
+  ASSERT_EQ(Run("--script 'click 20,20; menu 200,20 42109' --clipboard - '" + document + "'", &output), 0) << output;
+  EXPECT_EQ(output.rfind("Read", 0), 0u) << output;
+}
+
 // A click on a \ref scrolls the label's section to the window's top; a
 // click on plain text beside it scrolls nothing.
 TEST_F(QvviewScriptRun, AClickOnALabelLinkShowsTheLabel) {

@@ -35,6 +35,7 @@
 #include "tests/support/RecordingDC.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
+#include "tex/doc/TFmtNoteNode.h"
 
 extern "C" NPError NP_GetEntryPoints(NPPluginFuncs* funcs);
 extern "C" NPError NP_Initialize(NPNetscapeFuncs* funcs);
@@ -76,23 +77,6 @@ class THoverHolder : public TFmtElementNode {
   }
 };
 
-// Stand in for the note class, which registers under this name.
-template <class T>
-void DescribeStandIn(XType& t, const char* className) {
-  t.SetClassName(className);
-  t.SetFunctions(&XType::CreateObject<T>, &xdom::ToOwnInterface<TFmtNode>, &xdom::FromOwnInterface);
-  t.AddBaseType(&TFmtNode::classType);
-  t.RegisterOwnNames();
-}
-
-class TTestNote : public THoverNode {
-  DECLARE_XTYPE(TTestNote)
- public:
-  TTestNote() : THoverNode("", "") {}
-};
-IMPLEMENT_XTYPE(TTestNote)
-void TTestNote::RegisterType(XType& t) { DescribeStandIn<TTestNote>(t, "TFmtNoteNode"); }
-
 const std::string kLongTip(100, 't');
 
 // What the test tree was asked to do, one line a call.
@@ -112,7 +96,7 @@ class TTestTree : public IDocumentTree, public IFmtDocument {
     holder->AppendItem(new TTestLinkNode("Go to the second section"));
     for (TFmtNode* box : {static_cast<TFmtNode*>(new THoverNode("", "")),
                           static_cast<TFmtNode*>(new THoverNode("A status", kLongTip)), static_cast<TFmtNode*>(holder),
-                          static_cast<TFmtNode*>(new TTestNote), static_cast<TFmtNode*>(new THoverNode("", ""))})
+                          static_cast<TFmtNode*>(new TFmtNoteNode), static_cast<TFmtNode*>(new THoverNode("", ""))})
       root_->AppendItem(box);
   }
   ~TTestTree() override { TFmtNode::DeleteNode(root_); }
@@ -226,7 +210,6 @@ class PlugInViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TTestLinkNode::classType.Register();
-    TTestNote::classType.Register();
     SetDocumentTreeFactory(MakeTestTree);
     qv::UseManualClock(10000);
     qv::ClearShownDialogs();

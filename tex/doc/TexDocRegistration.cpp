@@ -10,6 +10,7 @@
 #include "tex/doc/TFmtIndexlistNode.h"
 #include "tex/doc/TFmtLineNode.h"
 #include "tex/doc/TFmtMacroNode.h"
+#include "tex/doc/TFmtNoteNode.h"
 
 void RegisterTexDocClasses() {
   RegisterTypes({
@@ -22,6 +23,7 @@ void RegisterTexDocClasses() {
       &TFmtFigureNode::classType,
       &TFmtIndexlistNode::classType,
       &TFmtDirListNode::classType,
+      &TFmtNoteNode::classType,
   });
 }
 
@@ -34,5 +36,6 @@ void RegisterTexDocPrimitives() {
   RegisterFigurePrimitives();
   RegisterIndexListPrimitives();
   RegisterDirListPrimitive();
+  RegisterNotePrimitive();
   RegisterMathOperatorPrimitive();
 }
