@@ -50,6 +50,37 @@ void BM_MathMLReadLayOutDrawWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_MathMLReadLayOutDrawWrite)->Unit(benchmark::kMillisecond);
 
+// The deepest trees the reader keeps: 998 nested msqrt, mfrac (numerator
+// a) or mrow elements, read into an island, laid out and drawn, written
+// back as MathML and as LaTeX, copied and freed; the goal is well under
+// 2 s a tree even in the sanitizer build.
+void BM_MathMLDeepTree(benchmark::State& state) {
+  const char* const kOpen[] = {"<msqrt>", "<mfrac><mi>a</mi>", "<mrow>"};
+  const char* const kClose[] = {"</msqrt>", "</mfrac>", "</mrow>"};
+  const int form = int(state.range(0));
+  std::string document = "<math>";
+  for (int i = 0; i < 998; ++i) document += kOpen[form];
+  document += "<mi>x</mi>";
+  for (int i = 0; i < 998; ++i) document += kClose[form];
+  document += "</math>";
+  qvtest::FormatPass pass(800, 200);
+  size_t written = 0;
+  for (auto _ : state) {
+    TFmtMmlNode* island = CreateInlineMathMLNode(nullptr, document.c_str());
+    pass.LayOutAndDraw(island, 0, -100, false);
+    CString mathml, latex;
+    int column = 0;
+    island->WriteMathML(mathml, 0);
+    island->WriteLaTeX(latex, column);
+    written += size_t(mathml.GetLength() + latex.GetLength());
+    TFmtNode::DeleteNode(island->Duplicate());
+    TFmtNode::DeleteNode(island);
+  }
+  benchmark::DoNotOptimize(written);
+  state.SetLabel(kOpen[form]);
+}
+BENCHMARK(BM_MathMLDeepTree)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

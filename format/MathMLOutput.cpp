@@ -7,6 +7,7 @@
 namespace {
 
 TMathMLEntityNameLookup g_entityNameLookup = nullptr;
+TMathMLEntityCodeLookup g_entityCodeLookup = nullptr;
 
 void AppendEscapedChar(CString& text, unsigned char c, char quote) {
   switch (c) {
@@ -92,4 +93,20 @@ void SetMathMLEntityNameLookup(TMathMLEntityNameLookup lookup) {
 
 const char* LookUpMathMLEntityName(const char* controlSequence) {
   return g_entityNameLookup && controlSequence ? g_entityNameLookup(controlSequence) : nullptr;
+}
+
+void SetMathMLEntityCodeLookup(TMathMLEntityCodeLookup lookup) { g_entityCodeLookup = lookup; }
+
+int LookUpMathMLEntityCode(const char* controlSequence) {
+  return g_entityCodeLookup && controlSequence ? g_entityCodeLookup(controlSequence) : 0;
+}
+
+void AppendMathMLCodeAttribute(CString& text, const char* name, int code) {
+  char reference[16];
+  std::snprintf(reference, sizeof reference, "&#x%X;", unsigned(code));
+  text += ' ';
+  text += name;
+  text += "=\"";
+  text += reference;
+  text += '"';
 }

@@ -31,3 +31,12 @@ void AppendMathMLAttribute(CString& text, const char* name, const char* value);
 using TMathMLEntityNameLookup = const char* (*)(const char* controlSequence);
 void SetMathMLEntityNameLookup(TMathMLEntityNameLookup lookup);
 const char* LookUpMathMLEntityName(const char* controlSequence);
+// The Unicode code of the character a control sequence (without
+// backslash) stands for, 0 when there is none: answered by the lookup the
+// MathML library installs (none installed answers 0).
+using TMathMLEntityCodeLookup = int (*)(const char* controlSequence);
+void SetMathMLEntityCodeLookup(TMathMLEntityCodeLookup lookup);
+int LookUpMathMLEntityCode(const char* controlSequence);
+// ' name="&#xHEX;"': an attribute whose value is the one character of the
+// code, written as a character reference.
+void AppendMathMLCodeAttribute(CString& text, const char* name, int code);

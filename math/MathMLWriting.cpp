@@ -8,6 +8,7 @@
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtSequenceNode.h"
+#include "math/TFmtArrayNode.h"
 #include "math/TFmtGroupNode.h"
 #include "math/TFmtLeftRightNode.h"
 #include "math/TFmtOverNode.h"
@@ -28,7 +29,7 @@ TFmtCompoundNode* AsPartList(TFmtNode* node) {
 
 bool WritesOneElement(TFmtNode* node) {
   if (CastToExactType(&TFmtGroupNode::classType, node) && !AsPartList(node)) return true;
-  for (const XType* type : {&TFmtCharacterNode::classType, &TFmtControlSequenceNode::classType,
+  for (const XType* type : {&TFmtArrayNode::classType, &TFmtCharacterNode::classType, &TFmtControlSequenceNode::classType,
                             &TFmtLeftRightNode::classType, &TFmtOverNode::classType, &TFmtRootNode::classType,
                             &TFmtSequenceNode::classType})
     if (CastToType(type, node)) return true;

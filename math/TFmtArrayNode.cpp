@@ -10,6 +10,7 @@
 #include "core/XDomTables.h"
 #include "core/XEnumTable.h"
 #include "core/XType.h"
+#include "format/MathMLOutput.h"
 #include "format/TFmtNode.h"
 #include "format/TFmtBreakNodes.h"
 #include "format/TFmtCharacterNode.h"
@@ -1043,4 +1044,28 @@ void TFmtArrayNode::WriteRows(CString& text, int& column, int firstRow, int firs
   } else if (last <= firstRow) {
     WriteRules(last, last == firstRow ? skipRules : 0, text, column);
   }
+}
+
+void TFmtArrayNode::WriteMathML(CString& text, int indent) {
+  // A cell of the reader's own cell class, or a plain list, only holds the
+  // cell's material: its items are the content of the mtd (whose content
+  // is one row by itself).
+  const XType* readerClass = (m_form == kFormShortstack || m_form == kFormTabular) ? &TFmtGroupNode::classType
+                                                                                     : &TFmtMathNode::classType;
+  WriteMathMLStartTag(text, "mtable", indent);
+  std::vector<TFmtNode*> cells;
+  for (int i = 0; i < RowCount(); ++i) {
+    WriteMathMLStartTag(text, "mtr", indent + 2);
+    CollectRowCells(i, cells);
+    for (TFmtNode* cell : cells) {
+      WriteMathMLStartTag(text, "mtd", indent + 4);
+      if (cell->GetType() == readerClass || cell->GetType() == &TFmtCompoundNode::classType)
+        static_cast<TFmtCompoundNode*>(cell)->TFmtCompoundNode::WriteMathML(text, indent + 4);
+      else
+        cell->WriteMathML(text, indent + 4);
+      WriteMathMLEndTag(text, "mtd", indent + 4);
+    }
+    WriteMathMLEndTag(text, "mtr", indent + 2);
+  }
+  WriteMathMLEndTag(text, "mtable", indent);
 }

@@ -197,6 +197,9 @@ class TFmtArrayNode : public TFmtEltNode {
   CString& GetDescription(CString& text) override;
   void GetText(CString& text) override;
   void WriteLaTeX(CString& text, int& column) override;
+  // mtable, an mtr for each row and an mtd for each of its cells; rules,
+  // bars and the column template are not written.
+  void WriteMathML(CString& text, int indent) override;
   TFmtNode* Parse(TTexTokenSource* source) override;
 
   // ----- Layout (ArrayLayout.cpp) -----

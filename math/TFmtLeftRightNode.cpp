@@ -598,13 +598,28 @@ const char* FenceText(TFmtNode* delimiter) {
   return "";
 }
 
+// A delimiter without a text of its own (\langle, \lfloor, ...) is the
+// character its MathML entity stands for; the empty delimiter and one
+// without such a character write the empty text, which reads back as no
+// delimiter.
+void AppendFenceAttribute(CString& text, const char* name, TFmtNode* delimiter) {
+  auto* control = CheckedCast<TFmtControlSequenceNode>(delimiter);
+  const int code = control ? LookUpMathMLEntityCode(control->GetName()) : 0;
+  const bool isCharacter = code >= 0x20 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF) && code != 0xFFFE &&
+                           code != 0xFFFF;
+  if (isCharacter)
+    AppendMathMLCodeAttribute(text, name, code);
+  else
+    AppendMathMLAttribute(text, name, FenceText(delimiter));
+}
+
 }  // namespace
 
 void TFmtLeftRightNode::WriteMathML(CString& text, int indent) {
   WriteMathMLNewLine(text, indent);
   text += "<mfenced";
-  AppendMathMLAttribute(text, "open", FenceText(GetLeftDelimiter()));
-  AppendMathMLAttribute(text, "close", FenceText(GetRightDelimiter()));
+  AppendFenceAttribute(text, "open", GetLeftDelimiter());
+  AppendFenceAttribute(text, "close", GetRightDelimiter());
   text += '>';
   if (m_content) m_content->WriteMathML(text, indent + 2);
   WriteMathMLEndTag(text, "mfenced", indent);

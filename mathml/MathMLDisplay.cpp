@@ -21,8 +21,14 @@ class DisplayLevel {
 }  // namespace
 
 TFmtNode* MakeNullFmt() {
-  // Made directly (not through MakeChildFmt) so that the bound never
-  // applies to the error element's own display.
+  // The error element's own display counts its levels from the top, so
+  // that the bound never applies to it: its text at the bound would be
+  // "<null/>" again, without end.
+  struct FromTop {
+    int saved = g_displayDepth;
+    FromTop() { g_displayDepth = 0; }
+    ~FromTop() { g_displayDepth = saved; }
+  } fromTop;
   TMmlErrorNode* error = MakeErrorElement("<null/>");
   TFmtNode* shown = error->MakeFmtNode();
   TMmlNode::DeleteNode(error);

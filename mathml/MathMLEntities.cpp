@@ -177,10 +177,14 @@ const char* FindTexValueOfCode(int code) {
 }
 
 const char* FindMathMLEntityName(const char* controlSequence) {
+  const int code = FindMathMLEntityCodeOfControlSequence(controlSequence);
+  return code != 0 ? Lookup(Table().mml, code) : nullptr;
+}
+
+int FindMathMLEntityCodeOfControlSequence(const char* controlSequence) {
   LoadMathMLEntityTable();
   const char* interned = controlSequence ? FindInternedSymbol(controlSequence) : nullptr;
-  int code = interned ? IntegerProperty(interned, g_symTEX2ENT) : 0;
-  return code != 0 ? Lookup(Table().mml, code) : nullptr;
+  return interned ? IntegerProperty(interned, g_symTEX2ENT) : 0;
 }
 
 int ParseCInteger(const char* text) {

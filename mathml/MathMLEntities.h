@@ -32,6 +32,9 @@ const char* FindTexValueOfCode(int code);
 // The entity name of a control sequence (without backslash), through its
 // code; null when there is none.
 const char* FindMathMLEntityName(const char* controlSequence);
+// The code the table gives a control sequence (without backslash); 0 when
+// it gives none.
+int FindMathMLEntityCodeOfControlSequence(const char* controlSequence);
 
 // The C "%i" reading of an integer, locale-free: blanks, a sign, then
 // hexadecimal after "0x", octal after a leading 0, else decimal, up to the

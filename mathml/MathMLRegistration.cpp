@@ -29,4 +29,5 @@ void RegisterMathMLPrimitives() {
   InstallMathMLIslandRefresh();
   // The formatted nodes write control sequences as entity references.
   SetMathMLEntityNameLookup(&FindMathMLEntityName);
+  SetMathMLEntityCodeLookup(&FindMathMLEntityCodeOfControlSequence);
 }

@@ -2,6 +2,7 @@
 
 #include "core/SymbolTable.h"
 #include "format/ArgumentReaders.h"
+#include "format/TFmtCharacterNode.h"
 #include "format/TFmtGenericArgumentedNode.h"
 #include "math/TFmtGroupNode.h"
 #include "math/TFmtLeftRightNode.h"
@@ -145,9 +146,21 @@ TFmtNode* TMmlTextNode::MakeFmtNode() { return MakeBox(ChildrenInGroup(this)); }
 
 TFmtNode* TMmlPhantomNode::MakeFmtNode() { return new TFmtCompoundNode; }
 
+namespace {
+
+// A fence: the attribute's text, the default when the attribute is
+// missing, and no delimiter (TeX's ".") when it is given empty, as MathML
+// means it and as the writer writes the empty delimiter.
+TFmtNode* MakeFenceFmt(const char* value, const char* missing) {
+  if (value && !*value) return new TFmtCharacterNode('.');
+  return MakeTextFmt(value, missing);
+}
+
+}  // namespace
+
 TFmtNode* TMmlFencedNode::MakeFmtNode() {
-  TFmtNode* open = MakeTextFmt(GetAttributeValue(g_mmlOpen), "(");
-  TFmtNode* close = MakeTextFmt(GetAttributeValue(g_mmlClose), ")");
+  TFmtNode* open = MakeFenceFmt(GetAttributeValue(g_mmlOpen), "(");
+  TFmtNode* close = MakeFenceFmt(GetAttributeValue(g_mmlClose), ")");
   TFmtNode* content = ChildrenInGroup(this);
   auto* group = static_cast<TFmtGroupNode*>(content);
   if (group->HasSingleItem() && CastToExactType(&TFmtGroupNode::classType, group->GetFirstItem()))

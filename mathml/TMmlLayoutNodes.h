@@ -13,7 +13,8 @@ class TMmlRowNode : public TMmlElementNode {
 };
 
 // mfenced: its children side by side (no separators) between stretching
-// delimiters, "open" (default "(") and "close" (default ")").
+// delimiters, "open" (default "(") and "close" (default ")"); a value given
+// empty is no delimiter.
 class TMmlFencedNode : public TMmlElementNode {
   QV_MATHML_ELEMENT_CLASS(TMmlFencedNode)
   TFmtNode* MakeFmtNode() override;

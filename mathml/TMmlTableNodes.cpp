@@ -1,10 +1,11 @@
 #include "mathml/TMmlTableNodes.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
 #include "format/TFmtCompoundNode.h"
-#include "math/TFmtGroupNode.h"
+#include "math/TFmtArrayNode.h"
 #include "mathml/MathMLDisplay.h"
 #include "mathml/MathMLNames.h"
 
@@ -96,7 +97,64 @@ int ReadTableSpan(const char* value) {
 
 // ----- Displays -----
 
-TFmtNode* TMmlTableNode::MakeFmtNode() { return AppendChildrenFmt(this, new TFmtGroupNode); }
+namespace {
+
+// The node joins the array's last cell (a first row when there is none).
+void JoinLastCell(TFmtArrayNode* array, TFmtNode* node) {
+  if (array->RowCount() == 0 || array->ColumnCount() == 0) {
+    array->AppendSingleCellRow(node);
+    return;
+  }
+  const int i = array->RowCount() - 1;
+  const int j = array->ColumnCount() - 1;
+  TFmtNode* cell = array->CellAt(i, j);
+  if (auto* list = static_cast<TFmtCompoundNode*>(CastToExactType(&TFmtCompoundNode::classType, cell))) {
+    list->AppendItem(node);
+    return;
+  }
+  auto* list = new TFmtCompoundNode;
+  TFmtNode* old = array->SetCell(i, j, list);
+  if (old) list->AppendItem(old);
+  list->AppendItem(node);
+}
+
+}  // namespace
+
+void AppendDisplayRow(TFmtArrayNode* array, const std::vector<TFmtNode*>& cells) {
+  const int count = int(cells.size());
+  int fit = count;
+  if (!array->CanHoldRows(1, count))
+    fit = array->CanHoldRows(1, 0) ? std::min(count, kMaxArrayCells / (array->RowCount() + 1)) : 0;
+  if (fit > 0 || (count == 0 && array->CanHoldRows(1, 0))) {
+    TFmtElementNode* row = CreateArrayRow();
+    for (int k = 0; k < fit; ++k) row->AppendItem(cells[size_t(k)]);
+    array->AppendRow(row);
+  }
+  for (int k = fit; k < count; ++k) JoinLastCell(array, cells[size_t(k)]);
+}
+
+TFmtNode* TMmlTableNode::MakeFmtNode() {
+  auto* array = new TFmtArrayNode;
+  std::vector<TFmtNode*> cells;
+  const int count = ChildCount();
+  for (int i = 0; i < count; ++i) {
+    TMmlNode* child = ChildAt(i);
+    TFmtNode* shown = MakeChildFmt(child);
+    cells.clear();
+    auto* list = CheckedCast<TMmlTableRowNode>(child)
+                     ? static_cast<TFmtCompoundNode*>(CastToExactType(&TFmtCompoundNode::classType, shown))
+                     : nullptr;
+    if (list) {
+      while (!list->IsEmpty()) cells.push_back(list->DetachFirstItem());
+      TFmtNode::DeleteNode(list);
+    } else {
+      cells.push_back(shown);
+    }
+    AppendDisplayRow(array, cells);
+  }
+  array->FillColumnSpec('c');
+  return array;
+}
 TFmtNode* TMmlTableRowNode::MakeFmtNode() { return AppendChildrenFmt(this, new TFmtCompoundNode); }
 TFmtNode* TMmlTableDataNode::MakeFmtNode() { return AppendChildrenFmt(this, new TFmtCompoundNode); }
 TFmtNode* TMmlAlignGroupNode::MakeFmtNode() { return new TFmtCompoundNode; }

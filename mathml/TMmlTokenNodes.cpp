@@ -7,11 +7,13 @@
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtGenericArgumentedNode.h"
+#include "math/TFmtArrayNode.h"
 #include "math/TFmtGroupNode.h"
 #include "mathml/MathMLDisplay.h"
 #include "mathml/MathMLNames.h"
 #include "mathml/MathMLTextDisplay.h"
 #include "mathml/TMmlCharacterData.h"
+#include "mathml/TMmlTableNodes.h"
 
 IMPLEMENT_XTYPE(TMmlIdNode)
 IMPLEMENT_XTYPE(TMmlNumberNode)
@@ -98,9 +100,16 @@ TFmtNode* TMmlActionNode::MakeFmtNode() {
 }
 
 TFmtNode* TMmlMathNode::MakeFmtNode() {
-  // One line shows as it is; several lines side by side.
-  if (ChildCount() == 1) return MakeChildFmtAt(this, 0);
-  return AppendChildrenFmt(this, new TFmtGroupNode);
+  // A table that is the only child gives the lines itself: its rows are
+  // already centred lines, and the table the writer makes of the lines
+  // reads back as the same table instead of one more level at each read.
+  if (ChildCount() == 1 && CheckedCast<TMmlTableNode>(ChildAt(0))) return MakeChildFmtAt(this, 0);
+  // Every child one centred line.
+  auto* array = new TFmtArrayNode;
+  const int count = ChildCount();
+  for (int i = 0; i < count; ++i) AppendDisplayRow(array, {MakeChildFmt(ChildAt(i))});
+  array->SetCenteredColumnSpec();
+  return array;
 }
 
 void RegisterMathMLTokenClasses() {

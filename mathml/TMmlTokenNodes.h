@@ -46,7 +46,8 @@ class TMmlActionNode : public TMmlElementNode {
   TFmtNode* MakeFmtNode() override;
 };
 
-// math stacks its children as centred lines.
+// math stacks its children as the centred lines of a one-column array; a
+// sole mtable child is that array itself.
 class TMmlMathNode : public TMmlElementNode {
   QV_MATHML_ELEMENT_CLASS(TMmlMathNode)
   TFmtNode* MakeFmtNode() override;

@@ -254,6 +254,60 @@ TEST_F(BrowserTest, QvviewRefusesBadInputWithOneLineAndWritesNothing) {
   EXPECT_TRUE(fs::exists(png));
 }
 
+// The dark and the red pixels of an 800 by 600 picture (qvview's page).
+struct Ink {
+  int dark = 0;
+  int red = 0;
+};
+
+Ink InkOf(const std::string& png) {
+  Ink ink;
+  HBITMAP bitmap = qv::LoadBitmapFromPng(png.c_str());
+  if (!bitmap) return ink;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      if (c == CLR_INVALID) continue;
+      const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+      if (r < 128 && g < 128 && b < 128) ++ink.dark;
+      if (r > 160 && g < 100 && b < 100) ++ink.red;
+    }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  return ink;
+}
+
+// MathML documents show in qvview's picture: a fraction in ink, a missing
+// argument as the red "<null/>".
+TEST_F(BrowserTest, QvviewShowsMathMLDocuments) {
+  struct Row {
+    const char* mathml;
+    bool red;
+  } rows[] = {
+      {"<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>", false},
+      {"<math><mtable><mtr><mtd><mi>a</mi></mtd><mtd><mn>1</mn></mtd></mtr></mtable></math>", false},
+      {"<math><mfrac><mi>a</mi></mfrac></math>", true},
+  };
+  for (const Row& row : rows) {
+    const std::string png = dir_ + "/mml.png";
+    fs::remove(png);
+    const std::string command =
+        std::string("'") + QV_QVVIEW + "' --png '" + png + "' '" + Write("doc.mml", row.mathml) + "' 2>&1";
+    FILE* out = ::popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string text;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
+    EXPECT_EQ(WEXITSTATUS(::pclose(out)), 0) << row.mathml << "\n" << text;
+    const Ink ink = InkOf(png);
+    EXPECT_GT(ink.dark, 20) << row.mathml;
+    EXPECT_EQ(ink.red > 20, row.red) << row.mathml << ": " << ink.red << " red pixels";
+  }
+}
+
 // A document's background image is tiled behind it in the window, as
 // qvview's picture of the window shows: a 2 x 2 bitmap of four colours
 // beside the document repeats from the window's top left corner.

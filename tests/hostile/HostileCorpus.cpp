@@ -139,12 +139,18 @@ void ReadXml(const std::string& path, const Options&) {
 }
 
 // A MathML document as the plug-in reads one: into an island, whose
-// display is written back as LaTeX, as MathML and as plain text, copied and
-// freed.
+// display is laid out and drawn, written back as LaTeX, as MathML and as
+// plain text, copied and freed.
 void ReadMathML(const std::string& path, const Options&) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return;
   TFmtMmlNode* island = CreateMathMLNode(nullptr, path.c_str(), file);
+  // The fonts are made once; the readers are started already.
+  qvtest::LayoutStartUp();
+  {
+    qvtest::FormatPass pass(800, 600);
+    pass.LayOutAndDraw(island, 0, 0, false);
+  }
   CString latex, mathml, plain;
   int column = 0;
   island->WriteLaTeX(latex, column);

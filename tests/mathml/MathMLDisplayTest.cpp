@@ -31,6 +31,7 @@
 #include "mathml/TFmtMmlNode.h"
 #include "mathml/TMmlElementNode.h"
 #include "mathml/TMmlTokenNodes.h"
+#include "tests/mathml/IslandTestSupport.h"
 #include "tests/support/DomTestSupport.h"
 #include "tests/support/FormatPass.h"
 #include "tests/support/MathMLTreePrinter.h"
@@ -44,38 +45,6 @@ namespace qvtest {
 namespace {
 
 QVDomNode* Child(QVDomNode* n, int i) { return n->table->getChildNodes(n)->table->item(n->table->getChildNodes(n), i); }
-
-// An island over a MathML text, the root of a document of its own (so that
-// DOM edits have a document), laid out and drawn once.
-class Island {
- public:
-  explicit Island(const std::string& mathml) : node_(CreateInlineMathMLNode(nullptr, mathml.c_str())) {
-    document_ = std::make_unique<XDocument>(node_->GetInterface());
-    node_->SetParent(document_.get());
-    LayOut();
-  }
-  ~Island() {
-    TFmtNode::DeleteNode(node_);
-    document_.reset();
-  }
-  Island(const Island&) = delete;
-  Island& operator=(const Island&) = delete;
-
-  void LayOut() {
-    FormatPass pass;
-    pass.LayOutAndDraw(node_, 0, -400, false);
-  }
-  TFmtMmlNode* Node() const { return node_; }
-  QVDomNode* Interface() const { return node_->GetInterface(); }
-  // The display the root made (the island's only item).
-  TFmtNode* Display() const { return node_->GetFirstItem(); }
-  std::string Written() const { return WriteFormulasAsMathML(node_); }
-  std::string Tree() const { return BriefMathMLTree(node_->GetMathMLRoot()); }
-
- private:
-  TFmtMmlNode* node_;
-  std::unique_ptr<XDocument> document_;
-};
 
 // The written MathML of every formula of a TeX text, laid out once.
 std::string WrittenOfTeX(const std::string& tex) {
@@ -95,15 +64,6 @@ std::string Lines(std::initializer_list<const char*> lines) {
   std::string out;
   for (const char* line : lines) out += std::string(line) + "\n";
   return out;
-}
-
-// The item of a plain list of one item (repeatedly), or the node.
-TFmtNode* Unwrapped(TFmtNode* node) {
-  while (auto* list = static_cast<TFmtCompoundNode*>(CastToExactType(&TFmtCompoundNode::classType, node))) {
-    if (!list->HasSingleItem()) break;
-    node = list->GetFirstItem();
-  }
-  return node;
 }
 
 std::string LaTeX(TFmtNode* node) { return LaTeXOf(node); }
@@ -165,8 +125,8 @@ TEST(MathMLWriter, LeafTextAndAttributesReadBack) {
   text.Empty();
   euro.WriteMathML(text, 2);
   EXPECT_EQ(text.str(), "\n  <mi>&#x20AC;</mi>");
-  // A delimiter MathML has no text for writes an empty attribute.
-  EXPECT_NE(WrittenOfTeX("$\\left\\langle x \\right.$").find("<mfenced open=\"\" close=\"\">"), std::string::npos);
+  // The empty delimiter writes an empty attribute (read back as none).
+  EXPECT_NE(WrittenOfTeX("$\\left. x \\right.$").find("<mfenced open=\"\" close=\"\">"), std::string::npos);
   EXPECT_NE(WrittenOfTeX("$\\left< x \\right>$").find("<mfenced open=\"&lt;\" close=\"&gt;\">"), std::string::npos);
   EXPECT_NE(WrittenOfTeX("$\\left\\{ x \\right\\|$").find("<mfenced open=\"{\" close=\"||\">"), std::string::npos);
 }
@@ -191,32 +151,34 @@ TEST(MathMLDisplay, ElementsBuildTheirNodes) {
   struct Row {
     const char* mathml;
     const XType* type;  // of the display, unwrapped from lists of one item
-    const char* latex;  // of the island, or null
+    const char* latex;  // of the island's only line, or null
   } rows[] = {
-      {"<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>", &TFmtOverNode::classType, " $\\frac{a}{2}$ "},
+      {"<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>", &TFmtOverNode::classType, "\\frac{a}{2}"},
       {"<math><mfrac><mi>x</mi><mn>2</mn></mfrac><mo>+</mo></math>", nullptr, nullptr},
-      {"<math><msqrt><mi>a</mi><mi>b</mi></msqrt></math>", &TFmtRootNode::classType, " $\\sqrt{{ab}}$ "},
+      {"<math><msqrt><mi>a</mi><mi>b</mi></msqrt></math>", &TFmtRootNode::classType, "\\sqrt{{ab}}"},
       {"<math><mroot><mi>a</mi><mn>3</mn></mroot></math>", &TFmtRootNode::classType, nullptr},
       {"<math><mfenced><mi>a</mi><mi>b</mi></mfenced></math>", &TFmtLeftRightNode::classType,
-       " $\\left( ab \\right)$ "},
-      {"<math><msub><mi>x</mi><mi>i</mi></msub></math>", &TFmtScriptedNode::classType, " $x_{i}$ "},
-      {"<math><mo>+</mo></math>", &TFmtControlSequenceNode::classType, " $+$ "},
-      {"<math><mo>(</mo></math>", &TFmtCharacterNode::classType, " $($ "},
-      {"<math><mo>{</mo></math>", &TFmtControlCharacterNode::classType, " $\\{$ "},
+       "\\left( ab \\right)"},
+      {"<math><msub><mi>x</mi><mi>i</mi></msub></math>", &TFmtScriptedNode::classType, "x_{i}"},
+      {"<math><mo>+</mo></math>", &TFmtControlSequenceNode::classType, "+"},
+      {"<math><mo>(</mo></math>", &TFmtCharacterNode::classType, "("},
+      {"<math><mo>{</mo></math>", &TFmtControlCharacterNode::classType, "\\{"},
       {"<math><mi>{</mi></math>", &TFmtControlCharacterNode::classType, nullptr},
       {"<math><mo>sin</mo></math>", &TFmtSequenceNode::classType, nullptr},
       {"<math><mspace width=\"100000em\"/></math>", &TFmtCharacterNode::classType, nullptr},
       {"<math><mtext>a b</mtext></math>", &TFmtGenericArgumentedNode::classType, nullptr},
-      {"<math><mrow><mi>a</mi></mrow></math>", &TFmtGroupNode::classType, " ${a}$ "},
+      {"<math><mrow><mi>a</mi></mrow></math>", &TFmtGroupNode::classType, "{a}"},
   };
   for (const Row& row : rows) {
     Island island(row.mathml);
-    TFmtNode* shown = Unwrapped(island.Display());
+    TFmtNode* shown = island.Line();
     if (row.type) {
       ASSERT_NE(shown, nullptr) << row.mathml;
       EXPECT_TRUE(CastToType(row.type, shown)) << row.mathml << ": " << shown->GetType()->GetClassName();
     }
-    if (row.latex) EXPECT_EQ(LaTeX(island.Node()), row.latex) << row.mathml;
+    if (row.latex) {
+      EXPECT_EQ(LaTeX(island.Node()), IslandLaTeX(row.latex)) << row.mathml;
+    }
   }
 }
 
@@ -229,7 +191,7 @@ TEST(MathMLDisplay, OperatorsAreTheNodesTeXMakes) {
   auto* formula = CheckedCast<TFmtCompoundNode>(tree.List()->GetFirstItem());
   ASSERT_NE(formula, nullptr);
   auto* texGroup = CheckedCast<TFmtGroupNode>(formula->GetFirstItem());
-  auto* mmlGroup = CheckedCast<TFmtGroupNode>(Unwrapped(island.Display()));
+  auto* mmlGroup = CheckedCast<TFmtGroupNode>(island.Line());
   ASSERT_NE(texGroup, nullptr);
   ASSERT_NE(mmlGroup, nullptr);
   ASSERT_EQ(mmlGroup->GetItemCount(), texGroup->GetItemCount());
@@ -242,7 +204,7 @@ TEST(MathMLDisplay, OperatorsAreTheNodesTeXMakes) {
 
 TEST(MathMLDisplay, UnderAndOverCentreTheScript) {
   Island under("<math><munder><mi>x</mi><mi>y</mi></munder></math>");
-  auto* limits = CheckedCast<TFmtScriptedNode>(Unwrapped(under.Display()));
+  auto* limits = CheckedCast<TFmtScriptedNode>(under.Line());
   ASSERT_NE(limits, nullptr);
   EXPECT_TRUE(limits->HasLimits());
   TFmtNode* base = limits->GetNucleus();
@@ -257,7 +219,7 @@ TEST(MathMLDisplay, UnderAndOverCentreTheScript) {
   EXPECT_NE(under.Written().find("<munder>"), std::string::npos);
 
   Island sub("<math><msub><mi>x</mi><mi>y</mi></msub></math>");
-  auto* beside = CheckedCast<TFmtScriptedNode>(Unwrapped(sub.Display()));
+  auto* beside = CheckedCast<TFmtScriptedNode>(sub.Line());
   ASSERT_NE(beside, nullptr);
   EXPECT_FALSE(beside->HasLimits());
   EXPECT_GE(beside->GetSubscript()->GetX(), beside->GetNucleus()->GetX() + beside->GetNucleus()->GetExtent().width);
@@ -267,21 +229,25 @@ TEST(MathMLDisplay, PhantomAndEmptyElementsTakeNoWidth) {
   for (const char* text : {"<math><mphantom><mi>wide</mi><mi>text</mi></mphantom></math>",
                            "<math><maction actiontype=\"statusline\"/></math>", "<math><maligngroup/></math>"}) {
     Island island(text);
-    EXPECT_EQ(island.Node()->GetExtent().width, 0) << text;
+    ASSERT_NE(island.Line(), nullptr) << text;
+    EXPECT_EQ(island.Line()->GetExtent().width, 0) << text;
+    // The island is as wide as the array of an empty line.
+    Island empty("<math><mrow/></math>");
+    EXPECT_EQ(island.Node()->GetExtent().width, empty.Node()->GetExtent().width) << text;
   }
 }
 
 TEST(MathMLDisplay, ActionsShowTheirFirstChild) {
   struct Row {
     const char* mathml;
-    const char* text;  // of the island
+    const char* text;  // of the island: the array of its one line
   } rows[] = {
-      {"<math><maction actiontype=\"toggle\"><mi>a</mi><mi>b</mi></maction></math>", "a"},
-      {"<math><maction actiontype=\"Toggle\"><mi>a</mi><mi>b</mi></maction></math>", "a"},
-      {"<math><maction><mi>a</mi><mi>b</mi></maction></math>", "a"},
-      {"<math><maction actiontype=\"statusline\"><mi>a</mi></maction></math>", "a"},
-      {"<math><maction actiontype=\"toggle\" selection=\"99\"><mi>a</mi><mi>b</mi></maction></math>", "a"},
-      {"<math><maction actiontype=\"statusline\"/></math>", ""},
+      {"<math><maction actiontype=\"toggle\"><mi>a</mi><mi>b</mi></maction></math>", "[a]"},
+      {"<math><maction actiontype=\"Toggle\"><mi>a</mi><mi>b</mi></maction></math>", "[a]"},
+      {"<math><maction><mi>a</mi><mi>b</mi></maction></math>", "[a]"},
+      {"<math><maction actiontype=\"statusline\"><mi>a</mi></maction></math>", "[a]"},
+      {"<math><maction actiontype=\"toggle\" selection=\"99\"><mi>a</mi><mi>b</mi></maction></math>", "[a]"},
+      {"<math><maction actiontype=\"statusline\"/></math>", "[]"},
   };
   for (const Row& row : rows) {
     Island island(row.mathml);
@@ -290,7 +256,7 @@ TEST(MathMLDisplay, ActionsShowTheirFirstChild) {
   // statusline: the message is the first argument, the expression the
   // second, as \statusLineAction reads them.
   Island status("<math><maction actiontype=\"statusline\"><mi>x</mi><mtext>m</mtext></maction></math>");
-  auto* action = CheckedCast<TFmtGenericArgumentedNode>(Unwrapped(status.Display()));
+  auto* action = CheckedCast<TFmtGenericArgumentedNode>(status.Line());
   ASSERT_NE(action, nullptr);
   EXPECT_STREQ(action->GetCommandName(), "statusLineAction");
   ASSERT_EQ(action->GetItemCount(), 2);
@@ -304,18 +270,18 @@ TEST(MathMLDisplay, MultiScriptsPairTheirScripts) {
     const char* children;
     const char* latex;
   } rows[] = {
-      // The island's list takes a post-script pair onto the base before
-      // it, as a TeX list does.
-      {"<mi>x</mi>", " $x$ "},
-      {"<mi>x</mi><mi>a</mi><mi>b</mi>", " ${x}_{a}^{b}$ "},
-      {"<mi>x</mi><mprescripts/><mi>c</mi><mi>d</mi>", " $_{c}^{d}x$ "},
-      {"<mi>x</mi><none/><mi>b</mi>", " ${x}^{b}$ "},
+      // The LaTeX of the math element's line: a post-script pair follows
+      // its base, pre-scripts stand before it.
+      {"<mi>x</mi>", "x"},
+      {"<mi>x</mi><mi>a</mi><mi>b</mi>", "x_{a}^{b}"},
+      {"<mi>x</mi><mprescripts/><mi>c</mi><mi>d</mi>", "_{c}^{d}x"},
+      {"<mi>x</mi><none/><mi>b</mi>", "x^{b}"},
       // A second mprescripts is ignored: the base stays.
-      {"<mi>x</mi><mprescripts/><mi>c</mi><mi>d</mi><mprescripts/><mi>e</mi><mi>f</mi>", " $_{c}^{d}_{e}^{f}x$ "},
+      {"<mi>x</mi><mprescripts/><mi>c</mi><mi>d</mi><mprescripts/><mi>e</mi><mi>f</mi>", "_{c}^{d}_{e}^{f}x"},
   };
   for (const Row& row : rows) {
     Island island(std::string("<math><mmultiscripts>") + row.children + "</mmultiscripts></math>");
-    EXPECT_EQ(LaTeX(island.Node()), row.latex) << row.children;
+    EXPECT_EQ(LaTeX(island.Node()), IslandLaTeX(row.latex)) << row.children;
   }
   // An odd post-script before mprescripts is paired with "<null/>" when
   // shown; the tree keeps what it read.
@@ -355,16 +321,17 @@ TEST(MathMLDisplay, MissingChildrenShowNull) {
 
 TEST(MathMLDisplay, FencedUsesARowAsItsContent) {
   Island fenced("<math><mfenced open=\"{\" close=\"\"><mrow><mi>a</mi><mi>b</mi></mrow></mfenced></math>");
-  auto* node = CheckedCast<TFmtLeftRightNode>(Unwrapped(fenced.Display()));
+  auto* node = CheckedCast<TFmtLeftRightNode>(fenced.Line());
   ASSERT_NE(node, nullptr);
   EXPECT_TRUE(CastToExactType(&TFmtGroupNode::classType, node->GetContent()));
   EXPECT_EQ(CheckedCast<TFmtCompoundNode>(node->GetContent())->GetItemCount(), 2);
   auto* left = CheckedCast<TFmtControlCharacterNode>(node->GetLeftDelimiter());
   ASSERT_NE(left, nullptr);
   EXPECT_EQ(left->GetCharacter(), '{');
+  // close="" is no delimiter (TeX's "."), as the writer writes one.
   auto* right = CheckedCast<TFmtCharacterNode>(node->GetRightDelimiter());
   ASSERT_NE(right, nullptr);
-  EXPECT_EQ(right->GetCharacter(), ')');
+  EXPECT_EQ(right->GetCharacter(), '.');
 }
 
 TEST(MathMLDisplay, BoxesWriteTheirText) {
@@ -410,7 +377,7 @@ TEST(MathMLIsland, EditsRebuildTheDisplay) {
   island.LayOut();
   EXPECT_EQ(island.Written().find("<mi>a</mi>"), std::string::npos) << island.Written();
   EXPECT_NE(island.Written().find("<mi>b</mi>"), std::string::npos);
-  EXPECT_EQ(PlainTextOf(island.Node()), "b");
+  EXPECT_EQ(PlainTextOf(island.Node()), "[b]");
   // Removing the root leaves an empty math element.
   QVDomNode* iface = island.Interface();
   EXPECT_EQ(DomErrorOf([&] { iface->table->removeChild(iface, iface->table->getFirstChild(iface)); }), 0);
@@ -467,17 +434,17 @@ TEST(MathMLIsland, TeXCommandsMakeIslands) {
   struct Row {
     const char* tex;
     const char* trees;  // the islands' MathML trees, one a line
-    const char* text;   // of the whole text
+    const char* text;   // of the whole text (a math element's lines in brackets)
   } rows[] = {
-      {"a\\beginMathML <math><mi>x</mi></math>\\end{MathML} b", "math[mi[\"x\"]]\n", "axb"},
-      {"a\\beginMathML\n<math>\n<mi>x</mi>\n</math>\n\\end{MathML}b", "math[mi[\"x\"]]\n", "axb"},
-      {"\\begin{MathML}<math><mn>1</mn></math>\\endMathML", "math[mn[\"1\"]]\n", "1"},
+      {"a\\beginMathML <math><mi>x</mi></math>\\end{MathML} b", "math[mi[\"x\"]]\n", "a[x]b"},
+      {"a\\beginMathML\n<math>\n<mi>x</mi>\n</math>\n\\end{MathML}b", "math[mi[\"x\"]]\n", "a[x]b"},
+      {"\\begin{MathML}<math><mn>1</mn></math>\\endMathML", "math[mn[\"1\"]]\n", "[1]"},
       {"\\beginMathML\\end{MathML}", "merror[mtext[\"Missing MathML root element\"]]\n",
        "Missing MathML root element"},
       // Without an end marker the block runs to the end of the input.
-      {"\\beginMathML <math><mi>y</mi></math>", "math[mi[\"y\"]]\n", "y"},
+      {"\\beginMathML <math><mi>y</mi></math>", "math[mi[\"y\"]]\n", "[y]"},
       {"\\includeMathML{nofile.mml}", "", "Could not open nofile.mml for \\includeMathML."},
-      {"\\includeMathML{frac.mml}", "math[mfrac[mi[\"a\"], mn[\"2\"]]]\n", "a/2"},
+      {"\\includeMathML{frac.mml}", "math[mfrac[mi[\"a\"], mn[\"2\"]]]\n", "[a/2]"},
   };
   const std::string dir = MakeTempDir("qvisland");
   std::ofstream(dir + "/frac.mml") << "<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>";
@@ -525,16 +492,21 @@ TEST(MathMLIsland, DeepTreesStayWithinTheStack) {
     const char* open;
     const char* close;
     const char* inner;
+    bool bounded;  // deeper than the display shows: "<null/>" at the bound
   } rows[] = {
-      {"<msqrt>", "</msqrt>", "<mi>x</mi>"},
-      {"<mfrac><mi>a</mi>", "</mfrac>", "<mi>x</mi>"},
-      {"<mrow>", "</mrow>", "<mi>x</mi>"},
-      {"<msub><mi>a</mi>", "</msub>", "<mi>x</mi>"},
+      {"<msqrt>", "</msqrt>", "<mi>x</mi>", false},
+      {"<mfrac><mi>a</mi>", "</mfrac>", "<mi>x</mi>", false},
+      {"<mrow>", "</mrow>", "<mi>x</mi>", false},
+      {"<msub><mi>a</mi>", "</msub>", "<mi>x</mi>", false},
+      // Each table gains a row and a cell: three levels a table.
+      {"<mtable>", "</mtable>", "<mi>x</mi>", true},
   };
   for (const Row& row : rows) {
     Island island(Nested(row.open, row.close, row.inner, 998));
     const std::string written = island.Written();
     EXPECT_FALSE(written.empty());
+    EXPECT_EQ(written.find("&lt;null/&gt;") != std::string::npos, row.bounded) << row.open;
+    EXPECT_EQ(written.find("<mi>x</mi>") != std::string::npos, !row.bounded) << row.open;
     int column = 0;
     CString latex;
     island.Node()->WriteLaTeX(latex, column);

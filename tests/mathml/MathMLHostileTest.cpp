@@ -209,14 +209,19 @@ TEST(MathMLRandomDom, IslandsShowEveryEditedTree) {
       TRandomDomEditor editor(document.get(), seed);
       editor.AddDocumentMakers();
       for (const char* name : {"mml:mi", "mml:mrow", "mml:mfrac", "mml:msubsup", "mml:mmultiscripts",
-                               "mml:mprescripts", "mml:maction", "mml:mtable", "mml:mtr", "mml:mfenced",
-                               "mml:mroot", "mml:none"}) {
+                               "mml:mprescripts", "mml:maction", "mml:mtable", "mml:mtr", "mml:mtd", "mml:math",
+                               "mml:mfenced", "mml:mroot", "mml:none"}) {
         editor.AddMaker(std::string("createElement(") + name + ")", [name](TRandomDomEditor& e) {
           return DocumentTableOf(e.DocumentInterface())->createElement(e.DocumentInterface(), name);
         });
       }
       editor.AddMaker("ParseInlineMathML", [](TRandomDomEditor& e) {
         TMmlNode* made = ParseInlineMathML(e.Document(), "<mfrac><mi>a</mi><msub><mi>b</mi><mn>2</mn></msub></mfrac>");
+        return made->GetInterface();
+      });
+      editor.AddMaker("ParseInlineMathML(mtable)", [](TRandomDomEditor& e) {
+        TMmlNode* made = ParseInlineMathML(
+            e.Document(), "<mtable><mtr><mtd><mi>a</mi></mtd><mtd columnspan='0'/></mtr><mi>b</mi></mtable>");
         return made->GetInterface();
       });
       TDomSurvey survey = SurveyDom(document.get());
