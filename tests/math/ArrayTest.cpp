@@ -673,9 +673,11 @@ int SeedCount() {
   return count && std::atoi(count) > 0 ? std::atoi(count) : 10;
 }
 
-TEST(Array, RandomDomEditsKeepTheTreeSound) {
+// Runs random DOM edits from each seed on a fresh document whose makers read
+// arrays, tabulars, matrices and spreadsheets and make rows and rules.
+void RunArraySeeds(const std::vector<uint32_t>& seeds) {
   constexpr int kSteps = 250;
-  for (uint32_t seed = 1; seed <= uint32_t(SeedCount()); ++seed) {
+  for (uint32_t seed : seeds) {
     auto* root = new TFmtElementNode("root");
     auto document = std::make_unique<XDocument>(root->GetInterface());
     root->SetParent(document.get());
@@ -723,6 +725,17 @@ TEST(Array, RandomDomEditsKeepTheTreeSound) {
     if (!failure.empty()) return;
   }
 }
+
+TEST(Array, RandomDomEditsKeepTheTreeSound) {
+  std::vector<uint32_t> seeds;
+  for (uint32_t seed = 1; seed <= uint32_t(SeedCount()); ++seed) seeds.push_back(seed);
+  RunArraySeeds(seeds);
+}
+
+// Seeds that found faults in longer searches, kept as they are:
+// 120: a copy of a cell that held a CDATA section after a character made the
+// character's run take the section in.
+TEST(Array, RandomDomEditsOfSeedsThatFoundFaults) { RunArraySeeds({120}); }
 
 }  // namespace
 }  // namespace qvtest
