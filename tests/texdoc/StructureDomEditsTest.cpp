@@ -126,9 +126,7 @@ TEST(StructureDom, ADeepCopyOfAGroupKeepsItsChildListSound) {
   EXPECT_EQ(doc.Faults(), "");
 }
 
-// The list the text reads as, a detached node of the editor's document. (A
-// word taken out of its list answers the element type with the interface of
-// character data, which the editor cannot edit: the list keeps it in a run.)
+// The list the text reads as, a detached node of the editor's document.
 QVDomNode* ReadNode(TRandomDomEditor& editor, const char* text) {
   TexTree tree = ReadTexTree(text, nullptr);
   TFmtNode* node = tree.root.release();
