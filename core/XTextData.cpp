@@ -74,7 +74,14 @@ void XTextData::ChangeText(const CString& text) {
   }
   CheckRebuildAllowed();
   m_text = text;
-  RebuildInNamespace();
+  try {
+    RebuildInNamespace();
+  } catch (...) {
+    // A parent that refused the rebuild (the placeholder could not take the
+    // text's place) left the parts as they were: the text stays theirs.
+    if (!m_parts.empty()) RecomputeText();
+    throw;
+  }
 }
 
 void XTextData::SetNodeValueImpl(const char* value) { ChangeText(CString(value)); }

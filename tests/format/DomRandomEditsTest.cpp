@@ -110,28 +110,37 @@ TEST(DomRandomEditsTest, RunMaterial) {
   SetFmtMaterialMakers(previous);
 }
 
+// Detached words, characters and glue, each put on the document's list under
+// the interface it hands out.
+void AddFormattedMaterialMakers(TRandomDomEditor& editor) {
+  auto add = [&editor](const char* name, TFmtNode* (*make)(TRandomDomEditor&)) {
+    editor.AddMaker(name, [make](TRandomDomEditor& e) {
+      QVDomNode* face = make(e)->GetInterface();
+      e.Document()->AddDetachedNode(face);
+      return face;
+    });
+  };
+  add("new TFmtSequenceNode", [](TRandomDomEditor& e) -> TFmtNode* {
+    const char* text = e.SomeText();
+    return new TFmtSequenceNode(*text ? text : "w");
+  });
+  add("new TFmtCharacterNode", [](TRandomDomEditor& e) -> TFmtNode* { return new TFmtCharacterNode(char('a' + e.Below(3))); });
+  add("GlueForSpaceChar", [](TRandomDomEditor& e) -> TFmtNode* { return GlueForSpaceChar(e.Below(2) ? ' ' : '~'); });
+}
+
 // The formatter's own words, characters and glue, as texts become and as
 // detached nodes whose callers put the interface they hand out on the
 // document's list.
 TEST(DomRandomEditsTest, FormattedMaterial) {
   std::unique_ptr<TFmtCharacterDataNode> probe(MakeFmtMaterial("ab"));
   ASSERT_EQ(probe->GetType(), &TFmtSequenceNode::classType) << "the formatter's material makers are installed";
-  RunSeeds(2001, SeedCount() / 3, [](TRandomDomEditor& editor) {
-    auto add = [&editor](const char* name, TFmtNode* (*make)(TRandomDomEditor&)) {
-      editor.AddMaker(name, [make](TRandomDomEditor& e) {
-        QVDomNode* face = make(e)->GetInterface();
-        e.Document()->AddDetachedNode(face);
-        return face;
-      });
-    };
-    add("new TFmtSequenceNode", [](TRandomDomEditor& e) -> TFmtNode* {
-      const char* text = e.SomeText();
-      return new TFmtSequenceNode(*text ? text : "w");
-    });
-    add("new TFmtCharacterNode", [](TRandomDomEditor& e) -> TFmtNode* { return new TFmtCharacterNode(char('a' + e.Below(3))); });
-    add("GlueForSpaceChar", [](TRandomDomEditor& e) -> TFmtNode* { return GlueForSpaceChar(e.Below(2) ? ' ' : '~'); });
-  });
+  RunSeeds(2001, SeedCount() / 3, &AddFormattedMaterialMakers);
 }
+
+// Seeds that found faults in longer searches, kept as they are. 2218: a text
+// edit that the parent refused left the text's data changed over its old
+// parts.
+TEST(DomRandomEditsTest, FormattedMaterialSeedsThatFoundFaults) { RunSeeds(2218, 1, &AddFormattedMaterialMakers); }
 
 // A DOM text rebuilt over run material takes its parts' own texts, not
 // what the parts answer the DOM (their run, which is the text itself).
