@@ -74,7 +74,14 @@ void XTextData::ChangeText(const CString& text) {
   }
   CheckRebuildAllowed();
   m_text = text;
-  RebuildInNamespace();
+  try {
+    RebuildInNamespace();
+  } catch (...) {
+    // A parent that refused the rebuild (the placeholder could not take the
+    // text's place) left the parts as they were: the text stays theirs.
+    if (!m_parts.empty()) RecomputeText();
+    throw;
+  }
 }
 
 void XTextData::SetNodeValueImpl(const char* value) { ChangeText(CString(value)); }
@@ -175,6 +182,16 @@ void XTextData::RecomputeText() {
 
 void XTextData::MoveToNamespace(const char* nameSpace) {
   if (nameSpace == m_namespace) return;
+  // Parts that are already material of that namespace (the run of a word
+  // handed out as its text) stay as they are: a rebuild would only remake
+  // them, and lose what they are.
+  bool ownMaterial = !m_parts.empty();
+  for (XCharacterData* part : m_parts)
+    if (GetOuterOf(part) == part || GetOuterOf(part)->GetType()->GetNamespace() != nameSpace) ownMaterial = false;
+  if (ownMaterial) {
+    m_namespace = nameSpace;
+    return;
+  }
   const char* previous = m_namespace;
   m_namespace = nameSpace;
   try {

@@ -80,6 +80,7 @@ class XType {
   XObject* ToObject(void* object) const { return m_toObject ? m_toObject(object) : nullptr; }
   void* FromObject(XObject* object) const { return m_fromObject ? m_fromObject(object) : nullptr; }
   QVDomNode* ToInterface(void* object) const { return m_toInterface ? m_toInterface(object) : nullptr; }
+  ToInterfaceFunction GetToInterfaceFunction() const { return m_toInterface; }
   void* FromInterface(QVDomNode* interface) const {
     return m_fromInterface ? m_fromInterface(interface) : nullptr;
   }

@@ -129,6 +129,11 @@ TFmtCharacterDataNode* TFmtCharacterDataNode::Duplicate() {
   return static_cast<TFmtCharacterDataNode*>(Clone());
 }
 
+QVDomNode* TFmtCharacterDataNode::GetInterface() {
+  if (GetType()->GetToInterfaceFunction() == &TextRunInterfaceOf) return InterfaceFromNode(GetTextNode());
+  return TFmtNode::GetInterface();
+}
+
 XCharacterData* TFmtCharacterDataNode::GetCharacterDataImplementation() {
   return static_cast<XCharacterData*>(GetImplementation());
 }
@@ -205,8 +210,8 @@ XTextData* TFmtCharacterDataNode::GetTextNode() {
   TFmtNode* parent = GetParent();
   bool grouped = parent && GroupsTextRuns(parent);
   for (TFmtNode* node = this; node;) {
-    auto* characters = CheckedCast<TFmtCharacterDataNode>(node);
-    if (!characters) break;
+    if (node != this && !IsTextRunMaterial(node)) break;
+    auto* characters = static_cast<TFmtCharacterDataNode*>(node);
     // A sibling that is already part of another run leaves it first, so no
     // run keeps a part that is now another's (and that run goes when that
     // was its last part).
@@ -220,6 +225,11 @@ XTextData* TFmtCharacterDataNode::GetTextNode() {
     node = parent->NextChild(node);
   }
   return run;
+}
+
+bool IsTextRunMaterial(TFmtNode* node) {
+  return CheckedCast<TFmtCharacterDataNode>(node) && !CheckedCast<TFmtTextDataNode>(node) &&
+         !CheckedCast<TFmtCommentNode>(node);
 }
 
 QVDomNode* TextRunInterfaceOf(void* object) {

@@ -28,6 +28,13 @@ class TFmtCharacterDataNode : public TFmtNode {
   XObject* Clone() const override;
   TFmtCharacterDataNode* Duplicate() override;
 
+  // A class that shows in the DOM as the text of its run (its record's
+  // interface conversion is TextRunInterfaceOf) answers that text, made
+  // when missing: a word is never handed out under an interface of its own,
+  // which would claim the element type of its record. Other classes answer
+  // their own interface.
+  QVDomNode* GetInterface() override;
+
   // The W3C CharacterData operations of the node's interface.
   const char* getData();
   void setData(const char* data);
@@ -61,6 +68,13 @@ class TFmtCharacterDataNode : public TFmtNode {
   // Gives the node a companion of the class unless it has one already.
   void EnsureCompanion(const XType* type, XObject* (*make)());
 };
+
+// Whether the node may be a part of a text run: character data that is not
+// itself a DOM text, CDATA section or comment. Those are DOM nodes of their
+// own that hold their own parts; as a part of a run the DOM would see one
+// text inside another, and the run would stand for a node the child list
+// shows by its own interface.
+bool IsTextRunMaterial(TFmtNode* node);
 
 // The interface conversion of the character, word and glue classes: the
 // interface of the node's text run, so that the DOM sees one text node per

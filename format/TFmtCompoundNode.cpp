@@ -31,7 +31,11 @@ XObject* CreateCompound(const void* name) { return new TFmtCompoundNode(static_c
 
 bool IsExactCompound(TFmtNode* node) { return node && node->GetType() == &TFmtCompoundNode::classType; }
 
-TFmtCharacterDataNode* AsCharacterData(TFmtNode* node) { return CheckedCast<TFmtCharacterDataNode>(node); }
+// Character data that joins text runs; a DOM text, CDATA section or comment
+// held as an item is a node of its own.
+TFmtCharacterDataNode* AsCharacterData(TFmtNode* node) {
+  return IsTextRunMaterial(node) ? static_cast<TFmtCharacterDataNode*>(node) : nullptr;
+}
 
 // The text run a character-data item belongs to; null for other items.
 XTextData* RunOf(TFmtNode* node) {

@@ -9,6 +9,7 @@
 #include "core/TextHelpers.h"
 #include "core/XDomTables.h"
 #include "core/DOMException.h"
+#include "core/XTextData.h"
 #include "core/XType.h"
 #include "format/FmtColors.h"
 #include "format/MathMLOutput.h"
@@ -166,9 +167,15 @@ TFmtNode* TFmtGenericArgumentedNode::SourceInsertionPoint(TFmtNode* ref) {
 
 TFmtNode* TFmtGenericArgumentedNode::FormattedChildOrEmpty(XDomNode* child) {
   TFmtNode* node = child ? ToFmtNode(GetOuterOf(child)) : nullptr;
+  // The text of one word, character or glue (what such a node hands out as
+  // its interface) stands for that node: it becomes the argument, and the
+  // text, its run, stands where it stands.
+  auto* text = node ? nullptr : CheckedCast<XTextData>(child);
+  if (text && GetOuterOf(text) == text && text->GetPartCount() == 1) node = ToFmtNode(GetOuterOf(text->FirstPart()));
   if (!node) return new TFmtCompoundNode;
   // The tree stays within the depth its recursive walks can take.
   if (GetDepth() + 1 + node->GetSubtreeHeight() > kMaxFmtTreeDepth) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  if (text) text->SetParent(Companion());
   return node;
 }
 

@@ -56,8 +56,10 @@ class TFmtNode : public XDomNode {
   XObject* Clone() const override;
   TFmtNode* Duplicate() override;
 
-  // The DOM interface other programs hold.
-  QVDomNode* GetInterface() { return &m_interface; }
+  // The DOM interface other programs hold: the node's own, except for
+  // nodes the DOM knows by another (words, characters and glue answer the
+  // text of their run).
+  virtual QVDomNode* GetInterface() { return &m_interface; }
 
   // ----- The XDomNode hooks: served by the companion. -----
   const char* NodeNameImpl() override;

@@ -735,11 +735,11 @@ void TFmtArrayNode::FinishArray(TTexTokenSource* source) {
 
 bool TFmtArrayNode::IsSpecNode(TFmtNode* node) const { return node && node->HasNodeName(InternSymbol("column-info")); }
 
-// Elements of the plain class only: a subclass (a generic command's
-// argument list, a line break) keeps items by rules of its own.
-bool TFmtArrayNode::IsRowNode(TFmtNode* node) {
-  return node && (node->GetType() == &TFmtElementNode::classType || node->GetType() == &TFmtArrayRowNode::classType);
-}
+// Rows of the row class only: a row tells its array when the DOM edits its
+// cells, so the columns never keep a cell the row has let go (a text edit
+// that remakes a cell's material deletes the old cell). An element of any
+// other class, the plain one included, would not tell it.
+bool TFmtArrayNode::IsRowNode(TFmtNode* node) { return node && node->GetType() == &TFmtArrayRowNode::classType; }
 
 bool TFmtArrayNode::IsRuleNode(TFmtNode* node) {
   auto* sequence = CheckedCast<TFmtControlSequenceNode>(node);

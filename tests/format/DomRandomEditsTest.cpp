@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/TFmtCharacterDataNode.h"
+#include "format/TFmtCharacterNode.h"
 #include "format/TFmtElementNode.h"
+#include "format/TFmtGlueNode.h"
+#include "format/TFmtSequenceNode.h"
 #include "tests/support/RandomDomEdits.h"
 #include "tests/support/TestDomContainer.h"
 
@@ -60,7 +64,7 @@ const QVDomDocumentTable* DocumentTableOf(QVDomNode* n) { return reinterpret_cas
 
 // Runs every seed on a fresh document over a formatted root, made the way
 // the host makes it; the document and the tree go at the end of each seed.
-void RunSeeds(uint32_t firstSeed, int seeds) {
+void RunSeeds(uint32_t firstSeed, int seeds, const std::function<void(TRandomDomEditor&)>& addMakers = {}) {
   RegisterTestDomClasses();
   for (uint32_t seed = firstSeed; seed < firstSeed + uint32_t(seeds); ++seed) {
     auto* root = new TFmtElementNode("root");
@@ -80,6 +84,7 @@ void RunSeeds(uint32_t firstSeed, int seeds) {
         e.Document()->AddDetachedNode(text);
         return text;
       });
+      if (addMakers) addMakers(editor);
       failure = RunRandomDomEdits(editor, seed, kSteps);
     }
     EXPECT_EQ(failure, "");
@@ -104,6 +109,38 @@ TEST(DomRandomEditsTest, RunMaterial) {
   RunSeeds(1001, SeedCount() / 3);
   SetFmtMaterialMakers(previous);
 }
+
+// Detached words, characters and glue, each put on the document's list under
+// the interface it hands out.
+void AddFormattedMaterialMakers(TRandomDomEditor& editor) {
+  auto add = [&editor](const char* name, TFmtNode* (*make)(TRandomDomEditor&)) {
+    editor.AddMaker(name, [make](TRandomDomEditor& e) {
+      QVDomNode* face = make(e)->GetInterface();
+      e.Document()->AddDetachedNode(face);
+      return face;
+    });
+  };
+  add("new TFmtSequenceNode", [](TRandomDomEditor& e) -> TFmtNode* {
+    const char* text = e.SomeText();
+    return new TFmtSequenceNode(*text ? text : "w");
+  });
+  add("new TFmtCharacterNode", [](TRandomDomEditor& e) -> TFmtNode* { return new TFmtCharacterNode(char('a' + e.Below(3))); });
+  add("GlueForSpaceChar", [](TRandomDomEditor& e) -> TFmtNode* { return GlueForSpaceChar(e.Below(2) ? ' ' : '~'); });
+}
+
+// The formatter's own words, characters and glue, as texts become and as
+// detached nodes whose callers put the interface they hand out on the
+// document's list.
+TEST(DomRandomEditsTest, FormattedMaterial) {
+  std::unique_ptr<TFmtCharacterDataNode> probe(MakeFmtMaterial("ab"));
+  ASSERT_EQ(probe->GetType(), &TFmtSequenceNode::classType) << "the formatter's material makers are installed";
+  RunSeeds(2001, SeedCount() / 3, &AddFormattedMaterialMakers);
+}
+
+// Seeds that found faults in longer searches, kept as they are. 2218: a text
+// edit that the parent refused left the text's data changed over its old
+// parts.
+TEST(DomRandomEditsTest, FormattedMaterialSeedsThatFoundFaults) { RunSeeds(2218, 1, &AddFormattedMaterialMakers); }
 
 // A DOM text rebuilt over run material takes its parts' own texts, not
 // what the parts answer the DOM (their run, which is the text itself).

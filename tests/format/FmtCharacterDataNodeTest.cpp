@@ -9,9 +9,13 @@
 #include "core/XNodeList.h"
 #include "core/XType.h"
 #include "format/TFmtCharacterDataNode.h"
+#include "format/TFmtCharacterNode.h"
 #include "format/TFmtCompoundNode.h"
+#include "format/TFmtGlueNode.h"
+#include "format/TFmtSequenceNode.h"
 #include "tests/support/DomTestSupport.h"
 #include "tests/support/FmtTestNodes.h"
+#include "tests/support/RandomDomEdits.h"
 
 namespace qvtest {
 namespace {
@@ -315,6 +319,90 @@ TEST_F(FmtCharacterDataTest, OutsideAHorizontalListEachNodeIsItsOwnRun) {
   // The DOM data of a word goes through its own interface too.
   QVDomNode* w = b->GetInterface();
   EXPECT_EQ(reinterpret_cast<const QVDomCharacterDataTable*>(w->table)->getLength(w), 2);
+}
+
+// Words, characters and glue register as elements of their own names
+// ("sequence", "character", "glue"), but the DOM knows each as the text of
+// its run. The interface such a node hands out, also detached and put on the
+// document's list by its caller, is that text: the node type read and the
+// table called agree (an element type over a table of character data sent
+// element calls into the data entries and past the table's end), and the
+// text stays the caller's handle when an edit makes new material.
+class FmtMaterialInterfaceTest : public FmtDocumentFixture {
+ protected:
+  static const QVDomTextTable* T(QVDomNode* n) { return reinterpret_cast<const QVDomTextTable*>(n->table); }
+  static std::string Data(QVDomNode* n) { return T(n)->characterData.getData(n); }
+  std::string Faults() {
+    std::string out;
+    for (const std::string& fault : SurveyDom(document_.get()).faults) out += fault + "\n";
+    return out;
+  }
+};
+
+TEST_F(FmtMaterialInterfaceTest, ADetachedWordCharacterOrGlueAnswersAsItsText) {
+  const struct {
+    const char* what;
+    TFmtNode* (*make)();
+    const char* data;
+  } rows[] = {
+      {"word", [] { return static_cast<TFmtNode*>(new TFmtSequenceNode("ab")); }, "ab"},
+      {"character", [] { return static_cast<TFmtNode*>(new TFmtCharacterNode('x')); }, "x"},
+      {"glue", [] { return static_cast<TFmtNode*>(GlueForSpaceChar(' ')); }, " "},
+  };
+  QVDomNode* r = root_->GetInterface();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    TFmtNode* node = row.make();
+    QVDomNode* face = node->GetInterface();
+    document_->AddDetachedNode(face);
+    ASSERT_EQ(face->table->getNodeType(face), QV_DOM_TEXT_NODE);
+    EXPECT_STREQ(face->table->getNodeName(face), "#text");
+    EXPECT_EQ(InterfaceFromNode(node), face);
+    EXPECT_EQ(Data(face), row.data);
+    EXPECT_EQ(face->table->getParentNode(face), nullptr);
+    EXPECT_EQ(Faults(), "");
+    // The edit makes new material in place of the node; the handle is the
+    // text, which stays.
+    T(face)->characterData.appendData(face, "yz");
+    EXPECT_EQ(Data(face), std::string(row.data) + "yz");
+    QVDomNode* head = T(face)->splitText(face, 1);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(Data(head) + Data(face), std::string(row.data) + "yz");
+    EXPECT_EQ(Faults(), "");
+    // Into the tree and out again, as any text.
+    r->table->appendChild(r, face);
+    EXPECT_EQ(face->table->getParentNode(face), r);
+    EXPECT_EQ(Faults(), "");
+    r->table->removeChild(r, face);
+    EXPECT_EQ(Faults(), "");
+  }
+}
+
+// A DOM text, CDATA section or comment held as an item of a horizontal list
+// is a node of its own: the run of the character before it stops there. A
+// copy of the list, which makes its runs afresh, took the section into the
+// character's run, so the DOM saw one text while the last child was the
+// section.
+TEST_F(FmtMaterialInterfaceTest, ATextNodeAmongWordsIsNoPartOfTheirRun) {
+  for (int kind = 0; kind < 3; ++kind) {
+    SCOPED_TRACE(kind);
+    auto* list = new TFmtCompoundNode;
+    list->AppendItem(new TFmtCharacterNode('a'));
+    QVDomNode* l = list->GetInterface();
+    QVDomNode* r = root_->GetInterface();
+    r->table->appendChild(r, l);
+    QVDomNode* node = kind == 0   ? document_->createCDATASection(" ")
+                      : kind == 1 ? document_->createComment("c")
+                                  : document_->createTextNode("t");
+    ASSERT_NE(node, nullptr);
+    l->table->appendChild(l, node);
+    EXPECT_EQ(Faults(), "");
+    QVDomNode* copy = l->table->cloneNode(l, 1);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Faults(), "");
+    EXPECT_EQ(XNodeList::FromInterface(copy->table->getChildNodes(copy))->getLength(),
+              XNodeList::FromInterface(l->table->getChildNodes(l))->getLength());
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -594,9 +595,20 @@ TEST_F(ArrayNodeTest, DomEditsMoveRowsAndRules) {
   EXPECT_EQ(arrayDom->table->appendChild(arrayDom, other), nullptr);
   EXPECT_EQ(arrayDom->table->replaceChild(arrayDom, other, spec), spec);
   EXPECT_EQ(array->GetColumnSpec()->GetInterface(), other);
-  // Anything but rows and rules is refused.
+  // Anything but rows and rules is refused, a plain element too: its cell
+  // edits would not reach the columns.
   QVDomNode* text = document_->createTextNode("x");
   EXPECT_EQ(arrayDom->table->appendChild(arrayDom, text), nullptr);
+  QVDomNode* plain = NewElement("element")->GetInterface();
+  int code = 0;
+  try {
+    arrayDom->table->appendChild(arrayDom, plain);
+  } catch (DOMException* e) {
+    code = e->GetCode();
+    e->Delete();
+  }
+  EXPECT_EQ(code, DOM_HIERARCHY_REQUEST_ERR);
+  EXPECT_EQ(array->RowCount(), 3);
 }
 
 TEST(Array, HostileSizesStayBounded) {
@@ -668,14 +680,27 @@ TEST(Array, StrayAlignmentCharactersAndLineEnds) {
   }
 }
 
+// QV_RANDOM_DOM_SEEDS runs more seeds for a longer search, from
+// QV_RANDOM_DOM_FIRST_SEED (1 when unset); such a search names each seed on
+// stderr as it starts, so a seed that stops the program under the
+// sanitizers is known.
 int SeedCount() {
   const char* count = std::getenv("QV_RANDOM_DOM_SEEDS");
   return count && std::atoi(count) > 0 ? std::atoi(count) : 10;
 }
 
-TEST(Array, RandomDomEditsKeepTheTreeSound) {
+uint32_t FirstSeed() {
+  const char* first = std::getenv("QV_RANDOM_DOM_FIRST_SEED");
+  return first && std::atoi(first) > 0 ? uint32_t(std::atoi(first)) : 1;
+}
+
+// Runs random DOM edits from each seed on a fresh document whose makers read
+// arrays, tabulars, matrices and spreadsheets and make rows and rules.
+void RunArraySeeds(const std::vector<uint32_t>& seeds) {
   constexpr int kSteps = 250;
-  for (uint32_t seed = 1; seed <= uint32_t(SeedCount()); ++seed) {
+  const bool search = std::getenv("QV_RANDOM_DOM_SEEDS") != nullptr;
+  for (uint32_t seed : seeds) {
+    if (search) std::fprintf(stderr, "array seed %u\n", seed);
     auto* root = new TFmtElementNode("root");
     auto document = std::make_unique<XDocument>(root->GetInterface());
     root->SetParent(document.get());
@@ -723,6 +748,19 @@ TEST(Array, RandomDomEditsKeepTheTreeSound) {
     if (!failure.empty()) return;
   }
 }
+
+TEST(Array, RandomDomEditsKeepTheTreeSound) {
+  std::vector<uint32_t> seeds;
+  for (uint32_t seed = FirstSeed(); seed < FirstSeed() + uint32_t(SeedCount()); ++seed) seeds.push_back(seed);
+  RunArraySeeds(seeds);
+}
+
+// Seeds that found faults in longer searches, kept as they are:
+// 120: a copy of a cell that held a CDATA section after a character made the
+// character's run take the section in. 242 and 359: a plain element taken
+// as a row did not tell the array when a text edit remade a cell, and a
+// column kept the deleted cell.
+TEST(Array, RandomDomEditsOfSeedsThatFoundFaults) { RunArraySeeds({120, 242, 359}); }
 
 }  // namespace
 }  // namespace qvtest

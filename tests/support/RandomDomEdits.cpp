@@ -1,5 +1,7 @@
 #include "tests/support/RandomDomEdits.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <unordered_set>
 
@@ -548,8 +550,12 @@ std::string RunRandomDomEdits(TRandomDomEditor& editor, uint32_t seed, int steps
   Surveyor surveyor;
   TDomSurvey survey = surveyor.Run(editor.Document());
   if (!survey.faults.empty()) return report(0, survey);
+  // QV_RANDOM_DOM_TRACE names every call on stderr as it returns, so the
+  // calls before one that stops the program under the sanitizers are known.
+  const bool trace = std::getenv("QV_RANDOM_DOM_TRACE") != nullptr;
   for (int step = 1; step <= steps; ++step) {
     calls.push_back(editor.Step(survey.nodes));
+    if (trace) std::fprintf(stderr, "call %d: %s\n", step - 1, calls.back().c_str());
     survey = surveyor.Run(editor.Document());
     if (!survey.faults.empty()) return report(step, survey);
   }

@@ -126,9 +126,7 @@ TEST(StructureDom, ADeepCopyOfAGroupKeepsItsChildListSound) {
   EXPECT_EQ(doc.Faults(), "");
 }
 
-// The list the text reads as, a detached node of the editor's document. (A
-// word taken out of its list answers the element type with the interface of
-// character data, which the editor cannot edit: the list keeps it in a run.)
+// The list the text reads as, a detached node of the editor's document.
 QVDomNode* ReadNode(TRandomDomEditor& editor, const char* text) {
   TexTree tree = ReadTexTree(text, nullptr);
   TFmtNode* node = tree.root.release();
@@ -143,7 +141,10 @@ TEST(StructureDomEdits, HeadingsNotesDisplaysAndLinesKeepTheTreeWhole) {
       "$$ a+b \\eqno 1 $$", "\\[ x \\leqno 2 \\]", "\\centerline{c d}",
       "\\begin{verbatim}\nv1\nv2\n\\end{verbatim}",
   };
-  for (uint32_t seed = 1; seed <= 25; ++seed) {
+  // QV_RANDOM_DOM_SEEDS runs more seeds for a longer search.
+  const char* count = std::getenv("QV_RANDOM_DOM_SEEDS");
+  const uint32_t seeds = count && std::atoi(count) > 0 ? uint32_t(std::atoi(count)) : 25;
+  for (uint32_t seed = 1; seed <= seeds; ++seed) {
     auto* root = new TFmtElementNode("root");
     auto document = std::make_unique<XDocument>(root->GetInterface());
     root->SetParent(document.get());
