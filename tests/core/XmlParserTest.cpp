@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -108,9 +107,10 @@ TEST(XmlParser, AttributeValues) {
 }
 
 // A tag with tens of thousands of attributes: each repetition of a name
-// is reported once, every attribute is delivered, and the check takes time
-// in proportion to the attributes (it used to compare every pair).
-TEST(XmlParser, ManyAttributesAreCheckedInLinearTime) {
+// is reported once and every attribute is delivered. The check's time in
+// proportion to the attributes (it used to compare every pair) is measured
+// by the XML benchmark.
+TEST(XmlParser, ManyAttributesAreEachReportedOnce) {
   constexpr int kCount = 30000;
   struct Row {
     const char* what;
@@ -125,9 +125,7 @@ TEST(XmlParser, ManyAttributesAreCheckedInLinearTime) {
     for (int i = 0; i < kCount; ++i) tag += " n" + std::to_string(i) + "='1'";
     for (int i : row.repeats) tag += " n" + std::to_string(i) + "='2'";
     tag += "/>";
-    auto start = std::chrono::steady_clock::now();
     std::vector<std::string> lines = ParseToLines(tag);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     int errors = 0;
     for (const std::string& line : lines) errors += line.rfind("error 1: Element contains more than one attribute", 0) == 0;
     EXPECT_EQ(errors, int(row.repeats.size()));

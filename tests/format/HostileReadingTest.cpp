@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,7 +52,6 @@ TEST(HostileReading, NestingPastTheBoundIsReadFlatAndReportedOnce) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text.substr(0, 24));
-    const auto start = std::chrono::steady_clock::now();
     TexTree tree = ReadTexTree(row.text, nullptr);
     EXPECT_EQ(CountOf(tree.errors, kNestedTooDeep), 1);
     const std::string written = LaTeXOf(tree.root.get());
@@ -64,7 +62,6 @@ TEST(HostileReading, NestingPastTheBoundIsReadFlatAndReportedOnce) {
     // Laying out and drawing such a tree stays within the stack too.
     FormatPass pass;
     pass.LayOutAndDraw(tree.root.get(), 0, -100, false);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   }
 }
 

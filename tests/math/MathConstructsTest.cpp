@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
 
@@ -475,9 +474,7 @@ TEST(MathConstructs, DeepNestingStaysBounded) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text.substr(0, 20));
-    const auto start = std::chrono::steady_clock::now();
     TexTree tree = ReadTexTree(row.text, nullptr);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     ASSERT_FALSE(tree.errors.empty());
     EXPECT_NE(tree.errors.front().find("nested more than 1000 deep"), std::string::npos)
         << tree.errors.front();

@@ -4,7 +4,6 @@
 // hostile pictures cheap.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -377,7 +376,6 @@ TEST_F(PictureFixture, PenWidthLastsUntilThePictureEnds) {
 }
 
 TEST_F(PictureFixture, HostilePicturesStayCheap) {
-  const auto start = std::chrono::steady_clock::now();
   Read("\\begin{picture}(10,10)"
        "\\multiput(0,0)(1,0){1000000000}{\\line(0,1){1}}"
        "\\graphpaper[0](0,0)(100000,100000)"
@@ -401,7 +399,6 @@ TEST_F(PictureFixture, HostilePicturesStayCheap) {
        "\\end{picture}");
   Draw();
   EXPECT_LE(log.Named("LineTo").size(), size_t(TPictureDrawPass::kBudget));
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 60.0);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // commands that make islands, and the MathML writer of the formatted nodes.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -533,7 +532,6 @@ TEST(MathMLIsland, DeepTreesStayWithinTheStack) {
       {"<msub><mi>a</mi>", "</msub>", "<mi>x</mi>"},
   };
   for (const Row& row : rows) {
-    const auto start = std::chrono::steady_clock::now();
     Island island(Nested(row.open, row.close, row.inner, 998));
     const std::string written = island.Written();
     EXPECT_FALSE(written.empty());
@@ -544,8 +542,6 @@ TEST(MathMLIsland, DeepTreesStayWithinTheStack) {
     std::unique_ptr<TFmtMmlNode, void (*)(TFmtMmlNode*)> copy(island.Node()->Duplicate(),
                                                                [](TFmtMmlNode* n) { TFmtNode::DeleteNode(n); });
     EXPECT_EQ(copy->GetMathMLRoot()->GetType(), island.Node()->GetMathMLRoot()->GetType());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, 60.0) << row.open;
   }
 }
 

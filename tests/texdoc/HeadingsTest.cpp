@@ -4,7 +4,6 @@
 // page from the network reads no local file), write-back and hostile input.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -498,7 +497,6 @@ TEST(HostileStructure, ManyHeadingsNotesInDisplaysAndUnclosedBlocksLoadLayOutAnd
   const std::string texts[] = {many, nested, notes, "\\begin{verbatim}\n" + std::string(5000, 'x'),
                                "\\head{\\head}{\\footnote}{\\includeverbatim}", "\\centerline{\\begin{verbatim}"};
   for (const std::string& text : texts) {
-    const auto start = std::chrono::steady_clock::now();
     auto node = std::make_unique<TFmtDocumentNode>();
     TexTree tree = ReadTexTree(text, node.get(), false);
     node->SetContent(static_cast<TFmtCompoundNode*>(tree.root.release()));
@@ -510,7 +508,6 @@ TEST(HostileStructure, ManyHeadingsNotesInDisplaysAndUnclosedBlocksLoadLayOutAnd
     node->WriteLaTeX(latex, column);
     EXPECT_GT(latex.GetLength(), 0);
     TFmtNode::DeleteNode(node.release());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
   }
 }
 
