@@ -246,6 +246,9 @@ TEST_F(QvviewScriptRun, AClickOnADocumentLinkOpensTheOtherDocumentAtItsEntry) {
   const std::string atEntry = Png("click " + ownLink, second, "entry.png");
   EXPECT_NE(atEntry, secondTop) << "the second sample's own citation scrolled nothing";
   EXPECT_EQ(Png("click " + link, welcome, "followed.png"), atEntry);
+  // Clicked twice before the first click was answered: the first click
+  // replaces the page, and the second goes with the instance it was for.
+  EXPECT_EQ(Png("dclick " + link, welcome, "twice.png"), atEntry);
 
   std::string output;
   ASSERT_EQ(Run("--trace --script 'click " + link + "' --png '" + dir_ + "/traced.png' '" + welcome + "'", &output), 0)
