@@ -54,6 +54,15 @@ class IFmtDocument {
   // document refers to the nodes and never owns them.
   virtual void AddFootnote(TFmtNode* footnote) {}
   virtual void RemoveFootnote(TFmtNode* footnote) {}
+  // Media nodes (sounds, videos) register when they make their player and
+  // unregister when they close it; the document discards the players of
+  // those still registered before it deletes the material that holds them
+  // (a reload, the document's end). Edit nodes of \inputbox register as
+  // they are laid out; the document keeps them in reading order by
+  // position. The document refers to the nodes and never owns them.
+  virtual void RegisterMediaNode(TFmtNode* node) {}
+  virtual void UnregisterMediaNode(TFmtNode* node) {}
+  virtual void AddInputBoxNode(TFmtNode* node) {}
   // The document's own node, where paths into its tree start, and its body
   // vertical list; null for a document that has neither (a reader's).
   virtual TFmtNode* GetDocumentNode() { return nullptr; }

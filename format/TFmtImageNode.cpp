@@ -1,12 +1,20 @@
 #include "format/TFmtImageNode.h"
 
-#include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <strings.h>
+
 #include <cstring>
 #include <string>
 
 #include "core/SymbolTable.h"
+#include "core/TUrlRequest.h"
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
@@ -17,6 +25,20 @@
 #include "platform/Resources.h"
 
 IMPLEMENT_XTYPE(TFmtImageNode)
+
+// The image file's request: the file is decoded when it arrives, at once
+// for a local one and later for a download.
+class TImageFileRequest : public TUrlRequest {
+ public:
+  explicit TImageFileRequest(TFmtImageNode* owner) : m_owner(owner) {}
+  void OnFileArrived(const char* localFile, void* context) override {
+    TUrlRequest::OnFileArrived(localFile, context);
+    if (localFile && *localFile) m_owner->LoadFile(localFile);
+  }
+
+ private:
+  TFmtImageNode* m_owner;
+};
 
 namespace {
 
@@ -49,7 +71,185 @@ void CoveredRanges(int n, int m, std::vector<int>* first, std::vector<int>* last
   }
 }
 
+// The 32-bit pixels (0x00RRGGBB, rows top-down) of a checked packed DIB's
+// rows of 1, 4, 8, 24 or 32 bits a pixel; an index past the colour table
+// is black.
+void DecodeDibRows(const BITMAPINFOHEADER& header, const RGBQUAD* colours, int colourCount, const BYTE* bits,
+                   std::vector<unsigned char>* out) {
+  const int width = header.biWidth;
+  const bool bottomUp = header.biHeight > 0;
+  const int height = bottomUp ? header.biHeight : -header.biHeight;
+  const int bitCount = header.biBitCount;
+  const size_t stride = (size_t(width) * size_t(bitCount) + 31) / 32 * 4;
+  out->assign(size_t(width) * size_t(height) * 4, 0);
+  for (int y = 0; y < height; ++y) {
+    const BYTE* row = bits + stride * size_t(bottomUp ? height - 1 - y : y);
+    auto* pixels = reinterpret_cast<uint32_t*>(out->data() + size_t(width) * 4 * size_t(y));
+    for (int x = 0; x < width; ++x) {
+      RGBQUAD c{};
+      if (bitCount <= 8) {
+        const int perByte = 8 / bitCount;
+        const int shift = (perByte - 1 - x % perByte) * bitCount;
+        const int index = (row[x / perByte] >> shift) & ((1 << bitCount) - 1);
+        if (index < colourCount) c = colours[index];
+      } else {
+        const BYTE* p = row + size_t(x) * size_t(bitCount / 8);
+        c.rgbBlue = p[0];
+        c.rgbGreen = p[1];
+        c.rgbRed = p[2];
+      }
+      pixels[x] = uint32_t(c.rgbRed) << 16 | uint32_t(c.rgbGreen) << 8 | c.rgbBlue;
+    }
+  }
+}
+
+// The whole of a local regular file of at most `limit` bytes.
+bool ReadBoundedFile(const char* path, long long limit, std::vector<unsigned char>* data) {
+  data->clear();
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit;
+  if (ok) {
+    data->resize(size_t(st.st_size));
+    size_t done = 0;
+    while (done < data->size()) {
+      const ssize_t n = ::read(fd, data->data() + done, data->size() - done);
+      if (n > 0) {
+        done += size_t(n);
+      } else if (n == 0 || errno != EINTR) {
+        break;
+      }
+    }
+    data->resize(done);
+  }
+  ::close(fd);
+  return ok;
+}
+
+// Whether the name ends with the extension, compared without case.
+bool HasExtension(const char* name, const char* extension) {
+  const size_t n = std::strlen(name), e = std::strlen(extension);
+  return n >= e && strcasecmp(name + n - e, extension) == 0;
+}
+
+// Little-endian fields of the file header.
+uint32_t Read32(const unsigned char* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
 }  // namespace
+
+TFmtImageNode::TFmtImageNode() = default;
+
+TFmtImageNode::TFmtImageNode(int resource) : m_resource(resource) {}
+
+TFmtImageNode::TFmtImageNode(const char* fileName) : m_fileName(fileName ? fileName : "") {}
+
+TFmtImageNode::TFmtImageNode(const TFmtImageNode& source)
+    : TFmtEltNode(source),
+      m_resource(source.m_resource),
+      m_fileName(source.m_fileName),
+      m_designEm(source.m_designEm),
+      m_baselineRow(source.m_baselineRow),
+      m_fontEm(source.m_fontEm),
+      m_tried(source.m_tried),
+      m_loaded(source.m_loaded),
+      m_monochrome(source.m_monochrome),
+      m_width(source.m_width),
+      m_height(source.m_height),
+      m_inkTop(source.m_inkTop),
+      m_inkBottom(source.m_inkBottom),
+      m_bits(source.m_bits) {}
+
+TFmtImageNode::~TFmtImageNode() = default;
+
+bool TFmtImageNode::IsPending() const {
+  return !m_fileName.IsEmpty() && !m_loaded && m_request && !m_request->HasArrived();
+}
+
+void TFmtImageNode::RequestFile(TFmtContext* context) {
+  if (m_fileName.IsEmpty() || m_loaded || m_request || !context || !context->GetDocument()) return;
+  m_request = std::make_unique<TImageFileRequest>(this);
+  m_request->Request(m_fileName, context->GetDocument(), nullptr);
+}
+
+bool TFmtImageNode::LoadFile(const char* localFile) {
+  m_loaded = m_monochrome = false;
+  m_bits.clear();
+  m_width = m_height = 0;
+  if (!localFile || !(HasExtension(localFile, ".bmp") || HasExtension(localFile, ".dib") ||
+                      HasExtension(m_fileName, ".bmp") || HasExtension(m_fileName, ".dib")))
+    return false;
+  std::vector<unsigned char> file;
+  constexpr size_t kFileHeader = 14;
+  if (!ReadBoundedFile(localFile, kMaxImageFileBytes, &file) || file.size() < kFileHeader || file[0] != 'B' ||
+      file[1] != 'M')
+    return false;
+  const unsigned char* dib = file.data() + kFileHeader;
+  const size_t dibSize = file.size() - kFileHeader;
+  const RGBQUAD* colours = nullptr;
+  int colourCount = 0;
+  const BYTE* bits = nullptr;
+  if (!qv::CheckPackedDib(dib, dibSize, &colours, &colourCount, &bits)) return false;
+  BITMAPINFOHEADER header;
+  std::memcpy(&header, dib, sizeof header);
+  const int64_t height = header.biHeight < 0 ? -int64_t(header.biHeight) : int64_t(header.biHeight);
+  if (int64_t(header.biWidth) * height > kMaxImagePixels) return false;
+  // The pixels may stand further on than the colour table's end, where the
+  // file header's offset says.
+  const size_t offset = Read32(file.data() + 10);
+  const size_t rows = size_t((size_t(header.biWidth) * header.biBitCount + 31) / 32 * 4) * size_t(height);
+  if (offset > kFileHeader + size_t(bits - dib) && offset <= file.size() && rows <= file.size() - offset)
+    bits = file.data() + offset;
+  DecodeDibRows(header, colours, colourCount, bits, &m_bits);
+  m_width = header.biWidth;
+  m_height = int(height);
+  m_inkTop = 0;
+  m_inkBottom = m_height;
+  m_tried = m_loaded = true;
+  return true;
+}
+
+bool TFmtImageNode::TileBackground(HDC dc, int sx, int sy) {
+  if (!dc || !Load() || m_monochrome || m_width <= 0 || m_height <= 0) return false;
+  RECT clip{};
+  ::GetClipBox(dc, &clip);
+  // A small picture is repeated into a tile of at least 64 pixels a side
+  // first, so that a picture of one pixel does not take a copy per pixel.
+  const int across = (63 + m_width) / m_width, down = (63 + m_height) / m_height;
+  const int tileWidth = m_width * across, tileHeight = m_height * down;
+  std::vector<unsigned char> tile;
+  const unsigned char* tileBits = m_bits.data();
+  if (across > 1 || down > 1) {
+    tile.resize(size_t(tileWidth) * size_t(tileHeight) * 4);
+    for (int y = 0; y < tileHeight; ++y)
+      for (int x = 0; x < tileWidth; x += m_width)
+        std::memcpy(&tile[(size_t(y) * size_t(tileWidth) + size_t(x)) * 4],
+                    &m_bits[size_t(y % m_height) * size_t(m_width) * 4], size_t(m_width) * 4);
+    tileBits = tile.data();
+  }
+  HBITMAP bitmap = CreateBitmap(tileWidth, tileHeight, 1, 32, tileBits);
+  HDC memory = CreateCompatibleDC(dc);
+  if (!bitmap || !memory) {
+    if (memory) DeleteDC(memory);
+    if (bitmap) DeleteObject(bitmap);
+    return bitmap != nullptr;
+  }
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  const int64_t firstColumn = floorDiv(int64_t(clip.left) + sx, tileWidth);
+  const int64_t lastColumn = floorDiv(int64_t(clip.right) - 1 + sx, tileWidth);
+  const int64_t firstRow = floorDiv(int64_t(clip.top) + sy, tileHeight);
+  const int64_t lastRow = floorDiv(int64_t(clip.bottom) - 1 + sy, tileHeight);
+  for (int64_t r = firstRow; r <= lastRow; ++r)
+    for (int64_t c = firstColumn; c <= lastColumn; ++c)
+      BitBlt(dc, int(c * tileWidth - sx), int(r * tileHeight - sy), tileWidth, tileHeight, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, previous);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+  return true;
+}
 
 void TFmtImageNode::RegisterType(XType& t) {
   t.Describe({"TFmtImageNode", "image", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtEltNode::classType,
@@ -66,7 +266,7 @@ void TFmtImageNode::SetFontScale(int designEm, int baselineRow) {
 }
 
 bool TFmtImageNode::Load() {
-  if (m_tried) return m_loaded;
+  if (m_tried || !m_fileName.IsEmpty()) return m_loaded;
   m_tried = true;
   if (m_resource <= 0 || m_resource > 0xFFFF) return false;
   HRSRC found = FindResource(nullptr, MAKEINTRESOURCE(m_resource), RT_BITMAP);
@@ -107,23 +307,7 @@ bool TFmtImageNode::Load() {
     }
     m_monochrome = true;
   } else if (bitCount == 8 || bitCount == 24 || bitCount == 32) {
-    m_bits.assign(size_t(width) * size_t(height) * 4, 0);
-    for (int y = 0; y < height; ++y) {
-      const BYTE* row = sourceRow(y);
-      auto* out = reinterpret_cast<uint32_t*>(&m_bits[size_t(width) * 4 * size_t(y)]);
-      for (int x = 0; x < width; ++x) {
-        RGBQUAD c{};
-        if (bitCount == 8) {
-          if (row[x] < colourCount) c = colours[row[x]];
-        } else {
-          const BYTE* p = row + size_t(x) * size_t(bitCount / 8);
-          c.rgbBlue = p[0];
-          c.rgbGreen = p[1];
-          c.rgbRed = p[2];
-        }
-        out[x] = uint32_t(c.rgbRed) << 16 | uint32_t(c.rgbGreen) << 8 | c.rgbBlue;
-      }
-    }
+    DecodeDibRows(*header, colours, colourCount, bits, &m_bits);
     m_inkTop = 0;
     m_inkBottom = height;
   } else {
@@ -141,6 +325,7 @@ int TFmtImageNode::Scaled(int pixels) const {
 TFmtExtent* TFmtImageNode::ComputeExtent(TFmtContext* context) {
   TFmtExtent& extent = GetExtent();
   extent.Set(0, 0, 0);
+  RequestFile(context);
   if (!Load()) return &extent;
   if (m_designEm) {
     m_fontEm = EmOf(GetCurrentSizedFont());

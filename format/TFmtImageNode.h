@@ -1,4 +1,5 @@
-// An image node that shows a bitmap resource of the program by number.
+// An image node that shows a bitmap resource of the program by number, or
+// an image file (the document's background image).
 //
 // A colour bitmap is drawn as it is. A monochrome bitmap is ink and paper:
 // its darker colour is drawn in the context's text colour and its paper
@@ -9,30 +10,63 @@
 // of its ink, so that a symbol drawn as a picture sits and sizes like the
 // glyph it stands for.
 //
+// An image file is fetched through a URL request: resolved against the
+// address of the document being laid out, a local file only for a local
+// document, anything else downloaded by the host and decoded when it
+// arrives. Files of the device-independent bitmap format (.bmp, .dib;
+// uncompressed, 1 to 32 bits a pixel) are decoded; other types, unreadable
+// files and pictures of more than kMaxImagePixels pixels show nothing.
+//
 // The node is the DOM element "image" with the attribute "resource".
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "format/TFmtEltNode.h"
+#include "platform/wingdi.h"
+
+class TImageFileRequest;
 
 class TFmtImageNode : public TFmtEltNode {
   DECLARE_XTYPE(TFmtImageNode)
  public:
-  TFmtImageNode() = default;
-  explicit TFmtImageNode(int resource) : m_resource(resource) {}
+  // The largest picture a file may give, in pixels (a quarter of a
+  // gigabyte decoded); the largest file read.
+  static constexpr long long kMaxImagePixels = 1LL << 26;
+  static constexpr long long kMaxImageFileBytes = 1LL << 28;
+
+  TFmtImageNode();
+  explicit TFmtImageNode(int resource);
+  // An image of the file; it is fetched at the first layout.
+  explicit TFmtImageNode(const char* fileName);
+  // The copy shows the same picture; a file still on its way is asked for
+  // again by the copy's first layout.
+  TFmtImageNode(const TFmtImageNode& source);
+  ~TFmtImageNode() override;
 
   XObject* Clone() const override;
   TFmtImageNode* Duplicate() override;
 
   int GetResource() const { return m_resource; }
+  const CString& GetFileName() const { return m_fileName; }
+  // A file image whose file was asked for and has not arrived.
+  bool IsPending() const;
   // The picture's em in its own pixels and the row (from the top) its
   // baseline runs under.
   void SetFontScale(int designEm, int baselineRow);
 
   // Reads the resource once; whether it was found and is a bitmap of 1, 8,
-  // 24 or 32 bits a pixel.
+  // 24 or 32 bits a pixel. For a file image: whether its file has been
+  // decoded.
   bool Load();
+  // Decodes a local file as the picture (called when the file arrives);
+  // false, and no picture, when it is not a readable image of a known type.
+  bool LoadFile(const char* localFile);
+  // Tiles the picture over the device context's clip box, the tiles fixed
+  // to an origin scrolled by (sx, sy): tile (c, r) stands at (c w - sx,
+  // r h - sy). False when there is no picture (not arrived or unreadable).
+  bool TileBackground(HDC dc, int sx, int sy);
 
   CString& GetDescription(CString& text) override;
   BOOL IsSelectable() override { return FALSE; }
@@ -46,7 +80,12 @@ class TFmtImageNode : public TFmtEltNode {
   // Logical units of the current font's em for `pixels` of the picture's.
   int Scaled(int pixels) const;
 
+  // Asks for the file once, with the document being laid out.
+  void RequestFile(TFmtContext* context);
+
   int m_resource = 0;
+  CString m_fileName;  // empty for a resource image
+  std::unique_ptr<TImageFileRequest> m_request;
   int m_designEm = 0;  // 0: no font scale
   int m_baselineRow = 0;
   int m_fontEm = 0;    // the current font's em at the last measure

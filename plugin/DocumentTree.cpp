@@ -93,6 +93,7 @@ class TTexDocumentTree : public IDocumentTree {
     if (colour && set) *colour = value;
     return set != FALSE;
   }
+  bool TileBackground(HDC dc, int sx, int sy) override { return root_->TileBackground(dc, sx, sy); }
 
   TFmtExtent Layout(TFmtContext_Win& context) override {
     const bool printing = context.IsPrinting() != FALSE;

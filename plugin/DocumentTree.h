@@ -53,6 +53,10 @@ class IDocumentTree {
 
   // The page colour a document command set; false when none did.
   virtual bool GetPageColor(COLORREF* colour) = 0;
+  // Tiles the document's background image over the device context's clip
+  // box, the document scrolled by (sx, sy) device pixels; false when the
+  // document has no image to show, and the view fills the page colour.
+  virtual bool TileBackground(HDC dc, int sx, int sy) { return false; }
 
   // Lays the document out on the prepared context at its left margin and
   // top, when the recompose mode asks for it; answers the extent. While the

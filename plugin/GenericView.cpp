@@ -144,6 +144,10 @@ COLORREF CQuorvexGenericView::BackgroundColour() {
 }
 
 BOOL CQuorvexGenericView::OnEraseBkgnd(CDC* dc) {
+  // The background image scrolls with the document.
+  const POINT scrolled = GetDeviceScrollPosition();
+  if (IDocumentTree* tree = GetDocumentTree(); tree && tree->TileBackground(dc->GetSafeHdc(), scrolled.x, scrolled.y))
+    return TRUE;
   RECT clip{};
   ::GetClipBox(dc->GetSafeHdc(), &clip);
   HBRUSH brush = CreateSolidBrush(BackgroundColour());

@@ -260,6 +260,8 @@ void CQuorvexPlugInDocument::Deliver(Pending record, const char* localFile, void
   }
   cancelled_.clear();
   delivering_ = 0;
+  // What arrived (a picture) shows at the next paint.
+  if (view_) view_->Invalidate(TRUE);
 }
 
 int CQuorvexPlugInDocument::CompleteUrlRequest(const char* url, const char* localFile) {

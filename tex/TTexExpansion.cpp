@@ -265,8 +265,7 @@ void TTexTokenSource::InputFile(BOOL once, const char* name) {
     return;
   }
   const CString url = ResolveDocumentUrl(m_document, name);
-  const char* readKey = InternSymbol("input");
-  if (once && ::GetSymbolProperty(url, readKey)) return;
+  if (once && m_load->WasInputRead(url)) return;
   CString text;
   switch (FetchInputText(m_document, url, text)) {
     case TInputText::kMissing:
@@ -277,7 +276,7 @@ void TTexTokenSource::InputFile(BOOL once, const char* name) {
       // text arrives.
       throw new CInputFileException;
     case TInputText::kText:
-      if (!::GetSymbolProperty(url, readKey)) ::SetSymbolProperty(url, readKey, new TBooleanProperty(TRUE));
+      m_load->MarkInputRead(url);
       PushText(text);
       break;
   }

@@ -5,6 +5,7 @@
 // a fresh budget by nesting reads.
 #pragma once
 
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -50,6 +51,14 @@ class TTexLoadState {
   // per load (a document that inputs itself refuses one at every turn).
   bool FirstInputNestingReport() { return !std::exchange(m_inputNestingReported, true); }
 
+  // The documents \inputonce finds already read in this load (their
+  // resolved URLs): each is read at most once per load, and a new load of
+  // the document (a reload, another document) reads them afresh.
+  bool WasInputRead(const char* url) const { return url && m_inputsRead.count(url) != 0; }
+  void MarkInputRead(const char* url) {
+    if (url) m_inputsRead.insert(url);
+  }
+
   // The list environments read and not yet ended (their kinds, innermost
   // last): the reader checks each \end{itemize} and kin against them and
   // reports each kind of mismatch once per load.
@@ -66,5 +75,6 @@ class TTexLoadState {
   bool m_exhausted = false;
   bool m_inputNestingReported = false;
   std::unordered_set<const char*> m_recursionReported;
+  std::unordered_set<std::string> m_inputsRead;
   ListCheck m_listCheck;
 };

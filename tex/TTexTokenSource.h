@@ -135,7 +135,15 @@ class TTexTokenSource : public CObject, public TUrlRequest {
     return previous;
   }
   BOOL GetObeyLines() const { return m_obeyLines; }
+  // Whether the source reads a document file (1) or a text (0). The menu
+  // reader clears it around the menu it reads, so that the links of a menu
+  // stay whole; it answers the previous value.
   BOOL IsDocumentFile() const { return m_documentFile; }
+  BOOL SetDocumentFile(BOOL documentFile) {
+    const BOOL previous = m_documentFile;
+    m_documentFile = documentFile;
+    return previous;
+  }
   BOOL IsMath() const { return m_math; }
   void SetMath(BOOL math) { m_math = math; }
   BOOL GetScriptFlag() const { return m_script; }

@@ -16,6 +16,7 @@
 #include "host/Browser.h"
 #include "platform/DialogDriver.h"
 #include "platform/WindowLayer.h"
+#include "platform/wingdi.h"
 
 namespace {
 
@@ -251,6 +252,44 @@ TEST_F(BrowserTest, QvviewRefusesBadInputWithOneLineAndWritesNothing) {
   EXPECT_EQ(WEXITSTATUS(::pclose(out)), 0) << text;
   EXPECT_EQ(text.find("cannot show MathML"), std::string::npos) << text;
   EXPECT_TRUE(fs::exists(png));
+}
+
+// A document's background image is tiled behind it in the window, as
+// qvview's picture of the window shows: a 2 x 2 bitmap of four colours
+// beside the document repeats from the window's top left corner.
+TEST_F(BrowserTest, TheBackgroundImageIsTiledBehindTheDocument) {
+  std::string bmp = "BM";
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp += char(v >> (8 * i) & 0xFF);
+  };
+  put32(14 + 40 + 16);
+  put32(0);
+  put32(14 + 40);
+  for (uint32_t v : {40u, 2u, 2u}) put32(v);
+  bmp += std::string("\x01\x00\x18\x00", 4);
+  for (uint32_t v : {0u, 16u, 2835u, 2835u, 0u, 0u}) put32(v);
+  // Bottom row first: blue, white; then red, green (blue, green, red bytes).
+  bmp += std::string("\xFF\x00\x00\xFF\xFF\xFF\x00\x00", 8);
+  bmp += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);
+  std::ofstream(dir_ + "/bg.bmp", std::ios::binary) << bmp;
+  const std::string png = dir_ + "/bg.png";
+  const std::string command = std::string("'") + QV_QVVIEW + "' --png '" + png + "' '" +
+                              Write("bg.tex", "\\backgroundimage{bg.bmp}\\vskip 300pt x") + "' 2>&1";
+  FILE* out = ::popen(command.c_str(), "r");
+  std::string text;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
+  ASSERT_EQ(WEXITSTATUS(::pclose(out)), 0) << text;
+  HBITMAP picture = qv::LoadBitmapFromPng(png.c_str());
+  ASSERT_NE(picture, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ previous = SelectObject(dc, picture);
+  const COLORREF colours[2][2] = {{RGB(255, 0, 0), RGB(0, 255, 0)}, {RGB(0, 0, 255), RGB(255, 255, 255)}};
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(GetPixel(dc, x, y), colours[y % 2][x % 2]) << x << "," << y;
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+  DeleteObject(picture);
 }
 
 // A link followed into a window: qvview has one, so after the call returned

@@ -11,6 +11,7 @@
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtNode.h"
+#include "platform/CDC.h"
 #include "plugin/DocumentTree.h"
 #include "tests/support/FormatPass.h"
 #include "tex/TTexTokenSource.h"
@@ -107,6 +108,56 @@ TEST(TexDocumentTree, ALayoutAtANewWidthEqualsAFreshLayoutAtThatWidth) {
   EXPECT_EQ(a.height, b.height);
   EXPECT_EQ(a.depth, b.depth);
   EXPECT_EQ(Boxes(*fresh), Boxes(*resized));
+}
+
+// Printing the same document twice gives the same pages: the soft page
+// breaks and the footnote section of the first printed layout are gone
+// before the second, and a screen layout between changes nothing of it. A
+// document of several pages with notes ends with the centred bold
+// Footnotes section.
+TEST(TexDocumentTree, PrintingTwiceGivesTheSamePages) {
+  std::unique_ptr<IDocumentTree> tree = MakeTexDocumentTree();
+  std::string text;
+  for (int i = 0; i < 40; ++i)
+    text += "Paragraph " + std::to_string(i) + " has a note\\footnote{Note " + std::to_string(i) +
+            ".} and words enough to fill a line or two of the printed page, and some more words after them.\\par ";
+  {
+    TTexTokenSource source("STRING", text.c_str());
+    tree->ReadTeX(source);
+  }
+  CDC printer;
+  ASSERT_TRUE(printer.CreateDC(nullptr, "PDF", nullptr, nullptr));
+  printer.m_bPrinting = TRUE;
+  auto print = [&] {
+    tree->SetPrintLayout(true);
+    tree->SetRecomposeMode(3);
+    TFmtContext_Win context(&printer);
+    context.SetDocument(tree->GetDocument());
+    context.ComputePrintMargins();
+    tree->Layout(context);
+    const int pages = tree->GetPageCount();
+    std::string plain;
+    CString textOfTree;
+    tree->GetRootNode()->GetText(textOfTree);
+    plain = textOfTree.str();
+    tree->SetPrintLayout(false);
+    context.SetDocument(nullptr);
+    FormatPass screen(400, 300);
+    screen.Begin(nullptr);
+    tree->Layout(screen.Context());
+    return std::make_pair(pages, plain);
+  };
+  const auto first = print();
+  EXPECT_GT(first.first, 2);
+  const size_t heading = first.second.rfind("Footnotes");
+  ASSERT_NE(heading, std::string::npos);
+  EXPECT_NE(first.second.find("Note 39.", heading), std::string::npos) << "the section ends the body";
+  const auto second = print();
+  EXPECT_EQ(second.first, first.first);
+  EXPECT_EQ(second.second, first.second);
+  CString screenText;
+  tree->GetRootNode()->GetText(screenText);
+  EXPECT_EQ(screenText.str().find("Footnotes"), std::string::npos) << "the screen shows no section";
 }
 
 }  // namespace

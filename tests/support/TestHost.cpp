@@ -27,7 +27,8 @@ void TestHost::SetBaseUrl(IFmtDocument* document, const char* baseUrl) {
 }
 
 bool TestHost::Knows(IFmtDocument* document) const {
-  return std::any_of(documents_.begin(), documents_.end(),
+  return std::find(known_.begin(), known_.end(), document) != known_.end() ||
+         std::any_of(documents_.begin(), documents_.end(),
                      [document](const auto& known) { return known.get() == document; });
 }
 

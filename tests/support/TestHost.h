@@ -33,6 +33,9 @@ class TestHost : public THostServices {
   // A document the host knows (a TestDocument it owns) with its address.
   IFmtDocument* AddDocument(const char* baseUrl);
   void SetBaseUrl(IFmtDocument* document, const char* baseUrl);
+  // Makes a document of the caller's (a document node) known to the host,
+  // so that its downloads are held and delivered; the caller keeps it.
+  void Know(IFmtDocument* document) { known_.push_back(document); }
 
   // What a download of the URL yields once delivered; a URL that is never
   // served fails (the request gets an empty name).
@@ -53,6 +56,7 @@ class TestHost : public THostServices {
 
  private:
   bool Knows(IFmtDocument* document) const;
+  std::vector<IFmtDocument*> known_;
 
   struct Pending {
     IFmtDocument* document;

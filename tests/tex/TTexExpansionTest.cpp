@@ -241,7 +241,9 @@ TEST_F(TTexInput, DocumentNames) {
 TEST_F(TTexInput, InputOnceReadsADocumentOnce) {
   Write("a.tex", "A");
   EXPECT_EQ(Read("\\inputonce{a}\\inputonce{a}x"), "char A\nchar x\n");
-  EXPECT_EQ(Read("\\inputonce{a}"), "") << "read once in the process";
+  // Once per load: the next load of a document (a reload) reads it again.
+  EXPECT_EQ(Read("\\inputonce{a}"), "char A\n") << "remembered only within its load";
+  EXPECT_EQ(Read("\\input{a}\\inputonce{a}\\input{a}"), "char A\nchar A\n");
   EXPECT_EQ(Read("\\input{a}"), "char A\n");
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/SymbolTable.h"
+#include "platform/Clock.h"
 #include "core/XDocument.h"
 #include "format/TFmtBreakNodes.h"
 #include "format/TFmtCompoundNode.h"
@@ -47,6 +48,29 @@ class DocumentFrame : public ::testing::Test {
     for (TFmtNode* item = node_->GetBody()->GetFirstItem(); item; item = node_->GetBody()->NextChild(item))
       if (std::string(item->NodeNameImpl()) == name) found.push_back(item);
     return found;
+  }
+  std::vector<TFmtNode*> BeginDocuments() {
+    std::vector<TFmtNode*> found;
+    for (TFmtNode* item : BodyItems("control-sequence"))
+      if (item->IsControlSequence(InternSymbol("begindocument"))) found.push_back(item);
+    return found;
+  }
+  // Runs of rows with ink on the page above the device row: one per line
+  // of text drawn there.
+  int InkedRuns(FormatPass& pass, int bottomRow) {
+    int runs = 0;
+    bool inked = false;
+    for (int row = 0; row < bottomRow; ++row) {
+      bool any = false;
+      for (int x = 0; x < 400 && !any; ++x) {
+        POINT p{x, row};
+        pass.DC().DPtoLP(&p, 1);
+        any = (pass.DC().GetPixel(p.x, p.y) & 0xFF) < 0x80;
+      }
+      if (any && !inked) ++runs;
+      inked = any;
+    }
+    return runs;
   }
   // The title block's items, in order.
   std::vector<TFmtNode*> BlockItems() {
@@ -114,7 +138,7 @@ TEST_F(DocumentFrame, BeginDocumentShowsTheTitleBlockOnlyAfterMaketitle) {
 
 TEST_F(DocumentFrame, AuthorsSplitAtAndAndLineBreaks) {
   FormatPass pass(400, 200);
-  LoadAndShow("\\author{A \\and B \\\\[2pt] C}\\maketitle\\begin{document}x", pass);
+  LoadAndShow("\\author{A \\and B \\\\[2pt] C}\\date{}\\maketitle\\begin{document}x", pass);
   std::vector<TFmtNode*> items = BlockItems();
   // Three lines, a 2pt vertical skip before C, the medium skip.
   ASSERT_EQ(items.size(), 5u);
@@ -195,12 +219,13 @@ TEST_F(DocumentFrame, FrameCommandsMisused) {
   std::vector<TFmtNode*> items = BlockItems();
   ASSERT_FALSE(items.empty());
   EXPECT_TRUE(items.back()->IsControlSequence(InternSymbol("medskip")));
-  // Both \begin{document} show the one block.
-  int shown = 0;
-  for (TFmtNode* begin : BodyItems("control-sequence"))
-    if (begin->IsControlSequence(InternSymbol("begindocument")) && begin->GetExtent().height + begin->GetExtent().depth > 0)
-      ++shown;
-  EXPECT_EQ(shown, 2);
+  // Only the first \begin{document} shows the one block; the second
+  // neither takes room nor draws it again.
+  std::vector<TFmtNode*> shown;
+  for (TFmtNode* begin : BeginDocuments())
+    if (begin->GetExtent().height + begin->GetExtent().depth > 0) shown.push_back(begin);
+  ASSERT_EQ(BeginDocuments().size(), 2u);
+  EXPECT_EQ(shown, std::vector<TFmtNode*>{BeginDocuments().front()});
 }
 
 TEST_F(DocumentFrame, TenThousandAuthors) {
@@ -209,8 +234,58 @@ TEST_F(DocumentFrame, TenThousandAuthors) {
   text += "Z}\\maketitle\\begin{document}x";
   FormatPass pass(400, 100);
   LoadAndShow(text, pass);
-  // 10,001 author lines, today's date is no field here, the skip.
-  EXPECT_EQ(BlockItems().size(), 10002u);
+  // 10,001 author lines, today's date, the skip.
+  EXPECT_EQ(BlockItems().size(), 10003u);
+}
+
+// Two \begin{document}: the block is drawn once, at the first.
+TEST_F(DocumentFrame, TheTitleBlockIsDrawnOnceForTwoBeginDocuments) {
+  FormatPass once(400, 200);
+  LoadAndShow("\\title{T}\\date{}\\maketitle\\begin{document}\\par x", once);
+  const int bottom = once.PixelsOf(-node_->GetBody()->GetLastItem()->GetY() + 1);
+  const int lines = InkedRuns(once, bottom);
+  ASSERT_GE(lines, 2);
+  FormatPass twice(400, 200);
+  LoadAndShow("\\title{T}\\date{}\\maketitle\\begin{document}\\begin{document}\\par x", twice);
+  EXPECT_EQ(InkedRuns(twice, twice.PixelsOf(-node_->GetBody()->GetLastItem()->GetY() + 1)), lines);
+}
+
+// What the block shows is what the content that stands asks for: a reload
+// without \maketitle shows none, a reload without \title does not bring
+// the earlier title back, and a missing \date is today's date (as LaTeX's
+// \maketitle has it); \date{} shows no date.
+TEST_F(DocumentFrame, AReloadShowsTheTitleBlockOfItsOwnContent) {
+  qv::SetLocalClock([] { return qv::MakeLocalTime(2026, 3, 14); });
+  FormatPass pass(400, 200);
+  LoadAndShow("\\title{Old}\\date{Long ago}\\maketitle\\begin{document}x", pass);
+  ASSERT_NE(node_->GetTitleBlock(), nullptr);
+  EXPECT_NE(PlainTextOf(node_->GetTitleBlock()).find("Long ago"), std::string::npos);
+  const int withBlock = node_->GetExtent().height + node_->GetExtent().depth;
+
+  FormatPass plain(400, 200);
+  LoadAndShow("\\begin{document}x", plain);
+  EXPECT_FALSE(node_->GetDocumentFlags() & TFmtDocumentNode::kTitleBlockRequested);
+  EXPECT_EQ(BeginDocuments().front()->GetExtent().height, 0);
+  EXPECT_LT(node_->GetExtent().height + node_->GetExtent().depth, withBlock);
+
+  FormatPass again(400, 200);
+  LoadAndShow("\\author{Someone}\\maketitle\\begin{document}x", again);
+  const std::string block = PlainTextOf(node_->GetTitleBlock());
+  EXPECT_EQ(block.find("Old"), std::string::npos) << block;
+  EXPECT_EQ(block.find("Long ago"), std::string::npos) << block;
+  EXPECT_NE(block.find("Someone"), std::string::npos) << block;
+  EXPECT_NE(block.find("March 14, 2026"), std::string::npos) << block;
+
+  FormatPass undated(400, 200);
+  LoadAndShow("\\title{T}\\date{}\\maketitle\\begin{document}x", undated);
+  EXPECT_EQ(PlainTextOf(node_->GetTitleBlock()).find("2026"), std::string::npos);
+  // The outer \title was read last and wins over the one inside its
+  // argument.
+  FormatPass nested(400, 200);
+  LoadAndShow("\\title{Out \\title{In} end}\\maketitle\\begin{document}x", nested);
+  const std::string title = PlainTextOf(node_->GetTitleField(TFmtDocumentNode::kTitleField));
+  EXPECT_EQ(title.rfind("Out", 0), 0u) << title;
+  qv::SetLocalClock({});
 }
 
 }  // namespace

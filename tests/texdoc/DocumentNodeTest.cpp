@@ -1,5 +1,6 @@
 // The document node: its scope, counters, labels and page starts across
-// reloads, its recompose mode, and a read laid out and drawn with ink.
+// reloads, the players of its media and its input boxes, its recompose
+// mode, and a read laid out and drawn with ink.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -62,6 +63,26 @@ class TTestFootnote : public TFmtCompoundNode, public IFmtFootnote {
   TFmtNode* marker_;
   TFmtNode* text_;
 };
+
+// A media node as the document sees one: registered while it has a player;
+// it logs when its player is discarded and when it is deleted.
+class TTestMediaNode : public TFmtCompoundNode {
+ public:
+  TTestMediaNode(std::vector<std::string>* log, std::string name) : log_(log), name_(std::move(name)) {}
+  ~TTestMediaNode() override { log_->push_back("delete " + name_); }
+  void DiscardPlayer() override { log_->push_back("discard " + name_); }
+
+ private:
+  std::vector<std::string>* log_;
+  std::string name_;
+};
+
+// Where an entry stands in the log; -1 when it is not there.
+int LogIndex(const std::vector<std::string>& log, const std::string& entry) {
+  for (size_t i = 0; i < log.size(); ++i)
+    if (log[i] == entry) return int(i);
+  return -1;
+}
 
 int ItemCount(TFmtCompoundNode* list) {
   int n = 0;
@@ -322,6 +343,142 @@ TEST_F(DocumentNode, ALoadedDocumentIsLaidOutAtTheWidthAndDrawsInk) {
   screen.Begin(node_);
   screen.LayOutAndDraw(node_, 0, 0, false);
   EXPECT_EQ(DarkPixels(screen, 200, 300), 0);
+}
+
+// The players of a content's media stop before the material that holds
+// them is deleted, on a reload, on Clear and when the document goes; a
+// registered node that was deleted without unregistering is never touched
+// (the sanitizers fail the run if it is), and an unregistered one is left
+// alone.
+TEST_F(DocumentNode, MediaPlayersAreDiscardedBeforeTheirMaterialIsDeleted) {
+  std::vector<std::string> log;
+  Load("One.\\par Two.");
+  auto* first = static_cast<TFmtCompoundNode*>(node_->GetBody()->GetFirstItem());
+  auto* second = static_cast<TFmtCompoundNode*>(node_->GetBody()->NextChild(first));
+  ASSERT_NE(second, nullptr);
+  auto add = [&](TFmtCompoundNode* list, const char* name) {
+    auto* media = new TTestMediaNode(&log, name);
+    list->AppendItem(media);
+    return media;
+  };
+  TFmtNode* a = add(first, "a");
+  TFmtNode* b = add(second, "b");
+  TFmtNode* gone = add(second, "gone");
+  TFmtNode* closed = add(first, "closed");
+  for (TFmtNode* media : {a, b, gone, closed}) node_->RegisterMediaNode(media);
+  node_->RegisterMediaNode(a);
+  EXPECT_EQ(node_->GetMediaNodes().size(), 4u) << "a node registers once";
+  node_->UnregisterMediaNode(closed);
+  TFmtNode::DeleteNode(second->RemoveItem(gone));
+
+  Load("Fresh.");
+  EXPECT_TRUE(node_->GetMediaNodes().empty());
+  for (const char* name : {"a", "b"}) {
+    const int discarded = LogIndex(log, std::string("discard ") + name);
+    ASSERT_GE(discarded, 0) << name;
+    EXPECT_LT(discarded, LogIndex(log, std::string("delete ") + name)) << name;
+  }
+  EXPECT_LT(LogIndex(log, "discard b"), LogIndex(log, "discard a")) << "the last registered first";
+  EXPECT_EQ(LogIndex(log, "discard gone"), -1);
+  EXPECT_EQ(LogIndex(log, "discard closed"), -1);
+  EXPECT_GE(LogIndex(log, "delete closed"), 0);
+
+  // Clear empties the document in the same order and leaves it usable.
+  log.clear();
+  auto* paragraph = static_cast<TFmtCompoundNode*>(node_->GetBody()->GetFirstItem());
+  node_->RegisterMediaNode(add(paragraph, "c"));
+  node_->Clear();
+  EXPECT_EQ(log, (std::vector<std::string>{"discard c", "delete c"}));
+  EXPECT_TRUE(node_->IsEmpty());
+  Load("Again.");
+  EXPECT_FALSE(node_->IsEmpty());
+
+  // And so does the document's end.
+  log.clear();
+  paragraph = static_cast<TFmtCompoundNode*>(node_->GetBody()->GetFirstItem());
+  node_->RegisterMediaNode(add(paragraph, "d"));
+  TFmtNode::DeleteNode(node_);
+  node_ = new TFmtDocumentNode;
+  node_->SetParent(dom_.get());
+  EXPECT_EQ(log, (std::vector<std::string>{"discard d", "delete d"}));
+}
+
+// Input boxes are kept higher on the page first and, on one line, from the
+// left; a box laid out again moves to its new place and stays once; a
+// layout of the document starts the list afresh, so a box deleted since
+// leaves nothing behind.
+TEST_F(DocumentNode, InputBoxesAreKeptInPositionOrder) {
+  struct Box {
+    const char* name;
+    int x, y;
+  };
+  struct Case {
+    std::vector<Box> added;
+    std::string order;
+  } cases[] = {
+      {{{"a", 0, 100}, {"b", 0, 200}}, "ba"},
+      {{{"a", 50, 100}, {"b", 10, 100}, {"c", 30, 100}}, "bca"},
+      {{{"a", 0, 100}, {"b", 0, 300}, {"c", 0, 200}, {"d", 5, 200}}, "bcda"},
+      {{{"a", 0, 100}, {"a", 0, 100}}, "a"},
+      {{{"a", 0, 100}, {"b", 0, 200}, {"a", 0, 300}}, "ab"},
+      {{{"a", 0, -50}, {"b", 0, 0}, {"c", 0, -100}}, "bac"},
+  };
+  for (const Case& c : cases) {
+    node_->SetContent(nullptr);
+    std::vector<FmtNodePtr> boxes;
+    std::string names;
+    auto nameOf = [&](TFmtNode* box) {
+      for (size_t i = 0; i < boxes.size(); ++i)
+        if (boxes[i].get() == box) return names[i];
+      return '?';
+    };
+    for (const Box& box : c.added) {
+      const size_t at = names.find(box.name[0]);
+      if (at == std::string::npos) {
+        boxes.emplace_back(new TFmtCompoundNode);
+        names += box.name[0];
+      }
+      TFmtNode* node = boxes[at == std::string::npos ? boxes.size() - 1 : at].get();
+      node->SetPosition(box.x, box.y);
+      node_->AddInputBoxNode(node);
+    }
+    std::string order;
+    for (TFmtNode* box : node_->GetInputBoxNodes()) order += nameOf(box);
+    EXPECT_EQ(order, c.order) << c.added.size() << " boxes, first " << c.added[0].name;
+  }
+  Load("Text.");
+  TFmtCompoundNode box;
+  node_->AddInputBoxNode(&box);
+  FormatPass pass(200, 100);
+  pass.Begin(node_);
+  pass.LayOutAndDraw(node_, 0, 0, false);
+  EXPECT_TRUE(node_->GetInputBoxNodes().empty());
+}
+
+// A document with labels, references, footnotes and a captioned figure,
+// reloaded and laid out a hundred times, keeps one entry per note, float and
+// label of the content that stands.
+TEST_F(DocumentNode, AHundredReloadsWithLabelsAndFootnotesKeepTheListsAsTheyAre) {
+  const std::string text =
+      "\\setcounter{secnumdepth}{3}\\section{Intro}\\label{intro} See \\ref{intro}\\footnote{A note.} and "
+      "\\ref{fig}.\\begin{figure}x\\caption{Cap}\\label{fig}\\end{figure}\\par More\\footnote{B note.}.";
+  FormatPass pass(300, 200);
+  for (int round = 0; round < 100; ++round) {
+    Load(text);
+    pass.Begin(node_);
+    pass.LayOutAndDraw(node_, 0, 0, false);
+    ASSERT_EQ(node_->GetFootnotes().size(), 2u) << round;
+    ASSERT_EQ(node_->GetFigures().size(), 1u) << round;
+    ASSERT_TRUE(node_->GetTables().empty());
+    ASSERT_NE(node_->FindLabel("intro"), nullptr) << round;
+    ASSERT_NE(node_->FindLabel("fig"), nullptr) << round;
+    ASSERT_EQ(node_->GetPageCount(), 0) << "a screen layout makes no pages";
+    ASSERT_EQ(node_->GetCounterValue("section"), 0) << "counters start afresh";
+  }
+  Load("Plain.");
+  EXPECT_TRUE(node_->GetFootnotes().empty());
+  EXPECT_TRUE(node_->GetFigures().empty());
+  EXPECT_EQ(node_->FindLabel("intro"), nullptr);
 }
 
 }  // namespace

@@ -24,12 +24,14 @@
 #include "format/TFmtLinkNode.h"
 #include "format/TFmtSequenceNode.h"
 #include "format/TFmtVerticalListNode.h"
+#include "format/Primitives.h"
 #include "math/TFmtGroupNode.h"
 #include "platform/Clock.h"
 #include "tests/support/DomTestSupport.h"
 #include "tests/support/FormatPass.h"
 #include "tests/support/TexTreeReader.h"
 #include "tests/support/TreePrinter.h"
+#include "tex/TTexTokenSource.h"
 #include "tex/doc/GeneralPrimitives.h"
 #include "tex/doc/TFmtDocumentNode.h"
 
@@ -400,6 +402,43 @@ TEST_F(GeneralPrimitives, MenusKeepTheirFirstDefinition) {
   EXPECT_EQ(GetSymbolProperty("m", g_symMENU), nullptr);
   pass.LayOutAndDraw(node_, 0, 0, false);
   EXPECT_EQ(dynamic_cast<TNodeProperty*>(node_->GetSymbolProperty("m", g_symMENU)), menu);
+}
+
+// The menu is read as text even from a document file, outside mathematics,
+// and the flags come back after it: a probe primitive records what the
+// reader tells it at each place.
+std::vector<int>* g_probes = nullptr;
+
+TFmtNode* ParseProbe(TFmtControlSequenceNode* node, TTexTokenSource* source) {
+  if (g_probes) g_probes->push_back(source->IsDocumentFile() * 2 + source->IsMath());
+  return node;
+}
+
+TEST_F(GeneralPrimitives, AMenuIsReadAsTextOutsideMathematics) {
+  RegisterPrimitive("qvTestProbe", ParseProbe);
+  std::vector<int> probes;
+  g_probes = &probes;
+  const char text[] = "\\qvTestProbe\\newmenu{m}{\\qvTestProbe x}\\qvTestProbe"
+                      "$\\newmenu{n}{\\qvTestProbe}\\qvTestProbe$\\newmenu{o}";
+  FILE* file = fmemopen(const_cast<char*>(text), sizeof text - 1, "r");
+  ASSERT_NE(file, nullptr);
+  {
+    TTexTokenSource source("doc.tex", file);
+    source.SetDocument(node_);
+    TexTree tree = ReadTexTree(source);
+    node_->SetContent(static_cast<TFmtCompoundNode*>(tree.root.release()));
+  }
+  // The source closed the file.
+  g_probes = nullptr;
+  // 2: a document file, 1: mathematics.
+  EXPECT_EQ(probes, (std::vector<int>{2, 0, 2, 0, 3}));
+  FormatPass pass(200, 60);
+  pass.Begin(node_);
+  pass.LayOutAndDraw(node_, 0, 0, false);
+  auto* menu = dynamic_cast<TNodeProperty*>(node_->GetSymbolProperty("m", g_symMENU));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(PlainTextOf(static_cast<TFmtNode*>(menu->m_node)), "x");
+  EXPECT_NE(LaTeXOf(node_).find("\\newmenu{m}"), std::string::npos) << LaTeXOf(node_);
 }
 
 TEST_F(GeneralPrimitives, CaseChangesMapWindows1252Letters) {

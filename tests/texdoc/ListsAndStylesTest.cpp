@@ -217,8 +217,9 @@ TEST_F(Switches, AFaceSwitchWithoutAFaceChangesOnlyTheCase) {
 TEST_F(Document, ASizeInAGroupEndsWithTheGroup) {
   Load("{\\large MMMM} MMMM \\Huge MMMM");
   Paint();
+  // The words of the body (the document's date field is a word too).
   std::vector<TFmtNode*> words;
-  node_->ForEachNode(
+  node_->GetBody()->ForEachNode(
       [](TFmtNode* node, void* data) {
         if (CheckedCast<TFmtSequenceNode>(node)) static_cast<std::vector<TFmtNode*>*>(data)->push_back(node);
       },

@@ -13,6 +13,7 @@
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtGenericArgumentedNode.h"
+#include "format/TFmtImageNode.h"
 #include "format/TFmtLinkNode.h"
 #include "format/TFmtSequenceNode.h"
 #include "format/TFontFamily.h"
@@ -62,6 +63,22 @@ void WindowTitleDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
 void WindowTitleExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
   WindowTitleDraw(node, argumentCount, context);
   node->GetExtent().Set(0, 0, 0);
+}
+
+// ----- Background image -----
+
+// \backgroundimage{file}: the document's background image, fetched and
+// measured at layout. The name is read from the source's argument at every
+// pass, so the command gains no argument and writes back as it was read.
+void BackgroundImageExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  node->GetExtent().Set(0, 0, 0);
+  TFmtDocumentNode* document = DocumentOf(context);
+  TFmtNode* file = Arg(node, argumentCount, 0);
+  if (!document || !file) return;
+  const CString name = TextOf(file).Trim();
+  if (name.IsEmpty()) return;
+  document->SetBackgroundImage(name);
+  if (TFmtImageNode* image = document->GetBackgroundImage()) image->ComputeExtent(context);
 }
 
 // ----- Page colour, text colour, shadow -----
@@ -255,6 +272,7 @@ void RegisterDocumentCommandExtentAndDraw() {
   RegisterExtentAndDraw("bibfile", SetDocumentStringExtent<TFmtDocumentNode::kBibliographyFileString>,
                         EmptyRoutine);
   RegisterExtentAndDraw("title", TitleExtent, EmptyRoutine);
+  RegisterExtentAndDraw("backgroundimage", BackgroundImageExtent, EmptyRoutine);
   RegisterExtentAndDraw("windowTitle", WindowTitleExtent, WindowTitleDraw);
   for (const char* name : {"backgroundcolor", "pagecolor"})
     RegisterExtentAndDraw(name, PageColourRoutine, PageColourRoutine);

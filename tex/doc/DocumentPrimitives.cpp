@@ -30,17 +30,13 @@ TFmtDocumentNode* DocumentOf(TFmtContext* context) {
   return document ? dynamic_cast<TFmtDocumentNode*>(document->GetDocumentNode()) : nullptr;
 }
 
-bool TitleBlockRequested(TFmtDocumentNode* document) {
-  return document && (document->GetDocumentFlags() & TFmtDocumentNode::kTitleBlockRequested);
-}
-
 // \begin{document} stands where LaTeX's \maketitle puts the title: the
-// block takes the node's place when \maketitle was read anywhere in the
-// document, and nothing otherwise.
+// block takes the place of the content's first \begin{document} when the
+// content holds \maketitle, and a later \begin{document} shows nothing.
 void TitleBlockExtent(TFmtNode* node, int, TFmtContext* context) {
   node->GetExtent().Set(0, 0, 0);
   TFmtDocumentNode* document = DocumentOf(context);
-  if (!TitleBlockRequested(document)) return;
+  if (!document || !document->ShowsTitleBlockAt(node)) return;
   TFmtNode* block = document->BuildTitleBlock();
   if (!block) return;
   block->SetPosition(node->GetX(), node->GetY());
@@ -49,7 +45,7 @@ void TitleBlockExtent(TFmtNode* node, int, TFmtContext* context) {
 
 void TitleBlockDraw(TFmtNode* node, int, TFmtContext* context) {
   TFmtDocumentNode* document = DocumentOf(context);
-  if (!TitleBlockRequested(document)) return;
+  if (!document || !document->ShowsTitleBlockAt(node)) return;
   TFmtNode* block = document->GetTitleBlock();
   if (!block) return;
   block->SetPosition(node->GetX(), node->GetY());

@@ -88,6 +88,20 @@ class MathFlagScope {
   BOOL m_previous;
 };
 
+// Reads with the source's document-file flag cleared; the flag comes back
+// whatever way the read ends.
+class TextSourceScope {
+ public:
+  explicit TextSourceScope(TTexTokenSource* source) : m_source(source), m_previous(source->SetDocumentFile(FALSE)) {}
+  ~TextSourceScope() { m_source->SetDocumentFile(m_previous); }
+  TextSourceScope(const TextSourceScope&) = delete;
+  TextSourceScope& operator=(const TextSourceScope&) = delete;
+
+ private:
+  TTexTokenSource* m_source;
+  BOOL m_previous;
+};
+
 // ----- The double-quote accent -----
 
 // On one character c: the symbol named by the double quote and c (the
@@ -261,11 +275,23 @@ TFmtNode* ParseTitle(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   return made.release();
 }
 
-TFmtNode* ParseMakeTitle(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  if (TFmtDocumentNode* document = DocumentOf(source))
-    document->SetDocumentFlag(TFmtDocumentNode::kTitleBlockRequested, true);
-  return node;
+// \newmenu{name}{menu}: the menu is read as text, outside mathematics,
+// so that the links it holds stay whole (a document file's reader splits a
+// link over several items into one link per item). Its routine stores the
+// menu at layout.
+TFmtNode* ParseNewMenu(TFmtControlSequenceNode* node, TTexTokenSource* source) {
+  GenericHolder made = NewGeneric(node);
+  made->AddArgument(ReadArgument(source, TRUE));
+  TextSourceScope text(source);
+  MathFlagScope math(source, FALSE);
+  made->AddArgument(ReadArgument(source, TRUE));
+  return made.release();
 }
+
+// \maketitle stands in the tree: the document asks for its title block
+// when it takes over content that holds one (not while it reads, so a
+// reload without \maketitle shows no block).
+TFmtNode* ParseMakeTitle(TFmtControlSequenceNode* node, TTexTokenSource*) { return node; }
 
 // ----- Citations, labels and references -----
 
@@ -588,6 +614,7 @@ void RegisterGeneralPrimitives() {
   RegisterPrimitive("let", ParseLet);
   RegisterPrimitive("maketitle", ParseMakeTitle);
   RegisterPrimitive("newcounter", ParseNewCounter);
+  RegisterPrimitive("newmenu", ParseNewMenu);
   RegisterPrimitive("newtheorem", ParseNewTheorem);
   RegisterPrimitive("ProvidesFeature", ParseProvidesFeature);
   RegisterPrimitive("RequiresFeature", ParseRequiresFeature);
@@ -601,8 +628,7 @@ void RegisterGeneralPrimitives() {
   RegisterPrimitive("windowTitle", ParseWindowTitle);
   for (const char* name : {"eqref", "pageref", "ref"}) RegisterPrimitive(name, ParseReference);
   RegisterPrimitive("looseness", ParseLooseness);
-  // The menu definition and the text shadow read their arguments plainly;
-  // their routines act at layout.
-  RegisterPrimitiveSignature("newmenu", "aa");
+  // The text shadow reads its arguments plainly; its routine acts at
+  // layout.
   RegisterPrimitiveSignature("shadowtext", "aaa");
 }

@@ -9,6 +9,7 @@
 #include "core/Property.h"
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
+#include "core/TextHelpers.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
@@ -21,6 +22,7 @@
 #include "format/FmtColors.h"
 #include "format/IFmtFootnote.h"
 #include "format/TFmtGenericArgumentedNode.h"
+#include "format/TFmtImageNode.h"
 #include "format/TFmtParagraphNode.h"
 #include "format/TFmtSequenceNode.h"
 #include "format/TFmtContext.h"
@@ -142,33 +144,63 @@ TFmtDocumentNode::TFmtDocumentNode(const TFmtDocumentNode& source) : TFmtEltNode
   for (int i = 0; i < kTitleFieldCount; ++i)
     if (source.m_titleFields[i]) ReplaceOwnedChild(m_titleFields[i], source.m_titleFields[i]->Duplicate());
   if (source.m_body) ReplaceOwnedChild(m_body, source.m_body->Duplicate());
+  // The copy's own first \begin{document} shows its block.
+  const std::vector<TFmtNode*> begins =
+      CollectNodes([](TFmtNode* node) { return bool(node->IsControlSequence(InternSymbol("begindocument"))); });
+  if (!begins.empty()) m_titleBlockPlace = begins.front();
   BOOL colorSet = FALSE;
   const COLORREF color = source.m_scope->GetPageColor(&colorSet);
   if (colorSet) m_scope->SetPageColor(color);
 }
 
 TFmtDocumentNode::~TFmtDocumentNode() {
-  // The labels, page starts and footnotes refer to the body's nodes:
-  // forgotten first.
-  RemoveFootnotes();
-  m_footnotes.clear();
-  m_figures.clear();
-  m_tables.clear();
-  m_scope->ClearLabels();
-  m_scope->ClearPageStarts();
+  Clear();
+  ReplaceOwnedChild(m_body, static_cast<TFmtVerticalListNode*>(nullptr));
+}
+
+void TFmtDocumentNode::Clear() {
+  // A player may still be playing material of the body: stopped before
+  // anything that may hold it is deleted.
+  DiscardMediaPlayers();
+  // The labels, page starts, footnotes, floats and input boxes refer to the
+  // body's nodes: forgotten before the body goes.
+  m_flags = 0;
+  for (CString& text : m_strings) text.Empty();
   for (TFmtNode*& field : m_titleFields) ReplaceOwnedChild(field, static_cast<TFmtNode*>(nullptr));
   ReplaceOwnedChild(m_titleBlock, static_cast<TFmtNode*>(nullptr));
-  ReplaceOwnedChild(m_body, static_cast<TFmtVerticalListNode*>(nullptr));
+  m_titleBlockPlace = nullptr;
+  ClearPageList();
+  m_footnotes.clear();
+  RemoveFootnotes();
+  m_figures.clear();
+  m_tables.clear();
+  m_inputBoxes.clear();
+  m_scope->ClearLabels();
+  m_backgroundImageName = nullptr;
+  ReplaceOwnedChild(m_backgroundImage, static_cast<TFmtImageNode*>(nullptr));
+  if (m_body) m_body->DeleteItems();
 }
 
 XObject* TFmtDocumentNode::Clone() const { return new TFmtDocumentNode(*this); }
 
 TFmtDocumentNode* TFmtDocumentNode::Duplicate() { return static_cast<TFmtDocumentNode*>(Clone()); }
 
+namespace {
+
+// Today's date, the date of a document that sets none.
+TFmtNode* NewTodayNode() {
+  CString today;
+  FormatToday(today);
+  return new TFmtSequenceNode(InternSymbol(today));
+}
+
+}  // namespace
+
 void TFmtDocumentNode::Initialize() {
   m_flags = 0;
   m_scope = std::make_unique<TFmtDocumentScope>();
   m_scope->SetRecomposeMode(3);
+  ReplaceOwnedChild(m_titleFields[kDateField], NewTodayNode());
   auto* body = new TFmtVerticalListNode;
   body->SetListFlag(TFmtVerticalListNode::kBody, TRUE);
   ReplaceOwnedChild(m_body, body);
@@ -194,9 +226,19 @@ void TFmtDocumentNode::DefineCounterFormats() {
 }
 
 void TFmtDocumentNode::SetContent(TFmtCompoundNode* list) {
+  // The players of the replaced content's media stop before their nodes
+  // are deleted with the old body.
+  DiscardMediaPlayers();
+  m_inputBoxes.clear();
   // The block shows the fields the replaced content set; the new content's
   // \begin{document} builds it afresh.
   ReplaceOwnedChild(m_titleBlock, static_cast<TFmtNode*>(nullptr));
+  m_titleBlockPlace = nullptr;
+  // The strings and the background image are set again by the commands of
+  // the new content when it is laid out.
+  for (CString& text : m_strings) text.Empty();
+  m_backgroundImageName = nullptr;
+  ReplaceOwnedChild(m_backgroundImage, static_cast<TFmtImageNode*>(nullptr));
   ResetCounters();
   m_scope->ClearLabels();
   ClearPageList();
@@ -209,7 +251,52 @@ void TFmtDocumentNode::SetContent(TFmtCompoundNode* list) {
   // replaced body, and notes a primitive read and then dropped, are gone.
   m_footnotes = CollectFootnotes();
   CollectFloats();
+  ReadTitleFrame();
   m_scope->SetRecomposeMode(3);
+}
+
+// The frame is read from the tree rather than remembered from the reading:
+// a reload of content without \maketitle shows no block, a \title of an
+// earlier content does not come back, and material a primitive read and
+// dropped counts for nothing. A field is the argument of the last command
+// of its kind, in reading order (a \title inside \title's argument was read
+// first, so the outer one wins).
+void TFmtDocumentNode::ReadTitleFrame() {
+  const char* const names[kTitleFieldCount] = {"title", "author", "date"};
+  const char* makeTitle = InternSymbol("maketitle");
+  const char* beginDocument = InternSymbol("begindocument");
+  TFmtNode* fields[kTitleFieldCount] = {};
+  bool requested = false;
+  std::vector<std::pair<TFmtNode*, TFmtNode*>> stack{{m_body, nullptr}};
+  while (!stack.empty()) {
+    TFmtNode* parent = stack.back().first;
+    TFmtNode* next = parent->NextChild(stack.back().second);
+    if (!next) {
+      stack.pop_back();
+      continue;
+    }
+    stack.back().second = next;
+    if (next->IsControlSequence(makeTitle)) requested = true;
+    if (!m_titleBlockPlace && next->IsControlSequence(beginDocument)) m_titleBlockPlace = next;
+    const char* command = CheckedCast<TFmtGenericArgumentedNode>(next) ? next->GetCommandName() : nullptr;
+    int field = -1;
+    for (int i = 0; i < kTitleFieldCount && command; ++i)
+      if (std::strcmp(command, names[i]) == 0) field = i;
+    if (field >= 0) {
+      auto* generic = static_cast<TFmtGenericArgumentedNode*>(next);
+      const int count = generic->GetArgumentWriteLimit() >= 0 ? generic->GetArgumentWriteLimit() : generic->GetItemCount();
+      if (count > 0) fields[field] = generic->ItemAt(count - 1);
+      // Commands inside the argument were read before this one.
+      continue;
+    }
+    stack.emplace_back(next, nullptr);
+  }
+  SetDocumentFlag(kTitleBlockRequested, requested);
+  for (int i = 0; i < kTitleFieldCount; ++i) {
+    TFmtNode* value = fields[i] ? fields[i]->Duplicate() : nullptr;
+    if (!value) value = i == kDateField ? NewTodayNode() : new TFmtCompoundNode;
+    ReplaceOwnedChild(m_titleFields[i], value);
+  }
 }
 
 const CString& TFmtDocumentNode::GetDocumentString(TDocumentString which) const {
@@ -309,6 +396,58 @@ void TFmtDocumentNode::AddFootnote(TFmtNode* footnote) {
 }
 
 void TFmtDocumentNode::RemoveFootnote(TFmtNode* footnote) { std::erase(m_footnotes, footnote); }
+
+// ----- Media and input boxes -----
+
+void TFmtDocumentNode::RegisterMediaNode(TFmtNode* node) {
+  if (node && std::find(m_mediaNodes.begin(), m_mediaNodes.end(), node) == m_mediaNodes.end())
+    m_mediaNodes.push_back(node);
+}
+
+void TFmtDocumentNode::UnregisterMediaNode(TFmtNode* node) { std::erase(m_mediaNodes, node); }
+
+void TFmtDocumentNode::DiscardMediaPlayers() {
+  if (m_mediaNodes.empty()) return;
+  std::vector<TFmtNode*> registered;
+  registered.swap(m_mediaNodes);
+  // Only addresses are compared until a node is found in the tree: a media
+  // node deleted without unregistering is never touched.
+  std::vector<TFmtNode*> standing = CollectNodes([](TFmtNode*) { return true; });
+  std::sort(standing.begin(), standing.end());
+  // From the tail, as the players were made last to first.
+  for (auto it = registered.rbegin(); it != registered.rend(); ++it)
+    if (std::binary_search(standing.begin(), standing.end(), *it)) (*it)->DiscardPlayer();
+}
+
+void TFmtDocumentNode::AddInputBoxNode(TFmtNode* node) {
+  if (!node) return;
+  // A box laid out again in the same pass may have moved.
+  std::erase(m_inputBoxes, node);
+  const int x = node->GetX(), y = node->GetY();
+  auto at = m_inputBoxes.begin();
+  for (auto q = m_inputBoxes.end(); q != m_inputBoxes.begin();) {
+    --q;
+    if ((*q)->GetY() > y || ((*q)->GetY() == y && (*q)->GetX() < x)) {
+      at = q + 1;
+      break;
+    }
+  }
+  m_inputBoxes.insert(at, node);
+}
+
+// ----- The background image -----
+
+void TFmtDocumentNode::SetBackgroundImage(const char* name) {
+  if (!name || !*name) return;
+  name = InternSymbol(name);
+  if (name == m_backgroundImageName && m_backgroundImage) return;
+  m_backgroundImageName = name;
+  ReplaceOwnedChild(m_backgroundImage, new TFmtImageNode(name));
+}
+
+bool TFmtDocumentNode::TileBackground(HDC dc, int sx, int sy) {
+  return m_backgroundImage && m_backgroundImage->TileBackground(dc, sx, sy);
+}
 
 // A walk with a stack of its own: documents nest deeper than the call
 // stack should.
@@ -595,6 +734,9 @@ TFmtExtent* TFmtDocumentNode::ComputeExtent(TFmtContext* context) {
   if ((m_flags & kPrintLayout) && !context->IsPrinting()) return &own;
   ClearPageList();
   RemoveFootnotes();
+  // The boxes register again as they are laid out: a box deleted since the
+  // last pass leaves no entry behind.
+  m_inputBoxes.clear();
   if (!m_body) return &own;
   m_body->SetPosition(GetX(), GetY());
   context->UseThinLines();

@@ -9,7 +9,10 @@
 // the token source's document, SetContent (which builds the body's
 // paragraphs), then layout. A reload reads into the same document: its
 // macros and counters stay, its labels and page starts are forgotten, as
-// they point into the body the new content replaces.
+// they point into the body the new content replaces, and so are the players
+// of its media, its input boxes and its background image. What the title
+// block shows (\title, \author, \date, \maketitle) is that of the content
+// that stands.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +25,7 @@
 
 class TFmtCompoundNode;
 class TFmtDocumentScope;
+class TFmtImageNode;
 class TFmtPageBreakNode;
 class TFmtVerticalListNode;
 class TSymbolTable;
@@ -32,7 +36,8 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   enum : uint8_t {
     // Laid out for printing: a screen pass neither lays out nor draws.
     kPrintLayout = 0x01,
-    // \maketitle was read: \begin{document} shows the title block.
+    // The content holds \maketitle: its first \begin{document} shows the
+    // title block.
     kTitleBlockRequested = 0x04,
   };
   // The document's strings, set by the document commands: the targets of
@@ -61,9 +66,16 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   TFmtDocumentNode* Duplicate() override;
 
   // Takes the parsed horizontal list over: counters are reset, labels and
-  // page starts forgotten, and the body builds its paragraphs from the list.
-  // Recompose mode 3.
+  // page starts forgotten, the players of the old content's media
+  // discarded, and the body builds its paragraphs from the list. The title
+  // fields and the title-block request are those the new content has
+  // (today's date without \date). Recompose mode 3.
   void SetContent(TFmtCompoundNode* list);
+  // Lets go of everything the document holds, in an order that leaves
+  // nothing pointing into freed material: the players of the registered
+  // media first, then the lists, the title fields and block, the background
+  // image and the body. The document is left empty and usable.
+  void Clear();
   TFmtVerticalListNode* GetBody() const { return m_body; }
   TSymbolTable* GetSymbolTable() const;
   void SetBaseUrl(const char* url);
@@ -83,6 +95,11 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   // empty. A new content drops it. -----
   TFmtNode* BuildTitleBlock();
   TFmtNode* GetTitleBlock() const { return m_titleBlock; }
+  // Whether this \begin{document} node is the one that shows the block:
+  // the first of the content, when the content asks for a title block.
+  bool ShowsTitleBlockAt(const TFmtNode* node) const {
+    return node && node == m_titleBlockPlace && (m_flags & kTitleBlockRequested);
+  }
   // Appends the source's lines to the list as centred lines, each starting
   // with a copy of the size switch: \and and \\ end a line, \\[len] puts a
   // vertical skip of that length after it.
@@ -132,6 +149,23 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   void AddFigure(TFmtNode* node);
   void AddTable(TFmtNode* node);
 
+  // ----- Media players and input boxes (referred to, not owned) -----
+  const std::vector<TFmtNode*>& GetMediaNodes() const { return m_mediaNodes; }
+  const std::vector<TFmtNode*>& GetInputBoxNodes() const { return m_inputBoxes; }
+
+  // ----- The background image: an image file tiled behind the document
+  // in the view. Set by \backgroundimage when it is laid out; the same
+  // name again keeps the image (and its download). The file is fetched as
+  // \input fetches documents: resolved against the document's address, and
+  // a local file only for a local document. -----
+  void SetBackgroundImage(const char* name);
+  TFmtImageNode* GetBackgroundImage() const { return m_backgroundImage; }
+  // Tiles the image over the device context's clip box, the tiles fixed to
+  // the document scrolled by (sx, sy) device pixels; false when there is no
+  // image to tile (none, not arrived, not readable), when the view fills the
+  // page colour itself.
+  bool TileBackground(HDC dc, int sx, int sy);
+
   // ----- Strings the printed page's header shows -----
   void SetFileName(const char* name) { m_fileName = name ? name : ""; }
   const CString& GetFileName() const { return m_fileName; }
@@ -179,6 +213,12 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   void AppendFootnotes() override { AppendFootnotesSection(); }
   void AddFootnote(TFmtNode* footnote) override;
   void RemoveFootnote(TFmtNode* footnote) override;
+  void RegisterMediaNode(TFmtNode* node) override;
+  void UnregisterMediaNode(TFmtNode* node) override;
+  // Keeps the boxes with greater y (higher on the page) first and, at equal
+  // y, smaller x first; a box laid out again moves to its new place. The
+  // list starts afresh at every layout of the document.
+  void AddInputBoxNode(TFmtNode* node) override;
 
  private:
   void Initialize();
@@ -193,11 +233,23 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   // The nodes of the body that `match` accepts, in reading order.
   std::vector<TFmtNode*> CollectNodes(bool (*match)(TFmtNode*));
   void CollectFloats();
+  // Tells the registered media that still stand in the tree to discard
+  // their players and forgets them all; a registered node no longer in the
+  // tree is only forgotten (it is never followed).
+  void DiscardMediaPlayers();
+  // The title fields, the title-block request and the \begin{document}
+  // that shows the block, as the body holds them.
+  void ReadTitleFrame();
 
   uint8_t m_flags = 0;
   CString m_strings[kDocumentStringCount];
   TFmtNode* m_titleFields[kTitleFieldCount] = {};  // owned, adopted
   TFmtNode* m_titleBlock = nullptr;                // owned, adopted
+  const TFmtNode* m_titleBlockPlace = nullptr;     // compared, never followed
+  const char* m_backgroundImageName = nullptr;     // interned
+  TFmtImageNode* m_backgroundImage = nullptr;      // owned, adopted
+  std::vector<TFmtNode*> m_mediaNodes;             // referred to
+  std::vector<TFmtNode*> m_inputBoxes;             // referred to
   std::vector<TFmtNode*> m_footnotes;            // referred to
   std::vector<TFloatEntry> m_figures;
   std::vector<TFloatEntry> m_tables;
