@@ -11,9 +11,11 @@ int g_mode = kParseErrorsIgnore;
 TObList* g_collected = nullptr;
 IParseErrorUi* g_ui = nullptr;
 bool g_overflowed = false;  // the collection is full and says so
+int g_loadDepth = 0;        // loads under way, the outermost counted first
 
 void ResetReporter() {
   g_mode = kParseErrorsIgnore;
+  g_loadDepth = 0;
   delete g_collected;
   g_collected = nullptr;
   g_overflowed = false;
@@ -129,6 +131,21 @@ void ClearCollectedParseErrors() {
 }
 
 const TObList& GetCollectedParseErrors() { return Collected(); }
+
+CParseErrorLoad::CParseErrorLoad(int mode) : m_outermost(g_loadDepth == 0), m_savedMode(g_mode) {
+  EnsureResetRegistered();
+  ++g_loadDepth;
+  if (m_outermost && mode != kKeepParseErrorMode) g_mode = mode;
+}
+
+CParseErrorLoad::~CParseErrorLoad() {
+  if (g_loadDepth > 0) --g_loadDepth;
+  if (!m_outermost) return;
+  ShowCollectedParseErrors();
+  g_mode = m_savedMode;
+}
+
+bool CParseErrorLoad::IsLoading() { return g_loadDepth > 0; }
 
 void AppendParseErrorText(CString& text, const TParseError& error) {
   text += "Line ";

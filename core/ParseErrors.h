@@ -82,6 +82,32 @@ void ShowCollectedParseErrors();
 void ClearCollectedParseErrors();
 const TObList& GetCollectedParseErrors();
 
+// One load of a document or data file, for the time it lives. The outermost
+// load remembers the mode (and sets MODE for its time unless MODE is
+// kKeepParseErrorMode); when it ends it shows the errors collected since it
+// began (ShowCollectedParseErrors) and restores the remembered mode, so that
+// a choice made in a dialog lasts for that load only. A load begun while
+// another is under way (a MathML island read inside a TeX document) is part
+// of the outer one: it changes neither the mode nor the collection, so its
+// errors join the outer load's, are reported as the outer load's mode says
+// and are shown with them when the outer load ends.
+constexpr int kKeepParseErrorMode = -1;
+class CParseErrorLoad {
+ public:
+  explicit CParseErrorLoad(int mode = kKeepParseErrorMode);
+  ~CParseErrorLoad();
+  CParseErrorLoad(const CParseErrorLoad&) = delete;
+  CParseErrorLoad& operator=(const CParseErrorLoad&) = delete;
+
+  bool IsOutermost() const { return m_outermost; }
+  // Whether a load is under way.
+  static bool IsLoading();
+
+ private:
+  bool m_outermost;
+  int m_savedMode;
+};
+
 // "Line <line> of <source>  [<language>]:\r\n\t<message>"
 void AppendParseErrorText(CString& text, const TParseError& error);
 // Each error's text followed by "\r\n\r\n".

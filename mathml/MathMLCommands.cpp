@@ -80,7 +80,8 @@ TFmtNode* ReadIncludeMathML(TFmtControlSequenceNode*, TTexTokenSource* source) {
     case TInputText::kText:
       break;
   }
-  return CreateInlineMathMLNode(OwnerDocumentOf(source), text);
+  // Its errors name the file, with its own lines.
+  return CreateInlineMathMLNode(OwnerDocumentOf(source), text, name);
 }
 
 void RegisterMathMLCommands() {

@@ -31,18 +31,6 @@ bool IsBlankCharacterData(TMmlNode* node) {
   return data && std::string(data->getData()) == " ";
 }
 
-// Restores the user's parse-error mode however the parse ends.
-class ParseErrorModeScope {
- public:
-  explicit ParseErrorModeScope(int mode) : m_saved(GetParseErrorMode()) { SetParseErrorMode(mode); }
-  ~ParseErrorModeScope() { SetParseErrorMode(m_saved); }
-  ParseErrorModeScope(const ParseErrorModeScope&) = delete;
-  ParseErrorModeScope& operator=(const ParseErrorModeScope&) = delete;
-
- private:
-  int m_saved;
-};
-
 }  // namespace
 
 MathMLBuilder::MathMLBuilder(XDocument* document) : m_document(document) {}
@@ -165,12 +153,14 @@ void MathMLBuilder::endDocument() {
 TMmlNode* ParseMathMLStream(XDocument* document, std::unique_ptr<TXmlInputSource> input) {
   MathMLBuilder builder(document);
   {
-    ParseErrorModeScope collect(kParseErrorsCollect);
+    // A MathML file or text of its own is a load whose errors are listed
+    // when it ends; read inside another load (an island of a TeX document)
+    // its errors join that load's and are shown when it ends.
+    CParseErrorLoad load(kParseErrorsCollect);
     TXmlParser parser;
     parser.setDocumentHandler(&builder);
     parser.parse(input.get());
     input.reset();
-    ShowCollectedParseErrors();
   }
   TMmlNode* root = builder.TakeRoot();
   if (root) return root;
@@ -179,8 +169,9 @@ TMmlNode* ParseMathMLStream(XDocument* document, std::unique_ptr<TXmlInputSource
   return root;
 }
 
-TMmlNode* ParseInlineMathML(XDocument* document, const char* text) {
-  return ParseMathMLStream(document, CreateXmlStringInput("Inline MathML", text ? text : ""));
+TMmlNode* ParseInlineMathML(XDocument* document, const char* text, const char* sourceName) {
+  return ParseMathMLStream(document,
+                           CreateXmlStringInput(sourceName ? sourceName : "Inline MathML", text ? text : ""));
 }
 
 TMmlNode* ReadMathMLFile(XDocument* document, const char* path) {

@@ -58,13 +58,16 @@ class MathMLBuilder : public THandlerBase {
   const char* m_savedNamespace = nullptr;
 };
 
-// Parses the input with a MathMLBuilder: the parse-error mode is 2
-// (collect) for the parse, the collected errors are shown in one list at
-// its end, and the user's mode is restored. Returns the root (never null),
-// a detached node of the document when there is one.
+// Parses the input with a MathMLBuilder as a load of its own: the
+// parse-error mode is 2 (collect) for the parse, the collected errors are
+// shown in one list at its end, and the user's mode is restored. Inside
+// another load (an island of a TeX document) the parse is part of that load
+// and its errors join the load's (CParseErrorLoad). Returns the root (never
+// null), a detached node of the document when there is one.
 TMmlNode* ParseMathMLStream(XDocument* document, std::unique_ptr<TXmlInputSource> input);
-// The same over a text, under the source name "Inline MathML".
-TMmlNode* ParseInlineMathML(XDocument* document, const char* text);
+// The same over a text, under the source name given (by default "Inline
+// MathML").
+TMmlNode* ParseInlineMathML(XDocument* document, const char* text, const char* sourceName = nullptr);
 // The same over a file (callers resolve the path); null when it cannot be
 // opened.
 TMmlNode* ReadMathMLFile(XDocument* document, const char* path);

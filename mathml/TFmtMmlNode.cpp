@@ -104,8 +104,8 @@ TFmtMmlNode* CreateMathMLNode(XDocument* document, const char* name, FILE* file)
   return new TFmtMmlNode(ParseMathMLStream(document, CreateXmlFileInput(name ? name : "", file)));
 }
 
-TFmtMmlNode* CreateInlineMathMLNode(XDocument* document, const char* text) {
-  return new TFmtMmlNode(ParseInlineMathML(document, text));
+TFmtMmlNode* CreateInlineMathMLNode(XDocument* document, const char* text, const char* sourceName) {
+  return new TFmtMmlNode(ParseInlineMathML(document, text, sourceName));
 }
 
 TFmtNode* CreateInlineMathMLDisplay(const char* text) {

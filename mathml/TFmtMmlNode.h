@@ -57,8 +57,9 @@ class TFmtMmlNode : public TFmtMathNode {
 // A document of a MathML type: the file read as MathML into a new island
 // (the root taken off the document's list of detached nodes).
 TFmtMmlNode* CreateMathMLNode(XDocument* document, const char* name, FILE* file);
-// The same for a text (\beginMathML).
-TFmtMmlNode* CreateInlineMathMLNode(XDocument* document, const char* text);
+// The same for a text (\beginMathML, \includeMathML); its errors name
+// the text SOURCENAME ("Inline MathML" when null).
+TFmtMmlNode* CreateInlineMathMLNode(XDocument* document, const char* text, const char* sourceName = nullptr);
 // The "mmldata" of a page: a displayed formula holding the display of the
 // text's MathML (read without a document; the tree is not kept).
 TFmtNode* CreateInlineMathMLDisplay(const char* text);

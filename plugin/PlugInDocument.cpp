@@ -216,15 +216,17 @@ void CQuorvexPlugInDocument::ReadInlineTeX() {
 void CQuorvexPlugInDocument::ReadTeX(TTexTokenSource& source) {
   if (!tree_) return;
   source.SetDocument(tree_->GetDocument());
-  const int mode = GetParseErrorMode();
-  try {
-    tree_->ReadTeX(source);
-  } catch (CInputFileException* e) {
-    // An \input text is still downloading: its arrival reads again.
-    delete e;
+  {
+    // The errors of the whole read, MathML islands included, are shown
+    // when it ends; a mode chosen in a dialog lasts for this read.
+    CParseErrorLoad load;
+    try {
+      tree_->ReadTeX(source);
+    } catch (CInputFileException* e) {
+      // An \input text is still downloading: its arrival reads again.
+      delete e;
+    }
   }
-  ShowCollectedParseErrors();
-  SetParseErrorMode(mode);
   tree_->SetRecomposeMode(3);
 
 }

@@ -128,6 +128,85 @@ TEST_F(ParseErrorsTest, SettingIsReadAndWritten) {
   EXPECT_EQ(LoadParseErrorSetting(), 0);
 }
 
+// A load shows its errors when it ends and restores the mode it began
+// with; a load begun inside it (a MathML island in a TeX document) is part
+// of it: it neither sets the mode, nor shows, nor empties the collection.
+TEST_F(ParseErrorsTest, ALoadInsideALoadLeavesTheOuterLoadsErrorsAndMode) {
+  struct Row {
+    int userMode;
+    int innerMode;
+    size_t lists;      // list dialogs when the outer load ends
+    size_t dialogs;    // single-error dialogs during the load
+    int listed;        // errors in the list
+  } rows[] = {
+      {kParseErrorsCollect, kParseErrorsCollect, 1, 0, 3},
+      {kParseErrorsCollect, kKeepParseErrorMode, 1, 0, 3},
+      {kParseErrorsIgnore, kParseErrorsCollect, 0, 0, 0},
+      {kParseErrorsShowEach, kParseErrorsCollect, 0, 3, 0},
+  };
+  for (const Row& row : rows) {
+    qvtest::RecordingParseErrorUi ui;
+    SetParseErrorMode(row.userMode);
+    {
+      CParseErrorLoad outer;
+      EXPECT_TRUE(outer.IsOutermost());
+      EXPECT_TRUE(CParseErrorLoad::IsLoading());
+      ReportTeXParseError("before", 1, "doc.tex");
+      {
+        CParseErrorLoad inner(row.innerMode);
+        EXPECT_FALSE(inner.IsOutermost());
+        EXPECT_EQ(GetParseErrorMode(), row.userMode);
+        ReportXmlParseError("inside", 2, "Inline MathML");
+      }
+      EXPECT_TRUE(ui.lists.empty()) << "mode " << row.userMode;
+      ReportTeXParseError("after", 3, "doc.tex");
+    }
+    EXPECT_FALSE(CParseErrorLoad::IsLoading());
+    EXPECT_EQ(GetParseErrorMode(), row.userMode);
+    EXPECT_TRUE(GetCollectedParseErrors().IsEmpty());
+    EXPECT_EQ(ui.shownErrors.size(), row.dialogs) << "mode " << row.userMode;
+    ASSERT_EQ(ui.lists.size(), row.lists) << "mode " << row.userMode;
+    if (row.lists)
+      EXPECT_EQ(ui.lists[0].text,
+                "Line 1 of doc.tex  [TeX/LaTeX]:\r\n\tbefore\r\n\r\n"
+                "Line 2 of Inline MathML  [XML]:\r\n\tinside\r\n\r\n"
+                "Line 3 of doc.tex  [TeX/LaTeX]:\r\n\tafter\r\n\r\n");
+  }
+}
+
+// The outermost load sets the mode it is given for its time; a choice made
+// in a dialog during the load lasts until the load ends, also when the
+// dialog came from a load inside it, and the load ends the same way when
+// reading unwinds.
+TEST_F(ParseErrorsTest, AChoiceMadeDuringALoadLastsForThatLoadOnly) {
+  qvtest::RecordingParseErrorUi ui;
+  SetParseErrorMode(kParseErrorsIgnore);
+  {
+    CParseErrorLoad load(kParseErrorsCollect);
+    EXPECT_EQ(GetParseErrorMode(), kParseErrorsCollect);
+  }
+  EXPECT_EQ(GetParseErrorMode(), kParseErrorsIgnore);
+
+  SetParseErrorMode(kParseErrorsShowEach);
+  ui.answers = {kParseErrorsCollect};  // "Show Errors When Finished"
+  try {
+    CParseErrorLoad outer;
+    {
+      CParseErrorLoad inner(kParseErrorsCollect);
+      ReportXmlParseError("inside", 1, "Inline MathML");
+    }
+    EXPECT_EQ(GetParseErrorMode(), kParseErrorsCollect);
+    ReportTeXParseError("after", 2, "doc.tex");
+    throw 1;
+  } catch (int) {
+  }
+  EXPECT_EQ(ui.shownErrors.size(), 1u);
+  ASSERT_EQ(ui.lists.size(), 1u);
+  EXPECT_EQ(ui.lists[0].title, "2 quorvex Parsing Errors");
+  EXPECT_EQ(GetParseErrorMode(), kParseErrorsShowEach);
+  EXPECT_FALSE(CParseErrorLoad::IsLoading());
+}
+
 TEST_F(ParseErrorsTest, MessageBoxById) {
   qvtest::RecordingParseErrorUi ui;
   ShowMessageBoxById(25022);

@@ -20,7 +20,11 @@ std::string ReadAndWrite(const std::string& text) {
   TTexTokenSource source("fuzz", text.c_str());
   source.SetDocument(&scope);
   auto* list = new TFmtCompoundNode;
-  list->Parse(&source);
+  {
+    // One load, as a document's read: MathML islands add their errors.
+    CParseErrorLoad load;
+    list->Parse(&source);
+  }
   CString latex, plain;
   int column = 0;
   list->WriteLaTeX(latex, column);

@@ -165,6 +165,107 @@ TEST_F(PrintingTest, AFullPagePrintsThroughItsDialogAsPdfOrPostScript) {
   EXPECT_EQ(ReadFile(before), ReadFile(after));
 }
 
+// The grey pixels of a PNG file the platform reads (0 dark .. 255 white).
+bool ReadPng(const std::string& path, GreyPage* page) {
+  HBITMAP image = qv::LoadBitmapFromPng(path.c_str());
+  if (!image) return false;
+  int stride = 0;
+  const BYTE* bits = qv::BitmapBits(image, &page->width, &page->height, &stride);
+  page->pixels.clear();
+  for (int y = 0; bits && y < page->height; ++y)
+    for (int x = 0; x < page->width; ++x) {
+      const BYTE* p = bits + size_t(y) * size_t(stride) + 4 * size_t(x);
+      page->pixels += char((int(p[0]) + p[1] + p[2]) / 3);
+    }
+  DeleteObject(image);
+  return bits != nullptr;
+}
+
+// The first and last rows (from the top) holding ink, and the first and
+// last columns; all -1 for a blank page.
+struct InkBox {
+  int top = -1, bottom = -1, left = -1, right = -1;
+};
+InkBox InkOf(const GreyPage& page) {
+  InkBox box;
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x)
+      if (page.At(x, y) < 160) {
+        if (box.top < 0) box.top = y;
+        box.bottom = y;
+        if (box.left < 0 || x < box.left) box.left = x;
+        box.right = std::max(box.right, x);
+      }
+  return box;
+}
+
+// qv_tree's pages are the printed pages: --pages counts as many as qvview
+// prints, for the sample and for a document whose footnotes make a section
+// of their own, and each page qv_tree draws (--page N) puts its ink where
+// the printed page has it, header included. The footnote section of the
+// three-page fixture is its last page: the heading Footnotes, bold and
+// centred between the margins, then the three notes.
+TEST_F(PrintingTest, QvTreePagesAreThePrintedPages) {
+  const std::string footnotes = std::string(QV_SOURCE_DIR) + "/tests/data/footnotes-three-pages.tex";
+  const std::string welcome = std::string(QV_SOURCE_DIR) + "/examples/welcome.tex";
+  for (const std::string& file : {footnotes, welcome}) {
+    const std::string pdf = dir_ + "/printed.pdf";
+    Ran run = Qvview("--pdf " + Quote(pdf) + " " + Quote(file));
+    ASSERT_EQ(run.status, 0) << run.output;
+    const int printed = PdfPages(pdf);
+    run = Shell(Quote(QV_QV_TREE) + " --write text --pages " + Quote(file) + " 2>/dev/null | tail -n 1");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(std::atoi(run.output.c_str()), printed) << file << "\n" << run.output;
+    if (file == footnotes) {
+      EXPECT_EQ(printed, 3);
+    }
+    for (int page = 1; page <= printed; ++page) {
+      const std::string n = std::to_string(page);
+      const std::string drawn = dir_ + "/drawn" + n + ".png", rendered = dir_ + "/rendered" + n;
+      run = Shell(Quote(QV_QV_TREE) + " --write text --png " + Quote(drawn) + " --page " + n + " " + Quote(file) +
+                  " >/dev/null");
+      ASSERT_EQ(run.status, 0) << run.output;
+      ASSERT_EQ(Shell("pdftoppm -r 96 -gray -singlefile -f " + n + " -l " + n + " " + Quote(pdf) + " " +
+                      Quote(rendered))
+                    .status,
+                0);
+      GreyPage ours, theirs;
+      ASSERT_TRUE(ReadPng(drawn, &ours)) << drawn;
+      const std::string data = ReadFile(rendered + ".pgm");
+      std::istringstream in(data);
+      std::string magic;
+      int maxValue = 0;
+      in >> magic >> theirs.width >> theirs.height >> maxValue;
+      in.get();
+      theirs.pixels = data.substr(size_t(in.tellg()));
+      EXPECT_EQ(ours.width, theirs.width);
+      EXPECT_EQ(ours.height, theirs.height);
+      const InkBox a = InkOf(ours), b = InkOf(theirs);
+      EXPECT_GE(a.top, 0) << "page " << page;
+      for (auto [mine, printedEdge] : {std::pair{a.top, b.top}, {a.bottom, b.bottom}, {a.left, b.left},
+                                       {a.right, b.right}})
+        EXPECT_NEAR(mine, printedEdge, 3) << file << " page " << page;
+    }
+    if (file != footnotes) continue;
+    const Ran last = Shell("pdftotext -f 3 -l 3 " + Quote(pdf) + " -");
+    for (const char* text : {"Footnotes", "The first note.", "The second note.", "The third note."})
+      EXPECT_NE(last.output.find(text), std::string::npos) << last.output;
+    EXPECT_EQ(Shell("pdftotext -f 1 -l 2 " + Quote(pdf) + " -").output.find("Footnotes"), std::string::npos);
+    // The heading's word box, in points from the sheet's left edge: the
+    // margins are 0.75 in from the edges of the letter sheet.
+    const Ran boxes = Shell("pdftotext -bbox -f 3 -l 3 " + Quote(pdf) + " -");
+    const size_t word = boxes.output.find(">Footnotes<");
+    ASSERT_NE(word, std::string::npos) << boxes.output;
+    const size_t tag = boxes.output.rfind("<word", word);
+    double xMin = 0, xMax = 0;
+    ASSERT_EQ(std::sscanf(boxes.output.c_str() + boxes.output.find("xMin=", tag), "xMin=\"%lf\"", &xMin), 1);
+    ASSERT_EQ(std::sscanf(boxes.output.c_str() + boxes.output.find("xMax=", tag), "xMax=\"%lf\"", &xMax), 1);
+    EXPECT_NEAR((xMin + xMax) / 2, (54 + 540) / 2.0, 3) << xMin << " " << xMax;
+    const Ran fonts = Shell("pdffonts -f 3 -l 3 " + Quote(pdf));
+    EXPECT_NE(fonts.output.find("Bold"), std::string::npos) << fonts.output;
+  }
+}
+
 // An embedded instance prints one page that holds only the black outline
 // of its rectangle: the 800 x 600 pixel window scaled to 7.5 inches across,
 // half an inch in from the paper's corner (the printable area starts a

@@ -70,15 +70,18 @@ void ReadTexTree(const std::string& path, const Options& options) {
   TFmtNode::DeleteNode(list);
 }
 
-// Reading into a document node, as the plug-in loads a document: the
-// counters, colours, title fields and labels of the document commands
-// take effect; the content is set, written back and freed with the node.
+// Reading into a document node, as the plug-in loads a document (one load
+// of parse errors, shown when it ends): the counters, colours, title fields
+// and labels of the document commands take effect; the content is set,
+// written back and freed with the node.
 void ReadTexDocument(const std::string& path, const Options& options) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return;
   auto* document = new TFmtDocumentNode;
   document->SetBaseUrl(PathToFileUrl(path.c_str()));
   {
+    // One load: the errors of MathML islands join the document's.
+    CParseErrorLoad load;
     TTexTokenSource source(path.c_str(), file);
     source.SetDocument(document);
     if (options.expansionBudget > 0) source.GetLoadState().SetExpansionBudget(options.expansionBudget);

@@ -10,8 +10,8 @@ namespace qvtest {
 void DeleteFmtNode::operator()(TFmtNode* node) const { TFmtNode::DeleteNode(node); }
 
 TexTree ReadTexTree(TTexTokenSource& source) {
-  const int mode = GetParseErrorMode();
-  SetParseErrorMode(kParseErrorsCollect);
+  // One load: MathML islands read inside it add their errors to its own.
+  CParseErrorLoad load(kParseErrorsCollect);
   ClearCollectedParseErrors();
   TexTree tree;
   auto* list = new TFmtCompoundNode;
@@ -21,7 +21,6 @@ TexTree ReadTexTree(TTexTokenSource& source) {
   for (int i = 0; i < errors.GetCount(); ++i)
     tree.errors.push_back(ErrorLine(*static_cast<const TParseError*>(errors.GetAt(i))));
   ClearCollectedParseErrors();
-  SetParseErrorMode(mode);
   return tree;
 }
 

@@ -37,11 +37,14 @@
 // error.
 // With --png OUT the laid-out tree is drawn once more, 15 pixels
 // in from the page's top left corner, and the page, as tall as the layout
-// and at least 600 pixels, is written to OUT as a PNG picture. With --page
-// N the picture is page N: pages have the shape of a letter page at the
-// width, and a page ends above the first paragraph (or other top-level
-// item of the body) that would cross its bottom edge. --pages prints the
-// number of such pages after the written form.
+// and at least 600 pixels, is written to OUT as a PNG picture. The pages
+// of a TeX document are the printed pages, as the plug-in prints them
+// (qvview --pdf): the document is laid out for printing on the printer's
+// letter page, whatever the width, paragraphs break between their lines
+// at the page ends and the footnotes follow in their own section. --pages
+// prints their number after the written form; with --page N the picture
+// is printed page N, header included, on the whole sheet at 96 dpi
+// (816 x 1056 pixels). A formula apart (--math, MathML) is one page.
 // With --no-symbol-fonts no symbol-font set is selected, so symbols show
 // only what the text fonts and the symbol pictures have.
 //
@@ -69,6 +72,7 @@
 #include "plugin/AppStartUp.h"
 #include "tests/support/FormatPass.h"
 #include "tests/support/MathMLTreePrinter.h"
+#include "tests/support/PrintPass.h"
 #include "tests/support/TexTokenPrinter.h"
 #include "tests/support/TexTreeReader.h"
 #include "tests/support/TreePrinter.h"
@@ -228,25 +232,6 @@ TFmtNode* ReadMathMLIsland(const Options& options) {
   return CreateMathMLNode(nullptr, options.path, file);
 }
 
-// The tops of the pages of a layout: a page is as tall as the page height
-// and ends above the first top-level item of the body that would cross its
-// bottom edge, or at the edge itself for an item taller than a page. The
-// y run downwards from the layout's top (0).
-std::vector<int> PageTops(TFmtDocumentNode* document, int pageHeight) {
-  std::vector<int> tops{0};
-  TFmtVerticalListNode* body = document->GetBody();
-  const int top = document->GetY();
-  for (TFmtNode* item = body->NextChild(nullptr); item; item = body->NextChild(item)) {
-    const int itemTop = top - (item->GetY() + item->GetExtent().height);
-    int itemBottom = top - (item->GetY() - item->GetExtent().depth);
-    while (itemBottom > tops.back() + pageHeight) {
-      tops.push_back(itemTop > tops.back() && itemTop <= tops.back() + pageHeight ? itemTop
-                                                                                   : tops.back() + pageHeight);
-    }
-  }
-  return tops;
-}
-
 int Run(const Options& options) {
   // The document node is the document the reader defines into; a TeX text
   // becomes its body, and a --math text is a formula's material apart.
@@ -272,6 +257,9 @@ int Run(const Options& options) {
     // Names in the document resolve against its own address.
     char* absolute = realpath(options.path, nullptr);
     documentNode->SetBaseUrl(PathToFileUrl(absolute ? absolute : options.path));
+    // A printed page's header names the file when the document has no title.
+    const char* slash = std::strrchr(options.path, '/');
+    documentNode->SetFileName(slash ? slash + 1 : options.path);
     std::free(absolute);
     source = std::make_unique<TTexTokenSource>(options.path, file);
     source->SetDocumentInputFlag();
@@ -318,35 +306,29 @@ int Run(const Options& options) {
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
   int status = 0;
-  if (options.png || options.pages) {
-    // Pages of letter shape at the width, 15 pixels of margin around the
-    // layout; without --page the picture shows the whole layout.
-    const int pageHeightPixels = int(options.width * 11 / 8.5);
-    std::vector<int> tops{0};
-    if (!apart) {
-      qvtest::FormatPass measure(options.width, 1);
-      const int units = measure.UnitsOf(pageHeightPixels - 30);
-      tops = PageTops(documentNode, std::max(units, 1));
+  if (options.pages || options.page) {
+    // A formula apart does not paginate: its one page is the picture.
+    std::unique_ptr<qvtest::PrintPass> print;
+    if (!apart) print = std::make_unique<qvtest::PrintPass>(documentNode);
+    const int pageCount = print ? print->PageCount() : 1;
+    if (options.pages) std::printf("%d\n", pageCount);
+    if (options.page > pageCount) {
+      std::fprintf(stderr, "qv_tree: no page %d of %d\n", options.page, pageCount);
+      status = 1;
+    } else if (options.page && print && !print->SavePageAsPng(options.page, options.png)) {
+      std::fprintf(stderr, "qv_tree: cannot write %s\n", options.png);
+      status = 1;
     }
-    if (options.pages) std::printf("%d\n", int(tops.size()));
-    if (options.png) {
-      const bool onePage = options.page > 0;
-      if (onePage && options.page > int(tops.size())) {
-        std::fprintf(stderr, "qv_tree: no page %d of %d\n", options.page, int(tops.size()));
-        status = 1;
-      } else {
-        qvtest::FormatPass pass(options.width, onePage ? pageHeightPixels : pagePixels);
-        pass.Begin(documentNode);
-        const int shift = onePage ? tops[size_t(options.page - 1)] : 0;
-        const int top = root->GetExtent().height + pass.UnitsOf(15) - shift;
-        pass.LayOutAndDraw(root, pass.UnitsOf(15), -top, options.math);
-        if (onePage && size_t(options.page) < tops.size())
-          pass.ClearBelow(pass.PixelsOf(tops[size_t(options.page)] - shift) + 15);
-        if (!qv::SaveDCAsPng(pass.DC().GetSafeHdc(), options.png)) {
-          std::fprintf(stderr, "qv_tree: cannot write %s\n", options.png);
-          status = 1;
-        }
-      }
+  }
+  if (options.png && status == 0 && (apart || !options.page)) {
+    // The whole layout, 15 pixels in from the picture's top left corner.
+    qvtest::FormatPass pass(options.width, pagePixels);
+    pass.Begin(documentNode);
+    const int top = root->GetExtent().height + pass.UnitsOf(15);
+    pass.LayOutAndDraw(root, pass.UnitsOf(15), -top, options.math);
+    if (!qv::SaveDCAsPng(pass.DC().GetSafeHdc(), options.png)) {
+      std::fprintf(stderr, "qv_tree: cannot write %s\n", options.png);
+      status = 1;
     }
   }
   tree.root.reset();

@@ -1,0 +1,64 @@
+// A document laid out for printing as the plug-in prints it (qvview --pdf,
+// the view's print command): on the platform's printer (the "PDF" device:
+// letter paper at 600 dpi, its printable area a quarter inch in), with the
+// format mapping, symbol fonts, derived sizes and print margins the view
+// sets on a printer's context, the document's laid-out-for-printing flag
+// and recompose mode 3. The pages are the document's page list, the footnote
+// section included. A page is drawn as the printer draws it, onto a white
+// picture of the whole sheet at 96 dpi.
+#pragma once
+
+#include <memory>
+
+#include "platform/CDC.h"
+
+class TFmtContext_Win;
+class TFmtDocumentNode;
+
+namespace qvtest {
+
+class PrintPass {
+ public:
+  // Lays the document out for printing; nothing is written anywhere.
+  explicit PrintPass(TFmtDocumentNode* document);
+  // Takes the printed layout back (the flag cleared, recompose mode 3), as
+  // the end of a print job does.
+  ~PrintPass();
+  PrintPass(const PrintPass&) = delete;
+  PrintPass& operator=(const PrintPass&) = delete;
+
+  // The pages of the printed layout (at least 1, as the view prints a
+  // document that does not paginate as one page); 0 when no printer
+  // context could be made.
+  int PageCount() const { return pages_; }
+  // Draws page N (from 1) with its header on a white sheet (816 x 1056
+  // pixels); false for a page out of range.
+  bool DrawPage(int page);
+  // Draws page N and writes the sheet as a PNG picture; false for a page
+  // out of range or a file that cannot be written.
+  bool SavePageAsPng(int page, const char* path);
+
+  // The sheet at 96 dpi, in pixels; pages are drawn at kOversampling
+  // times that resolution and the picture is made of the means.
+  static constexpr int kSheetDpi = 96;
+  static constexpr int kSheetWidthPixels = 816;
+  static constexpr int kSheetHeightPixels = 1056;
+  static constexpr int kOversampling = 4;
+
+ private:
+  TFmtDocumentNode* document_;
+  CDC printer_;
+  // The sheet pages are drawn on, made at the first drawing (the DC is
+  // deleted before the bitmap it holds).
+  CBitmap sheetBitmap_;
+  CDC sheet_;
+  std::unique_ptr<TFmtContext_Win> context_;
+  int pages_ = 0;
+  // The printer context's margins and top, which the drawing keeps.
+  int left_ = 0, right_ = 0, top_ = 0;
+  // The printable area's corner on the sheet, in printer pixels, and the
+  // printer's resolution.
+  int offsetX_ = 0, offsetY_ = 0, dpi_ = 0;
+};
+
+}  // namespace qvtest
