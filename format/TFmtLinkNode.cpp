@@ -64,6 +64,54 @@ XObject* TFmtLinkNode::Clone() const { return new TFmtLinkNode(*this); }
 
 TFmtLinkNode* TFmtLinkNode::Duplicate() { return static_cast<TFmtLinkNode*>(Clone()); }
 
+TFmtNode* TFmtLinkNode::DetachDisplay() {
+  TFmtNode* display = m_display;
+  DetachChildNode(display);
+  m_display = nullptr;
+  SetSlot(m_display, nullptr);
+  return display;
+}
+
+TFmtNode* SplitLinkContent(TFmtLinkNode* link) {
+  if (!link) return nullptr;
+  TFmtNode* display = link->GetDisplay();
+  if (display->GetType() != &TFmtCompoundNode::classType || static_cast<TFmtCompoundNode*>(display)->GetItemCount() < 2)
+    return link;
+  auto* aside = static_cast<TFmtCompoundNode*>(link->DetachDisplay());
+  const char* beginGroup = InternSymbol("_BEGINGROUP");
+  const char* endGroup = InternSymbol("_ENDGROUP");
+  auto* result = new TFmtCompoundNode;
+  TFmtNode* colour = nullptr;  // the last colour command, owned
+  while (TFmtNode* item = aside->DetachFirstItem()) {
+    const char* command = item->GetCommandName();
+    const bool isColour = command && std::strcmp(command, "color") == 0;
+    if (isColour) {
+      TFmtNode::DeleteNode(colour);
+      colour = item->Duplicate();
+    }
+    if (isColour || item->IsDiscardableSpace() || item->IsControlSequence(beginGroup) ||
+        item->IsControlSequence(endGroup)) {
+      result->InsertLastItem(item);
+      continue;
+    }
+    TFmtLinkNode* piece = link->Duplicate();
+    piece->SetFlag(TFmtNode::kFlagAlwaysDraw, TRUE);
+    if (colour) {
+      auto* coloured = new TFmtCompoundNode;
+      coloured->InsertLastItem(colour->Duplicate());
+      coloured->InsertLastItem(item);
+      piece->SetDisplay(coloured);
+    } else {
+      piece->SetDisplay(item);
+    }
+    result->InsertLastItem(piece);
+  }
+  TFmtNode::DeleteNode(colour);
+  link->SetDisplay(aside);
+  TFmtNode::DeleteNode(link);
+  return result;
+}
+
 void TFmtLinkNode::SetSlot(TFmtNode*& slot, TFmtNode* node) {
   ReplaceOwnedChild(slot, node ? node : new TFmtCompoundNode);
 }

@@ -33,6 +33,12 @@ class TFmtLinkNode : public TFmtEltNode {
   TFmtNode* GetTarget() const { return m_target; }
   BOOL IsEnabled() const { return m_enabled; }
   void SetEnabled(BOOL enabled) { m_enabled = enabled ? TRUE : FALSE; }
+  // The display taken out (the caller owns it); an empty list takes its
+  // place.
+  TFmtNode* DetachDisplay();
+  // The node (null: an empty list) becomes the display; the one there is
+  // deleted.
+  void SetDisplay(TFmtNode* node) { SetSlot(m_display, node); }
 
   // DOM: display and target are fixed slots. Replacing one puts the new
   // node (inside a new list unless it is a list) in its place; removing
@@ -71,6 +77,16 @@ class TFmtLinkNode : public TFmtEltNode {
   TFmtNode* m_display = nullptr;
   TFmtNode* m_target = nullptr;
 };
+
+// A link whose display is a plain horizontal list of two or more items
+// becomes one link per item, so that a line can break between the words of
+// its text: the result is a new list of pieces and the link is deleted.
+// Blanks, group markers and colour commands stay unlinked pieces; a colour
+// command is also repeated before every later linked item, so each piece
+// shows in the colour the text asked for. Each linked piece is a copy of
+// the link (target and subclass fields) with the always-draw flag. Any
+// other link is answered unchanged.
+TFmtNode* SplitLinkContent(TFmtLinkNode* link);
 
 // A jump to a label of the same document; the target is a sequence node
 // holding the label's name.

@@ -307,7 +307,7 @@ void TArrayLayout::Pass(int pass) {
           candidate = *paragraph->ComputeExtent(ctx);
         }
       } else {
-        candidate = pass == 1 ? *cell->ComputeExtent(ctx) : cell->GetExtent();
+        candidate = pass == 1 && !a->m_cellsLaidOut ? *cell->ComputeExtent(ctx) : cell->GetExtent();
       }
       a->GrowRowHeight(row, candidate.height);
       a->GrowRowDepth(row, candidate.depth);

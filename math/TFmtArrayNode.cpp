@@ -314,7 +314,7 @@ void TFmtArrayNode::CollectRowCells(int i, std::vector<TFmtNode*>& cells) const 
 // ----- Building rows and columns -----
 
 void TFmtArrayNode::AdoptRow(TFmtElementNode* row) {
-  row->SetContainerFlag(TFmtElementNode::kKeepsChildren, TRUE);
+  row->SetContainerFlag(TFmtElementNode::kKeepsChildren, m_rowsOwnCells ? TRUE : FALSE);
   row->SetContainerFlag(TFmtElementNode::kTransparent, FALSE);
   AdoptChildNode(row);
 }
@@ -450,6 +450,18 @@ TFmtElementNode* TFmtArrayNode::UnlinkFirstColumn() {
   m_columns.erase(m_columns.begin());
   InvalidateChildOrder();
   return column;
+}
+
+void TFmtArrayNode::ClearLines() {
+  for (TFmtElementNode* column : m_columns) {
+    column->DeleteAllItems();
+    TFmtNode::DeleteNode(column);
+  }
+  m_columns.clear();
+  for (TFmtElementNode* row : m_rows) DeleteChildNode(row);
+  m_rows.clear();
+  m_rowCursor = m_columnCursor = -1;
+  InvalidateChildOrder();
 }
 
 void TFmtArrayNode::DropLeadingEmptyLines() {

@@ -124,6 +124,9 @@ class TFmtArrayNode : public TFmtEltNode {
   // Takes the first cell out of every row (not deleted: the caller holds
   // them) and answers the first column. Null without columns.
   TFmtElementNode* UnlinkFirstColumn();
+  // Takes every row and column out and deletes them; the cells go with
+  // rows that own them. Rule slots stay.
+  void ClearLines();
 
   // ----- Rules and bars -----
   void AppendHorizontalRule();
@@ -213,6 +216,14 @@ class TFmtArrayNode : public TFmtEltNode {
   // The first item of the walk order that holds the column template, the
   // rules and the rows; rebuilt after every change.
   void InvalidateChildOrder() { m_childOrderValid = false; }
+  // Rows linked from now on own their cells (the default) or only refer
+  // to them, for a subclass that keeps its cells itself.
+  void SetRowsOwnCells(bool own) { m_rowsOwnCells = own; }
+  // While set, the layout takes every cell's extent from the cell's last
+  // layout instead of laying it out again: for a subclass that has just
+  // laid its cells out in the same state, so that nested arrays are not
+  // laid out twice per level (which doubles the work at every depth).
+  void SetCellsLaidOut(bool laidOut) { m_cellsLaidOut = laidOut; }
 
  private:
   friend class TArrayLayout;
@@ -249,6 +260,8 @@ class TFmtArrayNode : public TFmtEltNode {
   TFmtElementNode* m_buildRow = nullptr;
   TFmtCompoundNode* m_buildCell = nullptr;
   bool m_overBound = false;
+  bool m_rowsOwnCells = true;
+  bool m_cellsLaidOut = false;
   // What stood before the cell being read: true after a line end.
   bool m_afterRowEnd = false;
   // The DOM child order, cached for walks.

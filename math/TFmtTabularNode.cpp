@@ -1,5 +1,6 @@
 #include "math/TFmtTabularNode.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "core/SymbolTable.h"
@@ -89,6 +90,15 @@ void DrawTextArray(TFmtArrayNode* array, TFmtContext* context) {
   TFmtGroupScope group(context);
   boxes::TextMode text(context);
   array->TFmtArrayNode::Draw(context);
+}
+
+int LayOutTextCells(const std::vector<TFmtNode*>& cells, TFmtContext* context, int* unit) {
+  TFmtGroupScope group(context);
+  boxes::TextMode text(context);
+  int widest = 0;
+  for (TFmtNode* cell : cells) widest = std::max(widest, cell->ComputeExtent(context)->width);
+  if (unit) *unit = ArrayUnit(context);
+  return widest;
 }
 
 TFmtExtent* TFmtTabularNode::ComputeExtent(TFmtContext* context) { return ComputeTextArrayExtent(this, context); }

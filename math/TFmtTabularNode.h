@@ -4,6 +4,8 @@
 // set inline.
 #pragma once
 
+#include <vector>
+
 #include "math/TFmtArrayNode.h"
 
 class TFmtTabularNode : public TFmtArrayNode {
@@ -27,5 +29,8 @@ class TFmtTabularNode : public TFmtArrayNode {
 // the roman family inside mathematics, the layout mode "text in a box".
 TFmtExtent* ComputeTextArrayExtent(TFmtArrayNode* array, TFmtContext* context);
 void DrawTextArray(TFmtArrayNode* array, TFmtContext* context);
+// Lays the nodes out as a text-mode array lays out its cells and answers
+// the greatest width; the array unit in that state goes to UNIT.
+int LayOutTextCells(const std::vector<TFmtNode*>& cells, TFmtContext* context, int* unit);
 
 void RegisterTabularCommands();

@@ -19,6 +19,8 @@
 #include "mathml/TFmtMmlNode.h"
 #include "platform/ResetRegistry.h"
 #include "plugin/AppStartUp.h"
+#include "format/TFontFamily.h"
+#include "tests/support/FormatPass.h"
 #include "tests/support/TestDocument.h"
 #include "tests/support/TexDefinitions.h"
 #include "tex/TTexTokenSource.h"
@@ -96,6 +98,39 @@ void ReadTexDocument(const std::string& path, const Options& options) {
   TFmtNode::DeleteNode(document);
 }
 
+// Reading into a document node, then laying it out and drawing it as a view
+// shows it, at a page's width and at a narrow one, so that what a layout
+// builds (lists of floats, the columns of directory lists) runs on the
+// document as well; then written back and freed.
+void LayOutTexDocument(const std::string& path, const Options& options) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return;
+  qvtest::LayoutStartUp();
+  auto* document = new TFmtDocumentNode;
+  document->SetBaseUrl(PathToFileUrl(path.c_str()));
+  {
+    CParseErrorLoad load;
+    TTexTokenSource source(path.c_str(), file);
+    source.SetDocument(document);
+    if (options.expansionBudget > 0) source.GetLoadState().SetExpansionBudget(options.expansionBudget);
+    auto* list = new TFmtCompoundNode;
+    list->Parse(&source);
+    document->SetContent(list);
+  }
+  for (int width : {800, 120}) {
+    qvtest::FormatPass pass(width, 600);
+    pass.Begin(document);
+    pass.LayOutAndDraw(document, 0, 0, false);
+  }
+  CString latex, plain;
+  int column = 0;
+  document->WriteLaTeX(latex, column);
+  document->GetText(plain);
+  TFmtNode::DeleteNode(document);
+  if (TFontFamily* table = GetFontTable()) table->ReleaseFontTable();
+  DeleteFontObjects();
+}
+
 // The XML reader, into a kept tree.
 void ReadXml(const std::string& path, const Options&) {
   FILE* file = std::fopen(path.c_str(), "rb");
@@ -129,6 +164,7 @@ const Reader kReaders[] = {
     {"tex", ReadTex},
     {"textree", ReadTexTree},
     {"document", ReadTexDocument},
+    {"layout", LayOutTexDocument},
     {"xml", ReadXml},
     {"mathml", ReadMathML},
 };

@@ -1,11 +1,13 @@
 #include "tex/doc/TexDocRegistration.h"
 
 #include "core/XType.h"
+#include "tex/doc/TFmtDirListNode.h"
 #include "tex/doc/TFmtDocumentNode.h"
 #include "tex/doc/TFmtEnvironmentNode.h"
 #include "tex/doc/TFmtFigureNode.h"
 #include "tex/doc/TFmtFootnoteNode.h"
 #include "tex/doc/TFmtHeadingNode.h"
+#include "tex/doc/TFmtIndexlistNode.h"
 #include "tex/doc/TFmtLineNode.h"
 #include "tex/doc/TFmtMacroNode.h"
 
@@ -18,6 +20,8 @@ void RegisterTexDocClasses() {
       &TFmtFootnoteNode::classType,
       &TFmtLineNode::classType,
       &TFmtFigureNode::classType,
+      &TFmtIndexlistNode::classType,
+      &TFmtDirListNode::classType,
   });
 }
 
@@ -28,5 +32,7 @@ void RegisterTexDocPrimitives() {
   RegisterFootnotePrimitives();
   RegisterLinePrimitives();
   RegisterFigurePrimitives();
+  RegisterIndexListPrimitives();
+  RegisterDirListPrimitive();
   RegisterMathOperatorPrimitive();
 }
