@@ -264,7 +264,14 @@ void BibItemExtent(TFmtNode* node, int, TFmtContext* context) {
   if (!item) return;
   DefineBibItemLabel(node, context);
   RenumberBibItem(item, context);
-  if (TFmtNode* display = BibItemDisplay(item)) node->GetExtent().width = LayOutLabel(display, node, context, true);
+  if (TFmtNode* display = BibItemDisplay(item)) {
+    const int width = LayOutLabel(display, node, context, true);
+    // The item's box is as tall as its label's line part: a citation shows
+    // the item by bringing its box, with the space above, into view (a box
+    // of no height put the item's baseline at the window's top and cut the
+    // line off).
+    node->GetExtent().Set(display->GetExtent().height, display->GetExtent().depth, width);
+  }
 }
 
 void BibItemDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {

@@ -390,8 +390,7 @@ int TBrowser::AnswerRequests() {
         std::fprintf(stderr, "qvview: cannot open %.200s\n", r.url.c_str());
         continue;
       }
-      r.instance->documentUrl = r.url;
-      DeliverFile(r.instance, r.url, path.str());
+      OpenInWindow(r.instance, r.url, path.str());
     } else if (readable) {
       DeliverFile(r.instance, r.url, path.str());
     } else {
@@ -399,6 +398,28 @@ int TBrowser::AnswerRequests() {
     }
   }
   return answered;
+}
+
+void TBrowser::OpenInWindow(TInstance* instance, const std::string& url, const std::string& path) {
+  std::string mimeType = instance->mimeType;
+  if (linkType_ && !linkType_(url, &mimeType)) {
+    std::fprintf(stderr, "qvview: no plug-in shows %.200s\n", url.c_str());
+    return;
+  }
+  const HWND window = instance->hasWindow ? static_cast<HWND>(instance->window.window) : nullptr;
+  // The page goes, and its instance with it (its other requests too); the
+  // new document is a page of its own in the same window.
+  Destroy(instance);
+  NPError refused = NPERR_NO_ERROR;
+  TInstance* fresh = NewInstance(mimeType, NP_FULL, {}, url, &refused);
+  if (!fresh) {
+    std::fprintf(stderr, "qvview: the plug-in refused %.200s (%d)\n", url.c_str(), int(refused));
+  } else {
+    if (window && ::IsWindow(window)) SetWindow(fresh, window);
+    DeliverFile(fresh, url, path);
+  }
+  // The old instance is only named, never touched: it is gone.
+  if (replaced_) replaced_(instance, fresh);
 }
 
 }  // namespace qvhost

@@ -7,14 +7,17 @@
 // for documents is done: URL requests for file: URLs (and only for
 // instances whose own document is a local file), status texts, the user
 // agent and memory. A request with a target window follows a link: qvview
-// has one window, so the document arrives in the same instance, or, when
-// it cannot be opened, the shown one stays (one line on stderr); script
-// addresses are never run. Every other URL ends as a failed download; Java is not offered; the other browser functions answer an
-// error. Each call between the two sides can be traced, one line a call.
+// has one window, so the instance that showed the page is destroyed and a
+// new full-page instance shows the new document in the same window; when
+// it cannot be opened, the shown one stays (one line on stderr). Script
+// addresses are never run. Every other URL ends as a failed download; Java
+// is not offered; the other browser functions answer an error. Each call
+// between the two sides can be traced, one line a call.
 #pragma once
 
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -93,6 +96,19 @@ class TBrowser {
     queuedContext_ = context;
   }
 
+  // Decides the MIME type a followed link's document is shown as (qvview:
+  // by its extension, among the types of the loaded plug-in); false when
+  // the plug-in shows no such document. Unset, the document keeps the type
+  // of the one it replaces.
+  void SetLinkTypeResolver(std::function<bool(const std::string& url, std::string* mimeType)> resolver) {
+    linkType_ = std::move(resolver);
+  }
+  // Called when a followed link replaced an instance: the old one is gone,
+  // the new one shows the new document in the same window.
+  void SetInstanceReplacedCallback(std::function<void(TInstance* gone, TInstance* fresh)> callback) {
+    replaced_ = std::move(callback);
+  }
+
   // Called with the instance whenever the plug-in sets a status text.
   void SetStatusCallback(void (*callback)(TInstance*, void*), void* context) {
     statusChanged_ = callback;
@@ -115,6 +131,10 @@ class TBrowser {
     bool navigate = false;  // a link followed into the window
   };
 
+  // Shows the document of a followed link in the instance's window: the
+  // instance is destroyed, and a new one gets the window and the file.
+  void OpenInWindow(TInstance* instance, const std::string& url, const std::string& path);
+
   void* library_ = nullptr;
   NP_ShutdownProc shutdown_ = nullptr;
   NPPluginFuncs plugin_{};
@@ -126,6 +146,8 @@ class TBrowser {
   void* queuedContext_ = nullptr;
   void (*statusChanged_)(TInstance*, void*) = nullptr;
   void* statusContext_ = nullptr;
+  std::function<bool(const std::string&, std::string*)> linkType_;
+  std::function<void(TInstance*, TInstance*)> replaced_;
 };
 
 }  // namespace qvhost

@@ -579,6 +579,17 @@ int main(int argc, char** argv) {
   }
   browser.SetRequestQueuedCallback(RequestQueued, g_view.frame);
   browser.SetStatusCallback(StatusChanged, nullptr);
+  // A followed link's document is shown by the loaded plug-in when it
+  // shows files of its extension.
+  browser.SetLinkTypeResolver([&plugins, plugin](const std::string& url, std::string* type) {
+    CString path;
+    const std::string extension = Extension(FileUrlToPath(url.c_str(), path) ? path.str() : url);
+    const qvhost::PluginInfo* shows = qvhost::FindPluginForExtension(plugins, extension, type);
+    return shows && shows->path == plugin->path;
+  });
+  browser.SetInstanceReplacedCallback([](qvhost::TInstance* gone, qvhost::TInstance* fresh) {
+    if (g_view.instance == gone) g_view.instance = fresh;
+  });
 
   // A file is a full page; inline data alone an embedded instance.
   const uint16_t mode = o.file.empty() ? NP_EMBED : NP_FULL;

@@ -123,9 +123,11 @@ void CView::OnFilePrint(BOOL direct) {
   if (!hdc) FailJob("No printer was chosen.");
   PrinterContext printer(hdc);
   CDC& dc = printer.dc;
-  OnBeginPrinting(&dc, &info);
   bool started = false;
   try {
+    // Once printing began the view goes back to the screen however the job
+    // ends, also when beginning itself failed half way.
+    OnBeginPrinting(&dc, &info);
     const UINT low = info.GetMinPage(), high = std::max(low, info.GetMaxPage());
     const UINT first = std::max(info.GetFromPage(), low), last = std::min(info.GetToPage(), high);
     if (first > last) FailJob("The pages asked for are not in the document.");

@@ -127,6 +127,10 @@ class TTexDocumentTree : public IDocumentTree {
       if (IsFmtNodeOfClass(node, "TFmtLinkNode")) return node;
     return nullptr;
   }
+  TFmtNode* GetCurrentTopNode() override {
+    TFmtVerticalListNode* body = root_->GetBody();
+    return body && !current_->IsEmpty() ? current_->NodeBelow(body) : nullptr;
+  }
   TFmtNode* GetTitleBlock() override { return nullptr; }
   // The first top-level node of the body whose lower edge is below the
   // point (y grows upwards).

@@ -83,6 +83,9 @@ class IDocumentTree {
   virtual void SetCurrentPathAt(POINT point) = 0;
   virtual TFmtNode* GetCurrentNode() = 0;
   virtual TFmtNode* GetCurrentLink() = 0;
+  // The top-level node of the body on the current path (the part of the
+  // document a change below the pointer lies in), or null.
+  virtual TFmtNode* GetCurrentTopNode() { return nullptr; }
   // The title block that \maketitle set above the body, or null.
   virtual TFmtNode* GetTitleBlock() = 0;
   // The top-level node of the body at a logical point, or null.

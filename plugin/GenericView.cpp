@@ -347,8 +347,27 @@ void CQuorvexGenericView::HandleActivationResult(int result) {
   CClientDC dc(this);
   OnPrepareDC(&dc);
   if (result == kActivationChanged) {
-    if (IDocumentTree* tree = GetDocumentTree()) tree->SetRecomposeMode(1);
-    Invalidate(TRUE);
+    // The link changed the part of the document it lies in: that part is
+    // laid out again, and what may move is redrawn, from its top edge down
+    // to the window's bottom; above it nothing changed.
+    IDocumentTree* tree = GetDocumentTree();
+    TFmtNode* top = tree ? tree->GetCurrentTopNode() : nullptr;
+    if (tree) tree->SetRecomposeMode(1);
+    if (top) {
+      top->RequestRelayout();
+      RECT bounds{};
+      top->GetBoundingRect(&bounds);
+      POINT edge{0, std::max(bounds.top, bounds.bottom)};
+      dc.LPtoDP(&edge);
+      RECT client{};
+      GetClientRect(&client);
+      // One pixel above the edge, as every invalidated node rectangle grows.
+      const RECT below{client.left, std::clamp(int(edge.y) - 1, int(client.top), int(client.bottom)), client.right,
+                       client.bottom};
+      InvalidateRect(&below, TRUE);
+    } else {
+      Invalidate(TRUE);
+    }
     UpdateScrollSizes(&dc);
     OnPrepareDC(&dc);
   }

@@ -54,6 +54,13 @@ class CQuorvexPlugInDocument : public CDocument {
   CString GetUrl() const { return url_; }
   void SetFileName(const char* file) { fileName_ = file ? file : ""; }
   const CString& GetFileName() const { return fileName_; }
+  // True when the document cannot come from another origin than the page
+  // that shows it: a full page is the document itself, and an embedded
+  // document read from its inline text was written by its page. An
+  // embedded document the browser streams may come from anywhere.
+  bool SharesOriginWithPage() const {
+    return mode_ == NP_FULL || (fileName_.IsEmpty() && (!inlineTeX_.IsEmpty() || !inlineMathML_.IsEmpty()));
+  }
   void SetBookmarkLabel(const char* label) { bookmarkLabel_ = label ? label : ""; }
   const CString& GetBookmarkLabel() const { return bookmarkLabel_; }
 

@@ -182,9 +182,9 @@ bool StartsWithNoCase(const char* text, const char* prefix) {
 }
 
 // Only addresses a browser opens as documents leave the plug-in: web pages
-// and local files. A script address (javascript:) would run in the page
-// that embeds the document, which may come from another site; other
-// schemes may start programs of the machine.
+// and local files. Other schemes may start programs of the machine or run
+// script (vbscript:, data: pages); script addresses have a rule of their
+// own (Navigate).
 bool AllowedScheme(const CString& scheme) {
   return scheme.CompareNoCase("http") == 0 || scheme.CompareNoCase("https") == 0 ||
          scheme.CompareNoCase("file") == 0;
@@ -199,10 +199,14 @@ CString SchemeOf(const char* text) {
   return *c == ':' ? CString(std::string(text, c).c_str()) : CString();
 }
 
+bool HasControlCharacters(const char* text) {
+  for (const char* c = text; *c; ++c)
+    if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) return true;
+  return false;
+}
+
 bool MayOpen(const CString& url) {
-  for (const char* c = url.c_str(); *c; ++c)
-    if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) return false;
-  return AllowedScheme(TUrl(url).GetScheme()) && AllowedScheme(SchemeOf(url));
+  return !HasControlCharacters(url) && AllowedScheme(TUrl(url).GetScheme()) && AllowedScheme(SchemeOf(url));
 }
 
 }  // namespace
@@ -229,6 +233,17 @@ BOOL CQuorvexPlugInView::Navigate(const char* target, const char* label, const c
       const CString topic = tree->GetTopicUrl(t.topic);
       return Navigate(topic, label, frame, true);
     }
+  // A script address runs in the page that shows the document, so it is
+  // handed on only when the document has the page's own origin (a full
+  // page, or inline text the page wrote): the script then does no more
+  // than the page itself may. It goes unresolved to the page's own frame;
+  // a document that may come from elsewhere gets none to the page.
+  if (StartsWithNoCase(target, "javascript:")) {
+    if (!document_->SharesOriginWithPage() || HasControlCharacters(target)) return FALSE;
+    NPP instance = document_->GetInstance();
+    // A script opens no document to show a label in: no bookmark.
+    return instance && NPN_GetURL(instance, target, "_self") == NPERR_NO_ERROR;
+  }
   // The document's address is the base; the working directory is never
   // touched.
   const CString scheme = SchemeOf(target);

@@ -81,8 +81,10 @@ class CQuorvexPlugInView : public CQuorvexGenericView {
   // Follows a link to another document through the browser: a topic
   // address ("pseudo:nextTopic" and kin) stands for the document's topic,
   // expanded once; the rest is resolved against the document's address.
-  // Only http, https and file addresses are opened (never a script); the
-  // label waits in the bookmark for the new document. TRUE when the
+  // Only http, https and file addresses are opened; the label waits in the
+  // bookmark for the new document. A script address (javascript:) goes to
+  // the browser unresolved, for the page's own frame, only from a document
+  // of the page's own origin (a full page or inline text). TRUE when the
   // browser was asked.
   BOOL NavigateToLink(const char* target, const char* label, const char* frame) override;
 

@@ -346,31 +346,65 @@ TEST_F(BrowserTest, TheBackgroundImageIsTiledBehindTheDocument) {
   DeleteObject(picture);
 }
 
-// A link followed into a window: qvview has one, so the document arrives in
-// the same instance after the call returned; a document that cannot be
-// opened leaves the shown one; a script address is never run.
-TEST_F(BrowserTest, ALinkIntoTheWindowReplacesTheDocumentOnlyWhenItOpens) {
+// A link followed into a window: qvview has one, so after the call returned
+// the instance that showed the page is destroyed and a new full-page one
+// shows the document in the same window; a document that cannot be opened
+// (missing, or of a type the plug-in does not show) leaves the shown one; a
+// script address is never run.
+TEST_F(BrowserTest, ALinkIntoTheWindowReplacesTheInstanceOnlyWhenTheDocumentOpens) {
   qvhost::TBrowser browser(trace_);
   std::string error;
   ASSERT_TRUE(browser.Load(QV_PLUGIN_LIBRARY, &error)) << error;
   HWND window = MakeWindow();
   const std::string a = Write("a.tex", "First document.\n");
   Write("b.tex", "Second document.\n");
-  qvhost::TInstance* instance = browser.NewInstance("application/x-tex", NP_FULL, {}, "file://" + a);
-  ASSERT_NE(instance, nullptr);
-  browser.SetWindow(instance, window);
-  browser.DeliverFile(instance, "file://" + a, a);
+  Write("c.odd", "Odd.\n");
+  qvhost::TInstance* shown = browser.NewInstance("application/x-tex", NP_EMBED, {{"name", "a"}}, "file://" + a);
+  ASSERT_NE(shown, nullptr);
+  browser.SetInstanceReplacedCallback([&shown](qvhost::TInstance* gone, qvhost::TInstance* fresh) {
+    EXPECT_EQ(gone, shown);
+    shown = fresh;
+  });
+  browser.SetLinkTypeResolver([](const std::string& url, std::string* type) {
+    if (url.size() < 4 || url.compare(url.size() - 4, 4, ".tex") != 0) return false;
+    *type = "application/x-latex";
+    return true;
+  });
+  browser.SetWindow(shown, window);
+  browser.DeliverFile(shown, "file://" + a, a);
   RunUntilIdle(browser);
-  EXPECT_EQ(browser.GetUrl(&instance->npp, "b.tex", "_self"), NPERR_NO_ERROR);
-  EXPECT_EQ(instance->documentUrl, "file://" + a);  // not inside the call
+  qvhost::TInstance* first = shown;
+  EXPECT_EQ(browser.GetUrl(&first->npp, "b.tex", "_self"), NPERR_NO_ERROR);
+  EXPECT_EQ(shown, first);  // not inside the call
   RunUntilIdle(browser);
-  EXPECT_EQ(instance->documentUrl, "file://" + dir_ + "/b.tex");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->documentUrl, "file://" + dir_ + "/b.tex");
+  EXPECT_EQ(shown->mimeType, "application/x-latex");
+  EXPECT_TRUE(shown->hasWindow);
+  EXPECT_EQ(shown->window.window, window);
+  EXPECT_EQ(CountTrace("NPP_Destroy -> 0"), 1);
+  EXPECT_EQ(CountTrace("NPP_New application/x-latex mode=2 argc=0 -> 0"), 1);
   EXPECT_EQ(CountTrace("NPP_StreamAsFile"), 2);
-  EXPECT_EQ(browser.GetUrl(&instance->npp, "missing.tex", "other"), NPERR_NO_ERROR);
-  RunUntilIdle(browser);
-  EXPECT_EQ(instance->documentUrl, "file://" + dir_ + "/b.tex");
+  // Read and painted in the same window.
+  EXPECT_EQ(shown->status, " ");
+  // Missing, or of another type: the shown document stays.
+  qvhost::TInstance* second = shown;
+  for (const char* target : {"missing.tex", "c.odd"}) {
+    EXPECT_EQ(browser.GetUrl(&second->npp, target, "other"), NPERR_NO_ERROR);
+    RunUntilIdle(browser);
+    EXPECT_EQ(shown, second);
+    EXPECT_EQ(shown->documentUrl, "file://" + dir_ + "/b.tex");
+  }
   EXPECT_EQ(CountTrace("NPP_StreamAsFile"), 2);
-  EXPECT_NE(browser.GetUrl(&instance->npp, "JavaScript:alert(1)", "_self"), NPERR_NO_ERROR);
+  EXPECT_NE(browser.GetUrl(&second->npp, "JavaScript:alert(1)", "_self"), NPERR_NO_ERROR);
+  EXPECT_EQ(browser.QueuedRequests(), 0u);
+  // Two links followed before the first is answered: the first replaces
+  // the instance, whose second request goes with it.
+  EXPECT_EQ(browser.GetUrl(&second->npp, "a.tex", "_self"), NPERR_NO_ERROR);
+  EXPECT_EQ(browser.GetUrl(&second->npp, "b.tex", "_self"), NPERR_NO_ERROR);
+  RunUntilIdle(browser);
+  EXPECT_EQ(shown->documentUrl, "file://" + a);
+  EXPECT_EQ(CountTrace("NPP_Destroy -> 0"), 2);
   EXPECT_EQ(browser.QueuedRequests(), 0u);
   browser.Unload();
   DestroyWindow(window);

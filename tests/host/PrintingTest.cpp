@@ -120,6 +120,14 @@ TEST_F(PrintingTest, AFullPagePrintsThroughItsDialogAsPdfOrPostScript) {
     EXPECT_NE(text.output.find("three-pages.tex"), std::string::npos) << text.output;
     EXPECT_NE(text.output.find("Page " + std::to_string(page) + " of 3"), std::string::npos) << text.output;
   }
+  // The document's words, in their order, across the pages.
+  const Ran words = Shell("pdftotext " + Quote(dir_ + "/three.pdf") + " -");
+  size_t at = 0;
+  for (const char* word : {"One.", "Two.", "Three.", "Four.", "Five."}) {
+    const size_t found = words.output.find(word, at);
+    ASSERT_NE(found, std::string::npos) << word << "\n" << words.output;
+    at = found;
+  }
   run = QvviewUnwinding("--ps " + Quote(dir_ + "/three.ps") + " " + threePages);
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(ReadFile(dir_ + "/three.ps").find("%%Pages: 3"), std::string::npos);
@@ -129,6 +137,14 @@ TEST_F(PrintingTest, AFullPagePrintsThroughItsDialogAsPdfOrPostScript) {
   EXPECT_EQ(ReadFile(pdf).rfind("%PDF-", 0), 0u);
   const int pages = PdfPages(pdf);
   EXPECT_GT(pages, 1);
+  const Ran sample = Shell("pdftotext " + Quote(pdf) + " -");
+  at = 0;
+  for (const char* words : {"Welcome to quorvex", "Reading", "Lists", "Quotations", "Mathematics", "Scrolling",
+                            "third paragraph"}) {
+    const size_t found = sample.output.find(words, at);
+    ASSERT_NE(found, std::string::npos) << words << "\n" << sample.output;
+    at = found;
+  }
   run = Qvview("--pdf " + Quote(again) + " " + Welcome());
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(PdfPages(again), pages);

@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "host/Script.h"
+#include "platform/wingdi.h"
 
 namespace {
 
@@ -117,6 +121,42 @@ class QvviewScriptRun : public ::testing::Test {
     return WEXITSTATUS(::pclose(out));
   }
 
+  // The picture qvview writes after the script (none: the first paint).
+  std::string Png(const std::string& script, const std::string& document, const std::string& name) {
+    const std::string png = dir_ + "/" + name;
+    std::string output;
+    EXPECT_EQ(Run((script.empty() ? "" : "--script '" + script + "' ") + "--png '" + png + "' '" + document + "'",
+                  &output),
+              0)
+        << output;
+    return ReadBytes(png);
+  }
+  static std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Where the picture shows a link: the middle of its pixels of the links
+  // colour (pure blue), as a script step's "X,Y"; empty when none shows.
+  static std::string LinkPoint(const std::string& png) {
+    HBITMAP bitmap = qv::LoadBitmapFromPng(png.c_str());
+    if (!bitmap) return std::string();
+    int width = 0, height = 0, stride = 0;
+    const BYTE* bits = qv::BitmapBits(bitmap, &width, &height, &stride);
+    int left = width, top = height, right = -1, bottom = -1;
+    for (int y = 0; bits && y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, bits + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+        if ((pixel & 0xFFFFFF) != 0x0000FF) continue;
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    DeleteObject(bitmap);
+    if (right < 0) return std::string();
+    return std::to_string((left + right) / 2) + "," + std::to_string((top + bottom) / 2);
+  }
+
   std::string dir_;
 };
 
@@ -210,6 +250,59 @@ TEST_F(QvviewScriptRun, AClickOnALabelLinkShowsTheLabel) {
   EXPECT_NE(followed, before);
   // Following the link twice shows the same: the label is in view already.
   EXPECT_EQ(Png("click 52,18; key Home; click 52,18", "again.png"), followed);
+}
+
+// The sample's citation links into the second sample's list of
+// references: a click destroys the instance that showed the welcome page
+// and a new one shows the second document in the same window, its entry at
+// the window's top: the same picture as a click on the second document's
+// own citation of that entry. Following the link again from there (a
+// document whose link leads into itself) opens nothing.
+TEST_F(QvviewScriptRun, AClickOnADocumentLinkOpensTheOtherDocumentAtItsEntry) {
+  const std::string welcome = std::string(QV_SOURCE_DIR) + "/examples/welcome.tex";
+  const std::string second = std::string(QV_SOURCE_DIR) + "/examples/second.tex";
+  ASSERT_FALSE(Png("", welcome, "welcome.png").empty());
+  const std::string link = LinkPoint(dir_ + "/welcome.png");
+  ASSERT_FALSE(link.empty()) << "the sample shows no link";
+  const std::string secondTop = Png("", second, "second.png");
+  const std::string ownLink = LinkPoint(dir_ + "/second.png");
+  ASSERT_FALSE(ownLink.empty()) << "the second sample shows no link";
+  const std::string atEntry = Png("click " + ownLink, second, "entry.png");
+  EXPECT_NE(atEntry, secondTop) << "the second sample's own citation scrolled nothing";
+  EXPECT_EQ(Png("click " + link, welcome, "followed.png"), atEntry);
+  // Clicked twice before the first click was answered: the first click
+  // replaces the page, and the second goes with the instance it was for.
+  EXPECT_EQ(Png("dclick " + link, welcome, "twice.png"), atEntry);
+
+  std::string output;
+  ASSERT_EQ(Run("--trace --script 'click " + link + "' --png '" + dir_ + "/traced.png' '" + welcome + "'", &output), 0)
+      << output;
+  const std::string secondUrl = "file://" + fs::canonical(second).string();
+  const size_t asked = output.find("NPN_GetURL " + secondUrl + " _self -> 0");
+  const size_t destroyed = output.find("NPP_Destroy -> 0", asked);
+  const size_t made = output.find("NPP_New application/x-tex mode=2", destroyed);
+  const size_t delivered = output.find("NPP_StreamAsFile " + fs::canonical(second).string(), made);
+  EXPECT_NE(asked, std::string::npos) << output;
+  EXPECT_NE(destroyed, std::string::npos) << output;
+  EXPECT_NE(made, std::string::npos) << output;
+  EXPECT_NE(delivered, std::string::npos) << output;
+}
+
+// Next topic from the document's menu opens the topic the page names, in
+// the same window; a page that names none has the command greyed, so the
+// script cannot choose it.
+TEST_F(QvviewScriptRun, NextTopicFromTheMenuOpensTheNextTopicAndIsGreyedWithoutOne) {
+  const std::string topics = std::string(QV_SOURCE_DIR) + "/tests/host/fixtures/topics.tex";
+  const std::string next = std::string(QV_SOURCE_DIR) + "/tests/host/fixtures/label-link.tex";
+  const std::string shown = Png("menu 300,300 32777", topics, "next.png");
+  EXPECT_FALSE(shown.empty());
+  EXPECT_EQ(shown, Png("", next, "direct.png"));
+  std::string output;
+  EXPECT_EQ(Run("--script 'menu 300,300 32777' --png '" + dir_ + "/none.png' '" + std::string(QV_SOURCE_DIR) +
+                    "/examples/welcome.tex'",
+                &output),
+            1);
+  EXPECT_NE(output.find("the menu has no command 32777 that can be chosen"), std::string::npos) << output;
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 # qvview on a virtual X display, checked as a person would check it: the
 # window shows what qvview --png writes at the same size, Page Down shows
 # what --page 2 writes, after a resize the window shows what --png writes
-# at the new size, and the close request ends qvview with status 0. Every
+# at the new size, and the close request ends qvview with status 0. A
+# click on the document's link (drawn in the links colour) to a label of
+# another document shows that document at the label, pixel for pixel as
+# the headless run of the same click (--script "click X,Y"). Every
 # wait is for a real condition (the display ready, the window mapped, the
 # pixels drawn), never a fixed time.
 # The platform's own display tests (tooltips as X pop-ups, the bell) run
@@ -32,7 +35,30 @@ if [ "$status" -ne 0 ]; then
   echo "qvview ended with status $status after the close request" >&2
   exit 1
 fi
+
+# The link, where the picture shows it; followed headless, it must lead
+# somewhere else than the page it is on.
+read -r link_x link_y < <("$probe" where-colour "$work/page1.png" 0000ff)
+"$qvview" --png "$work/link.png" --script "click $link_x,$link_y" "$document"
+if cmp -s "$work/page1.png" "$work/link.png"; then
+  echo "the click at $link_x,$link_y followed no link" >&2
+  exit 1
+fi
+"$qvview" "$document" &
+viewer=$!
+"$probe" window "qvview - " \
+  expect "$work/page1.png" \
+  click "$link_x" "$link_y" expect "$work/link.png" \
+  close gone
+status=0
+wait "$viewer" || status=$?
+viewer=
+if [ "$status" -ne 0 ]; then
+  echo "qvview ended with status $status after following the link" >&2
+  exit 1
+fi
+
 if [ -n "$platform_tests" ]; then
   QV_REQUIRE_DISPLAY=1 "$platform_tests" --gtest_filter='ToolTipDisplay*' --gtest_brief=1
 fi
-echo "1 passed, 0 failed"
+echo "2 passed, 0 failed"

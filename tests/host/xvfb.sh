@@ -11,13 +11,20 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Without an X server to start the session cannot run: it is skipped
+# (status 77, which ctest reports as a skip), never passed.
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "Xvfb is not installed; the display session is skipped" >&2
+  exit 77
+fi
+
 # Xvfb writes the display's number when it accepts clients.
 mkfifo "$work/ready"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/ready" 2>"$work/xvfb.log" &
 xvfb=$!
 if ! read -r -t 60 display <"$work/ready"; then
-  echo "Xvfb did not start:" >&2
+  echo "Xvfb did not start; the display session is skipped:" >&2
   cat "$work/xvfb.log" >&2
-  exit 1
+  exit 77
 fi
 export DISPLAY=":$display"

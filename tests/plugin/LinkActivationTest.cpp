@@ -6,10 +6,15 @@
 // malformed addresses) neither crash nor hang.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "format/TFmtNode.h"
+#include "platform/commctrl.h"
 #include "platform/WindowLayer.h"
 #include "platform/npapi.h"
 #include "plugin/DocumentTree.h"
@@ -32,7 +37,8 @@ NPError RecordGetUrl(NPP, const char* url, const char* target) {
   g_calls.push_back({url ? url : "", target ? target : "(null)"});
   return NPERR_NO_ERROR;
 }
-void IgnoreStatus(NPP, const char*) {}
+std::vector<std::string> g_status;
+void RecordStatus(NPP, const char* text) { g_status.push_back(text ? text : ""); }
 const char* Agent(NPP) { return "Mozilla/5.0 (X11; Linux) test"; }
 
 const char kHostClass[] = "QvLinkTestHost";
@@ -41,13 +47,16 @@ class LinkActivationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_calls.clear();
+    g_status.clear();
     qv::ClearBeeps();
+    dir_ = std::filesystem::temp_directory_path() / ("qvlinks-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
     funcs_.size = sizeof funcs_;
     ASSERT_EQ(NP_GetEntryPoints(&funcs_), NPERR_NO_ERROR);
     table_.size = sizeof table_;
     table_.version = 11;
     table_.uagent = Agent;
-    table_.status = IgnoreStatus;
+    table_.status = RecordStatus;
     table_.geturl = RecordGetUrl;
     ASSERT_EQ(NP_Initialize(&table_), NPERR_NO_ERROR);
     SetDocumentTreeFactory(nullptr);
@@ -65,18 +74,30 @@ class LinkActivationTest : public ::testing::Test {
     DestroyWindow(frame_);
     qv::PumpMessages();
     NP_Shutdown();
+    std::filesystem::remove_all(dir_);
   }
 
-  // A full-page document of the text at the address, read and painted.
-  void Load(const std::string& text, const char* url = "file:///d/a.tex", bool withInstance = true) {
+  // How the document reaches the instance: a full page or embedded, as
+  // inline text of the page or streamed as a file.
+  enum class Source { kInline, kStreamed, kInlineAndStreamed };
+
+  // A document of the text at the address, read and painted: a full page of
+  // inline text unless told otherwise.
+  void Load(const std::string& text, const char* url = "file:///d/a.tex", bool withInstance = true,
+            uint16_t mode = NP_FULL, Source source = Source::kInline) {
     NPP instance = withInstance ? &npp_ : nullptr;
     document_.reset();
-    document_ = std::make_unique<CQuorvexPlugInDocument>(instance, NP_FULL);
+    document_ = std::make_unique<CQuorvexPlugInDocument>(instance, mode);
     view_ = new CQuorvexPlugInView;
     ASSERT_EQ(view_->SubclassBrowserWindow(host_), 1);
     document_->AttachView(view_);
     document_->SetUrl(url);
-    document_->SetInlineTeX(text.c_str());
+    if (source != Source::kInline) {
+      const std::string file = (dir_ / "streamed.tex").string();
+      std::ofstream(file) << text;
+      document_->SetFileName(file.c_str());
+    }
+    if (source != Source::kStreamed) document_->SetInlineTeX(text.c_str());
     document_->SetLoaded(0);
     view_->Invalidate(TRUE);
     view_->UpdateWindow();
@@ -106,6 +127,23 @@ class LinkActivationTest : public ::testing::Test {
     qv::PumpMessages();
   }
 
+  void MoveTo(POINT client) {
+    POINT screen = client;
+    ClientToScreen(host_, &screen);
+    qv::PostMouse(WM_MOUSEMOVE, screen, 0);
+    qv::PumpMessages();
+  }
+
+  // A client point over plain text of the first line: left of the link.
+  POINT PlainTextLeftOf(POINT link) {
+    for (int x = link.x - 3; x > 0; --x) {
+      Tree()->SetCurrentPathAt(view_->PointToLogical(POINT{x, link.y}));
+      if (!Tree()->GetCurrentLink() && Tree()->GetCurrentNode() && Tree()->GetCurrentNode()->IsTextLeaf())
+        return POINT{x, link.y};
+    }
+    return POINT{-1, -1};
+  }
+
   // Logical top of the window.
   int WindowTop() { return view_->PointToLogical(POINT{0, 0}).y; }
 
@@ -116,6 +154,7 @@ class LinkActivationTest : public ::testing::Test {
   HWND host_ = nullptr;
   std::unique_ptr<CQuorvexPlugInDocument> document_;
   CQuorvexPlugInView* view_ = nullptr;
+  std::filesystem::path dir_;
 };
 
 std::string Filler(int paragraphs) {
@@ -185,7 +224,7 @@ TEST_F(LinkActivationTest, DownOnOneLinkAndUpOnAnotherActivatesNothing) {
 }
 
 TEST_F(LinkActivationTest, FollowingALinkAsksTheBrowserOnlyForWebAndFileAddresses) {
-  Load("\\nextTopic{n.tex}\\previousTopic{pseudo:previousTopic}\\aboveTopic{javascript:alert(1)}Text.");
+  Load("\\nextTopic{n.tex}\\previousTopic{pseudo:previousTopic}Text.");
   const std::string huge = "big/" + std::string(200000, 'x') + ".tex";
   struct Row {
     std::string target;
@@ -198,10 +237,7 @@ TEST_F(LinkActivationTest, FollowingALinkAsksTheBrowserOnlyForWebAndFileAddresse
       {"HTTPS://example.org/y.tex", nullptr, "HTTPS://example.org/y.tex"},
       {"pseudo:nextTopic", nullptr, "file:///d/n.tex"},
       {huge, nullptr, "file:///d/" + huge},
-      {"javascript:go()", nullptr, ""},
-      {"JavaScript:go()", nullptr, ""},
       {"pseudo:previousTopic", nullptr, ""},  // the topic is itself a topic address
-      {"pseudo:aboveTopic", nullptr, ""},     // the topic is a script
       {"vbscript:msgbox", nullptr, ""},
       {"data:text/html,<script>x</script>", nullptr, ""},
       {"mailto:a@b", nullptr, ""},
@@ -289,6 +325,146 @@ TEST_F(LinkActivationTest, HostileLinksNeitherCrashNorHang) {
   Click(at);
   qv::PumpMessages();
   EXPECT_TRUE(g_calls.empty());
+}
+
+// A script address runs in the page that shows the document. It reaches
+// the browser, unresolved and for the page's own frame, only from a
+// document that cannot come from another origin than the page: a full page
+// (the page is the document) or an embedded document read from the inline
+// text its page wrote. An embedded document the browser streamed (also
+// one with inline text beside its file, which is not read) gets a beep on
+// a click and nothing reaches the browser. Other script schemes and
+// addresses with control characters are refused everywhere.
+TEST_F(LinkActivationTest, ScriptAddressesReachThePageOnlyFromDocumentsOfItsOwnOrigin) {
+  struct Kind {
+    const char* name;
+    uint16_t mode;
+    Source source;
+    bool script;
+  } kinds[] = {
+      {"full page, inline", NP_FULL, Source::kInline, true},
+      {"full page, streamed", NP_FULL, Source::kStreamed, true},
+      {"embedded, inline", NP_EMBED, Source::kInline, true},
+      {"embedded, streamed", NP_EMBED, Source::kStreamed, false},
+      {"embedded, streamed beside inline text", NP_EMBED, Source::kInlineAndStreamed, false},
+  };
+  struct Target {
+    const char* text;
+    const char* frame;
+    const char* url;  // what reaches the browser; null: refused everywhere
+  } targets[] = {
+      {"javascript:go()", nullptr, "javascript:go()"},
+      {"JavaScript:go()", "other", "JavaScript:go()"},
+      {"pseudo:aboveTopic", nullptr, "javascript:top()"},  // the topic is a script
+      {"javascript:a()\nb()", nullptr, nullptr},
+      {"vbscript:msgbox", nullptr, nullptr},
+      {"data:text/html,<script>x</script>", nullptr, nullptr},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    Load("\\aboveTopic{javascript:top()}\\bibfile{javascript:go()}See \\cite{x}.", "file:///d/a.tex", true, kind.mode,
+         kind.source);
+    for (const Target& target : targets) {
+      SCOPED_TRACE(target.text);
+      g_calls.clear();
+      GetPlugInApp().SetBookmark(nullptr, nullptr);
+      const bool handed = kind.script && target.url;
+      EXPECT_EQ(view_->NavigateToLink(target.text, "lab", target.frame) != FALSE, handed);
+      ASSERT_EQ(g_calls.size(), handed ? 1u : 0u);
+      if (handed) {
+        EXPECT_EQ(g_calls[0].url, target.url);
+        EXPECT_EQ(g_calls[0].target, "_self");
+      }
+      // A script opens no document to show a label in.
+      EXPECT_TRUE(GetPlugInApp().GetBookmarkUrl().IsEmpty());
+    }
+    // A click on the citation, a document link to the script address.
+    g_calls.clear();
+    qv::ClearBeeps();
+    POINT at{};
+    ASSERT_TRUE(FindLink(&at));
+    Click(at);
+    ASSERT_EQ(g_calls.size(), kind.script ? 1u : 0u);
+    if (kind.script) EXPECT_EQ(g_calls[0].url, "javascript:go()");
+    EXPECT_EQ(qv::Beeps().size(), kind.script ? 0u : 1u);
+  }
+}
+
+// Hovering over a real reference: "Ready" over the plain text beside it,
+// the link's status text ("#" and the label) and the hand over it, and the
+// tooltip, when it shows, asks for the link's own text; the arrow comes back
+// over plain text.
+TEST_F(LinkActivationTest, HoverOverAReferenceShowsItsStatusTheHandAndItsTooltip) {
+  Load("Plain words before \\ref{far} and after.\n\n" + Filler(60) + "\\section{Far}\\label{far}End.");
+  POINT link{};
+  ASSERT_TRUE(FindLink(&link));
+  const POINT plain = PlainTextLeftOf(link);
+  ASSERT_GE(plain.x, 0);
+  const HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+  MoveTo(plain);
+  ASSERT_FALSE(g_status.empty());
+  EXPECT_EQ(g_status.back(), "Ready");
+  EXPECT_EQ(GetCursor(), arrow);
+  MoveTo(link);
+  EXPECT_EQ(g_status.back(), "#far");
+  EXPECT_EQ(GetCursor(), CQuorvexGenericView::HandCursor());
+  POINT screen = link;
+  ClientToScreen(host_, &screen);
+  SetCursorPos(screen.x, screen.y);
+  NMTTDISPINFOA request{};
+  request.hdr = {view_->GetToolTip().m_hWnd, 0, TTN_NEEDTEXT};
+  request.lpszText = request.szText;
+  ASSERT_NE(request.hdr.hwndFrom, nullptr);
+  EXPECT_EQ(SendMessage(host_, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&request)), 1);
+  EXPECT_STREQ(request.lpszText, "Click to ensure that this is visible");
+  MoveTo(plain);
+  EXPECT_EQ(g_status.back(), "Ready");
+  EXPECT_EQ(GetCursor(), arrow);
+}
+
+// A link that changed the document (result 0): the part of the document
+// under the pointer is laid out again, and the window is redrawn from that
+// part's top edge down to its bottom, across the whole width; above it
+// nothing is redrawn. Without such a part the whole window is.
+TEST_F(LinkActivationTest, AChangedDocumentIsRedrawnFromThePartThatChangedDown) {
+  Load(Filler(40));
+  qv::PumpMessages();
+  ValidateRect(host_, nullptr);
+  // A point of the window's middle over a paragraph (not between two).
+  POINT inside{100, 120};
+  TFmtNode* part = nullptr;
+  for (; inside.y < 250 && !part; inside.y += 2) {
+    Tree()->SetCurrentPathAt(view_->PointToLogical(inside));
+    part = Tree()->GetCurrentTopNode();
+  }
+  ASSERT_NE(part, nullptr);
+  RECT bounds{};
+  part->GetBoundingRect(&bounds);
+  // The first pixel row at or below the part's top edge.
+  int edge = 0;
+  while (edge < 300 && view_->PointToLogical(POINT{0, edge}).y > bounds.top) ++edge;
+  ASSERT_GT(edge, 0);
+  ASSERT_LE(edge, inside.y);
+  view_->HandleActivationResult(CQuorvexGenericView::kActivationChanged);
+  RECT update{};
+  ASSERT_TRUE(GetUpdateRect(host_, &update, FALSE));
+  RECT client{};
+  GetClientRect(host_, &client);  // the scroll bar aside
+  EXPECT_NEAR(update.top, edge, 2);
+  EXPECT_EQ(update.left, 0);
+  EXPECT_EQ(update.right, client.right);
+  EXPECT_EQ(update.bottom, client.bottom);
+  EXPECT_EQ(Tree()->GetRecomposeMode(), 0);  // laid out again
+  EXPECT_TRUE(qv::Beeps().empty());
+  qv::PumpMessages();
+  // Nothing under the pointer: the whole window.
+  ValidateRect(host_, nullptr);
+  Tree()->ClearSelection();
+  ASSERT_EQ(Tree()->GetCurrentTopNode(), nullptr);
+  view_->HandleActivationResult(CQuorvexGenericView::kActivationChanged);
+  ASSERT_TRUE(GetUpdateRect(host_, &update, FALSE));
+  EXPECT_EQ(update.top, 0);
+  EXPECT_EQ(update.bottom, client.bottom);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,8 @@ const std::string kLongTip(100, 't');
 // What the test tree was asked to do, one line a call.
 std::vector<std::string> g_treeLog;
 int g_printPages = 3;
+// The printed layout (0) or the drawing of that page (N) fails.
+int g_failPrintingAt = -1;
 
 // A document tree of five boxes in a row, each 100 pixels square at the
 // window's top left (150 logical units at k = 2 and 96 dpi): plain text, a
@@ -120,6 +123,7 @@ class TTestTree : public IDocumentTree, public IFmtDocument {
     const bool printing = context.IsPrinting();
     if (printLayout_ && !printing) return extent_;
     g_treeLog.push_back(printing ? "layout printing" : "layout screen");
+    if (printing && g_failPrintingAt == 0) throw std::bad_alloc();
     int x = 0;
     for (TFmtNode* box = root_->NextChild(nullptr); box; box = root_->NextChild(box), x += 150) Place(box, x);
     pages_ = printing ? g_printPages : 0;
@@ -132,9 +136,11 @@ class TTestTree : public IDocumentTree, public IFmtDocument {
   void Draw(TFmtContext_Win& context) override {
     const bool printing = context.IsPrinting();
     if (printLayout_ && !printing) return;
-    if (printing)
+    if (printing) {
       g_treeLog.push_back("draw page " + std::to_string(context.GetCurrentPage()) + " of " +
                           std::to_string(context.GetPageCount()));
+      if (context.GetCurrentPage() == g_failPrintingAt) throw std::bad_alloc();
+    }
     CDC* dc = context.GetDC();
     if (!dc) return;
     // Each box in its own shade, so that a picture tells the layout.
@@ -217,6 +223,7 @@ class PlugInViewTest : public ::testing::Test {
     g_status.clear();
     g_treeLog.clear();
     g_printPages = 3;
+    g_failPrintingAt = -1;
     dir_ = MakeTempDir("qvviewtest");
     funcs_.size = sizeof funcs_;
     ASSERT_EQ(NP_GetEntryPoints(&funcs_), NPERR_NO_ERROR);
@@ -446,6 +453,39 @@ TEST_F(PlugInViewTest, ACancelledPrintChangesNothingAndAFailedOneIsTold) {
             "A problem was encountered when trying to print your document. You might try using another printer or "
             "upgrading your Windows printer driver. If this fails, send email to support@zorvik.example");
   EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// A print that fails after printing began, while laying the document out
+// for the paper or while drawing a page, still lays it out for the screen
+// again: the window shows what it showed before, and the failure is told.
+TEST_F(PlugInViewTest, APrintFailingAfterItBeganGoesBackToTheScreen) {
+  ASSERT_NE(Open(), nullptr);
+  const std::string before = dir_ + "/before.png", after = dir_ + "/after.png";
+  ASSERT_TRUE(qv::SaveWindowAreaAsPng(window_, before.c_str()));
+  struct Row {
+    int failAt;
+    const char* log;
+  } rows[] = {
+      {0, "print layout, layout printing, screen layout, layout screen"},
+      {2, "print layout, layout printing, draw page 1 of 3, draw page 2 of 3, screen layout, layout screen"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.failAt);
+    g_failPrintingAt = row.failAt;
+    g_treeLog.clear();
+    ScriptedDialogs dialogs;
+    AnswerPrint(dialogs, dir_ + "/failing.ps");
+    dialogs.Next();  // the failure's message box
+    const size_t shown = qv::ShownDialogs().size();
+    NPPrint record = FullRecord();
+    funcs_.print(&npp_, &record);
+    EXPECT_EQ(Log(), row.log);
+    ASSERT_EQ(qv::ShownDialogs().size(), shown + 2);
+    EXPECT_NE(qv::ShownDialogs().back().Control(0xFFFF), nullptr);
+    qv::PumpMessages();
+    ASSERT_TRUE(qv::SaveWindowAreaAsPng(window_, after.c_str()));
+    EXPECT_EQ(ReadWholeFile(before), ReadWholeFile(after));
+  }
 }
 
 // The print command (32790) and the platform's print commands (57607, and

@@ -420,6 +420,9 @@ TEST_F(Document, BibliographyItemsShowBoldNumbersAndDefineTheirLabels) {
   EXPECT_EQ(shown(items[2]), "[2]");
   EXPECT_EQ(node_->FindLabel("::BibItem::knuth"), items[0]);
   EXPECT_EQ(node_->FindLabel("::BibItem::lamport"), items[1]);
+  // A citation brings the item's box into view: the box holds the label's
+  // line, not only its baseline.
+  for (TFmtNode* item : items) EXPECT_GT(item->GetExtent().height, 0);
   Paint();
   const std::string latex = LaTeX();
   EXPECT_NE(latex.find("\\bibitem{knuth}"), std::string::npos) << latex;

@@ -35,6 +35,10 @@
 //     clipboard-stall N     start N transfers of UTF8_STRING that must come
 //                           in parts and never ask for a part (each from a
 //                           window of its own, left for the owner to hold)
+//     where-colour PNG RRGGBB  write "X Y", the middle of the pixels of the
+//                           picture that have exactly the colour (a link
+//                           drawn in the links colour), on standard
+//                           output; needs no window
 //
 // Exit status 0 when every step held; otherwise the failed step is named on
 // standard error and the status is 1.
@@ -44,6 +48,7 @@
 #include <X11/extensions/XTest.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -580,6 +585,33 @@ bool StepClipboard(const char* targetName, const char* path) {
   return false;
 }
 
+// The middle of the bounding box of the picture's pixels of the colour.
+bool StepWhereColour(const char* path, const char* colour) {
+  char* end = nullptr;
+  const unsigned long wanted = std::strtoul(colour, &end, 16);
+  Picture picture;
+  if (!end || *end || std::strlen(colour) != 6 || !LoadPicture(path, picture)) {
+    std::fprintf(stderr, "x11_probe: where-colour takes a PNG file and RRGGBB\n");
+    return false;
+  }
+  int left = picture.width, top = picture.height, right = -1, bottom = -1;
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      if (picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)] == wanted) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  if (right < 0) {
+    std::fprintf(stderr, "x11_probe: no pixel of %s in %s\n", colour, path);
+    return false;
+  }
+  std::printf("%d %d\n", (left + right) / 2, (top + bottom) / 2);
+  std::fflush(stdout);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -598,6 +630,15 @@ int main(int argc, char** argv) {
     const std::string step = argv[i];
     auto arg = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
     bool ok = false;
+    if (step == "where-colour") {
+      const char* path = arg();
+      const char* colour = arg();
+      if (!path || !colour || !StepWhereColour(path, colour)) {
+        std::fprintf(stderr, "x11_probe: step %d (%s) failed\n", i, step.c_str());
+        return 1;
+      }
+      continue;
+    }
     if (step != "window" && !g_window) {
       std::fprintf(stderr, "x11_probe: %s before a window was found\n", step.c_str());
       return 1;
