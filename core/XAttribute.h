@@ -28,6 +28,9 @@ class XAttribute : public XNode {
 
   // Makes the value the node's own text (a copy; null reads as empty).
   void SetOwnValue(const char* value);
+  // Whether the node holds a value of its own; without one it reads its
+  // element's value of its name.
+  bool HasOwnValue() const { return m_hasValue; }
 
   const char* NodeNameImpl() override { return m_name; }
   void SetNodeName(const char* name) override;

@@ -102,7 +102,10 @@ QVDomNode* TMmlElementNode::getAttributeNode(const char* name) {
 
 const char* TMmlElementNode::getAttribute(const char* name) {
   QVDomNode* node = getAttributeNode(name);
-  const char* value = node ? AttrTable(node)->getValue(node) : nullptr;
+  // A node made by createAttribute and never given a value would ask this
+  // element for its value again: it stands for no value.
+  XAttribute* attribute = AttributeOf(node);
+  const char* value = node && (!attribute || attribute->HasOwnValue()) ? AttrTable(node)->getValue(node) : nullptr;
   // A name that was never interned has no row (and no node).
   const TMathMLAttributeRow* row = FindMarkupAttribute(NodeNameImpl(), FindInternedSymbol(name));
   if (!row) return value;

@@ -261,6 +261,21 @@ TEST_F(MathMLDom, AttributesReadThroughTheTable) {
   }
 }
 
+// An attribute node made by the document without a value, set on an element,
+// reads as absent through the element and through itself (each used to ask
+// the other until the stack ended); a value given later reads back.
+TEST_F(MathMLDom, AnAttributeNodeWithoutAValueReadsAsAbsent) {
+  QVDomNode* mi = ReadIface("<mi>x</mi>");
+  QVDomNode* attr = reinterpret_cast<const QVDomDocumentTable*>(doc()->table)->createAttribute(doc(), "mathvariant");
+  ASSERT_TRUE(attr);
+  EXPECT_EQ(DomErrorOf([&] { E(mi)->setAttributeNode(mi, attr); }), 0);
+  EXPECT_EQ(E(mi)->getAttribute(mi, "mathvariant"), nullptr);
+  EXPECT_EQ(reinterpret_cast<const QVDomAttrTable*>(attr->table)->getValue(attr), nullptr);
+  E(mi)->setAttribute(mi, "mathvariant", "bold");
+  EXPECT_EQ(Str(E(mi)->getAttribute(mi, "mathvariant")), "bold");
+  EXPECT_EQ(Str(reinterpret_cast<const QVDomAttrTable*>(attr->table)->getValue(attr)), "bold");
+}
+
 TEST_F(MathMLDom, RemovedAttributeNodesStayValidAndCannotMove) {
   QVDomNode* a = ReadIface("<mi class=\"c\">x</mi>");
   QVDomNode* b = ReadIface("<mi/>");
