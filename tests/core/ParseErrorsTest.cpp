@@ -166,11 +166,12 @@ TEST_F(ParseErrorsTest, ALoadInsideALoadLeavesTheOuterLoadsErrorsAndMode) {
     EXPECT_TRUE(GetCollectedParseErrors().IsEmpty());
     EXPECT_EQ(ui.shownErrors.size(), row.dialogs) << "mode " << row.userMode;
     ASSERT_EQ(ui.lists.size(), row.lists) << "mode " << row.userMode;
-    if (row.lists)
+    if (row.lists) {
       EXPECT_EQ(ui.lists[0].text,
                 "Line 1 of doc.tex  [TeX/LaTeX]:\r\n\tbefore\r\n\r\n"
                 "Line 2 of Inline MathML  [XML]:\r\n\tinside\r\n\r\n"
                 "Line 3 of doc.tex  [TeX/LaTeX]:\r\n\tafter\r\n\r\n");
+    }
   }
 }
 
