@@ -250,11 +250,11 @@ class ArrayLayoutTest : public ::testing::Test {
   }
   void TearDown() override { SetCurrentSizedFont(previous_); }
 
-  // An array of the spec with rows of fixed boxes (height 8, depth 2).
-  static std::unique_ptr<TFmtArrayNode, void (*)(TFmtNode*)> Make(int form, const char* spec,
+  // An array of the column template with rows of fixed boxes (height 8, depth 2).
+  static std::unique_ptr<TFmtArrayNode, void (*)(TFmtNode*)> Make(int form, const char* columns,
                                                                     std::vector<std::vector<int>> widths) {
     std::unique_ptr<TFmtArrayNode, void (*)(TFmtNode*)> array(new TFmtArrayNode(form), &TFmtNode::DeleteNode);
-    for (const char* p = spec; *p; ++p) array->AppendColumnSpecChar(*p);
+    for (const char* p = columns; *p; ++p) array->AppendColumnSpecChar(*p);
     for (const auto& row : widths) {
       TFmtElementNode* element = CreateArrayRow();
       for (int w : row) element->AppendItem(new TFixedBox(8, 2, w));
@@ -622,11 +622,11 @@ TEST(Array, HostileSizesStayBounded) {
     const char* errors;
   } rows[] = {
       {"\\begin{array}{*{1000000}{*{1000000}{c}}} a \\end{array}",
-       "error 1: An array or column specification is too large (more than 100000 cells or 1000 column entries): "
-       "the rest is kept in its last cell or left out of the specification.\n"},
+       "error 1: An array or its column template is too large (more than 100000 cells or 1000 column entries): "
+       "the rest is kept in its last cell or left out of the template.\n"},
       {wide,
-       "error 1: An array or column specification is too large (more than 100000 cells or 1000 column entries): "
-       "the rest is kept in its last cell or left out of the specification.\n"},
+       "error 1: An array or its column template is too large (more than 100000 cells or 1000 column entries): "
+       "the rest is kept in its last cell or left out of the template.\n"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text.substr(0, 60));

@@ -380,8 +380,8 @@ TEST(DirList, HostileSizesStayBounded) {
   many += "y\\end{dirlist}";
   TexTree tree = ReadTexTree(many, nullptr);
   EXPECT_EQ(Join(tree.errors),
-            "error 1: An array or column specification is too large (more than 100000 cells or 1000 column "
-            "entries): the rest is kept in its last cell or left out of the specification.\n");
+            "error 1: An array or its column template is too large (more than 100000 cells or 1000 column "
+            "entries): the rest is kept in its last cell or left out of the template.\n");
   TFmtDirListNode* list = FindDirList(tree.root.get());
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->GetDirItemCount(), kMaxDirListItems);
