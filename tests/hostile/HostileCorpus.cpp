@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "core/ParseErrors.h"
@@ -72,25 +73,27 @@ void ReadTexTree(const std::string& path, const Options& options) {
   TFmtNode::DeleteNode(list);
 }
 
-// Reading into a document node, as the plug-in loads a document (one load
-// of parse errors, shown when it ends): the counters, colours, title fields
-// and labels of the document commands take effect; the content is set,
-// written back and freed with the node.
-void ReadTexDocument(const std::string& path, const Options& options) {
+// Reads the file at PATH into a new document node (null when it cannot be
+// opened). As one load of parse errors when ONE_LOAD, as the plug-in loads
+// a document: the errors of MathML islands join the document's.
+TFmtDocumentNode* ReadIntoDocument(const std::string& path, const Options& options, bool oneLoad) {
   FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return;
+  if (!file) return nullptr;
   auto* document = new TFmtDocumentNode;
   document->SetBaseUrl(PathToFileUrl(path.c_str()));
-  {
-    // One load: the errors of MathML islands join the document's.
-    CParseErrorLoad load;
-    TTexTokenSource source(path.c_str(), file);
-    source.SetDocument(document);
-    if (options.expansionBudget > 0) source.GetLoadState().SetExpansionBudget(options.expansionBudget);
-    auto* list = new TFmtCompoundNode;
-    list->Parse(&source);
-    document->SetContent(list);
-  }
+  std::optional<CParseErrorLoad> load;
+  if (oneLoad) load.emplace();
+  TTexTokenSource source(path.c_str(), file);
+  source.SetDocument(document);
+  if (options.expansionBudget > 0) source.GetLoadState().SetExpansionBudget(options.expansionBudget);
+  auto* list = new TFmtCompoundNode;
+  list->Parse(&source);
+  document->SetContent(list);
+  return document;
+}
+
+// Writes the document back as LaTeX and as plain text, then frees it.
+void WriteBackAndFree(TFmtDocumentNode* document) {
   CString latex, plain;
   int column = 0;
   document->WriteLaTeX(latex, column);
@@ -98,34 +101,28 @@ void ReadTexDocument(const std::string& path, const Options& options) {
   TFmtNode::DeleteNode(document);
 }
 
+// Reading into a document node, as the plug-in loads a document (one load
+// of parse errors, shown when it ends): the counters, colours, title fields
+// and labels of the document commands take effect; the content is set,
+// written back and freed with the node.
+void ReadTexDocument(const std::string& path, const Options& options) {
+  if (TFmtDocumentNode* document = ReadIntoDocument(path, options, true)) WriteBackAndFree(document);
+}
+
 // Reading into a document node, then laying it out and drawing it as a view
 // shows it, at a page's width and at a narrow one, so that what a layout
 // builds (lists of floats, the columns of directory lists) runs on the
 // document as well; then written back and freed.
 void LayOutTexDocument(const std::string& path, const Options& options) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return;
   qvtest::LayoutStartUp();
-  auto* document = new TFmtDocumentNode;
-  document->SetBaseUrl(PathToFileUrl(path.c_str()));
-  {
-    TTexTokenSource source(path.c_str(), file);
-    source.SetDocument(document);
-    if (options.expansionBudget > 0) source.GetLoadState().SetExpansionBudget(options.expansionBudget);
-    auto* list = new TFmtCompoundNode;
-    list->Parse(&source);
-    document->SetContent(list);
-  }
+  TFmtDocumentNode* document = ReadIntoDocument(path, options, false);
+  if (!document) return;
   for (int width : {800, 120}) {
     qvtest::FormatPass pass(width, 600);
     pass.Begin(document);
     pass.LayOutAndDraw(document, 0, 0, false);
   }
-  CString latex, plain;
-  int column = 0;
-  document->WriteLaTeX(latex, column);
-  document->GetText(plain);
-  TFmtNode::DeleteNode(document);
+  WriteBackAndFree(document);
   if (TFontFamily* table = GetFontTable()) table->ReleaseFontTable();
   DeleteFontObjects();
 }

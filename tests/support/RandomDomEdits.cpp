@@ -11,7 +11,9 @@
 #include "core/XTextData.h"
 #include "core/XType.h"
 #include "format/TFmtCharacterDataNode.h"
+#include "format/TFmtCompoundNode.h"
 #include "format/TFmtElementNode.h"
+#include "tests/support/TexTreeReader.h"
 
 namespace qvtest {
 namespace {
@@ -560,6 +562,27 @@ std::string RunRandomDomEdits(TRandomDomEditor& editor, uint32_t seed, int steps
     if (!survey.faults.empty()) return report(step, survey);
   }
   return std::string();
+}
+
+ReadDocument::ReadDocument(const char* text) {
+  root = new TFmtElementNode("root");
+  document = std::make_unique<XDocument>(root->GetInterface());
+  root->SetParent(document.get());
+  TexTree tree = ReadTexTree(text, nullptr);
+  list = tree.List();
+  QVDomNode* r = root->GetInterface();
+  r->table->appendChild(r, tree.root.release()->GetInterface());
+}
+
+ReadDocument::~ReadDocument() {
+  TFmtNode::DeleteNode(root);
+  document.reset();
+}
+
+std::string ReadDocument::Faults() {
+  std::string out;
+  for (const std::string& fault : SurveyDom(document.get()).faults) out += fault + "\n";
+  return out;
 }
 
 }  // namespace qvtest

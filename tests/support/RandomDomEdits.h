@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -16,6 +17,8 @@
 
 #include "core/DomInterface.h"
 
+class TFmtCompoundNode;
+class TFmtElementNode;
 class XDocument;
 
 namespace qvtest {
@@ -94,5 +97,16 @@ class TRandomDomEditor {
 // after each; returns the first fault with the seed, the step and the
 // calls made, or an empty text when every survey was clean.
 std::string RunRandomDomEdits(TRandomDomEditor& editor, uint32_t seed, int steps);
+
+// A document over a formatted root holding the list a text reads as.
+struct ReadDocument {
+  explicit ReadDocument(const char* text);
+  ~ReadDocument();
+  // The survey's faults, a line each.
+  std::string Faults();
+  TFmtElementNode* root;
+  std::unique_ptr<XDocument> document;
+  TFmtCompoundNode* list;
+};
 
 }  // namespace qvtest

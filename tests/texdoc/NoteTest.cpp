@@ -276,31 +276,6 @@ TEST(Notes, TheContextMenuIsTheNotesOwnAndNoPointReachesTheContent) {
   EXPECT_EQ(collector.GetCount(), 0);
 }
 
-// A document over a formatted root holding what a text reads as.
-struct ReadDocument {
-  explicit ReadDocument(const char* text) {
-    root = new TFmtElementNode("root");
-    document = std::make_unique<XDocument>(root->GetInterface());
-    root->SetParent(document.get());
-    TexTree tree = ReadTexTree(text, nullptr);
-    list = tree.List();
-    QVDomNode* r = root->GetInterface();
-    r->table->appendChild(r, tree.root.release()->GetInterface());
-  }
-  ~ReadDocument() {
-    TFmtNode::DeleteNode(root);
-    document.reset();
-  }
-  std::string Faults() {
-    std::string out;
-    for (const std::string& fault : SurveyDom(document.get()).faults) out += fault + "\n";
-    return out;
-  }
-  TFmtElementNode* root;
-  std::unique_ptr<XDocument> document;
-  TFmtCompoundNode* list;
-};
-
 // The note itself takes no child edits; its content does, and emptied it
 // stays the note's child.
 TEST(Notes, TheDomSeesTheContentAsTheNotesOnlyChild) {

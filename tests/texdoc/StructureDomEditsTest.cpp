@@ -21,31 +21,6 @@
 namespace qvtest {
 namespace {
 
-// A document over a formatted root holding the list a text reads as.
-struct ReadDocument {
-  explicit ReadDocument(const char* text) {
-    root = new TFmtElementNode("root");
-    document = std::make_unique<XDocument>(root->GetInterface());
-    root->SetParent(document.get());
-    TexTree tree = ReadTexTree(text, nullptr);
-    list = tree.List();
-    QVDomNode* r = root->GetInterface();
-    r->table->appendChild(r, tree.root.release()->GetInterface());
-  }
-  ~ReadDocument() {
-    TFmtNode::DeleteNode(root);
-    document.reset();
-  }
-  std::string Faults() {
-    std::string out;
-    for (const std::string& fault : SurveyDom(document.get()).faults) out += fault + "\n";
-    return out;
-  }
-  TFmtElementNode* root;
-  std::unique_ptr<XDocument> document;
-  TFmtCompoundNode* list;
-};
-
 template <class T>
 T* First(TFmtNode* node, int depth = 0) {
   if (!node || depth > 20) return nullptr;
