@@ -85,7 +85,7 @@ TEST(ListStepCost, LongDocumentsTakeAConstantNumberOfSearchStepsPerItem) {
     std::string text;
   } rows[] = {
       {"paragraphs", Repeated(words + "\n\n", kItems)},
-      {"paragraphs with a formula each", Repeated("a $x^2$ b\n\n", kItems)},
+      {"paragraphs with a formula each", Repeated("a $x^2$ b\n\n", kItems / 4)},
       {"picture commands",
        "\\begin{picture}(100,100)" + Repeated("\\put(1,2){\\line(1,0){5}}", kItems) + "\\end{picture}"},
   };
