@@ -147,7 +147,20 @@ void AddTypeToName(const char* name, XType* type) {
   // Name-taking constructors register their name on every construction;
   // a record already listed is not appended again, so the list stays
   // bounded.
-  if (!list->m_types.Find(type)) list->Add(type);
+  if (list->m_types.Find(type)) return;
+  // A class that derives from one already listed under the name is the
+  // more special answer to it and goes before its base: a plain element
+  // class may register the names of containers that an upper library
+  // later gives classes of their own, whatever order the libraries
+  // register in.
+  for (POSITION pos = list->m_types.GetHeadPosition(); pos;) {
+    auto* listed = static_cast<XType*>(list->m_types.GetNext(pos));
+    if (type->IsKindOf(listed)) {
+      list->m_types.InsertBefore(listed, type);
+      return;
+    }
+  }
+  list->Add(type);
 }
 
 namespace {

@@ -53,7 +53,9 @@ CString& TFmtControlCharacterNode::GetDescription(CString& text) {
 }
 
 void TFmtControlCharacterNode::GetText(CString& text) {
-  if (m_character && std::strchr(" &#$%", m_character)) text += m_character;
+  // The symbols that print their own character: \{ \} \_ show as much in
+  // the text as \& or \%.
+  if (m_character && std::strchr(" &#$%{}_", m_character)) text += m_character;
 }
 
 void TFmtControlCharacterNode::WriteLaTeX(CString& text, int& column) {

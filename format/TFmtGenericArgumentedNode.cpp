@@ -11,6 +11,7 @@
 #include "core/DOMException.h"
 #include "core/XTextData.h"
 #include "core/XType.h"
+#include "format/ControlSequenceTable.h"
 #include "format/FmtColors.h"
 #include "format/MathMLOutput.h"
 #include "format/TFmtCompoundNode.h"
@@ -335,16 +336,41 @@ void TFmtGenericArgumentedNode::WriteLaTeX(CString& text, int& column) {
   if (EndsWithLetter(text) && !HasFlag(name, NoBlankKey())) Append(text, column, " ");
 }
 
+namespace {
+
+// Commands that set something up and show nothing of their arguments: the
+// text holds no label, counter, length or colour names. (Commands whose
+// drawing is empty are found by their routine.)
+const char* const kUnshownArgumentNames[] = {
+    "addtolength", "backgroundcolor", "backgroundimage", "bibfile",     "color",      "hphantom",  "index",
+    "label",       "linkTarget",      "newlength",       "pagecolor",   "phantom",    "setlength", "usecounter",
+    "vphantom",    "windowTitle",
+};
+
+// The first argument a command shows in the text; past the count for none.
+int FirstShownArgument(const char* name, int count) {
+  if (!name || FindDrawRoutine(name) == &EmptyRoutine) return count;
+  for (const char* unshown : kUnshownArgumentNames)
+    if (Is(name, unshown)) return count;
+  // The colour boxes show their material, not the colours they name.
+  if (Is(name, "colorbox")) return 1;
+  if (Is(name, "fcolorbox")) return 2;
+  return 0;
+}
+
+}  // namespace
+
 void TFmtGenericArgumentedNode::GetText(CString& text) {
   const char* name = NodeNameImpl();
-  if (Is(name, "color") || Is(name, "hphantom") || Is(name, "phantom") || Is(name, "vphantom")) return;
+  const int first = FirstShownArgument(name, GetItemCount());
+  if (first >= GetItemCount()) return;
   // A citation shows its link once layout has made it.
   if (Is(name, "cite") && m_writeLimit >= 0 && m_writeLimit < GetItemCount()) {
     ItemAt(m_writeLimit)->GetText(text);
     return;
   }
   CString collected;
-  for (int i = 0; i < GetItemCount(); ++i) ItemAt(i)->GetText(collected);
+  for (int i = first; i < GetItemCount(); ++i) ItemAt(i)->GetText(collected);
   const bool lower = Is(name, "lowercase");
   if (lower || Is(name, "uppercase"))
     for (int i = 0; i < collected.GetLength(); ++i) {
@@ -352,6 +378,8 @@ void TFmtGenericArgumentedNode::GetText(CString& text) {
       collected.SetAt(i, char(lower ? Windows1252ToLower(c) : Windows1252ToUpper(c)));
     }
   text += collected;
+  // A list item's label stands apart from the item's text.
+  if (Is(name, "item") && !collected.IsEmpty()) text += ' ';
 }
 
 TFmtExtent* TFmtGenericArgumentedNode::ComputeExtent(TFmtContext* context) {

@@ -45,6 +45,9 @@ class TFmtRuleNode : public TFmtEltNode {
 
   CString& GetDescription(CString& text) override;
   void Draw(TFmtContext* context) override;
+  // A rule is ink whatever lengths it holds: a list of rules alone is not
+  // empty.
+  BOOL IsEmpty() override { return FALSE; }
   BOOL IsBlockLevel() override { return m_ruleType == kHorizontal; }
   BOOL IsSelectable() override { return FALSE; }
   TFmtNode* NextChild(TFmtNode* after) override;

@@ -115,11 +115,6 @@ BOOL TFmtVerticalListNode::IsEmpty() {
   return TRUE;
 }
 
-void TFmtVerticalListNode::FillChildList() {
-  for (TFmtNode* child = NextChild(nullptr); child; child = NextChild(child))
-    if (QVDomNode* entry = InterfaceFromNode(child)) AddToChildList(entry);
-}
-
 // The list remembers where the last answer stood: a walk costs one step a child.
 TFmtNode* TFmtVerticalListNode::NextChild(TFmtNode* child) { return static_cast<TFmtNode*>(ItemList().Step(child, true)); }
 
@@ -424,6 +419,27 @@ void TFmtVerticalListNode::Draw(TFmtContext* context) {
   if (!body) SetStacked();
   context->PopGroup(0);
   context->SetLeftMargin(savedLeft);
+}
+
+void TBlockText::Add(TFmtNode* block) {
+  if (!block) return;
+  // The line end goes in before the block writes into the text itself (no
+  // copy of its text per level of nesting) and comes out again when the
+  // block showed nothing.
+  const bool separate = m_shown && m_text.GetLength() > 0 && m_text[m_text.GetLength() - 1] != '\n';
+  if (separate) m_text += '\n';
+  const int before = m_text.GetLength();
+  block->GetText(m_text);
+  if (m_text.GetLength() > before)
+    m_shown = true;
+  else if (separate)
+    m_text.Delete(before - 1);
+}
+
+void TFmtVerticalListNode::GetText(CString& text) {
+  TBlockText blocks(text);
+  XObList& items = ItemList();
+  for (POSITION pos = items.GetHeadPosition(); pos; items.GetNext(pos)) blocks.Add(At(items, pos));
 }
 
 void TFmtVerticalListNode::WriteLaTeX(CString& text, int& column) {

@@ -19,6 +19,18 @@
 
 class TFmtUnitNode;
 
+// Plain text of blocks, one a line: a line end between two blocks that
+// show text, unless the first already ends with one.
+class TBlockText {
+ public:
+  explicit TBlockText(CString& text) : m_text(text) {}
+  void Add(TFmtNode* block);
+
+ private:
+  CString& m_text;
+  bool m_shown = false;
+};
+
 class TFmtVerticalListNode : public TFmtCompoundNode {
   DECLARE_XTYPE(TFmtVerticalListNode)
  public:
@@ -62,8 +74,6 @@ class TFmtVerticalListNode : public TFmtCompoundNode {
   // when there is none.
   TFmtNode* ChildAtY(POINT point);
 
-  // One DOM child per child, without the text runs of horizontal lists.
-  void FillChildList() override;
   BOOL IsEmpty() override;
   BOOL NoBreakBefore() override { return TRUE; }
   void Draw(TFmtContext* context) override;
@@ -77,6 +87,8 @@ class TFmtVerticalListNode : public TFmtCompoundNode {
   BOOL IsSelectable() override { return FALSE; }
   TFmtNode* Parse(TTexTokenSource* source) override { return this; }
   void WriteLaTeX(CString& text, int& column) override;
+  // The children's plain text, one block a line (TBlockText).
+  void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
   // Adding to a vertical list never merges.
   void PrependItem(TFmtNode* item) override { InsertFirstItem(item); }

@@ -164,6 +164,14 @@ class TArrayLayout {
     t = GetMathMetrics().t;
     step = 4 * t;
     CollectSpecItems(a->m_spec, spec);
+    // A template without a column entry (an empty one) counts as centred
+    // columns: the cells are laid out and drawn all the same.
+    if (std::none_of(spec.begin(), spec.end(), [](const TArraySpecItem& e) { return e.IsColumnEntry(); })) {
+      TArraySpecItem centred;
+      centred.kind = TArraySpecItem::kLetter;
+      centred.letter = 'c';
+      spec.insert(spec.end(), size_t(a->ColumnCount()), centred);
+    }
     cells.resize(a->m_rows.size());
     for (size_t i = 0; i < cells.size(); ++i) a->CollectRowCells(int(i), cells[i]);
   }

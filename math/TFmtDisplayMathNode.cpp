@@ -284,6 +284,23 @@ void TFmtDisplayMathNode::Draw(TFmtContext* context) {
   context->PopGroup(0);
 }
 
+void TFmtDisplayMathNode::GetText(CString& text) {
+  if (!HasNumber()) {
+    TFmtCompoundNode::GetText(text);
+    return;
+  }
+  const bool left = (m_displayFlags & kNumberLeft) != 0;
+  if (left) {
+    m_number->GetText(text);
+    text += ' ';
+    TFmtCompoundNode::GetText(text);
+  } else {
+    TFmtCompoundNode::GetText(text);
+    text += ' ';
+    m_number->GetText(text);
+  }
+}
+
 void TFmtDisplayMathNode::WriteLaTeX(CString& text, int& column) {
   switch (m_kind) {
     case kDollarDollar:

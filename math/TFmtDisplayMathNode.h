@@ -69,6 +69,9 @@ class TFmtDisplayMathNode : public TFmtMathNode {
   // ends any display. The end of the input ends it too.
   TFmtNode* Parse(TTexTokenSource* source) override;
   void WriteLaTeX(CString& text, int& column) override;
+  // The formula's plain text with the number after it (before it for
+  // \leqno), a blank between.
+  void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
   void RequestRelayout() override { SetDisplayFlag(kChanged, true); }
 

@@ -154,17 +154,19 @@ void TFmtOverNode::DropSubstitute() {
 }
 
 // \choose: a copy of the fraction as \atop, in a group between parentheses
-// that stretch to it.
+// that stretch to it. The copy is made anew at every layout: DOM edits
+// inside the numerator or the denominator reach no setter of the fraction,
+// and a copy kept from an earlier layout would show their old content and
+// width.
 TFmtNode* TFmtOverNode::Substitute() {
   if (m_kind != kChoose) return nullptr;
-  if (!m_substitute) {
-    auto* copy = new TFmtOverNode(*this);
-    copy->m_kind = kAtop;
-    auto* group = new TFmtGroupNode;
-    group->AppendItem(copy);
-    auto* pair = new TFmtLeftRightNode(group, new TFmtCharacterNode('('), new TFmtCharacterNode(')'));
-    m_substitute = MakeCompound(pair);
-  }
+  DropSubstitute();
+  auto* copy = new TFmtOverNode(*this);
+  copy->m_kind = kAtop;
+  auto* group = new TFmtGroupNode;
+  group->AppendItem(copy);
+  auto* pair = new TFmtLeftRightNode(group, new TFmtCharacterNode('('), new TFmtCharacterNode(')'));
+  m_substitute = MakeCompound(pair);
   return m_substitute;
 }
 

@@ -153,18 +153,37 @@ TFmtNode* TFmtTabbingNode::Parse(TTexTokenSource* source) {
 void TFmtTabbingNode::ResetStops() {
   m_cursor = 0;
   m_next = 1;
-  m_savedStops.clear();
+  m_stopLog.clear();
+  m_pushMarks.clear();
   m_stops.assign(1, GetX());
 }
 
-void TFmtTabbingNode::PushTabs() { m_savedStops.push_back(m_stops); }
+void TFmtTabbingNode::PushTabs() { m_pushMarks.push_back(m_stopLog.size()); }
 
 void TFmtTabbingNode::PopTabs() {
-  if (m_savedStops.empty()) return;
-  m_stops = std::move(m_savedStops.back());
-  m_savedStops.pop_back();
+  if (m_pushMarks.empty()) return;
+  const size_t mark = m_pushMarks.back();
+  m_pushMarks.pop_back();
+  while (m_stopLog.size() > mark) {
+    const StopChange& change = m_stopLog.back();
+    if (change.appended)
+      m_stops.pop_back();
+    else
+      m_stops[change.index] = change.old;
+    m_stopLog.pop_back();
+  }
   m_cursor = 0;
   m_next = 1;
+}
+
+void TFmtTabbingNode::SetStop(int x) {
+  const size_t index = size_t(m_next);
+  const bool appended = index >= m_stops.size();
+  if (!m_pushMarks.empty()) m_stopLog.push_back({index, appended ? 0 : m_stops[index], appended});
+  if (appended)
+    m_stops.push_back(x);
+  else
+    m_stops[index] = x;
 }
 
 TFmtTabbingNode::LineResult TFmtTabbingNode::WalkLine(TFmtCompoundNode* line, int baseline, TFmtContext* context,
@@ -205,10 +224,7 @@ TFmtTabbingNode::LineResult TFmtTabbingNode::WalkLine(TFmtCompoundNode* line, in
           if (m_next > 1) --m_next;
           break;
         case '=':
-          if (m_next < stopCount)
-            m_stops[size_t(m_next)] = x;
-          else
-            m_stops.push_back(x);
+          SetStop(x);
           if (m_next < int(m_stops.size())) ++m_next;
           break;
         case '>':

@@ -41,6 +41,11 @@ class TFmtTabbingNode : public TFmtEltNode {
   void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
 
+  // What the last walk keeps to restore stops at \poptabs: a mark per
+  // open \pushtabs and an entry per stop changed under one. It grows with
+  // the tab commands, never with stops times pushes.
+  size_t SavedStopEntries() const { return m_pushMarks.size() + m_stopLog.size(); }
+
  private:
   // How a walk treats segments.
   enum class Pass { kLayout, kDraw, kMeasureOnly };
@@ -49,9 +54,19 @@ class TFmtTabbingNode : public TFmtEltNode {
     bool killed = false;
   };
 
+  // A stop changed under an open \pushtabs: its index and old position,
+  // or an appended stop.
+  struct StopChange {
+    size_t index;
+    int old;
+    bool appended;
+  };
+
   void ResetStops();
   void PushTabs();
   void PopTabs();
+  // \= at stop m_next: sets or appends it, logged for \poptabs.
+  void SetStop(int x);
   // Walks one line from its start at (x, baseline): the tab commands move
   // the position and set stops, segments are placed (and laid out or
   // drawn).
@@ -62,8 +77,10 @@ class TFmtTabbingNode : public TFmtEltNode {
   int m_next = 1;
   int m_lineGap = 0;
   std::vector<int> m_stops;
-  // Most recent last.
-  std::vector<std::vector<int>> m_savedStops;
+  // \pushtabs saves no copy of the stops: it marks the change log, and
+  // \poptabs undoes the changes made since its mark, last first.
+  std::vector<StopChange> m_stopLog;
+  std::vector<size_t> m_pushMarks;
 };
 
 // \begin{tabbing}: the reader's tabbing switch is on while the body is

@@ -27,7 +27,10 @@ TEST_F(FmtElementNodeTest, NamesAndRegistration) {
     SCOPED_TRACE(name);
     TFmtElementNode* node = NewElement(name);
     ASSERT_NE(node, nullptr);
-    EXPECT_EQ(node->GetType(), &TFmtElementNode::classType);
+    // An upper library may answer a name with a class of its own (rows of
+    // arrays); it is still an element of this class.
+    EXPECT_NE(CheckedCast<TFmtElementNode>(node), nullptr);
+    if (std::string(name) != "array-row") EXPECT_EQ(node->GetType(), &TFmtElementNode::classType);
     EXPECT_STREQ(Iface(node)->table->getNodeName(Iface(node)), name);
   }
   TFmtElementNode unnamed;

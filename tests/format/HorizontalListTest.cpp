@@ -132,7 +132,7 @@ TEST(HorizontalList, WritersOfTheList) {
       {"$x_1$", "${x}_{{1}}$", "x_1"},
       {"a~b", "a~b", "a b"},
       {"``q'' -- x", "``q'' -- x", "\"q\" -- x"},
-      {"\\%\\{", "\\%\\{", "%"},
+      {"\\%\\{", "\\%\\{", "%{"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);

@@ -418,10 +418,11 @@ TEST_F(ParagraphFixture, TheBodyDropsWhatFollowsEnddocument) {
   LayOutAndDraw(body.get(), 1000);
   EXPECT_EQ(body->GetItemCount(), 3);
   EXPECT_TRUE(body->GetLastItem()->IsControlSequence(InternSymbol("enddocument")));
-  // Without the body flag a list keeps everything.
+  // Without the body flag a list keeps everything (its paragraphs a line
+  // each in the text).
   auto plain = BuildBody("a\\par b\\enddocument c");
   LayOutAndDraw(plain.get(), 1000);
-  EXPECT_EQ(PlainTextOf(plain.get()), "abc");
+  EXPECT_EQ(PlainTextOf(plain.get()), "a\nb\nc");
 }
 
 // ----- Building paragraphs -----
@@ -528,6 +529,26 @@ TEST_F(ParagraphFixture, VboxBaselineIsOnItsLastLineAndVtopHasNoHeight) {
     }
     // The box writes back as itself.
     EXPECT_NE(LaTeXOf(body.get()).find(std::string("\\") + command + "{"), std::string::npos);
+  }
+}
+
+// A vertical list that holds only rules is not empty: it is as tall as
+// its rules, in a box and in a minipage alike.
+TEST_F(ParagraphFixture, ListsOfRulesAloneShowTheirRules) {
+  for (const char* text : {"x\\vbox{\\hrule}", "x\\vbox{\\hrule height 2pt\\hrule}",
+                           "x\\begin{minipage}{3cm}\\hrule\\end{minipage}"}) {
+    SCOPED_TRACE(text);
+    auto body = BuildBody(text);
+    TFmtVerticalListNode* box = nullptr;
+    for (TFmtNode* item = body->NextChild(nullptr); item && !box; item = body->NextChild(item)) {
+      box = CheckedCast<TFmtVerticalListNode>(item);
+      for (TFmtNode* inner = item->NextChild(nullptr); inner && !box; inner = item->NextChild(inner))
+        box = CheckedCast<TFmtVerticalListNode>(inner);
+    }
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->IsEmpty());
+    LayOutAndDraw(body.get(), 5000);
+    EXPECT_GT(box->GetExtent().height + box->GetExtent().depth, 0);
   }
 }
 

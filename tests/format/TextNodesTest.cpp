@@ -410,7 +410,7 @@ TEST(ControlCharacterNode, ParsingAndWriteBack) {
     const char* plain;
   } rows[] = {
       {"\\%", "ControlCharacterNode", "\\%", "%"},
-      {"\\{", "ControlCharacterNode", "\\{", ""},
+      {"\\{", "ControlCharacterNode", "\\{", "{"},
       {"\\,", "GlueNode19", "\\,", " "},
       {"\\ ", "GlueNode5", "\\ ", " "},
       {"\\;", "GlueNode21", "\\;", " "},

@@ -175,6 +175,26 @@ TEST(Array, ReadingWritingAndReadingBack) {
   }
 }
 
+// An array without a column template lays its cells out as centred
+// columns: as wide as the same array with the template {cc}, each cell in
+// its own place.
+TEST(Array, AnEmptyTemplateCountsAsCentredColumns) {
+  TexTree empty = ReadTexTree("$\\begin{array} x & yy \\end{array}$", nullptr);
+  TexTree centred = ReadTexTree("$\\begin{array}{cc} x & yy \\end{array}$", nullptr);
+  TFmtArrayNode* a = FindArray(empty.root.get());
+  TFmtArrayNode* b = FindArray(centred.root.get());
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(SpecText(a), "");
+  FormatPass pass;
+  pass.LayOutAndDraw(empty.root.get(), 0, -100, false);
+  pass.LayOutAndDraw(centred.root.get(), 0, -100, false);
+  EXPECT_GT(a->GetExtent().width, 0);
+  EXPECT_EQ(a->GetExtent().width, b->GetExtent().width);
+  EXPECT_EQ(a->CellAt(0, 1)->GetX() - a->GetX(), b->CellAt(0, 1)->GetX() - b->GetX());
+  EXPECT_GT(a->CellAt(0, 1)->GetX(), a->CellAt(0, 0)->GetX());
+}
+
 TEST(Array, DescriptionsAndRules) {
   TexTree tree = ReadTexTree("\\begin{array}{cc} \\hline a & \\hline b \\\\ c & d \\end{array}", nullptr, true);
   TFmtArrayNode* array = FindArray(tree.root.get());
@@ -609,6 +629,15 @@ TEST_F(ArrayNodeTest, DomEditsMoveRowsAndRules) {
   }
   EXPECT_EQ(code, DOM_HIERARCHY_REQUEST_ERR);
   EXPECT_EQ(array->RowCount(), 3);
+  // A row made by its element name is a row: it takes a cell and joins
+  // the array as its fourth row, the cell in the column too.
+  TFmtElementNode* named = NewElement("array-row");
+  ASSERT_NE(CheckedCast<TFmtArrayRowNode>(named), nullptr);
+  QVDomNode* namedDom = named->GetInterface();
+  namedDom->table->appendChild(namedDom, (new TTestLeaf('z'))->GetInterface());
+  EXPECT_EQ(arrayDom->table->appendChild(arrayDom, namedDom), namedDom);
+  ASSERT_EQ(array->RowCount(), 4);
+  EXPECT_EQ(array->CellAt(3, 0), array->ColumnAt(0)->ItemAt(3));
 }
 
 TEST(Array, HostileSizesStayBounded) {

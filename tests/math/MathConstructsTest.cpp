@@ -420,6 +420,17 @@ TEST_F(MathBoxes, ChooseIsAnAtopBetweenParentheses) {
   pass_.LayOutAndDraw(tree_.root.get(), 0, -400, false);
   ASSERT_NE(choose->GetSubstitute(), nullptr);
   EXPECT_EQ(LaTeXOf(choose->GetSubstitute()), "\\left( m\\atop k \\right)");
+  // An edit inside the denominator (as a DOM edit makes it) reaches no
+  // setter of the fraction: the next layout shows the new content and
+  // width all the same.
+  const int narrow = choose->GetExtent().width;
+  auto* bottom = CheckedCast<TFmtCompoundNode>(choose->GetBottom());
+  ASSERT_NE(bottom, nullptr);
+  bottom->AppendItem(new TFmtCharacterNode('w'));
+  pass_.LayOutAndDraw(tree_.root.get(), 0, -400, false);
+  ASSERT_NE(choose->GetSubstitute(), nullptr);
+  EXPECT_EQ(LaTeXOf(choose->GetSubstitute()), "\\left( m\\atop kw \\right)");
+  EXPECT_GT(choose->GetExtent().width, narrow);
 }
 
 class MathConstructDom : public ::testing::Test {

@@ -107,6 +107,27 @@ TEST(Tabbing, PushtabsAndPoptabsRestoreTheStops) {
   const int d = Item(tabbing, 2, 3)->GetX();
   EXPECT_NE(b, y);
   EXPECT_EQ(d, b);
+  // A stop added under a push is gone after the pop: g does not go to
+  // d's stop.
+  TexTree added = ReadTexTree(
+      "\\begin{tabbing}a\\=b\\pushtabs\\newline wwwwwwww\\=c\\=d\\newline\\poptabs e\\>f\\>g\\end{tabbing}",
+      nullptr);
+  TFmtTabbingNode* third = FirstTabbing(added);
+  ASSERT_NE(third, nullptr);
+  pass.LayOutAndDraw(added.root.get(), 0, -100, false);
+  EXPECT_EQ(Item(third, 2, 3)->GetX(), Item(third, 0, 2)->GetX());
+  EXPECT_LT(Item(third, 2, 5)->GetX(), Item(third, 1, 4)->GetX());
+  // Saving the stops costs a mark per push, not a copy of every stop: 300
+  // stops under 300 pushes keep 300 entries.
+  std::string many = "\\begin{tabbing}";
+  for (int k = 0; k < 300; ++k) many += "\\=";
+  for (int k = 0; k < 300; ++k) many += "\\pushtabs";
+  many += "x\\end{tabbing}";
+  TexTree pushed = ReadTexTree(many, nullptr);
+  TFmtTabbingNode* saved = FirstTabbing(pushed);
+  ASSERT_NE(saved, nullptr);
+  pass.LayOutAndDraw(pushed.root.get(), 0, -100, false);
+  EXPECT_LE(saved->SavedStopEntries(), 300u);
   // Flush right: \` puts the segment against the right margin.
   TexTree right = ReadTexTree("\\begin{tabbing}a\\`b\\end{tabbing}", nullptr);
   TFmtTabbingNode* flush = FirstTabbing(right);

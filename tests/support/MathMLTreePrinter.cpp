@@ -106,14 +106,16 @@ std::vector<TFmtNode*> OutermostFormulas(TFmtNode* root) {
   return formulas;
 }
 
+std::string WriteFormulaAsMathML(TFmtNode* formula) {
+  CString text("<math>");
+  formula->WriteMathML(text, 0);
+  text += "\n</math>\n";
+  return text.str();
+}
+
 std::string WriteFormulasAsMathML(TFmtNode* root) {
   std::string out;
-  for (TFmtNode* formula : OutermostFormulas(root)) {
-    CString text("<math>");
-    formula->WriteMathML(text, 0);
-    text += "\n</math>\n";
-    out += text.str();
-  }
+  for (TFmtNode* formula : OutermostFormulas(root)) out += WriteFormulaAsMathML(formula);
   return out;
 }
 

@@ -27,6 +27,8 @@ namespace qvtest {
 // (inline or displayed mathematics, MathML islands), in tree order:
 // "<math>", its WriteMathML at indent 0, "\n</math>" and a line end.
 std::string WriteFormulasAsMathML(TFmtNode* root);
+// One formula's material (a formula read apart) in the same form.
+std::string WriteFormulaAsMathML(TFmtNode* formula);
 
 // The WriteMathMLTree of every island's root, in tree order.
 std::string WriteIslandTrees(TFmtNode* root);

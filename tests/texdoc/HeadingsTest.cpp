@@ -206,7 +206,9 @@ TEST_F(DocumentText, FootnotesAreNumberedByTheCounterUnlessMarked) {
   auto notes = All<TFmtFootnoteNode>(tree);
   ASSERT_EQ(notes.size(), 5u);
   const char* marks[] = {"A", "B", "*", "C", "C"};
-  for (size_t i = 0; i < notes.size(); ++i) EXPECT_EQ(PlainTextOf(notes[i]), marks[i]) << i;
+  for (size_t i = 0; i < notes.size(); ++i) EXPECT_EQ(PlainTextOf(notes[i]->GetMark()), marks[i]) << i;
+  // The plain text of a note is its mark, a blank and its text.
+  EXPECT_EQ(PlainTextOf(notes[0]), "A one");
   EXPECT_FALSE(notes[2]->IsAutomatic());
   EXPECT_TRUE(notes[4]->IsAutomatic());
   // \footnote and \thanks step the one counter; a given mark does not.
@@ -237,10 +239,10 @@ TEST(Footnotes, TheReaderHandsEachFootnoteToItsDocument) {
   ASSERT_EQ(document.notes.size(), 2u);
   EXPECT_EQ(document.notes[0]->GetType(), &TFmtFootnoteNode::classType);
   // Without a document node there is no counter: the mark is 0.
-  EXPECT_EQ(PlainTextOf(document.notes[0]), "0");
+  EXPECT_EQ(PlainTextOf(static_cast<TFmtFootnoteNode*>(document.notes[0])->GetMark()), "0");
   // Without any document the footnote is in no list.
   TexTree alone = ReadTexTree("\\footnote{x}", nullptr);
-  EXPECT_EQ(PlainTextOf(alone.root.get()), "0");
+  EXPECT_EQ(PlainTextOf(alone.root.get()), "0 x");
 }
 
 TEST(Footnotes, ANoteDrawsNothingBeforeItsFirstLayoutThenARaisedMark) {

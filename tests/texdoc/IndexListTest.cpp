@@ -245,7 +245,7 @@ TEST_F(IndexLists, EntriesShowCaptionsCutAndAsTheyStand) {
   EXPECT_EQ(caption, "50% of x & y [z]");
   CString text;
   list->GetList()->GetText(text);
-  EXPECT_NE(text.str().find("2." + caption), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("2. " + caption), std::string::npos) << text.str();
 }
 
 // Built once: later layouts, at other widths and places, keep the entries

@@ -83,8 +83,9 @@ TEST(Notes, ANoteShowsOnlyItsIconWhateverTheLengthOfItsText) {
   ASSERT_NE(note->GetIcon(), nullptr);
   EXPECT_EQ(note->GetIcon()->GetResource(), 204);
   EXPECT_TRUE(note->GetIcon()->Load());
-  // The plain text of the line is the text around the note.
-  EXPECT_EQ(PlainTextOf(tree.List()), "ab");
+  // The plain text of the line holds the note's text where the icon
+  // stands: what its tooltip shows is not lost to a copy or a search.
+  EXPECT_EQ(PlainTextOf(tree.List()), "aRemember thisb");
 
   const std::string longText(20000, 'w');
   TexTree longTree = ReadTexTree("\\note{" + longText + " and more}", nullptr);

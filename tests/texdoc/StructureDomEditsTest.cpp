@@ -13,8 +13,10 @@
 #include "core/XType.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtElementNode.h"
+#include "format/TFmtVerticalListNode.h"
 #include "math/TFmtDisplayMathNode.h"
 #include "tex/doc/TFmtFootnoteNode.h"
+#include "tex/doc/TFmtLineNode.h"
 #include "tests/support/RandomDomEdits.h"
 #include "tests/support/TexTreeReader.h"
 
@@ -98,6 +100,34 @@ TEST(StructureDom, ADeepCopyOfAGroupKeepsItsChildListSound) {
   reinterpret_cast<const QVDomTextTable*>(text->table)->splitText(text, 1);
   QVDomNode* copy = g->table->cloneNode(g, 1);
   ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(doc.Faults(), "");
+}
+
+// A text of several words moved into a verbatim block's vertical list is
+// one DOM child of the list, as it is of a horizontal list: its parts are
+// not listed each as the text again.
+TEST(StructureDom, ATextInAVerticalListIsOneChild) {
+  ReadDocument doc("\\leftline{A b c}\\begin{verbatim}\nv1\n\\end{verbatim}");
+  auto* line = First<TFmtLineNode>(doc.list);
+  ASSERT_NE(line, nullptr);
+  QVDomNode* l = Face(line);
+  QVDomNode* words = l->table->getFirstChild(l);
+  ASSERT_NE(words, nullptr);
+  QVDomNode* text = words->table->getFirstChild(words);
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->table->getNodeType(text), QV_DOM_TEXT_NODE);
+  TFmtVerticalListNode* block = nullptr;
+  for (TFmtNode* item = doc.list->NextChild(nullptr); item && !block; item = doc.list->NextChild(item))
+    block = First<TFmtVerticalListNode>(item);
+  ASSERT_NE(block, nullptr);
+  QVDomNode* b = Face(block);
+  XNodeList* children = XNodeList::FromInterface(b->table->getChildNodes(b));
+  ASSERT_EQ(children->getLength(), 1);
+  QVDomNode* first = b->table->getFirstChild(b);
+  b->table->insertBefore(b, text, first);
+  EXPECT_EQ(children->getLength(), 2);
+  EXPECT_EQ(b->table->getFirstChild(b), text);
+  EXPECT_EQ(text->table->getNextSibling(text), first);
   EXPECT_EQ(doc.Faults(), "");
 }
 

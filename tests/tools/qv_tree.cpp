@@ -25,6 +25,7 @@
 //   mathml   for every formula not inside another (inline or displayed
 //            mathematics, MathML islands), in document order: "<math>",
 //            its MathML written at indent 0, "\n</math>" and a line end;
+//            with --math the formula read is written so;
 //   mmltree  the MathML tree of every island (the default for MathML):
 //            one node a line, two blanks of indent per level, an element's
 //            node name, then ` name="value"` for each attribute after the
@@ -98,6 +99,8 @@ struct Options {
 // MathML tree read.
 struct TreeRun {
   TFmtNode* root;
+  // The root is one formula's material (--math).
+  bool formula = false;
 };
 
 std::string WriteLatex(const TreeRun& run) {
@@ -112,7 +115,9 @@ std::string WriteBoxes(const TreeRun& run) { return qvtest::BoxOutline(run.root)
 
 std::string WriteText(const TreeRun& run) { return qvtest::PlainTextOf(run.root) + "\n"; }
 
-std::string WriteMathML(const TreeRun& run) { return qvtest::WriteFormulasAsMathML(run.root); }
+std::string WriteMathML(const TreeRun& run) {
+  return run.formula ? qvtest::WriteFormulaAsMathML(run.root) : qvtest::WriteFormulasAsMathML(run.root);
+}
 
 std::string WriteMathMLTree(const TreeRun& run) { return qvtest::WriteIslandTrees(run.root); }
 
@@ -298,11 +303,16 @@ int Run(const Options& options) {
     qvtest::FormatPass pass(options.width, 600);
     pass.Begin(documentNode);
     pass.LayOutAndDraw(root, 0, 0, options.math);
+    // Drawing places what layout left to it only where it shows: with the
+    // baseline on the page's top edge everything above it would be off the
+    // page, so the root's top goes there instead and the tree is laid out
+    // and drawn again.
+    if (const int height = root->GetExtent().height; height > 0) pass.LayOutAndDraw(root, 0, -height, options.math);
     // The picture is as tall as the layout, and a page at least.
     const TFmtExtent& extent = root->GetExtent();
     pagePixels = std::max(pagePixels, pass.PixelsOf(extent.height + extent.depth + 30));
   }
-  const std::string out = FindForm(options.form)->write(TreeRun{written});
+  const std::string out = FindForm(options.form)->write(TreeRun{written, options.math});
   std::fwrite(out.data(), 1, out.size(), stdout);
   std::fflush(stdout);
   int status = 0;

@@ -236,6 +236,12 @@ TFmtNode* TFmtFigureNode::PreviousChild(TFmtNode* child) {
   return ChildAfter({present(m_placement), present(m_caption), present(m_body)}, child);
 }
 
+void TFmtFigureNode::GetText(CString& text) {
+  TBlockText blocks(text);
+  blocks.Add(m_body);
+  blocks.Add(m_caption);
+}
+
 void TFmtFigureNode::WriteLaTeX(CString& text, int& column) {
   static const char* const kBegins[] = {"\\begin{table}", "\\begin{table*}", "\\begin{figure}",
                                         "\\begin{figure*}"};

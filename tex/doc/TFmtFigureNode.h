@@ -57,6 +57,8 @@ class TFmtFigureNode : public TFmtEltNode {
   BOOL IsBlockLevel() override { return TRUE; }
   BOOL IsSelectable() override { return FALSE; }
   void WriteLaTeX(CString& text, int& column) override;
+  // The body's plain text, then the caption lines', one block a line.
+  void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
   const char* GetAttributeValue(const char* name) override;
   void SetAttributeValue(const char* name, const char* value) override;

@@ -155,8 +155,16 @@ TFmtNode* TFmtFootnoteNode::PreviousChild(TFmtNode* child) {
 
 TFmtCompoundNode* TFmtFootnoteNode::GetContentList() { return CheckedCast<TFmtCompoundNode>(m_display); }
 
+// The note's text follows its mark, after a blank: the printed page shows
+// it in the footnote section, and a copy or a search of the text must not
+// lose it.
 void TFmtFootnoteNode::GetText(CString& text) {
   if (m_mark) m_mark->GetText(text);
+  if (!m_text) return;
+  const int before = text.GetLength();
+  text += ' ';
+  m_text->GetText(text);
+  if (text.GetLength() == before + 1) text.Delete(before);
 }
 
 // The text is written as the paragraph's items: the paragraph's own writer

@@ -47,7 +47,7 @@ class TFmtFootnoteNode : public TFmtEltNode, public IFmtFootnote {
   TFmtCompoundNode* GetContentList() override;
   BOOL IsSelectable() override { return FALSE; }
   void WriteLaTeX(CString& text, int& column) override;
-  // The mark's plain text.
+  // The mark's plain text, then a blank and the note's text.
   void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
   const char* GetAttributeValue(const char* name) override;

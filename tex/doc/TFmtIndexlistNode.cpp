@@ -235,6 +235,12 @@ TFmtNode* TFmtIndexlistNode::PreviousChild(TFmtNode* child) {
   return ChildAfter({present(m_list), present(m_title)}, child);
 }
 
+void TFmtIndexlistNode::GetText(CString& text) {
+  TBlockText blocks(text);
+  blocks.Add(m_title);
+  blocks.Add(m_list);
+}
+
 void TFmtIndexlistNode::WriteLaTeX(CString& text, int& column) {
   EnsureLineStart(text, column);
   text += m_kind == kTables ? "\\listoftables\n" : "\\listoffigures\n";

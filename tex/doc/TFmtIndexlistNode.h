@@ -49,6 +49,8 @@ class TFmtIndexlistNode : public TFmtEltNode {
   TFmtNode* PreviousChild(TFmtNode* child) override;
   BOOL IsBlockLevel() override { return TRUE; }
   void WriteLaTeX(CString& text, int& column) override;
+  // The title's plain text, then the entries', one block a line.
+  void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
   const char* GetAttributeValue(const char* name) override;
   void SetAttributeValue(const char* name, const char* value) override;

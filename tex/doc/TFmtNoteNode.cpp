@@ -110,6 +110,10 @@ void TFmtNoteNode::SetAttachment(CObject* object) {
   m_attachment = object;
 }
 
+void TFmtNoteNode::GetText(CString& text) {
+  if (m_content) m_content->GetText(text);
+}
+
 void TFmtNoteNode::WriteLaTeX(CString& text, int& column) {
   text += "%%\n";
   column = 0;

@@ -65,6 +65,8 @@ class TFmtNoteNode : public TFmtEltNode {
   BOOL HasTooltip() override { return TRUE; }
   BOOL GetTooltip(CString& text) override;
   void WriteLaTeX(CString& text, int& column) override;
+  // The content's plain text: what the note's tooltip shows.
+  void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
 
  private:
