@@ -77,7 +77,8 @@ void BM_SampleReadPrintFirstPage(benchmark::State& state) {
   int pages = 0;
   for (auto _ : state) {
     Document document(text);
-    qvtest::PrintPass print(document.node);
+    // At a screen's resolution (96 dpi), as the benchmark above draws.
+    qvtest::PrintPass print(document.node, 1);
     pages = print.PageCount();
     print.DrawPage(1);
   }

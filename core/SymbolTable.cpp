@@ -151,19 +151,13 @@ void TSymbolTable::GrowIndex() {
 TIdAndPropertyList* TSymbolTable::Enter(const char* text) {
   ASSERT(text != nullptr);
   if (!text) return nullptr;
-  if (text == m_cachedText) return m_cachedEntry;
+  if (TIdAndPropertyList* entry = Find(text)) {
+    m_cachedText = entry->m_text;
+    m_cachedEntry = entry;
+    return entry;
+  }
   if (m_index.empty()) GrowIndex();
   const uint64_t hash = IndexHash(text);
-  const size_t mask = m_index.size() - 1;
-  for (size_t slot = size_t(hash) & mask; m_index[slot].entry; slot = (slot + 1) & mask) {
-    TIdAndPropertyList* entry = m_index[slot].entry;
-    if (m_index[slot].hash != hash) continue;
-    if (entry->m_text == text || std::strcmp(entry->m_text, text) == 0) {
-      m_cachedText = entry->m_text;
-      m_cachedEntry = entry;
-      return entry;
-    }
-  }
   const char* stored;
   if (m_parent) {
     stored = InternSymbol(text);
@@ -183,13 +177,16 @@ TIdAndPropertyList* TSymbolTable::Enter(const char* text) {
   return entry;
 }
 
+// Through the index: a walk of a bucket's list would grow with the names.
 TIdAndPropertyList* TSymbolTable::Find(const char* text) {
   if (!text) return nullptr;
   if (text == m_cachedText) return m_cachedEntry;
-  CObList& bucket = m_buckets[Hash(text) % m_bucketCount];
-  for (POSITION pos = bucket.GetHeadPosition(); pos;) {
-    auto* entry = static_cast<TIdAndPropertyList*>(bucket.GetNext(pos));
-    if (entry->m_text == text || std::strcmp(entry->m_text, text) == 0) return entry;
+  if (m_index.empty()) return nullptr;
+  const uint64_t hash = IndexHash(text);
+  const size_t mask = m_index.size() - 1;
+  for (size_t slot = size_t(hash) & mask; m_index[slot].entry; slot = (slot + 1) & mask) {
+    TIdAndPropertyList* entry = m_index[slot].entry;
+    if (m_index[slot].hash == hash && (entry->m_text == text || std::strcmp(entry->m_text, text) == 0)) return entry;
   }
   return nullptr;
 }

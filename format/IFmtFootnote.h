@@ -5,7 +5,7 @@
 // was read and then deleted leaves nothing behind.
 #pragma once
 
-class TFmtNode;
+#include "format/TFmtNode.h"
 
 class IFmtFootnote {
  public:
@@ -13,4 +13,12 @@ class IFmtFootnote {
   // Either may answer null; the section then shows an empty mark or text.
   virtual TFmtNode* GetFootnoteMarker() = 0;
   virtual TFmtNode* GetFootnoteText() = 0;
+  // A copy of the text for the note's entry in the footnote section (null
+  // without a text). By default the text's own copy.
+  virtual TFmtNode* DuplicateFootnoteText();
 };
+
+inline TFmtNode* IFmtFootnote::DuplicateFootnoteText() {
+  TFmtNode* text = GetFootnoteText();
+  return text ? text->Duplicate() : nullptr;
+}

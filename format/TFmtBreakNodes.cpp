@@ -39,12 +39,11 @@ std::unique_ptr<TFmtSnapshot> CopySnapshot(const TFmtSnapshot* source) {
   copy->leftMargin = source->leftMargin;
   copy->rightMargin = source->rightMargin;
   copy->top = source->top;
-  for (auto& list : source->lists) copy->lists.push_back(std::make_unique<TFmtListEnvironment>(*list));
-  for (auto& group : source->groups) copy->groups.push_back(std::make_unique<TFmtGroupState>(*group));
+  copy->lists = source->lists;
+  copy->groups = source->groups;
   copy->mathStyles = source->mathStyles;
   copy->quoteIndents = source->quoteIndents;
-  for (const auto& [name, value] : source->lengths)
-    copy->lengths[name] = std::unique_ptr<TProperty>(value ? value->Clone() : nullptr);
+  copy->lengths = source->lengths;
   return copy;
 }
 

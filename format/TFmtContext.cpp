@@ -22,6 +22,12 @@
 #include "format/TSizedFont.h"
 #include "platform/CWnd.h"
 
+namespace {
+long long g_stateRecords = 0;
+}  // namespace
+
+long long TFmtContext::StateRecordsMade() { return g_stateRecords; }
+
 TFmtListEnvironment::TFmtListEnvironment(const TFmtListEnvironment& other)
     : kind(other.kind),
       nextItem(other.nextItem),
@@ -29,7 +35,9 @@ TFmtListEnvironment::TFmtListEnvironment(const TFmtListEnvironment& other)
       labelWidth(other.labelWidth),
       extraIndent(other.extraIndent),
       rightIndent(other.rightIndent),
-      labelNode(other.labelNode ? other.labelNode->Duplicate() : nullptr) {}
+      labelNode(other.labelNode) {
+  ++g_stateRecords;
+}
 
 TFmtGroupState::TFmtGroupState(const TFmtGroupState& other)
     : textColor(other.textColor),
@@ -43,11 +51,13 @@ TFmtGroupState::TFmtGroupState(const TFmtGroupState& other)
       colorLocked(other.colorLocked),
       penWidth(other.penWidth),
       textShadow(other.textShadow),
-      shadowColor(other.shadowColor) {}
+      shadowColor(other.shadowColor) {
+  ++g_stateRecords;
+}
 
 // A capsule does not own its saved value; values never set back go here.
-TFmtGroupState::~TFmtGroupState() {
-  for (auto& capsule : undo) delete capsule->m_saved;
+TFmtGroupUndo::~TFmtGroupUndo() {
+  for (auto& capsule : capsules) delete capsule->m_saved;
 }
 
 namespace {
@@ -73,7 +83,8 @@ TFmtContext::TFmtContext() { PushGroup(); }
 TFmtContext::~TFmtContext() {
   m_document = nullptr;
   Reset();
-  m_groups.clear();
+  m_groups.Clear();
+  m_undo.clear();
 }
 
 void TFmtContext::Reset() {
@@ -81,16 +92,21 @@ void TFmtContext::Reset() {
   m_labelValue = nullptr;
   m_enumerateDepth = 0;
   m_itemizeDepth = 0;
-  m_lists.clear();
-  m_mathStyles.clear();
-  m_groups.clear();
-  m_quoteIndents.clear();
+  m_lists.Clear();
+  m_mathStyles.Clear();
+  m_groups.Clear();
+  m_undo.clear();
+  m_quoteIndents.Clear();
   m_passLengths.clear();
+  PassLengthsChanged();
   PushGroup();
 }
 
 void TFmtContext::SetDocument(IFmtDocument* document) {
-  if (document != m_document) m_passLengths.clear();
+  if (document != m_document) {
+    m_passLengths.clear();
+    PassLengthsChanged();
+  }
   m_document = document;
 }
 
@@ -171,16 +187,17 @@ void TFmtContext::PushListEnvironment(int kind, int labelSeparation, int labelWi
                                       int rightIndent, TFmtNode* labelNode) {
   if (kind == kListEnumerate) ++m_enumerateDepth;
   if (kind == kListItemize) ++m_itemizeDepth;
-  auto list = std::make_unique<TFmtListEnvironment>();
-  list->kind = kind;
-  list->labelSeparation = labelSeparation;
-  list->labelWidth = labelWidth;
-  list->extraIndent = extraIndent;
-  list->rightIndent = rightIndent;
-  if (labelNode) list->labelNode.reset(labelNode->Duplicate());
+  TFmtListEnvironment list;
+  list.kind = kind;
+  list.labelSeparation = labelSeparation;
+  list.labelWidth = labelWidth;
+  list.extraIndent = extraIndent;
+  list.rightIndent = rightIndent;
+  if (labelNode) list.labelNode.reset(labelNode->Duplicate());
   m_leftMargin += labelSeparation + labelWidth + extraIndent;
   m_rightMargin -= rightIndent;
-  m_lists.push_back(std::move(list));
+  ++g_stateRecords;
+  m_lists.Push(std::move(list));
 }
 
 // Every layout pass reads the whole document again, so a message per pass
@@ -193,31 +210,31 @@ void TFmtContext::ReportOnce(UINT message, int* shown) {
 }
 
 void TFmtContext::PopListEnvironment(int expectedKind, int report) {
-  if (m_lists.empty()) {
+  if (m_lists.Empty()) {
     if (report) ReportOnce(kMsgExtraEnd, &m_shownExtraEnd);
     return;
   }
-  std::unique_ptr<TFmtListEnvironment> list = std::move(m_lists.back());
-  m_lists.pop_back();
-  if (report && expectedKind != -1 && expectedKind != list->kind) ReportOnce(kMsgEndDoesNotMatchBegin, &m_shownMismatch);
-  if (list->kind == kListEnumerate) --m_enumerateDepth;
-  if (list->kind == kListItemize) --m_itemizeDepth;
-  m_leftMargin -= list->labelSeparation + list->labelWidth + list->extraIndent;
-  m_rightMargin += list->rightIndent;
+  const TFmtListEnvironment& list = m_lists.Top();
+  if (report && expectedKind != -1 && expectedKind != list.kind) ReportOnce(kMsgEndDoesNotMatchBegin, &m_shownMismatch);
+  if (list.kind == kListEnumerate) --m_enumerateDepth;
+  if (list.kind == kListItemize) --m_itemizeDepth;
+  m_leftMargin -= list.labelSeparation + list.labelWidth + list.extraIndent;
+  m_rightMargin += list.rightIndent;
+  m_lists.Drop();
 }
 
 int TFmtContext::PopQuoteIndent() {
-  if (m_quoteIndents.empty()) return 0;
-  const int indent = m_quoteIndents.back();
-  m_quoteIndents.pop_back();
+  if (m_quoteIndents.Empty()) return 0;
+  const int indent = m_quoteIndents.Top();
+  m_quoteIndents.Drop();
   return indent;
 }
 
-int TFmtContext::NextItemNumber() { return m_lists.empty() ? 0 : m_lists.back()->nextItem++; }
-int TFmtContext::GetListKind() const { return m_lists.empty() ? -2 : m_lists.back()->kind; }
-int TFmtContext::GetListLabelWidth() const { return m_lists.empty() ? 0 : m_lists.back()->labelWidth; }
-int TFmtContext::GetListLabelSeparation() const { return m_lists.empty() ? 0 : m_lists.back()->labelSeparation; }
-TFmtNode* TFmtContext::GetListLabelNode() const { return m_lists.empty() ? nullptr : m_lists.back()->labelNode.get(); }
+int TFmtContext::NextItemNumber() { return m_lists.Empty() ? 0 : m_lists.MutableTop().nextItem++; }
+int TFmtContext::GetListKind() const { return m_lists.Empty() ? -2 : m_lists.Top().kind; }
+int TFmtContext::GetListLabelWidth() const { return m_lists.Empty() ? 0 : m_lists.Top().labelWidth; }
+int TFmtContext::GetListLabelSeparation() const { return m_lists.Empty() ? 0 : m_lists.Top().labelSeparation; }
+TFmtNode* TFmtContext::GetListLabelNode() const { return m_lists.Empty() ? nullptr : m_lists.Top().labelNode.get(); }
 
 void TFmtContext::SetEnumerateDepthFromCounter(const char* name) {
   static const char* const kCounters[] = {"enumi", "enumii", "enumiii", "enumiv"};
@@ -230,30 +247,35 @@ void TFmtContext::SetEnumerateDepthFromCounter(const char* name) {
 // Groups and math styles
 
 void TFmtContext::PushGroup() {
-  auto state = std::make_unique<TFmtGroupState>();
-  state->textColor = GetCurrentTextColor(this);
-  state->family = CurrentFamily();
-  state->caseMode = m_caseMode;
-  state->sizeIndex = GetCurrentSizeIndex();
-  state->baseSizeIndex = GetBaseSizeIndex();
-  state->mathStyle = GetCurrentMathStyle();
-  state->alignment = m_alignment;
-  state->backgroundSet = m_backgroundSet;
-  state->colorLocked = m_colorLocked;
-  state->penWidth = m_penWidth;
-  state->textShadow = m_textShadow;
-  state->shadowColor = m_shadowColor;
-  m_groups.push_back(std::move(state));
+  TFmtGroupState state;
+  state.textColor = GetCurrentTextColor(this);
+  state.family = CurrentFamily();
+  state.caseMode = m_caseMode;
+  state.sizeIndex = GetCurrentSizeIndex();
+  state.baseSizeIndex = GetBaseSizeIndex();
+  state.mathStyle = GetCurrentMathStyle();
+  state.alignment = m_alignment;
+  state.backgroundSet = m_backgroundSet;
+  state.colorLocked = m_colorLocked;
+  state.penWidth = m_penWidth;
+  state.textShadow = m_textShadow;
+  state.shadowColor = m_shadowColor;
+  ++g_stateRecords;
+  m_groups.Push(state);
+  m_undo.emplace_back();
 }
 
 void TFmtContext::PopGroup(int all) {
-  if (m_groups.size() <= 1 && !(all && !m_groups.empty())) return;
-  std::unique_ptr<TFmtGroupState> state = std::move(m_groups.back());
-  m_groups.pop_back();
-  ApplyGroupState(*state);
+  if (m_groups.Size() <= 1 && !(all && !m_groups.Empty())) return;
+  // The entry stays alive while it is applied: a snapshot may share it.
+  TFmtSharedStack<TFmtGroupState> popped = m_groups;
+  m_groups.Drop();
+  TFmtGroupUndo undo = std::move(m_undo.back());
+  m_undo.pop_back();
+  ApplyGroupState(popped.Top(), &undo);
 }
 
-void TFmtContext::ApplyGroupState(TFmtGroupState& state) {
+void TFmtContext::ApplyGroupState(const TFmtGroupState& state, TFmtGroupUndo* undo) {
   SetMathStyle(state.mathStyle);
   m_caseMode = state.caseMode;
   SetCurrentSizeIndex(state.sizeIndex);
@@ -266,7 +288,9 @@ void TFmtContext::ApplyGroupState(TFmtGroupState& state) {
   m_textShadow = state.textShadow;
   m_shadowColor = state.shadowColor;
   SetPenWidth(state.penWidth);
-  for (auto it = state.undo.rbegin(); it != state.undo.rend(); ++it) {
+  if (!undo) return;
+  if (!undo->capsules.empty()) PassLengthsChanged();
+  for (auto it = undo->capsules.rbegin(); it != undo->capsules.rend(); ++it) {
     TPropertyCapsule& capsule = **it;
     TProperty* saved = capsule.m_saved;
     capsule.m_saved = nullptr;
@@ -281,18 +305,18 @@ void TFmtContext::ApplyGroupState(TFmtGroupState& state) {
     // table cannot be given "nothing" as a value.
     if (saved) SetProperty(capsule.m_symbol, capsule.m_key, saved);
   }
-  state.undo.clear();
+  undo->capsules.clear();
 }
 
 void TFmtContext::PushMathStyle(int style) {
-  m_mathStyles.push_back({GetCurrentSizeIndex(), GetCurrentMathStyle()});
+  m_mathStyles.Push({GetCurrentSizeIndex(), GetCurrentMathStyle()});
   SetMathStyle(style);
 }
 
 void TFmtContext::PopMathStyle() {
-  if (m_mathStyles.empty()) return;
-  TFmtMathStyleRecord record = m_mathStyles.back();
-  m_mathStyles.pop_back();
+  if (m_mathStyles.Empty()) return;
+  const TFmtMathStyleRecord record = m_mathStyles.Top();
+  m_mathStyles.Drop();
   SetMathStyle(record.mathStyle);
   SetCurrentSizeIndex(record.sizeIndex);
   MakeFamilyCurrent(CurrentFamily(), this);
@@ -336,9 +360,9 @@ void TFmtContext::SetProperty(const char* symbol, const char* key, TProperty* va
 // A length keeps the value it had in the pass; none when the pass had not
 // changed it, so the group's end returns it to the document's value.
 void TFmtContext::SaveForUndo(const char* symbol, const char* key) {
-  if (m_groups.empty() || !symbol || !key) return;
+  if (m_undo.empty() || !symbol || !key) return;
   const TProperty* current = IsLengthKey(key) ? FindPassLength(symbol) : GetProperty(symbol, key);
-  m_groups.back()->undo.push_back(std::make_unique<TPropertyCapsule>(InternSymbol(symbol), InternSymbol(key), current));
+  m_undo.back().capsules.push_back(std::make_unique<TPropertyCapsule>(InternSymbol(symbol), InternSymbol(key), current));
 }
 
 void TFmtContext::SetLength(const char* name, const XObject* length) {
@@ -346,6 +370,7 @@ void TFmtContext::SetLength(const char* name, const XObject* length) {
   auto* property = dynamic_cast<TNodeProperty*>(GetProperty(name, g_symLENGTH));
   if (!property || !length) return;
   m_passLengths[name] = std::make_unique<TNodeProperty>(length->Clone(), TRUE);
+  PassLengthsChanged();
 }
 
 void TFmtContext::SetPassLength(const char* name, XObject* length) {
@@ -354,6 +379,7 @@ void TFmtContext::SetPassLength(const char* name, XObject* length) {
     return;
   }
   m_passLengths[name] = std::make_unique<TNodeProperty>(length, TRUE);
+  PassLengthsChanged();
 }
 
 int TFmtContext::ScaleByLength(const char* name, double factor) {
@@ -377,29 +403,40 @@ std::unique_ptr<TFmtSnapshot> TFmtContext::TakeSnapshot() {
   snapshot->leftMargin = m_leftMargin;
   snapshot->rightMargin = m_rightMargin;
   snapshot->top = m_top;
-  for (auto& list : m_lists) snapshot->lists.push_back(std::make_unique<TFmtListEnvironment>(*list));
-  for (auto& group : m_groups) snapshot->groups.push_back(std::make_unique<TFmtGroupState>(*group));
+  snapshot->lists = m_lists;
+  snapshot->groups = m_groups;
   snapshot->mathStyles = m_mathStyles;
   snapshot->quoteIndents = m_quoteIndents;
-  for (auto& [name, length] : m_passLengths) snapshot->lengths[name].reset(length->Clone());
+  if (!m_frozenLengths) {
+    auto lengths = std::make_shared<TFmtLengthTable>();
+    for (auto& [name, length] : m_passLengths) (*lengths)[name].reset(length->Clone());
+    m_frozenLengths = std::move(lengths);
+  }
+  snapshot->lengths = m_frozenLengths;
   PopGroup(0);
   return snapshot;
 }
 
+// The restored stacks share the snapshot's entries; what the snapshot's
+// moment had is applied group by group, oldest first, as it was built.
 void TFmtContext::RestoreSnapshot(const TFmtSnapshot* snapshot) {
   if (!snapshot) return;
-  while (!m_lists.empty()) PopListEnvironment(-1, 0);
-  while (!m_mathStyles.empty()) PopMathStyle();
-  while (!m_groups.empty()) PopGroup(1);
+  while (!m_lists.Empty()) PopListEnvironment(-1, 0);
+  while (!m_mathStyles.Empty()) PopMathStyle();
+  while (!m_groups.Empty()) PopGroup(1);
   m_enumerateDepth = m_itemizeDepth = 0;
   m_leftMargin = m_rightMargin = m_top = 0;
-  for (auto& list : snapshot->lists) m_lists.push_back(std::make_unique<TFmtListEnvironment>(*list));
-  for (auto& group : snapshot->groups) m_groups.push_back(std::make_unique<TFmtGroupState>(*group));
-  // Oldest first, so the state last applied is the one of the moment of
-  // the snapshot; that newest state is the one TakeSnapshot pushed.
-  for (auto& group : m_groups) ApplyGroupState(*group);
-  if (m_groups.size() > 1) m_groups.pop_back();
-  if (m_groups.empty()) PushGroup();
+  m_lists = snapshot->lists;
+  m_groups = snapshot->groups;
+  m_undo.resize(m_groups.Size());
+  // The state last applied is the one of the moment of the snapshot; that
+  // newest state is the one TakeSnapshot pushed.
+  m_groups.ForEachOldestFirst([this](const TFmtGroupState& group) { ApplyGroupState(group, nullptr); });
+  if (m_groups.Size() > 1) {
+    m_groups.Drop();
+    m_undo.pop_back();
+  }
+  if (m_groups.Empty()) PushGroup();
   m_enumerateDepth = snapshot->enumerateDepth;
   m_itemizeDepth = snapshot->itemizeDepth;
   m_leftMargin = snapshot->leftMargin;
@@ -407,7 +444,9 @@ void TFmtContext::RestoreSnapshot(const TFmtSnapshot* snapshot) {
   m_top = snapshot->top;
   m_quoteIndents = snapshot->quoteIndents;
   m_passLengths.clear();
-  for (auto& [name, length] : snapshot->lengths) m_passLengths[name].reset(length->Clone());
+  if (snapshot->lengths)
+    for (auto& [name, length] : *snapshot->lengths) m_passLengths[name].reset(length->Clone());
+  m_frozenLengths = snapshot->lengths;
 }
 
 BOOL TFmtContext::IsRecompositionSkipped() const { return m_document && m_document->GetRecomposeMode() == 2; }

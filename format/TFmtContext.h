@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "format/TFmtSharedStack.h"
 #include "platform/CDC.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
@@ -43,9 +44,11 @@ constexpr UINT kMsgEndDoesNotMatchBegin = 60005;
 constexpr UINT kMsgExtraEnd = 60006;
 
 // One open list environment. Margins grow by the three left amounts and
-// shrink by the right indent while it is open.
+// shrink by the right indent while it is open. Records are shared between
+// the context's stack and the snapshots of it (see TFmtSharedStack).
 struct TFmtListEnvironment {
   TFmtListEnvironment() = default;
+  // Copies share the label node; it is never changed, only duplicated.
   TFmtListEnvironment(const TFmtListEnvironment& other);
   TFmtListEnvironment& operator=(const TFmtListEnvironment&) = delete;
 
@@ -57,16 +60,15 @@ struct TFmtListEnvironment {
   int rightIndent = 0;
   // A copy of the node the list was opened with; none when the list has
   // no label node.
-  std::unique_ptr<TFmtNode> labelNode;
+  std::shared_ptr<TFmtNode> labelNode;
 };
 
-// The scoped state PushGroup saves and PopGroup restores.
+// The scoped state PushGroup saves and PopGroup restores. Immutable once
+// pushed, and shared with the snapshots that keep it.
 struct TFmtGroupState {
   TFmtGroupState() = default;
-  // A copy without the undo list, as snapshots keep them.
   TFmtGroupState(const TFmtGroupState& other);
   TFmtGroupState& operator=(const TFmtGroupState&) = delete;
-  ~TFmtGroupState();
 
   COLORREF textColor = 0;
   TFontFamily* family = nullptr;  // not owned
@@ -80,10 +82,19 @@ struct TFmtGroupState {
   int penWidth = 0;
   int textShadow = 0;
   COLORREF shadowColor = 0;
-  // Property values changed inside the group, each with the value it had
-  // before, oldest first; the saved values belong to this state until they
-  // are set back.
-  std::vector<std::unique_ptr<TPropertyCapsule>> undo;
+};
+
+// Property values changed inside an open group, each with the value it had
+// before, oldest first; the saved values belong to this record until they
+// are set back. Only the context's open groups have one: snapshots keep
+// the states without them.
+struct TFmtGroupUndo {
+  TFmtGroupUndo() = default;
+  TFmtGroupUndo(TFmtGroupUndo&&) = default;
+  TFmtGroupUndo& operator=(TFmtGroupUndo&&) = default;
+  ~TFmtGroupUndo();
+
+  std::vector<std::unique_ptr<TPropertyCapsule>> capsules;
 };
 
 struct TFmtMathStyleRecord {
@@ -91,20 +102,25 @@ struct TFmtMathStyleRecord {
   int mathStyle = 0;
 };
 
+// User lengths by name.
+using TFmtLengthTable = std::map<std::string, std::unique_ptr<TProperty>>;
+
 // The state at the start of a page, kept so that any page can be drawn on
-// its own. Stacks run oldest first.
+// its own. A snapshot shares the context's stacks (see TFmtSharedStack) and
+// its lengths, so one costs a constant however deep the state is: printing
+// keeps one at every line.
 struct TFmtSnapshot {
   int enumerateDepth = 0;
   int itemizeDepth = 0;
   int leftMargin = 0;
   int rightMargin = 0;
   int top = 0;
-  std::vector<std::unique_ptr<TFmtListEnvironment>> lists;
-  std::vector<std::unique_ptr<TFmtGroupState>> groups;
-  std::vector<TFmtMathStyleRecord> mathStyles;
-  std::vector<int> quoteIndents;
-  // The lengths the pass had changed by then.
-  std::map<std::string, std::unique_ptr<TProperty>> lengths;
+  TFmtSharedStack<TFmtListEnvironment> lists;
+  TFmtSharedStack<TFmtGroupState> groups;
+  TFmtSharedStack<TFmtMathStyleRecord> mathStyles;
+  TFmtSharedStack<int> quoteIndents;
+  // The lengths the pass had changed by then; never changed once taken.
+  std::shared_ptr<const TFmtLengthTable> lengths;
 };
 
 class TFmtContext : public CObject {
@@ -257,13 +273,13 @@ class TFmtContext : public CObject {
   int GetListLabelWidth() const;
   int GetListLabelSeparation() const;
   TFmtNode* GetListLabelNode() const;
-  int GetListDepth() const { return int(m_lists.size()); }
+  int GetListDepth() const { return int(m_lists.Size()); }
   // \usecounter: the counters "enumi" to "enumiv" set the enumerate depth.
   void SetEnumerateDepthFromCounter(const char* name);
   // Quotations: each begin records the indent it gave both margins (0 when
   // the column was too narrow), and its end takes back that amount, so a
   // size change inside the quotation cannot move the margins after it.
-  void PushQuoteIndent(int indent) { m_quoteIndents.push_back(indent); }
+  void PushQuoteIndent(int indent) { m_quoteIndents.Push(indent); }
   // The innermost quotation's indent, which is forgotten; 0 without one.
   int PopQuoteIndent();
 
@@ -272,7 +288,7 @@ class TFmtContext : public CObject {
   // Closes the innermost group and restores what it saved; the bottom group
   // is closed only when all is set.
   void PopGroup(int all);
-  int GetGroupDepth() const { return int(m_groups.size()); }
+  int GetGroupDepth() const { return int(m_groups.Size()); }
   void PushMathStyle(int style);
   void PopMathStyle();
   void SetMathStyle(int style);
@@ -304,6 +320,9 @@ class TFmtContext : public CObject {
   // Records the label target and value under the label's name.
   void DefineLabel(TFmtSequenceNode* name);
   std::unique_ptr<TFmtSnapshot> TakeSnapshot();
+  // The group states and list records made in this process, pushed or
+  // copied: what the layout's state costs, counted for the tests.
+  static long long StateRecordsMade();
   void RestoreSnapshot(const TFmtSnapshot* snapshot);
   // Completed with the page breaks (TFmtPageBreakNode) and node paths.
   TFmtPageBreakNode* CreatePageBreakAfter(TFmtNode* node);
@@ -315,7 +334,10 @@ class TFmtContext : public CObject {
   CDC* m_dc = nullptr;
 
  private:
-  void ApplyGroupState(TFmtGroupState& state);
+  void ApplyGroupState(const TFmtGroupState& state, TFmtGroupUndo* undo);
+  // What changes the pass's lengths calls this: the next snapshot takes a
+  // copy of them again.
+  void PassLengthsChanged() { m_frozenLengths.reset(); }
   TProperty* FindPassLength(const char* name);
   void ReportOnce(UINT message, int* shown);
 
@@ -339,13 +361,16 @@ class TFmtContext : public CObject {
   int m_top = 0;
   TFmtNode* m_labelValue = nullptr;
   TFmtNode* m_labelTarget = nullptr;
-  // Innermost last.
-  std::vector<std::unique_ptr<TFmtListEnvironment>> m_lists;
-  std::vector<std::unique_ptr<TFmtGroupState>> m_groups;
-  std::vector<TFmtMathStyleRecord> m_mathStyles;
-  std::vector<int> m_quoteIndents;
-  // The lengths changed in this pass, by name.
-  std::map<std::string, std::unique_ptr<TProperty>> m_passLengths;
+  TFmtSharedStack<TFmtListEnvironment> m_lists;
+  TFmtSharedStack<TFmtGroupState> m_groups;
+  // The undo records of the open groups, innermost last: one a group.
+  std::vector<TFmtGroupUndo> m_undo;
+  TFmtSharedStack<TFmtMathStyleRecord> m_mathStyles;
+  TFmtSharedStack<int> m_quoteIndents;
+  // The lengths changed in this pass, by name, and the copy of them that
+  // snapshots share until they change again.
+  TFmtLengthTable m_passLengths;
+  std::shared_ptr<const TFmtLengthTable> m_frozenLengths;
   RECT m_pictureFrame{};
   // Whether the two list messages were shown since the content was set.
   int m_shownMismatch = 0;

@@ -300,7 +300,8 @@ void TFmtParagraphNode::BreakLines(TFmtContext* context) {
       available = m_width ? ParboxWidth(context) : context->GetRightMargin() - context->GetLeftMargin();
     }
     if (prev && !prev->NoBreakAfter() && !p->NoBreakBefore()) cand = pos, sinceCand = 0;
-    if (lineWidth > 0 && lineWidth + w > available && cand) {
+    // Widths that documents give (a picture 2^31 units wide) saturate.
+    if (lineWidth > 0 && SaturatedAdd(lineWidth, w) > available && cand) {
       auto* soft = new TFmtLineBreakNode(FALSE, 0, 0, TFmtLineBreakNode::kTypeNewline);
       soft->ComputeExtent(context);
       if (cand == pos && p->IsDiscardableSpace()) {
@@ -316,7 +317,7 @@ void TFmtParagraphNode::BreakLines(TFmtContext* context) {
       }
       cand = nullptr, lineWidth = sinceCand, sinceCand = 0;
     }
-    lineWidth += w, sinceCand += w, prev = p;
+    lineWidth = SaturatedAdd(lineWidth, w), sinceCand = SaturatedAdd(sinceCand, w), prev = p;
   }
 }
 
@@ -355,7 +356,7 @@ void TFmtParagraphNode::JustifyLines(TFmtContext* context) {
   std::vector<TFmtNode*> line;
   int used = 0;
   auto finish = [&] {
-    if (!line.empty()) DistributeFillGlue(line, width - used, context);
+    if (!line.empty()) DistributeFillGlue(line, SaturatedSubtract(width, used), context);
     line.clear();
     used = 0;
   };
@@ -368,7 +369,7 @@ void TFmtParagraphNode::JustifyLines(TFmtContext* context) {
       continue;
     }
     line.push_back(item);
-    used += item->GetExtent().width;
+    used = SaturatedAdd(used, item->GetExtent().width);
   }
   finish();
 }
@@ -392,7 +393,7 @@ void TFmtParagraphNode::MeasureLines(TFmtContext* context, TFmtExtent* last) {
     const TFmtExtent& e = item->GetExtent();
     line.GrowHeight(e.height);
     line.GrowDepth(e.depth);
-    line.width += e.width;
+    line.width = SaturatedAdd(line.width, e.width);
   }
   MeasureLine(context, line, -n);
   *last = line;
@@ -413,7 +414,7 @@ void TFmtParagraphNode::MeasureLine(TFmtContext* context, TFmtExtent& line, int 
     own = line;
     return;
   }
-  own.depth += line.height + line.depth + LineGap();
+  own.depth = SaturatedAdd(own.depth, SaturatedAdd(SaturatedAdd(line.height, line.depth), LineGap()));
   own.GrowWidth(line.width);
 }
 
@@ -494,7 +495,7 @@ void TFmtParagraphNode::PlaceItems(TFmtContext* context) {
       y -= lineBreak->GetLineDepth();
       continue;
     }
-    x += g->GetExtent().width;
+    x = SaturatedAdd(x, g->GetExtent().width);
   }
 }
 
@@ -560,7 +561,7 @@ void TFmtParagraphNode::Draw(TFmtContext* context) {
         SetX(left);
       }
       if (!CheckedCast<TFmtPageBreakNode>(s)) s->SetPosition(x, y);
-      x += s->GetExtent().width;
+      x = SaturatedAdd(x, s->GetExtent().width);
     }
     if (drawing) s->Draw(context);
     if (s == last) break;

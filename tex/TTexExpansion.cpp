@@ -146,8 +146,8 @@ void TTexTokenSource::ExpandMacro(int count, TTexTokenPtr macro, TMacroProperty*
 // that collect text (AppendTokenText) substitute through here. The
 // substitution belongs to the expansion whose argument it reads: it ends
 // with that body's marker, also when the macro was redefined since.
-void TTexTokenSource::SubstituteArgument(int number, const char* binding) {
-  if (!binding || number < 1 || number > 9 || m_load->IsExhausted()) return;
+bool TTexTokenSource::SubstituteArgument(int number, const char* binding) {
+  if (!binding || number < 1 || number > 9 || m_load->IsExhausted()) return false;
   unsigned long long skippingTo = 0;
   for (size_t i = m_frames.size(); i-- > 0;) {
     ArgumentFrame& frame = m_frames[i];
@@ -171,7 +171,7 @@ void TTexTokenSource::SubstituteArgument(int number, const char* binding) {
     const TTexTokenIterator* argument = frame.arguments[number - 1].get();
     TMacroProperty* marker = frame.marker;
     TMacroBody* body = marker ? marker->GetOwnerBody() : nullptr;
-    if (!argument || !body) return;
+    if (!argument || !body) return false;
     ++marker->ActiveCount();
     ArgumentFrame alias;
     alias.name = frame.name;
@@ -185,8 +185,46 @@ void TTexTokenSource::SubstituteArgument(int number, const char* binding) {
     m_activeBodies.push_back(body);
     m_frames.push_back(std::move(alias));
     PushIterator(std::move(text));
-    return;
+    return true;
   }
+  return false;
+}
+
+bool TTexTokenSource::ReadDefinitionParameter() {
+  if (m_definitionNames.empty() || m_readingDefinitionHash || !m_stream->IsCurrentFromSequence() ||
+      m_stream->IsRecording())
+    return false;
+  TTexToken* token = m_stream->GetCurrent();
+  if (TTexMacroArgToken* parameter = token->GetMacroArgToken()) {
+    // A parameter of no active expansion stays (it may be the definition's
+    // own, handed in through an argument).
+    const char* binding = parameter->GetBinding();
+    bool active = false;
+    for (const ArgumentFrame& frame : m_frames) active = active || (frame.name == binding && !frame.alias);
+    if (!binding || !active) return false;
+    const int number = parameter->GetNumber();
+    m_stream->DiscardCurrent();
+    SubstituteArgument(number, binding);
+    return true;
+  }
+  if (!token->IsCharacter('#')) return false;
+  TTexTokenPtr hash = m_stream->TakeCurrent();
+  m_readingDefinitionHash = true;
+  NextStreamToken();
+  m_readingDefinitionHash = false;
+  TTexTokenPtr next = m_stream->TakeCurrent();
+  const char* run = next ? next->GetSequenceText() : nullptr;
+  const char digit = next && next->IsCharacterToken() ? next->GetCharacter() : run ? run[0] : 0;
+  if (next && next->IsCharacter('#')) {
+    m_stream->SetCurrent(std::move(hash));
+  } else if (digit >= '1' && digit <= '9' && !next->GetMacroArgToken()) {
+    m_stream->SetCurrent(std::make_unique<TTexMacroArgToken>(digit - '0', m_definitionNames.back()));
+    if (run && run[1]) PushBackRest(run);
+  } else {
+    PushBackToken(std::move(next));
+    m_stream->SetCurrent(std::move(hash));
+  }
+  return false;
 }
 
 // Markers are read in the order their sequences were pushed, so the frame a

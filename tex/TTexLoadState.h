@@ -50,6 +50,9 @@ class TTexLoadState {
   // True the first time: an \input refused for its depth is reported once
   // per load (a document that inputs itself refuses one at every turn).
   bool FirstInputNestingReport() { return !std::exchange(m_inputNestingReported, true); }
+  // True the first time: control characters read as blanks are reported
+  // once per load.
+  bool FirstControlCharacterReport() { return !std::exchange(m_controlCharacterReported, true); }
 
   // The documents \inputonce finds already read in this load (their
   // resolved URLs): each is read at most once per load, and a new load of
@@ -74,6 +77,7 @@ class TTexLoadState {
   long long m_spent = 0;
   bool m_exhausted = false;
   bool m_inputNestingReported = false;
+  bool m_controlCharacterReported = false;
   std::unordered_set<const char*> m_recursionReported;
   std::unordered_set<std::string> m_inputsRead;
   ListCheck m_listCheck;

@@ -19,6 +19,10 @@ bool IsBlank(BYTE c) { return c == ' ' || c == '\t'; }
 // Character sources deliver CR LF and a lone CR as one line feed.
 bool IsLineEnd(BYTE c) { return c == '\n'; }
 bool IsWhiteSpace(BYTE c) { return IsBlank(c) || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+// Control characters that are no text: backspace, vertical tab, SUB (the
+// old end-of-file mark), escape and delete. Each reads as a blank, so that
+// the words beside it stay apart.
+bool IsControlBlank(BYTE c) { return c == 0x08 || c == 0x0B || c == 0x1A || c == 0x1B || c == 0x7F; }
 
 const char* Intern(const char* text) { return InternSymbol(text); }
 
@@ -233,6 +237,7 @@ void TTexTokenSource::NextStreamToken() {
       EndExpansion(marker);
       continue;
     }
+    if (ReadDefinitionParameter()) continue;
     return;
   }
 }
@@ -298,6 +303,16 @@ bool TTexTokenSource::ReadCharTokenOfLevel() {
   for (;;) {
     if (!GetCharOfLevel(&c, depth)) return m_input->GetDepth() == depth;
     if (c == 0) continue;  // a NUL byte is no character of TeX text
+    if (c == '\f') {
+      // A form feed ends the paragraph, as a blank line does.
+      SetScanState(kScanSkipBlanks);
+      StoreToken(std::make_unique<TTexControlSequenceToken>(g_sym_par));
+      return true;
+    }
+    if (IsControlBlank(c)) {
+      if (m_load->FirstControlCharacterReport()) ReportErrorId(kMsgControlCharacterAsBlank);
+      c = ' ';
+    }
     if (c == '%') {
       if (!SkipComment(depth)) return m_input->GetDepth() == depth;
       continue;

@@ -215,7 +215,8 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   void ExpandMacro(int count, TTexTokenPtr macro, TMacroProperty* marker = nullptr);
   // Pushes the text of argument NUMBER of the innermost active expansion of
   // the macro BINDING (frames of arguments being read passed over).
-  void SubstituteArgument(int number, const char* binding);
+  // False when no such expansion is active (nothing is pushed).
+  bool SubstituteArgument(int number, const char* binding);
   // Removes the innermost frame of the macro whose end marker is MARKER: the
   // frame of the substitution or expansion that the marker ends.
   void PopArgumentFrame(TMacroProperty* marker);
@@ -241,6 +242,13 @@ class TTexTokenSource : public CObject, public TUrlRequest {
 
   // The end marker of a body or a substituted argument was read.
   void EndExpansion(TMacroProperty* marker);
+  // A definition read from an expanded body, as TeX reads it: a parameter
+  // of the expansion whose body holds the definition stands for its
+  // argument's text (true: the text was pushed), and a "#" followed by a
+  // digit is a parameter of the definition being read ("##" one "#": the
+  // body's "##1" was kept for it). Answers false when the current token
+  // is none of these.
+  bool ReadDefinitionParameter();
 
   // The digits that follow (blanks before them skipped): a digit, or a run
   // that begins with one (given whole); anything else is given back and
@@ -327,6 +335,7 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   BOOL m_waitingNoticeTaken = FALSE;
   std::unique_ptr<TInputStack> m_input;
   std::unique_ptr<TTexTokenStream> m_stream;
+  bool m_readingDefinitionHash = false;  // ReadDefinitionParameter's look ahead
   std::vector<const char*> m_definitionNames;
   TTexScanState m_scanState = kScanNewLine;
   int m_conditionalDepth = 0;

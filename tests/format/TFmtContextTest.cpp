@@ -291,11 +291,13 @@ TEST_F(FmtContextTest, ListsMoveTheMarginsAndCountItems) {
   EXPECT_NE(copy, &label);  // the list keeps its own copy
   EXPECT_EQ(copy->Letter(), 'q');
   int live = qvtest::TTestLeaf::LiveCount();
+  // A snapshot shares the list's copy: it is never changed, only duplicated.
   std::unique_ptr<TFmtSnapshot> snapshot = ctx.TakeSnapshot();
-  EXPECT_EQ(qvtest::TTestLeaf::LiveCount(), live + 1);  // a snapshot copies it too
-  snapshot.reset();
   EXPECT_EQ(qvtest::TTestLeaf::LiveCount(), live);
   ctx.PopListEnvironment(kListItemize, 1);
+  EXPECT_EQ(qvtest::TTestLeaf::LiveCount(), live);  // the snapshot holds it
+  snapshot.reset();
+  EXPECT_EQ(qvtest::TTestLeaf::LiveCount(), live - 1);
   EXPECT_EQ(ctx.GetItemizeDepth(), 0);
   EXPECT_EQ(ctx.GetLeftMargin(), 140);
   EXPECT_EQ(ctx.GetRightMargin(), 500);
@@ -367,6 +369,12 @@ TEST_F(FmtContextTest, SnapshotRestoresThePageStartState) {
   EXPECT_EQ(GetCurrentSizeIndex(), size);
   EXPECT_EQ(GetCurrentTextColor(&ctx), RGB(0, 0, 99));
   EXPECT_EQ(ctx.NextItemNumber(), 2);
+  // Counting on changes the context's list, not the snapshot's.
+  EXPECT_EQ(ctx.NextItemNumber(), 3);
+  ctx.RestoreSnapshot(snapshot.get());
+  EXPECT_EQ(ctx.NextItemNumber(), 2);
+  EXPECT_EQ(ctx.GetGroupDepth(), 3);
+  EXPECT_EQ(ctx.GetLeftMargin(), 22);
   // The groups below unwind to the states they saved.
   ctx.PopListEnvironment(kListEnumerate, 0);
   ctx.PopGroup(0);

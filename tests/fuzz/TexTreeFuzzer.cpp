@@ -19,6 +19,9 @@ std::string ReadAndWrite(const std::string& text) {
   TFmtDocumentScope scope;
   TTexTokenSource source("fuzz", text.c_str());
   source.SetDocument(&scope);
+  // The TeX target's budget: inputs that spend it (many do) stay fast, and
+  // spending it is a path like any other.
+  source.GetLoadState().SetExpansionBudget(5000);
   auto* list = new TFmtCompoundNode;
   {
     // One load, as a document's read: MathML islands add their errors.

@@ -22,6 +22,7 @@
 #include "plugin/AppStartUp.h"
 #include "format/TFontFamily.h"
 #include "tests/support/FormatPass.h"
+#include "tests/support/PrintPass.h"
 #include "tests/support/TestDocument.h"
 #include "tests/support/TexDefinitions.h"
 #include "tex/TTexTokenSource.h"
@@ -127,6 +128,25 @@ void LayOutTexDocument(const std::string& path, const Options& options) {
   DeleteFontObjects();
 }
 
+// Reading into a document node, then printing it as the plug-in prints a
+// document: laid out on the printer's pages (paragraphs broken between
+// their lines at the page ends, the footnote section appended) and every
+// page drawn; the printed layout is taken back, and the document written
+// back and freed.
+void PrintTexDocument(const std::string& path, const Options& options) {
+  qvtest::LayoutStartUp();
+  TFmtDocumentNode* document = ReadIntoDocument(path, options, false);
+  if (!document) return;
+  {
+    // At 96 dpi: the document's cost, not a large picture's.
+    qvtest::PrintPass print(document, 1);
+    for (int page = 1; page <= print.PageCount(); ++page) print.DrawPage(page);
+  }
+  WriteBackAndFree(document);
+  if (TFontFamily* table = GetFontTable()) table->ReleaseFontTable();
+  DeleteFontObjects();
+}
+
 // The XML reader, into a kept tree.
 void ReadXml(const std::string& path, const Options&) {
   FILE* file = std::fopen(path.c_str(), "rb");
@@ -167,6 +187,7 @@ const Reader kReaders[] = {
     {"textree", ReadTexTree},
     {"document", ReadTexDocument},
     {"layout", LayOutTexDocument},
+    {"print", PrintTexDocument},
     {"xml", ReadXml},
     {"mathml", ReadMathML},
 };
@@ -224,6 +245,20 @@ bool Unquote(const std::string& text, std::string& out) {
   return false;
 }
 
+// The piece COUNT times, its i-th copy (from 1) with "%d" replaced by i and
+// "%p" by i - 1: names that differ from one copy to the next.
+void AppendNumbered(const std::string& piece, long long count, std::string& bytes) {
+  for (long long i = 1; i <= count; ++i)
+    for (size_t at = 0; at < piece.size(); ++at) {
+      if (piece[at] == '%' && at + 1 < piece.size() && (piece[at + 1] == 'd' || piece[at + 1] == 'p')) {
+        bytes += std::to_string(piece[at + 1] == 'd' ? i : i - 1);
+        ++at;
+      } else {
+        bytes += piece[at];
+      }
+    }
+}
+
 bool Generate(const std::string& recipe, std::string& bytes, std::string& error) {
   std::istringstream lines(recipe);
   std::string line;
@@ -234,13 +269,17 @@ bool Generate(const std::string& recipe, std::string& bytes, std::string& error)
     std::string verb;
     words >> verb;
     long long count = 1;
-    if (verb == "repeat" && !(words >> count)) count = -1;
+    if ((verb == "repeat" || verb == "numbered") && !(words >> count)) count = -1;
     std::string rest;
     std::getline(words >> std::ws, rest);
     std::string piece;
-    if ((verb != "text" && verb != "repeat") || count < 0 || !Unquote(rest, piece)) {
-      error = "line " + std::to_string(number) + ": expected «text \"...\"» or «repeat N \"...\"»";
+    if ((verb != "text" && verb != "repeat" && verb != "numbered") || count < 0 || !Unquote(rest, piece)) {
+      error = "line " + std::to_string(number) + ": expected «text \"...\"», «repeat N \"...\"» or «numbered N \"...\"»";
       return false;
+    }
+    if (verb == "numbered") {
+      AppendNumbered(piece, count, bytes);
+      continue;
     }
     for (long long i = 0; i < count; ++i) bytes += piece;
   }

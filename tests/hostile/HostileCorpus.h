@@ -51,8 +51,9 @@ void StartUp();
 bool ReadManifest(const std::string& corpusDir, std::vector<Case>& cases, std::string& error);
 
 // The bytes of a document: the file itself, or what its .gen file makes.
-// A .gen file holds lines «text "..."» and «repeat N "..."» with C escapes
-// (\n, \t, \\, \", \xHH), and "#" comments.
+// A .gen file holds lines «text "..."», «repeat N "..."» and «numbered N
+// "..."» (N copies, "%d" in the i-th replaced by i and "%p" by i - 1) with
+// C escapes (\n, \t, \\, \", \xHH), and "#" comments.
 bool LoadDocument(const std::string& corpusDir, const std::string& file, std::string& bytes, std::string& error);
 
 // Reads the case's document with its reader after a fresh start-up (the

@@ -8,8 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "core/XDocument.h"
+#include "format/TFmtContext.h"
+#include "format/TFmtCompoundNode.h"
 #include "tests/support/PrintPass.h"
 #include "tests/support/ReadDocument.h"
+#include "tests/support/TexTreeReader.h"
+#include "tex/TTexTokenSource.h"
+#include "tex/doc/TFmtDocumentNode.h"
 
 namespace qvtest {
 namespace {
@@ -62,6 +68,75 @@ TEST(PrintedPages, HostileDocumentsPaginateDrawAndLeaveTheTreeAsRead) {
     PrintPass again(document.node);
     EXPECT_EQ(again.PageCount(), pages) << row.name;
   }
+}
+
+// Printing keeps the state at every place a page can begin (each line of a
+// paragraph). Open groups, lists and quotations deep under many lines must
+// not be copied per line: the group states and list records made while a
+// document is printed grow with its size, not with lines times depth.
+TEST(PrintedPages, StateKeptForPageStartsGrowsLinearly) {
+  struct Row {
+    const char* name;
+    std::string (*make)(int n);
+  } rows[] = {
+      {"unclosed groups before words",
+       [](int n) { return Repeated("\\bgroup ", n) + Repeated("word ", 5 * n); }},
+      {"nested itemize items",
+       [](int n) { return Repeated("\\begin{itemize}\\item x ", n) + Repeated("\\end{itemize}", n); }},
+      {"nested quotations before words",
+       [](int n) { return Repeated("\\begin{quote}", n) + Repeated("word ", 5 * n) + Repeated("\\end{quote}", n); }},
+      {"an environment that opens itself",
+       [](int n) {
+         return "\\newenvironment{s}{\\begin{s}\\begin{s}}{\\end{s}\\end{s}}" + Repeated("\\begin{s}y\\end{s} ", n);
+       }},
+  };
+  for (const Row& row : rows) {
+    long long made[2] = {};
+    const int sizes[2] = {50, 200};
+    for (int i = 0; i < 2; ++i) {
+      Document document(row.make(sizes[i]));
+      const long long before = TFmtContext::StateRecordsMade();
+      PrintPass print(document.node);
+      print.DrawPage(print.PageCount());
+      made[i] = TFmtContext::StateRecordsMade() - before;
+    }
+    EXPECT_GT(made[0], 0) << row.name;
+    // Four times the document: four times the records, with some room.
+    EXPECT_LE(made[1], 5 * made[0]) << row.name << ": " << made[0] << " then " << made[1];
+  }
+}
+
+// A picture as wide as the coordinates go: the line's width saturates
+// instead of wrapping to a negative width (the sanitizers catch the
+// overflow), and the page prints.
+TEST(PrintedPages, ALineAsWideAsTheCoordinatesGoSaturates) {
+  Document document("A \\begin{picture}(2147483647,1)\\end{picture} B\n\nC");
+  PrintPass print(document.node);
+  ASSERT_GE(print.PageCount(), 1);
+  EXPECT_GT(document.node->GetExtent().width, 0);
+  for (int page = 1; page <= print.PageCount(); ++page) EXPECT_TRUE(print.DrawPage(page));
+}
+
+// The printed footnote section gives each note an entry with its text; the
+// notes nested in that text show their marks there, and their texts only in
+// their own entries, so the section grows with the notes' total text.
+TEST(PrintedPages, NestedNotesEachHaveTheirTextOnceInTheSection) {
+  size_t written[2] = {};
+  const int depths[2] = {100, 400};
+  for (int i = 0; i < 2; ++i) {
+    Document document(Repeated("a\\footnote{b", depths[i]) + Repeated("}", depths[i]));
+    CString before;
+    int column = 0;
+    document.node->WriteLaTeX(before, column);
+    PrintPass print(document.node);
+    ASSERT_NE(document.node->GetFootnoteMarker(), nullptr);
+    CString after;
+    column = 0;
+    document.node->WriteLaTeX(after, column);
+    written[i] = size_t(after.GetLength() - before.GetLength());
+  }
+  EXPECT_GT(written[0], 0u);
+  EXPECT_LE(written[1], 5 * written[0]) << written[0] << " then " << written[1];
 }
 
 }  // namespace

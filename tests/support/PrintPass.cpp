@@ -26,7 +26,8 @@ void PrepareForPass(CDC* dc) {
 
 }  // namespace
 
-PrintPass::PrintPass(TFmtDocumentNode* document) : document_(document) {
+PrintPass::PrintPass(TFmtDocumentNode* document, int oversampling)
+    : document_(document), oversampling_(std::max(1, oversampling)) {
   // The printer qvview's print dialog chooses; no output is named and no
   // job is started, so nothing is written.
   if (!document_ || !printer_.CreateDC("WINSPOOL", "PDF", nullptr, nullptr) || !printer_.IsPrinting()) return;
@@ -73,8 +74,8 @@ bool PrintPass::DrawPage(int page) {
   if (!context_ || page < 1 || page > pages_ || dpi_ <= 0) return false;
   if (!sheet_.GetSafeHdc()) {
     sheet_.CreateCompatibleDC(nullptr);
-    sheetBitmap_.CreateCompatibleBitmap(&sheet_, kSheetWidthPixels * kOversampling,
-                                        kSheetHeightPixels * kOversampling);
+    sheetBitmap_.CreateCompatibleBitmap(&sheet_, kSheetWidthPixels * oversampling_,
+                                        kSheetHeightPixels * oversampling_);
     sheet_.SelectObject(&sheetBitmap_);
     // The sheet draws what the printer draws: a printing context, its
     // device origin at the printable area's corner. It draws at several
@@ -83,7 +84,7 @@ bool PrintPass::DrawPage(int page) {
     // the words of a line run into each other).
     sheet_.m_bPrinting = TRUE;
     PrepareFormatMapping(&sheet_, UnitsPerPoint());
-    const int dpi = kSheetDpi * kOversampling;
+    const int dpi = kSheetDpi * oversampling_;
     sheet_.SetViewportExt(dpi, -dpi);
     sheet_.SetViewportOrg(MulDiv(offsetX_, dpi, dpi_), MulDiv(offsetY_, dpi, dpi_));
   }
@@ -92,7 +93,7 @@ bool PrintPass::DrawPage(int page) {
     const int saved = sheet_.SaveDC();
     sheet_.SetMapMode(MM_TEXT);
     sheet_.SetViewportOrg(0, 0);
-    sheet_.PatBlt(0, 0, kSheetWidthPixels * kOversampling, kSheetHeightPixels * kOversampling, WHITENESS);
+    sheet_.PatBlt(0, 0, kSheetWidthPixels * oversampling_, kSheetHeightPixels * oversampling_, WHITENESS);
     sheet_.RestoreDC(saved);
   }
   if (TFontFamily* table = GetFontTable()) table->CreateSymbolFontSet(&sheet_);
@@ -114,16 +115,16 @@ bool PrintPass::SavePageAsPng(int page, const char* path) {
   // Each pixel of the picture is the mean of its square of the sheet's.
   int width = 0, height = 0, stride = 0;
   const BYTE* bits = qv::BitmapBits(HBITMAP(sheetBitmap_), &width, &height, &stride);
-  if (!bits || width != kSheetWidthPixels * kOversampling || height != kSheetHeightPixels * kOversampling)
+  if (!bits || width != kSheetWidthPixels * oversampling_ || height != kSheetHeightPixels * oversampling_)
     return false;
   std::vector<BYTE> picture(size_t(kSheetWidthPixels) * kSheetHeightPixels * 4);
-  const int n = kOversampling * kOversampling;
+  const int n = oversampling_ * oversampling_;
   for (int y = 0; y < kSheetHeightPixels; ++y)
     for (int x = 0; x < kSheetWidthPixels; ++x) {
       int sum[3] = {};
-      for (int j = 0; j < kOversampling; ++j) {
-        const BYTE* row = bits + size_t(y * kOversampling + j) * size_t(stride) + size_t(x) * kOversampling * 4;
-        for (int i = 0; i < kOversampling; ++i)
+      for (int j = 0; j < oversampling_; ++j) {
+        const BYTE* row = bits + size_t(y * oversampling_ + j) * size_t(stride) + size_t(x) * oversampling_ * 4;
+        for (int i = 0; i < oversampling_; ++i)
           for (int c = 0; c < 3; ++c) sum[c] += row[4 * i + c];
       }
       BYTE* out = &picture[(size_t(y) * kSheetWidthPixels + size_t(x)) * 4];

@@ -19,8 +19,10 @@ namespace qvtest {
 
 class PrintPass {
  public:
-  // Lays the document out for printing; nothing is written anywhere.
-  explicit PrintPass(TFmtDocumentNode* document);
+  // Lays the document out for printing; nothing is written anywhere. Pages
+  // are drawn at OVERSAMPLING times 96 dpi (1: the resolution of a screen,
+  // as a benchmark compares printing with drawing on screen).
+  explicit PrintPass(TFmtDocumentNode* document, int oversampling = kOversampling);
   // Takes the printed layout back (the flag cleared, recompose mode 3), as
   // the end of a print job does.
   ~PrintPass();
@@ -39,7 +41,7 @@ class PrintPass {
   bool SavePageAsPng(int page, const char* path);
 
   // The sheet at 96 dpi, in pixels; pages are drawn at kOversampling
-  // times that resolution and the picture is made of the means.
+  // times that resolution (by default) and the picture is made of the means.
   static constexpr int kSheetDpi = 96;
   static constexpr int kSheetWidthPixels = 816;
   static constexpr int kSheetHeightPixels = 1056;
@@ -54,6 +56,7 @@ class PrintPass {
   CDC sheet_;
   std::unique_ptr<TFmtContext_Win> context_;
   int pages_ = 0;
+  int oversampling_ = kOversampling;
   // The printer context's margins and top, which the drawing keeps.
   int left_ = 0, right_ = 0, top_ = 0;
   // The printable area's corner on the sheet, in printer pixels, and the

@@ -142,6 +142,18 @@ TEST(TTexTokenSource, NulBytesAreIgnoredNotTheEndOfInput) {
             "seq \"ab\"\nseq \"cd\"\nspace\nchar e\nspace\ncs verb\nchar {\nseq \"xy\"\nchar }\nchar z\n");
 }
 
+// A form feed ends the paragraph as a blank line does; backspace, vertical
+// tab, SUB, escape and delete read as a blank, reported once per load.
+TEST(TTexTokenSource, ControlCharactersAreBlanksAndAFormFeedEndsTheParagraph) {
+  EXPECT_EQ(Tokens("a\fb"), "char a\npar\nchar b\n");
+  EXPECT_EQ(Tokens("a \f\nb"), "char a\nspace\npar\nchar b\n");
+  const std::string reported =
+      "error 1: The text holds control characters (backspace, escape, delete and the like): each is read as a blank.\n";
+  for (const char c : {'\x08', '\x0b', '\x1a', '\x1b', '\x7f'})
+    EXPECT_EQ(Tokens(std::string("ab") + c + "cd"), "seq \"ab\"\n" + reported + "space\nseq \"cd\"\n") << int(c);
+  EXPECT_EQ(Tokens("a\x08 b\x1b\x7f c\x08"), "char a\n" + reported + "space\nchar b\nspace\nchar c\nspace\n");
+}
+
 TEST(TTexTokenSource, StreamTokensSetTheScanState) {
   TTexTokenSource source("test", "");
   TTexTokenStream& stream = source.GetTokenStream();

@@ -68,6 +68,27 @@ TEST_F(Definitions, DefinitionCommandsDefineAndWriteBack) {
   }
 }
 
+// A definition made by an expansion reads the expansion's parameters as
+// the text of its arguments and "##1" as its own parameter, as TeX does.
+TEST_F(Definitions, NestedDefinitionsTakeTheirParametersAsTeXDoes) {
+  const struct {
+    const char* text;
+    const char* plain;
+  } rows[] = {
+      {"\\def\\g#1{\\def\\g##1{#1#1##1##1}\\g{#1#1}}\\g{z}", "zzzzzz"},
+      {"\\def\\h#1{\\def\\k##1{[#1|##1]}}\\h{a}\\k{b}", "[a|b]"},
+      {"\\newcommand{\\setx}[1]{\\def\\x##1{#1 ##1}}\\setx{A}\\x{B}", "A B"},
+      {"\\def\\three#1{\\def\\two##1{\\def\\one####1{#1##1####1}}}\\three{x}\\two{y}\\one{z}", "xyz"},
+      {"\\def\\p#1{\\def\\q##1##2{##2#1##1}}\\p{-}\\q{a}{b}", "b-a"},
+  };
+  for (const auto& row : rows) {
+    TFmtDocumentScope scope;
+    TexTree tree = ReadTexTree(row.text, &scope);
+    EXPECT_EQ(JoinLines(tree.errors), "") << row.text;
+    EXPECT_EQ(PlainTextOf(tree.root.get()), row.plain) << row.text;
+  }
+}
+
 TEST_F(Definitions, BadDefinitionsAreReportedAndReadOn) {
   const struct {
     const char* text;

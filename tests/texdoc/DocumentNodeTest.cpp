@@ -256,8 +256,11 @@ TEST_F(DocumentNode, ANewCounterForAnExistingOneKeepsItsValueAndLeavesItsParents
 
 // A '%' in a counter's name is part of the name, not a list separator.
 TEST_F(DocumentNode, CounterNamesWithPercentSignsKeepTheListsWhole) {
-  EXPECT_EQ(SplitCounterList(JoinCounterList({"a%b", "c\\", "", "d"}).c_str()),
-            (std::vector<std::string>{"a%b", "c\\", "", "d"}));
+  node_->NewCounter("c\\");
+  node_->LinkCounterWithin("c\\", "section");
+  node_->SetCounter("c\\", 3);
+  node_->StepCounter("section");
+  EXPECT_EQ(node_->GetCounterValue("c\\"), 0);
   node_->NewCounter("a%b");
   node_->NewCounter("a");
   node_->NewCounter("b");
@@ -277,6 +280,36 @@ TEST_F(DocumentNode, CounterNamesWithPercentSignsKeepTheListsWhole) {
   node_->StepCounter("section");
   EXPECT_EQ(node_->GetCounterValue("a%b"), 3);
   EXPECT_EQ(node_->GetCounterValue("b"), 0);
+}
+
+// Thousands of counters within one parent, and a chain of thousands each
+// within the one before: each link extends the one list of its parent (the
+// list is not made anew per link), and a step resets the whole chain.
+TEST_F(DocumentNode, ManyCounterLinksExtendOneListAndResetWholeChains) {
+  constexpr int kCount = 2000;
+  const TProperty* list = nullptr;
+  for (int i = 0; i < kCount; ++i) {
+    const std::string name = "c" + std::to_string(i);
+    node_->NewCounter(name.c_str());
+    node_->LinkCounterWithin(name.c_str(), "section");
+    node_->SetCounter(name.c_str(), 7);
+    const TProperty* now = node_->GetSymbolTable()->GetProperty("section", g_symSUBSIDIARYCOUNTERS);
+    ASSERT_NE(now, nullptr);
+    if (i == 0) list = now;
+    ASSERT_EQ(now, list) << i;
+  }
+  node_->StepCounter("section");
+  for (int i = 0; i < kCount; i += 97) EXPECT_EQ(node_->GetCounterValue(("c" + std::to_string(i)).c_str()), 0) << i;
+  node_->NewCounter("k0");
+  for (int i = 1; i < kCount; ++i) {
+    const std::string name = "k" + std::to_string(i);
+    node_->NewCounter(name.c_str());
+    node_->LinkCounterWithin(name.c_str(), ("k" + std::to_string(i - 1)).c_str());
+    node_->SetCounter(name.c_str(), 5);
+  }
+  node_->StepCounter("k0");
+  EXPECT_EQ(node_->GetCounterValue("k1"), 0);
+  EXPECT_EQ(node_->GetCounterValue(("k" + std::to_string(kCount - 1)).c_str()), 0);
 }
 
 TEST_F(DocumentNode, TheRecomposeModeMergesRequests) {

@@ -225,6 +225,21 @@ TEST_F(DocumentText, FootnotesAreNumberedByTheCounterUnlessMarked) {
   EXPECT_EQ(node_->GetCounterValue("footnote"), 8);
 }
 
+// Notes are numbered in reading order: a note before the notes inside it.
+TEST_F(DocumentText, NestedFootnotesAreNumberedInReadingOrder) {
+  TexTree tree = Read("a\\footnote{b\\footnote{c}} d\\footnote{e}");
+  auto notes = All<TFmtFootnoteNode>(tree);
+  ASSERT_EQ(notes.size(), 2u);
+  // The inner note stands in the outer one's text.
+  TFmtFootnoteNode* inner = nullptr;
+  TFmtParagraphNode* text = notes[0]->GetTextParagraph();
+  for (TFmtNode* n = text->GetFirstItem(); n && !inner; n = text->NextChild(n)) inner = CheckedCast<TFmtFootnoteNode>(n);
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(PlainTextOf(notes[0]), "1");
+  EXPECT_EQ(PlainTextOf(inner), "2");
+  EXPECT_EQ(PlainTextOf(notes[1]), "3");
+}
+
 // A document that records the footnotes handed to it.
 class FootnoteDocument : public TestDocument {
  public:

@@ -87,50 +87,25 @@ constexpr const char* kCounterFormats[] = {
     "\\def\\thesubparagraph{\\theparagraph.\\arabic{subparagraph}}",
 };
 
-std::vector<std::string> CounterList(TSymbolTable* table, const char* name, const char* key) {
-  auto* list = dynamic_cast<TStringProperty*>(table->GetProperty(name, key));
-  return SplitCounterList(list ? list->m_text : nullptr);
-}
+// A counter list: the interned names, in the order they were linked. It
+// changes in place, so a document that links thousands of counters to one
+// parent appends to one list instead of making a new one each time.
+class TCounterListProperty : public TProperty {
+ public:
+  TProperty* Clone() const override { return new TCounterListProperty(*this); }
+  std::vector<const char*> names;
+};
 
-// The list text is interned anew on every change; an empty list removes
-// the property.
-void SetCounterList(TSymbolTable* table, const char* name, const char* key, const std::vector<std::string>& names) {
-  if (names.empty()) {
-    table->RemoveProperty(name, key);
-    return;
-  }
-  table->SetProperty(name, key, new TStringProperty(InternSymbol(JoinCounterList(names).c_str())));
+// The list of the name under the key; null when it has none, unless CREATE.
+std::vector<const char*>* CounterList(TSymbolTable* table, const char* name, const char* key, bool create) {
+  if (auto* list = dynamic_cast<TCounterListProperty*>(table->GetProperty(name, key))) return &list->names;
+  if (!create) return nullptr;
+  auto* list = new TCounterListProperty;
+  table->SetProperty(name, key, list);
+  return &list->names;
 }
 
 }  // namespace
-
-std::string JoinCounterList(const std::vector<std::string>& names) {
-  std::string text;
-  for (const std::string& name : names) {
-    for (char c : name) {
-      if (c == '%' || c == '\\') text += '\\';
-      text += c;
-    }
-    text += '%';
-  }
-  return text;
-}
-
-std::vector<std::string> SplitCounterList(const char* text) {
-  std::vector<std::string> names;
-  std::string name;
-  for (const char* p = text ? text : ""; *p; ++p) {
-    if (*p == '\\' && p[1]) {
-      name += *++p;
-    } else if (*p == '%') {
-      names.push_back(name);
-      name.clear();
-    } else {
-      name += *p;
-    }
-  }
-  return names;
-}
 
 void TFmtDocumentNode::RegisterType(XType& t) {
   t.Describe({"TFmtDocumentNode", "document", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtEltNode::classType,
@@ -540,7 +515,7 @@ void TFmtDocumentNode::AppendFootnotesSection() {
     TFmtNode* marker = note ? note->GetFootnoteMarker() : nullptr;
     item->AddArgument(marker ? marker->Duplicate() : nullptr);
     paragraph->AppendItem(item);
-    if (TFmtNode* text = note ? note->GetFootnoteText() : nullptr) paragraph->AppendItem(text->Duplicate());
+    if (TFmtNode* text = note ? note->DuplicateFootnoteText() : nullptr) paragraph->AppendItem(text);
     list->AppendItem(paragraph);
   }
   appendParsed("\\end{itemize}");
@@ -602,12 +577,17 @@ int TFmtDocumentNode::NewCounter(const char* name) {
   return 1;
 }
 
+// An emptied list removes the property.
 void TFmtDocumentNode::DetachCounter(const char* name) {
   TSymbolTable* table = GetSymbolTable();
-  for (const std::string& parent : CounterList(table, name, g_symSUBSIDIARYOFCOUNTERS)) {
-    std::vector<std::string> children = CounterList(table, parent.c_str(), g_symSUBSIDIARYCOUNTERS);
-    children.erase(std::remove(children.begin(), children.end(), std::string(name)), children.end());
-    SetCounterList(table, parent.c_str(), g_symSUBSIDIARYCOUNTERS, children);
+  const std::vector<const char*>* parents = CounterList(table, name, g_symSUBSIDIARYOFCOUNTERS, false);
+  if (!parents) return;
+  name = InternSymbol(name);
+  for (const char* parent : *parents) {
+    std::vector<const char*>* children = CounterList(table, parent, g_symSUBSIDIARYCOUNTERS, false);
+    if (!children) continue;
+    children->erase(std::remove(children->begin(), children->end(), name), children->end());
+    if (children->empty()) table->RemoveProperty(parent, g_symSUBSIDIARYCOUNTERS);
   }
   table->RemoveProperty(name, g_symSUBSIDIARYOFCOUNTERS);
 }
@@ -615,12 +595,10 @@ void TFmtDocumentNode::DetachCounter(const char* name) {
 void TFmtDocumentNode::LinkCounterWithin(const char* name, const char* within) {
   if (!name || !*name || !within || !*within) return;
   TSymbolTable* table = GetSymbolTable();
-  std::vector<std::string> children = CounterList(table, within, g_symSUBSIDIARYCOUNTERS);
-  children.push_back(name);
-  SetCounterList(table, within, g_symSUBSIDIARYCOUNTERS, children);
-  std::vector<std::string> parents = CounterList(table, name, g_symSUBSIDIARYOFCOUNTERS);
-  parents.push_back(within);
-  SetCounterList(table, name, g_symSUBSIDIARYOFCOUNTERS, parents);
+  name = InternSymbol(name);
+  within = InternSymbol(within);
+  CounterList(table, within, g_symSUBSIDIARYCOUNTERS, true)->push_back(name);
+  CounterList(table, name, g_symSUBSIDIARYOFCOUNTERS, true)->push_back(within);
 }
 
 namespace {
@@ -649,25 +627,26 @@ void TFmtDocumentNode::StepCounter(const char* name) {
   TIntegerProperty* counter = FindCounter(GetSymbolTable(), name);
   if (!counter) return;
   counter->m_value = WrappingAdd(counter->m_value, 1);
-  std::vector<const char*> visited;
-  ResetSubsidiaryCounters(InternSymbol(name), visited);
+  ResetSubsidiaryCounters(InternSymbol(name));
 }
 
 // Iterative, so that a long chain of "within" relations does not deepen
 // the stack; the visited names end cycles.
-void TFmtDocumentNode::ResetSubsidiaryCounters(const char* name, std::vector<const char*>& visited) {
+// Names are interned, so the visited set compares addresses.
+void TFmtDocumentNode::ResetSubsidiaryCounters(const char* name) {
   std::vector<const char*> pending{name};
+  std::unordered_set<const char*> visited;
   TSymbolTable* table = GetSymbolTable();
   while (!pending.empty()) {
     const char* current = pending.back();
     pending.pop_back();
-    if (std::find(visited.begin(), visited.end(), current) != visited.end()) continue;
-    visited.push_back(current);
-    const std::vector<std::string> children = CounterList(table, current, g_symSUBSIDIARYCOUNTERS);
+    if (!visited.insert(current).second) continue;
+    const std::vector<const char*>* children = CounterList(table, current, g_symSUBSIDIARYCOUNTERS, false);
+    if (!children) continue;
     // Reversed onto the stack, so that the children are reset in order.
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-      const char* child = InternSymbol(it->c_str());
-      if (std::find(visited.begin(), visited.end(), child) != visited.end()) continue;
+    for (auto it = children->rbegin(); it != children->rend(); ++it) {
+      const char* child = *it;
+      if (visited.count(child)) continue;
       SetCounter(child, 0);
       pending.push_back(child);
     }

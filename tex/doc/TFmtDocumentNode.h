@@ -225,7 +225,7 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   void DefineStandardCounters();
   void DefineCounterFormats();
   void DetachCounter(const char* name);
-  void ResetSubsidiaryCounters(const char* name, std::vector<const char*>& visited);
+  void ResetSubsidiaryCounters(const char* name);
   void RunTeX(const char* text);
 
   // The footnotes of the tree that stands, in reading order.
@@ -265,8 +265,3 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
 // as the caller set them.
 void BeginDocumentPass(TFmtContext* context, IFmtDocument* document);
 
-// Counter lists as stored in "_SUBSIDIARYCOUNTERS" and
-// "_SUBSIDIARYOFCOUNTERS": each name followed by '%', a '%' or '\' inside a
-// name escaped by '\'. Splitting answers the names in order.
-std::string JoinCounterList(const std::vector<std::string>& names);
-std::vector<std::string> SplitCounterList(const char* text);

@@ -38,10 +38,11 @@ bool Is(const char* name, const char* text) { return name && std::strcmp(name, t
 TFmtNode* ZeroMark() { return MakeCompound(new TFmtSequenceNode(InternSymbol("0"))); }
 
 // Without an optional mark the footnote counter steps and the mark is
-// \thefootnote in the document; without a document the mark is "0".
+// \thefootnote in the document; without a document the mark is "0". The
+// counter steps before the text is read, so that notes are numbered in
+// reading order: a note's number comes before those of the notes inside it.
 TFmtNode* ReadFootnote(TTexTokenSource* source, int type, bool optional) {
   TFmtNode* mark = optional ? ReadOptionalArgument(source, TRUE) : nullptr;
-  TFmtNode* text = ReadArgument(source, TRUE);
   const bool automatic = mark == nullptr;
   IFmtDocument* document = source->GetDocument();
   if (automatic) {
@@ -53,6 +54,7 @@ TFmtNode* ReadFootnote(TTexTokenSource* source, int type, bool optional) {
       mark = ZeroMark();
     }
   }
+  TFmtNode* text = ReadArgument(source, TRUE);
   auto* footnote = new TFmtFootnoteNode(mark, text, automatic, type);
   if (document) document->AddFootnote(footnote);
   return footnote;
@@ -95,15 +97,30 @@ TFmtFootnoteNode::TFmtFootnoteNode(TFmtNode* mark, TFmtNode* text, bool automati
   if (text) m_text->AppendContent(text);
 }
 
+// Set while the text of a note is copied for its entry in the footnote
+// section: the notes copied with it leave their texts out.
+namespace {
+bool g_copyingNoteText = false;
+}  // namespace
+
 TFmtFootnoteNode::TFmtFootnoteNode(const TFmtFootnoteNode& source)
     : TFmtEltNode(source), m_type(source.m_type), m_footnoteFlags(source.m_footnoteFlags) {
   ReplaceOwnedChild(m_mark, static_cast<TFmtNode*>(source.m_mark->Clone()));
   if (source.m_display) ReplaceOwnedChild(m_display, static_cast<TFmtNode*>(source.m_display->Clone()));
-  ReplaceOwnedChild(m_text, source.m_text->Duplicate());
+  ReplaceOwnedChild(m_text, g_copyingNoteText ? new TFmtParagraphNode : source.m_text->Duplicate());
   if (!m_display) BuildDisplay();
 }
 
 TFmtNode* TFmtFootnoteNode::GetFootnoteText() { return m_text; }
+
+TFmtNode* TFmtFootnoteNode::DuplicateFootnoteText() {
+  if (!m_text) return nullptr;
+  const bool outer = g_copyingNoteText;
+  g_copyingNoteText = true;
+  TFmtNode* copy = m_text->Duplicate();
+  g_copyingNoteText = outer;
+  return copy;
+}
 
 TFmtFootnoteNode::~TFmtFootnoteNode() {
   ReplaceOwnedChild<TFmtNode>(m_mark, nullptr);

@@ -35,6 +35,10 @@ class TFmtFootnoteNode : public TFmtEltNode, public IFmtFootnote {
   // What the printed footnote section shows of this note.
   TFmtNode* GetFootnoteMarker() override { return m_mark; }
   TFmtNode* GetFootnoteText() override;
+  // The notes nested in the text keep their marks but not their texts:
+  // those have entries of their own, and a copy of each inside every note
+  // around it would grow with the square of the nesting.
+  TFmtNode* DuplicateFootnoteText() override;
   // Null until the first layout.
   TFmtNode* GetDisplay() const { return m_display; }
 
