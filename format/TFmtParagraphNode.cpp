@@ -572,9 +572,9 @@ void TFmtParagraphNode::Draw(TFmtContext* context) {
 // ----- Writing -----
 
 void TFmtParagraphNode::WriteLaTeX(CString& text, int& column) {
+  // A \parbox stands in its line: a line end around it would be read back
+  // as a blank.
   if (m_width) {
-    if (column != 0) text += '\n';
-    column = 0;
     Append(text, column, "\\parbox");
     if (m_position == kPositionTop) Append(text, column, "[t]");
     if (m_position == kPositionBottom) Append(text, column, "[b]");
@@ -583,7 +583,6 @@ void TFmtParagraphNode::WriteLaTeX(CString& text, int& column) {
     Append(text, column, "}{");
     TFmtCompoundNode::WriteLaTeX(text, column);
     Append(text, column, "}");
-    EnsureLineStart(text, column);
     return;
   }
   EnsureLineStart(text, column);

@@ -146,6 +146,15 @@ TFmtNode* TFmtVerticalListNode::ChildAtY(POINT point) {
   return nullptr;
 }
 
+namespace {
+
+// A box shows its material in the line (\LaTeX is one): where no paragraph
+// is open it begins one, as a letter would, so that the text after it
+// stays in its line.
+bool IsInlineBox(TFmtNode* node) { return node->GetCommandName() == InternSymbol("hbox"); }
+
+}  // namespace
+
 // Each run of inline material becomes a paragraph. Groups and plain lists
 // are dissolved, so that block material inside them reaches this list; the
 // group markers keep a group's scope and travel with their neighbours.
@@ -191,7 +200,7 @@ void TFmtVerticalListNode::BuildParagraphs(TFmtCompoundNode* list) {
     } else if (q->IsBlockLevel()) {
       startPlain();
       AppendItem(q);
-    } else if (q->GoesAnywhere()) {
+    } else if (q->GoesAnywhere() && !IsInlineBox(q)) {
       keepInPlace(q);
     } else if (q->IsDiscardableSpace() && cur->IsEmpty()) {
       TFmtNode::DeleteNode(q);

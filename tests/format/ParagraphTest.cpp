@@ -442,6 +442,11 @@ TEST(BuildParagraphs, MaterialBecomesParagraphsAndBlocks) {
       {"x\\hrule y", "P[x] RuleNode P[y]"},
       {"\\hrule y", "RuleNode P[y]"},
       {"x\\smallbreak y", "P[x,\\smallbreak] P[y]"},
+      // A box at a paragraph's start begins the paragraph; the blank after
+      // it stays inside.
+      {"\\hbox{L} interprets", "P[\\hbox, ,interprets]"},
+      {"a\\par \\hbox{L}\\ b", "P[a] P[\\hbox, ,b]"},
+      {"\\begin{center}\\hbox{L} b", "ControlSequenceNode:begincenter P[\\hbox, ,b]"},
       {"", ""},
   };
   for (const auto& row : rows) {
@@ -502,7 +507,7 @@ TEST_F(ParagraphFixture, ParboxFollowsItsTopCentreOrBottomLine) {
   auto* box = CheckedCast<TFmtParagraphNode>(static_cast<TFmtParagraphNode*>(bad->ItemAt(0))->ItemAt(0));
   ASSERT_TRUE(box);
   EXPECT_EQ(box->GetPosition(), 1);
-  EXPECT_EQ(LaTeXOf(box), "\\parbox{1cm}{a}\n");
+  EXPECT_EQ(LaTeXOf(box), "\\parbox{1cm}{a}");
 }
 
 TEST_F(ParagraphFixture, VboxBaselineIsOnItsLastLineAndVtopHasNoHeight) {

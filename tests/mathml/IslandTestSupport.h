@@ -68,7 +68,7 @@ class Island {
 // The LaTeX of an island whose math element shows one line of the given
 // LaTeX: the array of its lines inside the inline formula.
 inline std::string IslandLaTeX(const std::string& line) {
-  return " $\n\\begin{array}{c}\n" + line + "\n\\end{array}\n$ ";
+  return "$\n\\begin{array}{c}\n" + line + "\n\\end{array}\n$";
 }
 
 }  // namespace qvtest

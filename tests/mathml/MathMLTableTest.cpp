@@ -247,7 +247,7 @@ TEST(MathMLWriter, ArraysWriteTables) {
   }
   // The island's LaTeX is the array of its lines.
   Island frac("<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>");
-  EXPECT_EQ(LaTeXOf(frac.Node()), " $\n\\begin{array}{c}\n\\frac{a}{2}\n\\end{array}\n$ ");
+  EXPECT_EQ(LaTeXOf(frac.Node()), "$\n\\begin{array}{c}\n\\frac{a}{2}\n\\end{array}\n$");
 }
 
 TEST(MathMLWriter, WrittenTablesReadBackAsTheSameTables) {
