@@ -11,8 +11,8 @@
 #pragma once
 
 #include "format/TFmtEltNode.h"
-
-class TFmtUnitNode;
+// The length setters below replace a slot of this type inline.
+#include "format/TFmtUnitNode.h"
 
 class TFmtRuleNode : public TFmtEltNode {
   DECLARE_XTYPE(TFmtRuleNode)

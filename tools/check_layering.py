@@ -1,16 +1,21 @@
 #!/usr/bin/python3
 """Checks the #include lines and the CMake links of the tree against the
-allowed-dependency table (tools/layering.txt).
+allowed-dependency table (tools/layering.txt), and the symbols of the built
+libraries: no library uses a symbol that only a library it may not use
+defines.
 
-    check_layering.py [--root DIR] [--table FILE]
+    check_layering.py [--root DIR] [--table FILE] [--symbols FOLDER=FILE ...] [--nm NM]
 
-Prints one line per violation and exits with 1 when there is any, 0 when
-there is none, 2 when the table itself is unusable (a syntax error, an
-unknown folder named as a dependency, or a cycle).
+Each --symbols names a folder of the table and its built library (a static
+archive or a shared object), read with nm. Prints one line per violation
+and exits with 1 when there is any, 0 when there is none, 2 when the table
+itself is unusable (a syntax error, an unknown folder named as a
+dependency, or a cycle) or a library cannot be read.
 """
 import argparse
 import os
 import re
+import subprocess
 import sys
 
 SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".inc")
@@ -160,18 +165,101 @@ def check_links(root, folders, targets):
     return problems
 
 
+# nm's letters for a symbol a file refers to without defining it: U, and
+# the weak references w and v (their capitals are weak definitions).
+UNDEFINED_KINDS = {"U", "w", "v"}
+
+
+def read_symbols(path, nm):
+    """The external symbols the library defines, and those it uses without
+    defining them, each with the first member (object file) that uses it."""
+    command = [nm, "-P", "-g"]
+    if re.search(r"\.so(\.\d+)*$", path):
+        command.append("-D")  # what a shared object exports and imports
+    result = subprocess.run(command + [path], capture_output=True, text=True)
+    if result.returncode != 0:
+        raise TableError(f"{path}: nm failed: {result.stderr.strip()}")
+    defined, used = set(), {}
+    member = os.path.basename(path)
+    for line in result.stdout.splitlines():
+        fields = line.split()
+        if not fields:
+            continue
+        if len(fields) == 1 and line.endswith(":"):
+            # "lib.a[Member.o]:" opens the symbols of an archive's member.
+            m = re.search(r"\[(.*)\]:$", line)
+            member = m.group(1) if m else os.path.basename(path)
+            continue
+        if len(fields) < 2:
+            continue
+        name, kind = fields[0], fields[1]
+        if kind in UNDEFINED_KINDS:
+            used.setdefault(name, member)
+        else:
+            defined.add(name)
+    return defined, {name: where for name, where in used.items() if name not in defined}
+
+
+def demangle(names):
+    """Readable forms of mangled names (the names themselves when c++filt
+    is missing)."""
+    try:
+        result = subprocess.run(["c++filt"], input="\n".join(names), capture_output=True, text=True)
+    except OSError:
+        return {name: name for name in names}
+    readable = result.stdout.splitlines()
+    if result.returncode != 0 or len(readable) != len(names):
+        return {name: name for name in names}
+    return dict(zip(names, readable))
+
+
+def check_symbols(libraries, folders, nm):
+    """LIBRARIES maps a table folder to its built library. A symbol that a
+    library uses is fine when it defines nothing of the tree's, or when a
+    library it may use defines it (inline functions and templates are
+    defined weakly in every library that uses them); it is a violation
+    when only libraries it may not use define it."""
+    symbols = {}
+    for folder, path in libraries.items():
+        if folder not in folders:
+            raise TableError(f"--symbols names {folder}, which the table does not list")
+        symbols[folder] = read_symbols(path, nm)
+    definers = {}
+    for folder, (defined, _) in symbols.items():
+        for name in defined:
+            definers.setdefault(name, set()).add(folder)
+    found = []
+    for folder in sorted(symbols):
+        for name, member in sorted(symbols[folder][1].items(), key=lambda item: (item[1], item[0])):
+            owners = definers.get(name)
+            if owners and not owners & folders[folder]:
+                found.append((folder, member, name, sorted(owners)))
+    readable = demangle([name for _, _, name, _ in found])
+    return [f"{folder}/: {member} uses {readable[name]}, which only {', '.join(o + '/' for o in owners)} defines"
+            for folder, member, name, owners in found]
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=os.path.dirname(here))
     parser.add_argument("--table", default=os.path.join(here, "layering.txt"))
+    parser.add_argument("--symbols", nargs="+", default=[], metavar="FOLDER=FILE")
+    parser.add_argument("--nm", default="nm")
     args = parser.parse_args()
+    libraries = {}
+    for item in args.symbols:
+        folder, _, path = item.partition("=")
+        if not folder or not path:
+            parser.error(f"--symbols takes FOLDER=FILE, not {item}")
+        libraries[folder.strip("/")] = path
     try:
         folders, targets, private = read_table(args.table)
+        symbol_problems = check_symbols(libraries, folders, args.nm)
     except (OSError, TableError) as e:
         print(e, file=sys.stderr)
         return 2
-    problems = check_sources(args.root, folders, private) + check_links(args.root, folders, targets)
+    problems = check_sources(args.root, folders, private) + check_links(args.root, folders, targets) + symbol_problems
     for problem in problems:
         print(problem)
     return 1 if problems else 0

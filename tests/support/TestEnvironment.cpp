@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "platform/ResetRegistry.h"
-#include "plugin/AppStartUp.h"
 
 namespace qvtest {
 
@@ -37,17 +36,26 @@ int PostScriptPageCount(const std::string& path) {
 void GlobalEnvironment::SetUp() {
   configDir_ = MakeTempDir("qvtest-config-");
   ::setenv("QUORVEX_CONFIG_HOME", configDir_.c_str(), 1);
-  qv::AppStartUp();
+  if (steps_.startUp) steps_.startUp();
 }
 
 void GlobalEnvironment::TearDown() {
-  qv::AppExit();
+  if (steps_.exit) steps_.exit();
   // The test program owns the process: the platform's state goes too.
   qv::RunAllResets();
   RemoveTree(configDir_);
 }
 
-void StartUpBeforeEachTest::OnTestStart(const ::testing::TestInfo&) { qv::AppStartUp(); }
+void StartUpBeforeEachTest::OnTestStart(const ::testing::TestInfo&) {
+  if (steps_.startUp) steps_.startUp();
+}
+
+int RunTests(int argc, char** argv, StartUpSteps steps) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new GlobalEnvironment(steps));
+  ::testing::UnitTest::GetInstance()->listeners().Append(new StartUpBeforeEachTest(steps));
+  return RUN_ALL_TESTS();
+}
 
 namespace {
 int g_assertCount = 0;

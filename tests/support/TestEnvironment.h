@@ -8,14 +8,25 @@
 
 namespace qvtest {
 
+// What a test program starts before its tests and ends after them: the
+// start-up of the libraries it tests and nothing above them (the platform
+// layer's tests start nothing, the plug-in's run qv::AppStartUp). The
+// start-up must do nothing when it has run and no reset came since.
+struct StartUpSteps {
+  void (*startUp)() = nullptr;
+  void (*exit)() = nullptr;
+};
+
 // Sets up what every test program needs: a private settings folder
-// ($QUORVEX_CONFIG_HOME) removed at the end, and the system's start-up.
+// ($QUORVEX_CONFIG_HOME) removed at the end, and the program's start-up.
 class GlobalEnvironment : public ::testing::Environment {
  public:
+  explicit GlobalEnvironment(StartUpSteps steps) : steps_(steps) {}
   void SetUp() override;
   void TearDown() override;
 
  private:
+  StartUpSteps steps_;
   std::string configDir_;
 };
 
@@ -23,8 +34,16 @@ class GlobalEnvironment : public ::testing::Environment {
 // resets (qv::RunAllResets or qv::AppExit), so no test depends on the order.
 class StartUpBeforeEachTest : public ::testing::EmptyTestEventListener {
  public:
+  explicit StartUpBeforeEachTest(StartUpSteps steps) : steps_(steps) {}
   void OnTestStart(const ::testing::TestInfo&) override;
+
+ private:
+  StartUpSteps steps_;
 };
+
+// The body of every test program's main: GoogleTest with the environment
+// and the listener above around the program's start-up.
+int RunTests(int argc, char** argv, StartUpSteps steps);
 
 // Counts failed ASSERTs while it lives instead of aborting, so a test can
 // check that a broken precondition is reported (in Debug builds) and that

@@ -1,12 +1,6 @@
-// Test main shared by every test program: runs the system's start-up once
-// and gives each test a fresh temporary settings folder.
-#include <gtest/gtest.h>
-
+// Test main of the programs that test the libraries above core: the whole
+// system's start-up, once and again after every reset.
+#include "plugin/AppStartUp.h"
 #include "tests/support/TestEnvironment.h"
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  ::testing::AddGlobalTestEnvironment(new qvtest::GlobalEnvironment);
-  ::testing::UnitTest::GetInstance()->listeners().Append(new qvtest::StartUpBeforeEachTest);
-  return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return qvtest::RunTests(argc, argv, {&qv::AppStartUp, &qv::AppExit}); }
