@@ -1,6 +1,8 @@
 #include "math/TFmtLeftRightNode.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -614,6 +616,37 @@ void AppendFenceAttribute(CString& text, const char* name, TFmtNode* delimiter) 
 }
 
 }  // namespace
+
+// A \big delimiter is an operator of a fixed size: its scale of the
+// normal size, in ems.
+void TFmtBigDelimiterNode::WriteMathML(CString& text, int indent) {
+  TFmtNode* delimiter = GetItemCount() > 0 ? ItemAt(0) : nullptr;
+  auto* control = CheckedCast<TFmtControlSequenceNode>(delimiter);
+  auto* symbol = CheckedCast<TFmtControlCharacterNode>(delimiter);
+  int code = control ? LookUpMathMLEntityCode(control->GetName()) : 0;
+  if (symbol && symbol->GetCharacter() == '|') code = 0x2016;
+  const char* fence = FenceText(delimiter);
+  if (code <= 0 && !*fence) return;  // \big. shows nothing
+  int numerator = 1, denominator = 1;
+  GetBigDelimiterScale(SizeClassOf(GetCommandName()), &numerator, &denominator);
+  char size[32];
+  const auto end = std::to_chars(size, size + sizeof size - 3, double(numerator) / denominator,
+                                 std::chars_format::general, 4).ptr;
+  std::memcpy(end, "em", 3);
+  WriteMathMLNewLine(text, indent);
+  text += "<mo";
+  AppendMathMLAttribute(text, "minsize", size);
+  AppendMathMLAttribute(text, "maxsize", size);
+  text += '>';
+  if (code > 0) {
+    char reference[16];
+    std::snprintf(reference, sizeof reference, "&#x%X;", unsigned(code));
+    text += reference;
+  } else {
+    AppendMathMLText(text, fence);
+  }
+  text += "</mo>";
+}
 
 void TFmtLeftRightNode::WriteMathML(CString& text, int indent) {
   WriteMathMLNewLine(text, indent);

@@ -86,6 +86,8 @@ class TFmtBigDelimiterNode : public TFmtGenericArgumentedNode {
   XObject* Clone() const override;
   TFmtBigDelimiterNode* Duplicate() override;
   void WriteLaTeX(CString& text, int& column) override;
+  // An mo of the delimiter with its size.
+  void WriteMathML(CString& text, int indent) override;
 };
 
 // The delimiter a token names: a node for "()./<>[]|", "\{", "\|", "\}" and
