@@ -3,6 +3,7 @@
 // Every line is drawn with a pen of the line thickness; none is a glyph.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "core/Property.h"
@@ -369,26 +370,28 @@ void UnderBracketLines(TFmtNode* node, TFmtContext* context, int t, int) {
 // the four curls gets curls as wide as it allows.
 void BraceAt(TFmtNode* node, TFmtContext* context, int yEdge, int tip) {
   const int x = node->GetX(), xe = SaturatedAdd(node->GetX(), node->GetExtent().width);
-  const int r = std::max(0, std::min(std::abs(tip) / 2, (xe - x) / 4));
+  const int64_t span = int64_t(xe) - x;
+  const int r = int(std::max<int64_t>(0, std::min<int64_t>(std::abs(int64_t(tip)) / 2, span / 4)));
   const int sign = tip < 0 ? -1 : 1;
-  const int yMiddle = yEdge + sign * r, yTip = yEdge + sign * 2 * r;
-  const int middle = x + (xe - x) / 2;
+  const int yMiddle = SaturatedAdd(yEdge, sign * r), yTip = SaturatedAdd(yMiddle, sign * r);
+  const int middle = int(x + span / 2);
   constexpr int kSteps = 6;
   constexpr double kQuarter = 1.5707963267948966;
   // A quarter circle about (cx, cy) from angle a0 to a1 (in quarters).
   auto curl = [&](int cx, int cy, double a0, double a1) {
     for (int i = 1; i <= kSteps; ++i) {
       const double a = (a0 + (a1 - a0) * i / kSteps) * kQuarter;
-      context->LineTo(cx + int(std::lround(r * std::cos(a))), cy + int(std::lround(sign * r * std::sin(a))));
+      context->LineTo(SaturatedAdd(cx, int(std::lround(r * std::cos(a)))),
+                      SaturatedAdd(cy, int(std::lround(sign * r * std::sin(a)))));
     }
   };
   context->MoveTo(x, yEdge);
-  curl(x + r, yEdge, 2, 1);               // left end up to the middle line
-  context->LineTo(middle - r, yMiddle);
-  curl(middle - r, yTip, 3, 4);           // into the tip
-  curl(middle + r, yTip, 2, 3);           // out of the tip
-  context->LineTo(xe - r, yMiddle);
-  curl(xe - r, yEdge, 1, 0);              // right end back to the edge
+  curl(SaturatedAdd(x, r), yEdge, 2, 1);  // left end up to the middle line
+  context->LineTo(SaturatedSubtract(middle, r), yMiddle);
+  curl(SaturatedSubtract(middle, r), yTip, 3, 4);  // into the tip
+  curl(SaturatedAdd(middle, r), yTip, 2, 3);       // out of the tip
+  context->LineTo(SaturatedSubtract(xe, r), yMiddle);
+  curl(SaturatedSubtract(xe, r), yEdge, 1, 0);  // right end back to the edge
 }
 
 void OverBraceLines(TFmtNode* node, TFmtContext* context, int t, int) {

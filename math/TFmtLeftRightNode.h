@@ -57,8 +57,8 @@ class TFmtLeftRightNode : public TFmtEltNode {
   // \right, and the right delimiter.
   TFmtNode* Parse(TTexTokenSource* source) override;
   void WriteLaTeX(CString& text, int& column) override;
-  // mfenced with the delimiters as "open" and "close" (empty for those
-  // MathML has no text for) around the content.
+  // An mrow of the content between two fence operators (mo with
+  // fence="true" holding the delimiter's character; empty for none).
   void WriteMathML(CString& text, int indent) override;
   void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;

@@ -78,8 +78,9 @@ TEST(MathMLWriter, TeXFormulasWriteTheirElements) {
   } rows[] = {
       {"$\\frac{a+1}{b}$", Lines({"<math>", "  <mfrac>", "    <mrow>", "      <mi>a</mi>", "      <mo>+</mo>",
                                   "      <mn>1</mn>", "    </mrow>", "    <mi>b</mi>", "  </mfrac>", "</math>"})},
-      {"$\\left( x \\right]$", Lines({"<math>", "  <mfenced open=\"(\" close=\"]\">", "    <mrow>", "      <mi>x</mi>",
-                                     "    </mrow>", "  </mfenced>", "</math>"})},
+      {"$\\left( x \\right]$", Lines({"<math>", "  <mrow>", "    <mo fence=\"true\" stretchy=\"true\">(</mo>",
+                                     "    <mi>x</mi>", "    <mo fence=\"true\" stretchy=\"true\">]</mo>", "  </mrow>",
+                                     "</math>"})},
       {"$x^2$", Lines({"<math>", "  <msup>", "    <mi>x</mi>", "    <mn>2</mn>", "  </msup>", "</math>"})},
       {"$\\sqrt[n]{x}$", Lines({"<math>", "  <mroot>", "    <mi>x</mi>", "    <mi>n</mi>", "  </mroot>", "</math>"})},
       {"$\\sqrt{x}$", Lines({"<math>", "  <msqrt>", "    <mi>x</mi>", "  </msqrt>", "</math>"})},
@@ -137,7 +138,8 @@ TEST(MathMLWriter, TypicalFormulasWriteTheirMathMLForms) {
       {"$\\not= \\not\\in$", {"<mo>=&#x338;</mo>", "<mo>&#x2208;&#x338;</mo>"}},
       {"$\\phantom{x}\\boxed{y}$", {"<mphantom>", "<menclose notation=\"box\">"}},
       {"$\\frac{\\sqrt{\\pi}}{2}$", {"<mfrac>", "<msqrt>", "<mi>&pi;</mi>"}},
-      {"$\\left\\langle x \\right\\rangle$", {"<mfenced open=\"&#x27E8;\" close=\"&#x27E9;\">"}},
+      {"$\\left\\langle x \\right\\rangle$",
+       {"<mo fence=\"true\" stretchy=\"true\">&#x27E8;</mo>", "<mo fence=\"true\" stretchy=\"true\">&#x27E9;</mo>"}},
       {"$\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}$", {"<mtable>", "<mtd>"}},
       {"$\\forall x \\exists y \\neg p$", {"<mo>&forall;</mo>", "<mo>&exist;</mo>"}},
       {"$a \\times b \\pm c \\cdot d$", {"<mo>&times;</mo>", "<mo>&plusmn;</mo>", "<mo>&sdot;</mo>"}},
@@ -203,10 +205,15 @@ TEST(MathMLWriter, LeafTextAndAttributesReadBack) {
   text.Empty();
   euro.WriteMathML(text, 2);
   EXPECT_EQ(text.str(), "\n  <mi>&#x20AC;</mi>");
-  // The empty delimiter writes an empty attribute (read back as none).
-  EXPECT_NE(WrittenOfTeX("$\\left. x \\right.$").find("<mfenced open=\"\" close=\"\">"), std::string::npos);
-  EXPECT_NE(WrittenOfTeX("$\\left< x \\right>$").find("<mfenced open=\"&lt;\" close=\"&gt;\">"), std::string::npos);
-  EXPECT_NE(WrittenOfTeX("$\\left\\{ x \\right\\|$").find("<mfenced open=\"{\" close=\"||\">"), std::string::npos);
+  // Fences are operators of a row; the empty delimiter an empty one.
+  const std::string fence = "<mo fence=\"true\" stretchy=\"true\">";
+  EXPECT_EQ(WrittenOfTeX("$\\left. x \\right.$"),
+            Lines({"<math>", "  <mrow>", ("    " + fence + "</mo>").c_str(), "    <mi>x</mi>",
+                   ("    " + fence + "</mo>").c_str(), "  </mrow>", "</math>"}));
+  EXPECT_NE(WrittenOfTeX("$\\left< x \\right>$").find(fence + "&lt;</mo>"), std::string::npos);
+  EXPECT_NE(WrittenOfTeX("$\\left< x \\right>$").find(fence + "&gt;</mo>"), std::string::npos);
+  EXPECT_NE(WrittenOfTeX("$\\left\\{ x \\right\\|$").find(fence + "{</mo>"), std::string::npos);
+  EXPECT_NE(WrittenOfTeX("$\\left\\{ x \\right\\|$").find(fence + "&#x2016;</mo>"), std::string::npos);
 }
 
 TEST(MathMLWriter, ReadBackGivesTheSameMathML) {

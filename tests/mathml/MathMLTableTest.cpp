@@ -331,11 +331,17 @@ TEST(MathMLWriter, FencesReadBackWithTheirDelimiters) {
     Island again(island.Written());
     EXPECT_EQ(again.Written(), island.Written());
   }
-  // \left. writes the empty text and reads back as \left.
+  // \left. writes an empty fence operator and reads back as \left.; a row
+  // between fence operators reads back as the fenced expression.
   const std::string written = WrittenOfTeX("$\\left. x \\right|$");
-  EXPECT_NE(written.find("<mfenced open=\"\" close=\"|\">"), std::string::npos) << written;
+  EXPECT_NE(written.find("<mo fence=\"true\" stretchy=\"true\"></mo>"), std::string::npos) << written;
   Island island(written);
   EXPECT_NE(LaTeXOf(island.Node()).find("\\left."), std::string::npos) << LaTeXOf(island.Node());
+  EXPECT_NE(CheckedCast<TFmtLeftRightNode>(island.Line()), nullptr) << written;
+  EXPECT_EQ(Island(island.Written()).Written(), island.Written());
+  // Without the fence attribute a row stays a group.
+  Island plain("<math><mrow><mo>(</mo><mi>x</mi><mo>)</mo></mrow></math>");
+  EXPECT_EQ(CheckedCast<TFmtLeftRightNode>(plain.Line()), nullptr);
 }
 
 TEST(MathMLWriter, DelimitersOfControlSequencesAreTheirCharacters) {
@@ -343,8 +349,8 @@ TEST(MathMLWriter, DelimitersOfControlSequencesAreTheirCharacters) {
   // entities stand for and read back as the same control sequences.
   if (!FindMathMLEntityName("langle")) GTEST_SKIP() << "no MathML entity table";
   const std::string written = WrittenOfTeX("$\\left\\langle x \\right\\rfloor$");
-  EXPECT_EQ(written.find("open=\"\""), std::string::npos) << written;
-  EXPECT_NE(written.find("open=\"&#x"), std::string::npos) << written;
+  EXPECT_NE(written.find("<mo fence=\"true\" stretchy=\"true\">&#x27E8;</mo>"), std::string::npos) << written;
+  EXPECT_NE(written.find("<mo fence=\"true\" stretchy=\"true\">&#x230B;</mo>"), std::string::npos) << written;
   Island island(written);
   auto* fence = CheckedCast<TFmtLeftRightNode>(island.Line());
   ASSERT_NE(fence, nullptr) << written;
