@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/ParseErrors.h"
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "core/XType.h"
 #include "format/TFmtCharacterNode.h"
@@ -73,9 +74,26 @@ TFmtNode* ReadFlatArgument(TTexTokenSource* source) {
 
 }  // namespace
 
+namespace {
+
+// What ends the formula being read: "$", "$$" or "\)". Inside a formula an
+// argument never takes it, so the text after the formula stays text.
+bool ClosesFormula(TTexTokenSource* source, const TTexToken* token) {
+  if (!source->IsMath()) return false;
+  return token->IsCharacter('$') || token->IsSequence(g_symTwoDollars) ||
+         (token->IsControlCharacter() && token->GetControlCharacter() == ')');
+}
+
+}  // namespace
+
 TFmtNode* ReadArgument(TTexTokenSource* source, int expand) {
   TTexTokenPtr token = NextToken(source, expand);
   if (!token) return new TFmtCompoundNode;
+  if (ClosesFormula(source, token.get())) {
+    source->PushBackToken(std::move(token));
+    source->ReportErrorId(kMsgMissingArgument);
+    return new TFmtCompoundNode;
+  }
   if (token->IsCharacter('{') && source->GetNesting() >= TTexTokenSource::kMaxParseNesting)
     return ReadFlatArgument(source);
   NodeHolder node = Hold(NodeOfToken(source, token.get()));

@@ -175,9 +175,20 @@ int LabelX(TFmtNode* node, TFmtContext* context) {
                            context->GetListLabelWidth());
 }
 
+// How many item labels are being laid out around the current one. An
+// item inside a label takes no copy of its own list's label: each item of
+// a list whose label holds a list would otherwise copy that list with its
+// items, each of them copying the next label, and the copies would double
+// at every level of the nest.
+int g_labelsBeingLaidOut = 0;
+
 // The label laid out (drawn) at its place in a group of its own; answers
 // how far it reaches past the list's label width (0 when it fits).
 int LayOutLabel(TFmtNode* label, TFmtNode* node, TFmtContext* context, bool bold) {
+  struct InLabel {
+    InLabel() { ++g_labelsBeingLaidOut; }
+    ~InLabel() { --g_labelsBeingLaidOut; }
+  } inLabel;
   context->PushGroup();
   if (bold) MakeBoldCurrent(context);
   label->SetPosition(LabelX(node, context), node->GetY());
@@ -384,7 +395,7 @@ TFmtNode* NewItemLabel(TFmtContext* context) {
     case kListItemize:
       return new TFmtControlSequenceNode(InternSymbol(ItemizeSymbol(context->GetItemizeDepth())));
     case kListList:
-      if (TFmtNode* label = context->GetListLabelNode()) return label->Duplicate();
+      if (TFmtNode* label = context->GetListLabelNode(); label && g_labelsBeingLaidOut == 0) return label->Duplicate();
       return new TFmtCompoundNode;
     default:
       return new TFmtCompoundNode;

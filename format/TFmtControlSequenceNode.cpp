@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -198,8 +200,29 @@ TFmtNode* TFmtControlSequenceNode::Parse(TTexTokenSource* source) {
   return this;
 }
 
+bool WriteEnvironmentCommand(const char* name, CString& text, int& column) {
+  // TeX's own commands that begin with "begin" or "end".
+  static constexpr std::string_view kPrimitives[] = {"begingroup", "endgroup", "endgraf",  "endinput",
+                                                     "endcsname",  "endlinechar", "beginL", "endL",
+                                                     "beginR",     "endR"};
+  if (!name) return false;
+  const std::string_view whole(name);
+  const size_t prefix = whole.rfind("begin", 0) == 0 ? 5 : whole.rfind("end", 0) == 0 ? 3 : 0;
+  if (prefix == 0 || whole.size() == prefix) return false;
+  if (std::find(std::begin(kPrimitives), std::end(kPrimitives), whole) != std::end(kPrimitives)) return false;
+  // The environment's name is what \begin{...} may hold: no brace, blank
+  // or backslash.
+  const std::string_view environment = whole.substr(prefix);
+  if (environment.find_first_of("{}\\ %\t\r\n") != std::string_view::npos) return false;
+  const std::string written = std::string(prefix == 5 ? "\\begin{" : "\\end{") + std::string(environment) + "}";
+  text += written.c_str();
+  column += int(written.size());
+  return true;
+}
+
 void TFmtControlSequenceNode::WriteLaTeX(CString& text, int& column) {
   if (!m_name) return;
+  if (WriteEnvironmentCommand(m_name, text, column)) return;
   if (const FixedTexts* fixed = FindFixedTexts(m_name); fixed && fixed->latex) return Append(text, column, fixed->latex);
   if (m_name == g_sym_newline) {
     text += "\\newline\n";

@@ -81,6 +81,11 @@ void RegisterExtentAndDraw(const char* name, TExtentDrawRoutine extent, TExtentD
 // another class.
 void SetExtentAndDrawRoutines(const char* name, TExtentDrawRoutine extent, TExtentDrawRoutine draw);
 
+// An environment's begin or end ("beginitemize", "enddocument") written as
+// LaTeX writes it, \begin{itemize} or \end{document}; false, with nothing
+// written, for any other name (\begingroup and \endgraf stay primitives).
+bool WriteEnvironmentCommand(const char* name, CString& text, int& column);
+
 // True when the name is a command of the argumented-command table (it
 // carries a "GenOpt" property).
 BOOL IsArgumentedCommand(const char* name);

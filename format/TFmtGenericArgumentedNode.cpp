@@ -37,6 +37,13 @@ void Append(CString& text, int& column, const char* piece) {
 
 const char* NoBlankKey() { return InternSymbol("_NOBLANKAFTER"); }
 
+bool EndsWithLetter(const CString& text) {
+  const int length = text.GetLength();
+  if (length == 0) return false;
+  const char last = text[length - 1];
+  return (last >= 'a' && last <= 'z') || (last >= 'A' && last <= 'Z');
+}
+
 const char* GenArgcKey() { return InternSymbol("GenArgc"); }
 const char* GenOptKey() { return InternSymbol("GenOpt"); }
 
@@ -292,13 +299,15 @@ void TFmtGenericArgumentedNode::WriteLaTeX(CString& text, int& column) {
     }
     return;
   }
-  Append(text, column, "\\");
-  if (name == g_symACUTE)
-    Append(text, column, "'");
-  else if (name == g_symGRAVE)
-    Append(text, column, "`");
-  else
-    Append(text, column, name ? name : "");
+  if (!WriteEnvironmentCommand(name, text, column)) {
+    Append(text, column, "\\");
+    if (name == g_symACUTE)
+      Append(text, column, "'");
+    else if (name == g_symGRAVE)
+      Append(text, column, "`");
+    else
+      Append(text, column, name ? name : "");
+  }
   const bool item = Is(name, "item");
   int written = 0;
   int first = 0;
@@ -321,7 +330,9 @@ void TFmtGenericArgumentedNode::WriteLaTeX(CString& text, int& column) {
     argument->WriteLaTeX(text, column);
     Append(text, column, bracket ? "]" : "}");
   }
-  if (GetItemCount() > 0 && !HasFlag(name, NoBlankKey())) Append(text, column, " ");
+  // A blank ends a control word the next text could run on with; after a
+  // closing brace or bracket it would be read as a space of its own.
+  if (EndsWithLetter(text) && !HasFlag(name, NoBlankKey())) Append(text, column, " ");
 }
 
 void TFmtGenericArgumentedNode::GetText(CString& text) {

@@ -462,10 +462,12 @@ void TFmtParagraphNode::PlaceItems(TFmtContext* context) {
   int page = printing ? document->GetPageCount() : 0;
   bool paginate = printing;
   TFmtLineBreakNode* prevBreak = nullptr;
+  POSITION prevBreakPosition = nullptr;
   int x = GetX();
   int y = GetY() + m_baselineOffset;
   XObList& items = ItemList();
   for (POSITION pos = items.GetHeadPosition(); pos;) {
+    const POSITION here = pos;
     TFmtNode* g = At(items, pos);
     items.GetNext(pos);
     g->SetPosition(x, y);
@@ -479,12 +481,14 @@ void TFmtParagraphNode::PlaceItems(TFmtContext* context) {
         } else if (TFmtPageBreakNode* pageBreak = context->CreatePageBreakAfter(g)) {
           pageBreak->SetSnapshot(CopyFmtSnapshot(prevBreak->GetSnapshot()));
           document->AddPageStart(pageBreak);
-          InsertItemAfter(prevBreak, pageBreak);
+          static_cast<CObList&>(items).InsertAfter(prevBreakPosition, pageBreak);
+          AdoptItem(pageBreak);
         }
       }
     }
     if (TFmtLineBreakNode* lineBreak = AsLineBreak(g)) {
       prevBreak = lineBreak;
+      prevBreakPosition = here;
       if (paginate && !document->IsWithinPage(page, y - g->GetExtent().depth - gap)) ++page;
       x = GetX();
       y -= lineBreak->GetLineDepth();
@@ -572,9 +576,9 @@ void TFmtParagraphNode::Draw(TFmtContext* context) {
 // ----- Writing -----
 
 void TFmtParagraphNode::WriteLaTeX(CString& text, int& column) {
+  // A \parbox stands in its line: a line end around it would be read back
+  // as a blank.
   if (m_width) {
-    if (column != 0) text += '\n';
-    column = 0;
     Append(text, column, "\\parbox");
     if (m_position == kPositionTop) Append(text, column, "[t]");
     if (m_position == kPositionBottom) Append(text, column, "[b]");
@@ -583,7 +587,6 @@ void TFmtParagraphNode::WriteLaTeX(CString& text, int& column) {
     Append(text, column, "}{");
     TFmtCompoundNode::WriteLaTeX(text, column);
     Append(text, column, "}");
-    EnsureLineStart(text, column);
     return;
   }
   EnsureLineStart(text, column);

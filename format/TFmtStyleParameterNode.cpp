@@ -112,7 +112,7 @@ void TFmtStyleParameterNode::RegisterType(XType& t) {
 }
 
 TFmtStyleParameterNode::TFmtStyleParameterNode(const TFmtStyleParameterNode& source)
-    : TFmtEltNode(source), m_name(source.m_name) {
+    : TFmtEltNode(source), m_name(source.m_name), m_equals(source.m_equals) {
   if (source.m_value) SetValueNode(source.m_value->Duplicate());
 }
 
@@ -136,7 +136,8 @@ TFmtExtent* TFmtStyleParameterNode::ComputeExtent(TFmtContext*) {
 
 void TFmtStyleParameterNode::SkipEquals(TTexTokenSource* source) {
   TTexTokenPtr token = NextNonBlankToken(source);
-  if (!token || !token->IsCharacter('=')) source->PushBackToken(std::move(token));
+  m_equals = token && token->IsCharacter('=');
+  if (!m_equals) source->PushBackToken(std::move(token));
 }
 
 // The value's own LaTeX may end with its blank (glue does); the assignment
@@ -149,11 +150,12 @@ void TFmtStyleParameterNode::WriteLaTeX(CString& text, int& column) {
   int valueColumn = 0;
   if (value) value->WriteLaTeX(written, valueColumn);
   if (written.IsEmpty()) {
-    // What follows must not run into the name.
-    Append(text, column, " ");
+    // What follows must not run into the name; an "=" the source wrote
+    // stays (\magnification=\magstep1).
+    Append(text, column, m_equals ? "=" : " ");
     return;
   }
-  Append(text, column, "=");
+  Append(text, column, m_equals ? "=" : " ");
   text += written;
   column += valueColumn;
   if (written[written.GetLength() - 1] != ' ') Append(text, column, " ");

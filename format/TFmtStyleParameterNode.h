@@ -40,11 +40,14 @@ class TFmtStyleParameterNode : public TFmtEltNode {
   TFmtNode* GetValueNode() const { return m_value; }
   void SetValueNode(TFmtNode* value) { ReplaceOwnedChild(m_value, value); }
   // Drops an "=" that follows (blanks before it skipped).
-  static void SkipEquals(TTexTokenSource* source);
+  // Reads the "=" before the value when there is one, and remembers it
+  // for the write-back.
+  void SkipEquals(TTexTokenSource* source);
 
  private:
   const char* m_name;
   TFmtNode* m_value = nullptr;
+  bool m_equals = true;  // the source wrote "=" before the value
 };
 
 // \parindent=2em, \baselineskip 12pt plus 1pt: a glue value.

@@ -152,12 +152,14 @@ void TFmtMathNode::Draw(TFmtContext* context) {
   context->PopGroup(0);
 }
 
+// No blanks around the dollars: a blank there is read back as a space of
+// its own ("a$x$b" stays one word with a formula inside).
 void TFmtMathNode::WriteLaTeX(CString& text, int& column) {
-  text += " $";
-  column += 2;
+  text += "$";
+  ++column;
   TFmtCompoundNode::WriteLaTeX(text, column);
-  text += "$ ";
-  column += 2;
+  text += "$";
+  ++column;
 }
 
 void TFmtMathNode::PrependItem(TFmtNode* item) {

@@ -24,6 +24,7 @@ constexpr UINT kMsgNestedTooDeep = 25100;
 constexpr UINT kMsgBadColumnSpec = 25008;
 constexpr UINT kMsgUnexpectedEndInArray = 25010;
 constexpr UINT kMsgArrayTooLarge = 25101;
+constexpr UINT kMsgMissingArgument = 25110;
 constexpr UINT kMsgUnexpectedEndInDirList = 25014;
 constexpr UINT kMsgDirListAlignment = 25016;
 constexpr UINT kMsgDirListDirection = 25018;

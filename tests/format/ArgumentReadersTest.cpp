@@ -258,13 +258,13 @@ TEST(ArgumentReaders, SignatureCommandsReadOneArgumentPerLetter) {
     const char* node;
     const char* latex;
   } rows[] = {
-      {"\\buttonbox[t]{x}", "\\buttonbox", "\\buttonbox[t]{x} "},
-      {"\\buttonbox{x}", "\\buttonbox", "\\buttonbox{x} "},
-      {"\\fbox{ab}", "\\fbox", "\\fbox{ab} "},
-      {"\\clubpenalty -150", "\\clubpenalty", "\\clubpenalty{-150} "},
-      {"\\raise 2pt\\hbox", "\\raise", "\\raise{2pt}{\\hbox{} } "},
-      {"\\special{a b}", "\\special", "\\special{a b} "},
-      {"\\linebreak", "\\linebreak", "\\linebreak"},
+      {"\\buttonbox[t]{x}", "\\buttonbox", "\\buttonbox[t]{x}"},
+      {"\\buttonbox{x}", "\\buttonbox", "\\buttonbox{x}"},
+      {"\\fbox{ab}", "\\fbox", "\\fbox{ab}"},
+      {"\\clubpenalty -150", "\\clubpenalty", "\\clubpenalty{-150}"},
+      {"\\raise 2pt\\hbox", "\\raise", "\\raise{2pt}{\\hbox{}}"},
+      {"\\special{a b}", "\\special", "\\special{a b}"},
+      {"\\linebreak", "\\linebreak", "\\linebreak "},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
@@ -299,7 +299,7 @@ TEST(ArgumentReaders, PrimitivesAndDocumentSignatureCommands) {
   EXPECT_STREQ(mybox->GetCommandName(), "mybox");
   EXPECT_EQ(Describe(mybox->ItemAt(0)), "'p'");
   EXPECT_EQ(Describe(mybox->ItemAt(1)), "'q'");
-  EXPECT_EQ(LaTeXOf(defined.root.get()), "\\newQuorvexPrimitive{mybox}{aa} \\mybox{p}{q} ");
+  EXPECT_EQ(LaTeXOf(defined.root.get()), "\\newQuorvexPrimitive{mybox}{aa}\\mybox{p}{q}");
   // Another document does not know it, nor does the process-wide table.
   TFmtDocumentScope second;
   qvtest::TexTree other = ReadTexTree("\\mybox{p}{q}", &second);

@@ -249,12 +249,12 @@ TEST_F(GenericNodeDom, ARequiredArgumentIsReplacedNeverRemovedOrAdded) {
   QVDomNode* list = Create("caption");
   fbox->table->replaceChild(fbox, list, argument);
   EXPECT_EQ(ChildCount(fbox), 1);
-  EXPECT_EQ(LaTeXOf(Fmt(fbox)), "\\fbox{\\caption{} } ");
+  EXPECT_EQ(LaTeXOf(Fmt(fbox)), "\\fbox{\\caption{}}");
   // Removing it leaves an empty argument.
   QVDomNode* removed = fbox->table->removeChild(fbox, fbox->table->getFirstChild(fbox));
   EXPECT_EQ(removed, list);
   EXPECT_EQ(ChildCount(fbox), 1);
-  EXPECT_EQ(LaTeXOf(Fmt(fbox)), "\\fbox{} ");
+  EXPECT_EQ(LaTeXOf(Fmt(fbox)), "\\fbox{}");
 }
 
 TEST_F(GenericNodeDom, AnOptionalArgumentCanBeRemovedAndLayoutReadsNoMissingArgument) {
@@ -343,7 +343,7 @@ TEST(ControlSequenceTable, GeneratedArgumentsAreNotWrittenBack) {
   list.AppendItem(new TFmtSequenceNode("a"));
   item->AddArgument(new TFmtSequenceNode("x"));
   const std::string before = LaTeXOf(&list);
-  EXPECT_EQ(before, "\\item[x] a");
+  EXPECT_EQ(before, "\\item[x]a");
   item->AddGeneratedArgument(new TFmtSequenceNode("1."));
   item->AddGeneratedArgument(new TFmtSequenceNode("2."));
   EXPECT_EQ(LaTeXOf(&list), before);
@@ -351,13 +351,13 @@ TEST(ControlSequenceTable, GeneratedArgumentsAreNotWrittenBack) {
   CString text;
   int column = 0;
   copy->WriteLaTeX(text, column);
-  EXPECT_STREQ(text, "\\item[x] ");
+  EXPECT_STREQ(text, "\\item[x]");
   TFmtGenericArgumentedNode image(InternSymbol("backgroundimage"));
   image.AddArgument(new TFmtSequenceNode("sky.png"));
   image.AddGeneratedArgument(nullptr);
   CString imageText;
   image.WriteLaTeX(imageText, column);
-  EXPECT_STREQ(imageText, "\\backgroundimage{sky.png} ");
+  EXPECT_STREQ(imageText, "\\backgroundimage{sky.png}");
 }
 
 TEST(ControlSequenceTable, NameTablesOfStartUp) {

@@ -325,7 +325,7 @@ TEST(UserLengths, SetAddAndUseOncePerPass) {
   EXPECT_TRUE(TFmtUnitNode::UnitEquals(CheckedCast<U>(length->m_node), 1, 1, U::kIn));
   EXPECT_EQ(::GetSymbolProperty("x", g_symLENGTH), nullptr);
   EXPECT_EQ(LaTeXOf(doc.Tree().root.get()),
-            "\\newlength{\\x } \\setlength{\\x }{1in} \\hskip \\x \\addtolength{\\x }{1in} \\hskip \\x ");
+            "\\newlength{\\x }\\setlength{\\x }{1in}\\hskip \\x \\addtolength{\\x }{1in}\\hskip \\x ");
 }
 
 TEST(UserLengths, TheCommandsAsTeXAppliesThem) {
@@ -549,8 +549,8 @@ TEST(StyleParameters, AssignmentsAreKeptAndWrittenBack) {
     const char* className;
   } rows[] = {
       {"\\parindent=2em x", "\\parindent=2em x", "TFmtMeasurementStyleParameterNode"},
-      {"\\baselineskip 12pt plus 1pt", "\\baselineskip=12pt plus 1pt ", "TFmtMeasurementStyleParameterNode"},
-      {"\\hangafter 3", "\\hangafter=3 ", "TFmtNumberStyleParameterNode"},
+      {"\\baselineskip 12pt plus 1pt", "\\baselineskip 12pt plus 1pt ", "TFmtMeasurementStyleParameterNode"},
+      {"\\hangafter 3", "\\hangafter 3 ", "TFmtNumberStyleParameterNode"},
       {"\\hangafter=-2", "\\hangafter=-2 ", "TFmtNumberStyleParameterNode"},
       {"\\magnification", "\\magnification ", "TFmtNumberStyleParameterNode"},
       {"\\font\\big=cmr10 at 12pt", "\\font\\big=cmr10 at 12pt ", "TFmtFontStyleParameterNode"},

@@ -127,9 +127,9 @@ TEST(HorizontalList, WritersOfTheList) {
     const char* plain;
   } rows[] = {
       {"{a}", "{a}", "a"},
-      {"$x$", " $x$ ", "x"},
-      {"$a+b \\over c$", " $a+b\\over c$ ", "(a+b) / c"},
-      {"$x_1$", " ${x}_{{1}}$ ", "x_1"},
+      {"$x$", "$x$", "x"},
+      {"$a+b \\over c$", "$a+b\\over c$", "(a+b) / c"},
+      {"$x_1$", "${x}_{{1}}$", "x_1"},
       {"a~b", "a~b", "a b"},
       {"``q'' -- x", "``q'' -- x", "\"q\" -- x"},
       {"\\%\\{", "\\%\\{", "%"},

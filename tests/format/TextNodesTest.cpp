@@ -71,7 +71,7 @@ TEST(CharacterNode, ParsingTurnsTeXCharactersIntoNodes) {
   }
   // "\mathrel" is a signature command: the pair became a generic node.
   TexTree pair = ReadTexTree("a==b", nullptr, true);
-  EXPECT_EQ(LaTeXOf(pair.root.get()), "a\\mathrel{\\hbox{==} } b");
+  EXPECT_EQ(LaTeXOf(pair.root.get()), "a\\mathrel{\\hbox{==}}b");
 }
 
 TEST(CharacterNode, AStrayCloseBraceIsReportedAndKept) {
@@ -82,7 +82,7 @@ TEST(CharacterNode, AStrayCloseBraceIsReportedAndKept) {
   TexTree math = ReadTexTree("$a}$", nullptr);
   ASSERT_EQ(math.errors.size(), 1u);
   EXPECT_EQ(math.errors[0], "error 1: Out of context or unmatched '}' found while parsing in math mode. The '}' was ignored.");
-  EXPECT_EQ(LaTeXOf(math.root.get()), " $a$ ");
+  EXPECT_EQ(LaTeXOf(math.root.get()), "$a$");
 }
 
 class MeasuredNodes : public ::testing::Test {
@@ -415,7 +415,7 @@ TEST(ControlCharacterNode, ParsingAndWriteBack) {
       {"\\ ", "GlueNode5", "\\ ", " "},
       {"\\;", "GlueNode21", "\\;", " "},
       {"\\>", "GlueNode20", "\\>", " "},
-      {"\\(x\\)", "MathNode", " $x$ ", "x"},
+      {"\\(x\\)", "MathNode", "$x$", "x"},
       {"\\/", "ControlCharacterNode", "\\/", ""},
   };
   for (const auto& row : rows) {

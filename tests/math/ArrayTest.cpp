@@ -121,7 +121,7 @@ TEST(Array, ReadingWritingAndReadingBack) {
     const char* errors;
   } rows[] = {
       {"$\\begin{array}{cc} a & b \\\\ c & d \\end{array}$", false, 2, 2, "unknown", "cc", "[a, b], [c, d]",
-       " $\n\\begin{array}{cc}\na & b \\\\\nc & d\n\\end{array}\n$ ", ""},
+       "$\n\\begin{array}{cc}\na & b \\\\\nc & d\n\\end{array}\n$", ""},
       {"\\matrix{a & b \\cr c & d}", true, 2, 2, "matrix", "cc", "[a, b], [c, d]", nullptr, ""},
       {"\\begin{matrix} a & b \\end{matrix}", true, 1, 2, "unknown", "cc", nullptr, nullptr, ""},
       {"\\begin{array}{*{3}{c|}} a & b & c \\end{array}", true, 1, 3, "unknown", "c|c|c|", nullptr, nullptr, ""},
@@ -184,7 +184,7 @@ TEST(Array, DescriptionsAndRules) {
   // cell.
   EXPECT_EQ(ChildNames(array), "column-info hline array-row array-row");
   EXPECT_EQ(array->RuleCount(0), 1);
-  EXPECT_EQ(LaTeXOf(array->CellAt(0, 1)), " $\\hline b$ ");
+  EXPECT_EQ(LaTeXOf(array->CellAt(0, 1)), "$\\hline b$");
   TexTree tabular = ReadTexTree("\\begin{tabular}{c}a\\end{tabular}", nullptr);
   EXPECT_EQ(Description(FindArray(tabular.root.get())), "tabular expression: 1 rows by 1 columns");
 }

@@ -386,7 +386,7 @@ TEST(BoxRoutines, CheckAddsItsMarkOnceAndWritesOnlyTheSource) {
   ASSERT_NE(node, nullptr);
   for (int i = 0; i < 3; ++i) laid.pass.LayOutAndDraw(laid.tree.root.get(), 20, -60, false);
   EXPECT_EQ(node->GetItemCount(), 2);
-  EXPECT_EQ(LaTeXOf(laid.tree.root.get()), "\\check{a} ");
+  EXPECT_EQ(LaTeXOf(laid.tree.root.get()), "\\check{a}");
   Laid a("a");
   EXPECT_GT(node->GetExtent().height, a[0]->GetExtent().height);
 }

@@ -76,45 +76,45 @@ TEST(MathConstructs, ReadWrittenBackAndReadAgain) {
     const char* latex;
     const char* errors;
   } rows[] = {
-      {"$\\frac{a}{b}$", " $\\frac{a}{b}$ ", ""},
-      {"$\\frac a b$", " $\\frac{a}{b}$ ", ""},
-      {"$a+b \\over c$", " $a+b\\over c$ ", ""},
-      {"$x_1$", " ${x}_{{1}}$ ", ""},
-      {"$x\\sb{1}\\sp 2$", " ${x}_{{1}}^{2}$ ", ""},
-      {"$\\root 3 \\of x$", " $\\root{{3}} \\of {{x}}$ ", ""},
-      {"$\\sqrt[3]{x}$", " $\\root{{3}} \\of {{x}}$ ", ""},
-      {"$\\sqrt{x}$", " $\\sqrt{{x}}$ ", ""},
-      {"$\\sqrt{a+b}$", " $\\sqrt{a+b}$ ", ""},
-      {"$\\left( x \\right)$", " $\\left( x \\right)$ ", ""},
-      {"$\\left. x \\right|$", " $\\left. x \\right|$ ", ""},
-      {"$\\left\\{ x \\right\\}$", " $\\left\\{ x \\right\\}$ ", ""},
-      {"$\\left\\langle x \\right\\rangle$", " $\\left\\langle  x \\right\\rangle $ ", ""},
-      {"$\\left.x \\right)$", " $\\left. x \\right)$ ", ""},
-      {"$\\bigl(x\\bigr)$", " $\\bigl(x\\bigr)$ ", ""},
-      {"$a \\Bigm| b$", " $a\\Bigm|b$ ", ""},
-      {"$\\dfrac{a}{b}$", " $\\dfrac{a}{b}$ ", ""},
-      {"$\\tfrac[2pt]{a}{b}$", " $\\tfrac[2pt]{a}{b}$ ", ""},
-      {"$\\cfrac[l]{1}{x}$", " $\\cfrac[l]{1}{x}$ ", ""},
-      {"$\\rcfrac{1}{x}$", " $\\cfrac[r]{1}{x}$ ", ""},
-      {"$\\zig{a}{b} \\zag{c}{d}$", " $\\zig{a}{b}\\zag{c}{d}$ ", ""},
-      {"${n \\choose k}$", " ${n\\choose k}$ ", ""},
-      {"$\\sum\\limits_{i}$", " ${\\sum }\\limits _{i}$ ", ""},
-      {"$\\sum\\nolimits_{i}$", " ${\\sum }\\nolimits _{i}$ ", ""},
-      {"$\\int\\displaylimits^{n}$", " ${\\int }\\displaylimits ^{n}$ ", ""},
+      {"$\\frac{a}{b}$", "$\\frac{a}{b}$", ""},
+      {"$\\frac a b$", "$\\frac{a}{b}$", ""},
+      {"$a+b \\over c$", "$a+b\\over c$", ""},
+      {"$x_1$", "${x}_{{1}}$", ""},
+      {"$x\\sb{1}\\sp 2$", "${x}_{{1}}^{2}$", ""},
+      {"$\\root 3 \\of x$", "$\\root{{3}} \\of {{x}}$", ""},
+      {"$\\sqrt[3]{x}$", "$\\root{{3}} \\of {{x}}$", ""},
+      {"$\\sqrt{x}$", "$\\sqrt{{x}}$", ""},
+      {"$\\sqrt{a+b}$", "$\\sqrt{a+b}$", ""},
+      {"$\\left( x \\right)$", "$\\left( x \\right)$", ""},
+      {"$\\left. x \\right|$", "$\\left. x \\right|$", ""},
+      {"$\\left\\{ x \\right\\}$", "$\\left\\{ x \\right\\}$", ""},
+      {"$\\left\\langle x \\right\\rangle$", "$\\left\\langle  x \\right\\rangle $", ""},
+      {"$\\left.x \\right)$", "$\\left. x \\right)$", ""},
+      {"$\\bigl(x\\bigr)$", "$\\bigl(x\\bigr)$", ""},
+      {"$a \\Bigm| b$", "$a\\Bigm|b$", ""},
+      {"$\\dfrac{a}{b}$", "$\\dfrac{a}{b}$", ""},
+      {"$\\tfrac[2pt]{a}{b}$", "$\\tfrac[2pt]{a}{b}$", ""},
+      {"$\\cfrac[l]{1}{x}$", "$\\cfrac[l]{1}{x}$", ""},
+      {"$\\rcfrac{1}{x}$", "$\\cfrac[r]{1}{x}$", ""},
+      {"$\\zig{a}{b} \\zag{c}{d}$", "$\\zig{a}{b}\\zag{c}{d}$", ""},
+      {"${n \\choose k}$", "${n\\choose k}$", ""},
+      {"$\\sum\\limits_{i}$", "${\\sum }\\limits _{i}$", ""},
+      {"$\\sum\\nolimits_{i}$", "${\\sum }\\nolimits _{i}$", ""},
+      {"$\\int\\displaylimits^{n}$", "${\\int }\\displaylimits ^{n}$", ""},
       // Bad input: each reports once, and nothing that was written is lost.
-      {"$\\root 3 x$", " $\\root{{3}} \\of {{}}x$ ", "error 1: Could not find \\of following \\root.\n"},
-      {"$\\left x \\right)$", " $\\left. x \\right)$ ",
+      {"$\\root 3 x$", "$\\root{{3}} \\of {{}}x$", "error 1: Could not find \\of following \\root.\n"},
+      {"$\\left x \\right)$", "$\\left. x \\right)$",
        "error 1: Invalid delimiter following \\left. A '.' was used in its place.\n"},
-      {"$\\left( x \\right x$", " $\\left( x \\right.x$ ",
+      {"$\\left( x \\right x$", "$\\left( x \\right.x$",
        "error 1: Invalid delimiter following \\right. A '.' was used in its place.\n"},
-      {"$\\left( {a \\right)} b \\right)$", " $\\left( {a)}b \\right)$ ", e25036},
-      {"$\\right)$", " $)$ ", e25036},
-      {"$\\left( x$ y", " $\\left( x \\right.$  y",
+      {"$\\left( {a \\right)} b \\right)$", "$\\left( {a)}b \\right)$", e25036},
+      {"$\\right)$", "$)$", e25036},
+      {"$\\left( x$ y", "$\\left( x \\right.$ y",
        "error 1: Unexpected end of document reached before finding a \\right to match a \\left.\n"},
-      {"$\\left", " $\\left.  \\right.$ ", "error 1: Unexpected end of document reached immediately after parsing \\left.\n"},
-      {"$\\left(x\\right", " $\\left( x \\right.$ ",
+      {"$\\left", "$\\left.  \\right.$", "error 1: Unexpected end of document reached immediately after parsing \\left.\n"},
+      {"$\\left(x\\right", "$\\left( x \\right.$",
        "error 1: Unexpected end of document reached immediately after parsing \\right.\n"},
-      {"$\\bigl x$", " $\\bigl.x$ ",
+      {"$\\bigl x$", "$\\bigl.x$",
        "error 1: Invalid delimiter following \\big or related control sequence. A '.' was used in its place.\n"},
   };
   for (const auto& row : rows) {
@@ -128,6 +128,36 @@ TEST(MathConstructs, ReadWrittenBackAndReadAgain) {
     TexTree again = ReadTexTree(latex, nullptr);
     EXPECT_EQ(JoinLines(again.errors), "");
     EXPECT_EQ(TrimEnd(LaTeXOf(again.root.get())), TrimEnd(latex));
+  }
+}
+
+// The "$" (or "$$", "\\)") that closes a formula is never an argument: the
+// argument is empty with a message, and the text after the formula stays
+// text.
+TEST(MathConstructs, AFormulasEndIsNoArgument) {
+  const std::string missing = "error 1: Missing argument: the formula ends before it, and the argument is empty.\n";
+  const struct {
+    const char* text;
+    const char* latex;
+    const char* plain;
+    int messages;
+  } rows[] = {
+      {"$\\frac$ b $c$ d", "$\\frac{}{}$ b $c$ d", "() / () b c d", 2},
+      {"$\\frac{a}$ b", "$\\frac{a}{}$ b", "a / () b", 1},
+      {"$\\sqrt$ b", "$\\sqrt{}$ b", "sqrt() b", 1},
+      {"\\(\\frac{a}\\) b", "$\\frac{a}{}$ b", "a / () b", 1},
+      {"$$\\frac{a}$$ b", "", "", 1},
+      // Outside a formula a "$" is an argument like any other token.
+      {"\\fbox$x$", "\\fbox{$x$}", "x", 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    TexTree tree = ReadTexTree(row.text, nullptr);
+    std::string expected;
+    for (int i = 0; i < row.messages; ++i) expected += missing;
+    EXPECT_EQ(JoinLines(tree.errors), expected);
+    if (*row.latex) EXPECT_EQ(LaTeXOf(tree.root.get()), row.latex);
+    if (*row.plain) EXPECT_EQ(PlainTextOf(tree.root.get()), row.plain);
   }
 }
 

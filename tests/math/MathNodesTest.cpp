@@ -36,16 +36,16 @@ TEST(MathNodes, ReadingFormulasAndGroups) {
     const char* latex;
     const char* errors;
   } rows[] = {
-      {"${a}$", " ${a}$ ", ""},
-      {"$a}$", " $a$ ", "error 1: Out of context or unmatched '}' found while parsing in math mode. The '}' was ignored.\n"},
+      {"${a}$", "${a}$", ""},
+      {"$a}$", "$a$", "error 1: Out of context or unmatched '}' found while parsing in math mode. The '}' was ignored.\n"},
       {"{a", "{a}", "error 1: Unexpected end of document reached while looking for a '}'.\n"},
-      {"$a", " $a$ ", ""},
-      {"\\(a\\) b", " $a$  b", ""},
-      {"$f''$", " ${f}^{\\prime \\prime }$ ", ""},
-      {"$f'$", " ${f}^{\\prime }$ ", ""},
-      {"a^b", "{a}^{{\\color{red} b}}",
+      {"$a", "$a$", ""},
+      {"\\(a\\) b", "$a$ b", ""},
+      {"$f''$", "${f}^{\\prime \\prime }$", ""},
+      {"$f'$", "${f}^{\\prime }$", ""},
+      {"a^b", "{a}^{{\\color{red}b}}",
        "error 1: A subscript or superscript was found outside math mode.\n"},
-      {"$\\sum_{i}$", " ${\\sum }_{{i}}$ ", ""},
+      {"$\\sum_{i}$", "${\\sum }_{{i}}$", ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);

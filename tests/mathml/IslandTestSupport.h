@@ -62,6 +62,6 @@ class Island {
 
 // The LaTeX of an island whose math element shows the given LaTeX: the
 // row of its children inside the inline formula.
-inline std::string IslandLaTeX(const std::string& line) { return " $" + line + "$ "; }
+inline std::string IslandLaTeX(const std::string& line) { return "$" + line + "$"; }
 
 }  // namespace qvtest

@@ -260,7 +260,7 @@ TEST(MathMLWriter, ArraysWriteTables) {
   }
   // The island's LaTeX is the formula of its row.
   Island frac("<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>");
-  EXPECT_EQ(LaTeXOf(frac.Node()), " $\\frac{a}{2}$ ");
+  EXPECT_EQ(LaTeXOf(frac.Node()), "$\\frac{a}{2}$");
 }
 
 TEST(MathMLWriter, WrittenTablesReadBackAsTheSameTables) {

@@ -189,7 +189,7 @@ TEST_F(Definitions, EnvironmentsAreMacroPairs) {
 TEST_F(Definitions, DeclaredMathOperatorsAreDocumentMacros) {
   TexTree tree = ReadTexTree("\\DeclareMathOperator{\\sgn}{sgn}$\\sgn x$", &document_);
   EXPECT_EQ(JoinLines(tree.errors), "");
-  EXPECT_EQ(LaTeXOf(tree.root.get()), "\\DeclareMathOperator{\\sgn}{sgn}  ${\\mathop{\\mbox{\\rm sgn} } }x$ ");
+  EXPECT_EQ(LaTeXOf(tree.root.get()), "\\DeclareMathOperator{\\sgn}{sgn}${\\mathop{\\mbox{\\rm sgn}}}x$");
   EXPECT_NE(MacroOf("sgn", &document_), nullptr);
   EXPECT_EQ(MacroOf("sgn", nullptr), nullptr);
   // The text is kept as tokens: nothing in it closes the operator's braces
@@ -256,14 +256,14 @@ TEST(DefinitionScope, DocumentsSeeAndShadowTheBuiltInSource) {
 }
 
 TEST(BuiltinMacros, TheSourceParsesWithoutErrors) {
-  ASSERT_EQ(GetBuiltinMacroCount(), 91);
+  ASSERT_EQ(GetBuiltinMacroCount(), 89);
   for (int i = 0; i < GetBuiltinMacroCount(); ++i) {
     SCOPED_TRACE(GetBuiltinMacroText(i));
     TFmtDocumentScope scope;
     TexTree tree = ReadTexTree(GetBuiltinMacroText(i), &scope);
     EXPECT_EQ(JoinLines(tree.errors), "");
   }
-  for (const char* name : {"eject", "LaTeX", "textbf", "beginequation*", "begintiny", "endHuge", "FRAME",
+  for (const char* name : {"eject", "textbf", "beginequation*", "begintiny", "endHuge", "FRAME",
                            "beginproclaim", "proclaim", "endproof", "begingather*", "iiiint", "notag"})
     EXPECT_NE(MacroOf(name, nullptr), nullptr) << name;
   EXPECT_EQ(MacroOf("FRAME", nullptr)->GetParameterCount(), 8);

@@ -139,7 +139,7 @@ TEST_F(GeneralPrimitives, CounterChangesReachTheDocument) {
   EXPECT_EQ(node_->GetCounterValue("x"), 2147483647);
   EXPECT_EQ(node_->GetCounterValue("y"), 1);
   TexTree written = Read("\\newcounter{n}[section]\\setcounter{n}{2}");
-  EXPECT_EQ(LaTeXOf(written.root.get()), "\\newcounter{n}[section] \\setcounter{n}{2} ");
+  EXPECT_EQ(LaTeXOf(written.root.get()), "\\newcounter{n}[section]\\setcounter{n}{2}");
 }
 
 TEST_F(GeneralPrimitives, ColourDefinitions) {
@@ -273,7 +273,7 @@ TEST_F(GeneralPrimitives, TheoremLikeEnvironments) {
             LaTeXOf(Read("\\par{\\bf Theorem.}\\quad\\bgroup\\it x\\egroup\\par").root.get()));
   EXPECT_EQ(PlainTextOf(Read("\\begin{lem}y\\end{lem}\\begin{cor}z\\end{cor}").root.get()).find("Lemma."), 0u);
   EXPECT_EQ(LaTeXOf(Read("\\newtheorem{cor}{Corollary}[section]").root.get()),
-            "\\newtheorem{cor}{Corollary}[section] ");
+            "\\newtheorem{cor}{Corollary}[section]");
   // The caption is kept as the tokens it was read as, never spliced into
   // TeX text read again: what shows as a brace or a percent sign in its
   // text cannot end the definition and run on as definitions.
@@ -309,13 +309,13 @@ TEST_F(GeneralPrimitives, Features) {
       {"\\RequiresFeature{f}{3}{0}{A}{B}", "B"}, {"\\RequiresFeature{g}{1}{0}{A}{B}", "A"},
   };
   for (const Row& row : rows) EXPECT_EQ(PlainTextOf(Read(row.text).root.get()), row.plain) << row.text;
-  EXPECT_EQ(LaTeXOf(Read("\\ProvidesFeature{g}{3}{4}").root.get()), "\\ProvidesFeature{g}{3}{4} ");
+  EXPECT_EQ(LaTeXOf(Read("\\ProvidesFeature{g}{3}{4}").root.get()), "\\ProvidesFeature{g}{3}{4}");
 }
 
 TEST_F(GeneralPrimitives, LabelsAndReferences) {
   TexTree tree = Read("\\label{intro}\\label{}\\ref{intro}\\eqref{e}\\pageref{}");
   EXPECT_EQ(LaTeXOf(tree.root.get()),
-            "\\label{intro} \\label{_illegal_label_or_link_target} \\ref{intro}\\eqref{e}"
+            "\\label{intro}\\label{_illegal_label_or_link_target}\\ref{intro}\\eqref{e}"
             "\\pageref{_illegal_label_or_link_target}");
   auto* link = FindFirst<TFmtSimpleLabelLinkNode>(tree.root.get());
   ASSERT_NE(link, nullptr);
@@ -349,7 +349,7 @@ TEST_F(GeneralPrimitives, CitationsLinkIntoTheBibliography) {
   ASSERT_NE(cite, nullptr);
   EXPECT_EQ(cite->GetItemCount(), 2);
   EXPECT_NE(LaTeXOf(node_->GetBody()).find("\\cite{knuth} "), std::string::npos);
-  EXPECT_NE(LaTeXOf(node_->GetBody()).find("\\cite[p. 3]{knuth} "), std::string::npos);
+  EXPECT_NE(LaTeXOf(node_->GetBody()).find("\\cite[p. 3]{knuth}"), std::string::npos);
   // After \bibfile the citation is a link to the bibliography's document.
   FormatPass file(400, 60);
   LoadAndShow("\\bibfile{refs}\\cite{knuth}", file);
@@ -461,7 +461,7 @@ TEST_F(GeneralPrimitives, CaseChangesMapWindows1252Letters) {
 TEST_F(GeneralPrimitives, MathematicsEnsured) {
   TexTree text = Read("\\ensuremath{x^2}");
   EXPECT_NE(CheckedCast<TFmtMathNode>(text.List()->ItemAt(0)), nullptr);
-  EXPECT_EQ(LaTeXOf(text.root.get()), " ${x}^{{2}}$ ");
+  EXPECT_EQ(LaTeXOf(text.root.get()), "${x}^{{2}}$");
   TexTree math = ReadTexTree("\\ensuremath{y}", node_, true);
   EXPECT_EQ(CheckedCast<TFmtMathNode>(math.List()->ItemAt(0)), nullptr);
   TexTree display = Read("\\ensuredisplaymath{z}");
@@ -483,7 +483,7 @@ TEST_F(GeneralPrimitives, SmallCommands) {
   auto* umlaut = CheckedCast<TFmtControlSequenceNode>(accents.List()->ItemAt(0));
   ASSERT_NE(umlaut, nullptr);
   EXPECT_STREQ(umlaut->GetName(), "\"a");
-  EXPECT_NE(LaTeXOf(accents.root.get()).find("\\ddot{ab} \\'{e}"), std::string::npos);
+  EXPECT_NE(LaTeXOf(accents.root.get()).find("\\ddot{ab}\\'{e}"), std::string::npos);
 }
 
 // A link keeps its display and target slots through DOM edits.

@@ -11,9 +11,11 @@
 #include "core/ParseErrors.h"
 #include "core/XDocument.h"
 #include "core/SymbolTable.h"
+#include "core/XType.h"
 #include "format/ArgumentReaders.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtGenericArgumentedNode.h"
 #include "format/TFmtLinkNode.h"
 #include "format/TFmtParagraphNode.h"
 #include "format/TFmtSequenceNode.h"
@@ -146,6 +148,30 @@ TEST_F(IndexLists, TwoFiguresGiveATitledListLinkedToTheirCaptions) {
   EXPECT_STREQ(list->GetAttributeValue("figure-type"), "figure");
   CString description;
   EXPECT_STREQ(list->GetDescription(description), "list of figures");
+}
+
+// The entries stand inside one list: it opens with an empty label before
+// the first entry and closes after the last, so nothing of it reaches the
+// text after the list.
+TEST_F(IndexLists, TheEntriesStandInsideAnOpenedList) {
+  Load("\\begin{figure} \\caption{One} \\end{figure}\\begin{figure} \\caption{Two} \\end{figure}"
+       "\\listoffigures after");
+  LayOut();
+  TFmtIndexlistNode* list = List();
+  ASSERT_NE(list, nullptr);
+  // The list's commands in the order they stand.
+  std::vector<std::string> order;
+  for (TFmtNode* node : All<TFmtNode>(list->GetList())) {
+    const std::string name = node->GetCommandName() ? node->GetCommandName() : "";
+    if (name != "beginlist" && name != "item" && name != "endlist") continue;
+    order.push_back(name);
+    auto* begin = name == "beginlist" ? CheckedCast<TFmtGenericArgumentedNode>(node) : nullptr;
+    if (!begin) continue;
+    ASSERT_EQ(begin->GetItemCount(), 2);
+    EXPECT_TRUE(begin->ItemAt(0)->IsEmpty()) << LaTeXOf(begin->ItemAt(0));
+    EXPECT_TRUE(begin->ItemAt(1)->IsEmpty());
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"beginlist", "item", "item", "endlist"}));
 }
 
 TEST_F(IndexLists, ListOfTablesUsesTheTablesAndTheirLabels) {

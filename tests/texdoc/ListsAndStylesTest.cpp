@@ -312,7 +312,7 @@ TEST_F(Document, GeneratedLabelsAreNotWrittenBack) {
   const std::string latex = LaTeX();
   EXPECT_NE(latex.find("\\item a"), std::string::npos) << latex;
   EXPECT_NE(latex.find("\\item b"), std::string::npos) << latex;
-  EXPECT_NE(latex.find("\\item[x] c"), std::string::npos) << latex;
+  EXPECT_NE(latex.find("\\item[x]c"), std::string::npos) << latex;
   EXPECT_EQ(latex.find("bullet"), std::string::npos) << latex;
   EXPECT_EQ(latex.find("1."), std::string::npos) << latex;
   EXPECT_EQ(Labels(), (std::vector<std::string>{"\\bullet", "1.", "x"}));

@@ -6,14 +6,14 @@
 
 namespace {
 
-// The 91 definitions, in the order they are parsed.
+// The 89 definitions, in the order they are parsed. \LaTeX and \TeX are
+// primitives (GeneralPrimitives.cpp), so that they write back by name.
 constexpr const char* kBuiltinMacros[] = {
     R"(\gdef\eject{\par})",
     R"(\gdef\footnotemark{})",
     R"(\gdef\footnotetext#1{\footnote{#1}})",
     R"(\gdef\hyphenation#1{})",
     R"(\gdef\keywordIndex#1{})",
-    R"(\gdef\LaTeX{\hbox{L{\small\raise 3pt A}T\raise -4pt E{X}}})",
     R"(\gdef\long{})",
     R"(\gdef\newpage{\par})",
     R"(\gdef\nobreak{})",
@@ -23,7 +23,6 @@ constexpr const char* kBuiltinMacros[] = {
     R"(\gdef\pagenumbering#1{})",
     R"(\gdef\pagestyle#1{})",
     R"(\gdef\singlespace{})",
-    R"(\gdef\TeX{\hbox{T\raise -4pt E{X}}})",
     R"(\gdef\thispagestyle#1{})",
     R"(\gdef\underbar#1{\underline{#1}})",
     R"(\gdef\mod#1{\ {\mbox{\rm mod\ }{#1}}})",
@@ -100,7 +99,7 @@ constexpr const char* kBuiltinMacros[] = {
     R"(\globalnewenvironment{gather}{$$\begin{array}{c}}{\end{array}$$})",
     R"(\globalnewenvironment{gather*}{$$\begin{array}{c}}{\end{array}$$})",
 };
-static_assert(sizeof kBuiltinMacros / sizeof kBuiltinMacros[0] == 91);
+static_assert(sizeof kBuiltinMacros / sizeof kBuiltinMacros[0] == 89);
 
 bool g_installed = false;
 

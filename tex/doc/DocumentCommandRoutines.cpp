@@ -164,6 +164,12 @@ TFmtNode* NewCitationLink(TFmtNode* note, TFmtNode* key, TFmtContext* context) {
   return link;
 }
 
+// How many citation links are being laid out around the current one. A
+// link shows a copy of its note; a citation inside that copy shows its key
+// without its own note, so that a nest of citations in notes is copied
+// once and not once more at every level.
+int g_citationLinksBeingLaidOut = 0;
+
 // The citation's link: the argument after those the source gave (the
 // write limit marks where they end), made at the first layout.
 TFmtNode* CitationLink(TFmtNode* node, int argumentCount, TFmtContext* context) {
@@ -175,7 +181,7 @@ TFmtNode* CitationLink(TFmtNode* node, int argumentCount, TFmtContext* context) 
     // through the DOM holds both).
     if (argumentCount < 1 || argumentCount > 2) return nullptr;
     TFmtNode* key = Arg(node, argumentCount, argumentCount - 1);
-    TFmtNode* note = argumentCount == 2 ? Arg(node, argumentCount, 0) : nullptr;
+    TFmtNode* note = argumentCount == 2 && g_citationLinksBeingLaidOut == 0 ? Arg(node, argumentCount, 0) : nullptr;
     cite->AddGeneratedArgument(NewCitationLink(note, key, context));
     return cite->ItemAt(argumentCount);
   }
@@ -207,6 +213,10 @@ void CiteExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
   TFmtNode* link = CitationLink(node, argumentCount, context);
   if (!link) return;
   UprightScope upright(context);
+  struct InLink {
+    InLink() { ++g_citationLinksBeingLaidOut; }
+    ~InLink() { --g_citationLinksBeingLaidOut; }
+  } inLink;
   link->SetPosition(node->GetX(), node->GetY());
   node->GetExtent() = *link->ComputeExtent(context);
 }

@@ -13,6 +13,7 @@
 #include "core/TextHelpers.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
+#include "format/ControlSequenceTable.h"
 #include "format/Primitives.h"
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtCompoundNode.h"
@@ -488,6 +489,19 @@ TFmtNode* ParseToday(TFmtControlSequenceNode* node, TTexTokenSource*) {
   return made.release();
 }
 
+// \LaTeX and \TeX: the logo's box as a generated argument, which layout
+// shows; the command writes back by its name, which every LaTeX reads.
+TFmtNode* ParseLogo(TFmtControlSequenceNode* node, TTexTokenSource* source) {
+  static const char* const kLaTeX = "\\hbox{L{\\small\\raise 3pt A}T\\raise -4pt E{X}}";
+  static const char* const kTeX = "\\hbox{T\\raise -4pt E{X}}";
+  GenericHolder made = NewGeneric(node);
+  const bool latex = node->GetName() == InternSymbol("LaTeX");
+  TFmtNode* logo = ParseTeXString(latex ? kLaTeX : kTeX, source->GetDocument());
+  made->AddArgument(logo);
+  made->SetArgumentWriteLimit(0);
+  return made.release();
+}
+
 TFmtNode* ParseWindowTitle(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   GenericHolder made = NewGeneric(node);
   NodeHolder title = Hold(ReadArgument(source, TRUE));
@@ -628,6 +642,10 @@ void RegisterGeneralPrimitives() {
   RegisterPrimitive("windowTitle", ParseWindowTitle);
   for (const char* name : {"eqref", "pageref", "ref"}) RegisterPrimitive(name, ParseReference);
   RegisterPrimitive("looseness", ParseLooseness);
+  for (const char* name : {"LaTeX", "TeX"}) {
+    RegisterPrimitive(name, ParseLogo);
+    SetExtentAndDrawRoutines(name, CopyFirstArgumentExtent, DrawFirstArgument);
+  }
   // The text shadow reads its arguments plainly; its routine acts at
   // layout.
   RegisterPrimitiveSignature("shadowtext", "aaa");

@@ -35,6 +35,22 @@ NodeHolder Hold(TFmtNode* node) { return NodeHolder(node, &TFmtNode::DeleteNode)
 // A float is on the stack only while its Parse runs.
 std::vector<TFmtFigureNode*> g_floatStack;
 
+// While a caption's text is copied for its caption line: a float inside
+// the text is copied empty. It stays whole in the caption's argument (read,
+// written back, numbered and listed); LaTeX allows no float inside a
+// caption, and a full copy would hold the inner float's own caption copy,
+// doubling the memory at every level of such a nest.
+int g_captionCopies = 0;
+
+TFmtNode* CaptionLineCopy(TFmtNode* text) {
+  if (!text) return nullptr;
+  struct Copying {
+    Copying() { ++g_captionCopies; }
+    ~Copying() { --g_captionCopies; }
+  } copying;
+  return text->Duplicate();
+}
+
 bool Is(const char* name, const char* text) { return name && std::strcmp(name, text) == 0; }
 
 void Trim(CString& text) {
@@ -104,8 +120,13 @@ TFmtFigureNode::TFmtFigureNode(bool starred, bool figure) : TFmtFigureNode() {
   m_floatFlags = uint8_t((starred ? kStarred : 0) | (figure ? kFigure : 0));
 }
 
-TFmtFigureNode::TFmtFigureNode(const TFmtFigureNode& source)
-    : TFmtEltNode(source), m_floatFlags(source.m_floatFlags), m_captions(source.m_captions) {
+TFmtFigureNode::TFmtFigureNode(const TFmtFigureNode& source) : TFmtEltNode(source), m_floatFlags(source.m_floatFlags) {
+  if (g_captionCopies > 0) {
+    ReplaceOwnedChild(m_body, new TFmtVerticalListNode);
+    NewCaptionParagraph();
+    return;
+  }
+  m_captions = source.m_captions;
   if (source.m_placement) ReplaceOwnedChild(m_placement, source.m_placement->Duplicate());
   ReplaceOwnedChild(m_body, source.m_body->Duplicate());
   ReplaceOwnedChild(m_caption, source.m_caption->Duplicate());
@@ -161,7 +182,7 @@ TFmtNode* TFmtFigureNode::Parse(TTexTokenSource* source) {
 // for the word, the number and the colon; the group it opens last holds
 // the caption text, and two \egroup close it and the small size.
 void TFmtFigureNode::AddCaption(TFmtNode* text, TFmtNode* document) {
-  TFmtNode* copy = text ? text->Duplicate() : nullptr;
+  TFmtNode* copy = CaptionLineCopy(text);
   char prefix[128];
   std::snprintf(prefix, sizeof prefix, "\\bgroup\\small\\bgroup\\bf %s \\the%s:\\egroup\\ \\bgroup",
                 IsFigure() ? "Figure" : "Table", IsFigure() ? "figure" : "table");

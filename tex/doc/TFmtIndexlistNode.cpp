@@ -153,10 +153,12 @@ void TFmtIndexlistNode::BuildFloatList(TFmtDocumentNode* document, TFmtContext* 
   std::unordered_set<TFmtNode*> standing;
   document->ForEachNode(&CollectFigureNodes, &standing);
   const auto& floats = m_kind == kTables ? document->GetTables() : document->GetFigures();
-  // The list's begin and end are read in one parse, so that its end meets
-  // its begin; the entries go between them.
+  // The list's begin, with its empty label and declarations, and its end
+  // are read in one parse, so that the end meets its begin; the entries go
+  // between them. Without the two arguments the begin would take the end
+  // as its label and the list would never open.
   auto* material = new TFmtCompoundNode;
-  AppendMaterial(material, ParseTeXString("\\begin{list}\\end{list}", document));
+  AppendMaterial(material, ParseTeXString("\\begin{list}{}{}\\end{list}", document));
   TFmtNode* end = material->DetachLastItem();
   TFmtNode* savedTarget = context->GetLabelTarget();
   int n = 0;

@@ -71,7 +71,8 @@ void RegisterMacroPrimitives() {
 
 TFmtMacroNode::TFmtMacroNode(int kind) : m_kind(kind) {}
 
-TFmtMacroNode::TFmtMacroNode(const TFmtMacroNode& source) : TFmtEltNode(source), m_kind(source.m_kind), m_name(source.m_name) {
+TFmtMacroNode::TFmtMacroNode(const TFmtMacroNode& source)
+    : TFmtEltNode(source), m_kind(source.m_kind), m_name(source.m_name), m_unmade(source.m_unmade) {
   if (source.m_property) m_property.reset(static_cast<TMacroProperty*>(source.m_property->Clone()));
 }
 
@@ -106,12 +107,14 @@ const char* TFmtMacroNode::ReadName(TTexTokenSource* source) {
 
 // «#1#2...» of \def and \gdef: the count, or -1 when parameters are
 // delimited (not supported).
-int TFmtMacroNode::ReadHashParameters(TTexTokenSource* source) {
+int TFmtMacroNode::ReadHashParameters(TTexTokenSource* source, CString& written) {
   int count = 0;
   bool delimited = false;
+  int column = 0;
   for (;;) {
     TTexTokenPtr token = source->GetToken(TRUE, FALSE);
     if (!token) break;
+    if (!token->IsCharacter('{')) token->AppendText(written, column);
     const int number = token->GetArgumentNumber();
     if (number > 0 && number == count + 1 && count < 9) {
       count = number;
@@ -134,7 +137,7 @@ int TFmtMacroNode::ReadHashParameters(TTexTokenSource* source) {
 }
 
 int TFmtMacroNode::ReadParameters(TTexTokenSource* source) {
-  if (m_kind == kDef || m_kind == kGdef) return ReadHashParameters(source);
+  if (m_kind == kDef || m_kind == kGdef) return ReadHashParameters(source, m_unmade);
   const int count = source->ReadParameterCountOption();
   // A LaTeX default for the first argument («[n][default]») is dropped.
   if (TFmtNode* fallback = ReadOptionalArgument(source, TRUE)) {
@@ -154,13 +157,24 @@ TFmtNode* TFmtMacroNode::Parse(TTexTokenSource* source) {
   source->ReadArgumentTokenList(body);
   source->SetScanState(kScanSkipBlanks);
   // A definition with delimited parameters is not made, but its body is
-  // read all the same, so it does not show as text of the document.
-  if (count < 0) return this;
+  // read all the same, so it does not show as text of the document; it is
+  // kept as text for the write-back.
+  if (count < 0) {
+    int column = 0;
+    m_unmade += "{";
+    for (const TTexTokenPtr& token : body) token->AppendText(m_unmade, column);
+    m_unmade += "}";
+    return this;
+  }
+  m_unmade.Empty();
   m_property = DefineMacro(name, count, std::move(body), *source, m_kind == kGdef || m_kind == kGlobalNewCommand);
   return this;
 }
 
 void TFmtMacroNode::WriteLaTeX(CString& text, int& column) {
+  // A definition without a name (\def{x}) defined nothing: it writes
+  // nothing, and what followed it writes itself.
+  if (m_name == InternSymbol("_BADMACRO")) return;
   if (column != 0) {
     text += "%\n";
     column = 0;
@@ -177,6 +191,12 @@ void TFmtMacroNode::WriteLaTeX(CString& text, int& column) {
     Append(text, column, "{\\");
     Append(text, column, m_name ? m_name : "");
     Append(text, column, "}");
+  }
+  if (!m_property && !m_unmade.IsEmpty()) {
+    text += m_unmade;
+    text += "%\n";
+    column = 0;
+    return;
   }
   const int count = m_property ? m_property->GetParameterCount() : 0;
   if (count > 0) {

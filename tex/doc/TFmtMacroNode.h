@@ -52,11 +52,14 @@ class TFmtMacroNode : public TFmtEltNode {
  private:
   const char* ReadName(TTexTokenSource* source);
   int ReadParameters(TTexTokenSource* source);
-  int ReadHashParameters(TTexTokenSource* source);
+  int ReadHashParameters(TTexTokenSource* source, CString& written);
 
   int m_kind;
   const char* m_name = nullptr;
   std::unique_ptr<TMacroProperty> m_property;
+  // A definition read but not made (delimited parameters): its parameter
+  // text and braced body as they were read, written back as they stand.
+  CString m_unmade;
 };
 
 // \def, \gdef, \globalnewcommand, \newcommand, \providecommand,
