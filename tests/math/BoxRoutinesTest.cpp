@@ -470,7 +470,7 @@ TEST(BoxRoutines, AccentMarksAreTheSymbolFontsGlyphs) {
     // As high as \hat over the same letter, within a pixel or two: the
     // marks are glyphs of one height set the same way.
     EXPECT_LE(std::abs(node->GetExtent().height - hat[0]->GetExtent().height), 3);
-    EXPECT_EQ(LaTeXOf(laid.tree.root.get()), std::string(text) + " ");
+    EXPECT_EQ(LaTeXOf(laid.tree.root.get()), std::string(text));
   }
 }
 
