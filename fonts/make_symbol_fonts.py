@@ -77,11 +77,14 @@ class Recipe:
     outline about its box's centre: "@rot180" turns it over, "@rot45" turns
     it by 45 degrees, "@scale72" scales it to 72%. A glyph turned by 45
     degrees or scaled is then centred on the math axis; one turned over
-    keeps its place. Every made glyph keeps the side bearings of its first
-    source glyph.
+    keeps its place. "@ssty" takes the source's script-style form of the
+    character (the first alternate of its "ssty" feature) in its place: the
+    prime that sits where a superscript's ink sits, made to be raised as a
+    superscript, instead of the prime that is already raised. Every made
+    glyph keeps the side bearings of its first source glyph.
     """
 
-    STEPS = ("rot180", "rot45", "scale")
+    STEPS = ("rot180", "rot45", "scale", "ssty")
 
     def __init__(self, text):
         self.text = text
@@ -124,10 +127,37 @@ def about_centre(bounds, matrix):
     return Transform().translate(cx, cy).transform(matrix).translate(-cx, -cy)
 
 
+# The script-style form of each glyph of the source that has one
+# ("minute" -> "minute.st"), read before the layout tables are dropped.
+SCRIPT_FORMS = {}
+
+
+def script_forms(font):
+    forms = {}
+    if "GSUB" not in font:
+        return forms
+    gsub = font["GSUB"].table
+    for record in gsub.FeatureList.FeatureRecord:
+        if record.FeatureTag != "ssty":
+            continue
+        for index in record.Feature.LookupListIndex:
+            for table in gsub.LookupList.Lookup[index].SubTable:
+                for glyph, alternates in (getattr(table, "alternates", None) or {}).items():
+                    forms.setdefault(glyph, alternates[0])
+                for glyph, single in (getattr(table, "mapping", None) or {}).items():
+                    forms.setdefault(glyph, single)
+    return forms
+
+
+def first_source_glyph(recipe, glyph_of):
+    first = glyph_of[recipe.points[0]]
+    return SCRIPT_FORMS[first] if "ssty" in recipe.steps else first
+
+
 def place_made_outline(glyph_set, hmtx, recipe, glyph_of, axis):
     """The parts of a made glyph as (glyph name, transform), and its advance
     and left side bearing."""
-    first = glyph_of[recipe.points[0]]
+    first = first_source_glyph(recipe, glyph_of)
     width, lsb = hmtx[first]
     x_min, y_min, x_max, y_max = outline_bounds(glyph_set, first, Transform())
     right_bearing = width - lsb - (x_max - x_min)
@@ -146,6 +176,8 @@ def place_made_outline(glyph_set, hmtx, recipe, glyph_of, axis):
 
     transform = Transform()
     for step in recipe.steps:
+        if step == "ssty":
+            continue
         if step == "rot180":
             matrix = Transform().rotate(math.pi)
         elif step == "rot45":
@@ -154,7 +186,7 @@ def place_made_outline(glyph_set, hmtx, recipe, glyph_of, axis):
             matrix = Transform().scale(int(step[5:]) / 100)
         transform = about_centre(bounds(transform), matrix).transform(transform)
     x_min, y_min, x_max, y_max = bounds(transform)
-    dy = axis - (y_min + y_max) / 2 if any(step != "rot180" for step in recipe.steps) else 0
+    dy = axis - (y_min + y_max) / 2 if any(step not in ("rot180", "ssty") for step in recipe.steps) else 0
     transform = Transform().translate(lsb - x_min, dy).transform(transform)
     placed = [(name, transform.transform(t)) for name, t in parts]
     return placed, round(lsb + (x_max - x_min) + right_bearing), lsb
@@ -282,6 +314,12 @@ def build_font(source, letter, codes, out_path):
         sys.exit(f"font {letter}: the source lacks " + ", ".join(f"U+{p:04X}" for p in missing))
     glyph_of = {p: best[p] for p in points}
     axis = font["MATH"].table.MathConstants.AxisHeight.Value
+    SCRIPT_FORMS.clear()
+    SCRIPT_FORMS.update(script_forms(font))
+    scripted = {first_source_glyph(r, glyph_of) for r in codes.values() if "ssty" in r.steps if glyph_of[r.points[0]] in SCRIPT_FORMS}
+    lacking = sorted(r.text for r in codes.values() if "ssty" in r.steps and glyph_of[r.points[0]] not in SCRIPT_FORMS)
+    if lacking:
+        sys.exit(f"font {letter}: the source has no script form of " + ", ".join(lacking))
 
     options = subset.Options()
     options.layout_features = []
@@ -292,7 +330,7 @@ def build_font(source, letter, codes, out_path):
     options.notdef_outline = True
     options.recalc_timestamp = False
     subsetter = subset.Subsetter(options)
-    subsetter.populate(glyphs=sorted(set(glyph_of.values())))
+    subsetter.populate(glyphs=sorted(set(glyph_of.values()) | scripted))
     subsetter.subset(font)
 
     glyph_names = {}

@@ -1,6 +1,7 @@
 #include "format/MathMLOutput.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/CodePage.h"
 
@@ -8,6 +9,9 @@ namespace {
 
 TMathMLEntityNameLookup g_entityNameLookup = nullptr;
 TMathMLEntityCodeLookup g_entityCodeLookup = nullptr;
+TMathMLCommandWriter g_commandWriter = nullptr;
+// The alphabet of the leaves being written (MathMLVariantScope).
+const char* g_variant = nullptr;
 
 void AppendEscapedChar(CString& text, unsigned char c, char quote) {
   switch (c) {
@@ -29,6 +33,16 @@ void AppendEscapedChar(CString& text, unsigned char c, char quote) {
   text += reference;
 }
 
+// "<name>", with the alphabet of the scope on the elements that take one.
+void AppendLeafStartTag(CString& text, const char* name) {
+  text += '<';
+  text += name;
+  if (g_variant && (std::strcmp(name, "mi") == 0 || std::strcmp(name, "mn") == 0 || std::strcmp(name, "mo") == 0 ||
+                    std::strcmp(name, "mtext") == 0))
+    AppendMathMLAttribute(text, "mathvariant", g_variant);
+  text += '>';
+}
+
 }  // namespace
 
 void WriteMathMLNewLine(CString& text, int indent) {
@@ -37,9 +51,7 @@ void WriteMathMLNewLine(CString& text, int indent) {
 }
 
 void WriteMathMLLeaf(CString& text, const char* name, const char* content) {
-  text += '<';
-  text += name;
-  text += '>';
+  AppendLeafStartTag(text, name);
   text += content;
   text += "</";
   text += name;
@@ -47,9 +59,7 @@ void WriteMathMLLeaf(CString& text, const char* name, const char* content) {
 }
 
 void WriteMathMLTextLeaf(CString& text, const char* name, const char* content) {
-  text += '<';
-  text += name;
-  text += '>';
+  AppendLeafStartTag(text, name);
   AppendMathMLText(text, content);
   text += "</";
   text += name;
@@ -109,4 +119,62 @@ void AppendMathMLCodeAttribute(CString& text, const char* name, int code) {
   text += "=\"";
   text += reference;
   text += '"';
+}
+
+void WriteMathMLCodeLeaf(CString& text, const char* name, int code) {
+  char reference[16];
+  std::snprintf(reference, sizeof reference, "&#x%X;", unsigned(code));
+  WriteMathMLLeaf(text, name, reference);
+}
+
+void WriteMathMLSpace(CString& text, int indent, const char* width) {
+  WriteMathMLNewLine(text, indent);
+  text += "<mspace";
+  AppendMathMLAttribute(text, "width", width);
+  text += "/>";
+}
+
+bool IsMathMLOperatorCode(int code) {
+  switch (code) {
+    case 0x5C:    // backslash
+    case 0x7C:    // bar
+    case 0xAC:    // not sign
+    case 0xB1:    // plus-minus
+    case 0xB7:    // middle dot
+    case 0xD7:    // times
+    case 0xF7:    // division
+    case 0x2016:  // double bar
+    case 0x2026:  // horizontal ellipsis
+      return true;
+    case 0x2202:  // partial differential
+    case 0x2205:  // empty set
+    case 0x2207:  // nabla
+    case 0x221E:  // infinity
+    case 0x2220:  // angle
+    case 0x2221:  // measured angle
+    case 0x2222:  // spherical angle
+    case 0x22A4:  // top
+    case 0x22A5:  // bottom
+      return false;
+    default: break;
+  }
+  if (code >= 0x2032 && code <= 0x2037) return true;  // primes
+  if (code >= 0x2190 && code <= 0x23FF) return true;  // arrows, mathematical operators, technical
+  if (code >= 0x27C0 && code <= 0x27FF) return true;  // angle brackets, long arrows
+  if (code >= 0x2900 && code <= 0x2AFF) return true;  // supplemental arrows and operators
+  return false;
+}
+
+const char* CurrentMathMLVariant() { return g_variant; }
+
+void SetMathMLVariant(const char* variant) { g_variant = variant; }
+
+MathMLVariantScope::MathMLVariantScope(const char* variant) : m_saved(g_variant) { g_variant = variant; }
+
+MathMLVariantScope::~MathMLVariantScope() { g_variant = m_saved; }
+
+void SetMathMLCommandWriter(TMathMLCommandWriter writer) { g_commandWriter = writer; }
+
+bool WriteMathMLOfCommand(TFmtNode* node, const char* command, CString& text, int indent) {
+  return g_commandWriter && command && g_commandWriter(node, command, text, indent);
 }

@@ -40,3 +40,40 @@ int LookUpMathMLEntityCode(const char* controlSequence);
 // ' name="&#xHEX;"': an attribute whose value is the one character of the
 // code, written as a character reference.
 void AppendMathMLCodeAttribute(CString& text, const char* name, int code);
+
+// The leaf "<name>&#xHEX;</name>" of one Unicode character.
+void WriteMathMLCodeLeaf(CString& text, const char* name, int code);
+// A new line at the indent, then "<mspace width="WIDTH"/>".
+void WriteMathMLSpace(CString& text, int indent, const char* width);
+// Whether MathML writes the character of this Unicode code as an operator
+// (mo): arrows, relations, binary and large operators, fences, dots and
+// primes; letters and letter-like symbols (Greek, the Hebrew letters, the
+// partial differential, infinity, the empty set, nabla) are identifiers.
+bool IsMathMLOperatorCode(int code);
+
+// The alphabet (the value of mathvariant) that the leaves written while the
+// scope lives carry: \mathbf{x} writes <mi mathvariant="bold">x</mi>.
+// Scopes nest; the innermost alphabet wins.
+// The alphabet in effect; a font switch (\bf, \rm, ...) sets it for
+// the rest of its group, whose writer keeps it in a scope.
+const char* CurrentMathMLVariant();
+void SetMathMLVariant(const char* variant);
+class MathMLVariantScope {
+ public:
+  explicit MathMLVariantScope(const char* variant);
+  ~MathMLVariantScope();
+  MathMLVariantScope(const MathMLVariantScope&) = delete;
+  MathMLVariantScope& operator=(const MathMLVariantScope&) = delete;
+
+ private:
+  const char* m_saved;
+};
+
+// How a node of a command that has no class of its own (a generic
+// argumented node: \hat, \mathbf, \overbrace, \text, ...) writes itself:
+// answered by the writer the mathematics library installs; false when it
+// knows no MathML form of the command (the node then writes a placeholder).
+class TFmtNode;
+using TMathMLCommandWriter = bool (*)(TFmtNode* node, const char* command, CString& text, int indent);
+void SetMathMLCommandWriter(TMathMLCommandWriter writer);
+bool WriteMathMLOfCommand(TFmtNode* node, const char* command, CString& text, int indent);

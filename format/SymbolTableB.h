@@ -12,5 +12,5 @@ struct TSymbolTableBRow {
   TSymbolFontCode glyph;  // font slot and character code (never 0)
 };
 
-constexpr int kSymbolTableBRows = 566;
+constexpr int kSymbolTableBRows = 567;
 extern const TSymbolTableBRow g_symbolTableB[kSymbolTableBRows + 1];

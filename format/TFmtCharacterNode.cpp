@@ -20,6 +20,7 @@
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
+#include "platform/CodePage.h"
 #include "tex/TTexToken.h"
 #include "tex/TTexTokenSource.h"
 #include "tex/TexMessages.h"
@@ -424,9 +425,10 @@ void TFmtCharacterNode::WriteMathML(CString& text, int indent) {
   const char c = m_character;
   const char content[2] = {c, 0};
   const char* name = "mi";
-  if (c == '(' || c == ')' || c == ',' || c == '/')
-    name = "mo";
-  else if (c >= '0' && c <= '9')
+  if (c >= '0' && c <= '9')
     name = "mn";
+  else if ((c && std::strchr("()[]|,;:!?/*+-=<>.", c)) ||
+           IsMathMLOperatorCode(int(qv::Cp1252ToUnicode(static_cast<unsigned char>(c)))))
+    name = "mo";
   WriteMathMLTextLeaf(text, name, content);
 }

@@ -1,5 +1,7 @@
 #include "format/TFmtControlCharacterNode.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -151,8 +153,9 @@ TFmtExtent* TFmtControlCharacterNode::GetDelimiterExtent(const TFmtExtent& reque
   return &GetExtent();
 }
 
-// Two strokes, the second two device pixels to the right of the first, so
-// the bars stay apart at any zoom.
+// Two strokes, the second a pen width and one device pixel to the right of
+// the first, so that a pixel of paper stays between the bars at any zoom
+// and any pen width.
 BOOL TFmtControlCharacterNode::DrawDelimiter(TFmtContext* context) {
   if (m_character != '|') return FALSE;
   TFontPreferences* preferences = GetFontPreferences();
@@ -164,8 +167,11 @@ BOOL TFmtControlCharacterNode::DrawDelimiter(TFmtContext* context) {
   POINT bottom{GetX() + t, GetY() - GetExtent().depth};
   context->MoveTo(top.x, top.y);
   context->LineTo(bottom.x, bottom.y);
-  MinimalDeviceOffset(&top, 2, 0, context);
-  MinimalDeviceOffset(&bottom, 2, 0, context);
+  SIZE penWidth{t, t};
+  context->LPtoDPSize(&penWidth);
+  const int step = std::max(1, int(std::abs(penWidth.cx))) + 1;
+  MinimalDeviceOffset(&top, step, 0, context);
+  MinimalDeviceOffset(&bottom, step, 0, context);
   context->MoveTo(top.x, top.y);
   context->LineTo(bottom.x, bottom.y);
   context->SelectPen(previous);
@@ -186,18 +192,29 @@ void TFmtControlCharacterNode::FillAttributeList() {
 }
 
 void TFmtControlCharacterNode::WriteMathML(CString& text, int indent) {
-  WriteMathMLNewLine(text, indent);
   const char content[2] = {m_character, 0};
+  switch (m_character) {
+    // Marks that show nothing in a formula: a discretionary hyphen, the
+    // italic correction, the sentence-end mark.
+    case '-':
+    case '/':
+    case '@': return;
+    default: break;
+  }
+  WriteMathMLNewLine(text, indent);
   switch (m_character) {
     // The braces are fences, as mfenced writes them.
     case '{':
     case '}': WriteMathMLTextLeaf(text, "mo", content); return;
+    // The double bar.
+    case '|': WriteMathMLCodeLeaf(text, "mo", 0x2016); return;
     // The escaped special characters show themselves.
     case '#':
     case '$':
     case '%':
     case '&':
     case '_': WriteMathMLTextLeaf(text, "mi", content); return;
+    case '\\': text += "<mspace linebreak=\"newline\"/>"; return;
     default: WriteMathMLLeaf(text, "mi", "CCHAR"); return;
   }
 }

@@ -565,20 +565,101 @@ void TFmtControlSequenceNode::FillAttributeList() {
   if (XDocument* document = OwnerDocumentImpl()) AddAttributeNode(document->createAttribute("control-sequence"));
 }
 
+namespace {
+
+// The characters of the symbols the entity table does not name: the dots
+// commands (which draw their dots themselves), the primes and a few
+// others.
+int OwnSymbolCode(std::string_view name) {
+  struct Row {
+    std::string_view name;
+    int code;
+  };
+  static constexpr Row kCodes[] = {
+      {"ldots", 0x2026}, {"dots", 0x2026},      {"dotsc", 0x2026},     {"cdots", 0x22EF},    {"dotsb", 0x22EF},
+      {"dotsm", 0x22EF}, {"dotsi", 0x22EF},     {"vdots", 0x22EE},     {"ddots", 0x22F1},    {"prime", 0x2032},
+      {"backprime", 0x2035}, {"backslash", 0x5C}, {"vert", 0x7C},     {"smallint", 0x222B},
+  };
+  for (const Row& row : kCodes)
+    if (row.name == name) return row.code;
+  return 0;
+}
+
+// The font switches give the rest of their group an alphabet.
+const char* SwitchedVariant(std::string_view name) {
+  struct Row {
+    std::string_view name;
+    const char* variant;
+  };
+  static constexpr Row kAlphabets[] = {{"bf", "bold"},       {"it", "italic"},   {"mit", "italic"},
+                                       {"rm", "normal"},     {"normalfont", "normal"}, {"sf", "sans-serif"},
+                                       {"tt", "monospace"},  {"cal", "script"}};
+  for (const Row& row : kAlphabets)
+    if (row.name == name) return row.variant;
+  return nullptr;
+}
+
+// The other switches change the size or the style of what follows them;
+// MathML has no element at their place, so they write nothing.
+bool IsSwitch(std::string_view name) {
+  static constexpr std::string_view kSwitches[] = {
+      "displaystyle", "textstyle", "scriptstyle", "scriptscriptstyle", "em", "sc", "tiny", "scriptsize",
+      "footnotesize", "small", "normalsize", "large", "Large", "LARGE", "huge", "Huge", "limits", "nolimits",
+      "nonumber", "notag"};
+  return std::find(std::begin(kSwitches), std::end(kSwitches), name) != std::end(kSwitches);
+}
+
+}  // namespace
+
+// Operators (the sign characters, relations, binary and large operators,
+// arrows, fences, dots) are mo, letters and letter-like symbols mi, the
+// log-like names mi holding the name. A name no MathML form exists for
+// (a command nothing defines) writes as the error it shows as.
 void TFmtControlSequenceNode::WriteMathML(CString& text, int indent) {
+  const std::string_view name = m_name ? m_name : "";
+  if (const char* variant = SwitchedVariant(name)) {
+    SetMathMLVariant(variant);
+    return;
+  }
+  if (IsSwitch(name)) return;
   WriteMathMLNewLine(text, indent);
+  if (m_name == g_symEQUALS) {
+    WriteMathMLLeaf(text, "mo", "=");
+    return;
+  }
+  if (m_name == g_symMINUS) {
+    WriteMathMLLeaf(text, "mo", "-");
+    return;
+  }
+  if (m_name == g_symPLUS) {
+    WriteMathMLLeaf(text, "mo", "+");
+    return;
+  }
+  const int code = LookUpMathMLEntityCode(m_name);
+  const bool isOperator = IsMathMLOperatorCode(code) || HasFlag(m_name, g_symBINARYOP) ||
+                          HasFlag(m_name, g_symRELATION) || HasFlag(m_name, g_symDELIMITER) ||
+                          HasFlag(m_name, g_symVARIABLESIZED);
   if (const char* entity = LookUpMathMLEntityName(m_name)) {
     CString reference("&");
     reference += entity;
     reference += ';';
-    WriteMathMLLeaf(text, "mi", reference);
-  } else if (m_name == g_symEQUALS) {
-    WriteMathMLLeaf(text, "mo", "=");
-  } else if (m_name == g_symMINUS) {
-    WriteMathMLLeaf(text, "mo", "-");
-  } else if (m_name == g_symPLUS) {
-    WriteMathMLLeaf(text, "mo", "+");
-  } else {
-    WriteMathMLLeaf(text, "mi", "CSEQ");
+    WriteMathMLLeaf(text, isOperator ? "mo" : "mi", reference);
+    return;
   }
+  if (code > 0) {
+    WriteMathMLCodeLeaf(text, isOperator ? "mo" : "mi", code);
+    return;
+  }
+  if (const int own = OwnSymbolCode(name)) {
+    WriteMathMLCodeLeaf(text, "mo", own);
+    return;
+  }
+  if (HasFlag(m_name, g_symLOGLIKE)) {
+    WriteMathMLTextLeaf(text, "mi", m_name);
+    return;
+  }
+  text += "<merror>";
+  WriteMathMLNewLine(text, indent + 2);
+  WriteMathMLTextLeaf(text, "mtext", CString("\\") + (m_name ? m_name : ""));
+  WriteMathMLEndTag(text, "merror", indent);
 }

@@ -438,8 +438,9 @@ void SetWrittenWithoutBlank(const char* name) {
 }
 
 void TFmtGenericArgumentedNode::WriteMathML(CString& text, int indent) {
-  WriteMathMLNewLine(text, indent);
   const char* name = GetCommandName();
+  if (WriteMathMLOfCommand(this, name, text, indent)) return;
+  WriteMathMLNewLine(text, indent);
   if (!name || std::strcmp(name, "mbox") != 0) {
     WriteMathMLLeaf(text, "mi", "GENERIC");
     return;

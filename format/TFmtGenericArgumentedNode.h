@@ -65,7 +65,8 @@ class TFmtGenericArgumentedNode : public TFmtElementNode {
   BOOL HasStatusText() override;
   BOOL HasTooltip() override;
   void WriteLaTeX(CString& text, int& column) override;
-  // A box (\mbox) writes an mtext of its plain text, others a placeholder.
+  // The MathML form the mathematics library gives the command; a box
+  // (\mbox) writes an mtext of its plain text, others a placeholder.
   void WriteMathML(CString& text, int indent) override;
   void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;

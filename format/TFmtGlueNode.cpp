@@ -2,7 +2,9 @@
 
 #include <strings.h>
 
+#include <charconv>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/SymbolTable.h"
@@ -10,6 +12,7 @@
 #include "core/XEnumTable.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
+#include "format/MathMLOutput.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtUnitNode.h"
@@ -168,6 +171,53 @@ BOOL TFmtGlueNode::IsTextLeaf() { return IsUserSupplied() && IsHorizontal() && G
 
 void TFmtGlueNode::GetText(CString& text) {
   if (IsUserSupplied() && IsHorizontal()) text += ' ';
+}
+
+namespace {
+
+// Four significant digits, whatever the locale.
+std::string MathMLNumber(double value) {
+  char digits[32];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 4);
+  return std::string(digits, result.ptr);
+}
+
+// The width MathML gives a glue: the fixed kinds as the formatter sets
+// them (a quad is an em, a math unit an eighteenth of an em, a blank a
+// third of an em); a length of a unit MathML knows in that unit; empty for
+// the rest (the blanks of the source, which a formula does not show, and
+// stretchable or internal lengths).
+std::string MathMLGlueWidth(int kind, const TFmtUnitNode* natural) {
+  auto em = [](double value) { return MathMLNumber(value) + "em"; };
+  switch (kind) {
+    case kGlueControlSpace:
+    case kGlueSpace:
+    case kGlueTie: return em(1.0 / 3);
+    case kGlueEnSpace:
+    case kGlueEnSkip: return em(0.5);
+    case kGlueQuad: return em(1);
+    case kGlueQQuad: return em(2);
+    default: break;
+  }
+  if (kind >= kGlueNegThickMuskip && kind <= kGlueThickMuskip) return em(kMuOfKind[kind - kGlueNegThickMuskip] / 18.0);
+  if (kind >= kGlueNegThickSpace && kind <= kGlueThickSpace) return em(kMuOfKind[kind - kGlueNegThickSpace] / 18.0);
+  if (kind != kGlueGeneral && kind != kGlueKern && kind != kGlueUnspecified) return {};
+  if (!natural || natural->GetDenominator() == 0) return {};
+  const int type = natural->GetUnitType();
+  if (type != TFmtUnitNode::kPt && type != TFmtUnitNode::kEm && type != TFmtUnitNode::kEx &&
+      type != TFmtUnitNode::kCm && type != TFmtUnitNode::kMm && type != TFmtUnitNode::kIn && type != TFmtUnitNode::kPc)
+    return {};
+  const char* unit = TFmtUnitNode::UnitNameFromType(type);
+  return unit ? MathMLNumber(double(natural->GetNumerator()) / natural->GetDenominator()) + unit : std::string();
+}
+
+}  // namespace
+
+// A horizontal glue in a formula is MathML's space.
+void TFmtGlueNode::WriteMathML(CString& text, int indent) {
+  if (!IsHorizontal()) return;
+  const std::string width = MathMLGlueWidth(m_kind, m_natural);
+  if (!width.empty()) WriteMathMLSpace(text, indent, width.c_str());
 }
 
 int TFmtGlueNode::FixedKindWidth(int kind, TFmtContext* context) {

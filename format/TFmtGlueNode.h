@@ -103,6 +103,8 @@ class TFmtGlueNode : public TFmtCharacterDataNode {
   // unspecified kind.
   TFmtNode* Parse(TTexTokenSource* source) override;
   void WriteLaTeX(CString& text, int& column) override;
+  // A horizontal space of the formula: an mspace of its width.
+  void WriteMathML(CString& text, int indent) override;
   void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
   void ResetLayout() override;

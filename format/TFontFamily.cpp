@@ -1,6 +1,7 @@
 #include "format/TFontFamily.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/ReservedNames.h"
@@ -337,13 +338,24 @@ CFont* GetEditControlFont(TFmtContext* ctx) {
   return t.editFont.get();
 }
 
+// The rule the minus sign's font was drawn with: the font's own rule
+// thickness (its underline thickness, which a mathematics font makes its
+// fraction rule), else the minus glyph's box. A glyph box is rounded out to
+// whole pixels and would count a rule of two thirds of a pixel that
+// straddles a pixel edge as two; rules are at least one device pixel.
 int GetMinusGlyphThickness(CDC* dc) {
   int slot, code;
   if (!dc || !MinusGlyph(&slot, &code)) return 0;
   TFmtContext_Win ctx(dc);
   TFontFamily* family = GetFontTable() ? GetFontTable()->FontForSlot(slot) : nullptr;
   TSizedFont* font = family ? family->GetFontAtSizeIndex(&ctx, GetCurrentSizeIndex()) : nullptr;
-  return font ? font->MeasureGlyphBoxHeight(code, dc) : 0;
+  if (!font) return 0;
+  int rule = std::abs(font->GetOutlineMetrics().otmsUnderscoreSize);
+  if (rule == 0) rule = font->MeasureGlyphBoxHeight(code, dc);
+  if (rule <= 0) return 0;
+  SIZE pixel{1, 1};
+  ctx.DPtoLPSize(&pixel);
+  return std::max(rule, std::max(1, std::abs(int(pixel.cy))));
 }
 
 const char* GetPostScriptBaseFontName(int i) {

@@ -140,8 +140,16 @@ struct AccentSymbol {
 constexpr AccentSymbol kAccentSymbols[] = {
     {"_ACUTE", "_acute"}, {"acute", "_acute"}, {"_GRAVE", "_grave"}, {"grave", "_grave"},
     {"dot", "_dot"},      {"ddot", "_ddot"},   {"H", "_H"},          {"hat", "_hat"},
-    {"widehat", "_hat"},  {"tilde", "_tilde"}, {"widetilde", "_tilde"},
+    {"widehat", "_hat"},  {"tilde", "_tilde"}, {"widetilde", "_tilde"}, {"breve", "_breve"},
+    {"check", "_check"},  {"v", "_check"},     {"vec", "_vec"},
 };
+
+// Without its glyph in the symbol index a háček is made at the first
+// layout, as a small v, and a vector arrow is drawn with the pen.
+bool MakesItsOwnMark(const char* command) {
+  return command && (std::strcmp(command, "check") == 0 || std::strcmp(command, "v") == 0 ||
+                     std::strcmp(command, "vec") == 0);
+}
 
 TFmtNode* ParseAccent(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   return NewAccentNode(node->GetName(), ReadArgument(source, TRUE));
@@ -160,6 +168,8 @@ TFmtNode* NewAccentNode(const char* command, TFmtNode* material) {
   TFmtNode* mark = nullptr;
   if (symbol && GetSymbolProperty(symbol, g_symTEXFONTINDEX))
     mark = new TFmtControlSequenceNode(symbol);
+  else if (MakesItsOwnMark(command))
+    return made.release();
   else
     mark = new TFmtCharacterNode(' ');
   made->AddGeneratedArgument(mark);

@@ -2,6 +2,9 @@
 // \not; the lines, arrows, brackets, sets and accents over and under.
 // Every line is drawn with a pen of the line thickness; none is a glyph.
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 #include "core/Property.h"
 #include "core/ReservedNames.h"
@@ -360,6 +363,45 @@ void UnderBracketLines(TFmtNode* node, TFmtContext* context, int t, int) {
   BracketAt(node, context, SaturatedSubtract(node->GetY(), node->GetExtent().depth), 6 * t);
 }
 
+// A horizontal brace over (tip up) or under (tip down) the node, its
+// ends curling towards the base: from the edge at yEdge it spans tip
+// units away from the base. Four quarter circles of radius |tip| / 2
+// joined by straight runs, stroked with the pen; a formula too narrow for
+// the four curls gets curls as wide as it allows.
+void BraceAt(TFmtNode* node, TFmtContext* context, int yEdge, int tip) {
+  const int x = node->GetX(), xe = SaturatedAdd(node->GetX(), node->GetExtent().width);
+  const int64_t span = int64_t(xe) - x;
+  const int r = int(std::max<int64_t>(0, std::min<int64_t>(std::abs(int64_t(tip)) / 2, span / 4)));
+  const int sign = tip < 0 ? -1 : 1;
+  const int yMiddle = SaturatedAdd(yEdge, sign * r), yTip = SaturatedAdd(yMiddle, sign * r);
+  const int middle = int(x + span / 2);
+  constexpr int kSteps = 6;
+  constexpr double kQuarter = 1.5707963267948966;
+  // A quarter circle about (cx, cy) from angle a0 to a1 (in quarters).
+  auto curl = [&](int cx, int cy, double a0, double a1) {
+    for (int i = 1; i <= kSteps; ++i) {
+      const double a = (a0 + (a1 - a0) * i / kSteps) * kQuarter;
+      context->LineTo(SaturatedAdd(cx, int(std::lround(r * std::cos(a)))),
+                      SaturatedAdd(cy, int(std::lround(sign * r * std::sin(a)))));
+    }
+  };
+  context->MoveTo(x, yEdge);
+  curl(SaturatedAdd(x, r), yEdge, 2, 1);  // left end up to the middle line
+  context->LineTo(SaturatedSubtract(middle, r), yMiddle);
+  curl(SaturatedSubtract(middle, r), yTip, 3, 4);  // into the tip
+  curl(SaturatedAdd(middle, r), yTip, 2, 3);       // out of the tip
+  context->LineTo(SaturatedSubtract(xe, r), yMiddle);
+  curl(SaturatedSubtract(xe, r), yEdge, 1, 0);  // right end back to the edge
+}
+
+void OverBraceLines(TFmtNode* node, TFmtContext* context, int t, int) {
+  BraceAt(node, context, SaturatedSubtract(SaturatedAdd(node->GetY(), node->GetExtent().height), 7 * t), 6 * t);
+}
+
+void UnderBraceLines(TFmtNode* node, TFmtContext* context, int t, int) {
+  BraceAt(node, context, SaturatedAdd(SaturatedSubtract(node->GetY(), node->GetExtent().depth), 6 * t), -6 * t);
+}
+
 // ----- Sets over and under -----
 
 // \overset{over}{base} (\underset{under}{base}): the part in the script
@@ -461,9 +503,20 @@ void AccentDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
   }
 }
 
-// \check{x} and \v{x}: a small sans-serif v set over the base. The mark is
-// made at the first layout and kept; the writer leaves it out.
+// The háček of \check and \v is the symbol fonts' glyph, set as every
+// accent is, when the symbol index has it.
+bool HasGlyphMark(TFmtNode* node, int argumentCount) {
+  return CheckedCast<TFmtControlSequenceNode>(Arg(node, argumentCount, 1)) != nullptr;
+}
+
+// \check{x} and \v{x} without the glyph: a small sans-serif v set over the
+// base. The mark is made at the first layout and kept; the writer leaves
+// it out.
 void CheckAccentExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  if (HasGlyphMark(node, argumentCount)) {
+    AccentExtent(node, argumentCount, context);
+    return;
+  }
   if (argumentCount == 1) {
     if (auto* generic = CheckedCast<TFmtGenericArgumentedNode>(node)) {
       generic->AddGeneratedArgument(ParseTeXString("{\\tiny\\sf v}", context->GetDocument()));
@@ -483,6 +536,10 @@ void CheckAccentExtent(TFmtNode* node, int argumentCount, TFmtContext* context) 
 }
 
 void CheckAccentDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  if (HasGlyphMark(node, argumentCount)) {
+    AccentDraw(node, argumentCount, context);
+    return;
+  }
   TFmtNode* base = Arg(node, argumentCount, 0);
   if (!base) return;
   TFmtNode* mark = Arg(node, argumentCount, 1);
@@ -496,6 +553,22 @@ void CheckAccentDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
   const int c = (m.width - b.width) / 2;
   DrawAt(base, c >= 0 ? x + c : x, y, context);
   DrawAt(mark, c >= 0 ? x : x - c, y + b.height + LineThickness() + m.depth, context);
+}
+
+// \vec{x}: the symbol fonts' small arrow set as an accent; without that
+// glyph, the arrow of \overrightarrow drawn with the pen.
+void VectorAccentExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  if (HasGlyphMark(node, argumentCount))
+    AccentExtent(node, argumentCount, context);
+  else
+    OverUnderExtent<GrowOverArrow>(node, argumentCount, context);
+}
+
+void VectorAccentDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
+  if (HasGlyphMark(node, argumentCount))
+    AccentDraw(node, argumentCount, context);
+  else
+    OverUnderDraw<OverArrowLines, kArrowRight>(node, argumentCount, context);
 }
 
 }  // namespace
@@ -522,24 +595,25 @@ void RegisterMathClassExtentAndDraw() {
   RegisterExtentAndDraw("overleftarrow", OverUnderExtent<GrowOverArrow>, OverUnderDraw<OverArrowLines, kArrowLeft>);
   RegisterExtentAndDraw("overleftrightarrow", OverUnderExtent<GrowOverArrow>,
                         OverUnderDraw<OverArrowLines, kArrowBoth>);
-  for (const char* name : {"overrightarrow", "vec"})
-    RegisterExtentAndDraw(name, OverUnderExtent<GrowOverArrow>, OverUnderDraw<OverArrowLines, kArrowRight>);
+  RegisterExtentAndDraw("overrightarrow", OverUnderExtent<GrowOverArrow>, OverUnderDraw<OverArrowLines, kArrowRight>);
+  RegisterExtentAndDraw("vec", VectorAccentExtent, VectorAccentDraw);
   RegisterExtentAndDraw("underleftarrow", OverUnderExtent<GrowUnderArrow>,
                         OverUnderDraw<UnderArrowLines, kArrowLeft>);
   RegisterExtentAndDraw("underleftrightarrow", OverUnderExtent<GrowUnderArrow>,
                         OverUnderDraw<UnderArrowLines, kArrowBoth>);
   RegisterExtentAndDraw("underrightarrow", OverUnderExtent<GrowUnderArrow>,
                         OverUnderDraw<UnderArrowLines, kArrowRight>);
-  for (const char* name : {"overbrace", "overbracket"})
-    RegisterExtentAndDraw(name, OverUnderExtent<GrowOverBracket>, OverUnderDraw<OverBracketLines>);
-  for (const char* name : {"underbrace", "underbracket"})
-    RegisterExtentAndDraw(name, OverUnderExtent<GrowUnderBracket>, OverUnderDraw<UnderBracketLines>);
+  RegisterExtentAndDraw("overbracket", OverUnderExtent<GrowOverBracket>, OverUnderDraw<OverBracketLines>);
+  RegisterExtentAndDraw("overbrace", OverUnderExtent<GrowOverBracket>, OverUnderDraw<OverBraceLines>);
+  RegisterExtentAndDraw("underbracket", OverUnderExtent<GrowUnderBracket>, OverUnderDraw<UnderBracketLines>);
+  RegisterExtentAndDraw("underbrace", OverUnderExtent<GrowUnderBracket>, OverUnderDraw<UnderBraceLines>);
   RegisterExtentAndDraw("overset", OversetExtent, OversetDraw);
   RegisterExtentAndDraw("underset", UndersetExtent, UndersetDraw);
 }
 
 void RegisterAccentExtentAndDraw() {
-  for (const char* name : {"acute", "ddot", "dot", "grave", "H", "hat", "tilde", "widehat", "widetilde", "_ACUTE", "_GRAVE"})
+  for (const char* name :
+       {"acute", "breve", "ddot", "dot", "grave", "H", "hat", "tilde", "widehat", "widetilde", "_ACUTE", "_GRAVE"})
     RegisterExtentAndDraw(name, AccentExtent, AccentDraw);
   for (const char* name : {"check", "v"}) RegisterExtentAndDraw(name, CheckAccentExtent, CheckAccentDraw);
 }

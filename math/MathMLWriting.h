@@ -11,3 +11,8 @@ class TFmtNode;
 // text run, a control sequence, a fraction, a root, a fence, an array, an
 // exact group) writes itself; anything else goes into an mrow.
 void WriteMathMLArgument(TFmtNode* node, CString& text, int indent);
+
+// Installs the MathML forms of the commands without a class of their own
+// (accents, lines and braces over and under, alphabets, text, sets over
+// and under, phantoms, boxes) for the generic argumented node.
+void InstallMathMLCommandWriter();

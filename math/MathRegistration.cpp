@@ -2,6 +2,7 @@
 
 #include "core/XType.h"
 #include "math/ArrayCommands.h"
+#include "math/MathMLWriting.h"
 #include "math/TFmtAlignNode.h"
 #include "math/TFmtArrayNode.h"
 #include "math/TFmtDisplayMathNode.h"
@@ -53,4 +54,5 @@ void RegisterMathPrimitives() {
   RegisterSpreadSheetCommand();
   RegisterTabbingCommand();
   RegisterTabularCommands();
+  InstallMathMLCommandWriter();
 }

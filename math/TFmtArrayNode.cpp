@@ -1062,6 +1062,7 @@ void TFmtArrayNode::WriteMathML(CString& text, int indent) {
     CollectRowCells(i, cells);
     for (TFmtNode* cell : cells) {
       WriteMathMLStartTag(text, "mtd", indent + 4);
+      MathMLVariantScope group(CurrentMathMLVariant());  // a switch ends with its cell
       if (cell->GetType() == readerClass || cell->GetType() == &TFmtCompoundNode::classType)
         static_cast<TFmtCompoundNode*>(cell)->TFmtCompoundNode::WriteMathML(text, indent + 4);
       else

@@ -222,9 +222,13 @@ void AppendParenthesized(CString& text, TFmtNode* part) {
 }
 
 void TFmtGroupNode::WriteMathML(CString& text, int indent) {
+  MathMLVariantScope group(CurrentMathMLVariant());
   WriteMathMLStartTag(text, "mrow", indent);
   TFmtCompoundNode::WriteMathML(text, indent + 2);
   WriteMathMLEndTag(text, "mrow", indent);
 }
 
-void TFmtMathNode::WriteMathML(CString& text, int indent) { TFmtCompoundNode::WriteMathML(text, indent + 2); }
+void TFmtMathNode::WriteMathML(CString& text, int indent) {
+  MathMLVariantScope formula(CurrentMathMLVariant());
+  TFmtCompoundNode::WriteMathML(text, indent + 2);
+}

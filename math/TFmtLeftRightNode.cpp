@@ -1,6 +1,8 @@
 #include "math/TFmtLeftRightNode.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -598,29 +600,76 @@ const char* FenceText(TFmtNode* delimiter) {
   return "";
 }
 
-// A delimiter without a text of its own (\langle, \lfloor, ...) is the
-// character its MathML entity stands for; the empty delimiter and one
-// without such a character write the empty text, which reads back as no
-// delimiter.
-void AppendFenceAttribute(CString& text, const char* name, TFmtNode* delimiter) {
+}  // namespace
+
+// A \big delimiter is an operator of a fixed size: its scale of the
+// normal size, in ems.
+void TFmtBigDelimiterNode::WriteMathML(CString& text, int indent) {
+  TFmtNode* delimiter = GetItemCount() > 0 ? ItemAt(0) : nullptr;
   auto* control = CheckedCast<TFmtControlSequenceNode>(delimiter);
-  const int code = control ? LookUpMathMLEntityCode(control->GetName()) : 0;
-  const bool isCharacter = code >= 0x20 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF) && code != 0xFFFE &&
-                           code != 0xFFFF;
-  if (isCharacter)
-    AppendMathMLCodeAttribute(text, name, code);
-  else
-    AppendMathMLAttribute(text, name, FenceText(delimiter));
+  auto* symbol = CheckedCast<TFmtControlCharacterNode>(delimiter);
+  int code = control ? LookUpMathMLEntityCode(control->GetName()) : 0;
+  if (symbol && symbol->GetCharacter() == '|') code = 0x2016;
+  const char* fence = FenceText(delimiter);
+  if (code <= 0 && !*fence) return;  // \big. shows nothing
+  int numerator = 1, denominator = 1;
+  GetBigDelimiterScale(SizeClassOf(GetCommandName()), &numerator, &denominator);
+  char size[32];
+  const auto end = std::to_chars(size, size + sizeof size - 3, double(numerator) / denominator,
+                                 std::chars_format::general, 4).ptr;
+  std::memcpy(end, "em", 3);
+  WriteMathMLNewLine(text, indent);
+  text += "<mo";
+  AppendMathMLAttribute(text, "minsize", size);
+  AppendMathMLAttribute(text, "maxsize", size);
+  text += '>';
+  if (code > 0) {
+    char reference[16];
+    std::snprintf(reference, sizeof reference, "&#x%X;", unsigned(code));
+    text += reference;
+  } else {
+    AppendMathMLText(text, fence);
+  }
+  text += "</mo>";
+}
+
+namespace {
+
+// A fence is an operator of the row: <mo fence="true" stretchy="true">
+// holding the delimiter's character; the empty delimiter an empty one, so
+// that a reader sees which side has none.
+void WriteFenceOperator(CString& text, int indent, TFmtNode* delimiter) {
+  auto* control = CheckedCast<TFmtControlSequenceNode>(delimiter);
+  auto* symbol = CheckedCast<TFmtControlCharacterNode>(delimiter);
+  int code = control ? LookUpMathMLEntityCode(control->GetName()) : 0;
+  if (symbol && symbol->GetCharacter() == '|') code = 0x2016;
+  WriteMathMLNewLine(text, indent);
+  text += "<mo";
+  AppendMathMLAttribute(text, "fence", "true");
+  AppendMathMLAttribute(text, "stretchy", "true");
+  text += '>';
+  if (code > 0) {
+    char reference[16];
+    std::snprintf(reference, sizeof reference, "&#x%X;", unsigned(code));
+    text += reference;
+  } else {
+    AppendMathMLText(text, FenceText(delimiter));
+  }
+  text += "</mo>";
 }
 
 }  // namespace
 
+// \left ... \right is a row between its two fences, as MathML writes
+// every fenced expression.
 void TFmtLeftRightNode::WriteMathML(CString& text, int indent) {
-  WriteMathMLNewLine(text, indent);
-  text += "<mfenced";
-  AppendFenceAttribute(text, "open", GetLeftDelimiter());
-  AppendFenceAttribute(text, "close", GetRightDelimiter());
-  text += '>';
-  if (m_content) m_content->WriteMathML(text, indent + 2);
-  WriteMathMLEndTag(text, "mfenced", indent);
+  MathMLVariantScope group(CurrentMathMLVariant());
+  WriteMathMLStartTag(text, "mrow", indent);
+  WriteFenceOperator(text, indent + 2, GetLeftDelimiter());
+  if (m_content && CastToExactType(&TFmtGroupNode::classType, m_content))
+    static_cast<TFmtCompoundNode*>(m_content)->TFmtCompoundNode::WriteMathML(text, indent + 2);
+  else if (m_content)
+    m_content->WriteMathML(text, indent + 2);
+  WriteFenceOperator(text, indent + 2, GetRightDelimiter());
+  WriteMathMLEndTag(text, "mrow", indent);
 }

@@ -57,8 +57,8 @@ class TFmtLeftRightNode : public TFmtEltNode {
   // \right, and the right delimiter.
   TFmtNode* Parse(TTexTokenSource* source) override;
   void WriteLaTeX(CString& text, int& column) override;
-  // mfenced with the delimiters as "open" and "close" (empty for those
-  // MathML has no text for) around the content.
+  // An mrow of the content between two fence operators (mo with
+  // fence="true" holding the delimiter's character; empty for none).
   void WriteMathML(CString& text, int indent) override;
   void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
@@ -86,6 +86,8 @@ class TFmtBigDelimiterNode : public TFmtGenericArgumentedNode {
   XObject* Clone() const override;
   TFmtBigDelimiterNode* Duplicate() override;
   void WriteLaTeX(CString& text, int& column) override;
+  // An mo of the delimiter with its size.
+  void WriteMathML(CString& text, int indent) override;
 };
 
 // The delimiter a token names: a node for "()./<>[]|", "\{", "\|", "\}" and

@@ -477,9 +477,26 @@ void TFmtOverNode::Draw(TFmtContext* context) {
   PopHighlightColors(context);
 }
 
+// A fraction without a rule (\atop, \choose) has a rule thickness of 0;
+// a binomial stands between parentheses.
 void TFmtOverNode::WriteMathML(CString& text, int indent) {
-  WriteMathMLStartTag(text, "mfrac", indent);
-  WriteMathMLArgument(m_top, text, indent);
-  WriteMathMLArgument(m_bottom, text, indent);
-  WriteMathMLEndTag(text, "mfrac", indent);
+  const bool binomial = m_kind == kChoose;
+  const int inner = binomial ? indent + 2 : indent;
+  if (binomial) {
+    WriteMathMLStartTag(text, "mrow", indent);
+    WriteMathMLNewLine(text, inner);
+    WriteMathMLLeaf(text, "mo", "(");
+  }
+  WriteMathMLNewLine(text, inner);
+  text += "<mfrac";
+  if (binomial || m_kind == kAtop) AppendMathMLAttribute(text, "linethickness", "0");
+  text += '>';
+  WriteMathMLArgument(m_top, text, inner);
+  WriteMathMLArgument(m_bottom, text, inner);
+  WriteMathMLEndTag(text, "mfrac", inner);
+  if (binomial) {
+    WriteMathMLNewLine(text, inner);
+    WriteMathMLLeaf(text, "mo", ")");
+    WriteMathMLEndTag(text, "mrow", indent);
+  }
 }

@@ -1,5 +1,7 @@
 #include "mathml/TMmlLayoutNodes.h"
 
+#include <cstring>
+
 #include "core/SymbolTable.h"
 #include "format/ArgumentReaders.h"
 #include "format/TFmtCharacterNode.h"
@@ -12,6 +14,7 @@
 #include "mathml/MathMLNames.h"
 #include "mathml/MathMLTextDisplay.h"
 #include "mathml/TMmlCharacterData.h"
+#include "mathml/TMmlTokenNodes.h"
 
 IMPLEMENT_XTYPE(TMmlRowNode)
 IMPLEMENT_XTYPE(TMmlFencedNode)
@@ -107,9 +110,41 @@ TFmtNode* MakeBox(TFmtGroupNode* content) {
   return box;
 }
 
+// A fence: the attribute's text, the default when the attribute is
+// missing, and no delimiter (TeX's ".") when it is given empty, as MathML
+// means it and as the writer writes the empty delimiter.
+TFmtNode* MakeFenceFmt(const char* value, const char* missing) {
+  if (value && !*value) return new TFmtCharacterNode('.');
+  return MakeTextFmt(value, missing);
+}
+
+// The text of a fence operator (an mo whose fence attribute is "true"):
+// its character data, empty for an empty mo; null for anything else, and
+// for a named entity reference, which is not one delimiter character.
+const char* FenceOperatorText(TMmlNode* node) {
+  auto* op = CheckedCast<TMmlOpNode>(node);
+  const char* fence = op ? op->GetAttributeValue(InternSymbol("fence")) : nullptr;
+  if (!fence || std::strcmp(fence, "true") != 0) return nullptr;
+  if (op->ChildCount() == 0) return "";
+  auto* data = op->ChildCount() == 1 ? CheckedCast<TMmlPCDataNode>(op->ChildAt(0)) : nullptr;
+  const char* text = data ? data->getData() : nullptr;
+  return text && text[0] != '&' ? text : nullptr;
+}
+
 }  // namespace
 
-TFmtNode* TMmlRowNode::MakeFmtNode() { return ChildrenInGroup(this); }
+// A row between two fence operators is a fenced expression: its fences
+// stretch to the content, as \left and \right do (and as MathML stretches
+// the fences of a row). Any other row is a group.
+TFmtNode* TMmlRowNode::MakeFmtNode() {
+  const int count = ChildCount();
+  const char* open = count >= 2 ? FenceOperatorText(ChildAt(0)) : nullptr;
+  const char* close = open ? FenceOperatorText(ChildAt(count - 1)) : nullptr;
+  if (!close) return ChildrenInGroup(this);
+  auto* content = new TFmtGroupNode;
+  for (int i = 1; i < count - 1; ++i) content->AppendItem(MakeChildFmtAt(this, i));
+  return new TFmtLeftRightNode(content, MakeFenceFmt(open, "("), MakeFenceFmt(close, ")"));
+}
 TFmtNode* TMmlStyleNode::MakeFmtNode() { return ChildrenInGroup(this); }
 TFmtNode* TMmlPaddedNode::MakeFmtNode() { return ChildrenInGroup(this); }
 
@@ -145,18 +180,6 @@ TFmtNode* TMmlErrorNode::MakeFmtNode() {
 TFmtNode* TMmlTextNode::MakeFmtNode() { return MakeBox(ChildrenInGroup(this)); }
 
 TFmtNode* TMmlPhantomNode::MakeFmtNode() { return new TFmtCompoundNode; }
-
-namespace {
-
-// A fence: the attribute's text, the default when the attribute is
-// missing, and no delimiter (TeX's ".") when it is given empty, as MathML
-// means it and as the writer writes the empty delimiter.
-TFmtNode* MakeFenceFmt(const char* value, const char* missing) {
-  if (value && !*value) return new TFmtCharacterNode('.');
-  return MakeTextFmt(value, missing);
-}
-
-}  // namespace
 
 TFmtNode* TMmlFencedNode::MakeFmtNode() {
   TFmtNode* open = MakeFenceFmt(GetAttributeValue(g_mmlOpen), "(");

@@ -6,7 +6,8 @@
 #include "mathml/TMmlElementNode.h"
 
 // mrow and mfenced: their children are normalised, nothing else.
-// mrow shows its children in a group.
+// mrow shows its children in a group; between two fence operators (mo
+// with fence="true") as a fenced expression whose fences stretch.
 class TMmlRowNode : public TMmlElementNode {
   QV_MATHML_ELEMENT_CLASS(TMmlRowNode)
   TFmtNode* MakeFmtNode() override;

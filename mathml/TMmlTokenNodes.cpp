@@ -7,7 +7,6 @@
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtGenericArgumentedNode.h"
-#include "math/TFmtArrayNode.h"
 #include "math/TFmtGroupNode.h"
 #include "mathml/MathMLDisplay.h"
 #include "mathml/MathMLNames.h"
@@ -100,16 +99,14 @@ TFmtNode* TMmlActionNode::MakeFmtNode() {
 }
 
 TFmtNode* TMmlMathNode::MakeFmtNode() {
-  // A table that is the only child gives the lines itself: its rows are
-  // already centred lines, and the table the writer makes of the lines
-  // reads back as the same table instead of one more level at each read.
+  // A table that is the only child is the formula itself: its rows are its
+  // lines, and the table the writer makes of it reads back as the same
+  // table instead of one more level at each read.
   if (ChildCount() == 1 && CheckedCast<TMmlTableNode>(ChildAt(0))) return MakeChildFmtAt(this, 0);
-  // Every child one centred line.
-  auto* array = new TFmtArrayNode;
-  const int count = ChildCount();
-  for (int i = 0; i < count; ++i) AppendDisplayRow(array, {MakeChildFmt(ChildAt(i))});
-  array->SetCenteredColumnSpec();
-  return array;
+  // The children of math are one inferred row, as those of msqrt or
+  // mstyle are; a plain list, so that the writer gives back the children
+  // and no row of its own.
+  return ChildrenInList(this);
 }
 
 void RegisterMathMLTokenClasses() {

@@ -53,7 +53,7 @@ TEST(SymbolTableB, HasEveryRowAndTheTellingValues) {
     EXPECT_TRUE(row.glyph.slot == 0 || row.glyph.slot == 11 || (row.glyph.slot >= 6 && row.glyph.slot <= 9)) << row.name;
     EXPECT_TRUE(row.glyph.code >= 1 && row.glyph.code <= 255) << row.name;
   }
-  EXPECT_EQ(names.size(), 552u);  // table A's 354 names and 198 more
+  EXPECT_EQ(names.size(), 553u);  // table A's 354 names and 199 more
   EXPECT_EQ(greek.size(), 40u);
   EXPECT_TRUE(greek.count("varphi") && greek.count("Omega") && !greek.count("varkappa"));
 
@@ -202,6 +202,25 @@ TEST_F(SymbolFontGlyphs, EveryCodeOfTableBHasAGlyph) {
     ++checked;
   }
   EXPECT_GT(checked, 400);
+}
+
+// The primes are the source's script forms: their ink begins near the
+// baseline, where a superscript's ink does, so that raised as a
+// superscript they stand beside the letter's top. (The source's own prime
+// is already raised, from 0.43 em to 0.75 em.)
+TEST_F(SymbolFontGlyphs, PrimesSitWhereAScriptsInkSits) {
+  const std::vector<Row> rows = ReadTableB();
+  for (const char* name : {"prime", "backprime"}) {
+    const Row* row = LastRow(rows, name);
+    ASSERT_NE(row, nullptr) << name;
+    FreeTypeFace font(library_, FontPath(row->glyph.slot));
+    ASSERT_NE(font.get(), nullptr);
+    const Bitmap drawn = Render(font.get(), SymbolGlyph(font.get(), row->glyph.code), 100);
+    ASSERT_GT(drawn.rows, 0) << name;
+    EXPECT_LE(drawn.top, 60) << name << ": ink top in hundredths of an em";
+    EXPECT_LE(drawn.top - drawn.rows, 15) << name << ": ink bottom in hundredths of an em";
+    EXPECT_GE(drawn.rows, 35) << name << ": a prime as large as TeX's";
+  }
 }
 
 // Drawing (slot, code) of table B gives the bitmap of the source glyph that

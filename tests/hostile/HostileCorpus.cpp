@@ -113,7 +113,7 @@ void ReadTexDocument(const std::string& path, const Options& options) {
 // Reading into a document node, then laying it out and drawing it as a view
 // shows it, at a page's width and at a narrow one, so that what a layout
 // builds (lists of floats, the columns of directory lists) runs on the
-// document as well; then written back and freed.
+// document as well; then written back (its MathML too) and freed.
 void LayOutTexDocument(const std::string& path, const Options& options) {
   qvtest::LayoutStartUp();
   TFmtDocumentNode* document = ReadIntoDocument(path, options, false);
@@ -123,6 +123,8 @@ void LayOutTexDocument(const std::string& path, const Options& options) {
     pass.Begin(document);
     pass.LayOutAndDraw(document, 0, 0, false);
   }
+  CString mathml;
+  document->WriteMathML(mathml, 0);
   WriteBackAndFree(document);
   if (TFontFamily* table = GetFontTable()) table->ReleaseFontTable();
   DeleteFontObjects();

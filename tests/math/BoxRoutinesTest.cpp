@@ -3,6 +3,7 @@
 // under: their extents, where they put their contents, and what they draw.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "core/Property.h"
@@ -18,6 +19,7 @@
 #include "format/TFmtGenericArgumentedNode.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
+#include "math/TFmtLeftRightNode.h"
 #include "tests/support/FormatPass.h"
 #include "tests/support/TexTreeReader.h"
 
@@ -389,6 +391,111 @@ TEST(BoxRoutines, CheckAddsItsMarkOnceAndWritesOnlyTheSource) {
   EXPECT_GT(node->GetExtent().height, a[0]->GetExtent().height);
 }
 
+// The device rows (columns) with ink between two logical ordinates
+// (abscissas) of one column (row) of the page.
+std::set<int> InkRows(Laid& laid, int x, int yLow, int yHigh) {
+  std::set<int> rows;
+  for (int y = yLow; y <= yHigh; ++y) {
+    if (laid.Pixel(x, y) == kWhite) continue;
+    POINT p{x, y};
+    laid.pass.DC().LPtoDP(&p, 1);
+    rows.insert(p.y);
+  }
+  return rows;
+}
+
+std::set<int> InkColumns(Laid& laid, int y, int xLow, int xHigh) {
+  std::set<int> columns;
+  for (int x = xLow; x <= xHigh; ++x) {
+    if (laid.Pixel(x, y) == kWhite) continue;
+    POINT p{x, y};
+    laid.pass.DC().LPtoDP(&p, 1);
+    columns.insert(p.x);
+  }
+  return columns;
+}
+
+// Runs of neighbouring device columns.
+int Runs(const std::set<int>& columns) {
+  int runs = 0, last = -2;
+  for (int c : columns) {
+    if (c != last + 1) ++runs;
+    last = c;
+  }
+  return runs;
+}
+
+// Rules are as thin as the font's own rule, and never thinner than a
+// device pixel: one pixel at the normal size on a 96-dpi screen.
+TEST(BoxRoutines, RulesAreTheFontsRuleAndAtLeastOnePixel) {
+  FormatPass pass;
+  SIZE t{Thickness(), Thickness()};
+  pass.DC().LPtoDP(&t);
+  EXPECT_EQ(std::abs(int(t.cx)), 1);
+  EXPECT_EQ(GetMinusGlyphThickness(&pass.DC()), Thickness());
+  // The bar of \overline is one row of pixels.
+  Laid laid("\\overline{x}", true);
+  TFmtNode* node = laid[0];
+  TFmtNode* base = ArgumentOf(node, 0);
+  const int x = node->GetX() + node->GetExtent().width / 2;
+  const std::set<int> rows = InkRows(laid, x, base->GetY() + base->GetExtent().height + 1,
+                                     node->GetY() + node->GetExtent().height + Thickness());
+  EXPECT_EQ(rows.size(), 1u);
+}
+
+// The two strokes of a stretched double bar stay apart: a pen width and a
+// pixel of paper between them.
+TEST(BoxRoutines, DoubleBarStrokesStayApart) {
+  Laid laid("\\left\\| \\frac{a}{b} \\right\\|", true);
+  auto* fence = CheckedCast<TFmtLeftRightNode>(laid[0]);
+  ASSERT_NE(fence, nullptr);
+  TFmtNode* bar = fence->GetLeftDelimiter();
+  ASSERT_NE(bar, nullptr);
+  const std::set<int> columns = InkColumns(laid, bar->GetY(), bar->GetX(), bar->GetX() + bar->GetExtent().width);
+  EXPECT_EQ(Runs(columns), 2) << columns.size() << " columns";
+}
+
+// \breve, \check and \vec are accents whose marks are the symbol fonts'
+// glyphs, set over the base as every accent is.
+TEST(BoxRoutines, AccentMarksAreTheSymbolFontsGlyphs) {
+  Laid hat("\\hat{a}", true);
+  for (const char* text : {"\\breve{a}", "\\check{a}", "\\vec{a}"}) {
+    SCOPED_TRACE(text);
+    Laid laid(text, true);
+    auto* node = CheckedCast<TFmtGenericArgumentedNode>(laid[0]);
+    ASSERT_NE(node, nullptr) << "not an accent";
+    auto* mark = CheckedCast<TFmtControlSequenceNode>(ArgumentOf(node, 1));
+    ASSERT_NE(mark, nullptr) << "no glyph mark";
+    EXPECT_EQ(mark->GetName()[0], '_');
+    // As high as \hat over the same letter, within a pixel or two: the
+    // marks are glyphs of one height set the same way.
+    EXPECT_LE(std::abs(node->GetExtent().height - hat[0]->GetExtent().height), 3);
+    EXPECT_EQ(LaTeXOf(laid.tree.root.get()), std::string(text));
+  }
+}
+
+// A brace curls: its ends turn towards the base and its middle comes to a
+// tip, where a bracket is straight at its top.
+TEST(BoxRoutines, BracesCurlWhereBracketsRunStraight) {
+  const int t = Thickness();
+  for (const char* text : {"\\overbrace{xxxxxxxx}", "\\overbracket{xxxxxxxx}"}) {
+    SCOPED_TRACE(text);
+    Laid laid(text, true);
+    TFmtNode* node = laid[0];
+    const int top = node->GetY() + node->GetExtent().height;
+    const int x = node->GetX(), w = node->GetExtent().width;
+    const bool brace = std::string(text).find("brace") != std::string::npos;
+    // The middle of the top edge: the tip of a brace, the bar of a bracket.
+    EXPECT_FALSE(InkRows(laid, x + w / 2, top - 2 * t, top).empty());
+    // A quarter in: a bracket's bar; a brace's run is lower, three pen
+    // widths below the top.
+    EXPECT_EQ(InkRows(laid, x + w / 4, top - 2 * t, top).empty(), brace);
+    if (brace) {
+      EXPECT_FALSE(InkRows(laid, x + w / 4, top - 5 * t, top - 3 * t).empty());
+    }
+  }
+}
+
 // Every routine of this family on a node whose arguments were removed (or
 // never given) lays out to nothing and draws nothing.
 TEST(BoxRoutines, NodesWithoutArgumentsLayOutEmpty) {
@@ -398,7 +505,7 @@ TEST(BoxRoutines, NodesWithoutArgumentsLayOutEmpty) {
         "shadowbox", "colorbox", "fcolorbox", "gradientbox", "buttonbox", "dialogbox", "colorbuttonbox", "mathbin",
         "mathrel", "mathop", "mathord", "mathchoice", "operatorname", "stackrel", "not", "overline", "underline",
         "overrightarrow", "underleftrightarrow", "overbrace", "underbracket", "overset", "underset", "hat", "acute",
-        "check", "v"}) {
+        "check", "v", "vec", "breve", "underbrace"}) {
     SCOPED_TRACE(name);
     for (int count = 0; count < 2; ++count) {
       TFmtGenericArgumentedNode node(InternSymbol(name));

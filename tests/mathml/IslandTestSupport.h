@@ -7,7 +7,6 @@
 #include "core/XDocument.h"
 #include "core/XType.h"
 #include "format/TFmtCompoundNode.h"
-#include "math/TFmtArrayNode.h"
 #include "mathml/TFmtMmlNode.h"
 #include "tests/support/FormatPass.h"
 #include "tests/support/MathMLTreePrinter.h"
@@ -46,17 +45,13 @@ class Island {
   TFmtMmlNode* Node() const { return node_; }
   QVDomNode* Interface() const { return node_->GetInterface(); }
   XDocument* Document() const { return document_.get(); }
-  // The display the root made (the island's only item): for a math
-  // element the array of its lines.
+  // The display the root made: the first of the island's items, which are
+  // the displays of the math element's children side by side (one
+  // inferred row), or the table that is its only child.
   TFmtNode* Display() const { return node_->GetFirstItem(); }
-  // What the math element's only line shows: the one cell of its array,
-  // unwrapped from plain lists of one item; null when the display is no
-  // array of one cell.
-  TFmtNode* Line() const {
-    auto* array = CheckedCast<TFmtArrayNode>(Display());
-    if (!array || array->RowCount() != 1 || array->ColumnCount() != 1) return nullptr;
-    return Unwrapped(array->CellAt(0, 0));
-  }
+  // What a math element of one child shows, unwrapped from plain lists of
+  // one item; null when the island holds no item or several.
+  TFmtNode* Line() const { return node_->HasSingleItem() ? Unwrapped(Display()) : nullptr; }
   std::string Written() const { return WriteFormulasAsMathML(node_); }
   std::string Tree() const { return BriefMathMLTree(node_->GetMathMLRoot()); }
 
@@ -65,10 +60,8 @@ class Island {
   std::unique_ptr<XDocument> document_;
 };
 
-// The LaTeX of an island whose math element shows one line of the given
-// LaTeX: the array of its lines inside the inline formula.
-inline std::string IslandLaTeX(const std::string& line) {
-  return "$\n\\begin{array}{c}\n" + line + "\n\\end{array}\n$";
-}
+// The LaTeX of an island whose math element shows the given LaTeX: the
+// row of its children inside the inline formula.
+inline std::string IslandLaTeX(const std::string& line) { return "$" + line + "$"; }
 
 }  // namespace qvtest

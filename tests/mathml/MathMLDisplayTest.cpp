@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/DOMException.h"
 #include "core/ParseErrors.h"
@@ -77,22 +78,101 @@ TEST(MathMLWriter, TeXFormulasWriteTheirElements) {
   } rows[] = {
       {"$\\frac{a+1}{b}$", Lines({"<math>", "  <mfrac>", "    <mrow>", "      <mi>a</mi>", "      <mo>+</mo>",
                                   "      <mn>1</mn>", "    </mrow>", "    <mi>b</mi>", "  </mfrac>", "</math>"})},
-      {"$\\left( x \\right]$", Lines({"<math>", "  <mfenced open=\"(\" close=\"]\">", "    <mrow>", "      <mi>x</mi>",
-                                     "    </mrow>", "  </mfenced>", "</math>"})},
+      {"$\\left( x \\right]$", Lines({"<math>", "  <mrow>", "    <mo fence=\"true\" stretchy=\"true\">(</mo>",
+                                     "    <mi>x</mi>", "    <mo fence=\"true\" stretchy=\"true\">]</mo>", "  </mrow>",
+                                     "</math>"})},
       {"$x^2$", Lines({"<math>", "  <msup>", "    <mi>x</mi>", "    <mn>2</mn>", "  </msup>", "</math>"})},
       {"$\\sqrt[n]{x}$", Lines({"<math>", "  <mroot>", "    <mi>x</mi>", "    <mi>n</mi>", "  </mroot>", "</math>"})},
       {"$\\sqrt{x}$", Lines({"<math>", "  <msqrt>", "    <mi>x</mi>", "  </msqrt>", "</math>"})},
-      {"$\\sum\\limits_{i}$", Lines({"<math>", "  <munder>", "    <mi>&sum;</mi>", "    <mi>i</mi>", "  </munder>",
+      {"$\\sum\\limits_{i}$", Lines({"<math>", "  <munder>", "    <mo>&sum;</mo>", "    <mi>i</mi>", "  </munder>",
                                      "</math>"})},
       {"$a_i^2$", Lines({"<math>", "  <msubsup>", "    <mi>a</mi>", "    <mi>i</mi>", "    <mn>2</mn>",
                          "  </msubsup>", "</math>"})},
       // Escaped specials and braces read back as themselves.
-      {"$\\&<\\{$", Lines({"<math>", "  <mi>&amp;</mi>", "  <mi>&lt;</mi>", "  <mo>{</mo>", "</math>"})},
+      {"$\\&<\\{$", Lines({"<math>", "  <mi>&amp;</mi>", "  <mo>&lt;</mo>", "  <mo>{</mo>", "</math>"})},
       // Formulas inside others are written with them; two formulas two
       // blocks.
       {"$a$ and $b$", Lines({"<math>", "  <mi>a</mi>", "</math>", "<math>", "  <mi>b</mi>", "</math>"})},
   };
   for (const Row& row : rows) EXPECT_EQ(WrittenOfTeX(row.tex), row.mathml) << row.tex;
+}
+
+// Typical formulas write what a MathML reader expects: function names as
+// mi with their text, operators and fences as mo, spaces as mspace,
+// accents as mover with accent="true", alphabets as mathvariant; no
+// placeholder stands for anything that has a MathML form, and what is
+// written reads back without a message.
+TEST(MathMLWriter, TypicalFormulasWriteTheirMathMLForms) {
+  struct Row {
+    const char* tex;
+    std::vector<const char*> fragments;  // each on a line of its own
+  } rows[] = {
+      {"$\\sin x + \\cos^2\\theta$", {"<mi>sin</mi>", "<mi>cos</mi>", "<mo>+</mo>", "<mi>&theta;</mi>"}},
+      {"$\\lim_{n\\to\\infty} a_n$", {"<munder>", "<mi>lim</mi>", "<mo>&rarr;</mo>", "<mi>&infin;</mi>"}},
+      {"$\\log_2 n$", {"<msub>", "<mi>log</mi>"}},
+      {"$a-b$", {"<mi>a</mi>", "<mo>-</mo>", "<mi>b</mi>"}},
+      {"$a \\leq b \\neq c \\in A$", {"<mo>&le;</mo>", "<mo>&ne;</mo>", "<mo>&in;</mo>"}},
+      {"$\\alpha\\partial\\nabla\\infty$", {"<mi>&alpha;</mi>", "<mi>&part;</mi>", "<mi>&nabla;</mi>", "<mi>&infin;</mi>"}},
+      {"$\\sum_{i=1}^n \\int_0^1$", {"<mo>&sum;</mo>", "<mo>&int;</mo>"}},
+      {"$1,\\ldots,n \\cdots \\vdots \\ddots$", {"<mo>,</mo>", "<mo>&#x2026;</mo>", "<mo>&#x22EF;</mo>", "<mo>&#x22EE;</mo>",
+                                             "<mo>&#x22F1;</mo>"}},
+      {"$f'(x)$", {"<msup>", "<mo>&#x2032;</mo>", "<mo>(</mo>", "<mo>)</mo>"}},
+      {"$[a;b]!$", {"<mo>[</mo>", "<mo>;</mo>", "<mo>]</mo>", "<mo>!</mo>"}},
+      {"$|x| \\| y \\|$", {"<mo>|</mo>", "<mo>&#x2016;</mo>"}},
+      {"$\\vec{v} \\hat{x} \\breve{a} \\check{a} \\bar{z} \\tilde{w} \\dot{x} \\ddot{y}$",
+       {"<mover accent=\"true\">", "<mo>&#x2192;</mo>", "<mo>&#x5E;</mo>", "<mo>&#x2D8;</mo>", "<mo>&#x2C7;</mo>",
+        "<mo>&#xAF;</mo>", "<mo>&#x7E;</mo>", "<mo>&#x2D9;</mo>", "<mo>&#xA8;</mo>"}},
+      {"$\\overline{AB} \\underline{x}$", {"<mover accent=\"true\">", "<munder accentunder=\"true\">", "<mo>&#x5F;</mo>"}},
+      {"$\\overbrace{a+b}^{n} \\underbrace{x}_{k}$", {"<mover>", "<mo>&#x23DE;</mo>", "<munder>", "<mo>&#x23DF;</mo>"}},
+      {"$\\mathbf{R} \\mathrm{d}x \\mathcal{L} \\mathit{ab}$",
+       {"<mi mathvariant=\"bold\">R</mi>", "<mi mathvariant=\"normal\">d</mi>", "<mi mathvariant=\"script\">L</mi>",
+        "<mi mathvariant=\"italic\">ab</mi>"}},
+      {"${\\bf x} y$", {"<mi mathvariant=\"bold\">x</mi>", "<mi>y</mi>"}},
+      {"$a\\,b\\quad c\\qquad d$", {"<mspace width=\"0.2778em\"/>", "<mspace width=\"1em\"/>", "<mspace width=\"2em\"/>"}},
+      {"$\\bigl( x \\Bigr]$", {"<mo minsize=\"1.25em\" maxsize=\"1.25em\">(</mo>",
+                              "<mo minsize=\"1.875em\" maxsize=\"1.875em\">]</mo>"}},
+      {"$\\text{if } x \\operatorname{rank} A$", {"<mtext>if </mtext>", "<mi>rank</mi>"}},
+      {"$\\binom{n}{k}$", {"<mo>(</mo>", "<mfrac linethickness=\"0\">", "<mo>)</mo>"}},
+      {"${a \\atop b}$", {"<mfrac linethickness=\"0\">"}},
+      {"$\\overset{*}{=} \\underset{x}{\\max}$", {"<mover>", "<mo>*</mo>", "<munder>", "<mi>max</mi>"}},
+      {"$\\not= \\not\\in$", {"<mo>=&#x338;</mo>", "<mo>&#x2208;&#x338;</mo>"}},
+      {"$\\phantom{x}\\boxed{y}$", {"<mphantom>", "<menclose notation=\"box\">"}},
+      {"$\\frac{\\sqrt{\\pi}}{2}$", {"<mfrac>", "<msqrt>", "<mi>&pi;</mi>"}},
+      {"$\\left\\langle x \\right\\rangle$",
+       {"<mo fence=\"true\" stretchy=\"true\">&#x27E8;</mo>", "<mo fence=\"true\" stretchy=\"true\">&#x27E9;</mo>"}},
+      {"$\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}$", {"<mtable>", "<mtd>"}},
+      {"$\\forall x \\exists y \\neg p$", {"<mo>&forall;</mo>", "<mo>&exist;</mo>"}},
+      {"$a \\times b \\pm c \\cdot d$", {"<mo>&times;</mo>", "<mo>&plusmn;</mo>", "<mo>&sdot;</mo>"}},
+      {"$\\displaystyle x$", {"<mi>x</mi>"}},
+      {"$\\undefinedcommand$", {"<merror>", "<mtext>\\undefinedcommand</mtext>"}},
+  };
+  for (const Row& row : rows) {
+    const std::string written = WrittenOfTeX(row.tex);
+    for (const char* fragment : row.fragments)
+      EXPECT_NE(written.find(std::string(fragment) + "\n"), std::string::npos) << row.tex << ": " << fragment << "\n"
+                                                                             << written;
+    for (const char* placeholder : {"CSEQ", "GENERIC", "UNKNOWN", "CCHAR"})
+      EXPECT_EQ(written.find(placeholder), std::string::npos) << row.tex << "\n" << written;
+    RecordingParseErrorUi ui;
+    const int mode = GetParseErrorMode();
+    SetParseErrorMode(kParseErrorsCollect);
+    Island again(written);
+    SetParseErrorMode(mode);
+    EXPECT_TRUE(GetCollectedParseErrors().IsEmpty()) << written;
+    ClearCollectedParseErrors();
+  }
+}
+
+// A TeX minus and MathML's own <mo>-</mo> are the same operator, written
+// as <mo> and read back as the same.
+TEST(MathMLWriter, MinusRoundTripsAsAnOperator) {
+  EXPECT_NE(WrittenOfTeX("$a-b$").find("<mo>-</mo>"), std::string::npos);
+  Island island("<math><mi>a</mi><mo>-</mo><mi>b</mi></math>");
+  const std::string once = island.Written();
+  EXPECT_NE(once.find("<mo>-</mo>"), std::string::npos) << once;
+  EXPECT_EQ(once.find("<mi>"), once.find("<mi>a</mi>")) << once;
+  Island again(once);
+  EXPECT_EQ(again.Written(), once);
 }
 
 TEST(MathMLWriter, ScriptElementsDependOnPlacementNotOnLayout) {
@@ -125,10 +205,15 @@ TEST(MathMLWriter, LeafTextAndAttributesReadBack) {
   text.Empty();
   euro.WriteMathML(text, 2);
   EXPECT_EQ(text.str(), "\n  <mi>&#x20AC;</mi>");
-  // The empty delimiter writes an empty attribute (read back as none).
-  EXPECT_NE(WrittenOfTeX("$\\left. x \\right.$").find("<mfenced open=\"\" close=\"\">"), std::string::npos);
-  EXPECT_NE(WrittenOfTeX("$\\left< x \\right>$").find("<mfenced open=\"&lt;\" close=\"&gt;\">"), std::string::npos);
-  EXPECT_NE(WrittenOfTeX("$\\left\\{ x \\right\\|$").find("<mfenced open=\"{\" close=\"||\">"), std::string::npos);
+  // Fences are operators of a row; the empty delimiter an empty one.
+  const std::string fence = "<mo fence=\"true\" stretchy=\"true\">";
+  EXPECT_EQ(WrittenOfTeX("$\\left. x \\right.$"),
+            Lines({"<math>", "  <mrow>", ("    " + fence + "</mo>").c_str(), "    <mi>x</mi>",
+                   ("    " + fence + "</mo>").c_str(), "  </mrow>", "</math>"}));
+  EXPECT_NE(WrittenOfTeX("$\\left< x \\right>$").find(fence + "&lt;</mo>"), std::string::npos);
+  EXPECT_NE(WrittenOfTeX("$\\left< x \\right>$").find(fence + "&gt;</mo>"), std::string::npos);
+  EXPECT_NE(WrittenOfTeX("$\\left\\{ x \\right\\|$").find(fence + "{</mo>"), std::string::npos);
+  EXPECT_NE(WrittenOfTeX("$\\left\\{ x \\right\\|$").find(fence + "&#x2016;</mo>"), std::string::npos);
 }
 
 TEST(MathMLWriter, ReadBackGivesTheSameMathML) {
@@ -229,9 +314,8 @@ TEST(MathMLDisplay, PhantomAndEmptyElementsTakeNoWidth) {
   for (const char* text : {"<math><mphantom><mi>wide</mi><mi>text</mi></mphantom></math>",
                            "<math><maction actiontype=\"statusline\"/></math>", "<math><maligngroup/></math>"}) {
     Island island(text);
-    ASSERT_NE(island.Line(), nullptr) << text;
-    EXPECT_EQ(island.Line()->GetExtent().width, 0) << text;
-    // The island is as wide as the array of an empty line.
+    EXPECT_EQ(PlainTextOf(island.Node()), "") << text;
+    // The island is as wide as an empty row.
     Island empty("<math><mrow/></math>");
     EXPECT_EQ(island.Node()->GetExtent().width, empty.Node()->GetExtent().width) << text;
   }
@@ -240,14 +324,14 @@ TEST(MathMLDisplay, PhantomAndEmptyElementsTakeNoWidth) {
 TEST(MathMLDisplay, ActionsShowTheirFirstChild) {
   struct Row {
     const char* mathml;
-    const char* text;  // of the island: the array of its one line
+    const char* text;  // of the island
   } rows[] = {
-      {"<math><maction actiontype=\"toggle\"><mi>a</mi><mi>b</mi></maction></math>", "[a]"},
-      {"<math><maction actiontype=\"Toggle\"><mi>a</mi><mi>b</mi></maction></math>", "[a]"},
-      {"<math><maction><mi>a</mi><mi>b</mi></maction></math>", "[a]"},
-      {"<math><maction actiontype=\"statusline\"><mi>a</mi></maction></math>", "[a]"},
-      {"<math><maction actiontype=\"toggle\" selection=\"99\"><mi>a</mi><mi>b</mi></maction></math>", "[a]"},
-      {"<math><maction actiontype=\"statusline\"/></math>", "[]"},
+      {"<math><maction actiontype=\"toggle\"><mi>a</mi><mi>b</mi></maction></math>", "a"},
+      {"<math><maction actiontype=\"Toggle\"><mi>a</mi><mi>b</mi></maction></math>", "a"},
+      {"<math><maction><mi>a</mi><mi>b</mi></maction></math>", "a"},
+      {"<math><maction actiontype=\"statusline\"><mi>a</mi></maction></math>", "a"},
+      {"<math><maction actiontype=\"toggle\" selection=\"99\"><mi>a</mi><mi>b</mi></maction></math>", "a"},
+      {"<math><maction actiontype=\"statusline\"/></math>", ""},
   };
   for (const Row& row : rows) {
     Island island(row.mathml);
@@ -273,9 +357,9 @@ TEST(MathMLDisplay, MultiScriptsPairTheirScripts) {
       // The LaTeX of the math element's line: a post-script pair follows
       // its base, pre-scripts stand before it.
       {"<mi>x</mi>", "x"},
-      {"<mi>x</mi><mi>a</mi><mi>b</mi>", "x_{a}^{b}"},
+      {"<mi>x</mi><mi>a</mi><mi>b</mi>", "{x}_{a}^{b}"},
       {"<mi>x</mi><mprescripts/><mi>c</mi><mi>d</mi>", "_{c}^{d}x"},
-      {"<mi>x</mi><none/><mi>b</mi>", "x^{b}"},
+      {"<mi>x</mi><none/><mi>b</mi>", "{x}^{b}"},
       // A second mprescripts is ignored: the base stays.
       {"<mi>x</mi><mprescripts/><mi>c</mi><mi>d</mi><mprescripts/><mi>e</mi><mi>f</mi>", "_{c}^{d}_{e}^{f}x"},
   };
@@ -347,7 +431,7 @@ TEST(MathMLDisplay, WithoutAnEntityTableLeavesStillReadBack) {
   Island island("<math><mrow><mi>&amp;</mi><mo>&lt;</mo></mrow></math>");
   const std::string written = island.Written();
   EXPECT_NE(written.find("<mi>&amp;</mi>"), std::string::npos) << written;
-  EXPECT_NE(written.find("<mi>&lt;</mi>"), std::string::npos) << written;
+  EXPECT_NE(written.find("<mo>&lt;</mo>"), std::string::npos) << written;
 }
 
 // ----- The island -----
@@ -377,7 +461,7 @@ TEST(MathMLIsland, EditsRebuildTheDisplay) {
   island.LayOut();
   EXPECT_EQ(island.Written().find("<mi>a</mi>"), std::string::npos) << island.Written();
   EXPECT_NE(island.Written().find("<mi>b</mi>"), std::string::npos);
-  EXPECT_EQ(PlainTextOf(island.Node()), "[b]");
+  EXPECT_EQ(PlainTextOf(island.Node()), "b");
   // Removing the root leaves an empty math element.
   QVDomNode* iface = island.Interface();
   EXPECT_EQ(DomErrorOf([&] { iface->table->removeChild(iface, iface->table->getFirstChild(iface)); }), 0);
@@ -434,17 +518,17 @@ TEST(MathMLIsland, TeXCommandsMakeIslands) {
   struct Row {
     const char* tex;
     const char* trees;  // the islands' MathML trees, one a line
-    const char* text;   // of the whole text (a math element's lines in brackets)
+    const char* text;   // of the whole text
   } rows[] = {
-      {"a\\beginMathML <math><mi>x</mi></math>\\end{MathML} b", "math[mi[\"x\"]]\n", "a[x]b"},
-      {"a\\beginMathML\n<math>\n<mi>x</mi>\n</math>\n\\end{MathML}b", "math[mi[\"x\"]]\n", "a[x]b"},
-      {"\\begin{MathML}<math><mn>1</mn></math>\\endMathML", "math[mn[\"1\"]]\n", "[1]"},
+      {"a\\beginMathML <math><mi>x</mi></math>\\end{MathML} b", "math[mi[\"x\"]]\n", "axb"},
+      {"a\\beginMathML\n<math>\n<mi>x</mi>\n</math>\n\\end{MathML}b", "math[mi[\"x\"]]\n", "axb"},
+      {"\\begin{MathML}<math><mn>1</mn></math>\\endMathML", "math[mn[\"1\"]]\n", "1"},
       {"\\beginMathML\\end{MathML}", "merror[mtext[\"Missing MathML root element\"]]\n",
        "Missing MathML root element"},
       // Without an end marker the block runs to the end of the input.
-      {"\\beginMathML <math><mi>y</mi></math>", "math[mi[\"y\"]]\n", "[y]"},
+      {"\\beginMathML <math><mi>y</mi></math>", "math[mi[\"y\"]]\n", "y"},
       {"\\includeMathML{nofile.mml}", "", "Could not open nofile.mml for \\includeMathML."},
-      {"\\includeMathML{frac.mml}", "math[mfrac[mi[\"a\"], mn[\"2\"]]]\n", "[a/2]"},
+      {"\\includeMathML{frac.mml}", "math[mfrac[mi[\"a\"], mn[\"2\"]]]\n", "a/2"},
   };
   const std::string dir = MakeTempDir("qvisland");
   std::ofstream(dir + "/frac.mml") << "<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>";

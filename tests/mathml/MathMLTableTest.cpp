@@ -97,11 +97,6 @@ TEST(MathMLTables, TablesShowAsArraysOfTheirRows) {
        2, 3, "[a, , ], [b, c, d]", nullptr},
       {"<math><mtable/></math>", 0, 0, "", nullptr},
       {"<math><mtable><mtr/><mtr><mtd><mi>a</mi></mtd></mtr></mtable></math>", 2, 1, "[], [a]", nullptr},
-      // The math element: each child a centred line.
-      {"<math><mi>a</mi><mi>b</mi></math>", 2, 1, "[a], [b]", nullptr},
-      {"<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>", 1, 1, "[a / 2]", nullptr},
-      {"<math/>", 0, 0, "", nullptr},
-      {"<math><mtable><mtr><mtd><mi>a</mi></mtd></mtr></mtable><mi>b</mi></math>", 2, 1, "[[a]], [b]", nullptr},
   };
   for (const Row& row : rows) {
     Island island(row.mathml);
@@ -123,20 +118,39 @@ TEST(MathMLTables, TablesShowAsArraysOfTheirRows) {
   }
 }
 
-TEST(MathMLTables, MathLinesAreCentredOneAboveTheOther) {
-  Island island("<math><mi>a</mi><mrow><mi>w</mi><mi>i</mi><mi>d</mi><mi>e</mi></mrow></math>");
-  auto* array = CheckedCast<TFmtArrayNode>(island.Display());
-  ASSERT_NE(array, nullptr);
-  ASSERT_EQ(array->RowCount(), 2);
-  TFmtNode* top = array->CellAt(0, 0);
-  TFmtNode* bottom = array->CellAt(1, 0);
-  EXPECT_LT(top->GetExtent().width, bottom->GetExtent().width);
-  // y grows upwards.
-  EXPECT_GT(top->GetY(), bottom->GetY());
-  const int topCentre = top->GetX() + top->GetExtent().width / 2;
-  const int bottomCentre = bottom->GetX() + bottom->GetExtent().width / 2;
-  EXPECT_LE(std::abs(topCentre - bottomCentre), 1);
-  EXPECT_GT(island.Node()->GetExtent().width, bottom->GetExtent().width - 1);
+TEST(MathMLTables, ChildrenOfMathAreOneRow) {
+  // The children of math are one inferred row: side by side on one
+  // baseline, as "1 - x" is written everywhere; only a table that is the
+  // only child shows as that table.
+  struct Row {
+    const char* mathml;
+    bool table;
+    const char* text;
+  } rows[] = {
+      {"<math><mn>1</mn><mo>-</mo><mi>x</mi></math>", false, "1-x"},
+      {"<math><mi>a</mi><mrow><mi>w</mi><mi>i</mi><mi>d</mi><mi>e</mi></mrow></math>", false, "awide"},
+      {"<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>", false, "a / 2"},
+      {"<math/>", false, ""},
+      {"<math><mtable><mtr><mtd><mi>a</mi></mtd></mtr></mtable><mi>b</mi></math>", false, "[a]b"},
+      {"<math><mtable><mtr><mtd><mi>a</mi></mtd></mtr><mtr><mtd><mi>b</mi></mtd></mtr></mtable></math>", true,
+       "[a], [b]"},
+  };
+  for (const Row& row : rows) {
+    Island island(row.mathml);
+    EXPECT_EQ(CheckedCast<TFmtArrayNode>(island.Line()) != nullptr, row.table) << row.mathml;
+    EXPECT_EQ(TextOf(island.Node()), row.text) << row.mathml;
+  }
+  // Side by side on one baseline, left to right.
+  Island island("<math><mn>1</mn><mo>-</mo><mi>x</mi></math>");
+  std::vector<TFmtNode*> items;
+  for (TFmtNode* item = island.Node()->NextChild(nullptr); item; item = island.Node()->NextChild(item))
+    items.push_back(item);
+  ASSERT_EQ(items.size(), 3u);
+  for (size_t i = 1; i < items.size(); ++i) {
+    EXPECT_EQ(items[i]->GetY(), items[0]->GetY());
+    EXPECT_GE(items[i]->GetX(), items[i - 1]->GetX() + items[i - 1]->GetExtent().width);
+  }
+  EXPECT_LT(island.Node()->GetExtent().height, 2 * items[0]->GetExtent().height + 1);
 }
 
 TEST(MathMLTables, EditedTablesShowStrayChildrenAsRowsAndCells) {
@@ -213,8 +227,7 @@ TEST(MathMLWriter, ArraysWriteTables) {
     std::string mathml;
   } rows[] = {
       {"<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>",
-       Lines({"<math>", "  <mtable>", "    <mtr>", "      <mtd>", "      <mfrac>", "        <mi>a</mi>",
-              "        <mn>2</mn>", "      </mfrac>", "      </mtd>", "    </mtr>", "  </mtable>", "</math>"})},
+       Lines({"<math>", "  <mfrac>", "    <mi>a</mi>", "    <mn>2</mn>", "  </mfrac>", "</math>"})},
       // An empty cell holds the empty row its normalisation made.
       {"<math><mtable><mtr><mtd><mi>a</mi><mi>b</mi></mtd><mtd/></mtr></mtable></math>",
        Lines({"<math>", "  <mtable>", "    <mtr>", "      <mtd>", "      <mrow>", "        <mi>a</mi>",
@@ -245,9 +258,9 @@ TEST(MathMLWriter, ArraysWriteTables) {
     EXPECT_EQ(written, row.mathml) << row.source;
     ExpectReadsBack(written);
   }
-  // The island's LaTeX is the array of its lines.
+  // The island's LaTeX is the formula of its row.
   Island frac("<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>");
-  EXPECT_EQ(LaTeXOf(frac.Node()), "$\n\\begin{array}{c}\n\\frac{a}{2}\n\\end{array}\n$");
+  EXPECT_EQ(LaTeXOf(frac.Node()), "$\\frac{a}{2}$");
 }
 
 TEST(MathMLWriter, WrittenTablesReadBackAsTheSameTables) {
@@ -318,11 +331,17 @@ TEST(MathMLWriter, FencesReadBackWithTheirDelimiters) {
     Island again(island.Written());
     EXPECT_EQ(again.Written(), island.Written());
   }
-  // \left. writes the empty text and reads back as \left.
+  // \left. writes an empty fence operator and reads back as \left.; a row
+  // between fence operators reads back as the fenced expression.
   const std::string written = WrittenOfTeX("$\\left. x \\right|$");
-  EXPECT_NE(written.find("<mfenced open=\"\" close=\"|\">"), std::string::npos) << written;
+  EXPECT_NE(written.find("<mo fence=\"true\" stretchy=\"true\"></mo>"), std::string::npos) << written;
   Island island(written);
   EXPECT_NE(LaTeXOf(island.Node()).find("\\left."), std::string::npos) << LaTeXOf(island.Node());
+  EXPECT_NE(CheckedCast<TFmtLeftRightNode>(island.Line()), nullptr) << written;
+  EXPECT_EQ(Island(island.Written()).Written(), island.Written());
+  // Without the fence attribute a row stays a group.
+  Island plain("<math><mrow><mo>(</mo><mi>x</mi><mo>)</mo></mrow></math>");
+  EXPECT_EQ(CheckedCast<TFmtLeftRightNode>(plain.Line()), nullptr);
 }
 
 TEST(MathMLWriter, DelimitersOfControlSequencesAreTheirCharacters) {
@@ -331,8 +350,8 @@ TEST(MathMLWriter, DelimitersOfControlSequencesAreTheirCharacters) {
   // of the build: without it the build is broken, and so is this test.
   ASSERT_TRUE(FindMathMLEntityName("langle")) << "the build made no MathML entity table";
   const std::string written = WrittenOfTeX("$\\left\\langle x \\right\\rfloor$");
-  EXPECT_EQ(written.find("open=\"\""), std::string::npos) << written;
-  EXPECT_NE(written.find("open=\"&#x"), std::string::npos) << written;
+  EXPECT_NE(written.find("<mo fence=\"true\" stretchy=\"true\">&#x27E8;</mo>"), std::string::npos) << written;
+  EXPECT_NE(written.find("<mo fence=\"true\" stretchy=\"true\">&#x230B;</mo>"), std::string::npos) << written;
   Island island(written);
   auto* fence = CheckedCast<TFmtLeftRightNode>(island.Line());
   ASSERT_NE(fence, nullptr) << written;
