@@ -20,23 +20,3 @@ CObject* TObList::Remove(CObject* element) {
   Unlink(pos);
   return element;
 }
-
-CObject* StepThroughList(const CObList& list, POSITION& walk, const CObject* from, bool forward, bool* found) {
-  POSITION pos;
-  if (found) *found = true;
-  if (!from) {
-    pos = forward ? list.GetHeadPosition() : list.GetTailPosition();
-  } else {
-    pos = walk && list.GetAt(walk) == from ? walk : list.Find(const_cast<CObject*>(from));
-    if (!pos) {
-      if (found) *found = false;
-      return nullptr;
-    }
-    if (forward)
-      list.GetNext(pos);
-    else
-      list.GetPrev(pos);
-  }
-  walk = pos;
-  return pos ? list.GetAt(pos) : nullptr;
-}

@@ -7,6 +7,12 @@
 // walk at a time: a nested walk over the same list breaks the outer one.
 // Removing any element during a walk is safe: the cursor moves past a
 // removed node in the direction of the walk.
+//
+// Besides the cursor each list remembers one more place, the last element
+// that a child walk (Step) answered or that Locate found; unlinking that
+// element forgets it. For lists that hold each element once, a walk of n
+// elements by Step, or a run of edits next to one another located by
+// reference, takes n steps rather than a search of the list for each.
 #pragma once
 
 #include "platform/CList.h"
@@ -95,6 +101,48 @@ class CursorList : public List {
   void RemoveAll() {
     List::RemoveAll();
     cursor_ = nullptr;
+    walk_ = nullptr;
+  }
+
+  // The position of an element in a list that holds each element at most
+  // once (the item lists of the document model), null when absent: looked for
+  // first at the remembered place and the cursor and beside them, then from
+  // both ends of the list. The place found is remembered.
+  POSITION Locate(T element) {
+    POSITION pos = Near(walk_, element);
+    if (!pos) pos = Near(cursor_, element);
+    if (!pos) pos = List::FindFromEnds(element);
+    if (pos) walk_ = pos;
+    return pos;
+  }
+
+  // The remembered place (null when forgotten), and remembering another:
+  // POS must be a position of this list.
+  POSITION RememberedPosition() const { return walk_; }
+  void Remember(POSITION pos) { walk_ = pos; }
+
+  // One step of a child walk: the element after (before) FROM, or the
+  // first (last) for null; null at the end. FOUND tells whether FROM was in
+  // the list (null counts as found). The answer's place is remembered, so
+  // the next step from it costs nothing to find.
+  T Step(T from, bool forward, bool* found = nullptr) {
+    if (found) *found = true;
+    POSITION pos;
+    if (!from) {
+      pos = forward ? List::GetHeadPosition() : List::GetTailPosition();
+    } else {
+      pos = Locate(from);
+      if (!pos) {
+        if (found) *found = false;
+        return nullptr;
+      }
+      if (forward)
+        List::GetNext(pos);
+      else
+        List::GetPrev(pos);
+    }
+    if (pos) walk_ = pos;
+    return pos ? List::GetAt(pos) : nullptr;
   }
 
   T First() {
@@ -121,6 +169,7 @@ class CursorList : public List {
  protected:
   // Unlinks one node, first moving the cursor off it in the walk's direction.
   T Unlink(POSITION pos) {
+    if (pos == walk_) walk_ = nullptr;
     if (pos == cursor_) {
       if (forward_)
         List::GetNext(cursor_);
@@ -133,17 +182,25 @@ class CursorList : public List {
   }
 
  private:
+  // The element at POS or beside it when it is ELEMENT.
+  POSITION Near(POSITION pos, T element) const {
+    if (!pos) return nullptr;
+    if (List::GetAt(pos) == element) return pos;
+    POSITION next = pos;
+    List::GetNext(next);
+    if (next && List::GetAt(next) == element) return next;
+    POSITION previous = pos;
+    List::GetPrev(previous);
+    if (previous && List::GetAt(previous) == element) return previous;
+    return nullptr;
+  }
+
   POSITION cursor_ = nullptr;
+  POSITION walk_ = nullptr;
   bool forward_ = true;
 };
 
 }  // namespace qv
-
-// One step of a child walk over a list that remembers where its last answer
-// stood, so that a walk of n elements takes n steps: the element after
-// (before) FROM, or the first (last) for null; null at the end. FOUND tells
-// whether FROM was in the list (null counts as found); WALK is updated.
-CObject* StepThroughList(const CObList& list, POSITION& walk, const CObject* from, bool forward, bool* found);
 
 // Owns its elements: the destructor deletes those still in it, head first.
 class TObList : public qv::CursorList<CObList, CObject*> {

@@ -45,16 +45,23 @@ XNodeList* XNode::ChildNodesImpl() {
   return m_childList.get();
 }
 
+// The list remembers where it answered last, so that a walk of n siblings
+// takes n steps.
 XDomNode* XNode::ChildNextTo(XDomNode* marker, bool forward) {
   XNodeList* list = getChildNodes();
-  QVDomNode* pending = InterfaceFromNode(marker);
-  int count = list->getLength();
-  for (int k = 0; k < count; ++k) {
-    QVDomNode* entry = list->item(forward ? k : count - 1 - k);
-    if (!pending) return DomNodeFromInterface(entry);
-    if (entry == pending) pending = nullptr;
+  QVDomNode* from = InterfaceFromNode(marker);
+  const int count = list->getLength();
+  int k;
+  if (!from) {
+    k = forward ? 0 : count - 1;
+  } else {
+    const int at = list->IndexOfNear(from, m_childHint);
+    if (at < 0) return nullptr;
+    k = forward ? at + 1 : at - 1;
   }
-  return nullptr;
+  if (k < 0 || k >= count) return nullptr;
+  m_childHint = k;
+  return DomNodeFromInterface(list->item(k));
 }
 
 XDomNode* XNode::FirstChildImpl() { return ChildNextTo(nullptr, true); }

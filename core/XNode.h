@@ -93,6 +93,8 @@ class XNode : public XDomNode {
   XDocument* m_ownerDocument = nullptr;
   XDomNode* m_parent = nullptr;
   std::unique_ptr<XNodeList> m_childList;
+  // Where in the child list the last ChildNextTo answered.
+  int m_childHint = 0;
 };
 
 // The XNode of a DOM node object: null when it is none.

@@ -5,6 +5,7 @@
 
 #include "core/DOMException.h"
 #include "core/XDomNode.h"
+#include "platform/CList.h"
 
 namespace {
 
@@ -84,7 +85,14 @@ BOOL XNodeList::Contains(QVDomNode* node) const { return IndexOf(node) >= 0; }
 
 int XNodeList::IndexOf(QVDomNode* node) const {
   auto it = std::find(m_items.begin(), m_items.end(), node);
+  qv::g_listSearchSteps.fetch_add(uint64_t(it - m_items.begin()), std::memory_order_relaxed);
   return it == m_items.end() ? -1 : int(it - m_items.begin());
+}
+
+int XNodeList::IndexOfNear(QVDomNode* node, int near) const {
+  for (int k : {near, near + 1, near - 1})
+    if (k >= 0 && size_t(k) < m_items.size() && m_items[size_t(k)] == node) return k;
+  return IndexOf(node);
 }
 
 QVDomNode* XNodeList::First() {

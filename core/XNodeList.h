@@ -37,6 +37,9 @@ class XNodeList : public QVDomNodeList {
   int Count() const { return getLength(); }
   BOOL Contains(QVDomNode* node) const;
   int IndexOf(QVDomNode* node) const;
+  // The same, looked for first at the index given and beside it: a walk
+  // from one entry to the next finds each in a step.
+  int IndexOfNear(QVDomNode* node, int near) const;
 
   // A walk through the list's cursor: First, then Next until null.
   QVDomNode* First();

@@ -191,13 +191,13 @@ void TFmtCompoundNode::FillChildList() {
 
 TFmtNode* TFmtCompoundNode::ChildNextTo(TFmtNode* after, bool forward) {
   bool found = true;
-  TFmtNode* next = static_cast<TFmtNode*>(StepThroughList(m_items, m_walkPosition, after, forward, &found));
+  TFmtNode* next = static_cast<TFmtNode*>(m_items.Step(after, forward, &found));
   if (found) return next;
   // A formatted text node stands for its parts: the walk goes on past its
   // last (before its first) part.
   auto* text = CheckedCast<TFmtTextDataNode>(after);
   TFmtNode* part = !text ? nullptr : forward ? text->LastPartNode() : text->FirstPartNode();
-  return part ? static_cast<TFmtNode*>(StepThroughList(m_items, m_walkPosition, part, forward, nullptr)) : nullptr;
+  return part ? static_cast<TFmtNode*>(m_items.Step(part, forward)) : nullptr;
 }
 
 TFmtNode* TFmtCompoundNode::NextChild(TFmtNode* child) { return ChildNextTo(child, true); }
@@ -230,10 +230,7 @@ TFmtNode* TFmtCompoundNode::GetLastItem() const {
 
 void TFmtCompoundNode::AdoptItem(TFmtNode* item) { AdoptChildNode(item); }
 
-void TFmtCompoundNode::DetachItem(TFmtNode* item) {
-  m_walkPosition = nullptr;
-  DetachChildNode(item);
-}
+void TFmtCompoundNode::DetachItem(TFmtNode* item) { DetachChildNode(item); }
 
 void TFmtCompoundNode::PrependItem(TFmtNode* item) {
   if (!item) return;
@@ -267,20 +264,27 @@ void TFmtCompoundNode::InsertLastItem(TFmtNode* item) {
 
 void TFmtCompoundNode::InsertItemBefore(TFmtNode* reference, TFmtNode* item) {
   if (!item) return;
-  m_items.InsertBefore(reference, item);
+  POSITION pos = reference ? m_items.Locate(reference) : nullptr;
+  if (pos)
+    static_cast<CObList&>(m_items).InsertBefore(pos, item);
+  else
+    m_items.AddTail(item);
   AdoptItem(item);
 }
 
 void TFmtCompoundNode::InsertItemAfter(TFmtNode* reference, TFmtNode* item) {
   if (!item) return;
-  m_items.InsertAfter(reference, item);
+  POSITION pos = reference ? m_items.Locate(reference) : nullptr;
+  if (pos)
+    static_cast<CObList&>(m_items).InsertAfter(pos, item);
+  else
+    m_items.AddHead(item);
   AdoptItem(item);
 }
 
 void TFmtCompoundNode::ReplaceItem(TFmtNode* oldItem, TFmtNode* newItem) {
-  POSITION pos = m_items.Find(oldItem);
+  POSITION pos = oldItem ? m_items.Locate(oldItem) : nullptr;
   if (!pos || !newItem) return;
-  m_walkPosition = nullptr;
   static_cast<CObList&>(m_items).SetAt(pos, newItem);
   AdoptItem(newItem);
   DetachItem(oldItem);
@@ -313,11 +317,21 @@ TFmtNode* TFmtCompoundNode::RemoveLastItem() {
 }
 
 TFmtNode* TFmtCompoundNode::RemoveItem(TFmtNode* item) {
-  POSITION pos = m_items.Find(item);
+  POSITION pos = item ? m_items.Locate(item) : nullptr;
   if (!pos) return item;
   m_items.RemoveAt(pos);
   DetachItem(item);
   return item;
+}
+
+void TFmtCompoundNode::RemoveItemsIn(const std::unordered_set<TFmtNode*>& items) {
+  for (POSITION pos = m_items.GetHeadPosition(); pos;) {
+    const POSITION here = pos;
+    auto* item = static_cast<TFmtNode*>(m_items.GetNext(pos));
+    if (!items.count(item)) continue;
+    m_items.RemoveAt(here);
+    DetachItem(item);
+  }
 }
 
 void TFmtCompoundNode::DeleteItems() {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <unordered_set>
 
 #include "core/ObLists.h"
 #include "format/TFmtEltNode.h"
@@ -148,6 +149,9 @@ class TFmtCompoundNode : public TFmtEltNode {
   TFmtNode* RemoveFirstItem();
   TFmtNode* RemoveLastItem();
   TFmtNode* RemoveItem(TFmtNode* item);
+  // Removes and detaches, in one walk of the list, every item that is in
+  // the set; the caller owns them.
+  void RemoveItemsIn(const std::unordered_set<TFmtNode*>& items);
   void DeleteItems();
 
   // Walks with the list's one cursor: one walk at a time.
@@ -178,7 +182,7 @@ class TFmtCompoundNode : public TFmtEltNode {
   // (a paragraph's line breaking) instead of searching for each reference.
   // An item linked in is adopted, an item unlinked is detached.
   XObList& ItemList() { return m_items; }
-  void AdoptItem(TFmtNode* item);
+  virtual void AdoptItem(TFmtNode* item);
   void DetachItem(TFmtNode* item);
 
  private:
@@ -190,9 +194,6 @@ class TFmtCompoundNode : public TFmtEltNode {
 
   const char* m_name = nullptr;
   XObList m_items;
-  // Where the last NextChild or PreviousChild answer stands; cleared when an
-  // item is unlinked.
-  POSITION m_walkPosition = nullptr;
 };
 
 // The node itself when it is a horizontal list (of any class), else a new

@@ -38,10 +38,12 @@ const char* TFmtDocumentScope::SetSymbolProperty(const char* text, const char* k
 // and the node that shows its number under "_NUMBER".
 void TFmtDocumentScope::DefineLabel(TFmtSequenceNode* labelNode, TFmtNode* target, TFmtNode* numberNode) {
   if (!labelNode || !target || !labelNode->GetSequenceText()) return;
+  // Only this defines the property, so a name that has it is listed already:
+  // no search of the list for each label.
+  const bool listed = m_table->GetProperty(labelNode->GetSequenceText(), g_symLABEL) != nullptr;
   const char* name = m_table->SetProperty(labelNode->GetSequenceText(), g_symLABEL, new TNodeProperty(target, FALSE));
   if (numberNode) m_table->SetProperty(name, g_symNUMBER, new TNodeProperty(numberNode, FALSE));
-  if (name && std::find(m_labelNames.begin(), m_labelNames.end(), name) == m_labelNames.end())
-    m_labelNames.push_back(name);
+  if (name && !listed) m_labelNames.push_back(name);
 }
 
 void TFmtDocumentScope::ClearLabels() {

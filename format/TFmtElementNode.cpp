@@ -118,11 +118,11 @@ XDomNode* TFmtElementNode::AppendChildImpl(XDomNode* newChild) {
 
 // ----- Children -----
 
-// The walk's last answer is remembered, so a walk of n children by
+// The list remembers the walk's last answer, so a walk of n children by
 // NextChild (or PreviousChild) from the previous child takes n steps, not
-// n squared; any other marker is looked up from the front.
+// n squared.
 TFmtNode* TFmtElementNode::ChildNextTo(TFmtNode* after, bool forward) {
-  return static_cast<TFmtNode*>(StepThroughList(m_items, m_walkPosition, after, forward, nullptr));
+  return static_cast<TFmtNode*>(m_items.Step(after, forward));
 }
 
 TFmtNode* TFmtElementNode::NextChild(TFmtNode* after) { return ChildNextTo(after, true); }
@@ -203,29 +203,29 @@ TFmtNode* TFmtElementNode::InsertItemAt(int index, TFmtNode* node) {
 }
 
 TFmtNode* TFmtElementNode::InsertItemBefore(TFmtNode* ref, TFmtNode* node) {
-  m_items.InsertBefore(ref, node);
+  if (POSITION pos = ref ? m_items.Locate(ref) : nullptr)
+    static_cast<CObList&>(m_items).InsertBefore(pos, node);
+  else
+    m_items.InsertBefore(ref, node);
   AdoptItem(node);
   return node;
 }
 
 TFmtNode* TFmtElementNode::RemoveFirstItem() {
-  m_walkPosition = nullptr;
   auto* item = static_cast<TFmtNode*>(m_items.RemoveHead());
   DetachItem(item);
   return item;
 }
 
 TFmtNode* TFmtElementNode::RemoveLastItem() {
-  m_walkPosition = nullptr;
   auto* item = static_cast<TFmtNode*>(m_items.RemoveTail());
   DetachItem(item);
   return item;
 }
 
 TFmtNode* TFmtElementNode::RemoveItem(TFmtNode* node) {
-  POSITION pos = m_items.Find(node);
+  POSITION pos = node ? m_items.Locate(node) : m_items.Find(node);
   if (!pos) return node;
-  m_walkPosition = nullptr;
   m_items.RemoveAt(pos);
   DetachItem(node);
   return node;

@@ -115,7 +115,4 @@ class TFmtElementNode : public TFmtEltNode {
   const char* m_name = nullptr;
   uint8_t m_containerFlags = kKeepsChildren;
   XObList m_items;
-  // Where the last NextChild or PreviousChild answer stands; cleared when an
-  // item is unlinked.
-  POSITION m_walkPosition = nullptr;
 };

@@ -174,8 +174,8 @@ BOOL TFmtLinkNode::GetTooltip(CString& text) {
 BOOL TFmtLinkNode::HitTest(POINT point) {
   TFmtCompoundNode* list = AsList(m_display);
   if (!list) return TFmtEltNode::HitTest(point);
-  for (int i = 0; i < list->GetItemCount(); ++i)
-    if (list->ItemAt(i)->HitTest(point)) return TRUE;
+  for (TFmtNode* item = list->GetFirstItem(); item; item = list->TFmtCompoundNode::NextChild(item))
+    if (item->HitTest(point)) return TRUE;
   return FALSE;
 }
 

@@ -462,10 +462,12 @@ void TFmtParagraphNode::PlaceItems(TFmtContext* context) {
   int page = printing ? document->GetPageCount() : 0;
   bool paginate = printing;
   TFmtLineBreakNode* prevBreak = nullptr;
+  POSITION prevBreakPosition = nullptr;
   int x = GetX();
   int y = GetY() + m_baselineOffset;
   XObList& items = ItemList();
   for (POSITION pos = items.GetHeadPosition(); pos;) {
+    const POSITION here = pos;
     TFmtNode* g = At(items, pos);
     items.GetNext(pos);
     g->SetPosition(x, y);
@@ -479,12 +481,14 @@ void TFmtParagraphNode::PlaceItems(TFmtContext* context) {
         } else if (TFmtPageBreakNode* pageBreak = context->CreatePageBreakAfter(g)) {
           pageBreak->SetSnapshot(CopyFmtSnapshot(prevBreak->GetSnapshot()));
           document->AddPageStart(pageBreak);
-          InsertItemAfter(prevBreak, pageBreak);
+          static_cast<CObList&>(items).InsertAfter(prevBreakPosition, pageBreak);
+          AdoptItem(pageBreak);
         }
       }
     }
     if (TFmtLineBreakNode* lineBreak = AsLineBreak(g)) {
       prevBreak = lineBreak;
+      prevBreakPosition = here;
       if (paginate && !document->IsWithinPage(page, y - g->GetExtent().depth - gap)) ++page;
       x = GetX();
       y -= lineBreak->GetLineDepth();

@@ -1,5 +1,6 @@
 #include "format/TFmtVerticalListNode.h"
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -119,22 +120,71 @@ void TFmtVerticalListNode::FillChildList() {
     if (QVDomNode* entry = InterfaceFromNode(child)) AddToChildList(entry);
 }
 
-TFmtNode* TFmtVerticalListNode::NextChild(TFmtNode* child) {
-  XObList& items = ItemList();
-  if (!child) return items.IsEmpty() ? nullptr : At(items, items.GetHeadPosition());
-  POSITION pos = items.Find(child);
-  if (!pos) return nullptr;
-  items.GetNext(pos);
-  return pos ? At(items, pos) : nullptr;
-}
+// The list remembers where the last answer stood: a walk costs one step a child.
+TFmtNode* TFmtVerticalListNode::NextChild(TFmtNode* child) { return static_cast<TFmtNode*>(ItemList().Step(child, true)); }
 
 TFmtNode* TFmtVerticalListNode::PreviousChild(TFmtNode* child) {
+  return static_cast<TFmtNode*>(ItemList().Step(child, false));
+}
+
+void TFmtVerticalListNode::AdoptItem(TFmtNode* item) {
+  m_listFlags = uint8_t(m_listFlags & ~kStacked);
+  TFmtCompoundNode::AdoptItem(item);
+}
+
+// Each child's band, from its depth below to its height above its
+// baseline, lies at or below the band of the child before it. Every hit
+// test of a child lies within its band, so only the children whose bands
+// hold a point can answer it, and they stand next to one another.
+void TFmtVerticalListNode::SetStacked() {
+  m_listFlags = ChildrenStacked() ? uint8_t(m_listFlags | kStacked) : uint8_t(m_listFlags & ~kStacked);
+}
+
+bool TFmtVerticalListNode::ChildrenStacked() {
+  int64_t above = INT64_MAX;
   XObList& items = ItemList();
-  if (!child) return items.IsEmpty() ? nullptr : At(items, items.GetTailPosition());
-  POSITION pos = items.Find(child);
+  for (POSITION pos = items.GetHeadPosition(); pos;) {
+    TFmtNode* item = At(items, pos);
+    items.GetNext(pos);
+    const TFmtExtent& e = item->GetExtent();
+    if (e.height < 0 || e.depth < 0) return false;
+    const int64_t top = int64_t(item->GetY()) + e.height;
+    if (top > above) return false;
+    above = int64_t(item->GetY()) - e.depth;
+  }
+  return true;
+}
+
+TFmtNode* TFmtVerticalListNode::ChildAtPoint(POINT point) {
+  if (!(m_listFlags & kStacked)) return TFmtCompoundNode::ChildAtPoint(point);
+  XObList& items = ItemList();
+  POSITION pos = items.RememberedPosition();
+  if (!pos) pos = items.GetHeadPosition();
   if (!pos) return nullptr;
-  items.GetPrev(pos);
-  return pos ? At(items, pos) : nullptr;
+  auto top = [&](POSITION at) { return int64_t(At(items, at)->GetY()) + At(items, at)->GetExtent().height; };
+  auto bottom = [&](POSITION at) { return int64_t(At(items, at)->GetY()) - At(items, at)->GetExtent().depth; };
+  const int64_t y = point.y;
+  // Up while the child's band lies wholly below the point; up again while
+  // the child before holds the point too; then down past bands wholly
+  // above it. The children whose bands hold the point follow from there.
+  for (POSITION previous = pos; top(pos) < y;) {
+    items.GetPrev(previous);
+    if (!previous) break;
+    pos = previous;
+  }
+  for (POSITION previous = pos;;) {
+    items.GetPrev(previous);
+    if (!previous || bottom(previous) > y) break;
+    pos = previous;
+  }
+  while (pos && bottom(pos) > y) items.GetNext(pos);
+  for (; pos && top(pos) >= y && bottom(pos) <= y; items.GetNext(pos)) {
+    if (At(items, pos)->HitTest(point)) {
+      items.Remember(pos);
+      return At(items, pos);
+    }
+  }
+  return nullptr;
 }
 
 TFmtNode* TFmtVerticalListNode::ChildAtY(POINT point) {
@@ -257,6 +307,7 @@ TFmtExtent* TFmtVerticalListNode::ComputeExtent(TFmtContext* context) {
   TFmtNode* last = nullptr;
   XObList& items = ItemList();
   for (POSITION pos = items.GetHeadPosition(); pos;) {
+    const POSITION here = pos;
     TFmtNode* q = At(items, pos);
     items.GetNext(pos);
     last = q;
@@ -287,7 +338,13 @@ TFmtExtent* TFmtVerticalListNode::ComputeExtent(TFmtContext* context) {
     if (pageBreak) {
       if (document->GetPageCount() < page) {
         document->AddPageStart(pageBreak);
-        InsertItemBefore(q, pageBreak);
+        // The item keeps its place while it is laid out.
+        if (q->GetParent() == this) {
+          static_cast<CObList&>(items).InsertBefore(here, pageBreak);
+          AdoptItem(pageBreak);
+        } else {
+          InsertItemBefore(q, pageBreak);
+        }
       } else {
         TFmtNode::DeleteNode(pageBreak);
       }
@@ -301,6 +358,7 @@ TFmtExtent* TFmtVerticalListNode::ComputeExtent(TFmtContext* context) {
     e = (own.depth - own.height) / 2;
   m_baselineOffset = e;
   own.Set(own.height + e, own.depth - e, own.width);
+  SetStacked();
   context->PopGroup(0);
   context->SetLeftMargin(savedLeft);
   return &own;
@@ -362,6 +420,8 @@ void TFmtVerticalListNode::Draw(TFmtContext* context) {
     if (s == last) break;
   }
   if (printing && body && page > 1) context->RestoreStateForPage(1);
+  // Drawing places the children of a list that is not the body.
+  if (!body) SetStacked();
   context->PopGroup(0);
   context->SetLeftMargin(savedLeft);
 }

@@ -33,6 +33,10 @@ class TFmtVerticalListNode : public TFmtCompoundNode {
     // footnote section is appended when printing, label targets are set
     // and no space is counted below children.
     kBody = 0x02,
+    // Set by the layout when the children stand one below the other, each
+    // from its height to its depth above the next (what a hit test may
+    // search from where it last answered); cleared when an item is added.
+    kStacked = 0x04,
   };
 
   TFmtVerticalListNode();
@@ -65,6 +69,10 @@ class TFmtVerticalListNode : public TFmtCompoundNode {
   void Draw(TFmtContext* context) override;
   TFmtNode* NextChild(TFmtNode* child) override;
   TFmtNode* PreviousChild(TFmtNode* child) override;
+  // The first child that answers the point, as for any list; a stacked list
+  // looks from the child it answered last, up or down, so that a mouse
+  // moving over a long document does not test from the top at each move.
+  TFmtNode* ChildAtPoint(POINT point) override;
   BOOL IsBlockLevel() override { return TRUE; }
   BOOL IsSelectable() override { return FALSE; }
   TFmtNode* Parse(TTexTokenSource* source) override { return this; }
@@ -74,8 +82,14 @@ class TFmtVerticalListNode : public TFmtCompoundNode {
   void PrependItem(TFmtNode* item) override { InsertFirstItem(item); }
   void AddItem(TFmtNode* item) override { InsertLastItem(item); }
 
+ protected:
+  void AdoptItem(TFmtNode* item) override;
+
  private:
   void DropAfterEnddocument();
+  // Whether the children stand one below the other; sets kStacked so.
+  bool ChildrenStacked();
+  void SetStacked();
 
   int m_position = kPositionTop;
   uint8_t m_listFlags = 0;

@@ -24,7 +24,11 @@
 // context-menu commands in the plug-in's window, each step delivered in
 // full before the next, a second apart on the program's clock. --clipboard
 // writes the clipboard's text (UTF-8) at the end to OUT, or to standard
-// output for "-".
+// output for "-". --trace prints every call between browser and plug-in as
+// it happens and, at the end of a headless run, the plug-in's beeps
+// ("MessageBeep TYPE"). A page's parameters texdata and mmldata
+// (--param texdata=TEXT) are inline data as --texdata and --mmldata are.
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,7 +173,12 @@ int ParseArguments(int argc, char** argv, Options& o, std::string& error) {
         error = std::string("--param takes NAME=VALUE, not \"") + v + "\"";
         return 2;
       }
-      o.parameters.emplace_back(std::string(v, eq), eq + 1);
+      const std::string name(v, eq);
+      o.parameters.emplace_back(name, eq + 1);
+      // The page's parameters name the inline data as --texdata and
+      // --mmldata do (parameter names ignore case).
+      if (::strcasecmp(name.c_str(), "texdata") == 0 || ::strcasecmp(name.c_str(), "mmldata") == 0)
+        o.inlineData = true;
     } else if (a == "--script") {
       const char* v = value("a script");
       if (!v) return 2;
@@ -437,8 +446,27 @@ bool WriteClipboard(const std::string& target) {
 }
 
 // A full page prints itself: its own print dialog, answered by the driver.
+// Why the printer could not write the file, as far as the file system
+// tells: its folder missing or closed to us, or a file there that cannot be
+// written; else the printer's own failure.
+std::string PrintFailure(const std::string& file) {
+  const size_t slash = file.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+  std::string cause;
+  struct stat st{};
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    cause = std::strerror(errno);
+  else if (::stat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    cause = std::strerror(EISDIR);
+  else if (::stat(file.c_str(), &st) == 0 && ::access(file.c_str(), W_OK) != 0)
+    cause = std::strerror(errno);
+  else
+    cause = "the printer could not write it";
+  return file + ": cannot print the document: " + cause;
+}
+
 bool PrintFullPage(qvhost::TBrowser& browser, qvhost::TInstance* instance, const HeadlessDialogs& dialogs,
-                   std::string* error) {
+                   const std::string& file, std::string* error) {
   NPPrint record{};
   record.mode = NP_FULL;
   record.print.fullPrint.pluginPrinted = FALSE;
@@ -454,7 +482,7 @@ bool PrintFullPage(qvhost::TBrowser& browser, qvhost::TInstance* instance, const
     return false;
   }
   if (dialogs.BoxesWhilePrinting() > 0) {
-    *error = "printing failed";
+    *error = PrintFailure(file);
     return false;
   }
   return true;
@@ -472,7 +500,7 @@ bool PrintEmbedded(qvhost::TBrowser& browser, qvhost::TInstance* instance, const
   DOCINFOA document{int(sizeof(DOCINFOA)), "qvview", o.print.c_str(), nullptr, 0};
   if (StartDoc(dc, &document) <= 0 || StartPage(dc) <= 0) {
     DeleteDC(dc);
-    *error = o.print + ": cannot write the printed page";
+    *error = PrintFailure(o.print);
     return false;
   }
   const int width = std::max<int>(1, int(instance->window.width));
@@ -493,7 +521,7 @@ bool PrintEmbedded(qvhost::TBrowser& browser, qvhost::TInstance* instance, const
   browser.Print(instance, &record);
   const bool ended = EndPage(dc) > 0 && EndDoc(dc) > 0;
   DeleteDC(dc);
-  if (!ended) *error = o.print + ": cannot write the printed page";
+  if (!ended) *error = PrintFailure(o.print);
   return ended;
 }
 
@@ -608,7 +636,7 @@ int main(int argc, char** argv) {
       if (!o.script.empty() && !RunScript(o.script, browser, dialogs)) exitCode = 1;
       if (!o.print.empty()) {
         std::string why;
-        const bool printed = mode == NP_FULL ? PrintFullPage(browser, g_view.instance, dialogs, &why)
+        const bool printed = mode == NP_FULL ? PrintFullPage(browser, g_view.instance, dialogs, o.print, &why)
                                              : PrintEmbedded(browser, g_view.instance, o, &why);
         if (!printed) exitCode = Fail(why);
         RunUntilIdle(browser);
@@ -623,6 +651,9 @@ int main(int argc, char** argv) {
         exitCode = Fail(o.png + ": cannot write the picture");
       if (!o.clipboard.empty() && !WriteClipboard(o.clipboard))
         exitCode = Fail(o.clipboard + ": cannot write the clipboard's text");
+      // The plug-in's beeps (a refused link, a command that cannot run).
+      if (o.trace)
+        for (UINT type : qv::Beeps()) std::printf("MessageBeep %u\n", type);
     } else {
       ShowWindow(g_view.frame, SW_SHOW);
       MSG msg;

@@ -982,7 +982,10 @@ void TFmtArrayNode::WriteCell(TFmtNode* cell, bool paragraphColumn, CString& tex
     const bool grouped =
         count >= 2 && IsGroupMarker(paragraph->ItemAt(0), "_BEGINGROUP") && IsGroupMarker(paragraph->ItemAt(count - 1), "_ENDGROUP");
     if (!grouped) return WriteItems(paragraph, text, column);
-    for (int k = 1; k + 1 < count; ++k) paragraph->ItemAt(k)->WriteLaTeX(text, column);
+    TFmtNode* last = paragraph->GetLastItem();
+    for (TFmtNode* item = paragraph->TFmtCompoundNode::NextChild(paragraph->GetFirstItem()); item && item != last;
+         item = paragraph->TFmtCompoundNode::NextChild(item))
+      item->WriteLaTeX(text, column);
     return;
   }
   if (cell->GetType() == readerClass) return WriteItems(cell, text, column);

@@ -292,8 +292,7 @@ TFmtExtent* TFmtPictureNode::ComputeExtent(TFmtContext* context) {
   TFmtGroupScope group(context);
   TFmtExtent& extent = GetExtent();
   extent.Set(ScalePictureUnits(context, m_size->GetPointY()), 0, ScalePictureUnits(context, m_size->GetPointX()));
-  for (int i = 0; i < GetItemCount(); ++i) {
-    TFmtNode* item = ItemAt(i);
+  for (TFmtNode* item = NextChild(nullptr); item; item = NextChild(item)) {
     if (CheckedCast<TFmtGenericArgumentedNode>(item)) {
       item->SetPosition(GetX(), GetY());
       item->ComputeExtent(context);
@@ -307,8 +306,7 @@ void TFmtPictureNode::Draw(TFmtContext* context) {
   TFmtGroupScope group(context);
   const int x0 = ScalePictureUnits(context, m_origin->GetPointX());
   const int y0 = ScalePictureUnits(context, m_origin->GetPointY());
-  for (int i = 0; i < GetItemCount(); ++i) {
-    TFmtNode* item = ItemAt(i);
+  for (TFmtNode* item = NextChild(nullptr); item; item = NextChild(item)) {
     int count = 0;
     const char* name = nullptr;
     if (auto* sequence = CheckedCast<TFmtControlSequenceNode>(item)) {
@@ -340,8 +338,8 @@ void TFmtPictureNode::WriteLaTeX(CString& text, int& column) {
   m_size->WriteLaTeX(text, column);
   if (!m_origin->IsEmpty()) m_origin->WriteLaTeX(text, column);
   lineEnd();
-  for (int i = 0; i < GetItemCount(); ++i) {
-    ItemAt(i)->WriteLaTeX(text, column);
+  for (TFmtNode* item = NextChild(nullptr); item; item = NextChild(item)) {
+    item->WriteLaTeX(text, column);
     lineEnd();
   }
   text += "\\end{picture}\n";

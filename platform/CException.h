@@ -13,3 +13,20 @@ class CException : public CObject {
   virtual BOOL GetErrorMessage(char* buffer, UINT maxLength, UINT* helpContext = nullptr) const;
   void Delete() { delete this; }
 };
+
+namespace qv {
+
+// For a catch-all at a boundary no exception may cross (an entry point of
+// a C interface): called inside the handler, it deletes the caught object
+// when it is one of these exceptions (thrown as a heap pointer), so that
+// swallowing it leaks nothing. Any other exception is left alone.
+inline void DeleteCaughtException() {
+  try {
+    throw;
+  } catch (CException* e) {
+    if (e) e->Delete();
+  } catch (...) {
+  }
+}
+
+}  // namespace qv

@@ -2,6 +2,9 @@
 // addressed by POSITION handles. The lists never own their elements.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "platform/CObject.h"
 #include "platform/Debug.h"
 
@@ -9,6 +12,11 @@ struct __POSITION {};
 typedef __POSITION* POSITION;
 
 namespace qv {
+
+// Elements visited by searches of any list (Find, FindIndex) since the
+// process started: a walk that searches the list it walks shows here as a
+// count that grows with the square of the list's length.
+extern std::atomic<uint64_t> g_listSearchSteps;
 
 // Shared implementation of CObList and CPtrList over the element type T.
 template <class T>
@@ -79,15 +87,47 @@ class LinkedPtrList {
   // First node holding the element, searching after startAfter when given.
   POSITION Find(T element, POSITION startAfter = nullptr) const {
     Node* n = startAfter ? AsNode(startAfter)->next : head_;
-    for (; n; n = n->next)
-      if (n->data == element) return Pos(n);
-    return nullptr;
+    uint64_t steps = 0;
+    for (; n; n = n->next, ++steps)
+      if (n->data == element) break;
+    g_listSearchSteps.fetch_add(steps, std::memory_order_relaxed);
+    return Pos(n);
   }
+  // From the nearer end.
   POSITION FindIndex(int index) const {
     if (index < 0 || index >= count_) return nullptr;
-    Node* n = head_;
-    while (index-- > 0) n = n->next;
+    Node* n;
+    int steps;
+    if (index <= count_ / 2) {
+      steps = index;
+      for (n = head_; index-- > 0;) n = n->next;
+    } else {
+      steps = count_ - 1 - index;
+      for (n = tail_; ++index < count_;) n = n->prev;
+    }
+    g_listSearchSteps.fetch_add(uint64_t(steps), std::memory_order_relaxed);
     return Pos(n);
+  }
+  // Searches from both ends at once: an element near either end is found
+  // in a few steps.
+  POSITION FindFromEnds(T element) const {
+    Node* front = head_;
+    Node* back = tail_;
+    uint64_t steps = 0;
+    POSITION found = nullptr;
+    for (; front; front = front->next, back = back->prev, steps += 2) {
+      if (front->data == element) {
+        found = Pos(front);
+        break;
+      }
+      if (back->data == element) {
+        found = Pos(back);
+        break;
+      }
+      if (front == back || front->next == back) break;
+    }
+    g_listSearchSteps.fetch_add(steps, std::memory_order_relaxed);
+    return found;
   }
 
  private:

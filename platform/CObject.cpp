@@ -24,4 +24,9 @@ BOOL CException::GetErrorMessage(char* buffer, UINT maxLength, UINT* helpContext
 #include "platform/CList.h"
 
 IMPLEMENT_DYNAMIC(CObList, CObject)
+
+namespace qv {
+std::atomic<uint64_t> g_listSearchSteps{0};
+}  // namespace qv
+
 IMPLEMENT_DYNAMIC(CPtrList, CObject)

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/PrivateFile.h"
 #include "platform/ResetRegistry.h"
 
 namespace {
@@ -98,29 +99,8 @@ bool WriteIni(const std::string& path, const IniFile& ini) {
         out << l.key << '=' << l.value << '\n';
     }
   }
-  std::error_code ec;
-  std::filesystem::path file(path);
-  std::filesystem::create_directories(file.parent_path(), ec);
-  // Write a sibling file and rename it over the old one, so a failed write
-  // never leaves a truncated profile behind.
-  std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return false;
-    f << out.str();
-    f.flush();
-    if (!f) {
-      f.close();
-      std::filesystem::remove(tmp, ec);
-      return false;
-    }
-  }
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    return false;
-  }
-  return true;
+  // Private to the user: it keeps the addresses of followed links.
+  return qv::WritePrivateFile(path, out.str());
 }
 
 bool HasLineBreak(const char* s) { return s && (std::strchr(s, '\n') || std::strchr(s, '\r')); }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PrivateFile.h"
 #include "platform/Profile.h"
 #include "platform/ResetRegistry.h"
 #include "platform/winreg.h"
@@ -305,45 +306,16 @@ bool ReadDoc(const std::string& path, Doc* doc) {
   return !in.bad();
 }
 
-bool MakeFolder(const std::string& path) {
-  if (path.empty()) return false;
-  struct stat st{};
-  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !MakeFolder(path.substr(0, slash))) return false;
-  return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += size_t(n);
-  }
-  return true;
-}
-
 // The folder holding the file becomes private to the user; the file is
 // written to a private temporary file and renamed over the old one.
 bool WriteDoc(const std::string& path, const Doc& doc) {
-  std::string folder = path.substr(0, path.find_last_of('/'));
-  if (!MakeFolder(folder) || ::chmod(folder.c_str(), 0700) != 0) return false;
   std::string text;
   for (size_t i = 0; i < doc.sections.size(); ++i) {
     const Section& s = doc.sections[i];
     if (i > 0) text += "[" + s.name + "]\n";
     for (const Line& l : s.lines) text += (l.isValue ? Escape(l.name, true) + (l.name.empty() ? "@" : "") + "=" + l.encoded : l.raw) + "\n";
   }
-  std::string tmp = path + ".XXXXXX";
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) return false;
-  bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
-  ::unlink(tmp.c_str());
-  return false;
+  return qv::WritePrivateFile(path, text);
 }
 
 // ---- Where a key lives -----------------------------------------------
@@ -565,7 +537,7 @@ LONG CreateKey(const KeyPath& k) {
   if (k.hive == Hive::CurrentUser && k.parts.size() == 2 && Same(k.parts[0], "Software") && FileSafe(k.parts[1]) &&
       !Same(k.parts[1], "registry")) {
     std::string folder = MakerFolder(k.parts[1]);
-    return MakeFolder(folder) && ::chmod(folder.c_str(), 0700) == 0 ? ERROR_SUCCESS : ERROR_CANTWRITE;
+    return qv::MakePrivateFolder(folder) && ::chmod(folder.c_str(), 0700) == 0 ? ERROR_SUCCESS : ERROR_CANTWRITE;
   }
   if (k.Is(Hive::CurrentUser, {"Software"})) return ERROR_SUCCESS;
   Location loc = Locate(k);

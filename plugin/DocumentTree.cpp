@@ -131,7 +131,7 @@ class TTexDocumentTree : public IDocumentTree {
     TFmtVerticalListNode* body = root_->GetBody();
     return body && !current_->IsEmpty() ? current_->NodeBelow(body) : nullptr;
   }
-  TFmtNode* GetTitleBlock() override { return nullptr; }
+  TFmtNode* GetTitleBlock() override { return root_ ? root_->GetTitleBlock() : nullptr; }
   // The first top-level node of the body whose lower edge is below the
   // point (y grows upwards).
   TFmtNode* FindTopNodeAt(POINT point) override {

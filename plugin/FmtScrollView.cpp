@@ -136,8 +136,11 @@ void CFmtScrollView::ForEachRange(CSelection* selection, F function) {
 void CFmtScrollView::MarkItem(CSelection* selection, TFmtNode* node) {
   if (!selection) selection = GetSelection();
   if (!selection || !node) return;
+  // Every item of a range is marked, selectable or not (a heading, a
+  // verbatim block, the place of the title block): what Copy writes is
+  // what shows selected.
   if (selection->GetMarkMode() == 0) {
-    if (!node->IsSelectable() || node->IsSelected()) return;
+    if (node->IsSelected()) return;
     node->SetSelected(TRUE);
   } else {
     if (node->IsHighlighted()) return;
@@ -150,7 +153,7 @@ void CFmtScrollView::UnmarkItem(CSelection* selection, TFmtNode* node) {
   if (!selection) selection = GetSelection();
   if (!selection || !node) return;
   if (selection->GetMarkMode() == 0) {
-    if (!node->IsSelectable() || !node->IsSelected()) return;
+    if (!node->IsSelected()) return;
     node->SetSelected(FALSE);
   } else {
     if (!node->IsHighlighted()) return;

@@ -1,13 +1,15 @@
 // The plug-in's shell towards the browser: the three exported functions,
 // the plug-in functions filled into the browser's plug-in table, and the
 // wrappers through which the rest of the plug-in calls the browser. No C++
-// exception leaves an entry point.
+// exception leaves an entry point, and a caught exception object of the
+// class library is deleted there.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "core/TUrl.h"
+#include "platform/CException.h"
 #include "platform/CWnd.h"
 #include "platform/ResetRegistry.h"
 #include "platform/npapi.h"
@@ -62,6 +64,7 @@ NPError NPP_DestroyStream(NPP instance, NPStream* stream, NPReason reason) {
     CQuorvexPlugInDocument* document = DocumentOf(instance);
     if (document && stream && stream->url && reason != NPRES_DONE) document->FailUrlRequest(stream->url);
   } catch (...) {
+    qv::DeleteCaughtException();
     return NPERR_GENERIC_ERROR;
   }
   return NPERR_NO_ERROR;
@@ -87,6 +90,7 @@ NPError NPP_New(NPMIMEType type, NPP instance, uint16_t mode, int16_t argc, char
   } catch (const std::bad_alloc&) {
     return NPERR_OUT_OF_MEMORY_ERROR;
   } catch (...) {
+    qv::DeleteCaughtException();
     return NPERR_GENERIC_ERROR;
   }
   return NPERR_NO_ERROR;
@@ -102,6 +106,7 @@ NPError NPP_Destroy(NPP instance, NPSavedData**) {
     else
       delete document;
   } catch (...) {
+    qv::DeleteCaughtException();
   }
   instance->pdata = nullptr;
   return NPERR_NO_ERROR;
@@ -141,6 +146,7 @@ NPError NPP_SetWindow(NPP instance, NPWindow* window) {
     }
     return result;
   } catch (...) {
+    qv::DeleteCaughtException();
     return NPERR_GENERIC_ERROR;
   }
 }
@@ -178,6 +184,7 @@ void NPP_StreamAsFile(NPP instance, NPStream* stream, const char* fname) {
     }
     app.SetBookmark(nullptr, nullptr);
   } catch (...) {
+    qv::DeleteCaughtException();
   }
 }
 
@@ -206,6 +213,7 @@ void NPP_Print(NPP instance, NPPrint* print) {
     }
     if (print->mode == NP_EMBED) OutlineEmbedded(print->print.embedPrint);
   } catch (...) {
+    qv::DeleteCaughtException();
   }
 }
 
@@ -255,6 +263,7 @@ __attribute__((visibility("default"))) NPError NP_Initialize(NPNetscapeFuncs* fu
   try {
     GetPlugInApp().InitInstance();
   } catch (...) {
+    qv::DeleteCaughtException();
     g_browser = nullptr;
     return NPERR_GENERIC_ERROR;
   }
@@ -266,6 +275,7 @@ __attribute__((visibility("default"))) NPError NP_Shutdown() {
     NPP_Shutdown();
     GetPlugInApp().ExitInstance();
   } catch (...) {
+    qv::DeleteCaughtException();
   }
   g_browser = nullptr;
   return NPERR_NO_ERROR;

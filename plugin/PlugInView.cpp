@@ -209,6 +209,12 @@ bool MayOpen(const CString& url) {
   return !HasControlCharacters(url) && AllowedScheme(TUrl(url).GetScheme()) && AllowedScheme(SchemeOf(url));
 }
 
+// Whether the address names a file of this machine, however it spells the
+// scheme ("file:/x" too).
+bool NamesLocalFile(const CString& url) {
+  return IsFileUrl(url) || TUrl(url).GetScheme().CompareNoCase("file") == 0 || SchemeOf(url).CompareNoCase("file") == 0;
+}
+
 }  // namespace
 
 BOOL CQuorvexPlugInView::NavigateToLink(const char* target, const char* label, const char* frame) {
@@ -250,6 +256,10 @@ BOOL CQuorvexPlugInView::Navigate(const char* target, const char* label, const c
   if (!scheme.IsEmpty() && !AllowedScheme(scheme)) return FALSE;
   const CString url = ResolveDocumentUrl(tree->GetDocument(), target);
   if (!MayOpen(url)) return FALSE;
+  // A document that may not read the files of this machine (one from the
+  // network, inline data, a pop-up) may not have the browser open them
+  // either: the browser is asked nothing and no bookmark is written.
+  if ((NamesLocalFile(url) || NamesLocalFile(target)) && !LocalFilesPermitted(tree->GetDocument())) return FALSE;
   NPP instance = document_->GetInstance();
   if (!instance) return FALSE;
   if (NPN_GetURL(instance, url, frame) != NPERR_NO_ERROR) return FALSE;
@@ -306,6 +316,9 @@ int CQuorvexPlugInView::TrackContextMenu(CContextMenuInfo* menu) {
                 {ID_TOPIC_PREVIOUS, IDocumentTree::Topic::kPrevious}};
   for (const auto& t : topics)
     if (tree->GetTopicUrl(t.topic).IsEmpty()) popup->EnableMenuItem(t.command, MF_BYCOMMAND | MF_GRAYED);
+  // Offered, but nothing carries them out: greyed, never a silent no-op.
+  for (UINT command : {ID_DOCUMENT_FIND, ID_DOCUMENT_OPTIONS, ID_DOCUMENT_PROPERTIES, ID_DOCUMENT_ABOUT})
+    popup->EnableMenuItem(command, MF_BYCOMMAND | MF_GRAYED);
   CSelection* selection = GetSelection();
   if (CMenu* edit = popup->GetSubMenu(kEditPopupPosition); edit && (!selection || selection->IsEmpty()))
     edit->EnableMenuItem(ID_EDIT_COPY_SELECTION, MF_BYCOMMAND | MF_GRAYED);

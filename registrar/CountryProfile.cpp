@@ -230,7 +230,9 @@ void CCountryProfile::CheckAddress(IAddressSection* address) const {
     if (Blank(city) && brand->IsCityRequired()) Raise(105);
     if (FindInvalidChar(city) >= 0) Raise(125, address->GetCityControl());
   }
-  if (language->ShowsState(this) && Blank(address->GetStateName()) && brand->IsStateRequired()) Raise(106);
+  // A state is required only where there is a list to choose it from.
+  if (language->ShowsState(this) && GetStateCount() > 0 && Blank(address->GetStateName()) && brand->IsStateRequired())
+    Raise(106);
   if (language->ShowsZip() && !address->IsZipAccepted()) {
     CString zip = address->GetZip();
     if (Blank(zip) && brand->IsZipRequired()) Raise(107, address->GetZipControl());

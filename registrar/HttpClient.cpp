@@ -363,11 +363,18 @@ int CPostAttempt::PostRegistration(const CString& query, int timeout, const CStr
   int redirections = 0;
   bool due = true;
   bool accepted = false;
+  // One clock bounds the whole attempt, every redirection included: a
+  // service that redirects to itself slowly cannot stretch a post to many
+  // times its bound.
+  RequestClock clock(timeout);
   while (due && redirections < kMaxRequests) {
     due = false;
     std::string request = BuildRequest(type, target, tail);
     if (request.size() > kMaxRequest) RaiseReason(kRequestTooLong);
-    RequestClock clock(timeout);
+    if (clock.NextWait() == 0) {
+      reg::WriteLine("The request timed out.");
+      RaiseReason(kTimedOut);
+    }
     SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
     if (s == INVALID_SOCKET) SocketErrorMessage(WSAGetLastError(), kSocketContext);
     // An HTTP proxy resolves the target itself.

@@ -23,9 +23,10 @@ inline constexpr size_t kMaxRequest = 4095;
 // Raises message 127 with the string of the reason as its prefix.
 [[noreturn]] void RaiseReason(UINT reasonId);
 
-// The time of one request: every wait lasts at most the timeout, and the
-// whole request (connect, SOCKS reply, answer) at most four timeouts, so a
-// server that trickles bytes cannot keep a post alive.
+// The time of one registration attempt: every wait lasts at most the
+// timeout, and the whole attempt (each request's connect, SOCKS reply and
+// answer, over every redirection) at most four timeouts, so a server that
+// trickles bytes or redirects to itself cannot keep a post alive.
 class RequestClock {
  public:
   explicit RequestClock(int timeoutSeconds);

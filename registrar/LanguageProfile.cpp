@@ -126,7 +126,11 @@ BOOL CLanguageProfile::ShowsPrefix() const { return kLanguages[m_languageId].pre
 BOOL CLanguageProfile::ShowsSuffix() const { return kLanguages[m_languageId].suffix; }
 BOOL CLanguageProfile::ShowsInitial() const { return kLanguages[m_languageId].initial; }
 BOOL CLanguageProfile::ShowsPoBox() const { return kLanguages[m_languageId].poBox; }
-BOOL CLanguageProfile::ShowsState(const CCountryProfile*) const { return kLanguages[m_languageId].state; }
+BOOL CLanguageProfile::ShowsState(const CCountryProfile* country) const {
+  if (m_languageId == kEnglish) return IsCountry(country, {158, 21, 27, 76});
+  return AsksState(country);
+}
+BOOL CLanguageProfile::AsksState(const CCountryProfile*) const { return kLanguages[m_languageId].state; }
 CString CLanguageProfile::GetLocaleCode() const { return GetLanguageCode(m_languageId); }
 BOOL CLanguageProfile::OffersFrenchCorrespondence() const { return kLanguages[m_languageId].french; }
 BOOL CLanguageProfile::UsesBoldTitles() const { return kLanguages[m_languageId].boldTitles; }
@@ -134,10 +138,6 @@ BOOL CLanguageProfile::UsesBoldTitles() const { return kLanguages[m_languageId].
 void CLanguageProfile::MakeCurrent(std::unique_ptr<CLanguageProfile> profile) { Current() = std::move(profile); }
 
 CEnglishLanguageProfile::CEnglishLanguageProfile() : CLanguageProfile(kEnglish) {}
-
-BOOL CEnglishLanguageProfile::ShowsState(const CCountryProfile* country) const {
-  return IsCountry(country, {158, 21, 27, 76});
-}
 
 CString CEnglishLanguageProfile::GetLocaleCode() const {
   switch (LocaleCountryIndex()) {
@@ -149,7 +149,7 @@ CString CEnglishLanguageProfile::GetLocaleCode() const {
 
 CFrenchLanguageProfile::CFrenchLanguageProfile() : CLanguageProfile(kFrench) {}
 
-BOOL CFrenchLanguageProfile::ShowsState(const CCountryProfile* country) const { return IsCountry(country, {27}); }
+BOOL CFrenchLanguageProfile::AsksState(const CCountryProfile* country) const { return IsCountry(country, {27}); }
 
 CString CFrenchLanguageProfile::GetLocaleCode() const {
   return LocaleCountryIndex() == 27 ? CString("fr_CA") : CLanguageProfile::GetLocaleCode();
@@ -157,11 +157,11 @@ CString CFrenchLanguageProfile::GetLocaleCode() const {
 
 CJapaneseLanguageProfile::CJapaneseLanguageProfile() : CLanguageProfile(kJapanese) {}
 
-BOOL CJapaneseLanguageProfile::ShowsState(const CCountryProfile* country) const { return IsCountry(country, {76}); }
+BOOL CJapaneseLanguageProfile::AsksState(const CCountryProfile* country) const { return IsCountry(country, {76}); }
 
 CBrazilianLanguageProfile::CBrazilianLanguageProfile() : CLanguageProfile(kBrazilian) {}
 
-BOOL CBrazilianLanguageProfile::ShowsState(const CCountryProfile* country) const { return IsCountry(country, {21}); }
+BOOL CBrazilianLanguageProfile::AsksState(const CCountryProfile* country) const { return IsCountry(country, {21}); }
 
 std::unique_ptr<CLanguageProfile> FindLanguageProfile(const char* name) {
   int id = LookupLanguageId(name);

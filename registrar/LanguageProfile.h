@@ -33,9 +33,11 @@ class CLanguageProfile {
   virtual BOOL ShowsPoBox() const;
   virtual BOOL ShowsStreet() const { return TRUE; }
   virtual BOOL ShowsCity() const { return TRUE; }
-  // Whether the country gets a state list; the base answers the language's
-  // column whatever the country.
-  virtual BOOL ShowsState(const CCountryProfile* country) const;
+  // Whether the country gets a state list. English asks for one in the
+  // United States, Brazil, Canada and Japan; so does every profile that
+  // fell back to English (its pages are the English ones). Otherwise the
+  // language answers (AsksState).
+  BOOL ShowsState(const CCountryProfile* country) const;
   virtual BOOL ShowsZip() const { return TRUE; }
   virtual BOOL ShowsCountry() const { return TRUE; }
   // The code the registration sends as "q1"; the base answers the
@@ -53,14 +55,16 @@ class CLanguageProfile {
   static void MakeCurrent(std::unique_ptr<CLanguageProfile> profile);
 
  protected:
+  // The language's own answer; the base answers its column whatever the
+  // country.
+  virtual BOOL AsksState(const CCountryProfile* country) const;
+
   int m_languageId;
 };
 
 class CEnglishLanguageProfile : public CLanguageProfile {
  public:
   CEnglishLanguageProfile();
-  // States for the United States, Brazil, Canada and Japan.
-  BOOL ShowsState(const CCountryProfile* country) const override;
   // "en_US" or "en_CA" by the locale's country, else the base code.
   CString GetLocaleCode() const override;
 };
@@ -68,21 +72,27 @@ class CEnglishLanguageProfile : public CLanguageProfile {
 class CFrenchLanguageProfile : public CLanguageProfile {
  public:
   CFrenchLanguageProfile();
-  BOOL ShowsState(const CCountryProfile* country) const override;
   // "fr_CA" when the locale's country is Canada, else the base code.
   CString GetLocaleCode() const override;
+
+ protected:
+  BOOL AsksState(const CCountryProfile* country) const override;
 };
 
 class CJapaneseLanguageProfile : public CLanguageProfile {
  public:
   CJapaneseLanguageProfile();
-  BOOL ShowsState(const CCountryProfile* country) const override;
+
+ protected:
+  BOOL AsksState(const CCountryProfile* country) const override;
 };
 
 class CBrazilianLanguageProfile : public CLanguageProfile {
  public:
   CBrazilianLanguageProfile();
-  BOOL ShowsState(const CCountryProfile* country) const override;
+
+ protected:
+  BOOL AsksState(const CCountryProfile* country) const override;
 };
 
 // The current profile; the first call without one chooses it from the

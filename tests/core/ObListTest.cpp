@@ -122,6 +122,47 @@ TEST_F(ObListTest, CursorWalksBothWaysAndSurvivesRemoval) {
   EXPECT_EQ(seen, (std::vector<int>{3}));
 }
 
+// Step and Locate remember the place they answered: a walk costs one step
+// an element, an element beside the remembered place or near either end is
+// found without a search of the list, and removing the remembered element
+// (or any other) leaves the walks right.
+TEST_F(ObListTest, StepsAndLookupsRememberWhereTheyStood) {
+  constexpr int kCount = 1000;
+  std::vector<TTestCounted> e;
+  e.reserve(kCount);
+  XObList list;
+  for (int i = 0; i < kCount; ++i) list.AddTail(&e.emplace_back(i));
+  const uint64_t start = qv::g_listSearchSteps.load();
+  int forward = 0, backward = 0;
+  for (CObject* o = list.Step(nullptr, true); o; o = list.Step(o, true)) ++forward;
+  for (CObject* o = list.Step(nullptr, false); o; o = list.Step(o, false)) ++backward;
+  EXPECT_EQ(forward, kCount);
+  EXPECT_EQ(backward, kCount);
+  EXPECT_NE(list.Locate(&e[1]), nullptr);
+  EXPECT_NE(list.Locate(&e[kCount - 2]), nullptr);
+  EXPECT_NE(list.Locate(&e[kCount - 3]), nullptr);
+  EXPECT_LE(qv::g_listSearchSteps.load() - start, 10u);
+
+  // An element in the middle is searched for once, then stepped from.
+  EXPECT_EQ(static_cast<CObList&>(list).GetAt(list.Locate(&e[500])), &e[500]);
+  EXPECT_EQ(list.Step(&e[500], true), &e[501]);
+  // The remembered element leaves the list: the next look finds the others.
+  list.RemoveAt(list.Locate(&e[501]));
+  EXPECT_EQ(list.RememberedPosition(), nullptr);
+  EXPECT_EQ(list.Step(&e[500], true), &e[502]);
+  EXPECT_EQ(list.Step(&e[502], false), &e[500]);
+  bool found = true;
+  EXPECT_EQ(list.Step(&e[501], true, &found), nullptr);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(list.Locate(&e[501]), nullptr);
+  list.Remove(&e[500]);
+  EXPECT_EQ(list.Step(&e[499], true), &e[502]);
+  EXPECT_EQ(int(list.GetCount()), kCount - 2);
+  list.RemoveAll();
+  EXPECT_EQ(list.RememberedPosition(), nullptr);
+  EXPECT_EQ(list.Step(nullptr, true), nullptr);
+}
+
 TEST_F(ObListTest, EmptyListHeadAndTailAssertAndGiveNull) {
   qvtest::AssertCounter asserts;
   TObList t;

@@ -737,5 +737,57 @@ TEST_F(ParagraphFixture, DeepAndLongMaterialLaysOutWithinBounds) {
   EXPECT_EQ(longParagraph->GetItemCount(), 1);
 }
 
+// ----- Hit testing -----
+
+// A fixed item that counts the hit tests it is asked.
+class CountedItem : public FixedItem {
+ public:
+  explicit CountedItem(int* tests) : FixedItem("c", 50, false), tests_(tests) {}
+  BOOL IsEmpty() override { return FALSE; }
+  BOOL HitTest(POINT point) override {
+    ++*tests_;
+    return FixedItem::HitTest(point);
+  }
+
+ private:
+  int* tests_;
+};
+
+// A pointer moving over a long list: each answer is the first child that
+// holds the point, as a test of every child from the top gives, but the
+// list looks from where it answered last, so a move costs a few tests
+// however far down the list the pointer is.
+TEST_F(ParagraphFixture, HitTestsInALongListLookFromTheirLastAnswer) {
+  constexpr int kItems = 20000;
+  int tests = 0;
+  std::unique_ptr<TFmtVerticalListNode, DeleteFmtNode> list(new TFmtVerticalListNode);
+  for (int i = 0; i < kItems; ++i) list->AddItem(new CountedItem(&tests));
+  LayOutAndDraw(list.get(), 1000);
+  auto fromTheTop = [&](POINT point) { return list->TFmtCompoundNode::ChildAtPoint(point); };
+  std::vector<POINT> moves;
+  for (int i = 0; i < kItems; i += 97) moves.push_back(POINT{20, -10 * i - 4});
+  for (int i = kItems - 1; i >= 0; i -= 89) moves.push_back(POINT{20, -10 * i - 10});
+  moves.push_back(POINT{20, 5});                   // above the list
+  moves.push_back(POINT{20, -10 * kItems - 5});    // below it
+  moves.push_back(POINT{70, -10 * 500});           // beside it
+  moves.push_back(POINT{0, 0});                    // the top edge of the first item
+  int movesTests = 0;
+  for (const POINT& point : moves) {
+    tests = 0;
+    TFmtNode* answer = list->ChildAtPoint(point);
+    movesTests += tests;
+    EXPECT_EQ(answer, fromTheTop(point)) << point.x << "," << point.y;
+  }
+  EXPECT_LE(movesTests, 2 * int(moves.size()));
+  // An item added since the layout may stand anywhere: the list tests every
+  // child again until it is laid out.
+  auto* added = new CountedItem(&tests);
+  added->SetPosition(0, 100);
+  added->ComputeExtent(&pass_.Context());
+  list->AddItem(added);
+  const POINT inAdded{20, 105};
+  EXPECT_EQ(list->ChildAtPoint(inAdded), added);
+}
+
 }  // namespace
 }  // namespace qvtest

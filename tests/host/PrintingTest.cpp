@@ -307,19 +307,25 @@ TEST_F(PrintingTest, AnEmbeddedInstancePrintsTheOutlineOfItsRectangle) {
   }
 }
 
-// A print that cannot be written is told (the plug-in's message on stderr)
-// and qvview ends with status 1; bad options are refused.
+// A print that cannot be written is told (the plug-in's message on stderr,
+// then qvview's line naming the file and why) and qvview ends with status
+// 1; bad options are refused.
 TEST_F(PrintingTest, AFailedPrintAndBadOptionsEndWithStatusOne) {
   const std::string nowhere = dir_ + "/none/out.pdf";
+  const std::string why = "qvview: " + nowhere + ": cannot print the document: No such file or directory\n";
   Ran run = Qvview("--pdf " + Quote(nowhere) + " " + Welcome());
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("A problem was encountered when trying to print your document."), std::string::npos)
       << run.output;
-  EXPECT_NE(run.output.find("printing failed"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(why), std::string::npos) << run.output;
   EXPECT_FALSE(fs::exists(nowhere));
-  run = Qvview("--pdf " + Quote(nowhere) + " --texdata x");
-  EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_FALSE(fs::exists(nowhere));
+  // Inline data, given as qvview's option or as the page's parameter.
+  for (const char* data : {"--texdata x", "--param texdata=x", "--param TeXData=x"}) {
+    run = Qvview("--pdf " + Quote(nowhere) + " " + data);
+    EXPECT_EQ(run.status, 1) << data << "\n" << run.output;
+    EXPECT_NE(run.output.find(why), std::string::npos) << data << "\n" << run.output;
+    EXPECT_FALSE(fs::exists(nowhere));
+  }
   for (const std::string& arguments :
        {std::string("--pdf"), "--pdf '' " + Welcome(), "--pdf a.pdf --ps b.ps " + Welcome()}) {
     run = Qvview(arguments);

@@ -1,6 +1,8 @@
 // qvview's input scripts: what parses and what is refused with the step
 // named, and scripted runs of qvview with the clipboard written at the end.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -286,6 +288,71 @@ TEST_F(QvviewScriptRun, AClickOnADocumentLinkOpensTheOtherDocumentAtItsEntry) {
   EXPECT_NE(destroyed, std::string::npos) << output;
   EXPECT_NE(made, std::string::npos) << output;
   EXPECT_NE(delivered, std::string::npos) << output;
+}
+
+// A link from a document that may not read local files (here one from the
+// network) to a local file: a beep, the browser is asked nothing, and no
+// settings file holds its address. A link from a local document is
+// followed. Either way the settings folder is private to the user.
+TEST_F(QvviewScriptRun, ALocalFileOpensOnlyFromALocalDocumentAndTheSettingsStayPrivate) {
+  const std::string config = dir_ + "/config";
+  const char* saved = std::getenv("QUORVEX_CONFIG_HOME");
+  const std::string keep = saved ? saved : "";
+  ::setenv("QUORVEX_CONFIG_HOME", config.c_str(), 1);
+  auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir_ + "/" + name) << text;
+    return dir_ + "/" + name;
+  };
+  write("secret.tex", "Secret.\n");
+  write("next.tex", "Next.\n");
+  const std::string local = write("local.tex", "\\nextTopic{next.tex}Local.\n");
+  const std::string remote = write("remote.tex", "\\nextTopic{file://" + dir_ + "/secret.tex}Remote.\n");
+  std::string output;
+  ASSERT_EQ(Run("--trace --script 'menu 300,300 32777' --png '" + dir_ + "/l.png' '" + local + "'", &output), 0)
+      << output;
+  const std::string real = fs::canonical(dir_).string();
+  EXPECT_NE(output.find("NPN_GetURL file://" + real + "/next.tex _self"), std::string::npos) << output;
+  EXPECT_NE(output.find("NPP_StreamAsFile " + real + "/next.tex"), std::string::npos) << output;
+  EXPECT_EQ(output.find("MessageBeep"), std::string::npos) << output;
+  ASSERT_EQ(Run("--trace --url http://example.org/remote.tex --script 'menu 300,300 32777' --png '" + dir_ +
+                    "/r.png' '" + remote + "'",
+                &output),
+            0)
+      << output;
+  EXPECT_EQ(output.find("NPN_GetURL"), std::string::npos) << output;
+  EXPECT_NE(output.find("MessageBeep"), std::string::npos) << output;
+  ::setenv("QUORVEX_CONFIG_HOME", keep.c_str(), 1);
+  int files = 0;
+  ASSERT_TRUE(fs::is_directory(config + "/Zorvik"));
+  for (const auto& entry : fs::recursive_directory_iterator(config)) {
+    const int mode = int(entry.status().permissions() & fs::perms::all);
+    if (entry.is_directory()) {
+      EXPECT_EQ(mode, 0700) << entry.path();
+      continue;
+    }
+    ++files;
+    EXPECT_EQ(mode, 0600) << entry.path();
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(text.find("secret"), std::string::npos) << entry.path() << "\n" << text;
+  }
+  EXPECT_GT(files, 0);
+}
+
+// Find, About, Options and Document properties are not built yet: the
+// document's menu shows them greyed, so a script cannot choose them.
+TEST_F(QvviewScriptRun, CommandsNotBuiltAreGreyedInTheDocumentsMenu) {
+  const std::string welcome = std::string(QV_SOURCE_DIR) + "/examples/welcome.tex";
+  for (const char* command : {"42110", "57664", "32778", "32789"}) {
+    std::string output;
+    EXPECT_EQ(Run(std::string("--script 'menu 300,300 ") + command + "' --png '" + dir_ + "/m.png' '" + welcome + "'",
+                  &output),
+              1)
+        << output;
+    EXPECT_NE(output.find(std::string("the menu has no command ") + command + " that can be chosen"),
+              std::string::npos)
+        << output;
+  }
 }
 
 // Next topic from the document's menu opens the topic the page names, in

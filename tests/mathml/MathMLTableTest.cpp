@@ -326,9 +326,10 @@ TEST(MathMLWriter, FencesReadBackWithTheirDelimiters) {
 }
 
 TEST(MathMLWriter, DelimitersOfControlSequencesAreTheirCharacters) {
-  // With an entity table, \langle and \rfloor write the characters their
-  // entities stand for and read back as the same control sequences.
-  if (!FindMathMLEntityName("langle")) GTEST_SKIP() << "no MathML entity table";
+  // \langle and \rfloor write the characters their entities stand for and
+  // read back as the same control sequences. The entity table is a product
+  // of the build: without it the build is broken, and so is this test.
+  ASSERT_TRUE(FindMathMLEntityName("langle")) << "the build made no MathML entity table";
   const std::string written = WrittenOfTeX("$\\left\\langle x \\right\\rfloor$");
   EXPECT_EQ(written.find("open=\"\""), std::string::npos) << written;
   EXPECT_NE(written.find("open=\"&#x"), std::string::npos) << written;

@@ -59,6 +59,27 @@ TEST_F(ProfileTest, ValuesRoundTripAndDefaultsApply) {
   EXPECT_EQ(ReadFile(qv::ProfilePath()), "[Fonts]\nMath=Arial\n[Settings]\nReportParseErrors=2\nOffset=-15\n");
 }
 
+// The file keeps the addresses of followed links: only its user may read
+// it. A new folder and file are private, an old readable folder and file
+// become private at the next write, and no temporary file stays behind.
+TEST_F(ProfileTest, TheFileAndItsFolderArePrivateToTheUser) {
+  namespace fs = std::filesystem;
+  auto mode = [](const std::string& path) { return int(fs::status(path).permissions() & fs::perms::all); };
+  const std::string folder = dir_ + "/Zorvik";
+  ASSERT_TRUE(WriteProfileString("Bookmark", "URL", "file:///d/a.tex"));
+  EXPECT_EQ(mode(folder), 0700);
+  EXPECT_EQ(mode(qv::ProfilePath()), 0600);
+  fs::permissions(folder, fs::perms(0755));
+  fs::permissions(qv::ProfilePath(), fs::perms(0644));
+  ASSERT_TRUE(WriteProfileString("Bookmark", "label", "goal"));
+  EXPECT_EQ(mode(folder), 0700);
+  EXPECT_EQ(mode(qv::ProfilePath()), 0600);
+  EXPECT_EQ(ReadFile(qv::ProfilePath()), "[Bookmark]\nURL=file:///d/a.tex\nlabel=goal\n");
+  int entries = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) ++entries, (void)entry;
+  EXPECT_EQ(entries, 1);
+}
+
 TEST_F(ProfileTest, IntegersReadTheirLeadingDigits) {
   struct Row {
     const char* text;

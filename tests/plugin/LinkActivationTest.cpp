@@ -266,6 +266,82 @@ TEST_F(LinkActivationTest, FollowingALinkAsksTheBrowserOnlyForWebAndFileAddresse
   GetPlugInApp().SetBookmark(nullptr, nullptr);
 }
 
+// Only a document that may read the files of this machine (a local one)
+// may have the browser open them: from any other the browser is asked
+// nothing, no bookmark is written, and a click beeps.
+TEST_F(LinkActivationTest, OnlyALocalDocumentOpensLocalFiles) {
+  struct Document {
+    const char* url;
+    bool local;
+  } documents[] = {{"file:///d/a.tex", true}, {"http://example.org/a.tex", false}, {"", false}};
+  const char* targets[] = {"file:///etc/secret.txt", "FILE:///etc/secret.txt", "file:/etc/secret.txt",
+                           "file://localhost/etc/secret.txt"};
+  for (const Document& d : documents) {
+    SCOPED_TRACE(d.url);
+    for (const char* target : targets) {
+      SCOPED_TRACE(target);
+      Load(std::string("\\bibfile{") + target + "}See \\cite{x}.", d.url);
+      g_calls.clear();
+      qv::ClearBeeps();
+      GetPlugInApp().SetBookmark(nullptr, nullptr);
+      POINT at{};
+      ASSERT_TRUE(FindLink(&at));
+      Click(at);
+      EXPECT_EQ(g_calls.size(), d.local ? 1u : 0u);
+      EXPECT_EQ(qv::Beeps().size(), d.local ? 0u : 1u);
+      EXPECT_EQ(GetPlugInApp().GetBookmarkUrl().IsEmpty(), !d.local);
+      EXPECT_EQ(view_->NavigateToLink(target, "lab", nullptr) != FALSE, d.local);
+    }
+    // A web address stays open to every document.
+    g_calls.clear();
+    EXPECT_TRUE(view_->NavigateToLink("http://example.org/b.tex", "lab", nullptr));
+    EXPECT_EQ(g_calls.size(), 1u);
+  }
+  GetPlugInApp().SetBookmark(nullptr, nullptr);
+}
+
+// Nodes of the subtree (the node itself included) that are not selected.
+int UnselectedNodes(TFmtNode* node) {
+  int count = 0;
+  node->ForEachNode([](TFmtNode* n, void* data) { *static_cast<int*>(data) += n->IsSelected() ? 0 : 1; }, &count);
+  return count;
+}
+
+// The title block that \maketitle sets is the tree's, shown where the
+// document begins; Select All shows every node it copies selected: the
+// heading, the verbatim block and the title block too, and clearing the
+// selection clears them all.
+TEST_F(LinkActivationTest, TheTitleBlockIsTheTreesAndSelectAllShowsAllItCopiesSelected) {
+  Load("\\title{The Title}\\author{Ann Lee}\\begin{document}\\maketitle\n\\section{Head}\nText.\n"
+       "\\begin{verbatim}\nverb  atim\n\\end{verbatim}\nEnd.\\end{document}");
+  TFmtNode* block = Tree()->GetTitleBlock();
+  ASSERT_NE(block, nullptr);
+  EXPECT_FALSE(block->IsEmpty());
+  CString text;
+  block->GetText(text);
+  EXPECT_NE(text.str().find("The Title"), std::string::npos) << text.str();
+  TFmtNode* first = nullptr;
+  TFmtNode* last = nullptr;
+  ASSERT_TRUE(Tree()->GetBodyItems(&first, &last));
+  TFmtNode* body = first->GetParent();
+  ASSERT_NE(body, nullptr);
+  view_->SelectAll();
+  view_->UpdateWindow();
+  qv::PumpMessages();
+  for (TFmtNode* item = first; item; item = item == last ? nullptr : body->NextChild(item))
+    EXPECT_EQ(UnselectedNodes(item), 0);
+  EXPECT_EQ(UnselectedNodes(block), 0);
+  view_->ClearSelection();
+  view_->UpdateWindow();
+  qv::PumpMessages();
+  for (TFmtNode* item = first; item; item = item == last ? nullptr : body->NextChild(item)) EXPECT_FALSE(item->IsSelected());
+  EXPECT_FALSE(block->IsSelected());
+
+  // Without \maketitle there is no block.
+  Load("\\title{The Title}\\begin{document}Text.\\end{document}");
+  EXPECT_TRUE(Tree()->GetTitleBlock() == nullptr || Tree()->GetTitleBlock()->IsEmpty());
+}
+
 TEST_F(LinkActivationTest, TopicCommandsFollowTheDocumentsTopicsAndBeepWithoutOne) {
   Load("\\nextTopic{next.tex}Text.");
   ::SendMessage(host_, WM_COMMAND, ID_TOPIC_NEXT, 0);

@@ -8,34 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "core/XDocument.h"
-#include "format/TFmtCompoundNode.h"
 #include "tests/support/PrintPass.h"
-#include "tests/support/TexTreeReader.h"
-#include "tex/TTexTokenSource.h"
-#include "tex/doc/TFmtDocumentNode.h"
+#include "tests/support/ReadDocument.h"
 
 namespace qvtest {
 namespace {
 
-struct Document {
-  explicit Document(const std::string& text) : node(new TFmtDocumentNode) {
-    dom = std::make_unique<XDocument>(node->GetInterface());
-    node->SetParent(dom.get());
-    TTexTokenSource source("STRING", text.c_str());
-    source.SetDocument(node);
-    TexTree tree = ReadTexTree(source);
-    node->SetContent(static_cast<TFmtCompoundNode*>(tree.root.release()));
-  }
-  ~Document() {
-    TFmtNode::DeleteNode(node);
-    dom.reset();
-  }
-  Document(const Document&) = delete;
-  Document& operator=(const Document&) = delete;
-  TFmtDocumentNode* node;
-  std::unique_ptr<XDocument> dom;
-};
+using Document = ReadDocument;
 
 std::string Repeated(const std::string& piece, int times) {
   std::string text;

@@ -225,6 +225,35 @@ TEST(CountryProfileTest, AddressChecks) {
   EXPECT_EQ(Check([&] { GetCountryProfile(51)->CheckAddress(&france); }).id, 0);
 }
 
+// A language that would show a state for every country still requires one
+// only where the country has a list to choose it from.
+class StateEverywhere : public CLanguageProfile {
+ public:
+  StateEverywhere() : CLanguageProfile(11) {}
+
+ protected:
+  BOOL AsksState(const CCountryProfile*) const override { return TRUE; }
+};
+
+TEST(CountryProfileTest, NoStateIsRequiredFromAnEmptyList) {
+  regtest::WriteFile(regtest::ProgramDir() + "/PRZorDEU.res", "QVRES 1\n");
+  CLanguageProfile::MakeCurrent(std::make_unique<StateEverywhere>());
+  ASSERT_EQ(GetLanguageProfile()->GetLanguageId(), 11);
+  struct Row {
+    int country;
+    const char* zip;
+    int raised;
+  } rows[] = {{51, "75001", 0}, {56, "10115", 0}, {7, "1010", 0}, {158, "02134", 106}, {27, "K1A 0B1", 106}};
+  for (const Row& r : rows) {
+    Address a;
+    a.index = r.country;
+    a.state = "";
+    a.zip = r.zip;
+    ASSERT_TRUE(GetLanguageProfile()->ShowsState(GetCountryProfile(r.country))) << r.country;
+    EXPECT_EQ(Check([&] { GetCountryProfile(r.country)->CheckAddress(&a); }).id, r.raised) << r.country;
+  }
+}
+
 TEST(CountryProfileTest, NameChecks) {
   struct Row {
     const char* name;

@@ -349,6 +349,39 @@ TEST(HttpClientTest, TricklingPeerCannotKeepARequestAliveBeyondFourTimeouts) {
   EXPECT_LT(MillisecondsSince(start), 8000);
 }
 
+// A service that slowly redirects to itself: each answer takes well under
+// the bound of a request, but one bound (four timeouts) covers the whole
+// attempt, redirections included, and regpost says why it stopped.
+TEST(HttpClientTest, RedirectionsToItselfEndWithinOneBoundForTheWholeAttempt) {
+  ScriptedPeer peer;
+  peer.Then([&peer](PeerConnection& c) {
+    c.ReadRequest();
+    const std::string answer = "HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1:" + std::to_string(peer.Port()) +
+                               "/again/scripts/vazaviz.dll/Service.Gateway.DoGet?zz\r\n\r\n";
+    const size_t piece = answer.size() / 8 + 1;
+    for (size_t at = 0; at < answer.size() && c.Send(answer.substr(at, piece)); at += piece) c.Pause(300);
+  });
+  // Seven redirections would take some 17 s; the bound is 4 s.
+  UseEndpoint(Loopback(peer.Port()), "1");
+  auto start = Clock::now();
+  Outcome o = Post("a=1");
+  EXPECT_EQ(o.text, "The request timed out. ");
+  EXPECT_GE(MillisecondsSince(start), 3500);
+  EXPECT_LT(MillisecondsSince(start), 8000);
+  EXPECT_GE(peer.Connections(), 2);
+  // regpost says why it stopped.
+  SaveSetting(kServiceSection, "ServerAddress", Loopback(peer.Port()).c_str());
+  std::string command = std::string(QV_REGPOST) + " --timeout 1 --connect DirectIP 'a=1' 2>&1";
+  FILE* p = ::popen(command.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+  int status = ::pclose(p);
+  EXPECT_EQ(WEXITSTATUS(status), 1) << out;
+  EXPECT_NE(out.find("\nfailed: The request timed out. \n"), std::string::npos) << out;
+}
+
 TEST(HttpClientTest, RequestAbove4095BytesIsRefusedBeforeConnecting) {
   ScriptedPeer peer;
   peer.Then(Accept);

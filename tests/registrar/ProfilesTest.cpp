@@ -140,14 +140,19 @@ TEST(LanguageProfileTest, WithoutItsBundleAProfileAnswersAsEnglish) {
   EXPECT_EQ(chinese->GetLocaleCode(), "ENU");
   EXPECT_EQ(regtest::Output(), "PRZorCHS.res 5\n");
 
-  // German without its bundle: English answers, and the base state rule
-  // (now English's column) gives every country a state list.
-  std::unique_ptr<CLanguageProfile> german = FindLanguageProfile("deu");
-  EXPECT_EQ(german->GetLanguageId(), 18);
-  EXPECT_EQ(german->GetLocaleCode(), "ENU");
-  EXPECT_TRUE(german->ShowsState(GetCountryProfile(51)));
-  EXPECT_TRUE(german->ShowsState(nullptr));
-  EXPECT_TRUE(german->ShowsPoBox());
+  // German, Spanish, Italian and French without their bundles: English
+  // answers, the state question included (English pages ask for a state
+  // only where English has a list for it).
+  for (const char* name : {"deu", "esp", "ita", "fra"}) {
+    std::unique_ptr<CLanguageProfile> fellBack = FindLanguageProfile(name);
+    EXPECT_EQ(fellBack->GetLanguageId(), 18) << name;
+    EXPECT_EQ(fellBack->GetLocaleCode(), "ENU") << name;
+    EXPECT_TRUE(fellBack->ShowsPoBox()) << name;
+    for (int country : {51, 56, 7, 137, 74})  // France, Germany, Austria, Spain, Italy
+      EXPECT_FALSE(fellBack->ShowsState(GetCountryProfile(country))) << name << " " << country;
+    for (int country : {158, 21, 27, 76}) EXPECT_TRUE(fellBack->ShowsState(GetCountryProfile(country))) << name;
+    EXPECT_FALSE(fellBack->ShowsState(nullptr)) << name;
+  }
 }
 
 TEST(LanguageProfileTest, TableQuestionsAndStateRules) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -97,7 +98,15 @@ TEST_F(RealPeersTest, DantedConnectsToAnOpenPortAndRefusesAClosedOne) {
   ASSERT_TRUE(qvtest::HaveProgram("danted")) << "./run test installs dante-server";
   StartOrigin();
   std::string socksFolder = PeerFolder("danted");
-  ASSERT_TRUE(qvtest::StartDanted(proxy_, socksFolder)) << ReadFile(socksFolder + "/danted.log");
+  // An ordinary user's PATH has no /usr/sbin, where danted lives: the peer
+  // runs it from where it was found.
+  const char* path = std::getenv("PATH");
+  const std::string savedPath = path ? path : "";
+  ::setenv("PATH", "/usr/local/bin:/usr/bin:/bin", 1);
+  EXPECT_EQ(qvtest::FindProgram("danted"), "/usr/sbin/danted");
+  const bool started = qvtest::StartDanted(proxy_, socksFolder);
+  ::setenv("PATH", savedPath.c_str(), 1);
+  ASSERT_TRUE(started) << ReadFile(socksFolder + "/danted.log");
   std::string socks = "127.0.0.1:" + std::to_string(proxy_.Port());
   ::setenv("all_proxy", ("socks4://" + socks).c_str(), 1);
   UseEndpoint(Loopback(origin_.Port()));

@@ -9,6 +9,7 @@
 #include "platform/Menu.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WindowLayer.h"
+#include "registrar/CountryProfile.h"
 #include "registrar/LanguageProfile.h"
 #include "registrar/RegApp.h"
 #include "registrar/RegistrationData.h"
@@ -178,6 +179,50 @@ press 1158
                                                "window 1124", "window 1128", "window 1125", ""}));
   EXPECT_NE(run.Entry(1).find("1009 Edit \"Ann\""), std::string::npos);
   EXPECT_NE(run.Entry(6).find("1009 Edit \"Saved\""), std::string::npos);
+}
+
+// Users of every locale get past the Contact Information page: a state is
+// asked for only where the page offers a list of states, whatever language
+// bundles ship (none here, so every language shows the English pages).
+TEST(WizardFlowTest, EachLocaleAndCountryReachesTheSystemInformationPage) {
+  struct Row {
+    const char* locale;
+    const char* country;
+    const char* state;  // chosen on the page; empty for none
+    const char* zip;
+    bool stateRequired;
+  };
+  const Row rows[] = {
+      {"de_DE.UTF-8", "Germany", "", "10115", false},   {"de_DE.UTF-8", "Austria", "", "1010", false},
+      {"es_ES.UTF-8", "Spain", "", "28001", false},     {"it_IT.UTF-8", "Italy", "", "00184", false},
+      {"fr_FR.UTF-8", "France", "", "75001", false},    {"en_GB.UTF-8", "United Kingdom", "", "SW1A 1AA", false},
+      {"C", "United States", "Illinois", "62701", false}, {"C", "United States", "", "62701", true},
+      {"de_DE.UTF-8", "United States", "", "62701", true},
+  };
+  for (const Row& r : rows) {
+    CLanguageProfile::MakeCurrent(nullptr);
+    ReleaseCountryProfiles();
+    ::setenv("LC_ALL", r.locale, 1);
+    CRegCommandLineInfo::SetOption(RegOption::SplashDelay, "0");
+    std::string fields = std::string("select 1042 Mr.\ntext 1009 Ann\ntext 1010 Lee\ntext 1017 1 Main Street\n") +
+                         "text 1016 Springfield\ntext 1011 ann@example.com\nselect 1043 " + r.country + "\n" +
+                         "text 1014 " + r.zip + "\n";
+    if (*r.state) fields += std::string("select 1150 ") + r.state + "\n";
+    // Where the state is required, Next first says so, and the page goes on
+    // once one is chosen.
+    std::string required = r.stateRequired ? "window box\npress ok\nwindow 1125\nselect 1150 Illinois\npress 1026\n" : "";
+    CRegApp app;
+    regtest::ScriptRun run("window 1125\n" + fields + "press 1026\n" + required +
+                           "window 2100\npress 2105\nwindow 1128\npress 1158\n");
+    RunWizard(app);
+    std::string row = std::string(r.locale) + " " + r.country + " " + r.state;
+    EXPECT_EQ(run.failures, std::vector<std::string>{}) << row;
+    EXPECT_EQ(run.RemainingBlocks(), 0u) << row;
+    if (r.stateRequired)
+      EXPECT_NE(run.Entry(1).find("State/Province is a required field."), std::string::npos) << run.Entry(1);
+    else
+      EXPECT_EQ(run.Transcript().find("window box"), std::string::npos) << row << "\n" << run.Transcript();
+  }
 }
 
 TEST(WizardFlowTest, ABundleWithoutTheSystemInformationPageSkipsIt) {

@@ -86,8 +86,9 @@ void WriteText(const std::string& path, const std::string& text) {
 
 bool ProcessGroupAlive(pid_t group) { return group > 0 && (::kill(-group, 0) == 0 || errno != ESRCH); }
 
-bool HaveProgram(const std::string& name) {
-  if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0;
+std::string FindProgram(const std::string& name) {
+  if (name.empty()) return std::string();
+  if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0 ? name : std::string();
   const char* path = std::getenv("PATH");
   std::string dirs = path ? path : "/usr/bin:/bin";
   dirs += ":/usr/sbin:/sbin";
@@ -95,15 +96,23 @@ bool HaveProgram(const std::string& name) {
   while (start <= dirs.size()) {
     size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
-    std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return true;
+    // An empty entry of PATH names the working directory.
+    std::string folder = end > start ? dirs.substr(start, end - start) : ".";
+    std::string candidate = folder + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
     start = end + 1;
   }
-  return false;
+  return std::string();
 }
+
+bool HaveProgram(const std::string& name) { return !FindProgram(name).empty(); }
 
 bool PeerProcess::Start(const std::vector<std::string>& argv, const std::string& logPath,
                         const std::string& configPath, std::function<std::string(int port)> makeConfig) {
+  // The program runs from where it was found: /usr/sbin is on no ordinary
+  // user's PATH, so the child must not look for it again.
+  const std::string program = argv.empty() ? std::string() : FindProgram(argv[0]);
+  if (program.empty()) return false;
   BecomeSubreaper();
   for (int attempt = 0; attempt < 3; ++attempt) {
     Stop();
@@ -111,6 +120,7 @@ bool PeerProcess::Start(const std::vector<std::string>& argv, const std::string&
     if (makeConfig) WriteText(configPath, makeConfig(port_));
     std::vector<std::string> args;
     for (const std::string& a : argv) args.push_back(Replace(a, "{port}", std::to_string(port_)));
+    args[0] = program;
     std::vector<char*> cargs;
     for (std::string& a : args) cargs.push_back(a.data());
     cargs.push_back(nullptr);
@@ -124,7 +134,7 @@ bool PeerProcess::Start(const std::vector<std::string>& argv, const std::string&
         ::dup2(log, 2);
       }
       if (null >= 0) ::dup2(null, 0);
-      ::execvp(cargs[0], cargs.data());
+      ::execv(cargs[0], cargs.data());
       ::_exit(127);
     }
     if (pid < 0) return false;

@@ -2,7 +2,7 @@
 //
 // PeerProcess runs a real server (python's http.server, tinyproxy, danted)
 // in a process group of its own on a free port, with its configuration in
-// the test's folder; it waits until the server accepts (3 tries on new
+// the test's folder (the program as FindProgram finds it); it waits until the server accepts (3 tries on new
 // ports) and ends the whole group by its id, reaping every process of it.
 //
 // ScriptedPeer is a server in the test process: each accepted connection
@@ -48,7 +48,12 @@ class PeerProcess {
   int port_ = 0;
 };
 
-// Whether the program can be run (found on PATH or as an absolute path).
+// Where the program is: the name itself when it holds a slash, else the
+// first executable of that name in PATH's folders, then /usr/sbin and
+// /sbin (where system daemons live, off an ordinary user's PATH); empty
+// when there is none. PeerProcess runs a program from there.
+std::string FindProgram(const std::string& name);
+// Whether the program can be run (FindProgram finds it).
 bool HaveProgram(const std::string& name);
 // Whether any process of the group is still there.
 bool ProcessGroupAlive(pid_t group);

@@ -48,6 +48,9 @@ void TitleBlockDraw(TFmtNode* node, int, TFmtContext* context) {
   if (!document || !document->ShowsTitleBlockAt(node)) return;
   TFmtNode* block = document->GetTitleBlock();
   if (!block) return;
+  // The block shows in its place's stead, selected or highlighted with it.
+  if (bool(block->IsSelected()) != bool(node->IsSelected())) block->SetSelected(node->IsSelected());
+  if (bool(block->IsHighlighted()) != bool(node->IsHighlighted())) block->SetHighlighted(node->IsHighlighted());
   block->SetPosition(node->GetX(), node->GetY());
   block->Draw(context);
 }

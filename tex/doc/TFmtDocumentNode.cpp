@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "core/Property.h"
 #include "core/ReservedNames.h"
@@ -718,13 +721,27 @@ void TFmtDocumentNode::GetText(CString& text) {
 }
 
 // The soft page breaks that pagination put into the tree are taken out and
-// deleted; hard breaks stay where the document has them.
+// deleted; hard breaks stay where the document has them. The breaks of one
+// list (a long paragraph has one a page) go in one walk of it.
 void TFmtDocumentNode::ClearPageList() {
+  std::vector<TFmtCompoundNode*> lists;
+  std::unordered_map<TFmtCompoundNode*, std::unordered_set<TFmtNode*>> breaks;
   for (int page = 1; page <= m_scope->GetPageCount(); ++page) {
     auto* pageBreak = CheckedCast<TFmtPageBreakNode>(m_scope->GetPageStartNode(page));
     if (!pageBreak || pageBreak->IsHard()) continue;
     auto* list = CheckedCast<TFmtCompoundNode>(pageBreak->GetParent());
-    if (list) TFmtNode::DeleteNode(list->RemoveItem(pageBreak));
+    if (!list) continue;
+    auto& inList = breaks[list];
+    if (inList.empty()) lists.push_back(list);
+    inList.insert(pageBreak);
+  }
+  for (TFmtCompoundNode* list : lists) {
+    const auto& inList = breaks[list];
+    if (inList.size() == 1)
+      list->RemoveItem(*inList.begin());
+    else
+      list->RemoveItemsIn(inList);
+    for (TFmtNode* pageBreak : inList) TFmtNode::DeleteNode(pageBreak);
   }
   m_scope->ClearPageStarts();
 }
