@@ -10,6 +10,8 @@
 #include "format/LayoutMode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtParagraphNode.h"
+#include "format/TFmtVerticalListNode.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
 #include "platform/CDC.h"
@@ -25,6 +27,33 @@ namespace {
 XObject* CreateGroup(const void* name) { return new TFmtGroupNode(static_cast<const char*>(name)); }
 
 bool IsWhiteCharacter(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The commands whose argument is text even inside a formula.
+bool IsTextBoxCommand(const char* name) {
+  static constexpr const char* kNames[] = {"colorbox", "emph",     "fbox",    "fcolorbox", "framebox", "hbox",
+                                           "makebox",  "mbox",     "parbox",  "raisebox",  "text",     "textbf",
+                                           "textit",   "textnormal", "textrm", "textsf",   "textsl",   "texttt",
+                                           "textup",   "vbox",     "vtop"};
+  if (!name) return false;
+  for (const char* known : kNames)
+    if (std::strcmp(name, known) == 0) return true;
+  return false;
+}
+
+// Whether a formula stands inside another formula with no text box between
+// them (a MathML island or a formula placed there through the DOM): the
+// nearest enclosing formula or text material decides. Paragraphs and
+// vertical lists are text; groups written in text are flattened into their
+// paragraph, so the walk ends at once for a formula in running text.
+bool IsInsideFormula(TFmtNode* node) {
+  for (TFmtNode* parent = node->GetParent(); parent; parent = parent->GetParent()) {
+    if (CheckedCast<TFmtMathNode>(parent)) return true;
+    if (CheckedCast<TFmtParagraphNode>(parent) || CheckedCast<TFmtVerticalListNode>(parent) ||
+        IsTextBoxCommand(parent->GetCommandName()))
+      return false;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -155,10 +184,13 @@ void TFmtMathNode::Draw(TFmtContext* context) {
 // No blanks around the dollars: a blank there is read back as a space of
 // its own ("a$x$b" stays one word with a formula inside).
 void TFmtMathNode::WriteLaTeX(CString& text, int& column) {
-  text += "$";
+  // Inside a formula its own "$" would end the enclosing one: a formula
+  // there is a subformula, written as a group.
+  const char* fence = IsInsideFormula(this) ? nullptr : "$";
+  text += fence ? fence : "{";
   ++column;
   TFmtCompoundNode::WriteLaTeX(text, column);
-  text += "$";
+  text += fence ? fence : "}";
   ++column;
 }
 

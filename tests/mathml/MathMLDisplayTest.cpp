@@ -548,6 +548,25 @@ TEST(MathMLIsland, TeXCommandsMakeIslands) {
   RemoveTree(dir);
 }
 
+// An island inside a formula writes as a subformula: its own "$" would end
+// the enclosing formula, and what follows would be read as text.
+TEST(MathMLIsland, AnIslandInsideAFormulaStaysInsideItWhenReadAgain) {
+  TestDocument document("file:///nonexistent/doc.tex");
+  for (const char* tex : {"$x \\beginMathML <math><mi>z</mi></math>\\endMathML\\ y$",
+                          "$\\frac{\\beginMathML <math><mi>z</mi></math>\\endMathML}{y}$"}) {
+    SCOPED_TRACE(tex);
+    TexTree tree = ReadTexTree(tex, &document);
+    const std::string latex = LaTeXOf(tree.root.get());
+    EXPECT_EQ(latex.find('$', 1), latex.size() - 1) << latex;
+    TexTree reread = ReadTexTree(latex, &document);
+    EXPECT_EQ(OutermostFormulas(reread.root.get()).size(), 1u) << latex;
+    EXPECT_TRUE(reread.errors.empty()) << latex;
+  }
+  // In a text box inside the formula the island is a formula of its own.
+  TexTree boxed = ReadTexTree("$x\\hbox{\\beginMathML <math><mi>z</mi></math>\\end{MathML}}y$", &document);
+  EXPECT_EQ(LaTeXOf(boxed.root.get()), "$x\\hbox{" + IslandLaTeX("z") + "}y$");
+}
+
 TEST(MathMLIsland, IncludedFilesAreReadAsInputIs) {
   // Long names make the whole message.
   TestDocument local("file:///nonexistent/doc.tex");

@@ -175,12 +175,13 @@ TEST_F(Definitions, EnvironmentsAreMacroPairs) {
   } rows[] = {
       {"\\newenvironment{note}{\\begin{quote}}{\\end{quote}}",
        "\\newenvironment{note}{\\begin {quote}}{\\end {quote}}%\n", ""},
-      // The begin macro starts a group, the end macro closes it.
-      {"\\newenvironment{note}{[}{]}\\begin{note}x\\end{note}", "\\newenvironment{note}{[}{]}%\n{[x]}", "[x]"},
-      {"\\newenvironment{pair}[2]{(#1,#2}{)}\\begin{pair}ab\\end{pair}", "\\newenvironment{pair}[2]{(#1,#2}{)}%\n{(a,b)}",
+      // The begin macro starts a group, the end macro closes it (as LaTeX's
+      // \\begingroup and \\endgroup).
+      {"\\newenvironment{note}{[}{]}\\begin{note}x\\end{note}", "\\newenvironment{note}{[}{]}%\n\\begingroup [x]\\endgroup ", "[x]"},
+      {"\\newenvironment{pair}[2]{(#1,#2}{)}\\begin{pair}ab\\end{pair}", "\\newenvironment{pair}[2]{(#1,#2}{)}%\n\\begingroup (a,b)\\endgroup ",
        "(a,b)"},
       {"\\newenvironment{e}{}{}", "\\newenvironment{e}{}{}%\n", ""},
-      {"\\renewenvironment{e}{A}{B}\\begin{e}\\end{e}", "\\renewenvironment{e}{A}{B}%\n{AB}", "AB"},
+      {"\\renewenvironment{e}{A}{B}\\begin{e}\\end{e}", "\\renewenvironment{e}{A}{B}%\n\\begingroup AB\\endgroup ", "AB"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
@@ -291,8 +292,8 @@ TEST(BuiltinMacros, TheSourceParsesWithoutErrors) {
   // \begin{align} is displayed mathematics around an array of "rl".
   TTexTokenSource source("test", "\\begin{align}x\\end{align}");
   EXPECT_EQ(JoinLines(ReadTexTokenLines(source, TexReadStage::kExpanded)),
-            "cs _BEGINGROUP\nseq \"$$\"\ncs beginarray\nchar {\nseq \"rl\"\nchar }\nchar x\ncs endarray\nseq "
-            "\"$$\"\ncs _ENDGROUP\n");
+            "cs begingroup\nseq \"$$\"\ncs beginarray\nchar {\nseq \"rl\"\nchar }\nchar x\ncs endarray\nseq "
+            "\"$$\"\ncs endgroup\n");
 }
 
 TEST(BuiltinMacros, InstalledOncePerGlobalTable) {

@@ -66,6 +66,17 @@ TEST(WriteBack, ConstructsReadBackAsTheyWereRead) {
       // without a name writes nothing of its own.
       {"\\def\\d#1.#2{abc}", "\\def\\d#1.#2{abc}%\n"},
       {"\\def{x}", "{x}"},
+      // An environment's group is LaTeX's \\begingroup: braces stay
+      // balanced when it is left open, closed in another paragraph or
+      // opened inside an argument.
+      {"\\newenvironment{foo}{[}{]}\\begin{foo}x", "\\newenvironment{foo}{[}{]}%\n\\begingroup [x"},
+      {"\\newenvironment{foo}{[}{]}\\begin{foo}x\n\ny\\end{foo}z",
+       "\\newenvironment{foo}{[}{]}%\n\\begingroup [x \\par y]\\endgroup z"},
+      {"\\newenvironment{foo}{[}{]}\\fbox{\\begin{foo}x}y", "\\newenvironment{foo}{[}{]}%\n\\fbox{\\begingroup [x}y"},
+      // A formula inside a formula is a subformula: its own "$" would end
+      // the enclosing one.
+      {"$x \\(z\\) y$", "$x{z}y$"},
+      {"$x\\hbox{$z$}y$", "$x\\hbox{$z$}y$"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);

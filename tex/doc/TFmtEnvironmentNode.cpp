@@ -41,7 +41,14 @@ void Append(CString& text, int& column, const char* piece) {
 
 bool IsMarker(const TTexToken* token, const char* marker) { return token && token->IsControlSequence(marker); }
 
-// One text as the user gave it, in braces: the group marker the definition
+// The group an environment opens and closes, as LaTeX's \begin and \end
+// do: \begingroup and \endgroup, not braces, so that an environment left
+// open, or closed in another paragraph or argument, writes back as text
+// with balanced braces that reads back to the same nodes.
+const char* BeginGroupName() { return InternSymbol("begingroup"); }
+const char* EndGroupName() { return InternSymbol("endgroup"); }
+
+// One text as the user gave it, in braces: the group command the definition
 // put at its head (begin text) or tail (end text) writes nothing.
 void AppendText(const TMacroProperty* macro, CString& text, int& column) {
   Append(text, column, "{");
@@ -49,8 +56,8 @@ void AppendText(const TMacroProperty* macro, CString& text, int& column) {
     const TTexTokenList& tokens = macro->GetBody()->GetTokens();
     for (size_t i = 0; i < tokens.size(); ++i) {
       const TTexToken* token = tokens[i].get();
-      const bool head = i == 0 && IsMarker(token, g_symBEGINGROUP);
-      const bool tail = IsMarker(token, g_symENDGROUP) && (i + 1 == tokens.size() || tokens[i + 1]->GetEndedMacro());
+      const bool head = i == 0 && IsMarker(token, BeginGroupName());
+      const bool tail = IsMarker(token, EndGroupName()) && (i + 1 == tokens.size() || tokens[i + 1]->GetEndedMacro());
       if (!head && !tail) token->AppendText(text, column);
     }
   }
@@ -65,9 +72,9 @@ std::unique_ptr<TMacroProperty> ReadText(TTexTokenSource* source, const char* ma
   TDefinitionNameScope definition(*source, macroName);
   source->ReadArgumentTokenList(list);
   if (begin)
-    list.insert(list.begin(), std::make_unique<TTexControlSequenceToken>(g_symBEGINGROUP));
+    list.insert(list.begin(), std::make_unique<TTexControlSequenceToken>(BeginGroupName()));
   else
-    list.push_back(std::make_unique<TTexControlSequenceToken>(g_symENDGROUP));
+    list.push_back(std::make_unique<TTexControlSequenceToken>(EndGroupName()));
   source->SetScanState(kScanSkipBlanks);
   return DefineMacro(macroName, count, std::move(list), *source, global);
 }
