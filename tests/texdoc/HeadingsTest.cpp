@@ -235,9 +235,9 @@ TEST_F(DocumentText, NestedFootnotesAreNumberedInReadingOrder) {
   TFmtParagraphNode* text = notes[0]->GetTextParagraph();
   for (TFmtNode* n = text->GetFirstItem(); n && !inner; n = text->NextChild(n)) inner = CheckedCast<TFmtFootnoteNode>(n);
   ASSERT_NE(inner, nullptr);
-  EXPECT_EQ(PlainTextOf(notes[0]), "1");
-  EXPECT_EQ(PlainTextOf(inner), "2");
-  EXPECT_EQ(PlainTextOf(notes[1]), "3");
+  EXPECT_EQ(PlainTextOf(notes[0]->GetMark()), "1");
+  EXPECT_EQ(PlainTextOf(inner->GetMark()), "2");
+  EXPECT_EQ(PlainTextOf(notes[1]->GetMark()), "3");
 }
 
 // A document that records the footnotes handed to it.
