@@ -573,6 +573,18 @@ void TFmtBigDelimiterNode::WriteLaTeX(CString& text, int& column) {
 
 namespace {
 
+// An operator's content: the character by its code where it has one, else
+// the delimiter's own text.
+void AppendOperatorText(CString& text, int code, const char* fallback) {
+  if (code > 0) {
+    char reference[16];
+    std::snprintf(reference, sizeof reference, "&#x%X;", unsigned(code));
+    text += reference;
+  } else {
+    AppendMathMLText(text, fallback);
+  }
+}
+
 // The text MathML gives a delimiter: the characters and braces it has,
 // "||" for the double bar, else nothing.
 const char* FenceText(TFmtNode* delimiter) {
@@ -623,13 +635,7 @@ void TFmtBigDelimiterNode::WriteMathML(CString& text, int indent) {
   AppendMathMLAttribute(text, "minsize", size);
   AppendMathMLAttribute(text, "maxsize", size);
   text += '>';
-  if (code > 0) {
-    char reference[16];
-    std::snprintf(reference, sizeof reference, "&#x%X;", unsigned(code));
-    text += reference;
-  } else {
-    AppendMathMLText(text, fence);
-  }
+  AppendOperatorText(text, code, fence);
   text += "</mo>";
 }
 
@@ -648,13 +654,7 @@ void WriteFenceOperator(CString& text, int indent, TFmtNode* delimiter) {
   AppendMathMLAttribute(text, "fence", "true");
   AppendMathMLAttribute(text, "stretchy", "true");
   text += '>';
-  if (code > 0) {
-    char reference[16];
-    std::snprintf(reference, sizeof reference, "&#x%X;", unsigned(code));
-    text += reference;
-  } else {
-    AppendMathMLText(text, FenceText(delimiter));
-  }
+  AppendOperatorText(text, code, FenceText(delimiter));
   text += "</mo>";
 }
 
