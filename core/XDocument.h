@@ -20,6 +20,9 @@
 class DOMImplementation : public QVDomImplementation {
  public:
   DOMImplementation();
+  ~DOMImplementation() { ForgetHandle(this); }
+  DOMImplementation(const DOMImplementation&) = delete;
+  DOMImplementation& operator=(const DOMImplementation&) = delete;
   // TRUE for the feature "XML" or "xml" with no version or version "1.0".
   static BOOL hasFeature(const char* feature, const char* version);
 };

@@ -230,6 +230,10 @@ void TFmtDocumentNode::SetContent(TFmtCompoundNode* list) {
   m_footnotes = CollectFootnotes();
   CollectFloats();
   ReadTitleFrame();
+  // The body's items, the title fields and the image were replaced: the
+  // DOM's lists of children must not keep the nodes deleted.
+  m_body->RefreshChildList();
+  RefreshChildList();
   m_scope->SetRecomposeMode(3);
 }
 
