@@ -75,6 +75,9 @@ class XDocument : public XNode {
   // root and name, emptied for the caller to fill again, so that repeated
   // calls hand out the same list.
   XNodeList* ElementsByTagNameList(QVDomNode* root, const char* name);
+  // Empties those lists: the tree they were filled from was replaced, and
+  // they must not answer the nodes it freed.
+  void ClearElementLists();
   // A text node of the namespace ("tex" or the MathML namespace only), made
   // over the text and recorded as detached; null for any other namespace.
   QVDomNode* CreateTextInNamespace(const char* nameSpace, const char* text);

@@ -202,7 +202,10 @@ QVDomNode* NodeArgument(A... args) {
 // A DOM entry: the operation is a member of an interface table.
 // The node arguments after the first take any node type, except the
 // attribute of setAttributeNode and removeAttributeNode, whose operations
-// read it through the attribute entries.
+// read it through the attribute entries, and the node of setNamedItem: the
+// only maps that take new items are attribute maps, which keep the node
+// but own only attributes (any other node would stay listed after its
+// owner freed it).
 template <auto Member, TCheck check, unsigned types, TEdit edit, unsigned argumentTypes>
 struct TDomEntry;
 
@@ -390,10 +393,13 @@ namespace {
 template <auto Member>
 constexpr unsigned ArgumentTypesOf() {
   using AttributeEdit = decltype(&QVDomElementTable::setAttributeNode);
+  using MapEdit = decltype(&QVDomNamedNodeMapTable::setNamedItem);
   if constexpr (std::is_same_v<decltype(Member), AttributeEdit>)
     return Member == &QVDomElementTable::setAttributeNode || Member == &QVDomElementTable::removeAttributeNode
                ? kAttr
                : kAnyNode;
+  if constexpr (std::is_same_v<decltype(Member), MapEdit>)
+    return Member == &QVDomNamedNodeMapTable::setNamedItem ? kAttr : kAnyNode;
   return kAnyNode;
 }
 

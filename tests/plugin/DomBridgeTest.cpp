@@ -204,6 +204,15 @@ TEST_F(DomBridgeTest, RefusedHandlesChangeNothing) {
   ASSERT_NE(mi, nullptr);
   EXPECT_EQ(Host().DOMElement_setAttributeNode(I(), mi, text_), DOM_WRONG_DOCUMENT_ERR);
   EXPECT_EQ(Host().DOMElement_removeAttributeNode(I(), mi, text_), DOM_WRONG_DOCUMENT_ERR);
+  // An attribute map takes attributes only: a paragraph put there would
+  // stay listed after a reload freed it.
+  QVDomNamedNodeMap* attributes = reinterpret_cast<QVDomNamedNodeMap*>(Host().DOMNode_getAttributes(I(), mi));
+  ASSERT_GT(reinterpret_cast<intptr_t>(attributes), 0);
+  EXPECT_EQ(Host().DOMNamedNodeMap_setNamedItem(I(), attributes, para_), DOM_WRONG_DOCUMENT_ERR);
+  const intptr_t count = Host().DOMNamedNodeMap_getLength(I(), attributes);
+  QVDomNode* attribute = AsNode(Host().DOMDocument_createAttribute(I(), doc_, "mathcolor"));
+  EXPECT_EQ(Host().DOMNamedNodeMap_setNamedItem(I(), attributes, attribute), 0);
+  EXPECT_EQ(Host().DOMNamedNodeMap_getLength(I(), attributes), count + 1);
   // With the check off, null and forged handles are still refused.
   Host().QVDocument_setOwnershipCheck(I(), doc_, 0);
   EXPECT_EQ(Host().DOMNode_getNodeName(I(), nullptr), DOM_WRONG_DOCUMENT_ERR);
@@ -245,6 +254,26 @@ TEST_F(DomBridgeTest, TheDocumentsChildrenAfterAReloadAreLive) {
   EXPECT_NE(walk(), before);
   one_->Reload(kText);
   EXPECT_EQ(walk(), before);
+}
+
+// Lists of elements the document keeps across a reload must not answer the
+// nodes the reload freed.
+TEST_F(DomBridgeTest, KeptListsAnswerNoFreedNodes) {
+  QVDomNodeList* paragraphs = AsList(Host().DOMDocument_getElementsByTagName(I(), doc_, "paragraph"));
+  ASSERT_GE(Host().DOMNodeList_getLength(I(), paragraphs), 2);
+  QVDomNode* math = AsNode(Host().QVDocument_createFromTexString(I(), doc_, "$\\mathbf{x}$"));
+  ASSERT_NE(math, nullptr);
+  QVDomNodeList* inBody = AsList(Host().DOMElement_getElementsByTagName(I(), body_, "paragraph"));
+  ASSERT_GE(Host().DOMNodeList_getLength(I(), inBody), 2);
+  one_->Reload(kOtherText);
+  for (QVDomNodeList* list : {paragraphs, inBody}) {
+    const intptr_t length = Host().DOMNodeList_getLength(I(), list);
+    if (length == DOM_WRONG_DOCUMENT_ERR) continue;
+    for (int32_t i = 0; i < length; ++i) {
+      QVDomNode* item = AsNode(Host().DOMNodeList_item(I(), list, i));
+      if (item) EXPECT_GT(Host().DOMNode_getNodeName(I(), item), 0);
+    }
+  }
 }
 
 TEST_F(DomBridgeTest, UnknownInstancesAreNullInstances) {
