@@ -6,10 +6,19 @@ namespace {
 
 // Header address to record. Records enter when they are made and leave in
 // their destructor, so the map holds exactly the live ones; there is
-// nothing to reset.
-std::unordered_map<const QAInstance*, TAddInInstanceRecord*>& LiveHeaders() {
-  static auto* live = new std::unordered_map<const QAInstance*, TAddInInstanceRecord*>;
-  return *live;
+// nothing to reset. A record destroyed after the map (at exit) has nothing
+// to leave.
+using LiveMap = std::unordered_map<const QAInstance*, TAddInInstanceRecord*>;
+LiveMap* g_live = nullptr;
+
+struct LiveHeadersMap : LiveMap {
+  LiveHeadersMap() { g_live = this; }
+  ~LiveHeadersMap() { g_live = nullptr; }
+};
+
+LiveMap& LiveHeaders() {
+  static LiveHeadersMap live;
+  return live;
 }
 
 }  // namespace
@@ -19,7 +28,9 @@ TAddInInstanceRecord::TAddInInstanceRecord(uint16_t kind)
   LiveHeaders()[&m_header] = this;
 }
 
-TAddInInstanceRecord::~TAddInInstanceRecord() { LiveHeaders().erase(&m_header); }
+TAddInInstanceRecord::~TAddInInstanceRecord() {
+  if (g_live) g_live->erase(&m_header);
+}
 
 void TAddInInstanceRecord::Bind(IFmtDocument* document) {
   m_document = document;

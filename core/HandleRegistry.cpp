@@ -13,26 +13,35 @@ struct Entry {
   THandleKind kind;
 };
 
+struct Registry;
+// The registry while it exists: null before the first registration and
+// after static destruction reached it (objects destroyed later, such as
+// the shared empty node list, then have nothing to leave).
+Registry* g_registry = nullptr;
+
 struct Registry {
+  Registry() { g_registry = this; }
+  ~Registry() { g_registry = nullptr; }
   std::unordered_map<const void*, Entry> byObject;
   std::unordered_map<uint32_t, const void*> byId;
-  // Ids are never given again in the process, so the counter survives
-  // resets.
-  uint32_t nextId = 1;
 };
 
-// Made on first use and never destroyed: objects that outlive static
-// destruction (the shared empty node list) still leave it safely.
+// Ids are never given again in the process, so the counter is apart from
+// the maps and survives resets.
+uint32_t g_nextId = 1;
+
 Registry& TheRegistry() {
-  static Registry* registry = [] {
-    auto* r = new Registry;
+  static Registry registry;
+  static const bool resetRegistered = [] {
     qv::RegisterReset("DOM handle registry", [] {
-      TheRegistry().byObject.clear();
-      TheRegistry().byId.clear();
+      if (!g_registry) return;
+      g_registry->byObject.clear();
+      g_registry->byId.clear();
     });
-    return r;
+    return true;
   }();
-  return *registry;
+  (void)resetRegistered;
+  return registry;
 }
 
 }  // namespace
@@ -46,8 +55,8 @@ uint32_t RegisterHandle(const void* object, THandleKind kind) {
     r.byId.erase(found->second.id);
     r.byObject.erase(found);
   }
-  if (r.nextId > kLastId) return 0;
-  const uint32_t id = r.nextId++;
+  if (g_nextId > kLastId) return 0;
+  const uint32_t id = g_nextId++;
   r.byObject.emplace(object, Entry{id, kind});
   r.byId.emplace(id, object);
   return id;
@@ -74,8 +83,8 @@ const void* HandleOfId(uint32_t id, THandleKind kind) {
 }
 
 void ForgetHandle(const void* object) {
-  Registry& r = TheRegistry();
-  if (r.byObject.empty()) return;
+  if (!g_registry || g_registry->byObject.empty()) return;
+  Registry& r = *g_registry;
   auto found = r.byObject.find(object);
   if (found == r.byObject.end()) return;
   r.byId.erase(found->second.id);
@@ -84,4 +93,4 @@ void ForgetHandle(const void* object) {
 
 size_t HandleCount() { return TheRegistry().byObject.size(); }
 
-uint32_t NextHandleId() { return TheRegistry().nextId; }
+uint32_t NextHandleId() { return g_nextId; }

@@ -22,8 +22,8 @@
 namespace {
 
 std::function<void()>& OperationHook() {
-  static auto* hook = new std::function<void()>;
-  return *hook;
+  static std::function<void()> hook;
+  return hook;
 }
 
 void RunOperationHook() {
@@ -432,13 +432,12 @@ bool CallerOfInstance(const QAInstance* instance, TBridgeCaller* caller) {
 }
 
 const std::vector<TBridgeEntry>& BridgeEntries() {
-  static const auto* entries = [] {
-    auto* rows = new std::vector<TBridgeEntry>{
-        QV_BRIDGE_DOM_ENTRIES(QV_ENTRY_ROW) QV_BRIDGE_DOCUMENT_ENTRIES(QV_ENTRY_ROW)};
-    std::sort(rows->begin(), rows->end(), [](const TBridgeEntry& a, const TBridgeEntry& b) { return a.offset < b.offset; });
+  static const std::vector<TBridgeEntry> entries = [] {
+    std::vector<TBridgeEntry> rows{QV_BRIDGE_DOM_ENTRIES(QV_ENTRY_ROW) QV_BRIDGE_DOCUMENT_ENTRIES(QV_ENTRY_ROW)};
+    std::sort(rows.begin(), rows.end(), [](const TBridgeEntry& a, const TBridgeEntry& b) { return a.offset < b.offset; });
     return rows;
   }();
-  return *entries;
+  return entries;
 }
 
 const TBridgeEntry* FindBridgeEntry(const char* name) {
@@ -449,8 +448,9 @@ const TBridgeEntry* FindBridgeEntry(const char* name) {
 }
 
 QAHostFuncs* HostFunctions() {
-  static QAHostFuncs* table = [] {
-    auto* funcs = new QAHostFuncs{};
+  static QAHostFuncs table = [] {
+    QAHostFuncs filled{};
+    QAHostFuncs* funcs = &filled;
     funcs->size = sizeof(QAHostFuncs);
     funcs->version = QA_HOST_FUNCS_VERSION;
     funcs->EvalLink_requestURL = NoLinkUrl;
@@ -458,9 +458,9 @@ QAHostFuncs* HostFunctions() {
     funcs->EvalLink_enable = NoLink;
     QV_BRIDGE_DOM_ENTRIES(QV_ENTRY_SLOT)
     QV_BRIDGE_DOCUMENT_ENTRIES(QV_ENTRY_SLOT)
-    return funcs;
+    return filled;
   }();
-  return table;
+  return &table;
 }
 
 void SetBridgeOperationHook(std::function<void()> hook) { OperationHook() = std::move(hook); }

@@ -75,8 +75,8 @@ namespace {
 
 // Every plug-in document alive, pop-up documents included.
 std::vector<CQuorvexPlugInDocument*>& LiveDocuments() {
-  static auto* live = new std::vector<CQuorvexPlugInDocument*>;
-  return *live;
+  static std::vector<CQuorvexPlugInDocument*> live;
+  return live;
 }
 
 }  // namespace
