@@ -106,15 +106,45 @@ bool XTextData::ListedByParent() {
   return parent && parent->getChildNodes()->Contains(InterfaceFromNode(this));
 }
 
-XDomNode* XTextData::PreviousSiblingImpl() {
-  if (m_parts.empty() || ListedByParent()) return XCharacterData::PreviousSiblingImpl();
-  return m_parts.front()->PreviousSiblingImpl();
+class XTextData::TCallScope {
+ public:
+  explicit TCallScope(XTextData* text) : m_text(text) { ++text->m_callDepth; }
+  ~TCallScope() {
+    if (--m_text->m_callDepth == 0 && m_text->m_deleteAfterCall) delete m_text;
+  }
+  TCallScope(const TCallScope&) = delete;
+  TCallScope& operator=(const TCallScope&) = delete;
+
+ private:
+  XTextData* m_text;
+};
+
+void XTextData::DeleteEmptiedRun(XTextData* run) {
+  if (!run) return;
+  if (run->m_callDepth > 0)
+    run->m_deleteAfterCall = true;
+  else
+    delete run;
 }
 
-XDomNode* XTextData::NextSiblingImpl() {
-  if (m_parts.empty() || ListedByParent()) return XCharacterData::NextSiblingImpl();
-  return m_parts.back()->NextSiblingImpl();
+XDomNode* XTextData::SiblingImpl(bool forward) {
+  XDomNode* sibling = nullptr;
+  {
+    TCallScope call(this);
+    // Asking the list can rebuild the runs and take every part from this one.
+    const bool listed = !m_parts.empty() && ListedByParent();
+    if (m_parts.empty() || listed)
+      sibling = forward ? XCharacterData::NextSiblingImpl() : XCharacterData::PreviousSiblingImpl();
+    else
+      sibling = forward ? m_parts.back()->NextSiblingImpl() : m_parts.front()->PreviousSiblingImpl();
+  }
+  // This text may be gone here: touch nothing of it.
+  return sibling;
 }
+
+XDomNode* XTextData::PreviousSiblingImpl() { return SiblingImpl(false); }
+
+XDomNode* XTextData::NextSiblingImpl() { return SiblingImpl(true); }
 
 XCharacterData* XTextData::FirstPart() {
   m_cursor = 0;

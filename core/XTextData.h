@@ -54,6 +54,12 @@ class XTextData : public XCharacterData {
   void RecomputeText();
 
   const char* GetNamespace() const { return m_namespace; }
+
+  // Deletes a run whose last part has left it (it owns nothing then). A run
+  // asking its parent's list whether the list shows it can lose its last
+  // part to a run that list builds, while its own call is still running:
+  // such a run is deleted when that call returns, not under it.
+  static void DeleteEmptiedRun(XTextData* run);
   // Moves the node into a namespace (rebuilding it) unless it is there.
   void MoveToNamespace(const char* nameSpace);
   void RebuildInNamespace();
@@ -67,7 +73,13 @@ class XTextData : public XCharacterData {
   // Stores a new text and rebuilds the parts over it.
   void ChangeText(const CString& text);
 
+  class TCallScope;
+  // The sibling in the list the parent shows, from a call scope.
+  XDomNode* SiblingImpl(bool forward);
+
   const char* m_namespace = nullptr;
+  int m_callDepth = 0;
+  bool m_deleteAfterCall = false;
   std::vector<XCharacterData*> m_parts;
   std::size_t m_cursor = 0;
 };

@@ -218,7 +218,7 @@ XTextData* TFmtCharacterDataNode::GetTextNode() {
     XCharacterData* part = characters->GetCharacterDataImplementation();
     if (XTextData* other = part->GetContainer()) {
       other->RemovePart(part);
-      if (other->GetPartCount() == 0 && GetOuterOf(other) == other) characters->DeleteChild(other);
+      if (other->GetPartCount() == 0 && GetOuterOf(other) == other) XTextData::DeleteEmptiedRun(other);
     }
     run->AppendPart(part);
     if (!grouped) break;

@@ -307,6 +307,34 @@ TEST_F(FmtCharacterDataTest, ARunTakesOverAWordOfAnotherRun) {
   EXPECT_STREQ(run->getData(), "abcd");
 }
 
+// A run asking its parent's list where it stands can be taken over by
+// the run the list makes for an earlier word: it answers, and goes only
+// once its own call has returned (the sanitizer sees a use after free or
+// a run left behind).
+TEST_F(FmtCharacterDataTest, ARunTakenOverDuringItsOwnSiblingCallOutlivesTheCall) {
+  for (bool forward : {false, true}) {
+    SCOPED_TRACE(forward ? "nextSibling" : "previousSibling");
+    auto* list = new TFmtCompoundNode;
+    root_->AppendItem(list);
+    // The formatter's own words, whose interface is their run's.
+    auto* a = static_cast<TFmtCharacterDataNode*>(previous_.sequence("ab"));
+    auto* b = static_cast<TFmtCharacterDataNode*>(previous_.sequence("cd"));
+    list->AppendItem(a);
+    list->AppendItem(b);
+    XTextData* later = b->GetTextNode();
+    ASSERT_EQ(later->GetPartCount(), 1);
+    QVDomNode* node = InterfaceFromNode(later);
+    QVDomNode* sibling = forward ? node->table->getNextSibling(node) : node->table->getPreviousSibling(node);
+    // The run taken over stands nowhere in the list any more.
+    EXPECT_EQ(sibling, nullptr);
+    XTextData* run = a->GetTextNode();
+    EXPECT_EQ(b->GetTextNode(), run);
+    EXPECT_STREQ(run->getData(), "abcd");
+    root_->RemoveItem(list);
+    TFmtNode::DeleteNode(list);
+  }
+}
+
 TEST_F(FmtCharacterDataTest, OutsideAHorizontalListEachNodeIsItsOwnRun) {
   TTestMaterial* a = Word("ab");
   TTestMaterial* b = Word("cd");
