@@ -1,5 +1,6 @@
 #include "core/SymbolTable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -172,12 +173,51 @@ TIdAndPropertyList* TSymbolTable::Enter(const char* text) {
   if ((m_entryCount + 1) * 2 > m_index.size()) GrowIndex();
   AddToIndex(hash, entry);
   ++m_entryCount;
+  if (m_journaling) m_journal.push_back(entry);
   m_cachedText = stored;
   m_cachedEntry = entry;
   return entry;
 }
 
 // Through the index: a walk of a bucket's list would grow with the names.
+size_t TSymbolTable::StartJournal() {
+  m_journaling = true;
+  return m_journal.size();
+}
+
+// Each name sits at the end of its bucket once every name after it has
+// gone, so the newest first come off the buckets' tails. The values go
+// before any name, as when the table is destroyed; the index is built
+// again from the buckets.
+size_t TSymbolTable::ForgetJournalEntriesAfter(size_t count) {
+  if (count >= m_journal.size()) return 0;
+  const size_t gone = m_journal.size() - count;
+  for (size_t i = m_journal.size(); i-- > count;) {
+    TIdAndPropertyList* entry = m_journal[i];
+    delete entry->m_properties;
+    entry->m_properties = nullptr;
+  }
+  for (size_t i = m_journal.size(); i-- > count;) {
+    TIdAndPropertyList* entry = m_journal[i];
+    CObList& bucket = m_buckets[Hash(entry->m_text) % m_bucketCount];
+    ASSERT(!bucket.IsEmpty() && bucket.GetTail() == entry);
+    bucket.RemoveTail();
+    if (!m_parent) delete[] entry->m_text;
+    delete entry;
+  }
+  m_journal.resize(count);
+  m_entryCount -= gone;
+  m_cachedText = nullptr;
+  m_cachedEntry = nullptr;
+  std::fill(m_index.begin(), m_index.end(), IndexSlot{0, nullptr});
+  for (unsigned b = 0; b < m_bucketCount; ++b)
+    for (POSITION pos = m_buckets[b].GetHeadPosition(); pos;) {
+      auto* entry = static_cast<TIdAndPropertyList*>(m_buckets[b].GetNext(pos));
+      AddToIndex(IndexHash(entry->m_text), entry);
+    }
+  return gone;
+}
+
 TIdAndPropertyList* TSymbolTable::Find(const char* text) {
   if (!text) return nullptr;
   if (text == m_cachedText) return m_cachedEntry;
@@ -214,6 +254,8 @@ void TSymbolTable::RemoveProperty(const char* text, const char* key) {
   if (TIdAndPropertyList* entry = Enter(text)) entry->RemoveProperty(key);
 }
 
+static TSymbolTable* GlobalTable();
+
 namespace {
 
 TSymbolTable* g_globalTable = nullptr;
@@ -237,6 +279,16 @@ void RegisterSymbolTableReset(const char* name, void (*reset)()) {
       return;
     }
   SymbolResets().push_back({name, reset});
+}
+
+TGlobalSymbolMark MarkGlobalSymbols() {
+  return {GlobalTable()->StartJournal(), SymbolResets().size()};
+}
+
+bool ForgetGlobalSymbolsSince(const TGlobalSymbolMark& mark) {
+  if (!g_globalTable || SymbolResets().size() != mark.resets) return false;
+  if (g_globalTable->ForgetJournalEntriesAfter(mark.names) > 0) ++g_generation;
+  return true;
 }
 
 void CreateGlobalSymbolTable() {

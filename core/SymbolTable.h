@@ -74,6 +74,14 @@ class TSymbolTable : public CObject {
 
   TSymbolTable* GetParent() const { return m_parent; }
 
+  // The names entered from now on are listed in order of arrival, so that
+  // they can be taken out again (see MarkGlobalSymbols). Answers how many
+  // are listed.
+  size_t StartJournal();
+  // Takes out the names listed after the first COUNT, newest first, with
+  // their properties; answers how many went.
+  size_t ForgetJournalEntriesAfter(size_t count);
+
   // The ELF hash taken over the bytes as signed chars (bytes 0x80-0xFF add
   // a negative amount), as the table has always hashed. It chooses an
   // entry's bucket, and so the order in which the table is destroyed.
@@ -99,6 +107,8 @@ class TSymbolTable : public CObject {
   TIdAndPropertyList* m_cachedEntry = nullptr;
   std::vector<IndexSlot> m_index;
   size_t m_entryCount = 0;
+  bool m_journaling = false;
+  std::vector<TIdAndPropertyList*> m_journal;
 };
 
 // The global table (701 buckets, no parent).
@@ -114,6 +124,21 @@ unsigned GlobalSymbolTableGeneration();
 // Process-wide state that holds interned names registers a reset here; it
 // runs (newest first) when the global table is destroyed.
 void RegisterSymbolTableReset(const char* name, void (*reset)());
+
+// For a caller that reads one input after another in one process: a mark
+// of the global table's names, and the names entered since a mark taken
+// out again with their properties, so that each input leaves no name
+// behind. Nothing may keep a name entered since the mark: when state that
+// keeps names registered a new reset since the mark (a table filled on
+// first use), the names stay and the answer is false; otherwise they go,
+// the generation changes (caches of names check it and fill again), and
+// the answer is true.
+struct TGlobalSymbolMark {
+  size_t names = 0;
+  size_t resets = 0;
+};
+TGlobalSymbolMark MarkGlobalSymbols();
+bool ForgetGlobalSymbolsSince(const TGlobalSymbolMark& mark);
 
 // These work on the global table, creating it when it does not exist.
 const char* InternSymbol(const char* text);

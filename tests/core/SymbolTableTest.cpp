@@ -166,6 +166,49 @@ TEST(SymbolTable, ManyNamesKeepOnePointerEach) {
   EXPECT_EQ(InternSymbol(std::string("caf\xC3\xA9").c_str()), InternSymbol("caf\xC3\xA9"));
 }
 
+// A process that reads input after input takes the names each input
+// entered out again: they go with their values, the older names stay with
+// theirs and are found as before (the index is built again), and the
+// generation tells caches of names to fill again. A reset registered since
+// the mark (a table filled on first use keeps names) keeps the names.
+TEST(SymbolTable, NamesEnteredSinceAMarkGoAgain) {
+  const char* key = InternSymbol("_MARKED");
+  std::vector<std::string> released;
+  const char* before = SetSymbolProperty("_kept-before-mark", key, new TRecordingNodeValue("kept", &released));
+  std::vector<const char*> older;
+  for (int i = 0; i < 300; ++i) older.push_back(InternSymbol(("_older" + std::to_string(i)).c_str()));
+
+  for (int round = 0; round < 3; ++round) {
+    const TGlobalSymbolMark mark = MarkGlobalSymbols();
+    const unsigned generation = GlobalSymbolTableGeneration();
+    for (int i = 0; i < 5000; ++i) InternSymbol(("_input" + std::to_string(i)).c_str());
+    SetSymbolProperty("_input7", key, new TRecordingNodeValue("input", &released));
+    EXPECT_NE(FindInternedSymbol("_input4999"), nullptr);
+    ASSERT_TRUE(ForgetGlobalSymbolsSince(mark));
+    EXPECT_EQ(FindInternedSymbol("_input0"), nullptr);
+    EXPECT_EQ(FindInternedSymbol("_input4999"), nullptr);
+    EXPECT_NE(GlobalSymbolTableGeneration(), generation);
+    EXPECT_EQ(released, (std::vector<std::string>{"input"}));
+    released.clear();
+    EXPECT_EQ(FindInternedSymbol("_kept-before-mark"), before);
+    EXPECT_NE(GetSymbolProperty(before, key), nullptr);
+    for (int i = 0; i < 300; ++i) ASSERT_EQ(InternSymbol(("_older" + std::to_string(i)).c_str()), older[size_t(i)]);
+    // Nothing entered: nothing goes, the generation stays.
+    const TGlobalSymbolMark empty = MarkGlobalSymbols();
+    const unsigned unchanged = GlobalSymbolTableGeneration();
+    EXPECT_TRUE(ForgetGlobalSymbolsSince(empty));
+    EXPECT_EQ(GlobalSymbolTableGeneration(), unchanged);
+  }
+
+  const TGlobalSymbolMark mark = MarkGlobalSymbols();
+  const char* kept = InternSymbol("_entered-with-a-new-reset");
+  RegisterSymbolTableReset("_a table filled on first use", [] {});
+  EXPECT_FALSE(ForgetGlobalSymbolsSince(mark));
+  EXPECT_EQ(FindInternedSymbol("_entered-with-a-new-reset"), kept);
+  RemoveSymbolProperty(before, key);
+  EXPECT_EQ(released, (std::vector<std::string>{"kept"}));
+}
+
 TEST(SymbolTable, TableWithoutParentKeepsItsOwnCopies) {
   TSymbolTable table(701, nullptr);
   const char* key = "_KEY";

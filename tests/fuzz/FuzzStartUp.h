@@ -1,23 +1,32 @@
-// The start-up of fuzz targets that read into trees: the readers' start-up
-// runs on the first input, and every 2000 inputs the global symbol table is
-// rebuilt (with every reset run) so that the names the inputs intern do
-// not pile up.
+// The start-up of fuzz targets that read into trees. The readers start once
+// per process; the names an input enters into the global symbol table are
+// taken out again after it, with their properties, so that inputs leave no
+// names behind. libFuzzer runs an input again, under the leak checker,
+// whenever it ends with more allocations than frees: names kept from input
+// to input made it do that for almost every new input.
 #pragma once
 
 #include "core/SymbolTable.h"
-#include "platform/ResetRegistry.h"
 #include "plugin/AppStartUp.h"
 
 namespace qvfuzz {
 
-inline void StartReadersForInput() {
-  static int runs = 0;
-  if (runs++ % 2000 != 0) return;
-  if (runs > 1) {
-    DestroyGlobalSymbolTable();
-    qv::RunAllResets();
+// For the time of one input: started readers, and a mark of the global
+// table's names that the end of the input goes back to.
+class InputScope {
+ public:
+  // START runs once per process, before the first mark.
+  explicit InputScope(void (*start)() = &qv::ReaderStartUp) {
+    static const bool started = (start(), true);
+    (void)started;
+    mark_ = MarkGlobalSymbols();
   }
-  qv::ReaderStartUp();
-}
+  ~InputScope() { ForgetGlobalSymbolsSince(mark_); }
+  InputScope(const InputScope&) = delete;
+  InputScope& operator=(const InputScope&) = delete;
+
+ private:
+  TGlobalSymbolMark mark_;
+};
 
 }  // namespace qvfuzz

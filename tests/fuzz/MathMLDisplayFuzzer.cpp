@@ -3,8 +3,8 @@
 // written back as LaTeX and as MathML, copied and freed. The MathML the
 // writer made must read back without a parse error (the writer makes only
 // well-formed text), and shown again it is laid out, drawn and written
-// once more. Layout start-up runs once; the global symbol table is rebuilt
-// now and then so that the names the inputs intern do not pile up.
+// once more. Layout start-up runs once; the names an input interns go
+// after it (FuzzStartUp.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,16 +14,10 @@
 #include "core/XDocument.h"
 #include "format/TFmtNode.h"
 #include "mathml/TFmtMmlNode.h"
+#include "tests/fuzz/FuzzStartUp.h"
 #include "tests/support/FormatPass.h"
 
 namespace {
-
-void StartLayoutForInput() {
-  static int runs = 0;
-  if (runs++ % 2000 != 0) return;
-  if (runs > 1) qvtest::LayoutShutDown();
-  qvtest::LayoutStartUp();
-}
 
 // Shows the text in an island of a document of its own, lays it out and
 // draws it, and answers its MathML.
@@ -47,7 +41,7 @@ std::string ShowAndWrite(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  StartLayoutForInput();
+  qvfuzz::InputScope scope(&qvtest::LayoutStartUp);
   SetParseErrorUi(nullptr);
   SetParseErrorMode(kParseErrorsCollect);
   // The reader reads the text up to a NUL.

@@ -3,9 +3,8 @@
 // freed, and every piece of character data in it is shown as formatted
 // nodes (through the entity table) and written back as LaTeX; a copy of the
 // tree is shown by an island, whose display is written back as LaTeX and as
-// MathML, copied and freed. The reader's
-// start-up runs once; the global symbol table is rebuilt now and then so
-// that the names the inputs intern do not pile up.
+// MathML, copied and freed. The reader's start-up runs once; the names an
+// input interns go after it (FuzzStartUp.h).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -44,7 +43,7 @@ void ShowCharacterData(TMmlNode* root) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qvfuzz::StartReadersForInput();
+  qvfuzz::InputScope scope;
   // The errors of a parse are collected and dropped, never shown.
   SetParseErrorUi(nullptr);
   SetParseErrorMode(kParseErrorsCollect);

@@ -3,8 +3,10 @@
 // The first byte chooses how the rest is read (the stage, the math, tabbing
 // and line flags, lengths and characters read in between); every \input
 // names the input itself, served by a host that answers every address with
-// it. Each input has a start-up of its own, so inputs do not depend on
-// each other and memory stays flat.
+// it. The reader starts once per process; each input is read into a
+// document scope of its own (its definitions go with it) and the names it
+// interns go after it (FuzzStartUp.h), so inputs do not depend on each
+// other and memory stays flat.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,10 +15,9 @@
 
 #include "core/HostServices.h"
 #include "core/ParseErrors.h"
+#include "format/TFmtDocumentScope.h"
 #include "format/TFmtUnitNode.h"
-#include "platform/ResetRegistry.h"
-#include "plugin/AppStartUp.h"
-#include "tests/support/TestDocument.h"
+#include "tests/fuzz/FuzzStartUp.h"
 #include "tests/support/TexDefinitions.h"
 #include "tex/TTexTokenSource.h"
 
@@ -77,7 +78,8 @@ TTexTokenPtr NextToken(TTexTokenSource& source, int stage) {
 
 // The input is read as a file, byte for byte (NUL bytes included).
 void Read(std::string& text, uint8_t mode) {
-  qvtest::TestDocument document("http://fuzz.test/doc.tex");
+  TFmtDocumentScope document;
+  document.SetBaseUrl("http://fuzz.test/doc.tex");
   ReadPrelude(&document);
   FILE* file = text.empty() ? nullptr : fmemopen(text.data(), text.size(), "rb");
   if (!file) return;
@@ -108,9 +110,7 @@ void Read(std::string& text, uint8_t mode) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  // Started for this input and reset after it: everything the input made
-  // is freed before the next, so libFuzzer sees no leak.
-  qv::ReaderStartUp();
+  qvfuzz::InputScope scope;
   SetParseErrorMode(kParseErrorsCollect);
   std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   {
@@ -118,6 +118,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Read(text, data[0]);
   }
   ClearCollectedParseErrors();
-  qv::RunAllResets();
   return 0;
 }

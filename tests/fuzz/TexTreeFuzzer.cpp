@@ -1,8 +1,8 @@
 // libFuzzer target over reading TeX into the formatted tree: every input is
 // read as a document of its own scope (errors collected), written back as
 // LaTeX and as plain text, and the write-back is read again. The reader's
-// start-up runs once; the global symbol table is rebuilt now and then so
-// that the names the inputs intern do not pile up.
+// start-up runs once; the names an input interns go after it
+// (FuzzStartUp.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,7 +39,7 @@ std::string ReadAndWrite(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qvfuzz::StartReadersForInput();
+  qvfuzz::InputScope scope;
   SetParseErrorMode(kParseErrorsCollect);
   // The reader reads bytes up to a NUL as its text.
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/ParseErrors.h"
 #include "core/XDocument.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtCompoundNode.h"
@@ -117,6 +118,32 @@ TEST(PrintedPages, ALineAsWideAsTheCoordinatesGoSaturates) {
   for (int page = 1; page <= print.PageCount(); ++page) EXPECT_TRUE(print.DrawPage(page));
 }
 
+// Material a document places above the page frame (a negative skip before
+// a rule, a picture's circle) is cut at the frame's top: the header band
+// keeps only the header's ink, and what lies inside the frame draws.
+TEST(PrintedPages, DrawingStaysBelowTheTopOfThePage) {
+  const char* const plain = "x";
+  const char* const rows[] = {
+      "\\vspace*{-0.6in}\\rule{6in}{1in}",
+      "\\setlength{\\unitlength}{1pt}\\begin{picture}(10,10)\\put(0,0){\\circle*{200}}\\end{picture}",
+  };
+  // The frame's top lies three quarters of an inch below the sheet's edge;
+  // the header stands above it.
+  auto inkOfPageOne = [](const char* text, double top, double bottom) {
+    Document document(text);
+    PrintPass print(document.node, 1);
+    EXPECT_EQ(print.PageCount(), 1) << text;
+    EXPECT_TRUE(print.DrawPage(1)) << text;
+    return print.InkBetween(top, bottom);
+  };
+  const double header = inkOfPageOne(plain, 0, 0.7);
+  EXPECT_GT(header, 0);
+  for (const char* text : rows) {
+    EXPECT_LE(inkOfPageOne(text, 0, 0.7), header * 1.2) << text;
+    EXPECT_GT(inkOfPageOne(text, 0.8, 1.0), 0.2) << text;
+  }
+}
+
 // The printed footnote section gives each note an entry with its text; the
 // notes nested in that text show their marks there, and their texts only in
 // their own entries, so the section grows with the notes' total text.
@@ -137,6 +164,32 @@ TEST(PrintedPages, NestedNotesEachHaveTheirTextOnceInTheSection) {
   }
   EXPECT_GT(written[0], 0u);
   EXPECT_LE(written[1], 5 * written[0]) << written[0] << " then " << written[1];
+}
+
+// The printed notes section is built by the printer, not read from the
+// document: it reports nothing, one note or notes inside notes, and its
+// list holds the entries.
+TEST(PrintedPages, TheNotesSectionReportsNoMessage) {
+  const int mode = GetParseErrorMode();
+  SetParseErrorMode(kParseErrorsCollect);
+  for (const char* text : {"a\\footnote{b} c", "a\\footnote{b\\footnote{c}} d\\footnote{e}"}) {
+    Document document(text);
+    ClearCollectedParseErrors();
+    {
+      PrintPass print(document.node);
+      ASSERT_NE(document.node->GetFootnoteMarker(), nullptr) << text;
+      for (int page = 1; page <= print.PageCount(); ++page) EXPECT_TRUE(print.DrawPage(page)) << text;
+    }
+    std::string reported;
+    const TObList& errors = GetCollectedParseErrors();
+    for (POSITION pos = errors.GetHeadPosition(); pos;) {
+      const auto* error = static_cast<const TParseError*>(errors.GetNext(pos));
+      reported += std::to_string(error->m_messageId) + " " + error->m_message.str() + "\n";
+    }
+    EXPECT_EQ(reported, "") << text;
+  }
+  ClearCollectedParseErrors();
+  SetParseErrorMode(mode);
 }
 
 }  // namespace

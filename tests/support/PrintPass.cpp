@@ -110,6 +110,22 @@ bool PrintPass::DrawPage(int page) {
   return true;
 }
 
+double PrintPass::InkBetween(double top, double bottom) const {
+  int width = 0, height = 0, stride = 0;
+  const BYTE* bits = sheet_.GetSafeHdc() ? qv::BitmapBits(HBITMAP(sheetBitmap_), &width, &height, &stride) : nullptr;
+  if (!bits) return 0;
+  const int dpi = kSheetDpi * oversampling_;
+  const int first = std::clamp(int(top * dpi), 0, height), last = std::clamp(int(bottom * dpi), first, height);
+  long long ink = 0;
+  for (int y = first; y < last; ++y)
+    for (int x = 0; x < width; ++x) {
+      const BYTE* pixel = bits + size_t(y) * size_t(stride) + size_t(x) * 4;
+      if (pixel[0] < 0xFF || pixel[1] < 0xFF || pixel[2] < 0xFF) ++ink;
+    }
+  const long long all = (long long)(last - first) * width;
+  return all > 0 ? double(ink) / double(all) : 0;
+}
+
 bool PrintPass::SavePageAsPng(int page, const char* path) {
   if (!path || !DrawPage(page)) return false;
   // Each pixel of the picture is the mean of its square of the sheet's.

@@ -39,6 +39,10 @@ class PrintPass {
   // Draws page N and writes the sheet as a PNG picture; false for a page
   // out of range or a file that cannot be written.
   bool SavePageAsPng(int page, const char* path);
+  // The share of the sheet's pixels in rows [TOP, BOTTOM) (inches from the
+  // sheet's top edge) that are not white, as the last page drawn left them;
+  // 0 before any drawing.
+  double InkBetween(double top, double bottom) const;
 
   // The sheet at 96 dpi, in pixels; pages are drawn at kOversampling
   // times that resolution (by default) and the picture is made of the means.

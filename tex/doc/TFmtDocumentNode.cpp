@@ -503,18 +503,22 @@ void TFmtDocumentNode::AppendFootnotesSection() {
   m_footnoteMarker = new TFmtPageBreakNode;
   m_body->AppendItem(m_footnoteMarker);
   auto* list = new TFmtCompoundNode;
-  auto appendParsed = [&](const char* text) {
+  // Appends the items of a parsed text but its last, which it answers.
+  auto appendParsed = [&](const char* text) -> TFmtNode* {
     TFmtNode* parsed = ParseTeXString(text, this);
-    if (!parsed) return;
-    if (auto* compound = CheckedCast<TFmtCompoundNode>(parsed); compound && IsFmtNodeOfClass(parsed, "TFmtCompoundNode")) {
-      while (TFmtNode* item = compound->DetachFirstItem()) list->AppendItem(item);
-      TFmtNode::DeleteNode(parsed);
-    } else {
-      list->AppendItem(parsed);
-    }
+    if (!parsed) return nullptr;
+    auto* compound = CheckedCast<TFmtCompoundNode>(parsed);
+    if (!compound || !IsFmtNodeOfClass(parsed, "TFmtCompoundNode")) return parsed;
+    TFmtNode* last = compound->GetLastItem();
+    if (last) compound->RemoveItem(last);
+    while (TFmtNode* item = compound->DetachFirstItem()) list->AppendItem(item);
+    TFmtNode::DeleteNode(parsed);
+    return last;
   };
-  appendParsed("\\begin{center}{\\bf Footnotes}\\end{center}");
-  appendParsed("\\begin{itemize}");
+  if (TFmtNode* last = appendParsed("\\begin{center}{\\bf Footnotes}\\end{center}")) list->AppendItem(last);
+  // The list is read as one text, its end after its begin, so the reader's
+  // check of open lists sees it closed; the entries go before its end.
+  TFmtNode* listEnd = appendParsed("\\begin{itemize}\\end{itemize}");
   for (TFmtNode* node : m_footnotes) {
     auto* note = dynamic_cast<IFmtFootnote*>(node);
     auto* paragraph = new TFmtParagraphNode;
@@ -525,7 +529,7 @@ void TFmtDocumentNode::AppendFootnotesSection() {
     if (TFmtNode* text = note ? note->DuplicateFootnoteText() : nullptr) paragraph->AppendItem(text);
     list->AppendItem(paragraph);
   }
-  appendParsed("\\end{itemize}");
+  if (listEnd) list->AppendItem(listEnd);
   auto* section = new TFmtVerticalListNode;
   section->BuildParagraphs(list);
   while (TFmtNode* item = section->DetachFirstItem()) m_body->AppendItem(item);
@@ -752,9 +756,27 @@ void TFmtDocumentNode::Draw(TFmtContext* context) {
   if ((m_flags & kPrintLayout) && !context->IsPrinting()) return;
   if (!m_body) return;
   context->UseThinLines();
-  if (context->IsPrinting()) DrawPageDecoration(context);
   m_body->SetPosition(GetX(), GetY());
+  if (!context->IsPrinting()) {
+    m_body->Draw(context);
+    return;
+  }
+  DrawPageDecoration(context);
+  // The page's material draws below the top of the page frame: what a
+  // document places higher (a picture's contents, a negative skip) is cut
+  // there and leaves the header as it stands. The sheet bounds the rest.
+  CDC* dc = context->GetDC();
+  const int saved = dc ? dc->SaveDC() : 0;
+  RECT sheet{};
+  if (saved && dc->GetClipBox(&sheet) != NULLREGION) {
+    // Under a y-up mapping the box's top is the greater number.
+    const bool yUp = sheet.top > sheet.bottom;
+    const int frameTop = context->GetTop();
+    const int top = yUp ? std::min<int>(sheet.top, frameTop) : std::max<int>(sheet.top, frameTop);
+    dc->IntersectClipRect(sheet.left, top, sheet.right, sheet.bottom);
+  }
   m_body->Draw(context);
+  if (saved) dc->RestoreDC(saved);
 }
 
 // The header stands above the page's area: its baseline lies its own
