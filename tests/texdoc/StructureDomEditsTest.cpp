@@ -149,7 +149,10 @@ TEST(StructureDomEdits, HeadingsNotesDisplaysAndLinesKeepTheTreeWhole) {
   // QV_RANDOM_DOM_SEEDS runs more seeds for a longer search.
   const char* count = std::getenv("QV_RANDOM_DOM_SEEDS");
   const uint32_t seeds = count && std::atoi(count) > 0 ? uint32_t(std::atoi(count)) : 25;
-  for (uint32_t seed = 1; seed <= seeds; ++seed) {
+  // QV_RANDOM_DOM_FIRST_SEED starts there, to run one seed of a longer search again.
+  const char* first = std::getenv("QV_RANDOM_DOM_FIRST_SEED");
+  const uint32_t from = first && std::atoi(first) > 0 ? uint32_t(std::atoi(first)) : 1;
+  for (uint32_t seed = from; seed <= seeds; ++seed) {
     auto* root = new TFmtElementNode("root");
     auto document = std::make_unique<XDocument>(root->GetInterface());
     root->SetParent(document.get());
