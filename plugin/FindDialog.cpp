@@ -19,9 +19,9 @@ bool HasTextToFind(const CString& text) {
 CFindDialog::CFindDialog(CFmtScrollView* view, CWnd* parent) : CDialog(IDD, parent), m_view(view) {}
 
 BOOL CFindDialog::OnInitDialog() {
-  CDialog::OnInitDialog();
+  PutData();
   EnableFindButtons(FALSE);
-  CheckRadioButton(kUp, kDown, kDown);
+  CheckRadioButton(kDown, kUp, kDown);
   m_direction = 0;
   InitFromSelection();
   return TRUE;
@@ -46,8 +46,14 @@ void CFindDialog::InitFromSelection() {
     }
   m_text = text;
   if (symbol) m_symbol = 1;
-  UpdateData(FALSE);
+  PutData();
   EnableFindButtons(HasTextToFind(m_text));
+}
+
+void CFindDialog::PutData() {
+  m_puttingData = true;
+  UpdateData(FALSE);
+  m_puttingData = false;
 }
 
 void CFindDialog::EnableFindButtons(BOOL enable) {
@@ -62,6 +68,7 @@ BOOL CFindDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
   const UINT code = HIWORD(wParam);
   if (id == kText && code == EN_CHANGE) {
+    if (m_puttingData) return TRUE;
     UpdateData(TRUE);
     EnableFindButtons(HasTextToFind(m_text));
     return TRUE;

@@ -57,4 +57,9 @@ class CFindDialog : public CDialog {
   void OnFindNext();
   // After a search: the view drawn anew on a hit, else the message.
   void Conclude(int found);
+  // The members into the controls. Setting the edit's text notifies a
+  // change, whose reading back must not overwrite the members not yet
+  // written.
+  void PutData();
+  bool m_puttingData = false;
 };

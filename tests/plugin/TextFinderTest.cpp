@@ -12,29 +12,11 @@
 #include "format/Selection.h"
 #include "platform/CString.h"
 #include "plugin/TextFinder.h"
+#include "tests/plugin/FindTestSupport.h"
 #include "tests/support/FmtTestNodes.h"
 
 namespace qvtest {
 namespace {
-
-// A text leaf of a test: its search text (a symbol's name), and the
-// highlight calls it received.
-class TWord : public TFmtNode {
- public:
-  TWord(std::string text, bool symbol) : text_(std::move(text)), symbol_(symbol) {}
-  XObject* Clone() const override { return new TWord(*this); }
-  TWord* Duplicate() override { return new TWord(*this); }
-  BOOL IsTextLeaf() override { return TRUE; }
-  BOOL IsSymbol() override { return symbol_; }
-  void GetSearchText(CString& text) override { text += text_.c_str(); }
-  void HighlightFrom(int offset) override { marks += "<" + std::to_string(offset); }
-  void HighlightTo(int offset) override { marks += ">" + std::to_string(offset); }
-  void ClearHighlight() override { marks.clear(); }
-
-  std::string text_;
-  bool symbol_;
-  std::string marks;
-};
 
 // An element that counts the steps of walks over its children.
 class TCountingElement : public TFmtElementNode {
