@@ -4,7 +4,9 @@
 // Find Next inside the leaf of the last hit, and the cost of Find All.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <clocale>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -239,6 +241,82 @@ TEST_F(TextFinderTest, FindNextFromTheStartOfAHitAcrossLeavesGoesOnAfterIt) {
   EXPECT_EQ(leaves_[0]->marks, "<1");
   EXPECT_EQ(leaves_[1]->marks, ">1");
   EXPECT_EQ(leaves_[3]->marks, ">1");
+}
+
+// Random trees of short words (empty ones and symbols among them, in
+// nested groups) against a plain reference over the flattened leaves:
+// leftmost hits that do not overlap, text never running through a symbol,
+// whole words on leaf boundaries; backwards the same from the right.
+TEST_F(TextFinderTest, RandomTreesAgreeWithAPlainReference) {
+  std::mt19937 random(59);
+  for (int round = 0; round < 300; ++round) {
+    TearDown();
+    SetUp();
+    leaves_.clear();
+    std::string tree;
+    int depth = 0;
+    for (int i = 0, n = int(random() % 12); i < n; ++i) {
+      const int kind = int(random() % 10);
+      if (kind == 0) tree += " {", ++depth;
+      if (kind == 1 && depth > 0) tree += " }", --depth;
+      std::string word;
+      for (int k = 0, length = int(random() % 4); k < length; ++k) word += "aAb"[random() % 3];
+      tree += " " + (kind == 2 && !word.empty() ? "\\" + word : word.empty() ? std::string("_") : word);
+    }
+    while (depth-- > 0) tree += " }";
+    Build(tree);
+    std::string pattern;
+    for (int k = 0, length = 1 + int(random() % 3); k < length; ++k) pattern += "ab"[random() % 2];
+    const int flags = random() % 2 ? W : 0;
+    SCOPED_TRACE(tree + " / " + pattern + " / " + std::to_string(flags));
+    // The reference: the text of every leaf, folded; a symbol is a barrier
+    // for text and a word for whole words.
+    std::vector<std::pair<int, int>> at;  // leaf and position of each character
+    std::string text;
+    for (size_t i = 0; i < leaves_.size(); ++i) {
+      if (leaves_[i]->symbol_ && !(flags & W)) {
+        text += '\n';
+        at.emplace_back(-1, -1);
+        continue;
+      }
+      for (size_t k = 0; k < leaves_[i]->text_.size(); ++k) {
+        text += char(std::tolower(static_cast<unsigned char>(leaves_[i]->text_[k])));
+        at.emplace_back(int(i), int(k));
+      }
+    }
+    auto hitAt = [&](size_t p) {
+      const size_t q = p + pattern.size() - 1;
+      if (text.compare(p, pattern.size(), pattern) != 0) return false;
+      if (!(flags & W)) return true;
+      return at[p].second == 0 && at[q].second == int(leaves_[size_t(at[q].first)]->text_.size()) - 1;
+    };
+    auto describe = [&](size_t p) {
+      const auto a = at[p], b = at[p + pattern.size() - 1];
+      const std::string start = std::to_string(a.first) + "@" + std::to_string(a.second);
+      return a.first == b.first ? start + ".." + std::to_string(b.second)
+                                : start + "-" + std::to_string(b.first) + "@" + std::to_string(b.second);
+    };
+    std::string forward, backward;
+    for (size_t p = 0; p + pattern.size() <= text.size();) {
+      if (!hitAt(p)) {
+        ++p;
+        continue;
+      }
+      forward += (forward.empty() ? "" : " ") + describe(p);
+      p += pattern.size();
+    }
+    for (size_t end = text.size(); end >= pattern.size();) {
+      const size_t p = end - pattern.size();
+      if (!hitAt(p)) {
+        --end;
+        continue;
+      }
+      backward += (backward.empty() ? "" : " ") + describe(p);
+      end = p;
+    }
+    EXPECT_EQ(Hits(pattern.c_str(), flags, true), forward);
+    EXPECT_EQ(Hits(pattern.c_str(), flags, false), backward);
+  }
 }
 
 // Find All reads each leaf once, however many hits there are, and marking
