@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/Clock.h"
+#include "platform/CodePage.h"
 
 void EnsureLineStart(CString& text, int& column) {
   if (column == 0) return;
@@ -29,26 +30,8 @@ CString& FormatToday(CString& text) {
   return text;
 }
 
-int Windows1252ToUpper(int c) {
-  if (c >= 'a' && c <= 'z') return c - 32;
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
-  switch (c) {
-    case 0x9A: return 0x8A;
-    case 0x9C: return 0x8C;
-    case 0x9E: return 0x8E;
-    case 0xFF: return 0x9F;
-    default: return c;
-  }
-}
+// Bytes go through the code page's table; other values (EOF, codes above a
+// byte) answer themselves.
+int Windows1252ToUpper(int c) { return c >= 0 && c <= 0xFF ? qv::Cp1252ToUpper(static_cast<unsigned char>(c)) : c; }
 
-int Windows1252ToLower(int c) {
-  if (c >= 'A' && c <= 'Z') return c + 32;
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
-  switch (c) {
-    case 0x8A: return 0x9A;
-    case 0x8C: return 0x9C;
-    case 0x8E: return 0x9E;
-    case 0x9F: return 0xFF;
-    default: return c;
-  }
-}
+int Windows1252ToLower(int c) { return c >= 0 && c <= 0xFF ? qv::Cp1252ToLower(static_cast<unsigned char>(c)) : c; }

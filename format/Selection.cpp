@@ -51,22 +51,27 @@ void CNodeRange::BeginWalk() {
   TFmtNode* r = m_end->NodeBelow(parent);
   if (!q || !r) return;
   // The walk runs from whichever branch comes first to the other, and only
-  // when both are the parent's children.
+  // when both are the parent's children. Looking for the other end from
+  // one end, rather than from the parent's first child, keeps a range's
+  // cost to its own items when its start comes first (every range the find
+  // engine adds), however long the list around it.
+  auto reaches = [parent](TFmtNode* from, TFmtNode* to) {
+    for (TFmtNode* child = parent->NextChild(from); child; child = parent->NextChild(child))
+      if (child == to) return true;
+    return false;
+  };
   TFmtNode* first = nullptr;
-  TFmtNode* last = nullptr;
-  for (TFmtNode* child = parent->NextChild(nullptr); child; child = parent->NextChild(child)) {
-    if (child != q && child != r) continue;
-    if (!first) {
-      first = child;
-      last = child == q ? r : q;
-      if (first != last) continue;
-    }
-    if (child != last) continue;
-    m_walkCursor = first;
-    m_walkEnd = last;
-    m_walkParent = parent;
-    return;
+  if (q == r) {
+    if (parent->NextChild(q) || parent->PreviousChild(nullptr) == q) first = q;
+  } else if (reaches(q, r)) {
+    first = q;
+  } else if (reaches(r, q)) {
+    first = r;
   }
+  if (!first) return;
+  m_walkCursor = first;
+  m_walkEnd = first == q ? r : q;
+  m_walkParent = parent;
 }
 
 TFmtNode* CNodeRange::FirstItem() {

@@ -1,6 +1,7 @@
 #include "format/TFmtSequenceNode.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -138,6 +139,7 @@ void TFmtSequenceNode::CharacterPass(TFmtContext* context, Visit visit) {
   auto probe = std::make_unique<TFmtCharacterNode>();
   int x = GetX();
   for (int i = 0; m_text[i]; ++i) {
+    ++s_charactersLaidOut;
     probe->SetCharacter(m_text[i]);
     probe->SetPosition(x, GetY());
     probe->ComputeExtent(context);
@@ -194,19 +196,35 @@ void TFmtSequenceNode::DrawPlain(TFmtContext* context) {
   PopHighlightColors(context);
 }
 
+// One pass finds where every character lies; each range's place and width
+// come from it, so a word with many found ranges costs one pass for all of
+// them, not one per range.
 void TFmtSequenceNode::DrawHighlighted(TFmtContext* context) {
   const int length = GetTextLength();
-  std::vector<char> marks(size_t(length), 0);
+  std::vector<int> xs(size_t(length), 0), ys(size_t(length), 0);
+  std::vector<long long> before(size_t(length) + 1, 0);  // the advance before character i
+  CharacterPass(context, [&](int i, TFmtCharacterNode& c) {
+    xs[size_t(i)] = c.GetX();
+    ys[size_t(i)] = c.GetY();
+    before[size_t(i) + 1] = before[size_t(i)] + c.GetExtent().width;
+  });
+  // Marks by counting range starts and ends, however the ranges overlap.
+  std::vector<int> opened(size_t(length) + 1, 0);
   for (HighlightRange& range : m_ranges) {
-    for (int i = std::max(range.start, 0); i <= std::min(range.end, length - 1); ++i) marks[size_t(i)] = 1;
+    const int first = std::max(range.start, 0), last = std::min(range.end, length - 1);
     range.extent.Set(0, 0, 0);
-    CharacterPass(context, [&range](int i, TFmtCharacterNode& c) {
-      if (i == range.start) range.x = c.GetX(), range.y = c.GetY();
-      if (i >= range.start && i <= range.end) range.extent.width += c.GetExtent().width;
-    });
+    if (first <= last) {
+      ++opened[size_t(first)];
+      --opened[size_t(last) + 1];
+      range.x = xs[size_t(first)];
+      range.y = ys[size_t(first)];
+      range.extent.width = int(std::min<long long>(before[size_t(last) + 1] - before[size_t(first)], INT_MAX));
+    }
     range.extent.height = GetExtent().height;
     range.extent.depth = GetExtent().depth;
   }
+  std::vector<char> marks(size_t(length), 0);
+  for (int i = 0, open = 0; i < length; ++i) marks[size_t(i)] = (open += opened[size_t(i)]) > 0;
   CharacterPass(context, [&](int i, TFmtCharacterNode& c) {
     if (!marks[size_t(i)]) c.Draw(context);
   });

@@ -61,6 +61,10 @@ class TFmtSequenceNode : public TFmtCharacterDataNode {
   void HighlightTo(int offset) override;
   void ClearHighlight() override { m_ranges.clear(); }
   const std::vector<HighlightRange>& GetHighlightRanges() const { return m_ranges; }
+  // Characters laid out one by one (for measuring, small capitals and
+  // highlighted drawing) since the process started: the cost of drawing
+  // highlighted words.
+  static long long CharactersLaidOut() { return s_charactersLaidOut; }
 
  private:
   // The first character is a digit or a point, in mathematics.
@@ -74,4 +78,5 @@ class TFmtSequenceNode : public TFmtCharacterDataNode {
 
   const char* m_text = nullptr;
   std::vector<HighlightRange> m_ranges;
+  static inline long long s_charactersLaidOut = 0;
 };

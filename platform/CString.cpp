@@ -1,5 +1,7 @@
 #include "platform/CString.h"
 
+#include "platform/winuser.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -57,9 +59,9 @@ void CString::MakeUpper() {
   for (char& c : s_) c = char(std::toupper(static_cast<unsigned char>(c)));
 }
 
-void CString::MakeLower() {
-  for (char& c : s_) c = char(std::tolower(static_cast<unsigned char>(c)));
-}
+// The code page's own table, never the process locale: the same text folds
+// the same way on every machine.
+void CString::MakeLower() { CharLowerBuff(s_.data(), DWORD(s_.size())); }
 
 static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 

@@ -1,5 +1,7 @@
 #include "platform/CodePage.h"
 
+#include "platform/winuser.h"
+
 namespace qv {
 namespace {
 
@@ -18,6 +20,30 @@ int UnicodeToCp1252(uint32_t code) {
   for (int i = 0; i < 32; ++i)
     if (kCp1252High[i] == code) return 0x80 + i;
   return -1;
+}
+
+unsigned char Cp1252ToLower(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c + 32;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+  switch (c) {
+    case 0x8A: return 0x9A;
+    case 0x8C: return 0x9C;
+    case 0x8E: return 0x9E;
+    case 0x9F: return 0xFF;
+    default: return c;
+  }
+}
+
+unsigned char Cp1252ToUpper(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return c - 32;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;
+  switch (c) {
+    case 0x9A: return 0x8A;
+    case 0x9C: return 0x8C;
+    case 0x9E: return 0x8E;
+    case 0xFF: return 0x9F;
+    default: return c;
+  }
 }
 
 std::string Cp1252ToUtf8(std::string_view text) {
@@ -47,3 +73,15 @@ std::string Cp1252ToLatin1(std::string_view text) {
 }
 
 }  // namespace qv
+
+DWORD CharLowerBuff(LPSTR text, DWORD length) {
+  if (!text) return 0;
+  for (DWORD i = 0; i < length; ++i) text[i] = char(qv::Cp1252ToLower(static_cast<unsigned char>(text[i])));
+  return length;
+}
+
+DWORD CharUpperBuff(LPSTR text, DWORD length) {
+  if (!text) return 0;
+  for (DWORD i = 0; i < length; ++i) text[i] = char(qv::Cp1252ToUpper(static_cast<unsigned char>(text[i])));
+  return length;
+}

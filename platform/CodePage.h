@@ -23,4 +23,11 @@ std::string Cp1252ToUtf8(std::string_view text);
 // code page's 0x80 to 0x9F) become '?'.
 std::string Cp1252ToLatin1(std::string_view text);
 
+// Case mapping of Windows-1252 bytes by one fixed table, the same in every
+// locale: the ASCII letters, the accented Latin letters (é and É) and the
+// letters of 0x8A-0x9F (š Š, œ Œ, ž Ž, ÿ Ÿ). ß, µ and every byte without a
+// case answer themselves.
+unsigned char Cp1252ToLower(unsigned char c);
+unsigned char Cp1252ToUpper(unsigned char c);
+
 }  // namespace qv

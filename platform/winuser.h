@@ -575,3 +575,9 @@ constexpr int SM_CXVSCROLL = 2;
 constexpr int SM_CYHSCROLL = 3;
 constexpr int SM_CYCAPTION = 4;
 int GetSystemMetrics(int index);
+
+// Case of text in the Windows code page, in place, by the code page's one
+// table (qv::Cp1252ToLower and kin) whatever the locale; the count of
+// bytes converted.
+DWORD CharLowerBuff(LPSTR text, DWORD length);
+DWORD CharUpperBuff(LPSTR text, DWORD length);

@@ -6,7 +6,9 @@
 #include "format/TFmtContext.h"
 #include "format/TFmtNode.h"
 #include "plugin/DocumentTree.h"
+#include "plugin/FindDialog.h"
 #include "plugin/NoteCommands.h"
+#include "plugin/TextFinder.h"
 
 void CHitTestInfo::CollectNodeInfo(TFmtNode* node) {
   if (!node) return;
@@ -16,7 +18,12 @@ void CHitTestInfo::CollectNodeInfo(TFmtNode* node) {
   if (!tooltipNode_ && node->HasTooltip()) tooltipNode_ = node;
 }
 
-CFmtScrollView::CFmtScrollView() = default;
+CFmtScrollView::CFmtScrollView() : m_finder(std::make_unique<CTextFinder>()) {
+  // A hit's leaves are drawn anew where they lie; the nodes' always-draw
+  // flag, which nothing clears, is left to the nodes that change the
+  // drawing state.
+  m_finder->SetRedrawHandler([this](TFmtNode* node) { InvalidateNode(node); });
+}
 
 CFmtScrollView::~CFmtScrollView() = default;
 
@@ -62,6 +69,7 @@ void CFmtScrollView::SetDocumentPathAt(POINT point) {
 
 void CFmtScrollView::ForgetBodyPointers() {
   m_caretPath.reset();
+  m_finder->DeleteCursor();
   m_contextNode = nullptr;
   m_scrollTarget = nullptr;
 }
@@ -298,6 +306,7 @@ int CFmtScrollView::BuildContextMenu(std::unique_ptr<CContextMenuInfo>& menu, PO
   TFmtNode* document = GetDocumentNode();
   CNodePath* path = MoveCaretToPoint(point);
   if (!document || !path) return 0;
+  SetFindPoint(point);
   SetDocumentPathAt(point);
   menu = std::make_unique<CContextMenuInfo>();
   menu->SetNode(document);
@@ -319,7 +328,72 @@ int CFmtScrollView::BuildContextMenu(std::unique_ptr<CContextMenuInfo>& menu, PO
 
 void CFmtScrollView::ShowNotePopup(TFmtNode* note) { ShowNoteText(note, this); }
 
+// ----- Find -----
+
+void CFmtScrollView::SetFindPoint(POINT point) { m_finder->SetPoint(point); }
+
+void CFmtScrollView::ResetFindCursor() { m_finder->GetCursor()->Reset(); }
+
+void CFmtScrollView::ShowFoundRange(CSelection* selection) {
+  if (CNodePath* start = selection->GetLastStartPath()) m_caretPath.reset(start->Clone());
+  MarkSelection(selection);
+  if (m_caretPath && !m_caretPath->IsEmpty()) SetScrollTarget(m_caretPath->Leaf(), TRUE);
+}
+
+int CFmtScrollView::FindAll(TFmtNode* start, const char* text, BOOL matchCase, BOOL wholeWord, BOOL symbol) {
+  CSelection* selection = GetSelection();
+  if (!selection || !start) return 0;
+  ClearSelection(selection);
+  ResetFindCursor();
+  m_finder->Start(start, text, matchCase, wholeWord, symbol, TRUE);
+  if (!m_finder->FindAllHits(selection)) return 0;
+  MarkSelection(selection);
+  if (CNodeRange* first = selection->FirstRange()) SetScrollTarget(first->FirstItem(), TRUE);
+  return 1;
+}
+
+int CFmtScrollView::FindNext(TFmtNode* start, const char* text, BOOL matchCase, BOOL wholeWord, BOOL symbol) {
+  CSelection* selection = GetSelection();
+  if (!selection || !start) return 0;
+  ClearSelection(selection);
+  ResetFindCursor();
+  m_finder->Start(start, text, matchCase, wholeWord, symbol, TRUE);
+  if (!m_finder->FindStep(selection, TRUE)) return 0;
+  ShowFoundRange(selection);
+  return 1;
+}
+
+int CFmtScrollView::FindFromNode(TFmtNode* node, const char* text, BOOL matchCase, BOOL wholeWord, BOOL symbol,
+                                 BOOL forward) {
+  CSelection* selection = GetSelection();
+  TFmtNode* document = GetDocumentNode();
+  if (!selection || !document || !node) return 0;
+  ClearSelection(selection);
+  if (node == document) {
+    const TFmtExtent& extent = document->GetExtent();
+    if (forward)
+      SetFindPoint(POINT{0, 0});
+    else
+      SetFindPoint(POINT{SaturatedAdd(document->GetX(), extent.width), SaturatedSubtract(document->GetY(), extent.depth)});
+  }
+  TFmtNode* start = m_finder->AdjustStart(node, forward);
+  if (!start) return 0;
+  m_finder->Start(start, text, matchCase, wholeWord, symbol, forward);
+  if (!m_finder->FindStep(selection, forward)) return 0;
+  ShowFoundRange(selection);
+  return 1;
+}
+
+void CFmtScrollView::OnFind() {
+  CFindDialog dialog(this, this);
+  dialog.DoModal();
+}
+
 BOOL CFmtScrollView::OnCommand(WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) == ID_DOCUMENT_FIND) {
+    OnFind();
+    return TRUE;
+  }
   if (CarryOutNoteCommand(LOWORD(wParam), m_contextNode, this)) return TRUE;
   return CScrollView::OnCommand(wParam, lParam);
 }

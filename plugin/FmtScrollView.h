@@ -1,7 +1,9 @@
 // The part of every document view that knows the formatted tree: what lies
 // under the pointer (the hit test along the caret path), the caret path and
 // the node to scroll to, marking and unmarking the selection, selecting
-// with the mouse, and the context menu of the node under the pointer. The
+// with the mouse, the context menu of the node under the pointer, and
+// finding text (the view owns its finder; command 42110 opens the Find
+// dialog over it). The
 // views derived from it (CQuorvexGenericView, the plug-in view) supply the
 // document, the drawing context, the feedback and the menu's adjustment.
 //
@@ -17,6 +19,7 @@ class CContextMenuInfo;
 class CNodePath;
 class CNodeRange;
 class CSelection;
+class CTextFinder;
 class IDocumentTree;
 class TFmtContext_Win;
 class TFmtNode;
@@ -167,6 +170,26 @@ class CFmtScrollView : public CScrollView {
   // The commands of the note's context menu act on the context node.
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
+  // ----- Find. Each search clears the selection first; every hit becomes a
+  // range of it, marked. -----
+  // Every hit from the start node on (the cursor starts afresh); the first
+  // hit becomes the scroll target, aligned to the top. 0 when nothing was
+  // found.
+  virtual int FindAll(TFmtNode* start, const char* text, BOOL matchCase, BOOL wholeWord, BOOL symbol);
+  // The first hit after the start node (the cursor starts afresh): the
+  // caret moves to it and it becomes the scroll target. 0 when none.
+  virtual int FindNext(TFmtNode* start, const char* text, BOOL matchCase, BOOL wholeWord, BOOL symbol);
+  // The next hit in the direction from the node (the caret's leaf, or the
+  // document node for the whole document), going on where the last search
+  // stopped when the node is where it stopped; as FindNext on a hit.
+  virtual int FindFromNode(TFmtNode* node, const char* text, BOOL matchCase, BOOL wholeWord, BOOL symbol,
+                           BOOL forward);
+  void SetFindPoint(POINT point);
+  void ResetFindCursor();
+  CTextFinder* GetFinder() { return m_finder.get(); }
+  // Command 42110: the Find dialog, modal over the view.
+  void OnFind();
+
   BYTE GetViewFlags() const { return m_viewFlags; }
   COLORREF GetBackgroundColor() const { return m_background; }
 
@@ -176,12 +199,19 @@ class CFmtScrollView : public CScrollView {
   COLORREF m_background = 0x00FFFFFF;
   TFmtNode* m_contextNode = nullptr;
   std::unique_ptr<CNodePath> m_caretPath;
+  std::unique_ptr<CTextFinder> m_finder;
 
  private:
+  // After a hit: the caret moves to the last range's start, the selection
+  // is marked and the caret's leaf becomes the scroll target.
+  void ShowFoundRange(CSelection* selection);
   // Walks the items of every range of the selection.
   template <typename F>
   void ForEachRange(CSelection* selection, F function);
 };
+
+// The command of the document menu's "&Find".
+constexpr UINT ID_DOCUMENT_FIND = 42110;
 
 // Whether the window is the other window or one of its ancestors; false
 // for a null window.

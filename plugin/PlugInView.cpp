@@ -317,7 +317,7 @@ int CQuorvexPlugInView::TrackContextMenu(CContextMenuInfo* menu) {
   for (const auto& t : topics)
     if (tree->GetTopicUrl(t.topic).IsEmpty()) popup->EnableMenuItem(t.command, MF_BYCOMMAND | MF_GRAYED);
   // Offered, but nothing carries them out: greyed, never a silent no-op.
-  for (UINT command : {ID_DOCUMENT_FIND, ID_DOCUMENT_OPTIONS, ID_DOCUMENT_PROPERTIES, ID_DOCUMENT_ABOUT})
+  for (UINT command : {ID_DOCUMENT_OPTIONS, ID_DOCUMENT_PROPERTIES, ID_DOCUMENT_ABOUT})
     popup->EnableMenuItem(command, MF_BYCOMMAND | MF_GRAYED);
   CSelection* selection = GetSelection();
   if (CMenu* edit = popup->GetSubMenu(kEditPopupPosition); edit && (!selection || selection->IsEmpty()))

@@ -21,7 +21,6 @@ constexpr UINT ID_TOPIC_NEXT = 32777;
 constexpr UINT ID_TOPIC_PREVIOUS = 32779;
 // Commands of the document's context menu that the plug-in does not carry
 // out yet: the menu shows them greyed.
-constexpr UINT ID_DOCUMENT_FIND = 42110;
 constexpr UINT ID_DOCUMENT_OPTIONS = 32778;
 constexpr UINT ID_DOCUMENT_PROPERTIES = 32789;
 constexpr UINT ID_DOCUMENT_ABOUT = 57664;

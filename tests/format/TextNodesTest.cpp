@@ -245,6 +245,33 @@ TEST(SequenceNode, HighlightRangesAreClampedToTheWord) {
   EXPECT_TRUE(word.GetHighlightRanges().empty());
 }
 
+// Drawing a word with many found ranges lays its characters out a fixed
+// number of times, not once per range; each range still gets its own
+// place and width.
+TEST(SequenceNode, ManyHighlightRangesAreDrawnInOnePassOverTheWord) {
+  constexpr int kLength = 2000;
+  FormatPass pass;
+  pass.Begin(nullptr);
+  TFmtSequenceNode word(InternSymbol(std::string(kLength, 'a').c_str()));
+  word.ComputeExtent(&pass.Context());
+  for (int i = 0; i < kLength / 2; ++i) {
+    word.HighlightFrom(2 * i);
+    word.HighlightTo(2 * i + 1);
+  }
+  const long long before = TFmtSequenceNode::CharactersLaidOut();
+  word.Draw(&pass.Context());
+  EXPECT_LE(TFmtSequenceNode::CharactersLaidOut() - before, 4 * kLength);
+  const auto& ranges = word.GetHighlightRanges();
+  ASSERT_EQ(ranges.size(), size_t(kLength / 2));
+  const int pair = ranges[0].extent.width;
+  EXPECT_GT(pair, 0);
+  EXPECT_EQ(ranges[0].x, word.GetX());
+  for (size_t i = 1; i < ranges.size(); ++i) {
+    EXPECT_EQ(ranges[i].extent.width, pair) << i;
+    EXPECT_EQ(ranges[i].x, ranges[i - 1].x + pair) << i;
+  }
+}
+
 TEST(SequenceNode, DescriptionQuotesTheWord) {
   CString description;
   TFmtSequenceNode x(InternSymbol("x"));

@@ -339,11 +339,19 @@ TEST_F(QvviewScriptRun, ALocalFileOpensOnlyFromALocalDocumentAndTheSettingsStayP
   EXPECT_GT(files, 0);
 }
 
-// Find, About, Options and Document properties are not built yet: the
-// document's menu shows them greyed, so a script cannot choose them.
+// About, Options and Document properties are not built yet: the document's
+// menu shows them greyed, so a script cannot choose them. Find opens its
+// dialog, which a headless run answers by default: with nothing to find
+// its buttons are disabled, so it is cancelled.
 TEST_F(QvviewScriptRun, CommandsNotBuiltAreGreyedInTheDocumentsMenu) {
   const std::string welcome = std::string(QV_SOURCE_DIR) + "/examples/welcome.tex";
-  for (const char* command : {"42110", "57664", "32778", "32789"}) {
+  {
+    std::string output;
+    EXPECT_EQ(Run("--script 'menu 300,300 42110' --png '" + dir_ + "/f.png' '" + welcome + "'", &output), 0)
+        << output;
+    EXPECT_NE(output.find("qvview: Find:"), std::string::npos) << output;
+  }
+  for (const char* command : {"57664", "32778", "32789"}) {
     std::string output;
     EXPECT_EQ(Run(std::string("--script 'menu 300,300 ") + command + "' --png '" + dir_ + "/m.png' '" + welcome + "'",
                   &output),

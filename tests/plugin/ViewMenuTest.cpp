@@ -95,10 +95,11 @@ TEST_F(ViewMenu, TheDocumentsMenuGreysTopicsItDoesNotNameAndCopyWithoutASelectio
     EXPECT_EQ(Greyed(menu, 32775), !*row.above);
     EXPECT_EQ(Greyed(menu, 32777), !*row.next);
     EXPECT_EQ(Greyed(menu, 32779), !*row.previous);
-    // Print runs; Find, About, Options and Document properties do not exist
-    // yet and are greyed.
+    // Print and Find run; About, Options and Document properties do not
+    // exist yet and are greyed.
     EXPECT_FALSE(Greyed(menu, 32790));
-    for (UINT command : {42110u, 57664u, 32778u, 32789u}) EXPECT_TRUE(Greyed(menu, command)) << command;
+    EXPECT_FALSE(Greyed(menu, 42110));
+    for (UINT command : {57664u, 32778u, 32789u}) EXPECT_TRUE(Greyed(menu, command)) << command;
     // Copy, in the fifth entry: the Edit popup.
     const qv::ShownMenuItem* edit = menu.At({4});
     ASSERT_NE(edit, nullptr);

@@ -40,9 +40,10 @@ void PlugInViewTest::SetUp() {
   frame_ = CreateWindowEx(0, kHostClass, "frame", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr,
                           nullptr);
   host_ = CreateWindowEx(0, kHostClass, "", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, frame_, nullptr, nullptr, nullptr);
+  if (UsesTestTree()) factory_ = std::make_unique<TestDocumentTreeFactory>();
   document_ = std::make_unique<CQuorvexPlugInDocument>(nullptr, NP_FULL);
   tree_ = dynamic_cast<TTestDocumentTree*>(document_->GetTree());
-  ASSERT_NE(tree_, nullptr);
+  ASSERT_EQ(tree_ != nullptr, UsesTestTree());
   view_ = new CQuorvexPlugInView;
   ASSERT_EQ(view_->SubclassBrowserWindow(host_), 1);
   document_->AttachView(view_);
@@ -50,6 +51,7 @@ void PlugInViewTest::SetUp() {
 
 void PlugInViewTest::TearDown() {
   document_.reset();
+  factory_.reset();
   DestroyWindow(frame_);
   qv::PumpMessages();
   qv::UseSystemClock();

@@ -21,6 +21,10 @@ namespace qvtest {
 
 class PlugInViewTest : public ::testing::Test {
  protected:
+  // The document's tree: the test tree (the default), or the plug-in's own
+  // tree of a document node, read from TeX (tree_ stays null).
+  virtual bool UsesTestTree() const { return true; }
+
   void SetUp() override;
   void TearDown() override;
 
@@ -49,7 +53,7 @@ class PlugInViewTest : public ::testing::Test {
   // The items of every range, a range a word.
   std::string Ranges();
 
-  TestDocumentTreeFactory factory_;
+  std::unique_ptr<TestDocumentTreeFactory> factory_;
   HWND frame_ = nullptr;
   HWND host_ = nullptr;
   std::unique_ptr<CQuorvexPlugInDocument> document_;

@@ -44,6 +44,8 @@ class TTestLeaf : public TFmtNode {
   XObject* Clone() const override { return new TTestLeaf(*this); }
   TTestLeaf* Duplicate() override { return new TTestLeaf(*this); }
   BOOL IsTextLeaf() override { return TRUE; }
+  // The find engine reads the letter.
+  void GetSearchText(CString& text) override { text += m_letter; }
   void WriteLaTeX(CString& text, int& column) override {
     text += m_letter;
     ++column;
