@@ -17,7 +17,6 @@
 #include "core/TXmlParser.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtDocumentScope.h"
-#include "mathml/MathMLReader.h"
 #include "mathml/TFmtMmlNode.h"
 #include "platform/ResetRegistry.h"
 #include "plugin/AppStartUp.h"
@@ -161,14 +160,10 @@ void ReadXml(const std::string& path, const Options&) {
 // A MathML document as the plug-in reads one: into an island, whose
 // display is laid out and drawn, written back as LaTeX, as MathML and as
 // plain text, copied and freed.
-void ReadMathML(const std::string& path, const Options& options) {
+void ReadMathML(const std::string& path, const Options&) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return;
-  // The smaller budget of the sanitizer runs bounds the nodes a load makes
-  // too (the same paths in less time).
-  if (options.expansionBudget > 0) SetMathMLLoadNodeBound(options.expansionBudget);
   TFmtMmlNode* island = CreateMathMLNode(nullptr, path.c_str(), file);
-  SetMathMLLoadNodeBound(0);
   // The fonts are made once; the readers are started already.
   qvtest::LayoutStartUp();
   {

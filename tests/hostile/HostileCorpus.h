@@ -38,8 +38,7 @@ struct Options {
   // Where generated documents are written; a fresh temporary folder when
   // empty (removed afterwards).
   std::string workDir;
-  // The expansion budget of each load, and the node bound of each MathML
-  // load; 0 for the readers' own. The
+  // The expansion budget of each load; 0 for the readers' own. The
   // sanitizer builds read with a smaller one (the same paths, less time);
   // the manifest's messages must not depend on it.
   long long expansionBudget = 0;
