@@ -98,11 +98,11 @@ class XmlCounter : public THandlerBase {
 
 int ReadXml(const char* path) {
   const auto start = std::chrono::steady_clock::now();
-  std::ifstream file(path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (!file && !file.eof()) return 1;
+  // Through the file input, as the system reads a MathML file.
+  FILE* file = std::fopen(path, "rb");
+  if (!file) return 1;
   SetParseErrorMode(kParseErrorsCollect);
-  auto input = CreateXmlStringInput(path, text.data(), int(text.size()));
+  auto input = CreateXmlFileInput(path, file);
   XmlCounter counter;
   TXmlParser parser;
   parser.setDocumentHandler(&counter);

@@ -74,7 +74,9 @@ TStringCharSource::TStringCharSource(const char* text, const char* name)
 
 TStringCharSource::TStringCharSource(const char* bytes, int length, const char* name) {
   SetName(name);
-  if (bytes && length > 0) m_buffer.assign(bytes, bytes + length);
+  // As bytes, so the copy is one block move rather than a conversion per byte.
+  const auto* first = reinterpret_cast<const BYTE*>(bytes);
+  if (bytes && length > 0) m_buffer.assign(first, first + length);
   m_fill = int(m_buffer.size());
 }
 

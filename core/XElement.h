@@ -63,6 +63,8 @@ class XElement : public XNode {
   void Normalize() override;
 
   int GetSerial() const { return m_serial; }
+  // Whether the attribute map has been made (EnsureAttributeList).
+  bool HasAttributeList() const { return m_attributes != nullptr; }
 
  private:
   int m_serial;

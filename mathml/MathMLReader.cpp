@@ -31,7 +31,13 @@ bool IsBlankCharacterData(TMmlNode* node) {
   return data && std::string(data->getData()) == " ";
 }
 
+long long g_loadNodeBound = kMaxMathMLLoadNodes;
+
 }  // namespace
+
+void SetMathMLLoadNodeBound(long long nodes) { g_loadNodeBound = nodes > 0 ? nodes : kMaxMathMLLoadNodes; }
+
+long long GetMathMLLoadNodeBound() { return g_loadNodeBound; }
 
 MathMLBuilder::MathMLBuilder(XDocument* document) : m_document(document) {}
 
@@ -91,7 +97,60 @@ void MathMLBuilder::startDocument() {
   }
 }
 
+bool MathMLBuilder::MayMakeNodes(int count) {
+  if (m_overBound) return false;
+  if (m_nodesMade + count <= g_loadNodeBound) {
+    m_nodesMade += count;
+    return true;
+  }
+  m_overBound = true;
+  if (m_parser && m_parser->GetContext()) {
+    std::string message = "The MathML document makes more than " + std::to_string(g_loadNodeBound) +
+                          " nodes: the rest is kept as plain text.";
+    m_parser->GetContext()->ReportXmlError(message.c_str());
+  }
+  return false;
+}
+
+void MathMLBuilder::FlushPlainText() {
+  if (m_plainText.empty()) return;
+  TMmlElementNode* element = OpenElement();
+  if (!element) {
+    m_plainText.clear();
+    return;
+  }
+  auto* data = new TMmlPCDataNode(m_plainText.c_str());
+  m_plainText.clear();
+  if (CheckedCast<TMmlTokenNode>(element)) {
+    m_stack.push_back(data);
+    return;
+  }
+  TMmlElementNode* text = CreateElement(g_mmlMtext);
+  if (!text) {
+    TMmlNode::DeleteNode(data);
+    return;
+  }
+  text->SetNodeName(g_mmlMtext);
+  text->AddChild(data);
+  m_stack.push_back(text);
+}
+
 void MathMLBuilder::startElement(const char* name, AttributeList* atts) {
+  if (!MayMakeNodes(1)) {
+    m_plainText += '<';
+    m_plainText += name ? name : "";
+    for (int i = 0; atts && i < atts->getLength(); ++i) {
+      const char* value = atts->getValue(i);
+      m_plainText += ' ';
+      m_plainText += atts->getName(i) ? atts->getName(i) : "";
+      m_plainText += "=\"";
+      m_plainText += value ? value : "";
+      m_plainText += '"';
+    }
+    m_plainText += '>';
+    ++m_plainDepth;
+    return;
+  }
   TMmlElementNode* element = CreateElement(name);
   if (!element) {
     name = g_mmlMerror;
@@ -105,36 +164,60 @@ void MathMLBuilder::startElement(const char* name, AttributeList* atts) {
   m_stack.push_back(nullptr);
 }
 
-void MathMLBuilder::endElement(const char*) {
+void MathMLBuilder::endElement(const char* name) {
+  if (m_plainDepth > 0) {
+    --m_plainDepth;
+    m_plainText += "</";
+    m_plainText += name ? name : "";
+    m_plainText += '>';
+    return;
+  }
+  FlushPlainText();
   TMmlElementNode* element = OpenElement();
   if (!element) return;
-  size_t marker = m_markers.back();
-  for (size_t i = marker + 1; i < m_stack.size(); ++i) {
+  size_t first = m_markers.back() + 1;
+  size_t end = m_stack.size();
+  // A token element drops blank character data at both ends; they stay on
+  // the stack and go with the level.
+  if (CheckedCast<TMmlTokenNode>(element)) {
+    auto blank = [](TMmlNode* node) { return !node || IsBlankCharacterData(node); };
+    while (first < end && blank(m_stack[first])) ++first;
+    while (end > first && blank(m_stack[end - 1])) --end;
+  }
+  for (size_t i = first; i < end; ++i) {
     TMmlNode* child = m_stack[i];
     m_stack[i] = nullptr;
-    if (!child) continue;
-    element->AddChild(child);
+    if (child) element->AddChild(child);
   }
   PopLevel();
-  if (!CheckedCast<TMmlTokenNode>(element)) return;
-  while (IsBlankCharacterData(element->ChildAt(0))) TMmlNode::DeleteNode(element->TakeFirstChild());
-  while (IsBlankCharacterData(element->LastChild())) TMmlNode::DeleteNode(element->TakeLastChild());
 }
 
 void MathMLBuilder::characters(const char* ch, int start, int length) {
   TMmlElementNode* element = OpenElement();
   if (!element || !ch || length <= 0) return;
+  if (m_overBound) {
+    m_plainText.append(ch + start, size_t(length));
+    return;
+  }
   std::string piece = Trimmed(ch + start, length);
   if (CheckedCast<TMmlTokenNode>(element)) {
-    m_stack.push_back(new TMmlPCDataNode(piece.empty() ? " " : piece.c_str()));
-  } else if (!piece.empty()) {
+    if (MayMakeNodes(1)) {
+      m_stack.push_back(new TMmlPCDataNode(piece.empty() ? " " : piece.c_str()));
+      return;
+    }
+  } else if (piece.empty()) {
+    return;
+  } else if (MayMakeNodes(2)) {
     m_stack.push_back(MakeErrorElement(piece.c_str()));
+    return;
   }
+  m_plainText.append(ch + start, size_t(length));
 }
 
 void MathMLBuilder::endDocument() {
   // Elements still open (the parser closes them all) are closed here, so
   // nothing read is lost.
+  m_plainDepth = 0;
   while (OpenElement()) endElement(nullptr);
   if (!m_markers.empty()) {
     size_t marker = m_markers.back();
@@ -158,6 +241,7 @@ TMmlNode* ParseMathMLStream(XDocument* document, std::unique_ptr<TXmlInputSource
     // its errors join that load's and are shown when it ends.
     CParseErrorLoad load(kParseErrorsCollect);
     TXmlParser parser;
+    builder.SetParser(&parser);
     parser.setDocumentHandler(&builder);
     parser.parse(input.get());
     input.reset();

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/XmlSax.h"
@@ -17,6 +18,20 @@ class TMmlNode;
 class TMmlElementNode;
 class TXmlInputSource;
 class XDocument;
+
+// The MathML nodes (elements and character data) one load may make. A
+// real formula has some thousands; ten megabytes of markup make a few
+// million, at several hundred bytes each with their display. Past the
+// bound the load reports once and keeps what follows as plain text, markup
+// included (an mtext in each element still open, or character data in a
+// token element), so nothing read is dropped.
+constexpr long long kMaxMathMLLoadNodes = 1'000'000;
+// The bound of the loads that follow (kMaxMathMLLoadNodes by default); for
+// test programs that read hostile documents in sanitizer builds.
+void SetMathMLLoadNodeBound(long long nodes);
+long long GetMathMLLoadNodeBound();
+
+class TXmlParser;
 
 class MathMLBuilder : public THandlerBase {
  public:
@@ -37,6 +52,10 @@ class MathMLBuilder : public THandlerBase {
   // The finished root; the caller owns it (it is on the document's list of
   // detached nodes, when there is a document, until the caller takes it).
   TMmlNode* TakeRoot();
+  // The parser whose scanner reports the bound (at its line); without one
+  // the report has no place.
+  void SetParser(TXmlParser* parser) { m_parser = parser; }
+  bool IsOverNodeBound() const { return m_overBound; }
 
  private:
   // The element whose content is being read: the node pushed just before
@@ -56,6 +75,19 @@ class MathMLBuilder : public THandlerBase {
   // The index of each marker on the stack.
   std::vector<size_t> m_markers;
   const char* m_savedNamespace = nullptr;
+
+  // Counts nodes about to be made; false (after one report) past the bound.
+  bool MayMakeNodes(int count);
+  // The plain text gathered past the bound becomes a child of the open
+  // element.
+  void FlushPlainText();
+  TXmlParser* m_parser = nullptr;
+  long long m_nodesMade = 0;
+  bool m_overBound = false;
+  // Past the bound: the text not yet placed, and how many of the elements
+  // opened in it are still open.
+  std::string m_plainText;
+  int m_plainDepth = 0;
 };
 
 // Parses the input with a MathMLBuilder as a load of its own: the

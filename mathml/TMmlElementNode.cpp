@@ -59,15 +59,23 @@ TMmlElementNode::TMmlElementNode(const TMmlElementNode& source) : TMmlNode(sourc
   SetUpElement();
   m_name = source.m_name;
   for (TMmlNode* child : source.m_children) AddChild(child->Duplicate());
-  XNamedNodeMap* map = const_cast<TMmlElementNode&>(source).GetElementImplementation()->AttributesImpl();
+  // The copy lists the source's attributes after its own two defaults, the
+  // source's defaults among them (made now when the source has none yet).
+  auto& original = const_cast<TMmlElementNode&>(source);
+  original.EnsureDefaultAttributes();
+  XNamedNodeMap* map = original.GetElementImplementation()->AttributesImpl();
   for (int i = 0; map && i < map->getLength(); ++i) {
     QVDomNode* attribute = map->item(i);
     SetAttributeValue(AttrTable(attribute)->getName(attribute), AttrTable(attribute)->getValue(attribute));
   }
 }
 
-void TMmlElementNode::SetUpElement() {
-  SetInterfaceTable(&kElementTable.node);
+// The attribute map and its two default nodes are made when first needed
+// (an attribute set or read, the map asked for): most elements of a long
+// formula are never asked, and the nodes cost more than the element.
+void TMmlElementNode::SetUpElement() { SetInterfaceTable(&kElementTable.node); }
+
+void TMmlElementNode::EnsureDefaultAttributes() {
   if (EnsureAttributeList()) SetDefaultAttributes();
 }
 
@@ -218,6 +226,8 @@ void TMmlElementNode::SetDefaultAttributes() {
 }
 
 void TMmlElementNode::SetAttributeNodeImpl(XAttribute* attribute) {
+  // The defaults come first in the map: they shadow later nodes of their names.
+  EnsureDefaultAttributes();
   m_ownAttributes.push_back(attribute);
   GetElementImplementation()->AddAttributeNode(attribute->GetInterface());
 }
@@ -227,7 +237,7 @@ void TMmlElementNode::SetAttributeNodeImpl(XAttribute* attribute) {
 const char* TMmlElementNode::NodeNameImpl() { return m_name ? m_name : TMmlNode::NodeNameImpl(); }
 
 XNamedNodeMap* TMmlElementNode::AttributesImpl() {
-  if (EnsureAttributeList()) SetDefaultAttributes();
+  EnsureDefaultAttributes();
   XNamedNodeMap* map = GetElementImplementation()->AttributesImpl();
   // The map belongs to the document the element belongs to now.
   XDocument* document = OwnerDocumentImpl();

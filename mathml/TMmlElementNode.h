@@ -3,8 +3,8 @@
 //
 // An element owns its children (an ordered list of MathML nodes) and the
 // attribute nodes it made. Its implementation object is an XElement, which
-// keeps the serial number and the attribute map. When the map is made (at
-// construction) the element adds its two default attributes, "serial" and
+// keeps the serial number and the attribute map. When the map is made (when
+// first needed) the element adds its two default attributes, "serial" and
 // "mod-type" ("read-write"); attributes are appended, never replaced, and a
 // lookup finds the first node of a name, so those two shadow any later
 // attribute of the same names. getAttribute reads through the attribute
@@ -60,6 +60,8 @@ class TMmlElementNode : public TMmlNode {
   void SetImplementationAttribute(const char* name, const char* value);
   BOOL EnsureAttributeList();
   void SetDefaultAttributes();
+  // Makes the map with the two default nodes when it is missing.
+  void EnsureDefaultAttributes();
   // Appends the attribute node to the map and makes the element its parent.
   void SetAttributeNodeImpl(XAttribute* attribute);
 

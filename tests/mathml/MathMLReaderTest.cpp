@@ -4,7 +4,9 @@
 #include <string>
 
 #include "core/ParseErrors.h"
+#include "core/XElement.h"
 #include "core/XText.h"
+#include "mathml/MathMLReader.h"
 #include "mathml/MathMLNames.h"
 #include "mathml/TMmlCharacterData.h"
 #include "mathml/TMmlElementNode.h"
@@ -144,6 +146,61 @@ TEST_F(MathMLReader, ReadsAFileAndAnswersNullForAMissingOne) {
   TMmlNode* root = Own(ReadMathMLFile(document_.get(), path));
   std::remove(path);
   EXPECT_EQ(BriefMathMLTree(root), "math[mi[\"y\"]]");
+}
+
+// An element's attribute map, with its two default nodes first, is made
+// when something asks for an attribute, not for every element read.
+TEST_F(MathMLReader, AttributeNodesAreMadeWhenFirstAsked) {
+  auto* row = CheckedCast<TMmlElementNode>(Read("<mrow><mi>x</mi><mi mathvariant=\"bold\">y</mi></mrow>"));
+  ASSERT_TRUE(row);
+  auto* plain = CheckedCast<TMmlElementNode>(row->ChildAt(0));
+  auto* bold = CheckedCast<TMmlElementNode>(row->ChildAt(1));
+  ASSERT_TRUE(plain && bold);
+  EXPECT_FALSE(row->GetElementImplementation()->HasAttributeList());
+  EXPECT_FALSE(plain->GetElementImplementation()->HasAttributeList());
+  EXPECT_TRUE(bold->GetElementImplementation()->HasAttributeList());
+  auto names = [](TMmlElementNode* element) {
+    std::string text;
+    XNamedNodeMap* map = element->AttributesImpl();
+    for (int i = 0; map && i < map->getLength(); ++i) {
+      QVDomNode* node = map->item(i);
+      text += std::string(node->table->getNodeName(node)) + " ";
+    }
+    return text;
+  };
+  EXPECT_EQ(names(bold), "serial mod-type mathvariant ");
+  EXPECT_STREQ(plain->getAttribute("mod-type"), "read-write");
+  EXPECT_EQ(names(plain), "serial mod-type ");
+  EXPECT_EQ(std::string(plain->getAttribute("serial")),
+            std::to_string(plain->GetElementImplementation()->GetSerial()));
+}
+
+// Past the load's node bound the reader reports once and keeps the rest,
+// markup and all, as plain text: an mtext in each element still open, or
+// character data in an open token element.
+TEST_F(MathMLReader, LoadPastItsNodeBoundKeepsTheRestAsPlainText) {
+  struct Case {
+    long long bound;
+    const char* text;
+    const char* tree;
+  };
+  const Case cases[] = {
+      {10, "<math><mrow><mi>a</mi><mi>b</mi><mi>c</mi><mi>d</mi><mi>e</mi><mi k=\"v\">f</mi></mrow><mn>2</mn></math>",
+       "math[mrow[mi[\"a\"], mi[\"b\"], mi[\"c\"], mi[\"d\"], mtext[\"<mi>e</mi><mi k=\\\"v\\\">f</mi>\"]], "
+       "mtext[\"<mn>2</mn>\"]]"},
+      {2, "<math><mi> a </mi><mi>b</mi></math>", "math[mi[\" a \"], mtext[\"<mi>b</mi>\"]]"},
+      {100, "<math><mi>a</mi></math>", "math[mi[\"a\"]]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetMathMLLoadNodeBound(c.bound);
+    TMmlNode* root = Read(c.text);
+    SetMathMLLoadNodeBound(0);
+    EXPECT_EQ(BriefMathMLTree(root), c.tree);
+  }
+  ASSERT_EQ(ShownLists().size(), 2u);
+  EXPECT_NE(ShownLists()[0].find("more than 10 nodes"), std::string::npos) << ShownLists()[0];
+  EXPECT_EQ(GetMathMLLoadNodeBound(), kMaxMathMLLoadNodes);
 }
 
 }  // namespace
