@@ -487,9 +487,6 @@ const Handler* HandlerFor(const TTexToken* token, const TTokenHandlers* handlers
   return nullptr;
 }
 
-// A node that the reader deletes when the parse gives another in its place
-// or an exception unwinds.
-
 }  // namespace
 
 TFmtCompoundNode* TFmtCompoundNode::ParseTokens(TTexTokenSource* source, int* stop, const TTokenHandlers* handlers) {
@@ -500,7 +497,9 @@ TFmtCompoundNode* TFmtCompoundNode::ParseTokens(TTexTokenSource* source, int* st
   int flatBraces = 0;
   for (;;) {
     TTexTokenPtr token;
-    TFmtNodePtr<> node(nullptr);
+    // A node that the reader deletes when the parse gives another in its
+    // place or an exception unwinds.
+    TFmtNodePtr<> node;
     try {
       token = source->GetToken(source->IsMath(), TRUE);
       if (!token) break;

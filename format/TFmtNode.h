@@ -15,6 +15,7 @@
 #include <initializer_list>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/DOMException.h"
@@ -454,8 +455,10 @@ TFmtNode* CreateFmtNodeByClass(const char* className, const void* argument = nul
 
 // The checked cast by class name: whether the node is of the class
 // registered under the name, or of a class derived from it. False for a
-// null node and for a name no class is registered under. This is how a
-// lower library tests for a class an upper library defines.
+// null node and for a name no class is registered under. A lower library
+// that needs to know what a node of an upper library's class is asks it
+// through a query of TFmtNode (IsGroup, SetsMiniPageWidth, ...) or an
+// interface it declares (IFmtScriptedNode) rather than by its name.
 BOOL IsFmtNodeOfClass(TFmtNode* node, const char* className);
 // Whether the node is of exactly the class registered under the name, not
 // of a class derived from it. False for a null node and an unknown name.

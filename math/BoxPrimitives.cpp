@@ -48,7 +48,7 @@ const char* LeadingKeyword(const char* text) {
 // \hbox{x}, \hbox to d{x}, \hbox spread d{x}: the keyword and the
 // dimension come before the content.
 TFmtNode* ParseHbox(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   TTexTokenPtr token = source->GetToken(TRUE, TRUE);
   const char* text = token ? token->GetSequenceText() : nullptr;
   if (const char* keyword = LeadingKeyword(text)) {
@@ -68,7 +68,7 @@ TFmtNode* ParseHbox(TFmtControlSequenceNode* node, TTexTokenSource* source) {
 // \makebox and \framebox: [width][position]{x}, or in a picture
 // (x,y)[position]{x}.
 TFmtNode* ParseMakebox(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   TFmtNode* size = nullptr;
   TTexTokenPtr token = source->GetToken(TRUE, TRUE);
   const bool picture = token && token->IsCharacter('(');
@@ -92,21 +92,21 @@ TFmtNode* ParseMakebox(TFmtControlSequenceNode* node, TTexTokenSource* source) {
 
 // \mbox{x}, \text{x}: x read as text.
 TFmtNode* ParseTextBox(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   made->AddArgument(ReadArgumentAs(source, FALSE));
   return made.release();
 }
 
 // \boxed{x}: x read as mathematics.
 TFmtNode* ParseBoxed(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   made->AddArgument(ReadArgumentAs(source, TRUE));
   return made.release();
 }
 
 // \raisebox{lift}[height][depth]{x}: the depth only after a height.
 TFmtNode* ParseRaisebox(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   made->AddArgument(ReadDimension(source));
   if (TFmtUnitNode* height = ReadOptionalDimension(source)) {
     height->SetFlag(TFmtNode::kFlagOptionalArgument, TRUE);
@@ -124,7 +124,7 @@ TFmtNode* ParseRaisebox(TFmtControlSequenceNode* node, TTexTokenSource* source) 
 // part, then the base. (Gathering arguments up to a \to would swallow the
 // rest of the document after an ordinary \overset{*}{=}.)
 TFmtNode* ParseSet(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   made->AddArgument(ReadArgument(source, TRUE));
   made->AddArgument(ReadArgument(source, TRUE));
   return made.release();

@@ -102,7 +102,7 @@ TFmtNode* TFmtTabbingNode::Parse(TTexTokenSource* source) {
       if (token->IsControlSequence(name)) return 1;
     return 2;
   };
-  TFmtNodePtr<> line(nullptr);
+  TFmtNodePtr<> line;
   auto lineUnderConstruction = [&line]() {
     if (!line) line.reset(new TFmtCompoundNode);
     return static_cast<TFmtCompoundNode*>(line.get());

@@ -163,7 +163,7 @@ TFmtNode* ParseFootnoteSymbol(TFmtControlSequenceNode*, TTexTokenSource* source)
 // ----- Counter changes -----
 
 TFmtNode* ParseNewCounter(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   TFmtNode* name = made->AddArgument(ReadArgument(source, TRUE));
   TFmtNode* within = ReadOptionalArgument(source, TRUE);
   if (within) made->AddArgument(within);
@@ -180,7 +180,7 @@ TFmtNode* ParseNewCounter(TFmtControlSequenceNode* node, TTexTokenSource* source
 
 // \setcounter{c}{v} and \addtocounter{c}{v}.
 TFmtNode* ParseCounterValueChange(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   TFmtNode* name = made->AddArgument(ReadArgument(source, TRUE));
   TFmtNode* value = made->AddArgument(ReadArgument(source, TRUE));
   if (TFmtDocumentNode* document = DocumentOf(source)) {
@@ -198,7 +198,7 @@ TFmtNode* ParseCounterValueChange(TFmtControlSequenceNode* node, TTexTokenSource
 
 // \stepcounter{c} and \refstepcounter{c}.
 TFmtNode* ParseStepCounter(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   TFmtNode* name = made->AddArgument(ReadArgument(source, TRUE));
   if (TFmtDocumentNode* document = DocumentOf(source)) {
     const CString text = TrimmedText(name);
@@ -256,7 +256,7 @@ void ReplaceTitleField(TTexTokenSource* source, TFmtDocumentNode::TTitleField fi
 
 // \author{x} and \date{x}.
 TFmtNode* ParseTitleField(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   TFmtNode* value = made->AddArgument(ReadArgument(source, TRUE));
   const bool author = std::strcmp(node->GetName(), "author") == 0;
   ReplaceTitleField(source, author ? TFmtDocumentNode::kAuthorField : TFmtDocumentNode::kDateField, value);
@@ -264,7 +264,7 @@ TFmtNode* ParseTitleField(TFmtControlSequenceNode* node, TTexTokenSource* source
 }
 
 TFmtNode* ParseTitle(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   if (TFmtNode* shortTitle = ReadOptionalArgument(source, TRUE)) made->AddArgument(shortTitle);
   TFmtNode* value = made->AddArgument(ReadArgument(source, TRUE));
   ReplaceTitleField(source, TFmtDocumentNode::kTitleField, value);
@@ -276,7 +276,7 @@ TFmtNode* ParseTitle(TFmtControlSequenceNode* node, TTexTokenSource* source) {
 // link over several items into one link per item). Its routine stores the
 // menu at layout.
 TFmtNode* ParseNewMenu(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   made->AddArgument(ReadArgument(source, TRUE));
   TextSourceScope text(source);
   MathFlagScope math(source, FALSE);
@@ -294,7 +294,7 @@ TFmtNode* ParseMakeTitle(TFmtControlSequenceNode* node, TTexTokenSource*) { retu
 // \cite[note]{keys}: the note only when given, so that the command writes
 // back as it was read; layout appends the link after the arguments read.
 TFmtNode* ParseCite(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   if (TFmtNode* note = ReadOptionalArgument(source, TRUE)) made->AddArgument(note);
   made->AddArgument(ReadRawArgument(source));
   return made.release();
@@ -310,7 +310,7 @@ TFmtSequenceNode* ReadLabelName(TTexTokenSource* source) {
 
 // \label{x} and \linkTarget{x}: the name as one sequence node.
 TFmtNode* ParseLabel(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   made->AddArgument(ReadLabelName(source));
   return made.release();
 }
@@ -330,7 +330,7 @@ TFmtNode* ParseReference(TFmtControlSequenceNode* node, TTexTokenSource* source)
 // display-math class is there, else an inline formula).
 TFmtNode* ParseEnsureMath(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   if (source->IsMath()) return ReadArgument(source, TRUE);
-  TFmtNodePtr<> content(nullptr);
+  TFmtNodePtr<> content;
   {
     MathFlagScope math(source, TRUE);
     content.reset(ReadArgument(source, TRUE));
@@ -354,7 +354,7 @@ TFmtNode* ParseErrMessage(TFmtControlSequenceNode*, TTexTokenSource* source) {
 
 // \let\a\b or \let\a=\b: both kept; nothing is defined.
 TFmtNode* ParseLet(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   made->AddArgument(ReadArgument(source, TRUE));
   TFmtNodePtr<> second(ReadTokenAsNode(source));
   if (second->IsCharacter('=')) second.reset(ReadArgument(source, TRUE));
@@ -384,7 +384,7 @@ void AppendCommand(TTexTokenList& list, const char* name) { list.push_back(Comma
 // percent sign in the caption cannot end the definition early or run on
 // as definitions of their own.
 TFmtNode* ParseNewTheorem(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   TFmtSequenceNode* environment = ReadRawArgument(source);
   made->AddArgument(environment);
   TFmtNode* counter = ReadOptionalArgument(source, TRUE);
@@ -427,7 +427,7 @@ TFmtNode* ParseNewTheorem(TFmtControlSequenceNode* node, TTexTokenSource* source
 // ----- Features -----
 
 TFmtNode* ParseProvidesFeature(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   TFmtNodePtr<> nameNode(ReadArgument(source, TRUE));
   const CString name = TrimmedText(nameNode.get());
   const int major = ReadIntegerArgument(source);
@@ -457,7 +457,7 @@ TFmtNode* ParseRequiresFeature(TFmtControlSequenceNode*, TTexTokenSource* source
 // ----- Small commands -----
 
 TFmtNode* ParseSetStyle(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   made->AddArgument(ReadArgument(source, TRUE));
   made->AddArgument(ReadArgument(source, TRUE));
   return made.release();
@@ -476,7 +476,7 @@ TFmtNode* ParseChar(TFmtControlSequenceNode*, TTexTokenSource* source) {
 }
 
 TFmtNode* ParseToday(TFmtControlSequenceNode* node, TTexTokenSource*) {
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   CString date;
   FormatToday(date);
   made->AddArgument(NewSequence(date));
@@ -489,7 +489,7 @@ TFmtNode* ParseToday(TFmtControlSequenceNode* node, TTexTokenSource*) {
 TFmtNode* ParseLogo(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   static const char* const kLaTeX = "\\hbox{L{\\small\\raise 3pt A}T\\raise -4pt E{X}}";
   static const char* const kTeX = "\\hbox{T\\raise -4pt E{X}}";
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   const bool latex = node->GetName() == InternSymbol("LaTeX");
   TFmtNode* logo = ParseTeXString(latex ? kLaTeX : kTeX, source->GetDocument());
   made->AddArgument(logo);
@@ -498,7 +498,7 @@ TFmtNode* ParseLogo(TFmtControlSequenceNode* node, TTexTokenSource* source) {
 }
 
 TFmtNode* ParseWindowTitle(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   TFmtNodePtr<> title(ReadArgument(source, TRUE));
   const CString text = TrimmedText(title.get());
   made->AddArgument(NewSequence(text.IsEmpty() ? "<INVALID TITLE TEXT>" : static_cast<const char*>(text)));
@@ -508,7 +508,7 @@ TFmtNode* ParseWindowTitle(TFmtControlSequenceNode* node, TTexTokenSource* sourc
 
 // \looseness=n or \looseness n.
 TFmtNode* ParseLooseness(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  TFmtNodePtr<TFmtGenericArgumentedNode> made = NewGeneric(node);
+  auto made = NewGeneric(node);
   source->AcceptCharacter('=', TRUE, TRUE);
   made->AddArgument(ReadNumberStringArgument(source));
   return made.release();
