@@ -8,6 +8,7 @@
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "core/XType.h"
+#include "format/CommandTable.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtElementNode.h"
@@ -131,25 +132,96 @@ const SymbolImage kSymbolImages[] = {
     {"Vert", 164},            {"wr", 163}};
 static_assert(std::size(kSymbolImages) == 38);
 
-const char* const kInertNames[] = {
-    "DeclareMathOperator", "ProvidesFeature", "addtocounter", "allowbreak", "and", "author", "beginsloppypar",
-    "begintitlepage", "bibliographystyle", "boldmath", "break", "brokenpenalty", "bye", "caption",
-    "cleardoublepage", "clearpage", "cline", "clubpenalty", "date", "definecolor", "displaywidowpenalty",
-    "documentclass", "documentstyle", "end", "enddocument", "endsloppypar", "endtitlepage", "floatingpenalty",
-    "fontencoding", "fontfamily", "fontseries", "fontshape", "fontsize", "footnotetext", "frenchspacing", "fussy",
-    "goodbreak", "hline", "hyphenation", "interlinepenalty", "let", "linebreak", "looseness", "maketitle",
-    "markboth", "markright", "newblock", "newcounter", "newif", "newline", "newQuorvexPrimitive", "newtheorem",
-    "noalign", "nocite", "nocorr", "nofrenchspacing", "noindent", "nolinebreak", "nomargins", "nonumber",
-    "nopagebreak", "nopagenumbers", "null", "pagebreak", "par", "postdisplaypenalty", "predisplaypenalty",
-    "protect", "putat", "raggedbottom", "refstepcounter", "relax", "rgb", "selectfont", "setcounter", "setstyle",
-    "sloppy", "special", "stepcounter", "quorvexfalse", "quorvextrue", "typeout", "unboldmath", "usefont",
-    "usepackage", "value", "widowpenalty"};
-static_assert(std::size(kInertNames) == 87);
+// The inert names: read (with their arguments), laid out to nothing and
+// drawn as nothing. Their empty routines replace any earlier pair.
+const TCommandRow kInertCommands[] = {
+    CommandRow("DeclareMathOperator", CountedAs("aa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("ProvidesFeature", CountedAs("aaa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("addtocounter", CountedAs("aa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("allowbreak", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("and", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("author", CountedAs("a"), EmptyRoutine, EmptyRoutine),
+    CommandRow("beginsloppypar", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("begintitlepage", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("bibliographystyle", ReadAs("a"), EmptyRoutine, EmptyRoutine),
+    CommandRow("boldmath", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("brokenpenalty", ReadAs("i"), EmptyRoutine, EmptyRoutine),
+    CommandRow("bye", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("caption", CountedAs("oa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("cleardoublepage", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("clearpage", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("cline", ReadAs("a"), EmptyRoutine, EmptyRoutine),
+    CommandRow("clubpenalty", ReadAs("i"), EmptyRoutine, EmptyRoutine),
+    CommandRow("date", CountedAs("a"), EmptyRoutine, EmptyRoutine),
+    CommandRow("definecolor", CountedAs("aaa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("displaywidowpenalty", ReadAs("i"), EmptyRoutine, EmptyRoutine),
+    CommandRow("documentclass", CountedAs("oa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("documentstyle", CountedAs("oa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("end", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("enddocument", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("endsloppypar", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("endtitlepage", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("floatingpenalty", ReadAs("i"), EmptyRoutine, EmptyRoutine),
+    CommandRow("fontencoding", ReadAs("a"), EmptyRoutine, EmptyRoutine),
+    CommandRow("fontfamily", ReadAs("a"), EmptyRoutine, EmptyRoutine),
+    CommandRow("fontseries", ReadAs("a"), EmptyRoutine, EmptyRoutine),
+    CommandRow("fontshape", ReadAs("a"), EmptyRoutine, EmptyRoutine),
+    CommandRow("fontsize", ReadAs("aa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("footnotetext", ReadAs("a"), EmptyRoutine, EmptyRoutine),
+    CommandRow("frenchspacing", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("fussy", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("goodbreak", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("hline", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("hyphenation", ReadAs("a"), EmptyRoutine, EmptyRoutine),
+    CommandRow("interlinepenalty", ReadAs("i"), EmptyRoutine, EmptyRoutine),
+    CommandRow("let", CountedAs("aa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("linebreak", ReadAs("o"), EmptyRoutine, EmptyRoutine),
+    CommandRow("looseness", CountedAs("a"), EmptyRoutine, EmptyRoutine),
+    CommandRow("maketitle", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("markboth", ReadAs("aa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("markright", ReadAs("a"), EmptyRoutine, EmptyRoutine),
+    CommandRow("newblock", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("newcounter", CountedAs("oa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("newif", ReadAs("a"), EmptyRoutine, EmptyRoutine),
+    CommandRow("newQuorvexPrimitive", CountedAs("aa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("newtheorem", CountedAs("oaa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("noalign", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("nocite", ReadAs("r"), EmptyRoutine, EmptyRoutine),
+    CommandRow("nocorr", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("nofrenchspacing", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("noindent", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("nolinebreak", ReadAs("o"), EmptyRoutine, EmptyRoutine),
+    CommandRow("nomargins", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("nonumber", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("nopagebreak", ReadAs("o"), EmptyRoutine, EmptyRoutine),
+    CommandRow("nopagenumbers", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("null", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("pagebreak", ReadAs("o"), EmptyRoutine, EmptyRoutine),
+    CommandRow("par", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("postdisplaypenalty", ReadAs("i"), EmptyRoutine, EmptyRoutine),
+    CommandRow("predisplaypenalty", ReadAs("i"), EmptyRoutine, EmptyRoutine),
+    CommandRow("protect", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("putat", ReadAs("mma"), EmptyRoutine, EmptyRoutine),
+    CommandRow("raggedbottom", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("refstepcounter", CountedAs("a"), EmptyRoutine, EmptyRoutine),
+    CommandRow("relax", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("rgb", CountedAs("aaa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("selectfont", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("setcounter", CountedAs("aa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("setstyle", CountedAs("aa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("sloppy", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("special", ReadAs("r"), EmptyRoutine, EmptyRoutine),
+    CommandRow("stepcounter", CountedAs("a"), EmptyRoutine, EmptyRoutine),
+    CommandRow("quorvexfalse", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("quorvextrue", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("typeout", ReadAs("a"), EmptyRoutine, EmptyRoutine),
+    CommandRow("unboldmath", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("usefont", ReadAs("aaaa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("usepackage", ReadAs("oa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("value", kNoArguments, EmptyRoutine, EmptyRoutine),
+    CommandRow("widowpenalty", ReadAs("i"), EmptyRoutine, EmptyRoutine),
+};
 
-// Names the reader turns into line-break nodes: they get the empty
-// routines, but the DOM makes their nodes as "line-break", not as
-// control-sequence nodes of these names.
-bool IsLineBreakName(const char* name) { return !std::strcmp(name, "break") || !std::strcmp(name, "newline"); }
 
 }  // namespace
 
@@ -243,42 +315,51 @@ int GetSymbolImageNumber(const char* name) {
   return image ? image->m_value : 0;
 }
 
+// The phantoms, struts and overlaps, \today, the status-line and tooltip actions, the group brackets,
+// \nocaret.
+const TCommandRow kFormatCommands[] = {
+    CommandRow("phantom", ReadAs("a"), CopyFirstArgumentExtent, EmptyRoutine),
+    CommandRow("hphantom", ReadAs("a"), HphantomExtent, EmptyRoutine),
+    CommandRow("vphantom", ReadAs("a"), VphantomExtent, EmptyRoutine),
+    CommandRow("smash", ReadAs("oa"), SmashExtent, DrawLastArgument),
+    CommandRow("lefteqn", ReadAs("a"), ZeroWidthFirstArgumentExtent, DrawFirstArgument),
+    CommandRow("llap", ReadAs("a"), ZeroWidthFirstArgumentExtent, LlapDraw),
+    CommandRow("rlap", ReadAs("a"), ZeroWidthFirstArgumentExtent, DrawFirstArgument),
+    CommandRow("strut", kNoArguments, StrutExtent, EmptyRoutine),
+    CommandRow("mathstrut", kNoArguments, MathStrutExtent, EmptyRoutine),
+    // \today holds the date text the reader made.
+    CommandRow("today", CountedAs("a"), CopyFirstArgumentExtent, DrawFirstArgument),
+    // The actions show their last argument; the node answers the status and
+    // tooltip texts itself.
+    CommandRow("statusLineAction", ReadAs("aa"), CopyLastArgumentExtent, DrawLastArgument),
+    CommandRow("tipStatusAction", ReadAs("aaa"), CopyLastArgumentExtent, DrawLastArgument),
+    CommandRow("toolTipAction", ReadAs("aa"), CopyLastArgumentExtent, DrawLastArgument),
+    // Groups open and close a scope of the format state at layout and at
+    // drawing alike.
+    CommandRow("bgroup", kNoArguments, BeginGroupRoutine, BeginGroupRoutine),
+    CommandRow("begingroup", kNoArguments, BeginGroupRoutine, BeginGroupRoutine),
+    CommandRow("_BEGINGROUP", kNoArguments, BeginGroupRoutine, BeginGroupRoutine),
+    CommandRow("egroup", kNoArguments, EndGroupRoutine, EndGroupRoutine),
+    CommandRow("endgroup", kNoArguments, EndGroupRoutine, EndGroupRoutine),
+    CommandRow("_ENDGROUP", kNoArguments, EndGroupRoutine, EndGroupRoutine),
+    // \nocaret acts when it is read.
+    CommandRow("nocaret", kNoArguments, EmptyRoutine, EmptyRoutine),
+};
+
 void RegisterFormatExtentAndDraw() {
-  RegisterExtentAndDraw("phantom", CopyFirstArgumentExtent, EmptyRoutine);
-  RegisterExtentAndDraw("hphantom", HphantomExtent, EmptyRoutine);
-  RegisterExtentAndDraw("vphantom", VphantomExtent, EmptyRoutine);
-  RegisterExtentAndDraw("smash", SmashExtent, DrawLastArgument);
-  RegisterExtentAndDraw("lefteqn", ZeroWidthFirstArgumentExtent, DrawFirstArgument);
-  RegisterExtentAndDraw("llap", ZeroWidthFirstArgumentExtent, LlapDraw);
-  RegisterExtentAndDraw("rlap", ZeroWidthFirstArgumentExtent, DrawFirstArgument);
-  RegisterExtentAndDraw("strut", StrutExtent, EmptyRoutine);
-  RegisterExtentAndDraw("mathstrut", MathStrutExtent, EmptyRoutine);
+  RegisterCommandRows(kFormatCommands);
   RegisterExtentAndDraw(g_symSECRETSTRUT, MathStrutExtent, EmptyRoutine);
-  // \today holds the date text the reader made.
-  RegisterExtentAndDraw("today", CopyFirstArgumentExtent, DrawFirstArgument);
-  // The actions show their last argument; the node answers the status and
-  // tooltip texts itself.
-  for (const char* name : {"statusLineAction", "tipStatusAction", "toolTipAction"})
-    RegisterExtentAndDraw(name, CopyLastArgumentExtent, DrawLastArgument);
-  // Groups open and close a scope of the format state at layout and at
-  // drawing alike.
-  for (const char* name : {"bgroup", "begingroup", "_BEGINGROUP"})
-    RegisterExtentAndDraw(name, BeginGroupRoutine, BeginGroupRoutine);
-  for (const char* name : {"egroup", "endgroup", "_ENDGROUP"}) RegisterExtentAndDraw(name, EndGroupRoutine, EndGroupRoutine);
-  // \nocaret acts when it is read.
-  RegisterExtentAndDraw("nocaret", EmptyRoutine, EmptyRoutine);
 }
 
 void RegisterPrimitiveNameTables() {
   for (const char* name : kAlwaysDrawNames) SetSymbolFlag(InternSymbol(name), g_symALWAYSDRAW);
   for (const SymbolImage& image : kSymbolImages)
     ::SetSymbolProperty(InternSymbol(image.name), g_symSYMBOLIMAGE, new TIntegerProperty(image.bitmap));
-  for (const char* name : kInertNames) {
-    if (IsLineBreakName(name))
-      SetExtentAndDrawRoutines(name, EmptyRoutine, EmptyRoutine);
-    else
-      RegisterExtentAndDraw(name, EmptyRoutine, EmptyRoutine);
-  }
+  RegisterCommandRows(kInertCommands);
+  // Names the reader turns into line-break nodes: they get the empty
+  // routines, but the DOM makes their nodes as "line-break", not as
+  // control-sequence nodes of these names.
+  for (const char* name : {"break", "newline"}) SetExtentAndDrawRoutines(name, EmptyRoutine, EmptyRoutine);
   SetSymbolFlag(g_symBEGINGROUP, g_symALWAYSDRAW);
   SetSymbolFlag(g_symENDGROUP, g_symALWAYSDRAW);
 }

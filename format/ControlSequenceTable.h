@@ -1,8 +1,10 @@
 // The control-sequence table: most control sequences have no node class of
 // their own. They are read into a control-sequence node (no arguments) or a
-// generic argumented node (arguments from the signature table), and both
+// generic argumented node (arguments from the name's signature), and both
 // lay themselves out and draw through the two routines kept on the name
 // ("_EXTENT", "_DRAW", RegisterExtentAndDraw in TFmtControlSequenceNode.h).
+// Each such command is registered in one row beside its routines
+// (CommandTable.h).
 // This file holds what the table shares: the routines many names use, the
 // name tables that go with it ("_ALWAYSDRAW", "_SYMBOLIMAGE", the inert
 // names), the box gap and the device-pixel offset of bevels and double
@@ -66,6 +68,7 @@ TFmtNode* NewSymbolImageNode(int number);
 // brackets, \nocaret.
 void RegisterFormatExtentAndDraw();
 // The flag tables and the inert names: "_ALWAYSDRAW" on its 57 names,
-// "_SYMBOLIMAGE" with its bitmap on 38 names, the empty routines on the 87
-// inert names, and "_ALWAYSDRAW" on the group markers.
+// "_SYMBOLIMAGE" with its bitmap on 38 names, the rows of the 87 inert
+// names (their arguments and the empty routines), and "_ALWAYSDRAW" on the
+// group markers.
 void RegisterPrimitiveNameTables();

@@ -70,7 +70,6 @@ void RegisterFormatClasses() {
 
 void RegisterFormatPrimitives() {
   RegisterNewQuorvexPrimitive();
-  RegisterPrimitiveSignatures();
   RegisterParagraphNameTables();
   RegisterBreakPrimitives();
   RegisterParboxPrimitive();

@@ -10,6 +10,7 @@
 #include "core/XType.h"
 #include "core/SymbolTable.h"
 #include "format/ArgumentReaders.h"
+#include "format/CommandTable.h"
 #include "format/ControlSequenceTable.h"
 #include "format/Primitives.h"
 #include "format/TFmtCharacterNode.h"
@@ -185,20 +186,21 @@ int LayOutLabel(TFmtNode* label, TFmtNode* node, TFmtContext* context, bool bold
     InLabel() { ++g_labelsBeingLaidOut; }
     ~InLabel() { --g_labelsBeingLaidOut; }
   } inLabel;
-  context->PushGroup();
-  if (bold) MakeBoldCurrent(context);
-  label->SetPosition(LabelX(node, context), node->GetY());
-  const int width = label->ComputeExtent(context)->width;
-  context->PopGroup(0);
+  int width;
+  {
+    TFmtGroupScope group(context);
+    if (bold) MakeBoldCurrent(context);
+    label->SetPosition(LabelX(node, context), node->GetY());
+    width = label->ComputeExtent(context)->width;
+  }
   return std::max(0, SaturatedSubtract(width, context->GetListLabelWidth()));
 }
 
 void DrawLabel(TFmtNode* label, TFmtNode* node, TFmtContext* context, bool bold) {
-  context->PushGroup();
+  TFmtGroupScope group(context);
   if (bold) MakeBoldCurrent(context);
   label->SetPosition(LabelX(node, context), node->GetY());
   label->Draw(context);
-  context->PopGroup(0);
 }
 
 void ItemExtent(TFmtNode* node, int, TFmtContext* context) {
@@ -398,25 +400,32 @@ TFmtNode* NewItemLabel(TFmtContext* context) {
   }
 }
 
+// The list environments, quotations, \small, items and counters.
+const TCommandRow kListCommands[] = {
+    CommandRow("begindescription", kNoArguments, BeginListLayout<kListDescription>, BeginListDraw<kListDescription>),
+    CommandRow("beginenumerate", kNoArguments, BeginListLayout<kListEnumerate>, BeginListDraw<kListEnumerate>),
+    CommandRow("beginitemize", kNoArguments, BeginListLayout<kListItemize>, BeginListDraw<kListItemize>),
+    CommandRow("beginthebibliography", ReadAs("a"), BeginListLayout<kListBibliography>,
+               BeginListDraw<kListBibliography>),
+    CommandRow("beginlist", ReadAs("aa"), BeginListLayout<kListList>, BeginListDraw<kListList>),
+    CommandRow("enddescription", kNoArguments, EndListExtent<kListDescription>, EndListDraw),
+    CommandRow("endenumerate", kNoArguments, EndListExtent<kListEnumerate>, EndListDraw),
+    CommandRow("enditemize", kNoArguments, EndListExtent<kListItemize>, EndListDraw),
+    CommandRow("endlist", kNoArguments, EndListExtent<kListList>, EndListDraw),
+    CommandRow("endthebibliography", kNoArguments, EndListExtent<kListBibliography>, EndListDraw),
+    CommandRow("beginquotation", kNoArguments, BeginQuoteRoutine, BeginQuoteRoutine),
+    CommandRow("beginquote", kNoArguments, BeginQuoteRoutine, BeginQuoteRoutine),
+    CommandRow("endquotation", kNoArguments, EndQuoteRoutine, EndQuoteRoutine),
+    CommandRow("endquote", kNoArguments, EndQuoteRoutine, EndQuoteRoutine),
+    CommandRow("beginsmall", kNoArguments, BeginSmallRoutine, BeginSmallRoutine),
+    CommandRow("endsmall", kNoArguments, EndGroupRoutine, EndGroupRoutine),
+    CommandRow("bibitem", CountedAs("aa"), BibItemExtent, BibItemDraw),
+    CommandRow("item", CountedAs("o"), ItemExtent, ItemDraw),
+    CommandRow("usecounter", ReadAs("a"), UseCounterRoutine, UseCounterRoutine),
+};
+
 void RegisterListPrimitives() {
-  RegisterExtentAndDraw("begindescription", BeginListLayout<kListDescription>, BeginListDraw<kListDescription>);
-  RegisterExtentAndDraw("beginenumerate", BeginListLayout<kListEnumerate>, BeginListDraw<kListEnumerate>);
-  RegisterExtentAndDraw("beginitemize", BeginListLayout<kListItemize>, BeginListDraw<kListItemize>);
-  RegisterExtentAndDraw("beginthebibliography", BeginListLayout<kListBibliography>,
-                        BeginListDraw<kListBibliography>);
-  RegisterExtentAndDraw("beginlist", BeginListLayout<kListList>, BeginListDraw<kListList>);
-  RegisterExtentAndDraw("enddescription", EndListExtent<kListDescription>, EndListDraw);
-  RegisterExtentAndDraw("endenumerate", EndListExtent<kListEnumerate>, EndListDraw);
-  RegisterExtentAndDraw("enditemize", EndListExtent<kListItemize>, EndListDraw);
-  RegisterExtentAndDraw("endlist", EndListExtent<kListList>, EndListDraw);
-  RegisterExtentAndDraw("endthebibliography", EndListExtent<kListBibliography>, EndListDraw);
-  for (const char* name : {"beginquotation", "beginquote"}) RegisterExtentAndDraw(name, BeginQuoteRoutine, BeginQuoteRoutine);
-  for (const char* name : {"endquotation", "endquote"}) RegisterExtentAndDraw(name, EndQuoteRoutine, EndQuoteRoutine);
-  RegisterExtentAndDraw("beginsmall", BeginSmallRoutine, BeginSmallRoutine);
-  RegisterExtentAndDraw("endsmall", EndGroupRoutine, EndGroupRoutine);
-  RegisterExtentAndDraw("bibitem", BibItemExtent, BibItemDraw);
-  RegisterExtentAndDraw("item", ItemExtent, ItemDraw);
-  RegisterExtentAndDraw("usecounter", UseCounterRoutine, UseCounterRoutine);
+  RegisterCommandRows(kListCommands);
 }
 
 void RegisterListReaders() {

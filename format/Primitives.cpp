@@ -7,6 +7,7 @@
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "format/ArgumentReaders.h"
+#include "format/CommandTable.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtGenericArgumentedNode.h"
@@ -15,40 +16,6 @@
 #include "tex/TTexTokenSource.h"
 
 namespace {
-
-struct SignatureRow {
-  const char* name;
-  const char* letters;
-};
-
-// The commands that need no code of their own, with their argument letters.
-constexpr SignatureRow kSignatures[] = {
-    {"_OVERBARACCENT", "a"}, {"aboveTopic", "a"}, {"aboveTopicUnparsed", "r"}, {"b", "a"},
-    {"backgroundcolor", "a"}, {"backgroundimage", "r"}, {"bar", "a"}, {"Bbb", "a"}, {"beginlist", "aa"},
-    {"beginthebibliography", "a"}, {"bibfile", "r"}, {"bibliographystyle", "a"}, {"brokenpenalty", "i"},
-    {"buttonbox", "oa"}, {"cal", "a"}, {"check", "a"}, {"cline", "a"}, {"clubpenalty", "i"}, {"color", "a"},
-    {"colorbox", "aa"}, {"colorbuttonbox", "oaa"}, {"dialogbox", "oa"}, {"displaywidowpenalty", "i"},
-    {"fbox", "a"}, {"fcolorbox", "aaa"}, {"floatingpenalty", "i"}, {"fontencoding", "a"}, {"fontfamily", "a"},
-    {"fontseries", "a"}, {"fontshape", "a"}, {"fontsize", "aa"}, {"footnotetext", "a"},
-    {"gradientbox", "oaaa"}, {"hphantom", "a"}, {"hyphenation", "a"}, {"index", "a"},
-    {"interlinepenalty", "i"}, {"lefteqn", "a"}, {"linebreak", "o"}, {"llap", "a"}, {"lower", "ma"},
-    {"lowercase", "a"}, {"markboth", "aa"}, {"markright", "a"}, {"mathbf", "a"}, {"mathbin", "a"},
-    {"mathcal", "a"}, {"mathchoice", "aaaa"}, {"mathclose", "a"}, {"mathit", "a"}, {"mathop", "a"},
-    {"mathopen", "a"}, {"mathord", "a"}, {"mathrel", "a"}, {"mathrm", "a"}, {"mathsf", "a"}, {"mathtt", "a"},
-    {"multicolumn", "aaa"}, {"newif", "a"}, {"nextTopic", "a"}, {"nextTopicUnparsed", "r"}, {"nocite", "r"},
-    {"nolinebreak", "o"}, {"nopagebreak", "o"}, {"not", "a"}, {"operatorname", "a"}, {"overbrace", "a"},
-    {"overbracket", "a"}, {"overleftarrow", "a"}, {"overleftrightarrow", "a"}, {"overline", "a"},
-    {"overrightarrow", "a"}, {"pagebreak", "o"}, {"pagecolor", "a"}, {"phantom", "a"},
-    {"postdisplaypenalty", "i"}, {"predisplaypenalty", "i"}, {"previousTopic", "a"},
-    {"previousTopicUnparsed", "r"}, {"putat", "mma"}, {"raise", "ma"}, {"rlap", "a"}, {"shadowbox", "a"},
-    {"smash", "oa"}, {"special", "r"}, {"stackrel", "aa"}, {"statusLineAction", "aa"},
-    {"tipStatusAction", "aaa"}, {"toolTipAction", "aa"}, {"TrueTypeTextFont", "a"}, {"typeout", "a"},
-    {"underbrace", "a"}, {"underbracket", "a"}, {"underleftarrow", "a"}, {"underleftrightarrow", "a"},
-    {"underline", "a"}, {"underrightarrow", "a"}, {"uppercase", "a"}, {"usecounter", "a"},
-    {"usefont", "aaaa"}, {"usepackage", "oa"}, {"v", "a"}, {"vec", "a"}, {"verb", "a"}, {"vphantom", "a"},
-    {"widowpenalty", "i"},
-};
-static_assert(sizeof kSignatures / sizeof kSignatures[0] == 106);
 
 TFmtNode* ParseNewQuorvexPrimitive(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   TFmtNodePtr<> generic(new TFmtGenericArgumentedNode(node->GetName()));
@@ -66,12 +33,14 @@ TFmtNode* ParseNewQuorvexPrimitive(TFmtControlSequenceNode* node, TTexTokenSourc
 
 }  // namespace
 
-void RegisterPrimitive(const char* name, TParseFunction parse) {
+void RegisterPrimitive(const char* name, TParseFunction parse, const std::source_location& where) {
   ::SetSymbolProperty(name, g_symPARSER_TEX, new TFunctionProperty(reinterpret_cast<TPropertyFunction>(parse)));
+  RecordCommandRegistration(name, TCommandPart::kReader, where);
 }
 
-void RegisterPrimitiveSignature(const char* name, const char* letters) {
+void RegisterPrimitiveSignature(const char* name, const char* letters, const std::source_location& where) {
   ::SetSymbolProperty(name, g_symPARSER_TEX_PRIMITIVE, new TStringProperty(InternSymbol(letters)));
+  RecordCommandRegistration(name, TCommandPart::kSignature, where);
 }
 
 TParseFunction FindParseFunction(const char* name, TTexTokenSource* source) {
@@ -124,10 +93,6 @@ TFmtNode* BuildSignatureNode(TFmtControlSequenceNode* node, const char* letters,
     }
   }
   return generic.release();
-}
-
-void RegisterPrimitiveSignatures() {
-  for (const SignatureRow& row : kSignatures) RegisterPrimitiveSignature(row.name, row.letters);
 }
 
 void RegisterNewQuorvexPrimitive() { RegisterPrimitive("newQuorvexPrimitive", &ParseNewQuorvexPrimitive); }

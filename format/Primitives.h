@@ -14,15 +14,20 @@
 // that they never change how another document reads.
 #pragma once
 
+#include <source_location>
+
 class TFmtControlSequenceNode;
 class TFmtNode;
 class TTexTokenSource;
 
 using TParseFunction = TFmtNode* (*)(TFmtControlSequenceNode* node, TTexTokenSource* source);
 
-// A later registration of a name replaces an earlier one.
-void RegisterPrimitive(const char* name, TParseFunction parse);
-void RegisterPrimitiveSignature(const char* name, const char* letters);
+// A later registration of a name replaces an earlier one. Each records
+// where it was made (CommandTable.h).
+void RegisterPrimitive(const char* name, TParseFunction parse,
+                       const std::source_location& where = std::source_location::current());
+void RegisterPrimitiveSignature(const char* name, const char* letters,
+                                const std::source_location& where = std::source_location::current());
 
 // The parse routine (the signature) of a name in the source's scope: the
 // document's table first, then the global one. Null when there is none.
@@ -33,8 +38,6 @@ const char* FindSignature(const char* name, TTexTokenSource* source);
 // one argument per letter read from the source (none without letters).
 TFmtNode* BuildSignatureNode(TFmtControlSequenceNode* node, const char* letters, TTexTokenSource* source);
 
-// The signature table (106 names).
-void RegisterPrimitiveSignatures();
 // \newQuorvexPrimitive{name}{letters}: a generic node holding both texts; the
 // name becomes a signature command of the document that reads it.
 void RegisterNewQuorvexPrimitive();

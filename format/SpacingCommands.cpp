@@ -8,6 +8,7 @@
 #include "core/SymbolTable.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
+#include "format/CommandTable.h"
 #include "format/Primitives.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
@@ -120,7 +121,6 @@ void DrawNothing(TFmtNode*, int, TFmtContext*) {}
 // ---------------------------------------------------------------------------
 // User lengths
 
-constexpr const char* kLengthCommands[] = {"addtolength", "newlength", "setlength"};
 
 // The length's name: the raw text of the argument without blanks around it
 // and without its backslash, interned; null when nothing is left.
@@ -202,6 +202,13 @@ void ApplyLengthCommand(TFmtNode* node, int, TFmtContext* context) {
   }
 }
 
+// Each also has its reader (ParseLengthCommand).
+const TCommandRow kLengthCommands[] = {
+    CommandRow("addtolength", CountedAs("aa"), &ApplyLengthCommand, &ApplyLengthCommand),
+    CommandRow("newlength", CountedAs("a"), &ApplyLengthCommand, &ApplyLengthCommand),
+    CommandRow("setlength", CountedAs("aa"), &ApplyLengthCommand, &ApplyLengthCommand),
+};
+
 }  // namespace
 
 int FixedSkipPoints(const char* name) {
@@ -222,13 +229,13 @@ void RegisterSpacingCommands() {
     RegisterPrimitive(name, &ParseFill);
   RegisterPrimitive("kern", &ParseKern);
   for (const FixedGlueCommand& command : kFixedGlueCommands) RegisterPrimitive(command.name, &ParseFixedGlue);
-  for (const char* name : kLengthCommands) {
-    RegisterPrimitive(name, &ParseLengthCommand);
+  for (const TCommandRow& row : kLengthCommands) {
+    RegisterPrimitive(row.name, &ParseLengthCommand);
     // Drawn also where they are out of sight, so that what follows sees
     // the length they set.
-    SetSymbolFlag(name, g_symALWAYSDRAW);
-    RegisterExtentAndDraw(name, &ApplyLengthCommand, &ApplyLengthCommand);
+    SetSymbolFlag(row.name, g_symALWAYSDRAW);
   }
+  RegisterCommandRows(kLengthCommands);
   for (const FixedSkip& skip : kFixedSkips) {
     SetSymbolFlag(skip.name, g_symALWAYSDRAW);
     RegisterExtentAndDraw(skip.name, &SkipExtent, &DrawNothing);

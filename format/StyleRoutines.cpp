@@ -8,6 +8,7 @@
 #include "core/XType.h"
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
+#include "format/CommandTable.h"
 #include "format/ControlSequenceTable.h"
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtContext.h"
@@ -124,20 +125,18 @@ void MathStyleSwitch(TFmtNode*, int, TFmtContext* context) {
 
 template <int Which>
 void FamilyArgumentExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
-  context->PushGroup();
+  TFmtGroupScope group(context);
   ReleaseSmallCaps(context);
   MakeCurrent(FamilyOf(Which), context);
   CopyFirstArgumentExtent(node, argumentCount, context);
-  context->PopGroup(0);
 }
 
 template <int Which>
 void FamilyArgumentDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
-  context->PushGroup();
+  TFmtGroupScope group(context);
   ReleaseSmallCaps(context);
   MakeCurrent(FamilyOf(Which), context);
   DrawFirstArgument(node, argumentCount, context);
-  context->PopGroup(0);
 }
 
 // ----- Alphabets: \Bbb{R}, \cal{L} -----
@@ -272,39 +271,45 @@ void RegisterNamedColors() {
     ::SetSymbolProperty(InternSymbol(row.name), g_symCOLOR, new TColorProperty(row.value));
 }
 
+// The alphabets, family and size switches, math styles and family arguments.
+const TCommandRow kStyleCommands[] = {
+    CommandRow("Bbb", ReadAs("a"), AlphabetExtent<&kBbbPrefix>, AlphabetDraw<&kBbbPrefix>),
+    CommandRow("bf", kNoArguments, FamilySwitch<kBold>, FamilySwitch<kBold>),
+    CommandRow("cal", ReadAs("a"), AlphabetExtent<&kCalPrefix>, AlphabetDraw<&kCalPrefix>),
+    CommandRow("displaystyle", kNoArguments, MathStyleSwitch<kStyleDisplay>, MathStyleSwitch<kStyleDisplay>),
+    CommandRow("em", kNoArguments, EmphasisSwitch, EmphasisSwitch),
+    CommandRow("footnotesize", kNoArguments, SizeSwitch<3>, SizeSwitch<3>),
+    CommandRow("huge", kNoArguments, SizeSwitch<9>, SizeSwitch<9>),
+    CommandRow("Huge", kNoArguments, SizeSwitch<10>, SizeSwitch<10>),
+    CommandRow("it", kNoArguments, FamilySwitch<kItalic>, FamilySwitch<kItalic>),
+    CommandRow("large", kNoArguments, SizeSwitch<6>, SizeSwitch<6>),
+    CommandRow("LARGE", kNoArguments, SizeSwitch<8>, SizeSwitch<8>),
+    CommandRow("Large", kNoArguments, SizeSwitch<7>, SizeSwitch<7>),
+    CommandRow("mathbf", ReadAs("a"), FamilyArgumentExtent<kBold>, FamilyArgumentDraw<kBold>),
+    CommandRow("mathcal", ReadAs("a"), AlphabetExtent<&kCalPrefix>, AlphabetDraw<&kCalPrefix>),
+    CommandRow("mathrm", ReadAs("a"), FamilyArgumentExtent<kRoman>, FamilyArgumentDraw<kRoman>),
+    CommandRow("mathit", ReadAs("a"), FamilyArgumentExtent<kItalic>, FamilyArgumentDraw<kItalic>),
+    CommandRow("mathsf", ReadAs("a"), FamilyArgumentExtent<kSansSerif>, FamilyArgumentDraw<kSansSerif>),
+    CommandRow("mathtt", ReadAs("a"), FamilyArgumentExtent<kMonospace>, FamilyArgumentDraw<kMonospace>),
+    CommandRow("mit", kNoArguments, FamilySwitch<kMathItalic>, FamilySwitch<kMathItalic>),
+    CommandRow("normalsize", kNoArguments, SizeSwitch<5>, SizeSwitch<5>),
+    CommandRow("rm", kNoArguments, FamilySwitch<kRoman>, FamilySwitch<kRoman>),
+    CommandRow("sc", kNoArguments, SmallCapsSwitch, SmallCapsSwitch),
+    CommandRow("scriptscriptsize", kNoArguments, SizeSwitch<0>, SizeSwitch<0>),
+    CommandRow("scriptscriptstyle", kNoArguments, MathStyleSwitch<kStyleScriptScript>,
+               MathStyleSwitch<kStyleScriptScript>),
+    CommandRow("scriptsize", kNoArguments, SizeSwitch<2>, SizeSwitch<2>),
+    CommandRow("scriptstyle", kNoArguments, MathStyleSwitch<kStyleScript>, MathStyleSwitch<kStyleScript>),
+    CommandRow("sf", kNoArguments, SansSwitch, SansSwitch),
+    CommandRow("sl", kNoArguments, FamilySwitch<kItalic>, FamilySwitch<kItalic>),
+    CommandRow("small", kNoArguments, SizeSwitch<4>, SizeSwitch<4>),
+    CommandRow("textstyle", kNoArguments, MathStyleSwitch<kStyleText>, MathStyleSwitch<kStyleText>),
+    CommandRow("tiny", kNoArguments, SizeSwitch<1>, SizeSwitch<1>),
+    CommandRow("TrueTypeTextFont", ReadAs("a"), FaceSwitch, FaceSwitch),
+    CommandRow("tt", kNoArguments, FamilySwitch<kMonospace>, FamilySwitch<kMonospace>),
+    CommandRow("verb", ReadAs("a"), VerbExtent, VerbDraw),
+};
+
 void RegisterStylePrimitives() {
-  RegisterExtentAndDraw("Bbb", AlphabetExtent<&kBbbPrefix>, AlphabetDraw<&kBbbPrefix>);
-  Both("bf", FamilySwitch<kBold>);
-  RegisterExtentAndDraw("cal", AlphabetExtent<&kCalPrefix>, AlphabetDraw<&kCalPrefix>);
-  Both("displaystyle", MathStyleSwitch<kStyleDisplay>);
-  Both("em", EmphasisSwitch);
-  Both("footnotesize", SizeSwitch<3>);
-  Both("huge", SizeSwitch<9>);
-  Both("Huge", SizeSwitch<10>);
-  Both("it", FamilySwitch<kItalic>);
-  Both("large", SizeSwitch<6>);
-  Both("LARGE", SizeSwitch<8>);
-  Both("Large", SizeSwitch<7>);
-  RegisterExtentAndDraw("mathbf", FamilyArgumentExtent<kBold>, FamilyArgumentDraw<kBold>);
-  RegisterExtentAndDraw("mathcal", AlphabetExtent<&kCalPrefix>, AlphabetDraw<&kCalPrefix>);
-  RegisterExtentAndDraw("mathrm", FamilyArgumentExtent<kRoman>, FamilyArgumentDraw<kRoman>);
-  RegisterExtentAndDraw("mathit", FamilyArgumentExtent<kItalic>, FamilyArgumentDraw<kItalic>);
-  RegisterExtentAndDraw("mathsf", FamilyArgumentExtent<kSansSerif>, FamilyArgumentDraw<kSansSerif>);
-  RegisterExtentAndDraw("mathtt", FamilyArgumentExtent<kMonospace>, FamilyArgumentDraw<kMonospace>);
-  Both("mit", FamilySwitch<kMathItalic>);
-  Both("normalsize", SizeSwitch<5>);
-  Both("rm", FamilySwitch<kRoman>);
-  Both("sc", SmallCapsSwitch);
-  Both("scriptscriptsize", SizeSwitch<0>);
-  Both("scriptscriptstyle", MathStyleSwitch<kStyleScriptScript>);
-  Both("scriptsize", SizeSwitch<2>);
-  Both("scriptstyle", MathStyleSwitch<kStyleScript>);
-  Both("sf", SansSwitch);
-  Both("sl", FamilySwitch<kItalic>);
-  Both("small", SizeSwitch<4>);
-  Both("textstyle", MathStyleSwitch<kStyleText>);
-  Both("tiny", SizeSwitch<1>);
-  Both("TrueTypeTextFont", FaceSwitch);
-  Both("tt", FamilySwitch<kMonospace>);
-  RegisterExtentAndDraw(g_sym_verb, VerbExtent, VerbDraw);
+  RegisterCommandRows(kStyleCommands);
 }

@@ -563,18 +563,6 @@ TFmtNode* TFmtCompoundNode::Parse(TTexTokenSource* source) {
 
 // ----- Layout, drawing, output -----
 
-namespace {
-
-// Widths a document gives (a glue of 10^11 points) may sum past the int
-// range: the sum saturates.
-int SaturatedSum(int a, int b) {
-  int sum;
-  if (!__builtin_add_overflow(a, b, &sum)) return sum;
-  return b > 0 ? INT_MAX : INT_MIN;
-}
-
-}  // namespace
-
 TFmtExtent* TFmtCompoundNode::ComputeExtent(TFmtContext* context) {
   TFmtExtent& extent = GetExtent();
   extent.Set(0, 0, 0);
@@ -583,10 +571,10 @@ TFmtExtent* TFmtCompoundNode::ComputeExtent(TFmtContext* context) {
     auto* item = static_cast<TFmtNode*>(m_items.GetNext(pos));
     item->SetPosition(x, GetY());
     const TFmtExtent* e = item->ComputeExtent(context);
-    extent.width = SaturatedSum(extent.width, e->width);
+    extent.width = SaturatedAdd(extent.width, e->width);
     if (e->height > extent.height) extent.height = e->height;
     if (e->depth > extent.depth) extent.depth = e->depth;
-    x = SaturatedSum(x, e->width);
+    x = SaturatedAdd(x, e->width);
   }
   return &extent;
 }
@@ -599,7 +587,7 @@ void TFmtCompoundNode::Draw(TFmtContext* context) {
     auto* item = static_cast<TFmtNode*>(m_items.GetNext(pos));
     item->SetPosition(x, GetY());
     item->Draw(context);
-    x = SaturatedSum(x, item->GetExtent().width);
+    x = SaturatedAdd(x, item->GetExtent().width);
   }
   PopHighlightColors(context);
 }

@@ -180,6 +180,17 @@ CPen* TFmtContext::SelectLinePen(std::unique_ptr<CPen>* pen) {
   return SelectPen(pen->get());
 }
 
+TFmtPenScope::TFmtPenScope(TFmtContext* context) : m_context(context) {
+  m_previous = m_context->SelectLinePen(&m_pen);
+}
+
+TFmtPenScope::TFmtPenScope(TFmtContext* context, int width, COLORREF colour)
+    : m_context(context), m_pen(CreateSolidPen(width, colour)) {
+  m_previous = m_context->SelectPen(m_pen.get());
+}
+
+TFmtPenScope::~TFmtPenScope() { m_context->SelectPen(m_previous); }
+
 // ---------------------------------------------------------------------------
 // Lists
 

@@ -378,6 +378,54 @@ class TFmtContext : public CObject {
   int m_shownExtraEnd = 0;
 };
 
+// ----- Scopes of the context's state. Each undoes what it began when it
+// ends, also when an exception unwinds through a layout or draw routine,
+// so the pass never goes on in a font, colour, style or pen left behind.
+
+// A group of the format state (fonts, colours, math style, case, pen width,
+// ...): PushGroup, then PopGroup(0).
+class TFmtGroupScope {
+ public:
+  explicit TFmtGroupScope(TFmtContext* context) : m_context(context) { m_context->PushGroup(); }
+  ~TFmtGroupScope() { m_context->PopGroup(0); }
+  TFmtGroupScope(const TFmtGroupScope&) = delete;
+  TFmtGroupScope& operator=(const TFmtGroupScope&) = delete;
+
+ private:
+  TFmtContext* m_context;
+};
+
+// A math style and the size it sets: PushMathStyle, then PopMathStyle.
+class TFmtMathStyleScope {
+ public:
+  TFmtMathStyleScope(TFmtContext* context, int style) : m_context(context) { m_context->PushMathStyle(style); }
+  ~TFmtMathStyleScope() { m_context->PopMathStyle(); }
+  TFmtMathStyleScope(const TFmtMathStyleScope&) = delete;
+  TFmtMathStyleScope& operator=(const TFmtMathStyleScope&) = delete;
+
+ private:
+  TFmtContext* m_context;
+};
+
+// A pen selected while the scope lasts, then the previous pen again: the
+// line pen (solid black of the context's pen width), or a solid pen of the
+// width and colour.
+class TFmtPenScope {
+ public:
+  explicit TFmtPenScope(TFmtContext* context);
+  TFmtPenScope(TFmtContext* context, int width, COLORREF colour);
+  ~TFmtPenScope();
+  TFmtPenScope(const TFmtPenScope&) = delete;
+  // The pen the scope selected.
+  CPen* Pen() const { return m_pen.get(); }
+  TFmtPenScope& operator=(const TFmtPenScope&) = delete;
+
+ private:
+  TFmtContext* m_context;
+  std::unique_ptr<CPen> m_pen;
+  CPen* m_previous = nullptr;
+};
+
 // The context over a class-library device context (window, printer or print
 // preview): output goes to the output handle, measuring and conversions to
 // the attribute handle. It owns nothing of the device context.

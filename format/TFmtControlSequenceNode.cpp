@@ -16,6 +16,7 @@
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
+#include "format/CommandTable.h"
 #include "format/ControlSequenceTable.h"
 #include "format/FmtColors.h"
 #include "format/LayoutMode.h"
@@ -122,17 +123,21 @@ TExtentDrawRoutine FindRoutine(const char* name, const char* key) {
 TExtentDrawRoutine FindExtentRoutine(const char* name) { return FindRoutine(name, g_symEXTENT); }
 TExtentDrawRoutine FindDrawRoutine(const char* name) { return FindRoutine(name, g_symDRAW); }
 
-void SetExtentAndDrawRoutines(const char* name, TExtentDrawRoutine extent, TExtentDrawRoutine draw) {
+void SetExtentAndDrawRoutines(const char* name, TExtentDrawRoutine extent, TExtentDrawRoutine draw,
+                              const std::source_location& where) {
   if (!name) return;
   const char* interned = InternSymbol(name);
   ::SetSymbolProperty(interned, g_symEXTENT, new TFunctionProperty(reinterpret_cast<TPropertyFunction>(extent)));
   ::SetSymbolProperty(interned, g_symDRAW, new TFunctionProperty(reinterpret_cast<TPropertyFunction>(draw)));
+  RecordCommandRegistration(interned, TCommandPart::kExtent, where);
+  RecordCommandRegistration(interned, TCommandPart::kDraw, where);
 }
 
-void RegisterExtentAndDraw(const char* name, TExtentDrawRoutine extent, TExtentDrawRoutine draw) {
+void RegisterExtentAndDraw(const char* name, TExtentDrawRoutine extent, TExtentDrawRoutine draw,
+                           const std::source_location& where) {
   if (!name) return;
   const char* interned = InternSymbol(name);
-  SetExtentAndDrawRoutines(interned, extent, draw);
+  SetExtentAndDrawRoutines(interned, extent, draw, where);
   if (!IsArgumentedCommand(interned)) TFmtControlSequenceNode::classType.RegisterName(interned);
 }
 

@@ -7,6 +7,8 @@
 // "_DRAW"), and a name nothing knows shows as its own source text in red.
 #pragma once
 
+#include <source_location>
+
 #include "format/TFmtEltNode.h"
 
 class TFmtControlSequenceNode : public TFmtEltNode {
@@ -76,16 +78,19 @@ TExtentDrawRoutine FindDrawRoutine(const char* name);
 // process-wide symbol table; a second registration replaces the first).
 // Unless the name is an argumented command, it also becomes an element name
 // of TFmtControlSequenceNode, so the DOM can create such nodes by name.
-void RegisterExtentAndDraw(const char* name, TExtentDrawRoutine extent, TExtentDrawRoutine draw);
+// Both record where they were made (CommandTable.h).
+void RegisterExtentAndDraw(const char* name, TExtentDrawRoutine extent, TExtentDrawRoutine draw,
+                           const std::source_location& where = std::source_location::current());
 // Only the two routines, for a name whose nodes the DOM makes through
 // another class.
-void SetExtentAndDrawRoutines(const char* name, TExtentDrawRoutine extent, TExtentDrawRoutine draw);
+void SetExtentAndDrawRoutines(const char* name, TExtentDrawRoutine extent, TExtentDrawRoutine draw,
+                              const std::source_location& where = std::source_location::current());
 
 // An environment's begin or end ("beginitemize", "enddocument") written as
 // LaTeX writes it, \begin{itemize} or \end{document}; false, with nothing
 // written, for any other name (\begingroup and \endgraf stay primitives).
 bool WriteEnvironmentCommand(const char* name, CString& text, int& column);
 
-// True when the name is a command of the argumented-command table (it
+// True when the name is an argumented command (its row counts arguments; it
 // carries a "GenOpt" property).
 BOOL IsArgumentedCommand(const char* name);

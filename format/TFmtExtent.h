@@ -7,19 +7,25 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
 
 #include "platform/CDC.h"
 
 // Sizes and coordinates that documents give (\raise 10^11 points) reach the
-// int range: sums and differences of them saturate instead of wrapping.
-inline int SaturatedAdd(int a, int b) {
-  int sum;
-  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+// int range: sums and differences of them saturate instead of wrapping. The
+// operands may be wider than int (a sum of three coordinates, a width made
+// negative), the result is clamped to the int range.
+inline int SaturatedToInt(int64_t value) {
+  return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : int(value);
+}
+inline int SaturatedAdd(int64_t a, int64_t b) {
+  int64_t sum;
+  if (!__builtin_add_overflow(a, b, &sum)) return SaturatedToInt(sum);
   return b > 0 ? INT_MAX : INT_MIN;
 }
-inline int SaturatedSubtract(int a, int b) {
-  int difference;
-  if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+inline int SaturatedSubtract(int64_t a, int64_t b) {
+  int64_t difference;
+  if (!__builtin_sub_overflow(a, b, &difference)) return SaturatedToInt(difference);
   return b < 0 ? INT_MAX : INT_MIN;
 }
 

@@ -11,6 +11,7 @@
 #include "core/DOMException.h"
 #include "core/XTextData.h"
 #include "core/XType.h"
+#include "format/CommandTable.h"
 #include "format/ControlSequenceTable.h"
 #include "format/FmtColors.h"
 #include "format/MathMLOutput.h"
@@ -57,59 +58,6 @@ XObject* CreateGeneric(const void* name) {
   for (int i = 0; required && i < required->m_value; ++i) node->AddArgument(nullptr);
   return node;
 }
-
-struct ArgumentedCommand {
-  const char* name;
-  int required;
-  int optional;
-};
-
-// clang-format off
-const ArgumentedCommand kArgumentedCommands[] = {
-    {"item", 0, 1}, {"linebreak", 0, 1}, {"nolinebreak", 0, 1}, {"nopagebreak", 0, 1}, {"pagebreak", 0, 1},
-    {"Bbb", 1, 0}, {"Big", 1, 0}, {"Bigg", 1, 0}, {"Biggl", 1, 0}, {"Biggm", 1, 0}, {"Biggr", 1, 0},
-    {"Bigl", 1, 0}, {"Bigm", 1, 0}, {"Bigr", 1, 0}, {"TrueTypeTextFont", 1, 0}, {"_OVERBARACCENT", 1, 0},
-    {"aboveTopic", 1, 0}, {"aboveTopicUnparsed", 1, 0}, {"author", 1, 0}, {"b", 1, 0}, {"backgroundcolor", 1, 0},
-    {"backgroundimage", 1, 0}, {"bar", 1, 0}, {"beginthebibliography", 1, 0}, {"bibfile", 1, 0},
-    {"bibliographystyle", 1, 0}, {"big", 1, 0}, {"bigg", 1, 0}, {"biggl", 1, 0}, {"biggm", 1, 0},
-    {"biggr", 1, 0}, {"bigl", 1, 0}, {"bigm", 1, 0}, {"bigr", 1, 0}, {"boxed", 1, 0}, {"brokenpenalty", 1, 0},
-    {"cal", 1, 0}, {"check", 1, 0}, {"circle", 1, 0}, {"circle*", 1, 0}, {"cline", 1, 0}, {"clubpenalty", 1, 0},
-    {"color", 1, 0}, {"date", 1, 0}, {"displaywidowpenalty", 1, 0}, {"fbox", 1, 0}, {"floatingpenalty", 1, 0},
-    {"fontencoding", 1, 0}, {"fontfamily", 1, 0}, {"fontseries", 1, 0}, {"fontshape", 1, 0},
-    {"footnotetext", 1, 0}, {"frame", 1, 0}, {"hphantom", 1, 0}, {"hyphenation", 1, 0}, {"index", 1, 0},
-    {"interlinepenalty", 1, 0}, {"label", 1, 0}, {"lefteqn", 1, 0}, {"linethickness", 1, 0},
-    {"linkTarget", 1, 0}, {"llap", 1, 0}, {"looseness", 1, 0}, {"lowercase", 1, 0}, {"markright", 1, 0},
-    {"mathbf", 1, 0}, {"mathbin", 1, 0}, {"mathcal", 1, 0}, {"mathclose", 1, 0}, {"mathit", 1, 0},
-    {"mathop", 1, 0}, {"mathopen", 1, 0}, {"mathord", 1, 0}, {"mathrel", 1, 0}, {"mathrm", 1, 0},
-    {"mathsf", 1, 0}, {"mathtt", 1, 0}, {"mbox", 1, 0}, {"newif", 1, 0}, {"newlength", 1, 0},
-    {"nextTopic", 1, 0}, {"nextTopicUnparsed", 1, 0}, {"nocite", 1, 0}, {"not", 1, 0}, {"operatorname", 1, 0},
-    {"overbrace", 1, 0}, {"overbracket", 1, 0}, {"overleftarrow", 1, 0}, {"overleftrightarrow", 1, 0},
-    {"overline", 1, 0}, {"overrightarrow", 1, 0}, {"pagecolor", 1, 0}, {"phantom", 1, 0},
-    {"postdisplaypenalty", 1, 0}, {"predisplaypenalty", 1, 0}, {"previousTopic", 1, 0},
-    {"previousTopicUnparsed", 1, 0}, {"refstepcounter", 1, 0}, {"rlap", 1, 0}, {"shadowbox", 1, 0},
-    {"special", 1, 0}, {"stepcounter", 1, 0}, {"text", 1, 0}, {"today", 1, 0}, {"typeout", 1, 0},
-    {"underbrace", 1, 0}, {"underbracket", 1, 0}, {"underleftarrow", 1, 0}, {"underleftrightarrow", 1, 0},
-    {"underline", 1, 0}, {"underrightarrow", 1, 0}, {"uppercase", 1, 0}, {"usecounter", 1, 0}, {"v", 1, 0},
-    {"vec", 1, 0}, {"verb", 1, 0}, {"vphantom", 1, 0}, {"widowpenalty", 1, 0}, {"windowTitle", 1, 0},
-    {"buttonbox", 1, 1}, {"caption", 1, 1}, {"dialogbox", 1, 1}, {"documentclass", 1, 1},
-    {"documentstyle", 1, 1}, {"framebox", 1, 1}, {"hbox", 1, 1}, {"makebox", 1, 1}, {"newcounter", 1, 1},
-    {"oval", 1, 1}, {"smash", 1, 1}, {"title", 1, 1}, {"usepackage", 1, 1},
-    {"DeclareMathOperator", 2, 0}, {"H", 2, 0}, {"_ACUTE", 2, 0}, {"_GRAVE", 2, 0}, {"acute", 2, 0},
-    {"addtocounter", 2, 0}, {"addtolength", 2, 0}, {"beginlist", 2, 0}, {"bibitem", 2, 0}, {"cite", 2, 0},
-    {"colorbox", 2, 0}, {"ddot", 2, 0}, {"dot", 2, 0}, {"fontsize", 2, 0}, {"grave", 2, 0}, {"hat", 2, 0},
-    {"let", 2, 0}, {"line", 2, 0}, {"lower", 2, 0}, {"markboth", 2, 0}, {"newQuorvexPrimitive", 2, 0},
-    {"newmenu", 2, 0}, {"overset", 2, 0}, {"put", 2, 0}, {"raise", 2, 0}, {"setcounter", 2, 0},
-    {"setlength", 2, 0}, {"setstyle", 2, 0}, {"stackrel", 2, 0}, {"statusLineAction", 2, 0}, {"tilde", 2, 0},
-    {"toolTipAction", 2, 0}, {"underset", 2, 0}, {"vector", 2, 0}, {"widehat", 2, 0}, {"widetilde", 2, 0},
-    {"colorbuttonbox", 2, 1}, {"graphpaper", 2, 1}, {"newtheorem", 2, 1}, {"raisebox", 2, 1},
-    {"ProvidesFeature", 3, 0}, {"definecolor", 3, 0}, {"fcolorbox", 3, 0}, {"multicolumn", 3, 0},
-    {"putat", 3, 0}, {"rgb", 3, 0}, {"tipStatusAction", 3, 0},
-    {"dashbox", 3, 1}, {"gradientbox", 3, 1}, {"qbezier", 3, 1}, {"savebox", 3, 1},
-    {"bezier", 4, 0}, {"mathchoice", 4, 0}, {"multiput", 4, 0}, {"usefont", 4, 0},
-    {"matrixput", 6, 0},
-};
-// clang-format on
-static_assert(std::size(kArgumentedCommands) == 188);
 
 }  // namespace
 
@@ -414,18 +362,18 @@ void RegisterArgumentedCommands() {
        {"color", "colorbox", "lowercase", "maketitle", "statusLineAction", "tipStatusAction", "toolTipAction",
         "uppercase"})
     InternSymbol(name);
-  const char* required = GenArgcKey();
-  const char* optional = GenOptKey();
-  for (const ArgumentedCommand& row : kArgumentedCommands) {
-    const char* name = InternSymbol(row.name);
-    ::SetSymbolProperty(name, required, new TIntegerProperty(row.required));
-    // The count of optional arguments; the property's presence marks the
-    // name as a table command.
-    auto* count = new TBooleanProperty;
-    count->m_flag = row.optional;
-    ::SetSymbolProperty(name, optional, count);
-    TFmtGenericArgumentedNode::classType.RegisterName(name);
-  }
+}
+
+void RegisterArgumentedCommand(const char* text, int required, int optional, const std::source_location& where) {
+  const char* name = InternSymbol(text);
+  ::SetSymbolProperty(name, GenArgcKey(), new TIntegerProperty(required));
+  // The count of optional arguments; the property's presence marks the
+  // name as an argumented command.
+  auto* count = new TBooleanProperty;
+  count->m_flag = optional;
+  ::SetSymbolProperty(name, GenOptKey(), count);
+  TFmtGenericArgumentedNode::classType.RegisterName(name);
+  RecordCommandRegistration(name, TCommandPart::kArguments, where);
 }
 
 void TFmtGenericArgumentedNode::ResetLayout() {

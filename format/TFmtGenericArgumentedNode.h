@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <source_location>
 
 #include "format/TFmtElementNode.h"
 
@@ -85,10 +86,14 @@ class TFmtGenericArgumentedNode : public TFmtElementNode {
   uint8_t m_firstGenerated = 0;
 };
 
-// The argumented-command table: 188 commands, each with its numbers of
-// required ("GenArgc") and optional ("GenOpt") arguments, made creatable
-// by name as generic argumented nodes (with one empty list per required
-// argument) through the class registry and the DOM.
+// Gives a command its numbers of required ("GenArgc") and optional
+// ("GenOpt") arguments and makes it creatable by name as a generic
+// argumented node (with one empty list per required argument) through the
+// class registry and the DOM; records where it was made (CommandTable.h).
+void RegisterArgumentedCommand(const char* name, int required, int optional,
+                               const std::source_location& where = std::source_location::current());
+// Interns the names the generic node compares by pointer. The commands
+// themselves are counted in the rows beside their routines (CommandTable.h).
 void RegisterArgumentedCommands();
 
 // Commands read in picture mode write back exactly as they are read: no

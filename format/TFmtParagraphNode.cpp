@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/IFmtDocument.h"
@@ -12,6 +13,7 @@
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
+#include "format/CommandTable.h"
 #include "format/FormatMessages.h"
 #include "format/Primitives.h"
 #include "format/TFmtBreakNodes.h"
@@ -496,8 +498,9 @@ TFmtExtent* TFmtParagraphNode::ComputeExtent(TFmtContext* context) {
   GetExtent().Set(0, 0, 0);
   const int parboxWidth = ParboxWidth(context);
   const int savedRight = context->GetRightMargin();
+  std::optional<TFmtGroupScope> group;
   if (parboxWidth) {
-    context->PushGroup();
+    group.emplace(context);
     context->SetRightMargin(context->GetLeftMargin() + parboxWidth);
   }
   PrepareLines(context);
@@ -509,7 +512,7 @@ TFmtExtent* TFmtParagraphNode::ComputeExtent(TFmtContext* context) {
   PlaceItems(context);
   if (parboxWidth) {
     context->SetRightMargin(savedRight);
-    context->PopGroup(0);
+    group.reset();
   }
   return &GetExtent();
 }
@@ -522,8 +525,9 @@ void TFmtParagraphNode::Draw(TFmtContext* context) {
   const int parboxWidth = ParboxWidth(context);
   const int savedLeft = context->GetLeftMargin();
   const int savedRight = context->GetRightMargin();
+  std::optional<TFmtGroupScope> group;
   if (parboxWidth) {
-    context->PushGroup();
+    group.emplace(context);
     context->SetLeftMargin(GetX());
     context->SetRightMargin(GetX() + parboxWidth);
   }
@@ -562,7 +566,7 @@ void TFmtParagraphNode::Draw(TFmtContext* context) {
   if (parboxWidth) {
     context->SetLeftMargin(savedLeft);
     context->SetRightMargin(savedRight);
-    context->PopGroup(0);
+    group.reset();
   }
   PopHighlightColors(context);
 }
@@ -649,13 +653,19 @@ void EndAlignment(TFmtNode* node, int, TFmtContext* context) {
 
 void RegisterParboxPrimitive() { RegisterPrimitive("parbox", &ParseParbox); }
 
+// The alignment environments and switches.
+const TCommandRow kAlignmentCommands[] = {
+    CommandRow("begincenter", kNoArguments, &BeginAlignment<kAlignCentred>, &BeginAlignment<kAlignCentred>),
+    CommandRow("beginflushleft", kNoArguments, &BeginAlignment<kAlignLeft>, &BeginAlignment<kAlignLeft>),
+    CommandRow("beginflushright", kNoArguments, &BeginAlignment<kAlignRight>, &BeginAlignment<kAlignRight>),
+    CommandRow("endcenter", kNoArguments, &EndAlignment, &EndAlignment),
+    CommandRow("endflushleft", kNoArguments, &EndAlignment, &EndAlignment),
+    CommandRow("endflushright", kNoArguments, &EndAlignment, &EndAlignment),
+    CommandRow("centering", kNoArguments, &SetAlignmentOnly<kAlignCentred>, &SetAlignmentOnly<kAlignCentred>),
+    CommandRow("raggedleft", kNoArguments, &SetAlignmentOnly<kAlignRight>, &SetAlignmentOnly<kAlignRight>),
+    CommandRow("raggedright", kNoArguments, &SetAlignmentOnly<kAlignLeft>, &SetAlignmentOnly<kAlignLeft>),
+};
+
 void RegisterAlignmentCommands() {
-  RegisterExtentAndDraw("begincenter", &BeginAlignment<kAlignCentred>, &BeginAlignment<kAlignCentred>);
-  RegisterExtentAndDraw("beginflushleft", &BeginAlignment<kAlignLeft>, &BeginAlignment<kAlignLeft>);
-  RegisterExtentAndDraw("beginflushright", &BeginAlignment<kAlignRight>, &BeginAlignment<kAlignRight>);
-  for (const char* name : {"endcenter", "endflushleft", "endflushright"})
-    RegisterExtentAndDraw(name, &EndAlignment, &EndAlignment);
-  RegisterExtentAndDraw("centering", &SetAlignmentOnly<kAlignCentred>, &SetAlignmentOnly<kAlignCentred>);
-  RegisterExtentAndDraw("raggedleft", &SetAlignmentOnly<kAlignRight>, &SetAlignmentOnly<kAlignRight>);
-  RegisterExtentAndDraw("raggedright", &SetAlignmentOnly<kAlignLeft>, &SetAlignmentOnly<kAlignLeft>);
+  RegisterCommandRows(kAlignmentCommands);
 }

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/Pens.h"
 #include "core/SymbolTable.h"
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
@@ -185,11 +184,9 @@ void TFmtRuleNode::Draw(TFmtContext* context) {
     context->FillRect(RECT{Saturated(x), Saturated(y + top), Saturated(x + w), Saturated(y - bottom)}, &brush);
     return;
   }
-  std::unique_ptr<CPen> pen = CreateSolidPen(k, colour);
-  CPen* previous = context->SelectPen(pen.get());
+  TFmtPenScope pen(context, k, colour);
   context->MoveTo(Saturated(x), Saturated(y + top));
   context->LineTo(Saturated(x + w), Saturated(y + top));
-  context->SelectPen(previous);
 }
 
 void TFmtRuleNode::WriteLaTeX(CString& text, int& column) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "core/IFmtDocument.h"
 #include "core/Property.h"
@@ -275,7 +276,7 @@ TFmtExtent* TFmtVerticalListNode::ComputeExtent(TFmtContext* context) {
   const int savedLeft = context->GetLeftMargin();
   const int left = GetX();
   context->SetLeftMargin(left);
-  context->PushGroup();
+  TFmtGroupScope group(context);
   IFmtDocument* document = context->GetDocument();
   const bool printing = context->IsPrinting() && document;
   const bool body = (m_listFlags & kBody) != 0;
@@ -347,7 +348,6 @@ TFmtExtent* TFmtVerticalListNode::ComputeExtent(TFmtContext* context) {
   m_baselineOffset = e;
   own.Set(own.height + e, own.depth - e, own.width);
   SetStacked();
-  context->PopGroup(0);
   context->SetLeftMargin(savedLeft);
   return &own;
 }
@@ -356,7 +356,7 @@ void TFmtVerticalListNode::Draw(TFmtContext* context) {
   if (!NeedsDrawing(context) || IsEmpty()) return;
   const int savedLeft = context->GetLeftMargin();
   context->SetLeftMargin(GetX());
-  context->PushGroup();
+  TFmtGroupScope group(context);
   IFmtDocument* document = context->GetDocument();
   const bool body = (m_listFlags & kBody) != 0;
   int b = m_baselineOffset;
@@ -410,7 +410,6 @@ void TFmtVerticalListNode::Draw(TFmtContext* context) {
   if (printing && body && page > 1) context->RestoreStateForPage(1);
   // Drawing places the children of a list that is not the body.
   if (!body) SetStacked();
-  context->PopGroup(0);
   context->SetLeftMargin(savedLeft);
 }
 
@@ -505,13 +504,13 @@ class TMiniPageScope {
         m_inMath(IsMathLayout()), m_mode(kLayoutBoxText) {
     context->SetLeftMargin(node->GetX());
     context->SetRightMargin(node->GetX() + width);
-    context->PushGroup();
+    m_group.emplace(context);
     if (m_inMath)
       if (TFontFamily* table = GetFontTable())
         if (TFontFamily* roman = table->FontForSlot(kSlotRoman)) roman->MakeCurrent(context);
   }
   ~TMiniPageScope() {
-    m_context->PopGroup(0);
+    m_group.reset();
     m_context->SetLeftMargin(m_left);
     m_context->SetRightMargin(m_right);
   }
@@ -524,6 +523,7 @@ class TMiniPageScope {
   int m_right;
   bool m_inMath;
   TLayoutModeScope m_mode;
+  std::optional<TFmtGroupScope> m_group;
 };
 
 }  // namespace

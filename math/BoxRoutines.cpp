@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/Pens.h"
 #include "core/Property.h"
 #include "core/ReservedNames.h"
 #include "core/XType.h"
+#include "format/CommandTable.h"
 #include "format/ControlSequenceTable.h"
 #include "format/FmtColors.h"
 #include "format/LayoutMode.h"
@@ -68,13 +68,6 @@ TextMode::TextMode(TFmtContext* context) : m_previous(GetLayoutMode()) {
 
 TextMode::~TextMode() { SetLayoutMode(m_previous); }
 
-PenScope::PenScope(TFmtContext* context, int width, COLORREF colour)
-    : m_context(context), m_pen(CreateSolidPen(width, colour)) {
-  m_previous = m_context->SelectPen(m_pen.get());
-}
-
-PenScope::~PenScope() { m_context->SelectPen(m_previous); }
-
 }  // namespace boxes
 
 using namespace boxes;
@@ -102,13 +95,12 @@ constexpr COLORREF kDarkGrey = 0x404040;
 void HboxExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
   TFmtNode* content = Arg(node, argumentCount, argumentCount - 1);
   if (!content) return;
-  context->PushGroup();
   {
+    TFmtGroupScope group(context);
     TextMode text(context);
     content->ResetLayout();
     node->GetExtent() = LayOut(content, node->GetX(), node->GetY(), context);
   }
-  context->PopGroup(0);
   if (argumentCount != 3) return;
   CString keyword;
   Arg(node, argumentCount, 0)->GetText(keyword);
@@ -130,23 +122,21 @@ void HboxDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
   TFmtNode* content = Arg(node, argumentCount, argumentCount - 1);
   if (!content) return;
   content->SetPosition(node->GetX(), node->GetY());
-  context->PushGroup();
+  TFmtGroupScope group(context);
   {
     TextMode text(context);
     content->Draw(context);
   }
-  context->PopGroup(0);
 }
 
 }  // namespace
 
 void MakeboxExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
-  context->PushGroup();
   {
+    TFmtGroupScope group(context);
     TextMode text(context);
     if (argumentCount > 0) CopyLastArgumentExtent(node, argumentCount, context);
   }
-  context->PopGroup(0);
   if (argumentCount < 2) return;
   TFmtNode* size = Arg(node, argumentCount, 0);
   if (IsUnit(size)) {
@@ -208,12 +198,11 @@ void PlaceBoxContent(TFmtNode* node, int argumentCount, TFmtContext* context, bo
 void DrawBoxContent(TFmtNode* node, int argumentCount, TFmtContext* context) {
   TFmtNode* content = Arg(node, argumentCount, argumentCount - 1);
   if (!content) return;
-  context->PushGroup();
+  TFmtGroupScope group(context);
   {
     TextMode text(context);
     content->Draw(context);
   }
-  context->PopGroup(0);
 }
 
 }  // namespace boxes
@@ -365,17 +354,15 @@ void DrawFrame(TFmtNode* node, int argumentCount, TFmtContext* context, bool sha
   {
     HollowBrushScope hollow(context);
     if (IsPoint(Arg(node, argumentCount, 0))) {
-      std::unique_ptr<CPen> pen;
-      CPen* previous = context->SelectLinePen(&pen);
+      TFmtPenScope pen(context);
       context->Rectangle(left, top, right, bottom);
-      context->SelectPen(previous);
     } else {
-      PenScope pen(context, t, node->GetLineColor());
+      TFmtPenScope pen(context, t, node->GetLineColor());
       context->Rectangle(left, top, right, bottom);
     }
   }
   if (shadow) {
-    PenScope pen(context, s, node->GetLineColor());
+    TFmtPenScope pen(context, s, node->GetLineColor());
     context->MoveTo(left + s, bottom);
     context->LineTo(right, bottom);
     context->LineTo(right, top - s);
@@ -383,21 +370,19 @@ void DrawFrame(TFmtNode* node, int argumentCount, TFmtContext* context, bool sha
 }
 
 void FrameBoxExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
-  context->PushGroup();
+  TFmtGroupScope group(context);
   MakeboxExtent(node, argumentCount, context);
   AddFrameGap(node, argumentCount, false);
-  context->PopGroup(0);
 }
 
 void FrameBoxDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
-  context->PushGroup();
+  TFmtGroupScope group(context);
   {
     BoxedScope boxed(context);
     PlaceBoxContent(node, argumentCount, context, true);
     DrawFrame(node, argumentCount, context, false);
     DrawBoxContent(node, argumentCount, context);
   }
-  context->PopGroup(0);
 }
 
 // \boxed{x}: x set as a formula in text style inside a frame.
@@ -409,18 +394,17 @@ void EnterBoxedFormula(TFmtContext* context) {
 }
 
 void BoxedExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
-  context->PushGroup();
+  TFmtGroupScope group(context);
   {
     TLayoutModeScope mode(kLayoutInlineMath);
     EnterBoxedFormula(context);
     CopyFirstArgumentExtent(node, argumentCount, context);
     AddFrameGap(node, argumentCount, false);
   }
-  context->PopGroup(0);
 }
 
 void BoxedDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
-  context->PushGroup();
+  TFmtGroupScope group(context);
   {
     BoxedScope boxed(context);
     TLayoutModeScope mode(kLayoutInlineMath);
@@ -429,25 +413,22 @@ void BoxedDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
     DrawFrame(node, argumentCount, context, false);
     if (TFmtNode* content = Arg(node, argumentCount, 0)) content->Draw(context);
   }
-  context->PopGroup(0);
 }
 
 void ShadowBoxExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
-  context->PushGroup();
+  TFmtGroupScope group(context);
   CopyFirstArgumentExtent(node, argumentCount, context);
   AddFrameGap(node, argumentCount, true);
-  context->PopGroup(0);
 }
 
 void ShadowBoxDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
-  context->PushGroup();
+  TFmtGroupScope group(context);
   {
     BoxedScope boxed(context);
     PlaceFramedContent(node, argumentCount);
     DrawFrame(node, argumentCount, context, true);
     if (TFmtNode* content = Arg(node, argumentCount, 0)) content->Draw(context);
   }
-  context->PopGroup(0);
 }
 
 // ----- Coloured boxes -----
@@ -466,7 +447,7 @@ void ColourBoxExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
   const int g = BoxGap();
   const int left = context->GetLeftMargin();
   const int right = context->GetRightMargin();
-  context->PushGroup();
+  TFmtGroupScope group(context);
   context->SetLeftMargin(left + g);
   context->SetRightMargin(right - 2 * g);
   node->GetExtent() = LayOut(content, context->GetLeftMargin(), node->GetY(), context);
@@ -476,7 +457,6 @@ void ColourBoxExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
   extent.width = SaturatedAdd(extent.width, 4 * g);
   context->SetLeftMargin(left);
   context->SetRightMargin(right);
-  context->PopGroup(0);
 }
 
 void DrawColouredContent(TFmtNode* node, TFmtNode* content, TFmtContext* context) {
@@ -484,7 +464,7 @@ void DrawColouredContent(TFmtNode* node, TFmtNode* content, TFmtContext* context
 }
 
 void ColourBoxDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
-  context->PushGroup();
+  TFmtGroupScope group(context);
   {
     BoxedScope boxed(context);
     if (GetColorSwitch()) {
@@ -495,11 +475,10 @@ void ColourBoxDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
     }
     DrawColouredContent(node, Arg(node, argumentCount, 1), context);
   }
-  context->PopGroup(0);
 }
 
 void FramedColourBoxDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
-  context->PushGroup();
+  TFmtGroupScope group(context);
   {
     BoxedScope boxed(context);
     if (GetColorSwitch()) {
@@ -508,7 +487,7 @@ void FramedColourBoxDraw(TFmtNode* node, int argumentCount, TFmtContext* context
       CBrush brush(background);
       CBrush* previousBrush = context->SelectBrush(&brush);
       {
-        PenScope pen(context, LineThickness(), frame);
+        TFmtPenScope pen(context, LineThickness(), frame);
         RECT rect;
         node->GetBoundingRect(&rect);
         context->RectangleRect(rect);
@@ -517,7 +496,6 @@ void FramedColourBoxDraw(TFmtNode* node, int argumentCount, TFmtContext* context
     }
     DrawColouredContent(node, Arg(node, argumentCount, 2), context);
   }
-  context->PopGroup(0);
 }
 
 int Blend(COLORREF c1, COLORREF c2, int shift, int j) {
@@ -531,7 +509,7 @@ int Blend(COLORREF c1, COLORREF c2, int shift, int j) {
 void GradientBoxDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
   if (argumentCount < 3) return;
   const bool horizontal = argumentCount == 3;
-  context->PushGroup();
+  TFmtGroupScope group(context);
   {
     BoxedScope boxed(context);
     if (GetColorSwitch()) {
@@ -559,7 +537,6 @@ void GradientBoxDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
     }
     DrawColouredContent(node, Arg(node, argumentCount, argumentCount - 1), context);
   }
-  context->PopGroup(0);
 }
 
 // ----- Push buttons -----
@@ -568,13 +545,12 @@ void ButtonBoxExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
   TFmtNode* content = Arg(node, argumentCount, argumentCount - 1);
   if (!content) return;
   const int g = BoxGap();
-  context->PushGroup();
+  TFmtGroupScope group(context);
   node->GetExtent() = LayOut(content, node->GetX(), node->GetY(), context);
   TFmtExtent& extent = node->GetExtent();
   extent.height = SaturatedAdd(extent.height, 2 * g);
   extent.depth = SaturatedAdd(extent.depth, 2 * g);
   extent.width = SaturatedAdd(extent.width, 4 * g);
-  context->PopGroup(0);
 }
 
 void PolyLine(TFmtContext* context, std::initializer_list<POINT> points) {
@@ -591,7 +567,7 @@ void PolyLine(TFmtContext* context, std::initializer_list<POINT> points) {
 // A button face with a black outline and a bevel one device pixel inside
 // it: light above and to the left when raised, dark when pressed.
 void DrawButton(TFmtNode* node, TFmtNode* content, TFmtContext* context, COLORREF colour, bool raised) {
-  context->PushGroup();
+  TFmtGroupScope group(context);
   {
     context->SetBackgroundSet(1);
     BoxedScope boxed(context);
@@ -605,7 +581,6 @@ void DrawButton(TFmtNode* node, TFmtNode* content, TFmtContext* context, COLORRE
                      raised ? kDarkGrey : kWhite, t);
     DrawColouredContent(node, content, context);
   }
-  context->PopGroup(0);
 }
 
 void ButtonBoxDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
@@ -622,28 +597,37 @@ void ColourButtonBoxDraw(TFmtNode* node, int argumentCount, TFmtContext* context
 
 }  // namespace
 
+// The text, shifted, framed, coloured and button boxes.
+const TCommandRow kBoxCommands[] = {
+    CommandRow("hbox", CountedAs("oa"), HboxExtent, HboxDraw),
+    CommandRow("makebox", CountedAs("oa"), MakeboxExtent, MakeboxDraw),
+    CommandRow("mbox", CountedAs("a"), MakeboxExtent, MakeboxDraw),
+    CommandRow("text", CountedAs("a"), MakeboxExtent, MakeboxDraw),
+    CommandRow("multicolumn", ReadAs("aaa"), MulticolumnExtent, MulticolumnDraw),
+    CommandRow("raise", ReadAs("ma"), RaiseExtent, RaiseDraw),
+    CommandRow("lower", ReadAs("ma"), LowerExtent, LowerDraw),
+    CommandRow("raisebox", CountedAs("oaa"), RaiseboxExtent, RaiseboxDraw),
+    CommandRow("fbox", ReadAs("a"), FrameBoxExtent, FrameBoxDraw),
+    CommandRow("framebox", CountedAs("oa"), FrameBoxExtent, FrameBoxDraw),
+    CommandRow("boxed", CountedAs("a"), BoxedExtent, BoxedDraw),
+    CommandRow("shadowbox", ReadAs("a"), ShadowBoxExtent, ShadowBoxDraw),
+    CommandRow("colorbox", ReadAs("aa"), ColourBoxExtent, ColourBoxDraw),
+    CommandRow("fcolorbox", ReadAs("aaa"), ColourBoxExtent, FramedColourBoxDraw),
+    CommandRow("gradientbox", ReadAs("oaaa"), ColourBoxExtent, GradientBoxDraw),
+    CommandRow("buttonbox", ReadAs("oa"), ButtonBoxExtent, ButtonBoxDraw),
+    CommandRow("dialogbox", ReadAs("oa"), ButtonBoxExtent, ButtonBoxDraw),
+    CommandRow("colorbuttonbox", ReadAs("oaa"), ButtonBoxExtent, ColourButtonBoxDraw),
+};
+
 void RegisterBoxExtentAndDraw() {
-  RegisterExtentAndDraw("hbox", HboxExtent, HboxDraw);
-  for (const char* name : {"makebox", "mbox", "text"}) RegisterExtentAndDraw(name, MakeboxExtent, MakeboxDraw);
-  RegisterExtentAndDraw("multicolumn", MulticolumnExtent, MulticolumnDraw);
-  RegisterExtentAndDraw("raise", RaiseExtent, RaiseDraw);
-  RegisterExtentAndDraw("lower", LowerExtent, LowerDraw);
-  RegisterExtentAndDraw("raisebox", RaiseboxExtent, RaiseboxDraw);
-  for (const char* name : {"fbox", "framebox"}) RegisterExtentAndDraw(name, FrameBoxExtent, FrameBoxDraw);
-  RegisterExtentAndDraw("boxed", BoxedExtent, BoxedDraw);
-  RegisterExtentAndDraw("shadowbox", ShadowBoxExtent, ShadowBoxDraw);
-  RegisterExtentAndDraw("colorbox", ColourBoxExtent, ColourBoxDraw);
-  RegisterExtentAndDraw("fcolorbox", ColourBoxExtent, FramedColourBoxDraw);
-  RegisterExtentAndDraw("gradientbox", ColourBoxExtent, GradientBoxDraw);
-  for (const char* name : {"buttonbox", "dialogbox"}) RegisterExtentAndDraw(name, ButtonBoxExtent, ButtonBoxDraw);
-  RegisterExtentAndDraw("colorbuttonbox", ButtonBoxExtent, ColourButtonBoxDraw);
+  RegisterCommandRows(kBoxCommands);
 }
 
 void boxes::DrawBevelledRect(TFmtContext* context, const RECT& rect, COLORREF fill, COLORREF lit, COLORREF shadow, int t) {
   const int left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
   context->FillSolidRect(rect, fill);
   {
-    PenScope outline(context, t, 0);
+    TFmtPenScope outline(context, t, 0);
     PolyLine(context, {{left, top}, {right, top}, {right, bottom}, {left, bottom}, {left, top}});
   }
   POINT topLeft{left, top}, topRight{right, top}, bottomRight{right, bottom}, bottomLeft{left, bottom};
@@ -652,11 +636,11 @@ void boxes::DrawBevelledRect(TFmtContext* context, const RECT& rect, COLORREF fi
   MinimalDeviceOffset(&bottomRight, -1, -1, context);
   MinimalDeviceOffset(&bottomLeft, 1, -1, context);
   {
-    PenScope pen(context, t, lit);
+    TFmtPenScope pen(context, t, lit);
     PolyLine(context, {bottomLeft, topLeft, topRight});
   }
   {
-    PenScope pen(context, t, shadow);
+    TFmtPenScope pen(context, t, shadow);
     PolyLine(context, {topRight, bottomRight, bottomLeft});
   }
 }

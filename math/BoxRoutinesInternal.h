@@ -1,8 +1,6 @@
 // Helpers the box, class and over-and-under routines share.
 #pragma once
 
-#include <memory>
-
 #include "platform/CDC.h"
 
 class TFmtContext;
@@ -42,20 +40,6 @@ class TextMode {
 
  private:
   int m_previous;
-};
-
-// A solid pen selected while it lives, then the previous pen again.
-class PenScope {
- public:
-  PenScope(TFmtContext* context, int width, COLORREF colour);
-  ~PenScope();
-  PenScope(const PenScope&) = delete;
-  PenScope& operator=(const PenScope&) = delete;
-
- private:
-  TFmtContext* m_context;
-  std::unique_ptr<CPen> m_pen;
-  CPen* m_previous = nullptr;
 };
 
 // A raised (or sunk) button face: filled, outlined in black, with a lit

@@ -11,6 +11,7 @@
 #include "core/SymbolTable.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
+#include "format/CommandTable.h"
 #include "format/ControlSequenceTable.h"
 #include "format/LayoutMode.h"
 #include "format/TFmtCharacterNode.h"
@@ -112,16 +113,14 @@ void VerticalDotsDraw(TFmtNode* node, int, TFmtContext* context) {
 // ----- Class changers -----
 
 void SpacedArgumentExtent(TFmtNode* node, int argumentCount, TFmtContext* context, int space) {
-  context->PushGroup();
+  TFmtGroupScope group(context);
   CopyFirstArgumentExtent(node, argumentCount, context);
   if (argumentCount > 0) node->GetExtent().width = SaturatedAdd(node->GetExtent().width, 2 * space);
-  context->PopGroup(0);
 }
 
 void SpacedArgumentDraw(TFmtNode* node, int argumentCount, TFmtContext* context, int space) {
-  context->PushGroup();
+  TFmtGroupScope group(context);
   DrawAt(Arg(node, argumentCount, 0), node->GetX() + space, node->GetY(), context);
-  context->PopGroup(0);
 }
 
 void BinExtent(TFmtNode* node, int n, TFmtContext* context) {
@@ -138,15 +137,13 @@ void RelDraw(TFmtNode* node, int n, TFmtContext* context) {
 }
 
 void GroupedFirstArgumentExtent(TFmtNode* node, int n, TFmtContext* context) {
-  context->PushGroup();
+  TFmtGroupScope group(context);
   CopyFirstArgumentExtent(node, n, context);
-  context->PopGroup(0);
 }
 
 void GroupedFirstArgumentDraw(TFmtNode* node, int n, TFmtContext* context) {
-  context->PushGroup();
+  TFmtGroupScope group(context);
   DrawFirstArgument(node, n, context);
-  context->PopGroup(0);
 }
 
 // \mathchoice{display}{text}{script}{scriptscript}.
@@ -157,17 +154,15 @@ TFmtNode* ChosenArgument(TFmtNode* node, int argumentCount) {
 void MathChoiceExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
   TFmtNode* chosen = ChosenArgument(node, argumentCount);
   if (!chosen) return;
-  context->PushGroup();
+  TFmtGroupScope group(context);
   node->GetExtent() = LayOut(chosen, node->GetX(), node->GetY(), context);
-  context->PopGroup(0);
 }
 
 void MathChoiceDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
   TFmtNode* chosen = ChosenArgument(node, argumentCount);
   if (!chosen) return;
-  context->PushGroup();
+  TFmtGroupScope group(context);
   DrawAt(chosen, node->GetX(), node->GetY(), context);
-  context->PopGroup(0);
 }
 
 // \operatorname{name}: the name upright with a thin space on each side.
@@ -186,9 +181,11 @@ void StackrelExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
   TFmtNode* top = Arg(node, 2, 0);
   TFmtNode* relation = Arg(node, 2, 1);
   if (!top || !relation) return;
-  context->PushMathStyle(ScriptStyleOf(GetCurrentMathStyle()));
-  const TFmtExtent t = LayOut(top, node->GetX(), node->GetY(), context);
-  context->PopMathStyle();
+  TFmtExtent t;
+  {
+    TFmtMathStyleScope style(context, ScriptStyleOf(GetCurrentMathStyle()));
+    t = LayOut(top, node->GetX(), node->GetY(), context);
+  }
   node->GetExtent() = LayOut(relation, node->GetX(), node->GetY(), context);
   TFmtExtent& extent = node->GetExtent();
   extent.height = SaturatedAdd(extent.height, t.depth + 2 * LineThickness() + t.height);
@@ -206,9 +203,8 @@ void StackrelDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
   const int d = (t.width - b.width) / 2;
   const int x = node->GetX(), y = node->GetY();
   DrawAt(relation, d >= 0 ? x + S + d : x + S, y, context);
-  context->PushMathStyle(ScriptStyleOf(GetCurrentMathStyle()));
+  TFmtMathStyleScope style(context, ScriptStyleOf(GetCurrentMathStyle()));
   DrawAt(top, d >= 0 ? x + S : x + S - d, y + b.height + t.depth + 2 * LineThickness(), context);
-  context->PopMathStyle();
 }
 
 bool HasFlag(const char* name, const char* key) {
@@ -250,7 +246,7 @@ void NotDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
     }
   }
   const int m = MinusHeight(context);
-  PenScope pen(context, LineThickness(), node->GetLineColor());
+  TFmtPenScope pen(context, LineThickness(), node->GetLineColor());
   context->MoveTo(x0 + MulDiv(w, 5, 8), y + extent.height + m / 2);
   context->LineTo(x0 + MulDiv(w, 1, 4), y - extent.depth - m / 4);
 }
@@ -272,10 +268,9 @@ int ClearanceBelow() {
 template <void (*Grow)(TFmtExtent&, int t)>
 void OverUnderExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
   if (argumentCount != 1) return;
-  context->PushGroup();
+  TFmtGroupScope group(context);
   CopyFirstArgumentExtent(node, argumentCount, context);
   Grow(node->GetExtent(), LineThickness());
-  context->PopGroup(0);
 }
 
 void GrowOverline(TFmtExtent& e, int t) { e.height = SaturatedAdd(e.height, 3 * t); }
@@ -289,14 +284,13 @@ void GrowUnderBracket(TFmtExtent& e, int t) { e.depth = SaturatedAdd(e.depth, Cl
 // line colour.
 template <void (*Lines)(TFmtNode* node, TFmtContext* context, int t, int kind), int kind = 0>
 void OverUnderDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
-  context->PushGroup();
+  TFmtGroupScope group(context);
   DrawFirstArgument(node, argumentCount, context);
   {
     const int t = LineThickness();
-    PenScope pen(context, t, node->GetLineColor());
+    TFmtPenScope pen(context, t, node->GetLineColor());
     Lines(node, context, t, kind);
   }
-  context->PopGroup(0);
 }
 
 void OverlineLines(TFmtNode* node, TFmtContext* context, int t, int) {
@@ -410,9 +404,11 @@ void SetExtent(TFmtNode* node, int argumentCount, TFmtContext* context, bool ove
   TFmtNode* part = Arg(node, argumentCount, 0);
   TFmtNode* base = Arg(node, argumentCount, 1);
   if (!part || !base) return;
-  context->PushMathStyle(kStyleScript);
-  const TFmtExtent p = LayOut(part, node->GetX(), node->GetY(), context);
-  context->PopMathStyle();
+  TFmtExtent p;
+  {
+    TFmtMathStyleScope style(context, kStyleScript);
+    p = LayOut(part, node->GetX(), node->GetY(), context);
+  }
   node->GetExtent() = LayOut(base, node->GetX(), node->GetY(), context);
   TFmtExtent& e = node->GetExtent();
   const int gap = ClearanceAbove() * LineThickness();
@@ -439,9 +435,8 @@ void SetDraw(TFmtNode* node, int argumentCount, TFmtContext* context, bool over)
   DrawAt(base, xBase, y, context);
   const int gap = ClearanceAbove() * LineThickness();
   const int yPart = over ? y + b.height + gap + p.depth : y - p.height - gap - b.depth;
-  context->PushMathStyle(kStyleScript);
+  TFmtMathStyleScope style(context, kStyleScript);
   DrawAt(part, xPart, yPart, context);
-  context->PopMathStyle();
 }
 
 void OversetExtent(TFmtNode* node, int n, TFmtContext* context) { SetExtent(node, n, context, true); }
@@ -469,19 +464,21 @@ int MarkHeight(TFmtNode* mark, TFmtContext* context) {
 void AccentExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
   TFmtNode* base = Arg(node, argumentCount, 0);
   if (!base) return;
-  context->PushGroup();
-  node->GetExtent() = LayOut(base, node->GetX(), node->GetY(), context);
-  context->PopGroup(0);
+  {
+    TFmtGroupScope group(context);
+    node->GetExtent() = LayOut(base, node->GetX(), node->GetY(), context);
+  }
   TFmtNode* mark = Arg(node, argumentCount, 1);
   if (!mark) return;
-  context->PushGroup();
-  MakeRomanCurrent(context);
-  const TFmtExtent m = LayOut(mark, node->GetX(), node->GetY(), context);
-  TFmtExtent& e = node->GetExtent();
-  e.width = std::max(e.width, m.width);
-  TFontFamily* table = GetFontTable();
-  e.height = SaturatedAdd(e.height, MarkHeight(mark, context) + 2 * (table ? table->GetDeviceLineThickness(context) : 1));
-  context->PopGroup(0);
+  {
+    TFmtGroupScope group(context);
+    MakeRomanCurrent(context);
+    const TFmtExtent m = LayOut(mark, node->GetX(), node->GetY(), context);
+    TFmtExtent& e = node->GetExtent();
+    e.width = std::max(e.width, m.width);
+    TFontFamily* table = GetFontTable();
+    e.height = SaturatedAdd(e.height, MarkHeight(mark, context) + 2 * (table ? table->GetDeviceLineThickness(context) : 1));
+  }
 }
 
 void AccentDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
@@ -489,17 +486,15 @@ void AccentDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
   TFmtNode* mark = Arg(node, argumentCount, 1);
   const TFmtExtent& e = node->GetExtent();
   if (mark) {
-    context->PushGroup();
+    TFmtGroupScope group(context);
     const TFmtExtent m = mark->GetExtent();
     mark->SetPosition(SaturatedAdd(node->GetX(), SaturatedSubtract(e.width, m.width) / 2), SaturatedSubtract(SaturatedAdd(node->GetY(), e.height), m.height));
     MakeRomanCurrent(context);
     mark->Draw(context);
-    context->PopGroup(0);
   }
   if (base) {
-    context->PushGroup();
+    TFmtGroupScope group(context);
     DrawAt(base, SaturatedAdd(node->GetX(), SaturatedSubtract(e.width, base->GetExtent().width) / 2), node->GetY(), context);
-    context->PopGroup(0);
   }
 }
 
@@ -573,47 +568,75 @@ void VectorAccentDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
 
 }  // namespace
 
-void RegisterMathClassExtentAndDraw() {
-  for (const char* name : {"cdots", "dotsb", "dotsi", "dotsm"}) RegisterExtentAndDraw(name, AxisDotsExtent, AxisDotsDraw);
-  for (const char* name : {"ldots", "dotsc"}) RegisterExtentAndDraw(name, BaselineDotsExtent, BaselineDotsDraw);
-  RegisterExtentAndDraw("ddots", DiagonalDotsExtent, DiagonalDotsDraw);
-  RegisterExtentAndDraw("vdots", VerticalDotsExtent, VerticalDotsDraw);
-  RegisterExtentAndDraw("mathbin", BinExtent, BinDraw);
-  RegisterExtentAndDraw("mathrel", RelExtent, RelDraw);
-  RegisterExtentAndDraw("mathop", GroupedFirstArgumentExtent, GroupedFirstArgumentDraw);
-  for (const char* name : {"mathord", "mathopen", "mathclose"})
-    RegisterExtentAndDraw(name, CopyFirstArgumentExtent, DrawFirstArgument);
-  RegisterExtentAndDraw("mathchoice", MathChoiceExtent, MathChoiceDraw);
-  RegisterExtentAndDraw("operatorname", OperatorNameExtent, MakeboxDraw);
-  RegisterExtentAndDraw("stackrel", StackrelExtent, StackrelDraw);
-  RegisterExtentAndDraw("not", NotExtent, NotDraw);
+// The dots, the class changers, \mathchoice, \operatorname, \stackrel, \not, and the lines, arrows,
+// brackets and sets over and under.
+const TCommandRow kMathClassCommands[] = {
+    CommandRow("cdots", kNoArguments, AxisDotsExtent, AxisDotsDraw),
+    CommandRow("dotsb", kNoArguments, AxisDotsExtent, AxisDotsDraw),
+    CommandRow("dotsi", kNoArguments, AxisDotsExtent, AxisDotsDraw),
+    CommandRow("dotsm", kNoArguments, AxisDotsExtent, AxisDotsDraw),
+    CommandRow("ldots", kNoArguments, BaselineDotsExtent, BaselineDotsDraw),
+    CommandRow("dotsc", kNoArguments, BaselineDotsExtent, BaselineDotsDraw),
+    CommandRow("ddots", kNoArguments, DiagonalDotsExtent, DiagonalDotsDraw),
+    CommandRow("vdots", kNoArguments, VerticalDotsExtent, VerticalDotsDraw),
+    CommandRow("mathbin", ReadAs("a"), BinExtent, BinDraw),
+    CommandRow("mathrel", ReadAs("a"), RelExtent, RelDraw),
+    CommandRow("mathop", ReadAs("a"), GroupedFirstArgumentExtent, GroupedFirstArgumentDraw),
+    CommandRow("mathord", ReadAs("a"), CopyFirstArgumentExtent, DrawFirstArgument),
+    CommandRow("mathopen", ReadAs("a"), CopyFirstArgumentExtent, DrawFirstArgument),
+    CommandRow("mathclose", ReadAs("a"), CopyFirstArgumentExtent, DrawFirstArgument),
+    CommandRow("mathchoice", ReadAs("aaaa"), MathChoiceExtent, MathChoiceDraw),
+    CommandRow("operatorname", ReadAs("a"), OperatorNameExtent, MakeboxDraw),
+    CommandRow("stackrel", ReadAs("aa"), StackrelExtent, StackrelDraw),
+    CommandRow("not", ReadAs("a"), NotExtent, NotDraw),
+    CommandRow("overline", ReadAs("a"), OverUnderExtent<GrowOverline>, OverUnderDraw<OverlineLines>),
+    CommandRow("bar", ReadAs("a"), OverUnderExtent<GrowOverline>, OverUnderDraw<OverlineLines>),
+    CommandRow("_OVERBARACCENT", ReadAs("a"), OverUnderExtent<GrowOverline>, OverUnderDraw<OverlineLines>),
+    CommandRow("underline", ReadAs("a"), OverUnderExtent<GrowUnderline>, OverUnderDraw<UnderlineLines>),
+    CommandRow("b", ReadAs("a"), OverUnderExtent<GrowUnderline>, OverUnderDraw<UnderlineLines>),
+    CommandRow("overleftarrow", ReadAs("a"), OverUnderExtent<GrowOverArrow>,
+               OverUnderDraw<OverArrowLines, kArrowLeft>),
+    CommandRow("overleftrightarrow", ReadAs("a"), OverUnderExtent<GrowOverArrow>,
+               OverUnderDraw<OverArrowLines, kArrowBoth>),
+    CommandRow("overrightarrow", ReadAs("a"), OverUnderExtent<GrowOverArrow>,
+               OverUnderDraw<OverArrowLines, kArrowRight>),
+    CommandRow("vec", ReadAs("a"), VectorAccentExtent, VectorAccentDraw),
+    CommandRow("underleftarrow", ReadAs("a"), OverUnderExtent<GrowUnderArrow>,
+               OverUnderDraw<UnderArrowLines, kArrowLeft>),
+    CommandRow("underleftrightarrow", ReadAs("a"), OverUnderExtent<GrowUnderArrow>,
+               OverUnderDraw<UnderArrowLines, kArrowBoth>),
+    CommandRow("underrightarrow", ReadAs("a"), OverUnderExtent<GrowUnderArrow>,
+               OverUnderDraw<UnderArrowLines, kArrowRight>),
+    CommandRow("overbracket", ReadAs("a"), OverUnderExtent<GrowOverBracket>, OverUnderDraw<OverBracketLines>),
+    CommandRow("overbrace", ReadAs("a"), OverUnderExtent<GrowOverBracket>, OverUnderDraw<OverBraceLines>),
+    CommandRow("underbracket", ReadAs("a"), OverUnderExtent<GrowUnderBracket>, OverUnderDraw<UnderBracketLines>),
+    CommandRow("underbrace", ReadAs("a"), OverUnderExtent<GrowUnderBracket>, OverUnderDraw<UnderBraceLines>),
+    CommandRow("overset", CountedAs("aa"), OversetExtent, OversetDraw),
+    CommandRow("underset", CountedAs("aa"), UndersetExtent, UndersetDraw),
+};
 
-  for (const char* name : {"overline", "bar", "_OVERBARACCENT"})
-    RegisterExtentAndDraw(name, OverUnderExtent<GrowOverline>, OverUnderDraw<OverlineLines>);
-  for (const char* name : {"underline", "b"})
-    RegisterExtentAndDraw(name, OverUnderExtent<GrowUnderline>, OverUnderDraw<UnderlineLines>);
-  RegisterExtentAndDraw("overleftarrow", OverUnderExtent<GrowOverArrow>, OverUnderDraw<OverArrowLines, kArrowLeft>);
-  RegisterExtentAndDraw("overleftrightarrow", OverUnderExtent<GrowOverArrow>,
-                        OverUnderDraw<OverArrowLines, kArrowBoth>);
-  RegisterExtentAndDraw("overrightarrow", OverUnderExtent<GrowOverArrow>, OverUnderDraw<OverArrowLines, kArrowRight>);
-  RegisterExtentAndDraw("vec", VectorAccentExtent, VectorAccentDraw);
-  RegisterExtentAndDraw("underleftarrow", OverUnderExtent<GrowUnderArrow>,
-                        OverUnderDraw<UnderArrowLines, kArrowLeft>);
-  RegisterExtentAndDraw("underleftrightarrow", OverUnderExtent<GrowUnderArrow>,
-                        OverUnderDraw<UnderArrowLines, kArrowBoth>);
-  RegisterExtentAndDraw("underrightarrow", OverUnderExtent<GrowUnderArrow>,
-                        OverUnderDraw<UnderArrowLines, kArrowRight>);
-  RegisterExtentAndDraw("overbracket", OverUnderExtent<GrowOverBracket>, OverUnderDraw<OverBracketLines>);
-  RegisterExtentAndDraw("overbrace", OverUnderExtent<GrowOverBracket>, OverUnderDraw<OverBraceLines>);
-  RegisterExtentAndDraw("underbracket", OverUnderExtent<GrowUnderBracket>, OverUnderDraw<UnderBracketLines>);
-  RegisterExtentAndDraw("underbrace", OverUnderExtent<GrowUnderBracket>, OverUnderDraw<UnderBraceLines>);
-  RegisterExtentAndDraw("overset", OversetExtent, OversetDraw);
-  RegisterExtentAndDraw("underset", UndersetExtent, UndersetDraw);
+void RegisterMathClassExtentAndDraw() {
+  RegisterCommandRows(kMathClassCommands);
 }
 
+// The accents.
+const TCommandRow kAccentCommands[] = {
+    CommandRow("acute", CountedAs("aa"), AccentExtent, AccentDraw),
+    CommandRow("breve", kNoArguments, AccentExtent, AccentDraw),
+    CommandRow("ddot", CountedAs("aa"), AccentExtent, AccentDraw),
+    CommandRow("dot", CountedAs("aa"), AccentExtent, AccentDraw),
+    CommandRow("grave", CountedAs("aa"), AccentExtent, AccentDraw),
+    CommandRow("H", CountedAs("aa"), AccentExtent, AccentDraw),
+    CommandRow("hat", CountedAs("aa"), AccentExtent, AccentDraw),
+    CommandRow("tilde", CountedAs("aa"), AccentExtent, AccentDraw),
+    CommandRow("widehat", CountedAs("aa"), AccentExtent, AccentDraw),
+    CommandRow("widetilde", CountedAs("aa"), AccentExtent, AccentDraw),
+    CommandRow("_ACUTE", CountedAs("aa"), AccentExtent, AccentDraw),
+    CommandRow("_GRAVE", CountedAs("aa"), AccentExtent, AccentDraw),
+    CommandRow("check", ReadAs("a"), CheckAccentExtent, CheckAccentDraw),
+    CommandRow("v", ReadAs("a"), CheckAccentExtent, CheckAccentDraw),
+};
+
 void RegisterAccentExtentAndDraw() {
-  for (const char* name :
-       {"acute", "breve", "ddot", "dot", "grave", "H", "hat", "tilde", "widehat", "widetilde", "_ACUTE", "_GRAVE"})
-    RegisterExtentAndDraw(name, AccentExtent, AccentDraw);
-  for (const char* name : {"check", "v"}) RegisterExtentAndDraw(name, CheckAccentExtent, CheckAccentDraw);
+  RegisterCommandRows(kAccentCommands);
 }

@@ -8,12 +8,13 @@
 #include "core/Pens.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
+#include "format/ControlSequenceTable.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtElementNode.h"
+#include "format/TFmtExtent.h"
 #include "format/TFmtSequenceNode.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
-#include "math/ContextScopes.h"
 #include "math/TFmtPictureNode.h"
 #include "math/TFmtPointNode.h"
 
@@ -37,27 +38,6 @@ int Saturate(double v) {
 
 int RoundToInt(double v) { return Saturate(std::floor(v + 0.5)); }
 
-TFmtNode* Argument(TFmtNode* node, int index) {
-  auto* command = CheckedCast<TFmtElementNode>(node);
-  return command && index >= 0 ? command->ItemAt(index) : nullptr;
-}
-
-TFmtPointNode* PointArgument(TFmtNode* node, int index) { return CheckedCast<TFmtPointNode>(Argument(node, index)); }
-
-// The line pen of the context's pen width, selected while the scope lasts.
-class LinePenScope {
- public:
-  explicit LinePenScope(TFmtContext* context) : m_context(context) { m_previous = context->SelectLinePen(&m_pen); }
-  ~LinePenScope() { m_context->SelectPen(m_previous); }
-  LinePenScope(const LinePenScope&) = delete;
-  LinePenScope& operator=(const LinePenScope&) = delete;
-
- private:
-  TFmtContext* m_context;
-  std::unique_ptr<CPen> m_pen;
-  CPen* m_previous = nullptr;
-};
-
 // A solid brush of the colour, selected while the scope lasts.
 class BrushScope {
  public:
@@ -80,12 +60,12 @@ POINT LineEnd(TFmtNode* node, TFmtContext* context) {
   TFmtPointNode* slope = PointArgument(node, 0);
   const double dx = slope ? slope->GetPointX() : 0;
   const double dy = slope ? slope->GetPointY() : 0;
-  int64_t l = ScalePictureUnits(context, PictureNumber(Argument(node, 1)));
+  int64_t l = ScalePictureUnits(context, PictureNumber(ArgumentAt(node, 1)));
   if (dx != 0) {
     if (dx < 0) l = -l;
-    return POINT{AddSaturated(x, l), AddSaturated(y, RoundToInt(double(l) * dy / dx))};
+    return POINT{SaturatedAdd(x, l), SaturatedAdd(y, RoundToInt(double(l) * dy / dx))};
   }
-  return POINT{x, AddSaturated(y, dy >= 0 ? l : -l)};
+  return POINT{x, SaturatedAdd(y, dy >= 0 ? l : -l)};
 }
 
 // The solid arrowhead at the tip, its sides k = 2.5 picture units long, 30
@@ -100,8 +80,8 @@ void DrawArrowhead(TFmtNode* node, POINT start, POINT tip, TFmtContext* context)
   const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
   const POINT corners[3] = {
       tip,
-      POINT{AddSaturated(tip.x, RoundToInt(k * (ux * c - uy * s))), AddSaturated(tip.y, RoundToInt(k * (ux * s + uy * c)))},
-      POINT{AddSaturated(tip.x, RoundToInt(k * (ux * c + uy * s))), AddSaturated(tip.y, RoundToInt(k * (uy * c - ux * s)))},
+      POINT{SaturatedAdd(tip.x, RoundToInt(k * (ux * c - uy * s))), SaturatedAdd(tip.y, RoundToInt(k * (ux * s + uy * c)))},
+      POINT{SaturatedAdd(tip.x, RoundToInt(k * (ux * c + uy * s))), SaturatedAdd(tip.y, RoundToInt(k * (uy * c - ux * s)))},
   };
   BrushScope brush(context, node->GetLineColor());
   context->Polygon(corners, 3);
@@ -113,16 +93,16 @@ void DrawStraight(TFmtNode* node, TFmtContext* context, bool arrow) {
   const POINT start{node->GetX(), node->GetY()};
   const POINT end = LineEnd(node, context);
   context->MoveTo(start.x, start.y);
-  LinePenScope pen(context);
+  TFmtPenScope pen(context);
   context->LineTo(end.x, end.y);
   if (arrow) DrawArrowhead(node, start, end, context);
 }
 
 // The box of a circle of diameter d about the node's position.
 RECT CircleBox(TFmtNode* node, TFmtContext* context) {
-  const int r = ScalePictureUnits(context, PictureNumber(Argument(node, 0)) * 0.5);
+  const int r = ScalePictureUnits(context, PictureNumber(ArgumentAt(node, 0)) * 0.5);
   const int x = node->GetX(), y = node->GetY();
-  return RECT{AddSaturated(x, -int64_t(r)), AddSaturated(y, r), AddSaturated(x, r), AddSaturated(y, -int64_t(r))};
+  return RECT{SaturatedAdd(x, -int64_t(r)), SaturatedAdd(y, r), SaturatedAdd(x, r), SaturatedAdd(y, -int64_t(r))};
 }
 
 }  // namespace
@@ -173,7 +153,7 @@ void DrawPictureCircle(TFmtNode* node, int, TFmtContext* context) {
   TPictureDrawPass pass;
   if (!TPictureDrawPass::Take()) return;
   const RECT box = CircleBox(node, context);
-  LinePenScope pen(context);
+  TFmtPenScope pen(context);
   context->Arc(box, box.left, node->GetY(), box.left, node->GetY());
 }
 
@@ -182,7 +162,7 @@ void DrawPictureDisc(TFmtNode* node, int, TFmtContext* context) {
   TPictureDrawPass pass;
   if (!TPictureDrawPass::Take()) return;
   const RECT box = CircleBox(node, context);
-  LinePenScope pen(context);
+  TFmtPenScope pen(context);
   BrushScope brush(context, node->GetLineColor());
   context->Ellipse(box.left, box.top, box.right, box.bottom);
 }
@@ -198,11 +178,11 @@ void DrawPictureOval(TFmtNode* node, int argumentCount, TFmtContext* context) {
   if (!size || context->IsPostScript() || !context->GetDC()) return;
   const int partIndex = argumentCount == 2 && sizeFirst ? 1 : argumentCount == 3 ? 2 : -1;
   CString part;
-  if (TFmtNode* partNode = Argument(node, partIndex)) partNode->GetText(part);
+  if (TFmtNode* partNode = ArgumentAt(node, partIndex)) partNode->GetText(part);
   const int64_t rw = ScalePictureUnits(context, size->GetPointX() * 0.5);
   const int64_t rh = ScalePictureUnits(context, size->GetPointY() * 0.5);
   const int x = node->GetX(), y = node->GetY();
-  const int l = AddSaturated(x, -rw), r = AddSaturated(x, rw), t = AddSaturated(y, rh), b = AddSaturated(y, -rh);
+  const int l = SaturatedAdd(x, -rw), r = SaturatedAdd(x, rw), t = SaturatedAdd(y, rh), b = SaturatedAdd(y, -rh);
   const POINT p[13] = {{l, y}, {l, t}, {l, t}, {x, t}, {r, t}, {r, t}, {r, y},
                        {r, b}, {r, b}, {x, b}, {l, b}, {l, b}, {l, y}};
   auto is = [&part](const char* a, const char* b) { return part == a || (b && part == b); };
@@ -218,7 +198,7 @@ void DrawPictureOval(TFmtNode* node, int argumentCount, TFmtContext* context) {
   else if (is("tr", "rt")) runs[0] = {3, 4};
   else if (is("br", "rb")) runs[0] = {6, 4};
   else if (is("bl", "lb")) runs[0] = {9, 4};
-  LinePenScope pen(context);
+  TFmtPenScope pen(context);
   for (const Run& run : runs)
     if (run.count > 0 && TPictureDrawPass::Take()) context->GetDC()->PolyBezier(p + run.first, run.count);
 }
@@ -233,27 +213,27 @@ void DrawPictureCurve(TFmtNode* node, int argumentCount, TFmtContext* context) {
   TFmtPointNode* p2 = PointArgument(node, argumentCount - 2);
   TFmtPointNode* p3 = PointArgument(node, argumentCount - 1);
   if (!p1 || !p2 || !p3) return;
-  double n = argumentCount >= 4 ? std::floor(PictureNumber(Argument(node, 0))) : 0;
+  double n = argumentCount >= 4 ? std::floor(PictureNumber(ArgumentAt(node, 0))) : 0;
   if (!(n >= 2)) n = TPictureDrawPass::QBezierMax(context);
   if (n > kMaxDots) n = kMaxDots;
   POINT origin{}, unused{};
   context->GetPictureFrame(&origin, &unused);
   const int64_t x = int64_t(node->GetX()) - origin.x;
   const int64_t y = int64_t(node->GetY()) - origin.y;
-  LinePenScope pen(context);
+  TFmtPenScope pen(context);
   bool first = true;
   POINT previous{};
   for (double t = 0; t <= 1; t += 1 / n) {
     const double u = 1 - t;
     const double bx = t * t * p1->GetPointX() + 2 * t * u * p2->GetPointX() + u * u * p3->GetPointX();
     const double by = t * t * p1->GetPointY() + 2 * t * u * p2->GetPointY() + u * u * p3->GetPointY();
-    const POINT at{AddSaturated(x, ScalePictureUnits(context, bx)), AddSaturated(y, ScalePictureUnits(context, by))};
+    const POINT at{SaturatedAdd(x, ScalePictureUnits(context, bx)), SaturatedAdd(y, ScalePictureUnits(context, by))};
     if (!first && at.x == previous.x && at.y == previous.y) continue;
     first = false;
     previous = at;
     if (!TPictureDrawPass::Take()) return;
     context->MoveTo(at.x, at.y);
-    context->LineTo(AddSaturated(at.x, 1), AddSaturated(at.y, -1));
+    context->LineTo(SaturatedAdd(at.x, 1), SaturatedAdd(at.y, -1));
   }
 }
 
@@ -265,7 +245,7 @@ void DrawGraphPaper(TFmtNode* node, int argumentCount, TFmtContext* context) {
   if (argumentCount < 2) return;
   int64_t step = 10;
   if (argumentCount >= 3) {
-    const double given = std::trunc(PictureNumber(Argument(node, 0)));
+    const double given = std::trunc(PictureNumber(ArgumentAt(node, 0)));
     // A step of 0 would repeat the first line without end: it is 10, as a
     // negative one is.
     if (given >= 1) step = given >= double(INT_MAX) ? INT_MAX : int64_t(given);
@@ -283,9 +263,9 @@ void DrawGraphPaper(TFmtNode* node, int argumentCount, TFmtContext* context) {
 
   TFmtGroupScope group(context);
   context->UseThinLines();
-  std::unique_ptr<CPen> thin = CreateSolidPen(context->GetPenWidth(), RGB(0, 0, 0));
+  // The thick pen outlives the scope, which selects the previous pen again.
   std::unique_ptr<CPen> thick;
-  CPen* first = context->SelectPen(thin.get());
+  TFmtPenScope thin(context);
   TFmtSequenceNode label;
   SetCurrentSizeIndex(1);
   if (TFontFamily* table = GetFontTable())
@@ -299,14 +279,14 @@ void DrawGraphPaper(TFmtNode* node, int argumentCount, TFmtContext* context) {
       context->UseThickLines();
       thick = CreateSolidPen(context->GetPenWidth(), RGB(0, 0, 0));
     }
-    context->SelectPen(major ? thick.get() : thin.get());
+    context->SelectPen(major ? thick.get() : thin.Pen());
     const int64_t offset = k * d;
     if (horizontal) {
-      context->MoveTo(int(x), AddSaturated(y, offset));
-      context->LineTo(AddSaturated(x, w), AddSaturated(y, offset));
+      context->MoveTo(int(x), SaturatedAdd(y, offset));
+      context->LineTo(SaturatedAdd(x, w), SaturatedAdd(y, offset));
     } else {
-      context->MoveTo(AddSaturated(x, offset), int(y));
-      context->LineTo(AddSaturated(x, offset), AddSaturated(y, h));
+      context->MoveTo(SaturatedAdd(x, offset), int(y));
+      context->LineTo(SaturatedAdd(x, offset), SaturatedAdd(y, h));
     }
     if (!major) return;
     char text[32];
@@ -314,12 +294,13 @@ void DrawGraphPaper(TFmtNode* node, int argumentCount, TFmtContext* context) {
     label.SetText(text);
     const TFmtExtent* e = label.ComputeExtent(context);
     if (horizontal)
-      label.SetPosition(AddSaturated(x - 10 * u, -int64_t(e->width)), AddSaturated(y + offset, -int64_t(e->height / 2)));
+      label.SetPosition(SaturatedAdd(x - 10 * u, -int64_t(e->width)), SaturatedAdd(y + offset, -int64_t(e->height / 2)));
     else
-      label.SetPosition(AddSaturated(x + offset, -int64_t(e->width / 2)), AddSaturated(y - 10 * u, -int64_t(e->height)));
+      label.SetPosition(SaturatedAdd(x + offset, -int64_t(e->width / 2)), SaturatedAdd(y - 10 * u, -int64_t(e->height)));
     label.Draw(context);
   };
   for (int64_t k = 0; k < kMaxGridLines && k * step <= span.y; ++k) drawLine(k, true);
   for (int64_t k = 0; k < kMaxGridLines && k * step <= span.x; ++k) drawLine(k, false);
-  context->SelectPen(first);
 }
+
+TFmtPointNode* PointArgument(TFmtNode* node, int index) { return CheckedCast<TFmtPointNode>(ArgumentAt(node, index)); }

@@ -8,6 +8,10 @@
 
 class TFmtContext;
 class TFmtNode;
+class TFmtPointNode;
+
+// The command's argument at the index when it is a point, else null.
+TFmtPointNode* PointArgument(TFmtNode* node, int index);
 
 // One drawing of a picture (or of a picture command drawn outside one).
 // The outermost pass sets the budget of drawing operations: placing

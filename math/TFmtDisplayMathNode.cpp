@@ -199,7 +199,6 @@ TFmtNode* TFmtDisplayMathNode::Parse(TTexTokenSource* source) {
 }
 
 void TFmtDisplayMathNode::EnterDisplay(TFmtContext* context) {
-  context->PushGroup();
   context->SetCaseMode(kCaseNone);
   context->SetMathStyle(kStyleDisplay);
   TFontFamily* table = GetFontTable();
@@ -224,6 +223,7 @@ TFmtExtent* TFmtDisplayMathNode::ComputeExtent(TFmtContext* context) {
     return &GetExtent();
   }
   TLayoutModeScope mode(kLayoutDisplayMath);
+  TFmtGroupScope group(context);
   EnterDisplay(context);
   TFmtExtent& extent = GetExtent();
   if (ContentNeedsLayout(context)) {
@@ -251,7 +251,6 @@ TFmtExtent* TFmtDisplayMathNode::ComputeExtent(TFmtContext* context) {
   } else {
     extent.width = SaturatedAdd(m_contentWidth, m_indent);
   }
-  context->PopGroup(0);
   return &extent;
 }
 
@@ -262,6 +261,7 @@ void TFmtDisplayMathNode::Draw(TFmtContext* context) {
   }
   if (!NeedsDrawing(context)) return;
   TLayoutModeScope mode(kLayoutDisplayMath);
+  TFmtGroupScope group(context);
   EnterDisplay(context);
   const TFmtExtent& e = GetExtent();
   if (GetColorSwitch() && !context->GetBackgroundSet() &&
@@ -281,7 +281,6 @@ void TFmtDisplayMathNode::Draw(TFmtContext* context) {
   SetX(SaturatedAdd(x, m_indent));
   TFmtCompoundNode::Draw(context);
   SetX(x);
-  context->PopGroup(0);
 }
 
 void TFmtDisplayMathNode::GetText(CString& text) {

@@ -79,9 +79,8 @@ TFmtNode* TFmtGroupNode::Parse(TTexTokenSource* source) {
 }
 
 TFmtExtent* TFmtGroupNode::ComputeExtent(TFmtContext* context) {
-  context->PushGroup();
+  TFmtGroupScope group(context);
   TFmtCompoundNode::ComputeExtent(context);
-  context->PopGroup(0);
   return &GetExtent();
 }
 
@@ -89,9 +88,8 @@ BOOL TFmtGroupNode::IsPlainGroup() { return IsExactly(&classType) != nullptr; }
 
 void TFmtGroupNode::Draw(TFmtContext* context) {
   if (!NeedsDrawing(context)) return;
-  context->PushGroup();
+  TFmtGroupScope group(context);
   TFmtCompoundNode::Draw(context);
-  context->PopGroup(0);
 }
 
 void TFmtGroupNode::WriteLaTeX(CString& text, int& column) {
@@ -150,7 +148,6 @@ TFmtNode* TFmtMathNode::Parse(TTexTokenSource* source) {
 }
 
 void TFmtMathNode::EnterFormula(TFmtContext* context) {
-  context->PushGroup();
   context->SetCaseMode(kCaseNone);
   context->SetMathStyle(kStyleText);
   TFontFamily* table = GetFontTable();
@@ -159,15 +156,16 @@ void TFmtMathNode::EnterFormula(TFmtContext* context) {
 
 TFmtExtent* TFmtMathNode::ComputeExtent(TFmtContext* context) {
   TLayoutModeScope mode(kLayoutInlineMath);
+  TFmtGroupScope group(context);
   EnterFormula(context);
   TFmtCompoundNode::ComputeExtent(context);
-  context->PopGroup(0);
   return &GetExtent();
 }
 
 void TFmtMathNode::Draw(TFmtContext* context) {
   if (!NeedsDrawing(context)) return;
   TLayoutModeScope mode(kLayoutInlineMath);
+  TFmtGroupScope group(context);
   EnterFormula(context);
   if (GetColorSwitch() && !context->GetBackgroundSet() &&
       GetStyleBackground(kColorStandardMath) != GetStyleBackground(kColorStandard)) {
@@ -180,7 +178,6 @@ void TFmtMathNode::Draw(TFmtContext* context) {
   }
   if (!context->GetColorLocked()) SetCurrentTextColor(context, GetStyleForeground(kColorStandardMath));
   TFmtCompoundNode::Draw(context);
-  context->PopGroup(0);
 }
 
 // No blanks around the dollars: a blank there is read back as a space of

@@ -62,7 +62,8 @@ class TFmtMathNode : public TFmtGroupNode {
   void AddItem(TFmtNode* item) override;
 
  private:
-  // Layout mode, group, case, style and math family of inline mathematics.
+  // Case, style and math family of inline mathematics, set inside the group
+  // the caller holds.
   void EnterFormula(TFmtContext* context);
 };
 

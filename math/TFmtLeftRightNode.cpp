@@ -12,6 +12,7 @@
 #include "core/SymbolTable.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
+#include "format/CommandTable.h"
 #include "format/FmtColors.h"
 #include "format/MathMLOutput.h"
 #include "format/Primitives.h"
@@ -247,7 +248,8 @@ void RegisterLeftRightCommands() {
   RegisterPrimitive("right", &ParseRight);
   for (const char* name : kBigNames) {
     RegisterPrimitive(name, &ParseBig);
-    RegisterExtentAndDraw(name, &BigExtent, &BigDraw);
+    const TCommandRow row = CommandRow(name, CountedAs("a"), &BigExtent, &BigDraw);
+    RegisterCommandRows({&row, 1});
   }
 }
 

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "core/DOMException.h"
-#include "core/Pens.h"
 #include "core/SymbolTable.h"
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
@@ -380,10 +379,12 @@ TFmtExtent* TFmtOverNode::ComputeExtent(TFmtContext* context) {
   const int t = preferences ? preferences->GetLineThickness() : 2;
   const int below = preferences ? preferences->GetClearanceBelow() : 2;
   const int above = preferences ? preferences->GetClearanceAbove() : 2;
-  context->PushMathStyle(PartStyle(GetCurrentMathStyle()));
-  const TFmtExtent T = *m_top->ComputeExtent(context);
-  const TFmtExtent B = *m_bottom->ComputeExtent(context);
-  context->PopMathStyle();
+  TFmtExtent T, B;
+  {
+    TFmtMathStyleScope style(context, PartStyle(GetCurrentMathStyle()));
+    T = *m_top->ComputeExtent(context);
+    B = *m_bottom->ComputeExtent(context);
+  }
   TFontFamily* table = GetFontTable();
   const int axis = table ? table->GetMinusHeight(context) : 0;
   m_topVertical = T.depth + below * t + axis;
@@ -419,12 +420,13 @@ void TFmtOverNode::Draw(TFmtContext* context) {
   DrawBackground(context);
   PushHighlightColors(context);
   const int x = GetX(), y = GetY();
-  context->PushMathStyle(PartStyle(GetCurrentMathStyle()));
-  m_top->SetPosition(x + m_topHorizontal, y + m_topVertical);
-  m_top->Draw(context);
-  m_bottom->SetPosition(x + m_bottomHorizontal, y + m_bottomVertical);
-  m_bottom->Draw(context);
-  context->PopMathStyle();
+  {
+    TFmtMathStyleScope style(context, PartStyle(GetCurrentMathStyle()));
+    m_top->SetPosition(x + m_topHorizontal, y + m_topVertical);
+    m_top->Draw(context);
+    m_bottom->SetPosition(x + m_bottomHorizontal, y + m_bottomVertical);
+    m_bottom->Draw(context);
+  }
   TFontPreferences* preferences = GetFontPreferences();
   const int t = preferences ? preferences->GetLineThickness() : 2;
   TFontFamily* table = GetFontTable();
@@ -438,8 +440,7 @@ void TFmtOverNode::Draw(TFmtContext* context) {
     CBrush brush(colour);
     context->FillRect(rect, &brush);
   } else if (rule || m_kind == kZag || m_kind == kZig) {
-    std::unique_ptr<CPen> pen = CreateSolidPen(t, colour);
-    CPen* previous = context->SelectPen(pen.get());
+    TFmtPenScope pen(context, t, colour);
     const int top = y + m_topVertical + m_top->GetExtent().height;
     const int bottom = y + m_bottomVertical - m_bottom->GetExtent().depth;
     if (rule) {
@@ -453,7 +454,6 @@ void TFmtOverNode::Draw(TFmtContext* context) {
       context->LineTo(far, y + a);
       context->LineTo(far, bottom);
     }
-    context->SelectPen(previous);
   }
   PopHighlightColors(context);
 }

@@ -11,14 +11,16 @@
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
+#include "format/CommandTable.h"
+#include "format/ControlSequenceTable.h"
 #include "format/LayoutMode.h"
 #include "format/Primitives.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtExtent.h"
 #include "format/TFmtGenericArgumentedNode.h"
 #include "format/TFmtUnitNode.h"
-#include "math/ContextScopes.h"
 #include "math/PictureDrawing.h"
 #include "math/TFmtPointNode.h"
 #include "tex/TTexToken.h"
@@ -42,16 +44,6 @@ bool IsDrawnByPicture(const char* name) {
   return false;
 }
 
-TFmtPointNode* PointArgument(TFmtNode* node, int index) {
-  auto* command = CheckedCast<TFmtElementNode>(node);
-  return command ? CheckedCast<TFmtPointNode>(command->ItemAt(index)) : nullptr;
-}
-
-TFmtNode* Argument(TFmtNode* node, int index) {
-  auto* command = CheckedCast<TFmtElementNode>(node);
-  return command ? command->ItemAt(index) : nullptr;
-}
-
 // How many copies a count argument asks for: floor of its number, none
 // below 1, at most the bound.
 int64_t CopyCount(TFmtNode* argument) {
@@ -72,8 +64,8 @@ POINT FrameOrigin(TFmtContext* context) {
 // in text mode and within a group of its own.
 void DrawObjectAt(TFmtNode* command, TFmtNode* object, double px, double py, POINT origin, TFmtContext* context) {
   if (!object || !TPictureDrawPass::Take()) return;
-  const int x = AddSaturated(AddSaturated(command->GetX(), ScalePictureUnits(context, px)), -int64_t(origin.x));
-  const int y = AddSaturated(AddSaturated(command->GetY(), ScalePictureUnits(context, py)), -int64_t(origin.y));
+  const int x = SaturatedAdd(SaturatedAdd(command->GetX(), ScalePictureUnits(context, px)), -int64_t(origin.x));
+  const int y = SaturatedAdd(SaturatedAdd(command->GetY(), ScalePictureUnits(context, py)), -int64_t(origin.y));
   object->SetPosition(x, y);
   TFmtGroupScope group(context);
   TLayoutModeScope mode(kLayoutBoxText);
@@ -83,7 +75,7 @@ void DrawObjectAt(TFmtNode* command, TFmtNode* object, double px, double py, POI
 // The object is laid out once, where it is read; drawing places it.
 void LayOutObject(TFmtNode* node, int objectIndex, TFmtContext* context) {
   node->SetFlag(TFmtNode::kFlagAlwaysDraw, TRUE);
-  if (TFmtNode* object = Argument(node, objectIndex)) {
+  if (TFmtNode* object = ArgumentAt(node, objectIndex)) {
     TFmtGroupScope group(context);
     object->ComputeExtent(context);
   }
@@ -98,7 +90,7 @@ void DrawPut(TFmtNode* node, int, TFmtContext* context) {
   TPictureDrawPass pass;
   TFmtPointNode* at = PointArgument(node, 0);
   if (!at) return;
-  DrawObjectAt(node, Argument(node, 1), at->GetPointX(), at->GetPointY(), FrameOrigin(context), context);
+  DrawObjectAt(node, ArgumentAt(node, 1), at->GetPointX(), at->GetPointY(), FrameOrigin(context), context);
 }
 
 // \multiput(x,y)(dx,dy){n}{object}: the offsets accumulate in reals.
@@ -107,8 +99,8 @@ void DrawMultiput(TFmtNode* node, int, TFmtContext* context) {
   TFmtPointNode* at = PointArgument(node, 0);
   TFmtPointNode* step = PointArgument(node, 1);
   if (!at || !step) return;
-  const int64_t n = CopyCount(Argument(node, 2));
-  TFmtNode* object = Argument(node, 3);
+  const int64_t n = CopyCount(ArgumentAt(node, 2));
+  TFmtNode* object = ArgumentAt(node, 3);
   const POINT origin = FrameOrigin(context);
   double x = at->GetPointX(), y = at->GetPointY();
   for (int64_t k = 0; k < n; ++k, x += step->GetPointX(), y += step->GetPointY())
@@ -122,9 +114,9 @@ void DrawMatrixput(TFmtNode* node, int, TFmtContext* context) {
   TFmtPointNode* across = PointArgument(node, 1);
   TFmtPointNode* down = PointArgument(node, 3);
   if (!at || !across || !down) return;
-  const int64_t m = CopyCount(Argument(node, 2));
-  const int64_t n = CopyCount(Argument(node, 4));
-  TFmtNode* object = Argument(node, 5);
+  const int64_t m = CopyCount(ArgumentAt(node, 2));
+  const int64_t n = CopyCount(ArgumentAt(node, 4));
+  TFmtNode* object = ArgumentAt(node, 5);
   const POINT origin = FrameOrigin(context);
   int64_t drawn = 0;
   for (int64_t i = 0; i < n && drawn < kMaxCopies; ++i)
@@ -138,7 +130,7 @@ void DrawMatrixput(TFmtNode* node, int, TFmtContext* context) {
 // width until the picture's group ends.
 void LineThickness(TFmtNode* node, int, TFmtContext* context) {
   node->SetFlag(TFmtNode::kFlagAlwaysDraw, TRUE);
-  auto* length = CheckedCast<TFmtUnitNode>(Argument(node, 0));
+  auto* length = CheckedCast<TFmtUnitNode>(ArgumentAt(node, 0));
   if (!length) return;
   const int width = TFmtUnitNode::DeviceValue(length, context);
   if (width > 0) context->SetPenWidth(width);
@@ -162,39 +154,27 @@ TFmtNode* ParseBeginPicture(TFmtControlSequenceNode*, TTexTokenSource* source) {
   return ParseMadeNode(new TFmtPictureNode, source);
 }
 
-struct SignatureRow {
-  const char* name;
-  const char* letters;
-};
-
-constexpr SignatureRow kSignatures[] = {
-    {"bezier", "appp"},   {"circle", "a"},     {"circle*", "a"},       {"dashbox", "apoa"}, {"frame", "a"},
-    {"graphpaper", "opp"}, {"line", "pa"},      {"linethickness", "m"}, {"matrixput", "ppapaa"},
-    {"multiput", "ppaa"}, {"oval", "opo"},     {"put", "pa"},          {"qbezier", "oppp"},
-    {"savebox", "apoa"},  {"vector", "pr"},
-};
-
-struct RoutineRow {
-  const char* name;
-  TExtentDrawRoutine extent;
-  TExtentDrawRoutine draw;
-};
-
-const RoutineRow kRoutines[] = {
-    {"bezier", &AlwaysDraw, &DrawPictureCurve},
-    {"circle", &AlwaysDraw, &DrawPictureCircle},
-    {"circle*", &AlwaysDraw, &DrawPictureDisc},
-    {"line", &AlwaysDraw, &DrawPictureLine},
-    {"graphpaper", &AlwaysDraw, &DrawGraphPaper},
-    {"linethickness", &LineThickness, &LineThickness},
-    {"matrixput", &MatrixputExtent, &DrawMatrixput},
-    {"multiput", &MultiputExtent, &DrawMultiput},
-    {"oval", &AlwaysDraw, &DrawPictureOval},
-    {"put", &PutExtent, &DrawPut},
-    {"qbezier", &AlwaysDraw, &DrawPictureCurve},
-    {"thicklines", &ThickLines, &ThickLines},
-    {"thinlines", &ThinLines, &ThinLines},
-    {"vector", &AlwaysDraw, &DrawPictureVector},
+// The picture commands: read by their letters and written back without a
+// blank after them (SetWrittenWithoutBlank); the placing and drawing
+// commands with their routines, the line-width switches without letters.
+const TCommandRow kPictureCommands[] = {
+    CommandRow("bezier", ReadAs("appp"), &AlwaysDraw, &DrawPictureCurve),
+    CommandRow("circle", ReadAs("a"), &AlwaysDraw, &DrawPictureCircle),
+    CommandRow("circle*", ReadAs("a"), &AlwaysDraw, &DrawPictureDisc),
+    CommandRow("dashbox", ReadAs("apoa"), nullptr, nullptr),
+    CommandRow("frame", ReadAs("a"), nullptr, nullptr),
+    CommandRow("graphpaper", ReadAs("opp"), &AlwaysDraw, &DrawGraphPaper),
+    CommandRow("line", ReadAs("pa"), &AlwaysDraw, &DrawPictureLine),
+    CommandRow("linethickness", ReadAs("m"), &LineThickness, &LineThickness),
+    CommandRow("matrixput", ReadAs("ppapaa"), &MatrixputExtent, &DrawMatrixput),
+    CommandRow("multiput", ReadAs("ppaa"), &MultiputExtent, &DrawMultiput),
+    CommandRow("oval", ReadAs("opo"), &AlwaysDraw, &DrawPictureOval),
+    CommandRow("put", ReadAs("pa"), &PutExtent, &DrawPut),
+    CommandRow("qbezier", ReadAs("oppp"), &AlwaysDraw, &DrawPictureCurve),
+    CommandRow("savebox", ReadAs("apoa"), nullptr, nullptr),
+    CommandRow("thicklines", kNoArguments, &ThickLines, &ThickLines),
+    CommandRow("thinlines", kNoArguments, &ThinLines, &ThinLines),
+    CommandRow("vector", ReadAs("pr"), &AlwaysDraw, &DrawPictureVector),
 };
 
 // Restores the source's picture flag, also when an exception unwinds.
@@ -353,9 +333,7 @@ void RegisterPictureCommands() {
   if (!::GetSymbolProperty("unitlength", g_symLENGTH))
     ::SetSymbolProperty("unitlength", g_symLENGTH, new TNodeProperty(new TFmtUnitNode(1, 1, TFmtUnitNode::kPt)));
   RegisterPrimitive("beginpicture", &ParseBeginPicture);
-  for (const SignatureRow& row : kSignatures) {
-    RegisterPrimitiveSignature(row.name, row.letters);
-    SetWrittenWithoutBlank(row.name);
-  }
-  for (const RoutineRow& row : kRoutines) RegisterExtentAndDraw(row.name, row.extent, row.draw);
+  RegisterCommandRows(kPictureCommands);
+  for (const TCommandRow& row : kPictureCommands)
+    if (row.arguments.letters) SetWrittenWithoutBlank(row.name);
 }

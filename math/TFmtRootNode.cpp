@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "core/DOMException.h"
-#include "core/Pens.h"
 #include "core/SymbolTable.h"
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
@@ -202,9 +201,11 @@ TFmtExtent* TFmtRootNode::ComputeExtent(TFmtContext* context) {
   const int a = MathAxis(context);
   m_nucleus->SetPosition(GetX(), GetY());
   const TFmtExtent N = *m_nucleus->ComputeExtent(context);
-  context->PushMathStyle(kStyleScriptScript);
-  const TFmtExtent I = *m_exponent->ComputeExtent(context);
-  context->PopMathStyle();
+  TFmtExtent I;
+  {
+    TFmtMathStyleScope style(context, kStyleScriptScript);
+    I = *m_exponent->ComputeExtent(context);
+  }
   int h = N.height + m.t * m.clearanceAbove;
   const int d = N.depth + m.clearanceBelow * m.t;
   int l = 0;
@@ -233,21 +234,20 @@ void TFmtRootNode::Draw(TFmtContext* context) {
   m_nucleus->SetPosition(x + m_nucleusHorizontal, y);
   m_nucleus->Draw(context);
   if (!m_exponent->IsEmpty()) {
-    context->PushMathStyle(kStyleScriptScript);
+    TFmtMathStyleScope style(context, kStyleScriptScript);
     m_exponent->SetPosition(x + m_indexHorizontal, y + m_indexVertical);
     m_exponent->Draw(context);
-    context->PopMathStyle();
   }
   const TMathMetrics m = GetMathMetrics();
-  std::unique_ptr<CPen> pen = CreateSolidPen(m.t, GetLineColor());
-  CPen* previous = context->SelectPen(pen.get());
-  context->MoveTo(x + m_sign[0].x, y + m_sign[0].y);
-  for (int i = 1; i < 5; ++i) context->LineTo(x + m_sign[i].x, y + m_sign[i].y);
-  // The descending stroke once more, one unit to the left, so it reads
-  // heavier than the rising one.
-  context->MoveTo(x + m_sign[1].x - 1, y + m_sign[1].y);
-  context->LineTo(x + m_sign[2].x - 1, y + m_sign[2].y + 1);
-  context->SelectPen(previous);
+  {
+    TFmtPenScope pen(context, m.t, GetLineColor());
+    context->MoveTo(x + m_sign[0].x, y + m_sign[0].y);
+    for (int i = 1; i < 5; ++i) context->LineTo(x + m_sign[i].x, y + m_sign[i].y);
+    // The descending stroke once more, one unit to the left, so it reads
+    // heavier than the rising one.
+    context->MoveTo(x + m_sign[1].x - 1, y + m_sign[1].y);
+    context->LineTo(x + m_sign[2].x - 1, y + m_sign[2].y + 1);
+  }
   PopHighlightColors(context);
 }
 

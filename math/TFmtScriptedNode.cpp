@@ -46,34 +46,29 @@ bool Is(const char* name, const char* text) { return name && std::strcmp(name, t
 // The scripts' math style and the in-script flag, for as long as it lives.
 class TScriptStyle {
  public:
-  explicit TScriptStyle(TFmtContext* context) : m_context(context), m_inScript(context->GetInScript()) {
-    context->PushMathStyle(ScriptStyleOf(GetCurrentMathStyle()));
+  explicit TScriptStyle(TFmtContext* context)
+      : m_context(context), m_inScript(context->GetInScript()), m_style(context, ScriptStyleOf(GetCurrentMathStyle())) {
     context->SetInScript(1);
   }
-  ~TScriptStyle() {
-    m_context->SetInScript(m_inScript);
-    m_context->PopMathStyle();
-  }
+  ~TScriptStyle() { m_context->SetInScript(m_inScript); }
   TScriptStyle(const TScriptStyle&) = delete;
   TScriptStyle& operator=(const TScriptStyle&) = delete;
 
  private:
   TFmtContext* m_context;
   int m_inScript;
+  TFmtMathStyleScope m_style;
 };
 
 TFmtExtent LayOutInGroup(TFmtNode* node, TFmtContext* context) {
-  context->PushGroup();
-  TFmtExtent extent = *node->ComputeExtent(context);
-  context->PopGroup(0);
-  return extent;
+  TFmtGroupScope group(context);
+  return *node->ComputeExtent(context);
 }
 
 void DrawInGroup(TFmtNode* node, int x, int y, TFmtContext* context) {
   node->SetPosition(x, y);
-  context->PushGroup();
+  TFmtGroupScope group(context);
   node->Draw(context);
-  context->PopGroup(0);
 }
 
 bool HasCenteredScripts(TFmtNode* item) {

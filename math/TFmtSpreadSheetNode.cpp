@@ -20,11 +20,11 @@
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtElementNode.h"
+#include "format/TFmtExtent.h"
 #include "format/TFmtSequenceNode.h"
 #include "math/ArrayCommands.h"
 #include "math/ArraySpec.h"
 #include "math/BoxRoutinesInternal.h"
-#include "math/ContextScopes.h"
 #include "math/DisplayMathWrapper.h"
 #include "math/MathMetrics.h"
 #include "math/TFmtGroupNode.h"
@@ -367,11 +367,11 @@ void TFmtButtonCellNode::Draw(TFmtContext* context) {
   TFmtGroupScope group(context);
   context->SetBackgroundSet(1);
   const int t = GetMathMetrics().t;
-  const int left = AddSaturated(GetX(), -int64_t(m_xOffset));
-  const int right = AddSaturated(left, m_box.width);
-  const int baseline = AddSaturated(GetY(), m_yOffset);
-  const int top = AddSaturated(baseline, m_box.height);
-  const int bottom = AddSaturated(baseline, -int64_t(m_box.depth));
+  const int left = SaturatedAdd(GetX(), -int64_t(m_xOffset));
+  const int right = SaturatedAdd(left, m_box.width);
+  const int baseline = SaturatedAdd(GetY(), m_yOffset);
+  const int top = SaturatedAdd(baseline, m_box.height);
+  const int bottom = SaturatedAdd(baseline, -int64_t(m_box.depth));
   boxes::DrawBevelledRect(context, RECT{left, top, right, bottom}, kButtonFace, kButtonLight, kButtonShadow, t);
   m_content->SetPosition(GetX(), GetY());
   m_content->Draw(context);

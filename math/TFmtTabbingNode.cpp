@@ -11,8 +11,8 @@
 #include "format/TFmtContext.h"
 #include "format/TFmtControlCharacterNode.h"
 #include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtExtent.h"
 #include "format/TSizedFont.h"
-#include "math/ContextScopes.h"
 #include "tex/TTexToken.h"
 #include "tex/TTexTokenSource.h"
 #include "tex/TexMessages.h"
@@ -237,8 +237,8 @@ TFmtTabbingNode::LineResult TFmtTabbingNode::WalkLine(TFmtCompoundNode* line, in
     const bool flushRight = IsTabCommand(previous, '`');
     const bool endsHere = !flushRight && IsTabCommand(next, '\'');
     auto place = [&](int width) {
-      if (flushRight) x = AddSaturated(context->GetRightMargin(), -int64_t(width));
-      else if (endsHere) x = AddSaturated(x, -(int64_t(width) + separation));
+      if (flushRight) x = SaturatedAdd(context->GetRightMargin(), -int64_t(width));
+      else if (endsHere) x = SaturatedAdd(x, -(int64_t(width) + separation));
     };
     int width = 0;
     if (pass == Pass::kDraw) {
@@ -264,14 +264,14 @@ TFmtTabbingNode::LineResult TFmtTabbingNode::WalkLine(TFmtCompoundNode* line, in
       if (e.height > result.extent.height) result.extent.height = e.height;
       if (e.depth > result.extent.depth) result.extent.depth = e.depth;
       if (flushRight)
-        result.extent.width = AddSaturated(context->GetRightMargin(), -int64_t(context->GetLeftMargin()));
+        result.extent.width = SaturatedAdd(context->GetRightMargin(), -int64_t(context->GetLeftMargin()));
       else if (!IsTabCommand(next, '\''))
-        result.extent.width = AddSaturated(result.extent.width, width);
+        result.extent.width = SaturatedAdd(result.extent.width, width);
     } else {
       width = segment->GetExtent().width;
       place(width);
     }
-    x = AddSaturated(x, int64_t(width) + separation);
+    x = SaturatedAdd(x, int64_t(width) + separation);
   }
   if (result.killed) result.extent.Set(0, 0, 0);
   return result;
@@ -298,8 +298,8 @@ TFmtExtent* TFmtTabbingNode::ComputeExtent(TFmtContext* context) {
       extent = e;
       first = false;
     } else {
-      if (previousShows) extent.depth = AddSaturated(extent.depth, m_lineGap);
-      extent.depth = AddSaturated(extent.depth, int64_t(e.height) + e.depth);
+      if (previousShows) extent.depth = SaturatedAdd(extent.depth, m_lineGap);
+      extent.depth = SaturatedAdd(extent.depth, int64_t(e.height) + e.depth);
       if (e.width > extent.width) extent.width = e.width;
     }
     previousShows = int64_t(e.height) + e.depth != 0;
@@ -317,14 +317,14 @@ void TFmtTabbingNode::Draw(TFmtContext* context) {
     TFmtCompoundNode* line = AsSegment(item);
     if (!line) continue;
     const TFmtExtent e = line->GetExtent();
-    if (previousShows) baseline = AddSaturated(baseline, -int64_t(m_lineGap));
-    if (!first) baseline = AddSaturated(baseline, -int64_t(e.height));
+    if (previousShows) baseline = SaturatedAdd(baseline, -int64_t(m_lineGap));
+    if (!first) baseline = SaturatedAdd(baseline, -int64_t(e.height));
     first = false;
     line->SetPosition(GetX(), baseline);
     // A killed line is walked for its stops and not shown.
     const bool killed = line->GetLastItem() && line->GetLastItem()->IsControlSequence(Name("kill"));
     if (!line->IsEmpty()) WalkLine(line, baseline, context, killed ? Pass::kMeasureOnly : Pass::kDraw);
-    baseline = AddSaturated(baseline, -int64_t(e.depth));
+    baseline = SaturatedAdd(baseline, -int64_t(e.depth));
     previousShows = int64_t(e.height) + e.depth != 0;
   }
 }

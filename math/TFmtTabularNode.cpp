@@ -13,7 +13,6 @@
 #include "format/TFmtContext.h"
 #include "math/ArrayCommands.h"
 #include "math/BoxRoutinesInternal.h"
-#include "math/ContextScopes.h"
 #include "math/DisplayMathWrapper.h"
 #include "tex/TTexTokenSource.h"
 

@@ -29,8 +29,8 @@ constexpr RegistrationFunction kClassGroups[] = {
 };
 
 constexpr RegistrationFunction kPrimitiveGroups[] = {
-    // First, so that every routine registered on a name below knows the
-    // table's names (IsArgumentedCommand).
+    // A command's argument count is registered in its row, with its
+    // routines (format/CommandTable.h), so no group needs another's names.
     RegisterArgumentedCommands,
     RegisterTexDocPrimitives,
     RegisterFormatPrimitives,

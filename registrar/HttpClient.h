@@ -7,19 +7,19 @@
 #pragma once
 
 #include "platform/CString.h"
-#include "platform/winsock.h"
 #include "registrar/ConnectionSettings.h"
+#include "registrar/HttpExchange.h"
 
 // The path that follows the endpoint's path prefix in every request, up to
 // the question mark that opens the query.
 inline constexpr char kServicePath[] = "/scripts/vazaviz.dll/Service.Gateway.DoGet?";
 
 // The worker's side of one registration attempt: the connection settings
-// it works on (a copy of the process-wide ones) and its last name lookup.
-class CPostAttempt {
+// it works on (a copy of the process-wide ones) and its last name lookup,
+// with the post that uses them.
+class CPostAttempt : public CNetworkAttempt {
  public:
   explicit CPostAttempt(CConnectionSettings settings);
-  virtual ~CPostAttempt() = default;
 
   // Chooses the endpoint by the option "connect" and the settings of the
   // section "Service", reads the timeout option and posts; 1 when the
@@ -28,21 +28,7 @@ class CPostAttempt {
   // Posts the query to the endpoint ("host[:port][/prefix]"), following
   // redirections; 1 when accepted.
   int PostRegistration(const CString& query, int timeoutSeconds, const CString& endpoint, const CString& servicePath);
-  // Looks a name up (one with a letter) or converts a dotted address into
-  // m_dwAddress: 0, -2 for a temporary failure worth one more try, -1 for a
-  // malformed dotted address; a lookup that fails for good raises 573.
-  int ResolveHost(const CString& name);
-
-  // The host entry of the last lookup (the socket layer's, not owned).
-  hostent* m_pHostEntry = nullptr;
-  // The last resolved IPv4 address, network byte order.
-  DWORD m_dwAddress = 0;
-  CConnectionSettings m_settings;
 };
-
-// Forms the reason of a failed socket call from its code and the context
-// (572, 574, 576, 578 or 579), writes the diagnostic line and raises it.
-[[noreturn]] void SocketErrorMessage(int code, UINT contextId);
 
 // The option "timeout" in seconds: 45 when it is not a positive number.
 int TimeoutOption();

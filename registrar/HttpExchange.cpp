@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <string>
 
-#include "registrar/HttpClient.h"
 #include "registrar/RegException.h"
 #include "registrar/RegOutput.h"
+#include "registrar/TextChecks.h"
 
 namespace reg::http {
 namespace {
@@ -25,6 +28,34 @@ long long NowMs() {
 }
 
 std::string Number(long long n) { return std::to_string(n); }
+
+struct ErrorText {
+  int code;
+  UINT id;
+};
+
+// Codes whose own text is the reason.
+constexpr ErrorText kShownErrors[] = {
+    {10024, 611}, {10036, 610}, {10049, 614}, {10050, 612}, {10051, 616}, {10055, 613},
+    {10060, 617}, {10061, 615}, {10067, 611}, {10091, 608}, {10092, 609},
+};
+// Codes whose own text only goes to standard output.
+constexpr ErrorText kWrittenErrors[] = {
+    {10004, 625}, {10013, 633}, {10014, 618}, {10022, 629}, {10035, 632}, {10037, 626}, {10038, 631},
+    {10041, 622}, {10043, 621}, {10044, 623}, {10047, 620}, {10048, 624}, {10056, 630}, {10093, 619},
+};
+
+const ErrorText* FindError(const ErrorText* begin, const ErrorText* end, int code) {
+  for (const ErrorText* e = begin; e != end; ++e)
+    if (e->code == code) return e;
+  return nullptr;
+}
+
+CString StringOf(UINT id) {
+  CString text;
+  text.LoadString(id);
+  return text;
+}
 
 }  // namespace
 
@@ -107,7 +138,7 @@ std::string ReceiveAnswer(SOCKET s, const RequestClock& clock) {
   return answer;
 }
 
-DWORD ResolveOrRaise(CPostAttempt& attempt, const CString& host) {
+DWORD ResolveOrRaise(CNetworkAttempt& attempt, const CString& host) {
   int rc = attempt.ResolveHost(host);
   if (rc == -2) rc = attempt.ResolveHost(host);
   if (rc != 0) RaiseReason(kDnsFailed);
@@ -186,3 +217,58 @@ size_t FindNoCase(std::string_view text, std::string_view sought, size_t from) {
 }
 
 }  // namespace reg::http
+
+using namespace reg::http;
+
+void SocketErrorMessage(int code, UINT contextId) {
+  CString withCode = StringOf(contextId) + " " + CString(Number(code));
+  if (const ErrorText* e = FindError(std::begin(kShownErrors), std::end(kShownErrors), code)) {
+    CString text = StringOf(e->id);
+    reg::WriteLine(text.str());
+    throw new CRegException(kConnectionFailed, text);
+  }
+  const ErrorText* e = FindError(std::begin(kWrittenErrors), std::end(kWrittenErrors), code);
+  reg::WriteLine(e ? StringOf(e->id).str() : withCode.str());
+  throw new CRegException(kConnectionFailed, withCode);
+}
+
+int CNetworkAttempt::ResolveHost(const CString& name) {
+  if (ContainsLetter(name) == 1) {
+    if (hostent* entry = gethostbyname(name); entry && entry->h_addr_list && entry->h_addr_list[0]) {
+      m_pHostEntry = entry;
+      std::memcpy(&m_dwAddress, entry->h_addr_list[0], 4);
+      return 0;
+    }
+    int code = WSAGetLastError();
+    reg::WriteLine("DNS failed resolving: " + name.str());
+    struct Row {
+      int code;
+      const char* line;
+      bool again;
+    };
+    static constexpr Row kRows[] = {
+        {10004, "DNS failed: Call canceled", true},
+        {10014, "DNS failed: Server name not valid part of address space", false},
+        {10036, "DNS failed: Blocking socket call in progress", true},
+        {10050, "DNS failed: Network subsystem has failed", false},
+        {10093, "DNS failed: Sockets not initialised", false},
+        {11001, "DNS failed: Authoritative host not found", false},
+        {11002, "DNS failed: Host not found, try again", true},
+        {11003, "DNS failed: Non-recoverable error", false},
+        {11004, "DNS failed: Valid name, no data", false},
+    };
+    const Row* row = nullptr;
+    for (const Row& r : kRows)
+      if (r.code == code) row = &r;
+    reg::WriteLine(row ? row->line : "DNS failed: Unrecognized error code");
+    if (row && row->again) return -2;
+    reg::http::RaiseReason(kDnsFailed);
+  }
+  uint32_t address = inet_addr(name);
+  if (address == INADDR_NONE) {
+    reg::WriteLine("DNS failed: Could not convert IP address");
+    return -1;
+  }
+  m_dwAddress = address;
+  return 0;
+}

@@ -1,7 +1,10 @@
 // The steps that the registration post and the fetch of a proxy
 // autoconfiguration script share: the socket layer's life, the bounds of
-// one request, reading an answer, and the forms of text on the wire and on
-// standard output.
+// one request, name lookups, reading an answer, the texts of socket
+// failures, and the forms of text on the wire and on standard output. The
+// network code runs one way: the post (HttpClient) uses the proxy
+// discovery (ProxyDiscovery), and both use what is here, which uses
+// neither.
 #pragma once
 
 #include <string>
@@ -9,8 +12,30 @@
 
 #include "platform/CString.h"
 #include "platform/winsock.h"
+#include "registrar/ConnectionSettings.h"
 
-class CPostAttempt;
+// What one attempt keeps across its requests: the connection settings it
+// works on (a copy of the process-wide ones) and its last name lookup.
+class CNetworkAttempt {
+ public:
+  explicit CNetworkAttempt(CConnectionSettings settings) : m_settings(std::move(settings)) {}
+  virtual ~CNetworkAttempt() = default;
+
+  // Looks a name up (one with a letter) or converts a dotted address into
+  // m_dwAddress: 0, -2 for a temporary failure worth one more try, -1 for a
+  // malformed dotted address; a lookup that fails for good raises 573.
+  int ResolveHost(const CString& name);
+
+  // The host entry of the last lookup (the socket layer's, not owned).
+  hostent* m_pHostEntry = nullptr;
+  // The last resolved IPv4 address, network byte order.
+  DWORD m_dwAddress = 0;
+  CConnectionSettings m_settings;
+};
+
+// Forms the reason of a failed socket call from its code and the context
+// (572, 574, 576, 578 or 579), writes the diagnostic line and raises it.
+[[noreturn]] void SocketErrorMessage(int code, UINT contextId);
 
 namespace reg::http {
 
@@ -64,7 +89,7 @@ std::string ReceiveAnswer(SOCKET s, const RequestClock& clock);
 
 // Resolves a host into the attempt's address, once more after a temporary
 // failure; raises 573 when it cannot.
-DWORD ResolveOrRaise(CPostAttempt& attempt, const CString& host);
+DWORD ResolveOrRaise(CNetworkAttempt& attempt, const CString& host);
 
 // "host[:port]" split at its first ":"; the default port when the text
 // names none or an empty one.

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/winreg.h"
-#include "registrar/HttpClient.h"
 #include "registrar/HttpExchange.h"
 #include "registrar/RegConstants.h"
 #include "registrar/RegException.h"
@@ -215,7 +214,7 @@ std::vector<CString> ScriptReturnValues(const std::string& script) {
   return entries;
 }
 
-ConnectionType FetchAutoProxy(CPostAttempt& attempt, int timeout) {
+ConnectionType FetchAutoProxy(CNetworkAttempt& attempt, int timeout) {
   CConnectionSettings& s = attempt.m_settings;
   std::string script;
   {

@@ -10,7 +10,7 @@
 #include "platform/CString.h"
 #include "registrar/ConnectionSettings.h"
 
-class CPostAttempt;
+class CNetworkAttempt;
 
 // Reads the browser's way out into the settings; raises 127 with 565 when
 // no browser owns web pages, and the readers' failures.
@@ -22,7 +22,7 @@ void ReadIEProxy(CConnectionSettings& settings);
 // Fetches the script at the settings' autoconfiguration address and
 // answers the choice its return values make (Direct, Socks, Proxy or
 // Undetermined), with the host and port filled in.
-ConnectionType FetchAutoProxy(CPostAttempt& attempt, int timeoutSeconds);
+ConnectionType FetchAutoProxy(CNetworkAttempt& attempt, int timeoutSeconds);
 
 // The value of a preference on one line of "prefs.js", or empty.
 CString ExtractPrefValue(const CString& line, const CString& name);

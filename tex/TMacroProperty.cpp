@@ -12,8 +12,12 @@ TMacroBody::TMacroBody(TTexTokenList tokens) : m_tokens(std::move(tokens)) {}
 
 TMacroBody::~TMacroBody() = default;
 
-void TMacroBody::Release() {
-  if (--m_references == 0) delete this;
+TMacroBodyPtr::TMacroBodyPtr(TMacroBody* body) : m_body(body) {
+  if (m_body) ++m_body->m_references;
+}
+
+TMacroBodyPtr::~TMacroBodyPtr() {
+  if (m_body && --m_body->m_references == 0) delete m_body;
 }
 
 void TMacroBody::SetMarkerProperty(std::unique_ptr<TMacroProperty> marker) {
@@ -21,13 +25,10 @@ void TMacroBody::SetMarkerProperty(std::unique_ptr<TMacroProperty> marker) {
   if (m_marker) m_marker->SetOwnerBody(this);
 }
 
-TMacroProperty::TMacroProperty(int parameterCount, TMacroBody* body) : m_parameterCount(parameterCount), m_body(body) {
-  if (m_body) m_body->AddRef();
-}
+TMacroProperty::TMacroProperty(int parameterCount, TMacroBodyPtr body)
+    : m_parameterCount(parameterCount), m_body(std::move(body)) {}
 
-TMacroProperty::~TMacroProperty() {
-  if (m_body) m_body->Release();
-}
+TMacroProperty::~TMacroProperty() = default;
 
 TProperty* TMacroProperty::Clone() const { return new TMacroProperty(m_parameterCount, m_body); }
 
@@ -47,10 +48,9 @@ std::unique_ptr<TMacroProperty> DefineMacro(const char* name, int count, TTexTok
   // the body alive for ever.
   auto marker = std::make_unique<TMacroProperty>(count, nullptr);
   list.push_back(std::make_unique<TTexMacroPropertyToken>(marker.get()));
-  auto* body = new TMacroBody(std::move(list));
+  TMacroBodyPtr body(new TMacroBody(std::move(list)));
   body->SetMarkerProperty(std::move(marker));
-  auto kept = std::make_unique<TMacroProperty>(count, body);
-  body->Release();  // the property holds it now
+  auto kept = std::make_unique<TMacroProperty>(count, std::move(body));
   (void)global;
   source.SetSymbolProperty(name, g_symMACRO, kept->Clone());
   return kept;

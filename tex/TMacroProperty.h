@@ -1,12 +1,13 @@
 // Macros are properties of their names: "_MACRO" holds a TMacroProperty with
 // the parameter count and the body, a token list that ends with an end
-// marker. Copies of a property share one reference-counted body.
+// marker. Copies of a property share one body, counted by TMacroBodyPtr.
 #pragma once
 
 #include <memory>
 
 #include "core/Property.h"
 #include "platform/CString.h"
+#include "tex/TMacroBodyPtr.h"
 #include "tex/TTexToken.h"
 
 class TMacroProperty;
@@ -20,8 +21,6 @@ class TMacroBody : public CObject {
   TMacroBody(const TMacroBody&) = delete;
   TMacroBody& operator=(const TMacroBody&) = delete;
 
-  void AddRef() { ++m_references; }
-  void Release();
   const TTexTokenList& GetTokens() const { return m_tokens; }
 
   // The end marker of the body refers to this property of the body's own,
@@ -32,7 +31,8 @@ class TMacroBody : public CObject {
   void SetMarkerProperty(std::unique_ptr<TMacroProperty> marker);
 
  private:
-  int m_references = 1;
+  friend class TMacroBodyPtr;
+  int m_references = 0;
   TTexTokenList m_tokens;
   std::unique_ptr<TMacroProperty> m_marker;
 };
@@ -41,8 +41,7 @@ class TMacroProperty : public TProperty {
   DECLARE_DYNCREATE(TMacroProperty)
  public:
   TMacroProperty() = default;
-  // References the body once more.
-  TMacroProperty(int parameterCount, TMacroBody* body);
+  TMacroProperty(int parameterCount, TMacroBodyPtr body);
   ~TMacroProperty() override;
   TMacroProperty(const TMacroProperty&) = delete;
   TMacroProperty& operator=(const TMacroProperty&) = delete;
@@ -52,7 +51,7 @@ class TMacroProperty : public TProperty {
   void AppendBodyText(CString& text, int& column) const;
 
   int GetParameterCount() const { return m_parameterCount; }
-  TMacroBody* GetBody() const { return m_body; }
+  TMacroBody* GetBody() const { return m_body.get(); }
   // The count of the body's marker property: expansions of the macro and
   // substitutions of its arguments that are being read.
   int& ActiveCount();
@@ -62,7 +61,7 @@ class TMacroProperty : public TProperty {
 
  private:
   int m_parameterCount = 0;
-  TMacroBody* m_body = nullptr;  // referenced
+  TMacroBodyPtr m_body;
   int m_activeCount = 0;
   TMacroBody* m_ownerBody = nullptr;
 };

@@ -80,8 +80,7 @@ TTexTokenPtr TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
       }
       TMacroBody* body = macro->GetBody();
       ExpandMacro(macro->GetParameterCount(), std::move(token), body->GetMarkerProperty());
-      body->AddRef();
-      m_activeBodies.push_back(body);
+      m_activeBodies.emplace_back(body);
       PushTokenList(&body->GetTokens());
       ++active;
     }
@@ -181,8 +180,7 @@ bool TTexTokenSource::SubstituteArgument(int number, const char* binding) {
     alias.alias = true;
     std::unique_ptr<TTexTokenIterator> text = argument->Clone();
     text->SetFinalToken(std::make_unique<TTexMacroPropertyToken>(marker));
-    body->AddRef();
-    m_activeBodies.push_back(body);
+    m_activeBodies.emplace_back(body);
     m_frames.push_back(std::move(alias));
     PushIterator(std::move(text));
     return true;
@@ -248,7 +246,6 @@ void TTexTokenSource::EndExpansion(TMacroProperty* marker) {
   for (size_t i = m_activeBodies.size(); i-- > 0;) {
     if (m_activeBodies[i] != body) continue;
     m_activeBodies.erase(m_activeBodies.begin() + std::ptrdiff_t(i));
-    body->Release();
     break;
   }
 }

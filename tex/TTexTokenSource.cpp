@@ -48,7 +48,7 @@ TTexTokenSource::~TTexTokenSource() {
   // never the input.
   m_stream.reset();
   m_frames.clear();
-  for (TMacroBody* body : m_activeBodies) body->Release();
+  m_activeBodies.clear();
   m_input.reset();
   m_document = nullptr;
 }

@@ -17,6 +17,7 @@
 #include "core/TUrlRequest.h"
 #include "platform/CObject.h"
 #include "platform/CString.h"
+#include "tex/TMacroBodyPtr.h"
 #include "tex/TTexLoadState.h"
 #include "tex/TTexTokenStream.h"
 
@@ -349,7 +350,7 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // Interned once: \inputonce, which the expansion stage compares control
   // words with and which is no reserved name.
   const char* m_inputOnceName = nullptr;
-  std::vector<TMacroBody*> m_activeBodies;  // referenced while being read
+  std::vector<TMacroBodyPtr> m_activeBodies;  // while being read
   int m_bibItemCount = 0;
   TTexRawLineMode m_rawMode = TTexRawLineMode::kNone;
   IFmtDocument* m_document = nullptr;

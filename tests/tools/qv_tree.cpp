@@ -4,6 +4,7 @@
 //
 //   qv_tree [--math | --mathml] [--width PX] [--write FORM] [--png OUT [--page N]] [--pages]
 //           [--no-symbol-fonts] (FILE | --string TEXT)
+//   qv_tree --commands
 //
 // A TeX text is read into a document node (TFmtDocumentNode), whose body,
 // a vertical list of the paragraphs its material makes, is laid out with
@@ -48,6 +49,10 @@
 // (816 x 1056 pixels). A formula apart (--math, MathML) is one page.
 // With --no-symbol-fonts no symbol-font set is selected, so symbols show
 // only what the text fonts and the symbol pictures have.
+// --commands prints every name registered at start-up, one a line in byte
+// order: the name, then the file and line where each of its parts was
+// registered (reader, signature, arguments, extent, draw; "-" for none),
+// separated by tabs.
 //
 // Output forms are rows of one table; options are parsed in one place.
 #include <algorithm>
@@ -62,6 +67,7 @@
 #include "core/SymbolTable.h"
 #include "core/TUrl.h"
 #include "core/XDocument.h"
+#include "format/CommandTable.h"
 #include "format/SymbolFontSets.h"
 #include "format/TFmtVerticalListNode.h"
 #include "format/TFontFamily.h"
@@ -93,6 +99,7 @@ struct Options {
   const char* png = nullptr;
   int page = 0;  // 0: the whole layout
   bool pages = false;
+  bool commands = false;
 };
 
 // What the output forms see: the TeX tree read and laid out, or the
@@ -140,7 +147,8 @@ const OutputForm* FindForm(const char* name) {
 int Usage() {
   std::fprintf(stderr,
                "usage: qv_tree [--math | --mathml] [--width PX] [--write latex|dom|boxes|text|mathml|mmltree] "
-               "[--png OUT [--page N]] [--pages] [--no-symbol-fonts] (FILE | --string TEXT)\n");
+               "[--png OUT [--page N]] [--pages] [--no-symbol-fonts] (FILE | --string TEXT)\n"
+               "       qv_tree --commands\n");
   return 2;
 }
 
@@ -172,6 +180,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.page = int(page);
     } else if (std::strcmp(arg, "--pages") == 0) {
       options.pages = true;
+    } else if (std::strcmp(arg, "--commands") == 0 && argc == 2) {
+      options.commands = true;
+      return true;
     } else if (std::strcmp(arg, "--string") == 0 && hasValue) {
       options.text = argv[++i];
     } else if (arg[0] != '-' && !options.path) {
@@ -350,9 +361,23 @@ int Run(const Options& options) {
 
 }  // namespace
 
+void PrintCommands() {
+  for (const TCommandOrigin& origin : CommandOrigins()) {
+    std::string line = origin.name;
+    for (const std::source_location& part : origin.parts) line += "\t" + SourceLocationText(part);
+    std::printf("%s\n", line.c_str());
+  }
+}
+
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) return Usage();
+  if (options.commands) {
+    qv::ReaderStartUp();
+    PrintCommands();
+    ShutDown();
+    return 0;
+  }
   StartUp(true, options.noSymbolFonts);
   const int status = Run(options);
   ShutDown();

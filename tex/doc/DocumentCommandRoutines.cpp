@@ -1,11 +1,13 @@
 #include "tex/doc/DocumentCommandRoutines.h"
 
+#include <optional>
 #include <string>
 
 #include "core/Property.h"
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "core/XType.h"
+#include "format/CommandTable.h"
 #include "format/ControlSequenceTable.h"
 #include "format/FmtColors.h"
 #include "format/TFmtCharacterNode.h"
@@ -191,22 +193,17 @@ TFmtNode* CitationLink(TFmtNode* node, int argumentCount, TFmtContext* context) 
 // A citation is set upright inside italic text.
 class UprightScope {
  public:
-  explicit UprightScope(TFmtContext* context) : m_context(context) {
+  explicit UprightScope(TFmtContext* context) {
     TFontFamily* table = GetFontTable();
     if (!table || table->GetCurrentFamily() != table->GetItalicFamily()) return;
-    context->PushGroup();
+    m_group.emplace(context);
     if (TFontFamily* roman = table->GetRomanFamily()) roman->MakeCurrent(context);
-    m_pushed = true;
-  }
-  ~UprightScope() {
-    if (m_pushed) m_context->PopGroup(0);
   }
   UprightScope(const UprightScope&) = delete;
   UprightScope& operator=(const UprightScope&) = delete;
 
  private:
-  TFmtContext* m_context;
-  bool m_pushed = false;
+  std::optional<TFmtGroupScope> m_group;
 };
 
 void CiteExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
@@ -248,51 +245,58 @@ template <int kMode>
 void CaseExtent(TFmtNode* node, int argumentCount, TFmtContext* context) {
   TFmtNode* text = Arg(node, argumentCount, 0);
   if (!text) return;
-  context->PushGroup();
+  TFmtGroupScope group(context);
   const int previous = context->GetCaseMode();
   context->SetCaseMode(kMode);
   text->SetPosition(node->GetX(), node->GetY());
   node->GetExtent() = *text->ComputeExtent(context);
   context->SetCaseMode(previous);
-  context->PopGroup(0);
 }
 
 template <int kMode>
 void CaseDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
   TFmtNode* text = Arg(node, argumentCount, 0);
   if (!text) return;
-  context->PushGroup();
+  TFmtGroupScope group(context);
   const int previous = context->GetCaseMode();
   context->SetCaseMode(kMode);
   text->SetPosition(node->GetX(), node->GetY());
   text->Draw(context);
   context->SetCaseMode(previous);
-  context->PopGroup(0);
 }
 
 }  // namespace
 
+// The document's settings, labels, index entries, citations, menus, colours and case changes.
+const TCommandRow kDocumentCommands[] = {
+    CommandRow("aboveTopic", ReadAs("a"), SetDocumentStringExtent<TFmtDocumentNode::kAboveTopicString>, EmptyRoutine),
+    CommandRow("aboveTopicUnparsed", ReadAs("r"), SetDocumentStringExtent<TFmtDocumentNode::kAboveTopicString>,
+               EmptyRoutine),
+    CommandRow("nextTopic", ReadAs("a"), SetDocumentStringExtent<TFmtDocumentNode::kNextTopicString>, EmptyRoutine),
+    CommandRow("nextTopicUnparsed", ReadAs("r"), SetDocumentStringExtent<TFmtDocumentNode::kNextTopicString>,
+               EmptyRoutine),
+    CommandRow("previousTopic", ReadAs("a"), SetDocumentStringExtent<TFmtDocumentNode::kPreviousTopicString>,
+               EmptyRoutine),
+    CommandRow("previousTopicUnparsed", ReadAs("r"), SetDocumentStringExtent<TFmtDocumentNode::kPreviousTopicString>,
+               EmptyRoutine),
+    CommandRow("bibfile", ReadAs("r"), SetDocumentStringExtent<TFmtDocumentNode::kBibliographyFileString>,
+               EmptyRoutine),
+    CommandRow("title", CountedAs("oa"), TitleExtent, EmptyRoutine),
+    CommandRow("backgroundimage", ReadAs("r"), BackgroundImageExtent, EmptyRoutine),
+    CommandRow("windowTitle", CountedAs("a"), WindowTitleExtent, WindowTitleDraw),
+    CommandRow("backgroundcolor", ReadAs("a"), PageColourRoutine, PageColourRoutine),
+    CommandRow("pagecolor", ReadAs("a"), PageColourRoutine, PageColourRoutine),
+    CommandRow("label", CountedAs("a"), LabelRoutine, LabelRoutine),
+    CommandRow("linkTarget", CountedAs("a"), LinkTargetRoutine, LinkTargetRoutine),
+    CommandRow("index", ReadAs("a"), IndexExtent, IndexDraw),
+    CommandRow("cite", CountedAs("aa"), CiteExtent, CiteDraw),
+    CommandRow("newmenu", CountedAs("aa"), NewMenuRoutine, NewMenuRoutine),
+    CommandRow("color", ReadAs("a"), ColourRoutine, ColourRoutine),
+    CommandRow("shadowtext", kNoArguments, ShadowTextRoutine, ShadowTextRoutine),
+    CommandRow("lowercase", ReadAs("a"), CaseExtent<kCaseLower>, CaseDraw<kCaseLower>),
+    CommandRow("uppercase", ReadAs("a"), CaseExtent<kCaseUpper>, CaseDraw<kCaseUpper>),
+};
+
 void RegisterDocumentCommandExtentAndDraw() {
-  for (const char* name : {"aboveTopic", "aboveTopicUnparsed"})
-    RegisterExtentAndDraw(name, SetDocumentStringExtent<TFmtDocumentNode::kAboveTopicString>, EmptyRoutine);
-  for (const char* name : {"nextTopic", "nextTopicUnparsed"})
-    RegisterExtentAndDraw(name, SetDocumentStringExtent<TFmtDocumentNode::kNextTopicString>, EmptyRoutine);
-  for (const char* name : {"previousTopic", "previousTopicUnparsed"})
-    RegisterExtentAndDraw(name, SetDocumentStringExtent<TFmtDocumentNode::kPreviousTopicString>, EmptyRoutine);
-  RegisterExtentAndDraw("bibfile", SetDocumentStringExtent<TFmtDocumentNode::kBibliographyFileString>,
-                        EmptyRoutine);
-  RegisterExtentAndDraw("title", TitleExtent, EmptyRoutine);
-  RegisterExtentAndDraw("backgroundimage", BackgroundImageExtent, EmptyRoutine);
-  RegisterExtentAndDraw("windowTitle", WindowTitleExtent, WindowTitleDraw);
-  for (const char* name : {"backgroundcolor", "pagecolor"})
-    RegisterExtentAndDraw(name, PageColourRoutine, PageColourRoutine);
-  RegisterExtentAndDraw("label", LabelRoutine, LabelRoutine);
-  RegisterExtentAndDraw("linkTarget", LinkTargetRoutine, LinkTargetRoutine);
-  RegisterExtentAndDraw("index", IndexExtent, IndexDraw);
-  RegisterExtentAndDraw("cite", CiteExtent, CiteDraw);
-  RegisterExtentAndDraw("newmenu", NewMenuRoutine, NewMenuRoutine);
-  RegisterExtentAndDraw("color", ColourRoutine, ColourRoutine);
-  RegisterExtentAndDraw("shadowtext", ShadowTextRoutine, ShadowTextRoutine);
-  RegisterExtentAndDraw("lowercase", CaseExtent<kCaseLower>, CaseDraw<kCaseLower>);
-  RegisterExtentAndDraw("uppercase", CaseExtent<kCaseUpper>, CaseDraw<kCaseUpper>);
+  RegisterCommandRows(kDocumentCommands);
 }

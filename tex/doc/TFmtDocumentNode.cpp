@@ -734,7 +734,7 @@ void TFmtDocumentNode::Draw(TFmtContext* context) {
 // The header stands above the page's area: its baseline lies its own
 // height above the top of the page frame.
 void TFmtDocumentNode::DrawPageDecoration(TFmtContext* context) {
-  context->PushGroup();
+  TFmtGroupScope group(context);
   const int savedSize = GetCurrentSizeIndex();
   SetCurrentSizeIndex(3);
   if (TFontFamily* table = GetFontTable())
@@ -752,7 +752,6 @@ void TFmtDocumentNode::DrawPageDecoration(TFmtContext* context) {
   std::snprintf(page, sizeof page, "Page %d of %d", context->GetCurrentPage(), context->GetPageCount());
   drawText(page, true);
   SetCurrentSizeIndex(savedSize);
-  context->PopGroup(0);
 }
 
 // ----- The document interface, answered by the scope -----

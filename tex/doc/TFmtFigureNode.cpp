@@ -201,24 +201,22 @@ void TFmtFigureNode::AddCaption(TFmtNode* text, TFmtNode* document) {
 // out as it is (no merging), so the same node comes back. -----
 
 TFmtExtent* TFmtFigureNode::ComputeExtent(TFmtContext* context) {
-  context->PushGroup();
+  TFmtGroupScope group(context);
   m_body->InsertLastItem(m_caption);
   m_body->SetPosition(GetX(), GetY());
   GetExtent() = *m_body->ComputeExtent(context);
   m_body->RemoveItem(m_caption);
   AdoptChildNode(m_caption);
-  context->PopGroup(0);
   return &GetExtent();
 }
 
 void TFmtFigureNode::Draw(TFmtContext* context) {
-  context->PushGroup();
+  TFmtGroupScope group(context);
   m_body->InsertLastItem(m_caption);
   m_body->SetPosition(GetX(), GetY());
   m_body->Draw(context);
   m_body->RemoveItem(m_caption);
   AdoptChildNode(m_caption);
-  context->PopGroup(0);
 }
 
 TFmtNode* TFmtFigureNode::NextChild(TFmtNode* child) {

@@ -246,22 +246,20 @@ void TFmtHeadingNode::SelectLevelFont(TFmtContext* context) {
 
 TFmtExtent* TFmtHeadingNode::ComputeExtent(TFmtContext* context) {
   DefineLabelTarget(context);
-  context->PushGroup();
+  TFmtGroupScope group(context);
   SelectLevelFont(context);
   m_display->SetPosition(GetX(), GetY());
   GetExtent() = *m_display->ComputeExtent(context);
-  context->PopGroup(0);
   return &GetExtent();
 }
 
 void TFmtHeadingNode::Draw(TFmtContext* context) {
   DefineLabelTarget(context);
   if (!NeedsDrawing(context)) return;
-  context->PushGroup();
+  TFmtGroupScope group(context);
   SelectLevelFont(context);
   m_display->SetPosition(GetX(), GetY());
   m_display->Draw(context);
-  context->PopGroup(0);
 }
 
 // The title is written as the display's items after the number: the

@@ -204,25 +204,23 @@ TFmtExtent* TFmtIndexlistNode::ComputeExtent(TFmtContext* context) {
     m_listFlags &= uint8_t(~kMustBuild);
   }
   if (m_title->IsEmpty() && m_list->IsEmpty()) return &GetExtent();
-  context->PushGroup();
+  TFmtGroupScope group(context);
   m_list->InsertFirstItem(m_title);
   m_list->SetPosition(GetX(), GetY());
   GetExtent() = *m_list->ComputeExtent(context);
   m_list->RemoveItem(m_title);
   AdoptChildNode(m_title);
-  context->PopGroup(0);
   return &GetExtent();
 }
 
 void TFmtIndexlistNode::Draw(TFmtContext* context) {
   if (m_title->IsEmpty() && m_list->IsEmpty()) return;
-  context->PushGroup();
+  TFmtGroupScope group(context);
   m_list->InsertFirstItem(m_title);
   m_list->SetPosition(GetX(), GetY());
   m_list->Draw(context);
   m_list->RemoveItem(m_title);
   AdoptChildNode(m_title);
-  context->PopGroup(0);
 }
 
 TFmtNode* TFmtIndexlistNode::NextChild(TFmtNode* child) {

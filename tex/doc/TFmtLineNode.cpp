@@ -205,13 +205,13 @@ BOOL TFmtLineNode::GetCaretPoint(POINT* point) {
 }
 
 void TFmtLineNode::EnterLine(TFmtContext* context) {
-  context->PushGroup();
   if (m_kind != kVerbatim) return;
   TFontFamily* table = GetFontTable();
   if (TFontFamily* mono = table ? table->FontForSlot(kSlotMonospace) : nullptr) mono->MakeCurrent(context);
 }
 
 TFmtExtent* TFmtLineNode::ComputeExtent(TFmtContext* context) {
+  TFmtGroupScope group(context);
   EnterLine(context);
   TFmtExtent& extent = *TFmtCompoundNode::ComputeExtent(context);
   m_contentWidth = extent.width;
@@ -232,18 +232,17 @@ TFmtExtent* TFmtLineNode::ComputeExtent(TFmtContext* context) {
       }
     }
   }
-  context->PopGroup(0);
   return &extent;
 }
 
 void TFmtLineNode::Draw(TFmtContext* context) {
   if (!NeedsDrawing(context)) return;
+  TFmtGroupScope group(context);
   EnterLine(context);
   const int x = GetX();
   SetX(SaturatedAdd(x, m_offset));
   TFmtCompoundNode::Draw(context);
   SetX(x);
-  context->PopGroup(0);
 }
 
 void TFmtLineNode::WriteLaTeX(CString& text, int& column) {

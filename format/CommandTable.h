@@ -1,0 +1,93 @@
+// The registrations of commands, and where each was made.
+//
+// A command without a node class of its own is registered in one row,
+// beside its routines: its arguments (the letters the signature builder
+// reads, or, for a command with a reader of its own, the same letters only
+// counted), and its extent and draw routines (see TFmtControlSequenceNode.h).
+// The rows of a library are registered by that library's registration
+// function, as its node classes are.
+//
+// Every registration on a name (reader, signature, argument count, extent,
+// draw) records the source location it was made at, so that `qv_tree
+// --commands` can list each name with the file and line of its parts, and
+// a name registered twice while the plug-in starts (a later registration
+// replaces the earlier one) is recorded as an override.
+#pragma once
+
+#include <source_location>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "format/TFmtControlSequenceNode.h"
+
+// ----- Rows -----
+
+// The arguments of a command. Letters as in Primitives.h: "a" one argument,
+// "o" an optional one, "i" a number, "m" a dimension, "p" a point, "r" raw
+// text. Every letter but "o" counts as a required argument ("GenArgc"),
+// "o" as an optional one ("GenOpt"). No letters: the command takes none
+// and its nodes are control-sequence nodes.
+struct TCommandArguments {
+  const char* letters = nullptr;
+  // The name has a reader of its own (RegisterPrimitive): the letters are
+  // only counted, never read by the signature builder.
+  bool ownReader = false;
+};
+// Read by the signature builder.
+constexpr TCommandArguments ReadAs(const char* letters) { return {letters, false}; }
+// Read by the name's own reader; counted as the letters say.
+constexpr TCommandArguments CountedAs(const char* letters) { return {letters, true}; }
+constexpr TCommandArguments kNoArguments{};
+
+struct TCommandRow {
+  const char* name;
+  TCommandArguments arguments;
+  TExtentDrawRoutine extent;
+  TExtentDrawRoutine draw;
+  std::source_location where;
+};
+
+// A row, recording the line it is written on (the location is taken where
+// this is called, so write one call a row).
+constexpr TCommandRow CommandRow(const char* name, TCommandArguments arguments, TExtentDrawRoutine extent,
+                                 TExtentDrawRoutine draw,
+                                 std::source_location where = std::source_location::current()) {
+  return {name, arguments, extent, draw, where};
+}
+
+// Registers each row in order: the signature (unless the name has its own
+// reader) and the argument count when it has letters, then the routines.
+void RegisterCommandRows(std::span<const TCommandRow> rows);
+
+// ----- Where the registrations were made -----
+
+enum class TCommandPart { kReader, kSignature, kArguments, kExtent, kDraw };
+const char* CommandPartName(TCommandPart part);
+
+// Records one registration of a part of a name (an interned name or any
+// text, which is interned). A part already recorded for the name is
+// recorded as an override as well.
+void RecordCommandRegistration(const char* name, TCommandPart part, const std::source_location& where);
+
+struct TCommandOrigin {
+  const char* name = nullptr;
+  // Indexed by TCommandPart; a line of 0 means never registered.
+  std::source_location parts[5];
+};
+// Every recorded name, sorted by name (byte order).
+std::vector<TCommandOrigin> CommandOrigins();
+
+struct TCommandOverride {
+  const char* name;
+  TCommandPart part;
+  std::source_location first;
+  std::source_location second;
+};
+// The overrides recorded since the global symbol table was created, in
+// the order they were made.
+const std::vector<TCommandOverride>& CommandOverrides();
+
+// "folder/File.cpp:line" (the path from the source tree's top), or "-" for
+// a location that was never set.
+std::string SourceLocationText(const std::source_location& where);
