@@ -1,5 +1,7 @@
 #include "core/XObject.h"
 
+#include <vector>
+
 #include "core/XType.h"
 #include "platform/Debug.h"
 
@@ -58,6 +60,26 @@ XObject* XObject::IsExactly(const XType* type) const {
 XObject* GetImplementationOf(const XObject* object) { return object ? object->GetImplementation() : nullptr; }
 
 XObject* GetOuterOf(const XObject* object) { return object ? object->GetOuter() : nullptr; }
+
+namespace {
+
+std::vector<XObject*> g_pendingDeletions;
+bool g_deletingObjects = false;
+
+}  // namespace
+
+void DeleteDeferred(XObject* object) {
+  if (!object) return;
+  g_pendingDeletions.push_back(object);
+  if (g_deletingObjects) return;
+  g_deletingObjects = true;
+  while (!g_pendingDeletions.empty()) {
+    XObject* next = g_pendingDeletions.back();
+    g_pendingDeletions.pop_back();
+    delete next;
+  }
+  g_deletingObjects = false;
+}
 
 QVDomNode* InterfaceFromNode(const XObject* object) {
   if (!object) return nullptr;

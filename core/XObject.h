@@ -62,6 +62,13 @@ class XObject : public CObject {
 // Null-safe: a null object gives null.
 XObject* GetImplementationOf(const XObject* object);
 XObject* GetOuterOf(const XObject* object);
+
+// Deletes an object that nothing holds any more. The deletions its
+// destructor starts through this function (its children's, for the node
+// trees of the formatter and of MathML) wait in one work list and run from
+// the loop of the outermost call, so deleting a tree of any depth uses
+// constant stack. Nothing for null.
+void DeleteDeferred(XObject* object);
 // The DOM interface of the object's outer, through its class record's
 // conversions.
 QVDomNode* InterfaceFromNode(const XObject* object);

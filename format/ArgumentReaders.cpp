@@ -22,14 +22,6 @@
 
 namespace {
 
-using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
-
-NodeHolder Hold(TFmtNode* node) { return NodeHolder(node, &TFmtNode::DeleteNode); }
-
-bool IsExactly(TFmtNode* node, const char* className) {
-  return node && node->GetType()->GetClassName() == InternSymbol(className);
-}
-
 // A token as a node without parsing: a run gives a character node of its
 // first character and gives the rest back.
 TFmtNode* NodeOfToken(TTexTokenSource* source, const TTexToken* token) {
@@ -62,7 +54,7 @@ namespace {
 // brace that closes it.
 TFmtNode* ReadFlatArgument(TTexTokenSource* source) {
   source->EnterNesting();  // fails, and reports the bound once
-  NodeHolder list = Hold(new TFmtCompoundNode);
+  TFmtNodePtr<> list(new TFmtCompoundNode);
   TTokenHandlers handlers;
   handlers.character = [](TTexToken* t, TTexTokenSource*) { return t->IsCharacter('}') ? 0 : 2; };
   int stop = 0;
@@ -96,15 +88,15 @@ TFmtNode* ReadArgument(TTexTokenSource* source, int expand) {
   }
   if (token->IsCharacter('{') && source->GetNesting() >= TTexTokenSource::kMaxParseNesting)
     return ReadFlatArgument(source);
-  NodeHolder node = Hold(NodeOfToken(source, token.get()));
+  TFmtNodePtr<> node(NodeOfToken(source, token.get()));
   token.reset();
   if (!node) return new TFmtCompoundNode;
   TFmtNode* result = ParseNested(node.get(), source);
   if (result == node.get()) node.release();
   if (!result) return new TFmtCompoundNode;
   // Braces around an argument leave no group behind.
-  if (IsExactly(result, "TFmtGroupNode")) {
-    NodeHolder group = Hold(result);
+  if (result->IsPlainGroup()) {
+    TFmtNodePtr<> group(result);
     auto* list = static_cast<TFmtCompoundNode*>(result);
     list->TrimLeadingSpace();
     if (list->HasSingleItem()) return list->DetachFirstItem();
@@ -130,7 +122,7 @@ TFmtNode* ReadOptionalArgument(TTexTokenSource* source, int expand) {
     return nullptr;
   }
   token.reset();
-  NodeHolder list = Hold(new TFmtCompoundNode);
+  TFmtNodePtr<> list(new TFmtCompoundNode);
   TTokenHandlers handlers;
   handlers.character = [](TTexToken* t, TTexTokenSource*) { return t->IsCharacter(']') ? 0 : 2; };
   int stop = 0;
@@ -170,7 +162,7 @@ TFmtSequenceNode* ReadNumberStringArgument(TTexTokenSource* source) {
 // digits a run): a word or a list gives the value of the digits of its
 // plain text, each "-" flipping the sign, other characters ignored.
 int ReadIntegerArgument(TTexTokenSource* source) {
-  NodeHolder argument = Hold(ReadArgument(source, TRUE));
+  TFmtNodePtr<> argument(ReadArgument(source, TRUE));
   if (auto* character = CheckedCast<TFmtCharacterNode>(argument.get())) {
     const char c = character->GetCharacter();
     return c >= '0' && c <= '9' ? c - '0' : 0;
@@ -226,7 +218,7 @@ TFmtCompoundNode* ReadOptionalDimensionList(TTexTokenSource* source) {
     return nullptr;
   }
   token.reset();
-  NodeHolder list = Hold(new TFmtCompoundNode);
+  TFmtNodePtr<> list(new TFmtCompoundNode);
   auto* compound = static_cast<TFmtCompoundNode*>(list.get());
   for (;;) {
     auto unit = std::make_unique<TFmtUnitNode>();
@@ -252,7 +244,7 @@ TFmtNode* ParseStringAs(const char* text, const char* sourceName, IFmtDocument* 
     Nesting() { ++g_stringNesting; }
     ~Nesting() { --g_stringNesting; }
   } nesting;
-  NodeHolder list = Hold(new TFmtCompoundNode);
+  TFmtNodePtr<> list(new TFmtCompoundNode);
   TTexTokenSource source(sourceName, text ? text : "");
   source.SetDocument(document);
   source.SetMath(math);

@@ -24,10 +24,6 @@
 
 namespace {
 
-using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
-
-NodeHolder Hold(TFmtNode* node) { return NodeHolder(node, &TFmtNode::DeleteNode); }
-
 TFmtGenericArgumentedNode* AsGeneric(TFmtNode* node) { return CheckedCast<TFmtGenericArgumentedNode>(node); }
 
 void MakeBoldCurrent(TFmtContext* context) {
@@ -162,7 +158,7 @@ TFmtNode* ItemLabel(TFmtGenericArgumentedNode* item, TFmtContext* context) {
     if (start < item->GetItemCount()) item->RemoveGeneratedArguments();
     return item->ItemAt(0);
   }
-  NodeHolder label = Hold(NewItemLabel(context));
+  TFmtNodePtr<> label(NewItemLabel(context));
   TFmtNode* held = item->ItemAt(0);
   if (held && item->GetItemCount() == 1 && SameLabel(held, label.get())) return held;
   item->RemoveGeneratedArguments();
@@ -259,7 +255,7 @@ TFmtNode* BibItemDisplay(TFmtGenericArgumentedNode* item) {
   display->AppendItem(new TFmtCharacterNode('['));
   display->AppendItem(item->ItemAt(0)->Duplicate());
   display->AppendItem(new TFmtCharacterNode(']'));
-  NodeHolder held = Hold(display);
+  TFmtNodePtr<> held(display);
   if (item->GetItemCount() == 2) {
     item->SetArgumentWriteLimit(2);
     return item->AddGeneratedArgument(held.release());
@@ -303,7 +299,7 @@ void UseCounterRoutine(TFmtNode* node, int argumentCount, TFmtContext* context) 
 // \item[label]: the item and a strut, so that an empty item still has a
 // line's height.
 TFmtNode* ParseItem(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  NodeHolder item = Hold(new TFmtGenericArgumentedNode(node->GetName()));
+  TFmtNodePtr<> item(new TFmtGenericArgumentedNode(node->GetName()));
   if (TFmtNode* label = ReadOptionalArgument(source, TRUE)) static_cast<TFmtGenericArgumentedNode*>(item.get())->AddArgument(label);
   auto* list = new TFmtCompoundNode;
   list->AppendItem(item.release());
@@ -314,7 +310,7 @@ TFmtNode* ParseItem(TFmtControlSequenceNode* node, TTexTokenSource* source) {
 
 // \bibitem[label]{key}: without a label, the next number of the load.
 TFmtNode* ParseBibItem(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  NodeHolder held = Hold(new TFmtGenericArgumentedNode(node->GetName()));
+  TFmtNodePtr<> held(new TFmtGenericArgumentedNode(node->GetName()));
   auto* item = static_cast<TFmtGenericArgumentedNode*>(held.get());
   TFmtNode* label = ReadOptionalArgument(source, TRUE);
   if (label) {

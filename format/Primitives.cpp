@@ -17,10 +17,8 @@
 
 namespace {
 
-using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
-
 TFmtNode* ParseNewQuorvexPrimitive(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  NodeHolder generic(new TFmtGenericArgumentedNode(node->GetName()), &TFmtNode::DeleteNode);
+  TFmtNodePtr<> generic(new TFmtGenericArgumentedNode(node->GetName()));
   auto* made = static_cast<TFmtGenericArgumentedNode*>(generic.get());
   TFmtSequenceNode* name = ReadRawArgument(source);
   made->AddArgument(name);
@@ -61,7 +59,7 @@ const char* FindSignature(const char* name, TTexTokenSource* source) {
 }
 
 TFmtNode* BuildSignatureNode(TFmtControlSequenceNode* node, const char* letters, TTexTokenSource* source) {
-  NodeHolder generic(new TFmtGenericArgumentedNode(node->GetName()), &TFmtNode::DeleteNode);
+  TFmtNodePtr<> generic(new TFmtGenericArgumentedNode(node->GetName()));
   auto* made = static_cast<TFmtGenericArgumentedNode*>(generic.get());
   for (const char* letter = letters; letter && *letter; ++letter) {
     switch (*letter) {
@@ -81,7 +79,7 @@ TFmtNode* BuildSignatureNode(TFmtControlSequenceNode* node, const char* letters,
         break;
       case 'p':
         if (TFmtNode* point = CreateFmtNodeByClass("TFmtPointNode")) {
-          NodeHolder held(point, &TFmtNode::DeleteNode);
+          TFmtNodePtr<> held(point);
           TFmtNode* parsed = ParseNested(point, source);
           if (parsed == point) held.release();
           made->AddArgument(parsed);

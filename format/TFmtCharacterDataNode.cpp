@@ -329,7 +329,7 @@ bool HoldsChild(TFmtNode* parent, TFmtNode* node) {
 
 void TFmtTextDataNode::SetText(const char* text) {
   // Held until it is a part, so that a parent refusing it frees it.
-  std::unique_ptr<TFmtNode, void (*)(TFmtNode*)> made(MakeFmtMaterial(text), &TFmtNode::DeleteNode);
+  TFmtNodePtr<> made(MakeFmtMaterial(text));
   TFmtNode* parent = GetParent();
   TFmtNode* first = parent ? FirstPartNode() : nullptr;
   if (!first || !HoldsChild(parent, first)) {

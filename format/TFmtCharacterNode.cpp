@@ -229,9 +229,7 @@ void TFmtCharacterNode::MeasureMath(int c, TFmtContext* context) {
       // A comma alone in a group ({,}) keeps its own width; between items
       // it is followed by a space as wide as itself.
       TFmtNode* parent = GetParent();
-      auto* group = parent && parent->GetType()->GetClassName() == InternSymbol("TFmtGroupNode")
-                        ? CheckedCast<TFmtCompoundNode>(parent)
-                        : nullptr;
+      auto* group = parent && parent->IsPlainGroup() ? CheckedCast<TFmtCompoundNode>(parent) : nullptr;
       if (!group || !group->HasSingleItem()) extent.width *= 2;
       return;
     }

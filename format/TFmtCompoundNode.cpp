@@ -122,7 +122,7 @@ const char* TFmtCompoundNode::GetAttributeValue(const char* name) {
 TFmtNode* TFmtCompoundNode::CheckedChild(XDomNode* child) {
   TFmtNode* node = ToFmtNode(GetOuterOf(child));
   if (!node) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
-  if (GetDepth() + 1 + node->GetSubtreeHeight() > kMaxFmtTreeDepth) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  CheckRoomFor(node);
   return node;
 }
 
@@ -462,7 +462,7 @@ TFmtNode* ParseNested(TFmtNode* node, TTexTokenSource* source) {
 }
 
 TFmtNode* ParseMadeNode(TFmtNode* made, TTexTokenSource* source) {
-  std::unique_ptr<TFmtNode, void (*)(TFmtNode*)> held(made, &TFmtNode::DeleteNode);
+  TFmtNodePtr<> held(made);
   if (!made) return nullptr;
   TFmtNode* result = made->Parse(source);
   if (result == made) held.release();
@@ -487,10 +487,6 @@ const Handler* HandlerFor(const TTexToken* token, const TTokenHandlers* handlers
   return nullptr;
 }
 
-// A node that the reader deletes when the parse gives another in its place
-// or an exception unwinds.
-using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
-
 }  // namespace
 
 TFmtCompoundNode* TFmtCompoundNode::ParseTokens(TTexTokenSource* source, int* stop, const TTokenHandlers* handlers) {
@@ -501,7 +497,9 @@ TFmtCompoundNode* TFmtCompoundNode::ParseTokens(TTexTokenSource* source, int* st
   int flatBraces = 0;
   for (;;) {
     TTexTokenPtr token;
-    NodeHolder node(nullptr, &TFmtNode::DeleteNode);
+    // A node that the reader deletes when the parse gives another in its
+    // place or an exception unwinds.
+    TFmtNodePtr<> node;
     try {
       token = source->GetToken(source->IsMath(), TRUE);
       if (!token) break;

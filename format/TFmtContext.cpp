@@ -204,7 +204,7 @@ void TFmtContext::PushListEnvironment(int kind, int labelSeparation, int labelWi
   list.labelWidth = labelWidth;
   list.extraIndent = extraIndent;
   list.rightIndent = rightIndent;
-  if (labelNode) list.labelNode.reset(labelNode->Duplicate());
+  if (labelNode) list.labelNode = TFmtNodePtr<>(labelNode->Duplicate());
   m_leftMargin += labelSeparation + labelWidth + extraIndent;
   m_rightMargin -= rightIndent;
   ++g_stateRecords;

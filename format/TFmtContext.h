@@ -58,7 +58,8 @@ struct TFmtListEnvironment {
   int labelWidth = 0;
   int extraIndent = 0;
   int rightIndent = 0;
-  // A copy of the node the list was opened with; none when the list has
+  // A copy of the node the list was opened with, deleted through
+  // TFmtNode::DeleteNode (made from a TFmtNodePtr); none when the list has
   // no label node.
   std::shared_ptr<TFmtNode> labelNode;
 };

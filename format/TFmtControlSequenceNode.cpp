@@ -360,7 +360,7 @@ TFmtExtent* TFmtControlSequenceNode::ComputeExtent(TFmtContext* context) {
     return &extent;
   }
   if (const int image = GetSymbolImageNumber(m_name)) {
-    std::unique_ptr<TFmtNode, void (*)(TFmtNode*)> node(NewSymbolImageNode(image), &TFmtNode::DeleteNode);
+    TFmtNodePtr<> node(NewSymbolImageNode(image));
     if (node) {
       node->SetPosition(GetX(), GetY());
       extent = *node->ComputeExtent(context);
@@ -404,7 +404,7 @@ void TFmtControlSequenceNode::DrawGlyph(TFmtContext* context, int slot, int code
 }
 
 bool TFmtControlSequenceNode::DrawSymbolImage(TFmtContext* context, int number) {
-  std::unique_ptr<TFmtNode, void (*)(TFmtNode*)> node(NewSymbolImageNode(number), &TFmtNode::DeleteNode);
+  TFmtNodePtr<> node(NewSymbolImageNode(number));
   if (!node) return false;
   DrawBackground(context);
   PushHighlightColors(context);

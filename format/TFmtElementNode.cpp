@@ -58,7 +58,7 @@ const char* TFmtElementNode::GetAttributeValue(const char* name) {
 TFmtNode* TFmtElementNode::CheckedChild(XDomNode* child) {
   TFmtNode* node = ToFmtNode(GetOuterOf(child));
   if (!node) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
-  if (GetDepth() + 1 + node->GetSubtreeHeight() > kMaxFmtTreeDepth) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  CheckRoomFor(node);
   return node;
 }
 

@@ -130,7 +130,7 @@ TFmtNode* TFmtGenericArgumentedNode::FormattedChildOrEmpty(XDomNode* child) {
   if (text && GetOuterOf(text) == text && text->GetPartCount() == 1) node = ToFmtNode(GetOuterOf(text->FirstPart()));
   if (!node) return new TFmtCompoundNode;
   // The tree stays within the depth its recursive walks can take.
-  if (GetDepth() + 1 + node->GetSubtreeHeight() > kMaxFmtTreeDepth) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  CheckRoomFor(node);
   if (text) text->SetParent(Companion());
   return node;
 }
@@ -270,7 +270,7 @@ void TFmtGenericArgumentedNode::WriteLaTeX(CString& text, int& column) {
   if (first == 0 && m_firstGenerated && GetItemCount() > 0) first = written = 1;
   for (int i = first; i < GetItemCount() && written != m_writeLimit; ++i, ++written) {
     TFmtNode* argument = ItemAt(i);
-    if (IsFmtNodeOfClass(argument, "TFmtPointNode")) {
+    if (argument->WritesOwnDelimiters()) {
       argument->WriteLaTeX(text, column);
       continue;
     }

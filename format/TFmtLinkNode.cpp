@@ -49,7 +49,7 @@ TFmtLinkNode::TFmtLinkNode(TFmtNode* display, TFmtNode* target) : TFmtLinkNode()
   if (target) SetSlot(m_target, target);
 }
 
-TFmtLinkNode::TFmtLinkNode(const TFmtLinkNode& source) : TFmtEltNode(source), m_enabled(source.m_enabled) {
+TFmtLinkNode::TFmtLinkNode(const TFmtLinkNode& source) : TFmtFixedSlots(source), m_enabled(source.m_enabled) {
   SetSlot(m_display, source.m_display->Duplicate());
   SetSlot(m_target, source.m_target->Duplicate());
 }
@@ -117,29 +117,18 @@ void TFmtLinkNode::SetSlot(TFmtNode*& slot, TFmtNode* node) {
 }
 
 XDomNode* TFmtLinkNode::ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) {
-  TFmtNode* old = oldChild ? ToFmtNode(GetOuterOf(oldChild)) : nullptr;
-  if (!old || (old != m_display && old != m_target)) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
-  TFmtNode* replacement = newChild ? ToFmtNode(GetOuterOf(newChild)) : nullptr;
-  if (newChild && !replacement) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
-  if (replacement && GetDepth() + 2 + replacement->GetSubtreeHeight() > kMaxFmtTreeDepth)
-    ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
-  TFmtNode*& slot = old == m_display ? m_display : m_target;
-  TFmtCompoundNode* list = AsList(replacement);
-  if (!list) {
-    list = new TFmtCompoundNode;
-    if (replacement) list->AppendItem(replacement);
-  }
-  DetachChildNode(slot);
-  slot = list;
-  AdoptChildNode(list);
-  return oldChild;
+  return ReplaceSlotChild(
+      newChild, oldChild, {2},
+      [this](int slot, TFmtNode* node) {
+        TFmtCompoundNode* list = AsList(node);
+        if (!list) {
+          list = new TFmtCompoundNode;
+          if (node) list->AppendItem(node);
+        }
+        ReplaceOwnedChild(slot == 0 ? m_display : m_target, static_cast<TFmtNode*>(list));
+      },
+      m_display, m_target);
 }
-
-XDomNode* TFmtLinkNode::RemoveChildImpl(XDomNode* oldChild) { return ReplaceChildImpl(nullptr, oldChild); }
-
-XDomNode* TFmtLinkNode::InsertBeforeImpl(XDomNode*, XDomNode*) { ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR); }
-
-XDomNode* TFmtLinkNode::AppendChildImpl(XDomNode*) { ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR); }
 
 const char* TFmtLinkNode::GetAttributeValue(const char* name) {
   if (name && std::strcmp(name, "mod-type") == 0) return InternSymbol("replace-only");

@@ -15,7 +15,7 @@
 
 class TFmtSequenceNode;
 
-class TFmtLinkNode : public TFmtEltNode {
+class TFmtLinkNode : public TFmtFixedSlots<TFmtEltNode> {
   DECLARE_XTYPE(TFmtLinkNode)
  public:
   // An enabled link with an empty list as display and as target.
@@ -44,9 +44,6 @@ class TFmtLinkNode : public TFmtEltNode {
   // node (inside a new list unless it is a list) in its place; removing
   // one leaves an empty list there. Inserting and appending are refused.
   XDomNode* ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) override;
-  XDomNode* RemoveChildImpl(XDomNode* oldChild) override;
-  XDomNode* InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) override;
-  XDomNode* AppendChildImpl(XDomNode* newChild) override;
   // "mod-type" is "replace-only".
   const char* GetAttributeValue(const char* name) override;
 

@@ -212,36 +212,12 @@ BOOL TFmtNode::MatchNextChild(TFmtNode*& marker, TFmtNode* candidate) {
   return FALSE;
 }
 
-namespace {
-
-// Pre-order over the subtree with the path kept on the heap: each entry is a
-// node and the child last visited below it.
-template <class Visit>
-void WalkSubtree(TFmtNode* root, Visit visit) {
-  std::vector<std::pair<TFmtNode*, TFmtNode*>> path;
-  visit(root, 0);
-  path.emplace_back(root, nullptr);
-  while (!path.empty()) {
-    auto& [node, last] = path.back();
-    TFmtNode* child = node->NextChild(last);
-    if (!child) {
-      path.pop_back();
-      continue;
-    }
-    last = child;
-    visit(child, int(path.size()));
-    path.emplace_back(child, nullptr);
-  }
-}
-
-}  // namespace
-
 void TFmtNode::ForEachNode(void (*function)(TFmtNode* node)) {
-  WalkSubtree(this, [function](TFmtNode* node, int) { function(node); });
+  WalkSubtree([function](TFmtNode* node, int) { function(node); });
 }
 
 void TFmtNode::ForEachNode(void (*function)(TFmtNode* node, void* data), void* data) {
-  WalkSubtree(this, [function, data](TFmtNode* node, int) { function(node, data); });
+  WalkSubtree([function, data](TFmtNode* node, int) { function(node, data); });
 }
 
 int TFmtNode::GetDepth() {
@@ -252,10 +228,35 @@ int TFmtNode::GetDepth() {
 
 int TFmtNode::GetSubtreeHeight() {
   int height = 0;
-  WalkSubtree(this, [&height](TFmtNode*, int level) {
+  WalkSubtree([&height](TFmtNode*, int level) {
     if (level > height) height = level;
   });
   return height;
+}
+
+void TFmtNode::CheckRoomFor(TFmtNode* child, int levels) {
+  if (child && GetDepth() + levels + child->GetSubtreeHeight() > kMaxFmtTreeDepth)
+    ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+}
+
+int TFmtNode::PrepareSlotEdit(std::initializer_list<TFmtNode*> children, XDomNode* newChild, XDomNode* oldChild,
+                              const TFmtSlotRules& rules, TFmtNode** replacement) {
+  TFmtNode* old = ToFmtNode(GetOuterOf(oldChild));
+  int index = 0;
+  for (TFmtNode* child : children) {
+    if (old && child == old) break;
+    ++index;
+  }
+  if (index == int(children.size())) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  TFmtNode* node = newChild ? ToFmtNode(GetOuterOf(newChild)) : nullptr;
+  const bool taken = node && (!rules.accepts || rules.accepts(node));
+  if (newChild && !taken) {
+    if (!rules.emptiesForRefused) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+    node = nullptr;
+  }
+  CheckRoomFor(node, rules.levels);
+  *replacement = node;
+  return index;
 }
 
 namespace {
@@ -299,37 +300,19 @@ void TFmtNode::DeleteChildNode(TFmtNode* child) {
   if (child) DeleteChild(static_cast<XDomNode*>(child->GetImplementation()));
 }
 
-namespace {
-
-std::vector<TFmtNode*> g_pendingDeletions;
-bool g_deletingNodes = false;
-
-}  // namespace
-
-void TFmtNode::DeleteNode(TFmtNode* node) {
-  if (!node) return;
-  g_pendingDeletions.push_back(node);
-  if (g_deletingNodes) return;
-  g_deletingNodes = true;
-  while (!g_pendingDeletions.empty()) {
-    TFmtNode* next = g_pendingDeletions.back();
-    g_pendingDeletions.pop_back();
-    delete next;
-  }
-  g_deletingNodes = false;
-}
+void TFmtNode::DeleteNode(TFmtNode* node) { DeleteDeferred(node); }
 
 // ----- Selection -----
 
 void TFmtNode::SetSelected(BOOL selected) {
-  WalkSubtree(this, [selected](TFmtNode* node, int) {
+  WalkSubtree([selected](TFmtNode* node, int) {
     node->SetFlag(kFlagSelected, selected);
     if (!selected) node->ClearHighlight();
   });
 }
 
 void TFmtNode::SetHighlighted(BOOL highlighted) {
-  WalkSubtree(this, [highlighted](TFmtNode* node, int) { node->SetFlag(kFlagHighlighted, highlighted); });
+  WalkSubtree([highlighted](TFmtNode* node, int) { node->SetFlag(kFlagHighlighted, highlighted); });
 }
 
 BOOL TFmtNode::HasSameBoundingRect(TFmtNode* other) {
@@ -445,6 +428,10 @@ BOOL IsFmtNodeOfClass(TFmtNode* node, const char* className) {
   if (!node || !className) return FALSE;
   XType* type = FindFirstTypeOfName(InternSymbol(className));
   return type && CastToType(type, node);
+}
+
+BOOL IsExactFmtClass(TFmtNode* node, const char* className) {
+  return node && className && node->GetType()->GetClassName() == InternSymbol(className);
 }
 
 BOOL IsDocumentNode(TFmtNode* node) {

@@ -13,7 +13,12 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
+#include "core/DOMException.h"
 #include "core/XDomNode.h"
 #include "format/TFmtExtent.h"
 #include "platform/CString.h"
@@ -23,14 +28,39 @@ class CNodeAreaCollector;
 class CWnd;
 class TFmtCompoundNode;
 class TFmtContext;
+class TFmtNode;
 class TFontFamily;
 class TSizedFont;
 class TTexTokenSource;
 
 // Formatted trees are bounded in depth: a DOM edit that would nest a node
-// deeper than this below the root is refused, so the recursive layout,
-// drawing, writing and deleting of a tree stay within the stack.
+// deeper than this below the root is refused (TFmtNode::CheckRoomFor), so
+// the recursive layout, drawing, writing and deleting of a tree stay
+// within the stack.
 constexpr int kMaxFmtTreeDepth = 1000;
+
+// What a visit of TFmtNode::WalkSubtree tells the walk to do next.
+enum class TFmtWalk {
+  kEnter,         // go on into the node's children
+  kSkipChildren,  // pass over the node's children, go on after them
+  kSkipSiblings,  // pass over its children and its later siblings too
+  kStop,          // end the walk here
+};
+
+// How the slots of a node with fixed children (TFmtFixedSlots below) take
+// a new child through the DOM.
+struct TFmtSlotRules {
+  // The levels a slot puts between the node and the new child: 1 when the
+  // child becomes the slot's node, 2 when the slot wraps it in a holder of
+  // its own (a list, an element).
+  int levels = 1;
+  // Whether a slot takes the node; null takes every formatted node.
+  bool (*accepts)(TFmtNode* child) = nullptr;
+  // What becomes of a child the slots do not take, and of a DOM node that
+  // is no formatted node: refused with the hierarchy error, or (true) the
+  // slot is emptied as by a removal.
+  bool emptiesForRefused = false;
+};
 
 class TFmtNode : public XDomNode {
   DECLARE_XTYPE(TFmtNode)
@@ -149,6 +179,22 @@ class TFmtNode : public XDomNode {
   virtual BOOL IsLiveContent() { return FALSE; }
   virtual BOOL IsCharacter(int code) { return FALSE; }
   virtual BOOL IsInfixFraction() { return FALSE; }
+  // What the lists and readers of this library ask of node classes defined
+  // above it, instead of naming those classes:
+  // - a braced group «{...}» or a construct made as one (an inline
+  //   formula, a verbatim line): a list that keeps the formatting state
+  //   inside it; a line grows such items to its height;
+  virtual BOOL IsGroup() { return FALSE; }
+  // - a plain braced group and nothing more: its braces only scope the
+  //   formatting state, so a reader may dissolve it between group markers,
+  //   and a comma alone in it keeps its own width;
+  virtual BOOL IsPlainGroup() { return FALSE; }
+  // - a box that, first in a minipage and narrower than it, gives the
+  //   minipage its width (a tabbing does);
+  virtual BOOL SetsMiniPageWidth() { return FALSE; }
+  // - an argument that writes its own delimiters (a picture point writes
+  //   «(x,y)»), which a command writes without braces.
+  virtual BOOL WritesOwnDelimiters() { return FALSE; }
   virtual BOOL IsControlCharacter(int code) { return FALSE; }
   virtual BOOL IsControlSequence(const char* name) { return FALSE; }
   virtual BOOL GetAuxFlag() { return TRUE; }
@@ -181,8 +227,14 @@ class TFmtNode : public XDomNode {
   virtual void ResetLayout() {}
 
   // ----- Tree. -----
-  // Pre-order walk of the subtree in NextChild order. The walk keeps its
-  // path on the heap, so any depth is safe.
+  // Pre-order walk of the subtree in NextChild order, the node itself first
+  // (level 0, its children level 1, ...). The visit is called as
+  // visit(node, level) and answers a TFmtWalk, or nothing for a walk of
+  // every node. The path is kept on the heap, so any depth is safe; the
+  // visit must not change the part of the tree the walk has still to
+  // reach. False when a visit stopped the walk.
+  template <class Visit>
+  bool WalkSubtree(Visit visit);
   void ForEachNode(void (*function)(TFmtNode* node));
   void ForEachNode(void (*function)(TFmtNode* node, void* data), void* data);
   TFmtNode* GetParent();
@@ -200,9 +252,15 @@ class TFmtNode : public XDomNode {
   int GetDepth();
   int GetSubtreeHeight();
 
-  // Deletes a node that no parent holds any more. Deletions that its
-  // destructor starts (its children's) wait in a queue and run from one
-  // loop after it, so deleting a tree of any depth uses constant stack.
+  // Raises the hierarchy error when the child's subtree, placed the given
+  // number of levels below this node, would reach deeper than
+  // kMaxFmtTreeDepth below the root: every DOM edit that puts a node into
+  // the tree checks it before it changes anything. Nothing for null.
+  void CheckRoomFor(TFmtNode* child, int levels = 1);
+
+  // Deletes a node that no parent holds any more, through the work list of
+  // DeleteDeferred (core/XObject.h): deleting a tree of any depth uses
+  // constant stack. TFmtNodePtr holds a node until it is handed on.
   static void DeleteNode(TFmtNode* node);
 
   // The child's companion adopted by, detached from or deleted through
@@ -274,6 +332,12 @@ class TFmtNode : public XDomNode {
     }
     return nullptr;
   }
+  // The checks of a fixed-slot node's replaceChild (TFmtFixedSlots): the
+  // index of the slot among the children that holds the old child, and the
+  // node the slot is to take (null for none); raises before anything
+  // changes.
+  int PrepareSlotEdit(std::initializer_list<TFmtNode*> children, XDomNode* newChild, XDomNode* oldChild,
+                      const TFmtSlotRules& rules, TFmtNode** replacement);
   // Makes the node's interface an element interface (element classes).
   void SetInterfaceTable(const QVDomNodeTable* table) { m_interface.table = table; }
   XDomNode* Companion() const { return static_cast<XDomNode*>(GetImplementation()); }
@@ -292,6 +356,91 @@ class TFmtNode : public XDomNode {
   TFmtExtent m_extent;
 };
 
+// The owner of a formatted node no tree holds yet: a node being built or
+// read is held in one until it is handed on (release), and deleted through
+// TFmtNode::DeleteNode when an error or an early return leaves it behind.
+struct TFmtNodeDeleter {
+  void operator()(TFmtNode* node) const { TFmtNode::DeleteNode(node); }
+};
+template <class T = TFmtNode>
+using TFmtNodePtr = std::unique_ptr<T, TFmtNodeDeleter>;
+
+template <class Visit>
+bool TFmtNode::WalkSubtree(Visit visit) {
+  auto enter = [&visit](TFmtNode* node, int level) {
+    if constexpr (std::is_void_v<std::invoke_result_t<Visit&, TFmtNode*, int>>) {
+      visit(node, level);
+      return TFmtWalk::kEnter;
+    } else {
+      return visit(node, level);
+    }
+  };
+  const TFmtWalk first = enter(this, 0);
+  if (first != TFmtWalk::kEnter) return first != TFmtWalk::kStop;
+  // Each entry of the path: a node and the child last visited below it.
+  std::vector<std::pair<TFmtNode*, TFmtNode*>> path{{this, nullptr}};
+  while (!path.empty()) {
+    auto& [node, last] = path.back();
+    TFmtNode* child = node->NextChild(last);
+    if (!child) {
+      path.pop_back();
+      continue;
+    }
+    last = child;
+    const TFmtWalk next = enter(child, int(path.size()));
+    if (next == TFmtWalk::kStop) return false;
+    if (next == TFmtWalk::kEnter) path.emplace_back(child, nullptr);
+    if (next == TFmtWalk::kSkipSiblings) path.pop_back();
+  }
+  return true;
+}
+
+// The DOM edits of a node whose children sit in fixed slots, each slot a
+// field of the class that always holds a child (a fraction's numerator and
+// denominator, a root's nucleus and index, a link's display and target):
+// the slots are replaced or emptied in place, and no child can be inserted
+// or appended. A class derives from TFmtFixedSlots<its base class> and
+// writes its ReplaceChildImpl with ReplaceSlotChild; removeChild is a
+// replacement by nothing. The differences between classes are arguments:
+// which children the slots take and how many levels a slot adds
+// (TFmtSlotRules), and how a slot is filled again.
+template <class Base>
+class TFmtFixedSlots : public Base {
+ public:
+  using Base::Base;
+
+  XDomNode* RemoveChildImpl(XDomNode* oldChild) override { return this->ReplaceChildImpl(nullptr, oldChild); }
+  // No slot is free for one more child.
+  XDomNode* InsertBeforeImpl(XDomNode*, XDomNode*) override { ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR); }
+  XDomNode* AppendChildImpl(XDomNode*) override { ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR); }
+
+ protected:
+  // replaceChild, and removeChild for a null new child. The slots are the
+  // class's fields in the order of their indices. The old child must be the
+  // child of one of them, the new one a node the rules take, with room for
+  // its subtree; else the hierarchy error is raised before anything
+  // changes. Then the old child is detached (the caller has it back), its
+  // slot set to null, and fill(index, node) called with the slot's index
+  // and the new node, or null for none, which fill turns into the slot's
+  // empty content. Answers the old child.
+  template <class Fill, class... Slot>
+  XDomNode* ReplaceSlotChild(XDomNode* newChild, XDomNode* oldChild, const TFmtSlotRules& rules, Fill fill,
+                             Slot*&... slots) {
+    TFmtNode* replacement = nullptr;
+    const int index = this->PrepareSlotEdit({static_cast<TFmtNode*>(slots)...}, newChild, oldChild, rules,
+                                            &replacement);
+    int at = 0;
+    auto empty = [&](auto*& slot) {
+      if (at++ != index) return;
+      this->DetachChildNode(slot);
+      slot = nullptr;
+    };
+    (empty(slots), ...);
+    fill(index, replacement);
+    return oldChild;
+  }
+};
+
 // The formatted node a DOM object stands for: a text node that wraps one
 // part stands for that part's node. Null when there is none.
 TFmtNode* ToFmtNode(XObject* object);
@@ -306,9 +455,14 @@ TFmtNode* CreateFmtNodeByClass(const char* className, const void* argument = nul
 
 // The checked cast by class name: whether the node is of the class
 // registered under the name, or of a class derived from it. False for a
-// null node and for a name no class is registered under. This is how a
-// lower library tests for a class an upper library defines.
+// null node and for a name no class is registered under. A lower library
+// that needs to know what a node of an upper library's class is asks it
+// through a query of TFmtNode (IsGroup, SetsMiniPageWidth, ...) or an
+// interface it declares (IFmtScriptedNode) rather than by its name.
 BOOL IsFmtNodeOfClass(TFmtNode* node, const char* className);
+// Whether the node is of exactly the class registered under the name, not
+// of a class derived from it. False for a null node and an unknown name.
+BOOL IsExactFmtClass(TFmtNode* node, const char* className);
 // Whether the node is a document's own node (the root of its tree), which
 // it is when it answers itself as the document node.
 BOOL IsDocumentNode(TFmtNode* node);

@@ -32,9 +32,6 @@ IMPLEMENT_XTYPE(TFmtParagraphNode)
 
 namespace {
 
-using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
-NodeHolder Hold(TFmtNode* node) { return NodeHolder(node, &TFmtNode::DeleteNode); }
-
 TFmtNode* At(XObList& list, POSITION pos) { return static_cast<TFmtNode*>(static_cast<CObList&>(list).GetAt(pos)); }
 
 TFmtLineBreakNode* AsLineBreak(TFmtNode* node) { return CheckedCast<TFmtLineBreakNode>(node); }
@@ -67,14 +64,10 @@ bool CountsAsChild(TFmtNode* item) {
   return true;
 }
 
-bool IsExactClass(TFmtNode* node, const char* className) {
-  return node && node->GetType()->GetClassName() == InternSymbol(className);
-}
-
 // The items a line fills with its own height, so that highlighting and
 // hit tests cover the whole line.
 bool GrowsToLine(TFmtNode* item) {
-  return IsFmtNodeOfClass(item, "TFmtGroupNode") || CheckedCast<TFmtControlCharacterNode>(item) ||
+  return item->IsGroup() || CheckedCast<TFmtControlCharacterNode>(item) ||
          CheckedCast<TFmtControlSequenceNode>(item) || CheckedCast<TFmtCharacterNode>(item) ||
          CheckedCast<TFmtSequenceNode>(item) || CheckedCast<TFmtGlueNode>(item);
 }
@@ -164,8 +157,8 @@ void TFmtParagraphNode::AppendItem(TFmtNode* item) {
 
 void TFmtParagraphNode::AppendContent(TFmtNode* node) {
   if (!node) return;
-  const bool group = IsExactClass(node, "TFmtGroupNode");
-  if (!group && !IsExactClass(node, "TFmtCompoundNode")) {
+  const bool group = node->IsPlainGroup();
+  if (!group && !IsExactFmtClass(node, "TFmtCompoundNode")) {
     AppendItem(node);
     return;
   }
@@ -610,7 +603,7 @@ void TFmtParagraphNode::WriteLaTeX(CString& text, int& column) {
 // ----- \parbox -----
 
 int ReadBoxPosition(TTexTokenSource* source, UINT message) {
-  NodeHolder option = Hold(ReadOptionalArgument(source, TRUE));
+  TFmtNodePtr<> option(ReadOptionalArgument(source, TRUE));
   if (!option) return TFmtParagraphNode::kPositionCenter;
   CString text;
   option->GetText(text);
@@ -627,7 +620,7 @@ TFmtNode* ParseParbox(TFmtControlSequenceNode*, TTexTokenSource* source) {
   source->SetTabbing(FALSE);
   const int position = ReadBoxPosition(source, kMsgParboxPosition);
   // The height and the inner position are read and not used.
-  for (int i = 0; i < 2; ++i) Hold(ReadOptionalArgument(source, TRUE));
+  for (int i = 0; i < 2; ++i) TFmtNode::DeleteNode(ReadOptionalArgument(source, TRUE));
   auto* paragraph = new TFmtParagraphNode(position, ReadDimension(source));
   paragraph->AppendContent(ReadArgument(source, TRUE));
   source->SetTabbing(tabbing);

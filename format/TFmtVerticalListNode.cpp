@@ -32,14 +32,7 @@ IMPLEMENT_XTYPE(TFmtMiniPageNode)
 
 namespace {
 
-using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
-NodeHolder Hold(TFmtNode* node) { return NodeHolder(node, &TFmtNode::DeleteNode); }
-
 TFmtNode* At(const XObList& list, POSITION pos) { return static_cast<TFmtNode*>(static_cast<const CObList&>(list).GetAt(pos)); }
-
-bool IsExactClass(TFmtNode* node, const char* className) {
-  return node && node->GetType()->GetClassName() == InternSymbol(className);
-}
 
 bool HasNameFlag(const char* name, const char* key) {
   auto* flag = name ? dynamic_cast<TBooleanProperty*>(::GetSymbolProperty(name, key)) : nullptr;
@@ -250,8 +243,8 @@ void TFmtVerticalListNode::BuildParagraphs(TFmtCompoundNode* list) {
       keepInPlace(q);
     } else if (q->IsDiscardableSpace() && cur->IsEmpty()) {
       TFmtNode::DeleteNode(q);
-    } else if (IsExactClass(q, "TFmtCompoundNode") || IsExactClass(q, "TFmtGroupNode")) {
-      const bool group = IsExactClass(q, "TFmtGroupNode");
+    } else if (IsExactFmtClass(q, "TFmtCompoundNode") || q->IsPlainGroup()) {
+      const bool group = q->IsPlainGroup();
       auto* inner = static_cast<TFmtCompoundNode*>(q);
       if (group) list->InsertFirstItem(new TFmtControlSequenceNode(g_symENDGROUP));
       while (TFmtNode* item = inner->DetachLastItem()) list->PrependItem(item);
@@ -545,7 +538,7 @@ TFmtExtent* TFmtMiniPageNode::ComputeExtent(TFmtContext* context) {
   own.width = width;
   // A tabbing that is narrower than the minipage sets its width.
   auto* first = CheckedCast<TFmtParagraphNode>(GetFirstItem());
-  if (first && !first->IsEmpty() && IsFmtNodeOfClass(first->GetFirstItem(), "TFmtTabbingNode")) {
+  if (first && !first->IsEmpty() && first->GetFirstItem()->SetsMiniPageWidth()) {
     const int tabbing = first->GetFirstItem()->GetExtent().width;
     if (tabbing < width) own.width = tabbing;
   }
@@ -605,7 +598,7 @@ TFmtNode* ParseBox(TTexTokenSource* source, int position, const char* command) {
   list->SetBoxCommand(command);
   TFmtNode* material = ReadArgument(source, TRUE);
   TFmtCompoundNode* content = nullptr;
-  if (IsExactClass(material, "TFmtCompoundNode")) {
+  if (IsExactFmtClass(material, "TFmtCompoundNode")) {
     content = static_cast<TFmtCompoundNode*>(material);
   } else {
     content = new TFmtCompoundNode;
@@ -625,11 +618,11 @@ TFmtNode* ParseVtop(TFmtControlSequenceNode*, TTexTokenSource* source) {
 
 TFmtNode* ParseMinipage(TFmtControlSequenceNode*, TTexTokenSource* source) {
   const int position = ReadBoxPosition(source, kMsgMinipagePosition);
-  for (int i = 0; i < 2; ++i) Hold(ReadOptionalArgument(source, TRUE));
+  for (int i = 0; i < 2; ++i) TFmtNode::DeleteNode(ReadOptionalArgument(source, TRUE));
   auto* minipage = new TFmtMiniPageNode(ReadDimension(source), position);
   // Nested minipages count towards the reader's nesting bound; past it the
   // content is read by the enclosing list.
-  NodeHolder held = Hold(minipage);
+  TFmtNodePtr<> held(minipage);
   TFmtNode* result = ParseNested(minipage, source);
   held.release();
   return result;

@@ -26,10 +26,6 @@ IMPLEMENT_XTYPE(TFmtEqnArrayNode)
 
 namespace {
 
-using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
-
-NodeHolder Hold(TFmtNode* node) { return NodeHolder(node, &TFmtNode::DeleteNode); }
-
 const char* g_endMarker = nullptr;
 
 const char* Name(const char* text) { return InternSymbol(text); }
@@ -79,7 +75,7 @@ void TColumnSpecReader::Append(TFmtElementNode* spec, TFmtNode* item) {
 // *{n}{spec}: n copies of the items, never more than the bound allows.
 void TColumnSpecReader::Repeat(TFmtElementNode* spec, int nesting) {
   const int count = ReadIntegerArgument(m_source);
-  NodeHolder heldInner = Hold(new TFmtElementNode("column-info"));
+  TFmtNodePtr<> heldInner(new TFmtElementNode("column-info"));
   auto* inner = static_cast<TFmtElementNode*>(heldInner.get());
   if (nesting >= TTexTokenSource::kMaxParseNesting) {
     // Past the nesting bound the inner column template is read as one
@@ -215,14 +211,14 @@ TMathFlagScope::~TMathFlagScope() { m_source->SetMath(m_previous); }
 
 TFmtElementNode* ReadColumnSpec(TTexTokenSource* source) {
   auto* spec = new TFmtElementNode("column-info");
-  NodeHolder held = Hold(spec);
+  TFmtNodePtr<> held(spec);
   TColumnSpecReader(source).Read(spec, 0, true);
   held.release();
   return spec;
 }
 
 void ReadColumnSpecInto(TFmtArrayNode* array, TTexTokenSource* source) {
-  NodeHolder held = Hold(ReadColumnSpec(source));
+  TFmtNodePtr<> held(ReadColumnSpec(source));
   auto* spec = static_cast<TFmtElementNode*>(held.get());
   while (!spec->IsEmpty()) {
     TFmtNode* item = spec->RemoveFirstItem();
@@ -278,7 +274,7 @@ void ParseArrayBody(TFmtArrayNode* array, TTexTokenSource* source) {
 void BuildArrayFromList(TFmtArrayNode* array, TFmtNode* node, TTexTokenSource* source) {
   array->StartArrayRow();
   if (node && node->GetType() == &TFmtCompoundNode::classType) {
-    NodeHolder held = Hold(node);
+    TFmtNodePtr<> held(node);
     auto* list = static_cast<TFmtCompoundNode*>(node);
     while (!list->IsEmpty()) {
       TFmtNode* item = list->DetachFirstItem();
@@ -318,7 +314,7 @@ TFmtNode* ParseBeginArray(TFmtControlSequenceNode*, TTexTokenSource* source) {
 TFmtNode* ParseBeginMatrix(TFmtControlSequenceNode*, TTexTokenSource* source) {
   TArrayEndMarkerScope marker(Name("endmatrix"));
   auto* array = new TFmtArrayNode;
-  NodeHolder held = Hold(array);
+  TFmtNodePtr<> held(array);
   ParseArrayBody(array, source);
   array->FillColumnSpec('c');
   held.release();
@@ -329,7 +325,7 @@ TFmtNode* ParseBeginMatrix(TFmtControlSequenceNode*, TTexTokenSource* source) {
 // with the letter after FIRST (when given).
 TFmtArrayNode* BuildFromArgument(int form, TTexTokenSource* source, char first, char fill) {
   auto* array = new TFmtArrayNode(form);
-  NodeHolder held = Hold(array);
+  TFmtNodePtr<> held(array);
   BuildArrayFromList(array, ReadArgument(source, TRUE), source);
   if (first) array->AppendColumnSpecChar(first);
   array->FillColumnSpec(fill);

@@ -21,10 +21,8 @@
 
 namespace {
 
-using NodeHolder = std::unique_ptr<TFmtGenericArgumentedNode, void (*)(TFmtNode*)>;
-
-NodeHolder NewGeneric(TFmtControlSequenceNode* node) {
-  return NodeHolder(new TFmtGenericArgumentedNode(node->GetName()), &TFmtNode::DeleteNode);
+TFmtNodePtr<TFmtGenericArgumentedNode> NewGeneric(TFmtControlSequenceNode* node) {
+  return TFmtNodePtr<TFmtGenericArgumentedNode>(new TFmtGenericArgumentedNode(node->GetName()));
 }
 
 // One argument read with the math flag set as asked, then restored.
@@ -50,7 +48,7 @@ const char* LeadingKeyword(const char* text) {
 // \hbox{x}, \hbox to d{x}, \hbox spread d{x}: the keyword and the
 // dimension come before the content.
 TFmtNode* ParseHbox(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  NodeHolder made = NewGeneric(node);
+  auto made = NewGeneric(node);
   TTexTokenPtr token = source->GetToken(TRUE, TRUE);
   const char* text = token ? token->GetSequenceText() : nullptr;
   if (const char* keyword = LeadingKeyword(text)) {
@@ -70,7 +68,7 @@ TFmtNode* ParseHbox(TFmtControlSequenceNode* node, TTexTokenSource* source) {
 // \makebox and \framebox: [width][position]{x}, or in a picture
 // (x,y)[position]{x}.
 TFmtNode* ParseMakebox(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  NodeHolder made = NewGeneric(node);
+  auto made = NewGeneric(node);
   TFmtNode* size = nullptr;
   TTexTokenPtr token = source->GetToken(TRUE, TRUE);
   const bool picture = token && token->IsCharacter('(');
@@ -94,21 +92,21 @@ TFmtNode* ParseMakebox(TFmtControlSequenceNode* node, TTexTokenSource* source) {
 
 // \mbox{x}, \text{x}: x read as text.
 TFmtNode* ParseTextBox(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  NodeHolder made = NewGeneric(node);
+  auto made = NewGeneric(node);
   made->AddArgument(ReadArgumentAs(source, FALSE));
   return made.release();
 }
 
 // \boxed{x}: x read as mathematics.
 TFmtNode* ParseBoxed(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  NodeHolder made = NewGeneric(node);
+  auto made = NewGeneric(node);
   made->AddArgument(ReadArgumentAs(source, TRUE));
   return made.release();
 }
 
 // \raisebox{lift}[height][depth]{x}: the depth only after a height.
 TFmtNode* ParseRaisebox(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  NodeHolder made = NewGeneric(node);
+  auto made = NewGeneric(node);
   made->AddArgument(ReadDimension(source));
   if (TFmtUnitNode* height = ReadOptionalDimension(source)) {
     height->SetFlag(TFmtNode::kFlagOptionalArgument, TRUE);
@@ -126,7 +124,7 @@ TFmtNode* ParseRaisebox(TFmtControlSequenceNode* node, TTexTokenSource* source) 
 // part, then the base. (Gathering arguments up to a \to would swallow the
 // rest of the document after an ordinary \overset{*}{=}.)
 TFmtNode* ParseSet(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  NodeHolder made = NewGeneric(node);
+  auto made = NewGeneric(node);
   made->AddArgument(ReadArgument(source, TRUE));
   made->AddArgument(ReadArgument(source, TRUE));
   return made.release();
@@ -160,7 +158,7 @@ TFmtNode* ParseAccent(TFmtControlSequenceNode* node, TTexTokenSource* source) {
 // The mark is the accent's symbol when the symbol index has it, else a
 // space; the writer leaves it out.
 TFmtNode* NewAccentNode(const char* command, TFmtNode* material) {
-  NodeHolder made(new TFmtGenericArgumentedNode(InternSymbol(command)), &TFmtNode::DeleteNode);
+  TFmtNodePtr<TFmtGenericArgumentedNode> made(new TFmtGenericArgumentedNode(InternSymbol(command)));
   made->AddArgument(material);
   const char* symbol = nullptr;
   for (const AccentSymbol& row : kAccentSymbols)

@@ -54,7 +54,6 @@ class BrushScope {
   CBrush* m_previous = nullptr;
 };
 
-
 // The end of \line or \vector (dx,dy){L} drawn from (x, y).
 POINT LineEnd(TFmtNode* node, TFmtContext* context) {
   const int x = node->GetX(), y = node->GetY();
@@ -133,8 +132,7 @@ int TPictureDrawPass::QBezierMax(TFmtContext* context) {
     Silence() { SetParseErrorMode(kParseErrorsIgnore); }
     ~Silence() { SetParseErrorMode(previous); }
   } silence;
-  std::unique_ptr<TFmtNode, void (*)(TFmtNode*)> value(ParseTeXString("\\qbeziermax", context->GetDocument()),
-                                                       &TFmtNode::DeleteNode);
+  TFmtNodePtr<> value(ParseTeXString("\\qbeziermax", context->GetDocument()));
   const double n = std::floor(PictureNumber(value.get()));
   g_qbeziermax = n >= 3 ? (n >= kMaxDots ? kMaxDots : int(n)) : 500;
   return g_qbeziermax;

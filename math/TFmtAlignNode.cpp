@@ -29,10 +29,6 @@ std::map<std::string, std::vector<TFmtAlignNode*>>& Groups() {
   return groups;
 }
 
-using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
-
-NodeHolder Hold(TFmtNode* node) { return NodeHolder(node, &TFmtNode::DeleteNode); }
-
 CString PlainText(TFmtNode* node) {
   CString text;
   if (node) node->GetText(text);
@@ -45,12 +41,12 @@ void Append(CString& text, int& column, const char* piece) {
 }
 
 TFmtNode* ParseAlign(TFmtControlSequenceNode*, TTexTokenSource* source) {
-  NodeHolder made = Hold(new TFmtAlignNode);
+  TFmtNodePtr<> made(new TFmtAlignNode);
   auto* node = static_cast<TFmtAlignNode*>(made.get());
-  if (NodeHolder type = Hold(ReadOptionalArgument(source, TRUE)))
+  if (TFmtNodePtr<> type{ReadOptionalArgument(source, TRUE)})
     node->SetAlignType(TFmtAlignNode::TypeFromText(PlainText(type.get()).c_str()));
   {
-    NodeHolder name = Hold(ReadArgument(source, TRUE));
+    TFmtNodePtr<> name(ReadArgument(source, TRUE));
     node->SetGroupName(PlainText(name.get()).c_str());
   }
   node->SetContent(ReadArgument(source, TRUE));

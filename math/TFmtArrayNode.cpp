@@ -756,7 +756,7 @@ void TFmtArrayNode::CheckNewChildNode(XDomNode* child) {
   TFmtNode* node = FormattedChild(child);
   if (!node || IsSpecNode(node)) return;
   if (!IsRowNode(node) && !IsRuleNode(node)) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
-  if (GetDepth() + 1 + node->GetSubtreeHeight() > kMaxFmtTreeDepth) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  CheckRoomFor(node);
   if (IsRowNode(node)) {
     auto* row = static_cast<TFmtElementNode*>(node);
     if (RowIndexOf(row) >= RowCount() && !CanHoldRows(1, row->GetItemCount()))

@@ -84,6 +84,8 @@ TFmtExtent* TFmtGroupNode::ComputeExtent(TFmtContext* context) {
   return &GetExtent();
 }
 
+BOOL TFmtGroupNode::IsPlainGroup() { return IsExactly(&classType) != nullptr; }
+
 void TFmtGroupNode::Draw(TFmtContext* context) {
   if (!NeedsDrawing(context)) return;
   TFmtGroupScope group(context);

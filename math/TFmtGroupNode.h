@@ -24,6 +24,10 @@ class TFmtGroupNode : public TFmtCompoundNode {
   XObject* Clone() const override;
   TFmtGroupNode* Duplicate() override;
 
+  BOOL IsGroup() override { return TRUE; }
+  // True for this class only: formulas and lines made as groups are no
+  // plain groups.
+  BOOL IsPlainGroup() override;
   void Draw(TFmtContext* context) override;
   // Reads up to the "}" that closes the group (the "{" was read); message
   // 25022 when the input ends first.

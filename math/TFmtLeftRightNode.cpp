@@ -42,8 +42,6 @@ void Append(CString& text, int& column, const char* piece) {
   column += int(std::strlen(piece));
 }
 
-using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
-
 // A side shows a delimiter unless it is "." (or its holder was emptied).
 bool IsPresent(TFmtNode* delimiter) { return delimiter && !delimiter->IsCharacter('.'); }
 
@@ -275,7 +273,7 @@ TFmtLeftRightNode::TFmtLeftRightNode(TFmtNode* content, TFmtNode* left, TFmtNode
   SetRight(right);
 }
 
-TFmtLeftRightNode::TFmtLeftRightNode(const TFmtLeftRightNode& source) : TFmtEltNode(source) {
+TFmtLeftRightNode::TFmtLeftRightNode(const TFmtLeftRightNode& source) : TFmtFixedSlots(source) {
   SetLeft(source.m_left->Duplicate());
   SetContent(source.m_content->Duplicate());
   SetRight(source.m_right->Duplicate());
@@ -330,36 +328,13 @@ TFmtNode* TFmtLeftRightNode::GetRightDelimiter() const { return m_right->ItemAt(
 
 // ----- DOM -----
 
+// The delimiters' holders put a level between the node and a new child.
 XDomNode* TFmtLeftRightNode::ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) {
-  TFmtNode* old = ToFmtNode(GetOuterOf(oldChild));
-  if (!old || (old != m_left && old != m_content && old != m_right)) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
-  TFmtNode* replacement = newChild ? ToFmtNode(GetOuterOf(newChild)) : nullptr;
-  if (newChild && !replacement) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
-  if (replacement && GetDepth() + 2 + replacement->GetSubtreeHeight() > kMaxFmtTreeDepth)
-    ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
-  if (old == m_content) {
-    DetachChildNode(m_content);
-    m_content = nullptr;
-    SetContent(replacement);
-  } else if (old == m_left) {
-    DetachChildNode(m_left);
-    m_left = nullptr;
-    SetLeft(replacement);
-  } else {
-    DetachChildNode(m_right);
-    m_right = nullptr;
-    SetRight(replacement);
-  }
-  return oldChild;
+  auto fill = [this](int slot, TFmtNode* node) {
+    slot == 0 ? SetLeft(node) : slot == 1 ? SetContent(node) : SetRight(node);
+  };
+  return ReplaceSlotChild(newChild, oldChild, {2}, fill, m_left, m_content, m_right);
 }
-
-XDomNode* TFmtLeftRightNode::RemoveChildImpl(XDomNode* oldChild) { return ReplaceChildImpl(nullptr, oldChild); }
-
-XDomNode* TFmtLeftRightNode::InsertBeforeImpl(XDomNode*, XDomNode*) {
-  ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
-}
-
-XDomNode* TFmtLeftRightNode::AppendChildImpl(XDomNode*) { ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR); }
 
 TFmtNode* TFmtLeftRightNode::NextChild(TFmtNode* child) {
   if (!child) return m_left;

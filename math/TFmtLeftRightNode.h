@@ -16,7 +16,7 @@
 class TTexToken;
 class TSizedFont;
 
-class TFmtLeftRightNode : public TFmtEltNode {
+class TFmtLeftRightNode : public TFmtFixedSlots<TFmtEltNode> {
   DECLARE_XTYPE(TFmtLeftRightNode)
  public:
   // Both delimiters ".", an empty group as content.
@@ -45,9 +45,6 @@ class TFmtLeftRightNode : public TFmtEltNode {
   int GetRightOffset() const { return m_rightOffset; }
 
   XDomNode* ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) override;
-  XDomNode* RemoveChildImpl(XDomNode* oldChild) override;
-  XDomNode* InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) override;
-  XDomNode* AppendChildImpl(XDomNode* newChild) override;
   TFmtNode* NextChild(TFmtNode* child) override;
   TFmtNode* PreviousChild(TFmtNode* child) override;
   const char* GetAttributeValue(const char* name) override;

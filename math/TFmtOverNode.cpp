@@ -37,8 +37,6 @@ void Append(CString& text, int& column, const char* piece) {
   column += int(std::strlen(piece));
 }
 
-using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
-
 TFmtNode* ParseOver(TFmtControlSequenceNode*, TTexTokenSource*) {
   return new TFmtOverNode(nullptr, nullptr, TFmtOverNode::kOver, TRUE, nullptr);
 }
@@ -53,9 +51,9 @@ TFmtNode* ParseChoose(TFmtControlSequenceNode*, TTexTokenSource*) {
 
 // Numerator and denominator, each made a list.
 TFmtNode* ReadTwoParts(TTexTokenSource* source, int kind, TFmtUnitNode* thickness) {
-  std::unique_ptr<TFmtUnitNode, void (*)(TFmtNode*)> rule(thickness, &TFmtNode::DeleteNode);
-  NodeHolder top(MakeCompound(ReadArgument(source, TRUE)), &TFmtNode::DeleteNode);
-  NodeHolder bottom(MakeCompound(ReadArgument(source, TRUE)), &TFmtNode::DeleteNode);
+  TFmtNodePtr<TFmtUnitNode> rule(thickness);
+  TFmtNodePtr<> top(MakeCompound(ReadArgument(source, TRUE)));
+  TFmtNodePtr<> bottom(MakeCompound(ReadArgument(source, TRUE)));
   return new TFmtOverNode(top.release(), bottom.release(), kind, FALSE, rule.release());
 }
 
@@ -81,7 +79,7 @@ TFmtNode* ParseZig(TFmtControlSequenceNode*, TTexTokenSource* source) {
 
 // \cfrac[l] and \cfrac[r] set the numerator flush left or right.
 TFmtNode* ParseCfrac(TFmtControlSequenceNode*, TTexTokenSource* source) {
-  NodeHolder option(ReadOptionalArgument(source, TRUE), &TFmtNode::DeleteNode);
+  TFmtNodePtr<> option(ReadOptionalArgument(source, TRUE));
   int kind = TFmtOverNode::kCfrac;
   if (option && option->IsCharacter('l')) kind = TFmtOverNode::kCfracLeft;
   if (option && option->IsCharacter('r')) kind = TFmtOverNode::kCfracRight;
@@ -124,7 +122,7 @@ TFmtOverNode::TFmtOverNode(TFmtNode* top, TFmtNode* bottom, int kind, int infix,
 }
 
 TFmtOverNode::TFmtOverNode(const TFmtOverNode& source)
-    : TFmtEltNode(source),
+    : TFmtFixedSlots(source),
       m_kind(source.m_kind),
       m_infix(source.m_infix),
       m_topVertical(source.m_topVertical),
@@ -226,29 +224,12 @@ CString& TFmtOverNode::GetDescription(CString& text) {
 
 // ----- DOM -----
 
+// Only a list takes a part's place; anything else leaves an empty list.
 XDomNode* TFmtOverNode::ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) {
-  TFmtNode* old = ToFmtNode(GetOuterOf(oldChild));
-  if (!old || (old != m_top && old != m_bottom)) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
-  TFmtNode* replacement = newChild ? ToFmtNode(GetOuterOf(newChild)) : nullptr;
-  // Only a list takes a part's place; anything else leaves an empty list.
-  if (replacement && !CheckedCast<TFmtCompoundNode>(replacement)) replacement = nullptr;
-  if (replacement && GetDepth() + 1 + replacement->GetSubtreeHeight() > kMaxFmtTreeDepth)
-    ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
-  TFmtNode*& part = old == m_top ? m_top : m_bottom;
-  DetachChildNode(part);
-  part = nullptr;
-  if (&part == &m_top)
-    SetTop(replacement);
-  else
-    SetBottom(replacement);
-  return oldChild;
+  const TFmtSlotRules rules{1, [](TFmtNode* node) { return CheckedCast<TFmtCompoundNode>(node) != nullptr; }, true};
+  auto fill = [this](int slot, TFmtNode* node) { slot == 0 ? SetTop(node) : SetBottom(node); };
+  return ReplaceSlotChild(newChild, oldChild, rules, fill, m_top, m_bottom);
 }
-
-XDomNode* TFmtOverNode::RemoveChildImpl(XDomNode* oldChild) { return ReplaceChildImpl(nullptr, oldChild); }
-
-XDomNode* TFmtOverNode::InsertBeforeImpl(XDomNode*, XDomNode*) { ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR); }
-
-XDomNode* TFmtOverNode::AppendChildImpl(XDomNode*) { ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR); }
 
 TFmtNode* TFmtOverNode::NextChild(TFmtNode* child) {
   if (!child) return m_top;

@@ -14,7 +14,7 @@
 
 class TFmtUnitNode;
 
-class TFmtOverNode : public TFmtEltNode, public IFmtInfixFraction {
+class TFmtOverNode : public TFmtFixedSlots<TFmtEltNode>, public IFmtInfixFraction {
   DECLARE_XTYPE(TFmtOverNode)
  public:
   enum {
@@ -59,9 +59,6 @@ class TFmtOverNode : public TFmtEltNode, public IFmtInfixFraction {
   BOOL IsInfixFraction() override { return m_infix; }
   CString& GetDescription(CString& text) override;
   XDomNode* ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) override;
-  XDomNode* RemoveChildImpl(XDomNode* oldChild) override;
-  XDomNode* InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) override;
-  XDomNode* AppendChildImpl(XDomNode* newChild) override;
   TFmtNode* NextChild(TFmtNode* child) override;
   TFmtNode* PreviousChild(TFmtNode* child) override;
   const char* GetAttributeValue(const char* name) override;

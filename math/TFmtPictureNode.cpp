@@ -34,8 +34,6 @@ namespace {
 // \multiput draws at most this many copies, \matrixput this many in all.
 constexpr int64_t kMaxCopies = 10'000;
 
-using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
-
 const char* const kPlacedByPicture[] = {"graphpaper", "linethickness", "matrixput", "multiput",
                                         "put",        "bezier",        "qbezier"};
 
@@ -251,7 +249,7 @@ TFmtNode* TFmtPictureNode::Parse(TTexTokenSource* source) {
   PictureFlagScope flag(source);
   m_size->Parse(source);
   m_origin->Parse(source);
-  NodeHolder contents(new TFmtCompoundNode, &TFmtNode::DeleteNode);
+  TFmtNodePtr<> contents(new TFmtCompoundNode);
   auto* list = static_cast<TFmtCompoundNode*>(contents.get());
   const char* end = InternSymbol("endpicture");
   TTokenHandlers handlers;

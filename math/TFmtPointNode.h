@@ -21,6 +21,7 @@ class TFmtPointNode : public TFmtEltNode {
   POINT RoundedCoordinates() const;
 
   BOOL IsEmpty() override { return m_x == 0 && m_y == 0; }
+  BOOL WritesOwnDelimiters() override { return TRUE; }
   CString& GetDescription(CString& text) override;
   // «(x,y)»; a pair that is not complete leaves (0,0), and what was read of
   // it stays read.

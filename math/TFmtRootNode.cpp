@@ -27,8 +27,6 @@ namespace {
 
 bool Is(const char* name, const char* text) { return name && std::strcmp(name, text) == 0; }
 
-using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
-
 TFmtNode* ParseRoot(TFmtControlSequenceNode*, TTexTokenSource* source) {
   return ParseMadeNode(new TFmtRootNode, source);
 }
@@ -36,9 +34,9 @@ TFmtNode* ParseRoot(TFmtControlSequenceNode*, TTexTokenSource* source) {
 // \sqrt[n]{x}: the optional index is taken as \root's index would be read,
 // so both forms give the same radical.
 TFmtNode* ParseSqrt(TFmtControlSequenceNode*, TTexTokenSource* source) {
-  NodeHolder index(ReadOptionalArgument(source, TRUE), &TFmtNode::DeleteNode);
+  TFmtNodePtr<> index(ReadOptionalArgument(source, TRUE));
   if (index) index->SetFlag(TFmtNode::kFlagOptionalArgument, FALSE);
-  NodeHolder nucleus(ReadArgument(source, TRUE), &TFmtNode::DeleteNode);
+  TFmtNodePtr<> nucleus(ReadArgument(source, TRUE));
   auto* root = new TFmtRootNode(nucleus.release(), nullptr);
   root->SetExponent(index.release());
   return root;
@@ -67,7 +65,7 @@ TFmtRootNode::TFmtRootNode(TFmtNode* nucleus, TFmtNode* index) : TFmtRootNode() 
 }
 
 TFmtRootNode::TFmtRootNode(const TFmtRootNode& source)
-    : TFmtEltNode(source),
+    : TFmtFixedSlots(source),
       m_indexVertical(source.m_indexVertical),
       m_indexHorizontal(source.m_indexHorizontal),
       m_nucleusHorizontal(source.m_nucleusHorizontal) {
@@ -106,28 +104,11 @@ CString& TFmtRootNode::GetDescription(CString& text) {
 
 // ----- DOM -----
 
+// A slot wraps a node that is no list in a group of its own.
 XDomNode* TFmtRootNode::ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) {
-  TFmtNode* old = ToFmtNode(GetOuterOf(oldChild));
-  if (!old || (old != m_nucleus && old != m_exponent)) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
-  TFmtNode* replacement = newChild ? ToFmtNode(GetOuterOf(newChild)) : nullptr;
-  if (newChild && !replacement) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
-  if (replacement && GetDepth() + 2 + replacement->GetSubtreeHeight() > kMaxFmtTreeDepth)
-    ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
-  TFmtCompoundNode*& slot = old == m_nucleus ? m_nucleus : m_exponent;
-  DetachChildNode(slot);
-  slot = nullptr;
-  if (&slot == &m_nucleus)
-    SetNucleus(replacement);
-  else
-    SetExponent(replacement);
-  return oldChild;
+  auto fill = [this](int slot, TFmtNode* node) { slot == 0 ? SetNucleus(node) : SetExponent(node); };
+  return ReplaceSlotChild(newChild, oldChild, {2}, fill, m_nucleus, m_exponent);
 }
-
-XDomNode* TFmtRootNode::RemoveChildImpl(XDomNode* oldChild) { return ReplaceChildImpl(nullptr, oldChild); }
-
-XDomNode* TFmtRootNode::InsertBeforeImpl(XDomNode*, XDomNode*) { ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR); }
-
-XDomNode* TFmtRootNode::AppendChildImpl(XDomNode*) { ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR); }
 
 TFmtNode* TFmtRootNode::NextChild(TFmtNode* child) {
   if (!child) return m_nucleus;

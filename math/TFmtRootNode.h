@@ -7,7 +7,7 @@
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtEltNode.h"
 
-class TFmtRootNode : public TFmtEltNode {
+class TFmtRootNode : public TFmtFixedSlots<TFmtEltNode> {
   DECLARE_XTYPE(TFmtRootNode)
  public:
   // A square root with an empty nucleus.
@@ -35,9 +35,6 @@ class TFmtRootNode : public TFmtEltNode {
 
   CString& GetDescription(CString& text) override;
   XDomNode* ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) override;
-  XDomNode* RemoveChildImpl(XDomNode* oldChild) override;
-  XDomNode* InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) override;
-  XDomNode* AppendChildImpl(XDomNode* newChild) override;
   TFmtNode* NextChild(TFmtNode* child) override;
   TFmtNode* PreviousChild(TFmtNode* child) override;
   const char* GetAttributeValue(const char* name) override;

@@ -149,7 +149,7 @@ TFmtScriptedNode::TFmtScriptedNode(TFmtNode* nucleus, TFmtNode* subscript, TFmtN
 }
 
 TFmtScriptedNode::TFmtScriptedNode(const TFmtScriptedNode& source)
-    : TFmtEltNode(source),
+    : TFmtFixedSlots(source),
       m_placement(source.m_placement),
       m_limits(source.m_limits),
       m_subscriptOffset(source.m_subscriptOffset),
@@ -185,37 +185,14 @@ void TFmtScriptedNode::SetSuperscript(TFmtNode* node) {
 
 // ----- DOM -----
 
-TFmtCompoundNode*& TFmtScriptedNode::SlotOf(TFmtNode* node) {
-  if (node && node == m_nucleus) return m_nucleus;
-  if (node && node == m_subscript) return m_subscript;
-  if (node && node == m_superscript) return m_superscript;
-  ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
-}
-
 // The slot that holds the old child takes the new one (an empty group for
 // none); the old slot list is detached and goes back to the caller.
 XDomNode* TFmtScriptedNode::ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) {
-  TFmtCompoundNode*& slot = SlotOf(ToFmtNode(GetOuterOf(oldChild)));
-  TFmtNode* replacement = newChild ? ToFmtNode(GetOuterOf(newChild)) : nullptr;
-  if (newChild && !replacement) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
-  if (replacement && GetDepth() + 1 + replacement->GetSubtreeHeight() > kMaxFmtTreeDepth)
-    ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
-  DetachChildNode(slot);
-  slot = nullptr;
-  if (&slot == &m_nucleus)
-    SetNucleus(replacement);
-  else if (&slot == &m_subscript)
-    SetSubscript(replacement);
-  else
-    SetSuperscript(replacement);
-  return oldChild;
+  auto fill = [this](int slot, TFmtNode* node) {
+    slot == 0 ? SetNucleus(node) : slot == 1 ? SetSubscript(node) : SetSuperscript(node);
+  };
+  return ReplaceSlotChild(newChild, oldChild, {1}, fill, m_nucleus, m_subscript, m_superscript);
 }
-
-XDomNode* TFmtScriptedNode::RemoveChildImpl(XDomNode* oldChild) { return ReplaceChildImpl(nullptr, oldChild); }
-
-XDomNode* TFmtScriptedNode::InsertBeforeImpl(XDomNode*, XDomNode*) { ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR); }
-
-XDomNode* TFmtScriptedNode::AppendChildImpl(XDomNode*) { ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR); }
 
 TFmtNode* TFmtScriptedNode::NextChild(TFmtNode* child) {
   if (!child) return m_nucleus;
@@ -266,9 +243,8 @@ void TFmtScriptedNode::FillAttributeList() {
 // ----- Reading -----
 
 TFmtNode* TFmtScriptedNode::Parse(TTexTokenSource* source) {
-  using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
   const BOOL subscript = source->GetScriptFlag();
-  NodeHolder argument(ReadArgument(source, TRUE), &TFmtNode::DeleteNode);
+  TFmtNodePtr<> argument(ReadArgument(source, TRUE));
   if (source->IsMath()) {
     auto* cs = CheckedCast<TFmtControlSequenceNode>(argument.get());
     if (cs && Is(cs->GetName(), "prime")) argument.reset(ReadPrimes(argument.release(), source));

@@ -9,7 +9,7 @@
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtEltNode.h"
 
-class TFmtScriptedNode : public TFmtEltNode, public IFmtScriptedNode {
+class TFmtScriptedNode : public TFmtFixedSlots<TFmtEltNode>, public IFmtScriptedNode {
   DECLARE_XTYPE(TFmtScriptedNode)
  public:
   enum { kPlacementNone = 0, kPlacementLimits = 1, kPlacementNoLimits = 2, kPlacementDisplayLimits = 3 };
@@ -41,9 +41,6 @@ class TFmtScriptedNode : public TFmtEltNode, public IFmtScriptedNode {
   // DOM: the three slots are the children; replaceChild and removeChild
   // work on a slot (removing leaves an empty group), others raise -3.
   XDomNode* ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) override;
-  XDomNode* RemoveChildImpl(XDomNode* oldChild) override;
-  XDomNode* InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) override;
-  XDomNode* AppendChildImpl(XDomNode* newChild) override;
   TFmtNode* NextChild(TFmtNode* child) override;
   TFmtNode* PreviousChild(TFmtNode* child) override;
   const char* GetAttributeValue(const char* name) override;
@@ -63,7 +60,6 @@ class TFmtScriptedNode : public TFmtEltNode, public IFmtScriptedNode {
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
 
  private:
-  TFmtCompoundNode*& SlotOf(TFmtNode* node);
   void SetSlot(TFmtCompoundNode*& slot, TFmtNode* node, const char* role);
   void ResolveLimits();
   TFmtNode* ReadPrimes(TFmtNode* first, TTexTokenSource* source);

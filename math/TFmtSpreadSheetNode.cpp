@@ -36,10 +36,6 @@ IMPLEMENT_XTYPE(TFmtButtonCellNode)
 
 namespace {
 
-using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
-
-NodeHolder Hold(TFmtNode* node) { return NodeHolder(node, &TFmtNode::DeleteNode); }
-
 constexpr COLORREF kButtonFace = 0xC0C0C0;
 constexpr COLORREF kButtonLight = 0xFFFFFF;
 constexpr COLORREF kButtonShadow = 0x808080;
@@ -138,7 +134,7 @@ CString& TFmtSpreadSheetNode::GetDescription(CString& text) {
 // user's column template are dropped.
 void TFmtSpreadSheetNode::BuildSpreadsheetSpec() {
   std::vector<TArraySpecItem> items;
-  NodeHolder copy = Hold(GetColumnSpec()->Duplicate());
+  TFmtNodePtr<> copy(GetColumnSpec()->Duplicate());
   CollectSpecItems(static_cast<TFmtElementNode*>(copy.get()), items);
   ClearColumnSpec();
   for (char c : {'|', 'c', '|'}) AppendColumnSpecChar(c);
@@ -169,7 +165,7 @@ void TFmtSpreadSheetNode::MakeHeaderColumn() {
 TFmtNode* TFmtSpreadSheetNode::Parse(TTexTokenSource* source) {
   TMathFlagScope math(source, FALSE);
   TArrayEndMarkerScope marker(InternSymbol("endspreadsheet"));
-  if (NodeHolder name = Hold(ReadOptionalArgument(source, TRUE))) {
+  if (TFmtNodePtr<> name{ReadOptionalArgument(source, TRUE)}) {
     CString text;
     name->GetText(text);
     m_name = text;
@@ -330,8 +326,7 @@ XDomNode* TFmtButtonCellNode::ReplaceChildImpl(XDomNode* newChild, XDomNode* old
   if (!old || old != m_content) ThrowDOMException(DOM_NOT_FOUND_ERR);
   TFmtNode* replacement = newChild ? ToFmtNode(GetOuterOf(newChild)) : nullptr;
   if (newChild && !replacement) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
-  if (replacement && GetDepth() + 1 + replacement->GetSubtreeHeight() > kMaxFmtTreeDepth)
-    ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  CheckRoomFor(replacement);
   DetachChildNode(m_content);
   m_content = nullptr;
   SetContent(replacement ? replacement : new TFmtCompoundNode);

@@ -21,10 +21,6 @@ IMPLEMENT_XTYPE(TFmtTabbingNode)
 
 namespace {
 
-using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
-
-NodeHolder Hold(TFmtNode* node) { return NodeHolder(node, &TFmtNode::DeleteNode); }
-
 // The tab commands: \= \> \+ \- \< \' \`.
 constexpr char kTabCharacters[] = "=>+-<'`";
 
@@ -51,8 +47,6 @@ class TabbingSwitchScope {
   TTexTokenSource* m_source;
   BOOL m_previous;
 };
-
-
 
 TFmtNode* ParseBeginTabbing(TFmtControlSequenceNode*, TTexTokenSource* source) {
   TabbingSwitchScope tabbing(source);
@@ -108,7 +102,7 @@ TFmtNode* TFmtTabbingNode::Parse(TTexTokenSource* source) {
       if (token->IsControlSequence(name)) return 1;
     return 2;
   };
-  NodeHolder line = Hold(nullptr);
+  TFmtNodePtr<> line;
   auto lineUnderConstruction = [&line]() {
     if (!line) line.reset(new TFmtCompoundNode);
     return static_cast<TFmtCompoundNode*>(line.get());
@@ -117,7 +111,7 @@ TFmtNode* TFmtTabbingNode::Parse(TTexTokenSource* source) {
     if (line) m_content->AppendItem(line.release());
   };
   for (;;) {
-    NodeHolder segment = Hold(new TFmtCompoundNode);
+    TFmtNodePtr<> segment(new TFmtCompoundNode);
     auto* list = static_cast<TFmtCompoundNode*>(segment.get());
     int stop = kListEndedWithInput;
     list->ParseTokens(source, &stop, &handlers);

@@ -29,6 +29,7 @@ class TFmtTabbingNode : public TFmtEltNode {
   TFmtTabbingNode* Duplicate() override;
 
   CString& GetDescription(CString& text) override;
+  BOOL SetsMiniPageWidth() override { return TRUE; }
   void Draw(TFmtContext* context) override;
   // The lines are the children.
   TFmtNode* NextChild(TFmtNode* child) override;

@@ -20,10 +20,6 @@ IMPLEMENT_XTYPE(TFmtTabularNode)
 
 namespace {
 
-using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
-
-NodeHolder Hold(TFmtNode* node) { return NodeHolder(node, &TFmtNode::DeleteNode); }
-
 TFmtNode* ParseBeginTabular(TFmtControlSequenceNode*, TTexTokenSource* source) {
   return ParseMadeNode(new TFmtTabularNode(TFmtArrayNode::kFormTabular), source);
 }
@@ -31,13 +27,13 @@ TFmtNode* ParseBeginTabular(TFmtControlSequenceNode*, TTexTokenSource* source) {
 // \shortstack[pos]{a\\b\\c}: one column aligned by the position letter.
 TFmtNode* ParseShortstack(TFmtControlSequenceNode*, TTexTokenSource* source) {
   char position = 'c';
-  if (NodeHolder option = Hold(ReadOptionalArgument(source, TRUE))) {
+  if (TFmtNodePtr<> option{ReadOptionalArgument(source, TRUE)}) {
     CString text;
     option->GetText(text);
     if (!text.IsEmpty()) position = text[0];
   }
   auto* stack = new TFmtTabularNode(TFmtArrayNode::kFormShortstack);
-  NodeHolder held = Hold(stack);
+  TFmtNodePtr<> held(stack);
   BuildArrayFromList(stack, ReadArgument(source, TRUE), source);
   stack->FillColumnSpec(position);
   held.release();

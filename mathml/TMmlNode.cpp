@@ -1,15 +1,11 @@
 #include "mathml/TMmlNode.h"
 
-#include <vector>
-
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
 #include "core/XText.h"
 #include "core/XType.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtNode.h"
-#include "mathml/MathMLAttributes.h"
-#include "mathml/MathMLNames.h"
 #include "mathml/TMmlElementNode.h"
 
 IMPLEMENT_XTYPE(TMmlNode)
@@ -32,8 +28,6 @@ void TMmlNode::RegisterType(XType& t) {
 TMmlNode::TMmlNode() : TMmlNode(new XNode) {}
 
 TMmlNode::TMmlNode(XNode* implementation) : m_interface(&kNodeTable, this) {
-  InitMathMLNames();
-  InitMathMLAttributeTable();
   SetImplementation(implementation);
 }
 
@@ -128,25 +122,7 @@ int TMmlNode::GetDepth() {
   return depth;
 }
 
-namespace {
-
-std::vector<TMmlNode*> g_pendingDeletions;
-bool g_deletingNodes = false;
-
-}  // namespace
-
-void TMmlNode::DeleteNode(TMmlNode* node) {
-  if (!node) return;
-  g_pendingDeletions.push_back(node);
-  if (g_deletingNodes) return;
-  g_deletingNodes = true;
-  while (!g_pendingDeletions.empty()) {
-    TMmlNode* next = g_pendingDeletions.back();
-    g_pendingDeletions.pop_back();
-    delete next;
-  }
-  g_deletingNodes = false;
-}
+void TMmlNode::DeleteNode(TMmlNode* node) { DeleteDeferred(node); }
 
 TMmlNode* AsMathMLNode(XObject* object) {
   while (XText* text = CheckedCast<XText>(object)) {

@@ -80,9 +80,9 @@ class TMmlNode : public XDomNode {
   // Levels of DOM parents above the node (0 for a root).
   int GetDepth();
 
-  // Deletes a node that no parent holds any more. Deletions its destructor
-  // starts (its children's) wait in a queue and run from one loop, so
-  // deleting a tree of any depth uses constant stack.
+  // Deletes a node that no parent holds any more, through the work list of
+  // DeleteDeferred (core/XObject.h): deleting a tree of any depth uses
+  // constant stack.
   static void DeleteNode(TMmlNode* node);
 
  protected:

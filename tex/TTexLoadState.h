@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+class XObject;
+
 class TTexLoadState {
  public:
   // Tokens expansion may deliver in one load: tokens read from macro bodies
@@ -72,6 +74,10 @@ class TTexLoadState {
   };
   ListCheck& GetListCheck() { return m_listCheck; }
 
+  // The floats (figures and tables) being read, innermost last: \caption
+  // numbers the innermost. A float is on the list only while it is read.
+  std::vector<XObject*>& GetOpenFloats() { return m_openFloats; }
+
  private:
   long long m_budget = kDefaultExpansionBudget;
   long long m_spent = 0;
@@ -81,4 +87,5 @@ class TTexLoadState {
   std::unordered_set<const char*> m_recursionReported;
   std::unordered_set<std::string> m_inputsRead;
   ListCheck m_listCheck;
+  std::vector<XObject*> m_openFloats;
 };

@@ -276,6 +276,52 @@ TEST_F(FmtElementNodeTest, DeletingAnElementDeletesItsItemsOnlyWhenItKeepsThem) 
   EXPECT_EQ(TTestLeaf::LiveCount(), live + 1);
 }
 
+// The subtree walk visits in document order with each node's level, and
+// each visit's answer prunes or ends it.
+TEST_F(FmtElementNodeTest, WalksSkipAndStopAsTheVisitAnswers) {
+  // top(a, mid(b, c), d, low(f))
+  auto* top = new TFmtElementNode("top");
+  auto* mid = new TFmtElementNode("mid");
+  auto* low = new TFmtElementNode("low");
+  top->AppendItem(new TTestLeaf('a'));
+  top->AppendItem(mid);
+  top->AppendItem(new TTestLeaf('d'));
+  top->AppendItem(low);
+  mid->AppendItem(new TTestLeaf('b'));
+  mid->AppendItem(new TTestLeaf('c'));
+  low->AppendItem(new TTestLeaf('f'));
+  auto label = [](TFmtNode* node) {
+    auto* leaf = dynamic_cast<TTestLeaf*>(node);
+    return leaf ? std::string(1, leaf->Letter()) : std::string(node->getNodeName());
+  };
+  const struct {
+    const char* at;  // the node whose visit answers
+    TFmtWalk answer;
+    const char* visited;
+    bool whole;
+  } kCases[] = {
+      {"", TFmtWalk::kEnter, "top0 a1 mid1 b2 c2 d1 low1 f2", true},
+      {"mid", TFmtWalk::kSkipChildren, "top0 a1 mid1 d1 low1 f2", true},
+      {"b", TFmtWalk::kSkipSiblings, "top0 a1 mid1 b2 d1 low1 f2", true},
+      {"mid", TFmtWalk::kSkipSiblings, "top0 a1 mid1", true},
+      {"c", TFmtWalk::kStop, "top0 a1 mid1 b2 c2", false},
+      {"top", TFmtWalk::kSkipChildren, "top0", true},
+      {"top", TFmtWalk::kStop, "top0", false},
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(std::string(row.at) + " " + row.visited);
+    std::string visited;
+    const bool whole = top->WalkSubtree([&](TFmtNode* node, int level) {
+      const std::string name = label(node);
+      visited += (visited.empty() ? "" : " ") + name + std::to_string(level);
+      return name == row.at ? row.answer : TFmtWalk::kEnter;
+    });
+    EXPECT_EQ(visited, row.visited);
+    EXPECT_EQ(whole, row.whole);
+  }
+  TFmtNode::DeleteNode(top);
+}
+
 // A DOM edit that would nest the tree deeper than the bound is refused;
 // trees of any depth built through the node API are walked and deleted
 // without recursion.

@@ -134,6 +134,83 @@ TEST_F(MathDom, FractionParts) {
   EXPECT_STREQ(fraction->GetDescription(description), "\\over expression");
 }
 
+// A group whose subtree is exactly `height` levels high.
+TFmtNode* NewChainOfHeight(int height) {
+  auto* top = new TFmtGroupNode;
+  TFmtCompoundNode* bottom = top;
+  for (int level = 0; level < height; ++level) {
+    auto* inner = new TFmtGroupNode;
+    bottom->AppendItem(inner);
+    bottom = inner;
+  }
+  return top;
+}
+
+QVDomNode* ChildOf(QVDomNode* node, int index) {
+  return XNodeList::FromInterface(node->table->getChildNodes(node))->item(index);
+}
+
+int ChildCountOf(QVDomNode* node) { return XNodeList::FromInterface(node->table->getChildNodes(node))->getLength(); }
+
+// Every class whose children sit in fixed slots takes DOM edits the same
+// way: a slot's child is replaced or emptied in place, nothing is inserted
+// or appended, and a new child whose subtree would reach one level deeper
+// than the tree's bound is refused with the tree unchanged.
+TEST_F(MathDom, FixedSlotsAreReplacedAndEmptiedAndRefuseTooDeepChildren) {
+  // The element name of each class, its slots, and the levels a slot puts
+  // between the node and a new child (2 where the slot may wrap it).
+  const struct {
+    const char* name;
+    int slots;
+    int levels;
+  } kClasses[] = {
+      {"over", 2, 1}, {"root", 2, 2}, {"script", 3, 1}, {"left-right", 3, 2}, {"link", 2, 2},
+  };
+  for (const auto& row : kClasses) {
+    SCOPED_TRACE(row.name);
+    QVDomNode* node = Create(row.name);
+    ASSERT_NE(node, nullptr);
+    root_->GetInterface()->table->appendChild(root_->GetInterface(), node);
+    ASSERT_EQ(ChildCountOf(node), row.slots);
+    const int depth = ToFmtNode(GetOuterOf(NodeFromInterface(node)))->GetDepth();
+    // The highest subtree a slot takes: one more is a level too deep.
+    const int fits = kMaxFmtTreeDepth - depth - row.levels;
+
+    for (int slot = 0; slot < row.slots; ++slot) {
+      SCOPED_TRACE(slot);
+      QVDomNode* held = ChildOf(node, slot);
+      TFmtNode* tooDeep = NewChainOfHeight(fits + 1);
+      QVDomNode* deep = tooDeep->GetInterface();
+      EXPECT_EQ(DomErrorOf([&] { node->table->replaceChild(node, deep, held); }), -3);
+      EXPECT_EQ(ChildOf(node, slot), held);
+      if (!tooDeep->GetParent()) TFmtNode::DeleteNode(tooDeep);
+
+      TFmtNode* deepest = NewChainOfHeight(fits);
+      EXPECT_EQ(node->table->replaceChild(node, deepest->GetInterface(), held), held);
+      EXPECT_EQ(ChildCountOf(node), row.slots);
+      EXPECT_EQ(deepest->GetRoot(), root_);
+      EXPECT_LE(root_->GetSubtreeHeight(), kMaxFmtTreeDepth);
+
+      // Removing empties the slot: the node keeps its number of children.
+      QVDomNode* filled = ChildOf(node, slot);
+      EXPECT_EQ(node->table->removeChild(node, filled), filled);
+      EXPECT_EQ(ChildCountOf(node), row.slots);
+      EXPECT_NE(ChildOf(node, slot), filled);
+      EXPECT_NE(deepest->GetRoot(), root_);
+    }
+
+    const std::string before = DomOutline(root_);
+    for (int height : {0, fits + 1}) {
+      TFmtNode* child = NewChainOfHeight(height);
+      QVDomNode* added = child->GetInterface();
+      EXPECT_EQ(DomErrorOf([&] { node->table->appendChild(node, added); }), -3);
+      EXPECT_EQ(DomErrorOf([&] { node->table->insertBefore(node, added, ChildOf(node, 0)); }), -3);
+      if (!child->GetParent()) TFmtNode::DeleteNode(child);
+    }
+    EXPECT_EQ(DomOutline(root_), before);
+  }
+}
+
 TEST(MathNodes, ScriptsArePlacedBesideOrAsLimits) {
   // The large operators carry the class of centred scripts.
   SetSymbolFlag("sum", InternSymbol("_CENTEREDSCRIPTS"));

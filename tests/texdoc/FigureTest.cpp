@@ -152,6 +152,18 @@ TEST_F(Figures, ACaptionOutsideFloatsIsOnlyTheCommand) {
   EXPECT_NE(LaTeX(node_->GetBody()).find("\\caption{Loose}"), std::string::npos);
 }
 
+// A float is open only in its own reading: a text read on the way with a
+// source of its own (here the number of the caption line, \thefigure) does
+// not see it, so a \caption in that text adds no caption to the float and
+// cannot start the caption line again from inside itself.
+TEST_F(Figures, ACaptionInTheFiguresNumberAddsNothingToTheFloat) {
+  Load("\\def\\thefigure{\\caption{x}}\\begin{figure}\\caption{a}\\end{figure}");
+  ASSERT_EQ(Floats().size(), 1u);
+  ASSERT_EQ(Floats()[0]->GetCaptions().size(), 1u);
+  EXPECT_EQ(Floats()[0]->GetCaptions()[0].text.str(), "a");
+  EXPECT_EQ(node_->GetFigures().size(), 1u);
+}
+
 // The lists hold the floats of the content that stands: a reload replaces
 // them, a float in material a primitive dropped leaves none.
 TEST_F(Figures, ReloadingListsExactlyTheDocumentsOwnFloats) {

@@ -17,8 +17,8 @@ namespace {
 // kept only so that the command writes back as it was read; the class
 // changes nothing here.
 TFmtNode* ParseDocumentClass(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  std::unique_ptr<TFmtGenericArgumentedNode, void (*)(TFmtNode*)> made(
-      new TFmtGenericArgumentedNode(node->GetName()), &TFmtNode::DeleteNode);
+  TFmtNodePtr<TFmtGenericArgumentedNode> made(
+      new TFmtGenericArgumentedNode(node->GetName()));
   if (TFmtNode* options = ReadOptionalArgument(source, TRUE)) made->AddArgument(options);
   made->AddArgument(ReadArgument(source, TRUE));
   return made.release();

@@ -31,13 +31,8 @@
 
 namespace {
 
-using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
-using GenericHolder = std::unique_ptr<TFmtGenericArgumentedNode, void (*)(TFmtNode*)>;
-
-NodeHolder Hold(TFmtNode* node) { return NodeHolder(node, &TFmtNode::DeleteNode); }
-
-GenericHolder NewGeneric(TFmtControlSequenceNode* node) {
-  return GenericHolder(new TFmtGenericArgumentedNode(node->GetName()), &TFmtNode::DeleteNode);
+TFmtNodePtr<TFmtGenericArgumentedNode> NewGeneric(TFmtControlSequenceNode* node) {
+  return TFmtNodePtr<TFmtGenericArgumentedNode>(new TFmtGenericArgumentedNode(node->GetName()));
 }
 
 // The document node the source reads into; null for a text read without
@@ -108,7 +103,7 @@ class TextSourceScope {
 // On one character c: the symbol named by the double quote and c (the
 // umlaut of that letter); on anything else the \ddot accent.
 TFmtNode* ParseDoubleQuoteAccent(TFmtControlSequenceNode*, TTexTokenSource* source) {
-  NodeHolder material = Hold(ReadArgument(source, TRUE));
+  TFmtNodePtr<> material(ReadArgument(source, TRUE));
   CString text;
   material->GetText(text);
   if (text.GetLength() == 1) {
@@ -122,7 +117,7 @@ TFmtNode* ParseDoubleQuoteAccent(TFmtControlSequenceNode*, TTexTokenSource* sour
 
 // The value of the counter an argument names; 0 without a document.
 int ReadCounterValue(TTexTokenSource* source) {
-  NodeHolder name = Hold(ReadArgument(source, TRUE));
+  TFmtNodePtr<> name(ReadArgument(source, TRUE));
   TFmtDocumentNode* document = DocumentOf(source);
   if (!document) return 0;
   const CString text = TrimmedText(name.get());
@@ -168,7 +163,7 @@ TFmtNode* ParseFootnoteSymbol(TFmtControlSequenceNode*, TTexTokenSource* source)
 // ----- Counter changes -----
 
 TFmtNode* ParseNewCounter(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  GenericHolder made = NewGeneric(node);
+  auto made = NewGeneric(node);
   TFmtNode* name = made->AddArgument(ReadArgument(source, TRUE));
   TFmtNode* within = ReadOptionalArgument(source, TRUE);
   if (within) made->AddArgument(within);
@@ -185,7 +180,7 @@ TFmtNode* ParseNewCounter(TFmtControlSequenceNode* node, TTexTokenSource* source
 
 // \setcounter{c}{v} and \addtocounter{c}{v}.
 TFmtNode* ParseCounterValueChange(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  GenericHolder made = NewGeneric(node);
+  auto made = NewGeneric(node);
   TFmtNode* name = made->AddArgument(ReadArgument(source, TRUE));
   TFmtNode* value = made->AddArgument(ReadArgument(source, TRUE));
   if (TFmtDocumentNode* document = DocumentOf(source)) {
@@ -203,7 +198,7 @@ TFmtNode* ParseCounterValueChange(TFmtControlSequenceNode* node, TTexTokenSource
 
 // \stepcounter{c} and \refstepcounter{c}.
 TFmtNode* ParseStepCounter(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  GenericHolder made = NewGeneric(node);
+  auto made = NewGeneric(node);
   TFmtNode* name = made->AddArgument(ReadArgument(source, TRUE));
   if (TFmtDocumentNode* document = DocumentOf(source)) {
     const CString text = TrimmedText(name);
@@ -221,7 +216,7 @@ void DefineColour(TTexTokenSource* source, const char* name, COLORREF colour) {
 }
 
 TFmtNode* ParseDefineColor(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  NodeHolder made = Hold(BuildSignatureNode(node, "aaa", source));
+  TFmtNodePtr<> made(BuildSignatureNode(node, "aaa", source));
   auto* generic = CheckedCast<TFmtGenericArgumentedNode>(made.get());
   if (!generic || generic->GetItemCount() < 3) return made.release();
   CString name, model, values;
@@ -237,7 +232,7 @@ TFmtNode* ParseDefineColor(TFmtControlSequenceNode* node, TTexTokenSource* sourc
 
 // \rgb{r}{g}{b}: the colour named by the three texts joined.
 TFmtNode* ParseRgb(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  NodeHolder made = Hold(BuildSignatureNode(node, "aaa", source));
+  TFmtNodePtr<> made(BuildSignatureNode(node, "aaa", source));
   auto* generic = CheckedCast<TFmtGenericArgumentedNode>(made.get());
   if (!generic || generic->GetItemCount() < 3) return made.release();
   CString name;
@@ -261,7 +256,7 @@ void ReplaceTitleField(TTexTokenSource* source, TFmtDocumentNode::TTitleField fi
 
 // \author{x} and \date{x}.
 TFmtNode* ParseTitleField(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  GenericHolder made = NewGeneric(node);
+  auto made = NewGeneric(node);
   TFmtNode* value = made->AddArgument(ReadArgument(source, TRUE));
   const bool author = std::strcmp(node->GetName(), "author") == 0;
   ReplaceTitleField(source, author ? TFmtDocumentNode::kAuthorField : TFmtDocumentNode::kDateField, value);
@@ -269,7 +264,7 @@ TFmtNode* ParseTitleField(TFmtControlSequenceNode* node, TTexTokenSource* source
 }
 
 TFmtNode* ParseTitle(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  GenericHolder made = NewGeneric(node);
+  auto made = NewGeneric(node);
   if (TFmtNode* shortTitle = ReadOptionalArgument(source, TRUE)) made->AddArgument(shortTitle);
   TFmtNode* value = made->AddArgument(ReadArgument(source, TRUE));
   ReplaceTitleField(source, TFmtDocumentNode::kTitleField, value);
@@ -281,7 +276,7 @@ TFmtNode* ParseTitle(TFmtControlSequenceNode* node, TTexTokenSource* source) {
 // link over several items into one link per item). Its routine stores the
 // menu at layout.
 TFmtNode* ParseNewMenu(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  GenericHolder made = NewGeneric(node);
+  auto made = NewGeneric(node);
   made->AddArgument(ReadArgument(source, TRUE));
   TextSourceScope text(source);
   MathFlagScope math(source, FALSE);
@@ -299,7 +294,7 @@ TFmtNode* ParseMakeTitle(TFmtControlSequenceNode* node, TTexTokenSource*) { retu
 // \cite[note]{keys}: the note only when given, so that the command writes
 // back as it was read; layout appends the link after the arguments read.
 TFmtNode* ParseCite(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  GenericHolder made = NewGeneric(node);
+  auto made = NewGeneric(node);
   if (TFmtNode* note = ReadOptionalArgument(source, TRUE)) made->AddArgument(note);
   made->AddArgument(ReadRawArgument(source));
   return made.release();
@@ -308,14 +303,14 @@ TFmtNode* ParseCite(TFmtControlSequenceNode* node, TTexTokenSource* source) {
 constexpr const char* kIllegalLabel = "_illegal_label_or_link_target";
 
 TFmtSequenceNode* ReadLabelName(TTexTokenSource* source) {
-  NodeHolder argument = Hold(ReadArgument(source, TRUE));
+  TFmtNodePtr<> argument(ReadArgument(source, TRUE));
   const CString text = TrimmedText(argument.get());
   return NewSequence(text.IsEmpty() ? kIllegalLabel : static_cast<const char*>(text));
 }
 
 // \label{x} and \linkTarget{x}: the name as one sequence node.
 TFmtNode* ParseLabel(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  GenericHolder made = NewGeneric(node);
+  auto made = NewGeneric(node);
   made->AddArgument(ReadLabelName(source));
   return made.release();
 }
@@ -335,7 +330,7 @@ TFmtNode* ParseReference(TFmtControlSequenceNode* node, TTexTokenSource* source)
 // display-math class is there, else an inline formula).
 TFmtNode* ParseEnsureMath(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   if (source->IsMath()) return ReadArgument(source, TRUE);
-  NodeHolder content = Hold(nullptr);
+  TFmtNodePtr<> content;
   {
     MathFlagScope math(source, TRUE);
     content.reset(ReadArgument(source, TRUE));
@@ -352,16 +347,16 @@ TFmtNode* ParseEnsureMath(TFmtControlSequenceNode* node, TTexTokenSource* source
 }
 
 TFmtNode* ParseErrMessage(TFmtControlSequenceNode*, TTexTokenSource* source) {
-  NodeHolder text = Hold(ReadRawArgument(source));
+  TFmtNodePtr<> text(ReadRawArgument(source));
   source->ReportError(static_cast<TFmtSequenceNode*>(text.get())->GetSequenceText());
   return new TFmtGroupNode;
 }
 
 // \let\a\b or \let\a=\b: both kept; nothing is defined.
 TFmtNode* ParseLet(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  GenericHolder made = NewGeneric(node);
+  auto made = NewGeneric(node);
   made->AddArgument(ReadArgument(source, TRUE));
-  NodeHolder second = Hold(ReadTokenAsNode(source));
+  TFmtNodePtr<> second(ReadTokenAsNode(source));
   if (second->IsCharacter('=')) second.reset(ReadArgument(source, TRUE));
   made->AddArgument(second.release());
   return made.release();
@@ -389,7 +384,7 @@ void AppendCommand(TTexTokenList& list, const char* name) { list.push_back(Comma
 // percent sign in the caption cannot end the definition early or run on
 // as definitions of their own.
 TFmtNode* ParseNewTheorem(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  GenericHolder made = NewGeneric(node);
+  auto made = NewGeneric(node);
   TFmtSequenceNode* environment = ReadRawArgument(source);
   made->AddArgument(environment);
   TFmtNode* counter = ReadOptionalArgument(source, TRUE);
@@ -432,8 +427,8 @@ TFmtNode* ParseNewTheorem(TFmtControlSequenceNode* node, TTexTokenSource* source
 // ----- Features -----
 
 TFmtNode* ParseProvidesFeature(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  GenericHolder made = NewGeneric(node);
-  NodeHolder nameNode = Hold(ReadArgument(source, TRUE));
+  auto made = NewGeneric(node);
+  TFmtNodePtr<> nameNode(ReadArgument(source, TRUE));
   const CString name = TrimmedText(nameNode.get());
   const int major = ReadIntegerArgument(source);
   const int minor = ReadIntegerArgument(source);
@@ -445,12 +440,12 @@ TFmtNode* ParseProvidesFeature(TFmtControlSequenceNode* node, TTexTokenSource* s
 }
 
 TFmtNode* ParseRequiresFeature(TFmtControlSequenceNode*, TTexTokenSource* source) {
-  NodeHolder nameNode = Hold(ReadArgument(source, TRUE));
+  TFmtNodePtr<> nameNode(ReadArgument(source, TRUE));
   const CString name = TrimmedText(nameNode.get());
   const int major = ReadIntegerArgument(source);
   const int minor = ReadIntegerArgument(source);
-  NodeHolder ifUnknown = Hold(ReadArgument(source, TRUE));
-  NodeHolder ifOlder = Hold(ReadArgument(source, TRUE));
+  TFmtNodePtr<> ifUnknown(ReadArgument(source, TRUE));
+  TFmtNodePtr<> ifOlder(ReadArgument(source, TRUE));
   auto* version =
       name.IsEmpty() ? nullptr
                      : dynamic_cast<TVersionProperty*>(source->GetSymbolProperty(InternSymbol(name), InternSymbol("version")));
@@ -462,7 +457,7 @@ TFmtNode* ParseRequiresFeature(TFmtControlSequenceNode*, TTexTokenSource* source
 // ----- Small commands -----
 
 TFmtNode* ParseSetStyle(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  GenericHolder made = NewGeneric(node);
+  auto made = NewGeneric(node);
   made->AddArgument(ReadArgument(source, TRUE));
   made->AddArgument(ReadArgument(source, TRUE));
   return made.release();
@@ -470,7 +465,7 @@ TFmtNode* ParseSetStyle(TFmtControlSequenceNode* node, TTexTokenSource* source) 
 
 // \symbol{n}: the control sequence "symbol" followed by n in decimal.
 TFmtNode* ParseSymbol(TFmtControlSequenceNode*, TTexTokenSource* source) {
-  NodeHolder text = Hold(ReadRawArgument(source));
+  TFmtNodePtr<> text(ReadRawArgument(source));
   const int code = ParseTeXNumber(static_cast<TFmtSequenceNode*>(text.get())->GetSequenceText());
   const std::string name = "symbol" + std::to_string(code);
   return new TFmtControlSequenceNode(InternSymbol(name.c_str()));
@@ -481,7 +476,7 @@ TFmtNode* ParseChar(TFmtControlSequenceNode*, TTexTokenSource* source) {
 }
 
 TFmtNode* ParseToday(TFmtControlSequenceNode* node, TTexTokenSource*) {
-  GenericHolder made = NewGeneric(node);
+  auto made = NewGeneric(node);
   CString date;
   FormatToday(date);
   made->AddArgument(NewSequence(date));
@@ -494,7 +489,7 @@ TFmtNode* ParseToday(TFmtControlSequenceNode* node, TTexTokenSource*) {
 TFmtNode* ParseLogo(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   static const char* const kLaTeX = "\\hbox{L{\\small\\raise 3pt A}T\\raise -4pt E{X}}";
   static const char* const kTeX = "\\hbox{T\\raise -4pt E{X}}";
-  GenericHolder made = NewGeneric(node);
+  auto made = NewGeneric(node);
   const bool latex = node->GetName() == InternSymbol("LaTeX");
   TFmtNode* logo = ParseTeXString(latex ? kLaTeX : kTeX, source->GetDocument());
   made->AddArgument(logo);
@@ -503,8 +498,8 @@ TFmtNode* ParseLogo(TFmtControlSequenceNode* node, TTexTokenSource* source) {
 }
 
 TFmtNode* ParseWindowTitle(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  GenericHolder made = NewGeneric(node);
-  NodeHolder title = Hold(ReadArgument(source, TRUE));
+  auto made = NewGeneric(node);
+  TFmtNodePtr<> title(ReadArgument(source, TRUE));
   const CString text = TrimmedText(title.get());
   made->AddArgument(NewSequence(text.IsEmpty() ? "<INVALID TITLE TEXT>" : static_cast<const char*>(text)));
   source->SetScanState(kScanSkipBlanks);
@@ -513,7 +508,7 @@ TFmtNode* ParseWindowTitle(TFmtControlSequenceNode* node, TTexTokenSource* sourc
 
 // \looseness=n or \looseness n.
 TFmtNode* ParseLooseness(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  GenericHolder made = NewGeneric(node);
+  auto made = NewGeneric(node);
   source->AcceptCharacter('=', TRUE, TRUE);
   made->AddArgument(ReadNumberStringArgument(source));
   return made.release();

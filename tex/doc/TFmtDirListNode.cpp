@@ -25,9 +25,6 @@ IMPLEMENT_XTYPE(TFmtDirListNode)
 
 namespace {
 
-using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
-NodeHolder Hold(TFmtNode* node) { return NodeHolder(node, &TFmtNode::DeleteNode); }
-
 TFmtNode* ParseBeginDirList(TFmtControlSequenceNode*, TTexTokenSource* source) {
   return ParseMadeNode(new TFmtDirListNode, source);
 }
@@ -173,7 +170,7 @@ TFmtExtent* TFmtDirListNode::ComputeExtent(TFmtContext* context) {
 
 // [alignment direction]: c, l or r, then h or v.
 void TFmtDirListNode::ReadOptions(TTexTokenSource* source) {
-  NodeHolder option = Hold(ReadOptionalArgument(source, TRUE));
+  TFmtNodePtr<> option(ReadOptionalArgument(source, TRUE));
   if (!option) return;
   CString text;
   option->GetText(text);
@@ -210,7 +207,7 @@ TFmtNode* TFmtDirListNode::Parse(TTexTokenSource* source) {
   };
   bool overBound = false;
   for (;;) {
-    NodeHolder held = Hold(new TFmtGroupNode);
+    TFmtNodePtr<> held(new TFmtGroupNode);
     auto* cell = static_cast<TFmtGroupNode*>(held.get());
     int stop = kListEndedWithInput;
     cell->ParseTokens(source, &stop, &handlers);
@@ -311,7 +308,7 @@ TFmtNode* TFmtDirListNode::PreviousChild(TFmtNode* child) {
 void TFmtDirListNode::CheckNewChildNode(XDomNode* child) {
   TFmtNode* node = child ? ToFmtNode(GetOuterOf(child)) : nullptr;
   if (!node) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
-  if (GetDepth() + 1 + node->GetSubtreeHeight() > kMaxFmtTreeDepth) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  CheckRoomFor(node);
   if (IndexOf(node) < 0 && GetDirItemCount() >= kMaxDirListItems) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
 }
 

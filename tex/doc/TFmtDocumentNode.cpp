@@ -252,30 +252,21 @@ void TFmtDocumentNode::ReadTitleFrame() {
   const char* beginDocument = InternSymbol("begindocument");
   TFmtNode* fields[kTitleFieldCount] = {};
   bool requested = false;
-  std::vector<std::pair<TFmtNode*, TFmtNode*>> stack{{m_body, nullptr}};
-  while (!stack.empty()) {
-    TFmtNode* parent = stack.back().first;
-    TFmtNode* next = parent->NextChild(stack.back().second);
-    if (!next) {
-      stack.pop_back();
-      continue;
-    }
-    stack.back().second = next;
-    if (next->IsControlSequence(makeTitle)) requested = true;
-    if (!m_titleBlockPlace && next->IsControlSequence(beginDocument)) m_titleBlockPlace = next;
-    const char* command = CheckedCast<TFmtGenericArgumentedNode>(next) ? next->GetCommandName() : nullptr;
+  if (m_body) m_body->WalkSubtree([&](TFmtNode* node, int level) {
+    if (level == 0) return TFmtWalk::kEnter;
+    if (node->IsControlSequence(makeTitle)) requested = true;
+    if (!m_titleBlockPlace && node->IsControlSequence(beginDocument)) m_titleBlockPlace = node;
+    const char* command = CheckedCast<TFmtGenericArgumentedNode>(node) ? node->GetCommandName() : nullptr;
     int field = -1;
     for (int i = 0; i < kTitleFieldCount && command; ++i)
       if (std::strcmp(command, names[i]) == 0) field = i;
-    if (field >= 0) {
-      auto* generic = static_cast<TFmtGenericArgumentedNode*>(next);
-      const int count = generic->GetArgumentWriteLimit() >= 0 ? generic->GetArgumentWriteLimit() : generic->GetItemCount();
-      if (count > 0) fields[field] = generic->ItemAt(count - 1);
-      // Commands inside the argument were read before this one.
-      continue;
-    }
-    stack.emplace_back(next, nullptr);
-  }
+    if (field < 0) return TFmtWalk::kEnter;
+    auto* generic = static_cast<TFmtGenericArgumentedNode*>(node);
+    const int count = generic->GetArgumentWriteLimit() >= 0 ? generic->GetArgumentWriteLimit() : generic->GetItemCount();
+    if (count > 0) fields[field] = generic->ItemAt(count - 1);
+    // Commands inside the argument were read before this one.
+    return TFmtWalk::kSkipChildren;
+  });
   SetDocumentFlag(kTitleBlockRequested, requested);
   for (int i = 0; i < kTitleFieldCount; ++i) {
     TFmtNode* value = fields[i] ? fields[i]->Duplicate() : nullptr;
@@ -434,28 +425,18 @@ bool TFmtDocumentNode::TileBackground(HDC dc, int sx, int sy) {
   return m_backgroundImage && m_backgroundImage->TileBackground(dc, sx, sy);
 }
 
-// A walk with a stack of its own: documents nest deeper than the call
-// stack should.
+// The body's nodes below it that match, in document order.
 std::vector<TFmtNode*> TFmtDocumentNode::CollectNodes(bool (*match)(TFmtNode*)) {
   std::vector<TFmtNode*> found;
   if (!m_body) return found;
-  std::vector<std::pair<TFmtNode*, TFmtNode*>> stack{{m_body, nullptr}};
-  while (!stack.empty()) {
-    TFmtNode* parent = stack.back().first;
-    TFmtNode* next = parent->NextChild(stack.back().second);
-    if (!next) {
-      stack.pop_back();
-      continue;
-    }
-    stack.back().second = next;
-    if (next == m_footnoteMarker) {
-      // The printed section holds copies of the marks, no notes.
-      stack.pop_back();
-      continue;
-    }
-    if (match(next)) found.push_back(next);
-    stack.emplace_back(next, nullptr);
-  }
+  m_body->WalkSubtree([&](TFmtNode* node, int level) {
+    if (level == 0) return TFmtWalk::kEnter;
+    // The printed section after the marker holds copies of the marks, no
+    // notes.
+    if (node == m_footnoteMarker) return TFmtWalk::kSkipSiblings;
+    if (match(node)) found.push_back(node);
+    return TFmtWalk::kEnter;
+  });
   return found;
 }
 
@@ -788,7 +769,7 @@ void TFmtDocumentNode::DrawPageDecoration(TFmtContext* context) {
   if (TFontFamily* table = GetFontTable())
     if (TFontFamily* sans = table->GetSansSerifFamily()) sans->MakeCurrent(context);
   auto drawText = [&](const char* text, bool rightAligned) {
-    std::unique_ptr<TFmtNode, void (*)(TFmtNode*)> run(new TFmtSequenceNode(InternSymbol(text)), &TFmtNode::DeleteNode);
+    TFmtNodePtr<> run(new TFmtSequenceNode(InternSymbol(text)));
     const TFmtExtent extent = *run->ComputeExtent(context);
     const int x = rightAligned ? context->GetRightMargin() - extent.width : context->GetLeftMargin();
     run->SetPosition(x, -extent.height);

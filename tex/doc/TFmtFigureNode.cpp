@@ -19,7 +19,6 @@
 #include "format/TFmtGenericArgumentedNode.h"
 #include "format/TFmtParagraphNode.h"
 #include "format/TFmtVerticalListNode.h"
-#include "platform/ResetRegistry.h"
 #include "tex/TTexToken.h"
 #include "tex/TTexTokenSource.h"
 #include "tex/doc/TFmtDocumentNode.h"
@@ -27,13 +26,6 @@
 IMPLEMENT_XTYPE(TFmtFigureNode)
 
 namespace {
-
-using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
-NodeHolder Hold(TFmtNode* node) { return NodeHolder(node, &TFmtNode::DeleteNode); }
-
-// The floats being read, innermost last: \caption numbers the innermost.
-// A float is on the stack only while its Parse runs.
-std::vector<TFmtFigureNode*> g_floatStack;
 
 // While a caption's text is copied for its caption line: a float inside
 // the text is copied empty. It stays whole in the caption's argument (read,
@@ -62,7 +54,7 @@ void Trim(CString& text) {
 
 template <bool kStar, bool kFigure>
 TFmtNode* ParseFloat(TFmtControlSequenceNode*, TTexTokenSource* source) {
-  NodeHolder made = Hold(new TFmtFigureNode(kStar, kFigure));
+  TFmtNodePtr<> made(new TFmtFigureNode(kStar, kFigure));
   TFmtNode* result = made->Parse(source);
   if (result == made.get()) made.release();
   return result;
@@ -77,8 +69,9 @@ TFmtNode* ParseCaption(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   auto* caption = CheckedCast<TFmtGenericArgumentedNode>(made);
   IFmtDocument* document = source->GetDocument();
   auto* documentNode = document ? CheckedCast<TFmtDocumentNode>(document->GetDocumentNode()) : nullptr;
-  if (!caption || g_floatStack.empty() || !documentNode || caption->GetItemCount() == 0) return made;
-  TFmtFigureNode* float_ = g_floatStack.back();
+  std::vector<XObject*>& floats = source->GetLoadState().GetOpenFloats();
+  if (!caption || floats.empty() || !documentNode || caption->GetItemCount() == 0) return made;
+  auto* float_ = static_cast<TFmtFigureNode*>(floats.back());
   const bool figure = float_->IsFigure();
   documentNode->StepCounter(figure ? "figure" : "table");
   float_->AddCaption(caption->ItemAt(caption->GetItemCount() - 1), documentNode);
@@ -108,7 +101,6 @@ void RegisterFigurePrimitives() {
   RegisterPrimitive("begintable", &ParseFloat<false, false>);
   RegisterPrimitive("begintable*", &ParseFloat<true, false>);
   RegisterPrimitive("caption", &ParseCaption);
-  qv::RegisterReset("float stack", [] { g_floatStack.clear(); });
 }
 
 TFmtFigureNode::TFmtFigureNode() {
@@ -158,10 +150,13 @@ CString& TFmtFigureNode::GetDescription(CString& text) {
 // ----- Reading -----
 
 TFmtNode* TFmtFigureNode::Parse(TTexTokenSource* source) {
-  g_floatStack.push_back(this);
-  struct Pop {
-    ~Pop() { g_floatStack.pop_back(); }
-  } pop;
+  // Kept to the end of the reading, even if the source shares another
+  // load's state by then.
+  struct Open {
+    std::shared_ptr<TTexLoadState> load;
+    ~Open() { load->GetOpenFloats().pop_back(); }
+  } open{source->GetSharedLoadState()};
+  open.load->GetOpenFloats().push_back(this);
   ReplaceOwnedChild(m_placement, ReadOptionalArgument(source, TRUE));
   ReplaceOwnedChild(m_body, new TFmtVerticalListNode);
   // Each float stops at its own \end: a nested float of the other kind
@@ -171,7 +166,7 @@ TFmtNode* TFmtFigureNode::Parse(TTexTokenSource* source) {
   handlers.controlSequence = [end](TTexToken* token, TTexTokenSource*) {
     return token->IsControlSequence(end) ? 0 : 2;
   };
-  NodeHolder list = Hold(new TFmtCompoundNode);
+  TFmtNodePtr<> list(new TFmtCompoundNode);
   int stop = kListEndedWithInput;
   static_cast<TFmtCompoundNode*>(list.get())->ParseTokens(source, &stop, &handlers);
   m_body->BuildParagraphs(static_cast<TFmtCompoundNode*>(list.release()));

@@ -52,8 +52,6 @@ XObject* CreateLine(const void* name) {
   return new TFmtLineNode(nullptr, TFmtLineNode::kCenter);
 }
 
-using NodeHolder = std::unique_ptr<TFmtNode, void (*)(TFmtNode*)>;
-
 template <int Kind>
 TFmtNode* ParseLine(TFmtControlSequenceNode*, TTexTokenSource* source) {
   return new TFmtLineNode(ReadArgument(source, TRUE), Kind);
@@ -67,7 +65,7 @@ TFmtVerticalListNode* NewVerbatimList() {
 
 // \begin{verbatim}: whole source lines up to \end{verbatim}, each a line.
 TFmtNode* ParseVerbatim(TFmtControlSequenceNode*, TTexTokenSource* source) {
-  NodeHolder list(NewVerbatimList(), &TFmtNode::DeleteNode);
+  TFmtNodePtr<> list(NewVerbatimList());
   auto* lines = static_cast<TFmtVerticalListNode*>(list.get());
   // Raw lines end also when an \input that has not arrived unwinds the read.
   struct RawMode {
@@ -97,7 +95,7 @@ TFmtNode* ParseVerbatim(TFmtControlSequenceNode*, TTexTokenSource* source) {
 // and is read the way \input reads a document, so a page from the network
 // reads only what it could \input and never a file of the machine.
 TFmtNode* ParseIncludeVerbatim(TFmtControlSequenceNode*, TTexTokenSource* source) {
-  NodeHolder list(new TFmtVerticalListNode, &TFmtNode::DeleteNode);
+  TFmtNodePtr<> list(new TFmtVerticalListNode);
   auto* lines = static_cast<TFmtVerticalListNode*>(list.get());
   TFmtNode* argument = ReadArgument(source, TRUE);
   CString name;

@@ -254,8 +254,7 @@ TTexTokenPtr Command(const char* name) { return std::make_unique<TTexControlSequ
 // it nor add definitions of its own, as it could if it were spliced into a
 // TeX text and read again.
 TFmtNode* ParseDeclareMathOperator(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  std::unique_ptr<TFmtNode, void (*)(TFmtNode*)> generic(new TFmtGenericArgumentedNode(node->GetName()),
-                                                         &TFmtNode::DeleteNode);
+  TFmtNodePtr<> generic(new TFmtGenericArgumentedNode(node->GetName()));
   auto* made = static_cast<TFmtGenericArgumentedNode*>(generic.get());
   TTexTokenList nameTokens;
   source->ReadArgumentTokenList(nameTokens);
