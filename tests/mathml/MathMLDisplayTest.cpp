@@ -69,6 +69,23 @@ std::string Lines(std::initializer_list<const char*> lines) {
 
 std::string LaTeX(TFmtNode* node) { return LaTeXOf(node); }
 
+// A TeX text, the MathML trees of the islands it makes (one a line), and
+// its plain text.
+struct IslandRow {
+  const char* tex;
+  const char* trees;
+  const char* text;
+};
+
+// The MathML trees of the islands among a tree's outermost formulas, one a
+// line.
+std::string IslandTrees(TFmtNode* root) {
+  std::string trees;
+  for (TFmtNode* formula : OutermostFormulas(root))
+    if (auto* island = CheckedCast<TFmtMmlNode>(formula)) trees += BriefMathMLTree(island->GetMathMLRoot()) + "\n";
+  return trees;
+}
+
 // ----- The writer -----
 
 TEST(MathMLWriter, TeXFormulasWriteTheirElements) {
@@ -515,11 +532,7 @@ TEST(MathMLIsland, CreateElementMakesAnEmptyIsland) {
 }
 
 TEST(MathMLIsland, TeXCommandsMakeIslands) {
-  struct Row {
-    const char* tex;
-    const char* trees;  // the islands' MathML trees, one a line
-    const char* text;   // of the whole text
-  } rows[] = {
+  const IslandRow rows[] = {
       {"a\\beginMathML <math><mi>x</mi></math>\\end{MathML} b", "math[mi[\"x\"]]\n", "axb"},
       {"a\\beginMathML\n<math>\n<mi>x</mi>\n</math>\n\\end{MathML}b", "math[mi[\"x\"]]\n", "axb"},
       {"\\begin{MathML}<math><mn>1</mn></math>\\endMathML", "math[mn[\"1\"]]\n", "1"},
@@ -533,11 +546,9 @@ TEST(MathMLIsland, TeXCommandsMakeIslands) {
   const std::string dir = MakeTempDir("qvisland");
   std::ofstream(dir + "/frac.mml") << "<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>";
   TestDocument document(("file://" + dir + "/doc.tex").c_str());
-  for (const Row& row : rows) {
+  for (const IslandRow& row : rows) {
     TexTree tree = ReadTexTree(row.tex, &document);
-    std::string trees;
-    for (TFmtNode* formula : OutermostFormulas(tree.root.get()))
-      if (auto* island = CheckedCast<TFmtMmlNode>(formula)) trees += BriefMathMLTree(island->GetMathMLRoot()) + "\n";
+    const std::string trees = IslandTrees(tree.root.get());
     EXPECT_EQ(trees, row.trees) << row.tex;
     std::string text = PlainTextOf(tree.root.get());
     std::erase(text, ' ');
@@ -546,6 +557,34 @@ TEST(MathMLIsland, TeXCommandsMakeIslands) {
     EXPECT_EQ(text, expected) << row.tex;
   }
   RemoveTree(dir);
+}
+
+// \endMathML ends a block wherever it stands, as \end{MathML} does: before
+// a closing brace, before text on its line, in a skipped conditional
+// branch. A longer control word that begins with its name is MathML text.
+TEST(MathMLIsland, TheEndCommandEndsTheBlockWhereverItStands) {
+  const IslandRow rows[] = {
+      {"\\hbox{\\beginMathML <math><mi>x</mi></math>\\endMathML}y", "math[mi[\"x\"]]\n", "xy"},
+      {"a\\beginMathML <math><mn>1</mn></math>\\endMathML z", "math[mn[\"1\"]]\n", "a1 z"},
+      {"\\fbox{\\beginMathML\n<math><mi>x</mi></math>\\endMathML}\\fbox{\\beginMathML <math><mi>y</mi></math>\\endMathML}z",
+       "math[mi[\"x\"]]\nmath[mi[\"y\"]]\n", "xyz"},
+      {"\\iffalse\\beginMathML <math><mi>x</mi></math>\\endMathML\\fi z", "", "z"},
+      {"\\beginMathML <math><mi>a</mi><!--\\endMathMLx--></math>\\endMathML.", "math[mi[\"a\"]]\n", "a."},
+  };
+  TestDocument document("file:///nonexistent/doc.tex");
+  for (const IslandRow& row : rows) {
+    SCOPED_TRACE(row.tex);
+    TexTree tree = ReadTexTree(row.tex, &document);
+    EXPECT_TRUE(tree.errors.empty()) << tree.errors.front();
+    const std::string trees = IslandTrees(tree.root.get());
+    EXPECT_EQ(trees, row.trees);
+    EXPECT_EQ(PlainTextOf(tree.root.get()), row.text);
+    // The write-back reads again to the same text.
+    const std::string latex = LaTeXOf(tree.root.get());
+    TexTree reread = ReadTexTree(latex, &document);
+    EXPECT_TRUE(reread.errors.empty()) << latex;
+    EXPECT_EQ(PlainTextOf(reread.root.get()), row.text) << latex;
+  }
 }
 
 // An island inside a formula writes as a subformula: its own "$" would end
