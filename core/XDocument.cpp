@@ -167,6 +167,10 @@ XNodeList* XDocument::ElementsByTagNameList(QVDomNode* root, const char* name) {
   return list;
 }
 
+void XDocument::ClearElementLists() {
+  for (auto& [key, list] : m_elementLists) list->Clear();
+}
+
 QVDomNode* XDocument::CreateTextInNamespace(const char* nameSpace, const char* text) {
   if (!nameSpace || (nameSpace != g_atomTex && nameSpace != g_atomMathML)) return nullptr;
   XObject* object = CreateNodeByElement(QV_DOM_TEXT_NODE, nameSpace, "#text", text);

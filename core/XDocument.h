@@ -20,6 +20,9 @@
 class DOMImplementation : public QVDomImplementation {
  public:
   DOMImplementation();
+  ~DOMImplementation() { ForgetHandle(this); }
+  DOMImplementation(const DOMImplementation&) = delete;
+  DOMImplementation& operator=(const DOMImplementation&) = delete;
   // TRUE for the feature "XML" or "xml" with no version or version "1.0".
   static BOOL hasFeature(const char* feature, const char* version);
 };
@@ -72,6 +75,9 @@ class XDocument : public XNode {
   // root and name, emptied for the caller to fill again, so that repeated
   // calls hand out the same list.
   XNodeList* ElementsByTagNameList(QVDomNode* root, const char* name);
+  // Empties those lists: the tree they were filled from was replaced, and
+  // they must not answer the nodes it freed.
+  void ClearElementLists();
   // A text node of the namespace ("tex" or the MathML namespace only), made
   // over the text and recorded as detached; null for any other namespace.
   QVDomNode* CreateTextInNamespace(const char* nameSpace, const char* text);

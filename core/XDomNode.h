@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/DomInterface.h"
+#include "core/HandleRegistry.h"
 #include "core/XObject.h"
 
 class XDocument;
@@ -23,6 +24,8 @@ struct XDomInterface : QVDomNode {
   XDomInterface(const QVDomNodeTable* nodeTable, XObject* owner) : QVDomNode{nodeTable}, object(owner) {}
   XDomInterface(const XDomInterface&) = delete;
   XDomInterface& operator=(const XDomInterface&) = delete;
+  // A handle the bridge gave out for this interface ends with it.
+  ~XDomInterface() { ForgetHandle(this); }
 
   XObject* object;
 };

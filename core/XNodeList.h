@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "core/DomInterface.h"
+#include "core/HandleRegistry.h"
 #include "platform/wintypes.h"
 
 class XNodeList : public QVDomNodeList {
  public:
   explicit XNodeList(QVDomNode* ownerDocument = nullptr);
+  // A handle the bridge gave out for the list ends with it.
+  ~XNodeList() { ForgetHandle(this); }
   XNodeList(const XNodeList&) = delete;
   XNodeList& operator=(const XNodeList&) = delete;
 
@@ -56,6 +59,7 @@ class XNodeList : public QVDomNodeList {
 class XNamedNodeMap : public QVDomNamedNodeMap {
  public:
   explicit XNamedNodeMap(QVDomNode* ownerDocument = nullptr);
+  ~XNamedNodeMap() { ForgetHandle(this); }
   XNamedNodeMap(const XNamedNodeMap&) = delete;
   XNamedNodeMap& operator=(const XNamedNodeMap&) = delete;
 

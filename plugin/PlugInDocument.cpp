@@ -71,6 +71,23 @@ THostServices& PlugInHostServices() {
   return services;
 }
 
+namespace {
+
+// Every plug-in document alive, pop-up documents included.
+std::vector<CQuorvexPlugInDocument*>& LiveDocuments() {
+  static std::vector<CQuorvexPlugInDocument*> live;
+  return live;
+}
+
+}  // namespace
+
+CQuorvexPlugInDocument* FindLiveDocumentOf(IFmtDocument* document) {
+  if (!document) return nullptr;
+  for (CQuorvexPlugInDocument* d : LiveDocuments())
+    if (d->GetTree() && d->GetTree()->GetDocument() == document) return d;
+  return nullptr;
+}
+
 CQuorvexPlugInDocument* FindDocumentOf(IFmtDocument* document) {
   if (!document) return nullptr;
   for (CQuorvexPlugInDocument* d : GetPlugInApp().Instances())
@@ -86,9 +103,11 @@ void TDocumentInputRequest::OnFileArrived(const char* localFile, void* context) 
 CQuorvexPlugInDocument::CQuorvexPlugInDocument(NPP instance, uint16_t mode)
     : instance_(instance), mode_(mode), tree_(MakeDocumentTree()), context_(std::make_unique<TFmtContext_Win>()) {
   if (instance_) GetPlugInApp().AddInstance(this);
+  LiveDocuments().push_back(this);
 }
 
 CQuorvexPlugInDocument::~CQuorvexPlugInDocument() {
+  std::erase(LiveDocuments(), this);
   GetPlugInApp().RemoveInstance(this);
   DetachView();
   // Requests still waiting in the records belong to the tree or to this

@@ -156,3 +156,6 @@ class CQuorvexPlugInDocument : public CDocument {
 THostServices& PlugInHostServices();
 // The document whose tree the readers know by this document; null for none.
 CQuorvexPlugInDocument* FindDocumentOf(IFmtDocument* document);
+// The same among all live plug-in documents, pop-up documents included: the
+// document an add-in instance works on. Reads nothing behind the pointer.
+CQuorvexPlugInDocument* FindLiveDocumentOf(IFmtDocument* document);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/DOMException.h"
+#include "core/HandleRegistry.h"
 #include "core/DomInterface.h"
 #include "core/XDocument.h"
 #include "core/XType.h"
@@ -21,7 +22,7 @@
 #include "math/TFmtOverNode.h"
 #include "mathml/MathMLEntities.h"
 #include "mathml/TFmtMmlNode.h"
-#include "plugin/DocumentExport.h"
+#include "plugin/DomBridge.h"
 #include "tests/mathml/IslandTestSupport.h"
 #include "tests/support/DomTestSupport.h"
 #include "tests/support/FormatPass.h"
@@ -367,26 +368,39 @@ TEST(MathMLWriter, DelimitersOfControlSequencesAreTheirCharacters) {
 // ----- The document's MathML of a node -----
 
 TEST(DocumentExport, NodesAnswerTheirMathMLOnlyToTheirDocument) {
+  // The entries' core, given its caller's document; the handles are those
+  // the bridge would have handed out.
   Island island("<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>");
   QVDomNode* document = island.Document()->GetInterface();
   QVDomNode* node = island.Interface();
-  const intptr_t text = QVDocument_getMmlString(document, node);
+  TBridgeCaller caller;
+  caller.domDocument = document;
+  auto exported = [](const char* entry, const TBridgeCaller& from, QVDomNode* of) {
+    const intptr_t values[2] = {0, reinterpret_cast<intptr_t>(of)};
+    return FindBridgeEntry(entry)->core(from, values);
+  };
+  RegisterHandle(node, THandleKind::kNode);
+  const intptr_t text = exported("QVDocument_getMmlString", caller, node);
   ASSERT_GT(text, 0);
   CString expected;
   island.Node()->WriteMathML(expected, 0);
   EXPECT_STREQ(reinterpret_cast<const char*>(text), expected.c_str());
   // The same interned text every time, and from the XML form.
-  EXPECT_EQ(QVDocument_getMmlString(document, node), text);
-  EXPECT_EQ(QVDocument_getXmlString(document, node), text);
+  EXPECT_EQ(exported("QVDocument_getMmlString", caller, node), text);
+  EXPECT_EQ(exported("QVDocument_getXmlString", caller, node), text);
   // A node of the MathML tree is no formatted node: no text.
   QVDomNode* root = Child(node, 0);
-  EXPECT_EQ(QVDocument_getMmlString(document, root), 0);
+  RegisterHandle(root, THandleKind::kNode);
+  EXPECT_EQ(exported("QVDocument_getMmlString", caller, root), 0);
   // A node of another document, or none: -4.
   Island other("<math><mi>x</mi></math>");
-  EXPECT_EQ(QVDocument_getMmlString(document, other.Interface()), DOM_WRONG_DOCUMENT_ERR);
-  EXPECT_EQ(QVDocument_getMmlString(other.Document()->GetInterface(), node), DOM_WRONG_DOCUMENT_ERR);
-  EXPECT_EQ(QVDocument_getMmlString(document, nullptr), DOM_WRONG_DOCUMENT_ERR);
-  EXPECT_EQ(QVDocument_getMmlString(nullptr, node), DOM_WRONG_DOCUMENT_ERR);
+  RegisterHandle(other.Interface(), THandleKind::kNode);
+  EXPECT_EQ(exported("QVDocument_getMmlString", caller, other.Interface()), DOM_WRONG_DOCUMENT_ERR);
+  TBridgeCaller otherCaller;
+  otherCaller.domDocument = other.Document()->GetInterface();
+  EXPECT_EQ(exported("QVDocument_getMmlString", otherCaller, node), DOM_WRONG_DOCUMENT_ERR);
+  EXPECT_EQ(exported("QVDocument_getMmlString", caller, nullptr), DOM_WRONG_DOCUMENT_ERR);
+  EXPECT_EQ(exported("QVDocument_getMmlString", TBridgeCaller{}, node), DOM_WRONG_DOCUMENT_ERR);
 }
 
 }  // namespace

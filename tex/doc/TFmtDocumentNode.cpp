@@ -13,6 +13,7 @@
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "core/TextHelpers.h"
+#include "core/XDocument.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
@@ -230,6 +231,12 @@ void TFmtDocumentNode::SetContent(TFmtCompoundNode* list) {
   m_footnotes = CollectFootnotes();
   CollectFloats();
   ReadTitleFrame();
+  // The body's items, the title fields and the image were replaced: the
+  // DOM's lists of children, and the document's lists of elements by name,
+  // must not keep the nodes deleted.
+  m_body->RefreshChildList();
+  RefreshChildList();
+  if (XDocument* document = XDocument::FromInterface(getOwnerDocument())) document->ClearElementLists();
   m_scope->SetRecomposeMode(3);
 }
 
