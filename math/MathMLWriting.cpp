@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "core/ReservedNames.h"
+#include "core/SymbolTable.h"
 #include "core/XType.h"
 #include "format/ControlSequenceTable.h"
 #include "format/MathMLOutput.h"
@@ -129,6 +131,21 @@ constexpr VariantForm kTexts[] = {
     {"textnormal", nullptr}, {"textbf", "bold"},     {"textit", "italic"}, {"textsf", "sans-serif"},
     {"texttt", "monospace"}, {"textup", nullptr},
 };
+
+}  // namespace
+
+const char* AlphabetCommandOfVariant(const char* variant) {
+  if (!variant) return nullptr;
+  for (const VariantForm& form : kAlphabets) {
+    if (std::strcmp(form.variant, variant) != 0) continue;
+    // A command nothing draws here would show its name in red.
+    const char* name = FindInternedSymbol(std::string(form.command).c_str());
+    if (name && FindDrawRoutine(name)) return name;
+  }
+  return nullptr;
+}
+
+namespace {
 
 template <class Form, size_t N>
 const Form* FindForm(const Form (&forms)[N], std::string_view command) {

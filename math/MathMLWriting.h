@@ -12,6 +12,11 @@ class TFmtNode;
 // exact group) writes itself; anything else goes into an mrow.
 void WriteMathMLArgument(TFmtNode* node, CString& text, int indent);
 
+// The alphabet command (\mathbf, \mathrm, ...) that writes a mathvariant
+// ("bold", "normal", ...), the first of the alphabets the writer knows;
+// null for a variant no command that shows here writes.
+const char* AlphabetCommandOfVariant(const char* variant);
+
 // Installs the MathML forms of the commands without a class of their own
 // (accents, lines and braces over and under, alphabets, text, sets over
 // and under, phantoms, boxes) for the generic argumented node.

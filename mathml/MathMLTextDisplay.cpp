@@ -131,14 +131,25 @@ TFmtNode* EntityCodeToFmtNode(int code) {
   return MakeRedVerbatim(CodeText(code).c_str());
 }
 
+int EntityNameCode(const char* name) {
+  if (!name) return -1;
+  int code = 0;
+  if (FindMathMLEntityCode(name, &code) && code > 0) return code;
+  if (const char c = XmlNameCharacter(name)) return c;
+  return CharacterReferenceCode(name);
+}
+
 TFmtNode* EntityToFmtNode(const char* name) {
   if (!name) name = "";
-  int code = 0;
-  if (FindMathMLEntityCode(name, &code) && code > 0) return EntityCodeToFmtNode(code);
-  if (const char c = XmlNameCharacter(name)) return EntityCodeToFmtNode(c);
-  const int reference = CharacterReferenceCode(name);
-  if (reference > 0) return EntityCodeToFmtNode(reference);
+  const int code = EntityNameCode(name);
+  if (code > 0) return EntityCodeToFmtNode(code);
   return MakeRedVerbatim((std::string("&") + name + ";").c_str());
+}
+
+int EntityReferenceCode(const char* text) {
+  if (!IsEntityReference(text)) return -1;
+  const std::string name(text + 1, std::strlen(text) - 2);
+  return EntityNameCode(name.c_str());
 }
 
 bool IsEntityReference(const char* text) {

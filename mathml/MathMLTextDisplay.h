@@ -22,6 +22,14 @@ TFmtNode* EntityCodeToFmtNode(int code);
 // name shows the reference ("&name;") in red.
 TFmtNode* EntityToFmtNode(const char* name);
 
+// The code an entity name (without '&' and ';') stands for, as
+// EntityToFmtNode finds it; -1 for a name it shows in red.
+int EntityNameCode(const char* name);
+
+// The code of a text that is one entity reference ("&rang;", "&#x27E9;");
+// -1 for any other text and for a reference to no known character.
+int EntityReferenceCode(const char* text);
+
 // True for an entity reference: '&', a name without blanks, '&' or ';',
 // then ';' ending the text.
 bool IsEntityReference(const char* text);

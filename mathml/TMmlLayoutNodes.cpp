@@ -112,15 +112,18 @@ TFmtNode* MakeBox(TFmtGroupNode* content) {
 
 // A fence: the attribute's text, the default when the attribute is
 // missing, and no delimiter (TeX's ".") when it is given empty, as MathML
-// means it and as the writer writes the empty delimiter.
+// means it and as the writer writes the empty delimiter. An entity
+// reference (&rang;, &#x27E9;) is the character it stands for.
 TFmtNode* MakeFenceFmt(const char* value, const char* missing) {
   if (value && !*value) return new TFmtCharacterNode('.');
+  const int code = EntityReferenceCode(value);
+  if (code > 0) return EntityCodeToFmtNode(code);
   return MakeTextFmt(value, missing);
 }
 
 // The text of a fence operator (an mo whose fence attribute is "true"):
-// its character data, empty for an empty mo; null for anything else, and
-// for a named entity reference, which is not one delimiter character.
+// its character data (characters, or one entity reference to a known
+// character), empty for an empty mo; null for anything else.
 const char* FenceOperatorText(TMmlNode* node) {
   auto* op = CheckedCast<TMmlOpNode>(node);
   const char* fence = op ? op->GetAttributeValue(InternSymbol("fence")) : nullptr;
@@ -128,7 +131,7 @@ const char* FenceOperatorText(TMmlNode* node) {
   if (op->ChildCount() == 0) return "";
   auto* data = op->ChildCount() == 1 ? CheckedCast<TMmlPCDataNode>(op->ChildAt(0)) : nullptr;
   const char* text = data ? data->getData() : nullptr;
-  return text && text[0] != '&' ? text : nullptr;
+  return text && (text[0] != '&' || EntityReferenceCode(text) > 0) ? text : nullptr;
 }
 
 }  // namespace

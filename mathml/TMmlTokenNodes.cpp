@@ -7,6 +7,7 @@
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtGenericArgumentedNode.h"
+#include "math/MathMLWriting.h"
 #include "math/TFmtGroupNode.h"
 #include "mathml/MathMLDisplay.h"
 #include "mathml/MathMLNames.h"
@@ -50,15 +51,25 @@ namespace {
 
 TFmtNode* ChildrenInList(TMmlElementNode* element) { return AppendChildrenFmt(element, new TFmtCompoundNode); }
 
-}  // namespace
+// A token's display in the alphabet its mathvariant names: the argument of
+// the alphabet command (\mathbf, \mathrm, ...) whose MathML carries the
+// same mathvariant, so that it shows in that alphabet and writes back as
+// it was read. A variant no alphabet here shows leaves the display as it
+// is.
+TFmtNode* InVariant(TMmlTokenNode* token, TFmtNode* shown) {
+  const char* command = AlphabetCommandOfVariant(token->GetAttributeValue(InternSymbol("mathvariant")));
+  if (!command) return shown;
+  auto* alphabet = new TFmtGenericArgumentedNode(command);
+  // A letter or word stands alone, as in \Bbb{R}: the alphabets draw
+  // their own glyphs for a character or a word only.
+  alphabet->AddArgument(UnwrapSingleItem(shown));
+  return alphabet;
+}
 
-TFmtNode* TMmlIdNode::MakeFmtNode() { return ChildrenInList(this); }
-TFmtNode* TMmlNumberNode::MakeFmtNode() { return ChildrenInList(this); }
-
-TFmtNode* TMmlOpNode::MakeFmtNode() {
-  auto* data = CheckedCast<TMmlPCDataNode>(ChildAt(0));
+TFmtNode* OperatorFmt(TMmlOpNode* op) {
+  auto* data = CheckedCast<TMmlPCDataNode>(op->ChildAt(0));
   const char* text = data ? data->getData() : nullptr;
-  if (!text || std::strlen(text) != 1 || static_cast<unsigned char>(text[0]) >= 0x80) return ChildrenInList(this);
+  if (!text || std::strlen(text) != 1 || static_cast<unsigned char>(text[0]) >= 0x80) return ChildrenInList(op);
   switch (text[0]) {
     case '+': return new TFmtControlSequenceNode(g_symPLUS);
     case '-': return new TFmtControlSequenceNode(g_symMINUS);
@@ -70,6 +81,12 @@ TFmtNode* TMmlOpNode::MakeFmtNode() {
     default: return new TFmtCharacterNode(text[0]);
   }
 }
+
+}  // namespace
+
+TFmtNode* TMmlIdNode::MakeFmtNode() { return InVariant(this, ChildrenInList(this)); }
+TFmtNode* TMmlNumberNode::MakeFmtNode() { return InVariant(this, ChildrenInList(this)); }
+TFmtNode* TMmlOpNode::MakeFmtNode() { return InVariant(this, OperatorFmt(this)); }
 
 TFmtNode* TMmlSpaceNode::MakeFmtNode() { return new TFmtCharacterNode(' '); }
 

@@ -120,7 +120,8 @@ void TTexTokenSource::ProcessConditional(int selection) {
       BeginRawMathML();
     else if (name && !std::strcmp(name, "beginmaplettyout"))
       BeginRawMapleOutput();
-    else if (token->IsSequence(verbatimEnd) || token->IsSequence(mathMLEnd) || token->IsSequence(mapleEnd))
+    else if (token->IsSequence(verbatimEnd) || token->IsSequence(mathMLEnd) || token->IsSequence(mapleEnd) ||
+             (name && !std::strcmp(name, "endMathML")))
       EndRawMode();
     if (name && name == g_sym_fi) break;
     if (name && name == g_sym_or) {

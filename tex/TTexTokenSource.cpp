@@ -284,7 +284,10 @@ void TTexTokenSource::ReadCharToken() {
     const char* marker = m_rawMode == TTexRawLineMode::kVerbatim ? g_symEndVerbatim
                          : m_rawMode == TTexRawLineMode::kMathML ? g_symEndMathML
                                                                  : g_symEndMaplettyout;
-    if (TTexTokenPtr token = ReadRawLine(marker)) StoreToken(std::move(token));
+    // A MathML block ends at \end{MathML} and also at \endMathML, the form
+    // its \begin{MathML} spelling ends with.
+    const char* command = m_rawMode == TTexRawLineMode::kMathML ? InternSymbol("endMathML") : nullptr;
+    if (TTexTokenPtr token = ReadRawLine(marker, command)) StoreToken(std::move(token));
     return;
   }
   // Blanks, line ends and a comment at the end of an \input file end with
@@ -510,15 +513,26 @@ void TTexTokenSource::SkipBlanksToLineEnd() {
   }
 }
 
+namespace {
+
+bool EndsWith(const std::string& line, const char* end, size_t length) {
+  return length && line.size() >= length && line.compare(line.size() - length, length, end) == 0;
+}
+
+}  // namespace
+
 // Each source line becomes a text token and a line-feed token; the end line
-// becomes a token of its own wherever it stands in its line. Comments,
-// blanks and backslashes mean nothing here.
-TTexTokenPtr TTexTokenSource::ReadRawLine(const char* endMarker) {
+// becomes a token of its own wherever it stands in its line, and so does
+// the end command (a control word: no letter follows it). Comments, blanks
+// and other backslashes mean nothing here.
+TTexTokenPtr TTexTokenSource::ReadRawLine(const char* endMarker, const char* endCommand) {
   const size_t markerLength = endMarker ? strlen(endMarker) : 0;
   const char markerLast = markerLength ? endMarker[markerLength - 1] : 0;
+  const size_t commandLength = endCommand ? strlen(endCommand) : 0;
+  const char commandLast = commandLength ? endCommand[commandLength - 1] : 0;
   std::string& line = m_rawLine;
   line.clear();
-  bool found = false;
+  TTexTokenPtr end;
   bool any = false;
   BYTE c;
   while (m_input->GetChar(&c)) {
@@ -526,16 +540,26 @@ TTexTokenPtr TTexTokenSource::ReadRawLine(const char* endMarker) {
     if (c == 0) continue;  // a NUL would cut the interned text
     line += char(c);
     if (IsLineEnd(c)) break;
-    if (markerLength && char(c) == markerLast && line.size() >= markerLength &&
-        line.compare(line.size() - markerLength, markerLength, endMarker) == 0) {
+    if (char(c) == markerLast && EndsWith(line, endMarker, markerLength)) {
       line.resize(line.size() - markerLength);
-      found = true;
+      end = std::make_unique<TTexSequenceToken>(Intern(endMarker));
+      break;
+    }
+    // "\" and the command's name; the name ends at the first non-letter.
+    if (char(c) == commandLast && line.size() > commandLength && line[line.size() - commandLength - 1] == '\\' &&
+        EndsWith(line, endCommand, commandLength)) {
+      BYTE next = 0;
+      const bool more = m_input->GetChar(&next);
+      if (more) m_input->UngetChar();
+      if (more && IsLetter(next)) continue;
+      line.resize(line.size() - commandLength - 1);
+      end = std::make_unique<TTexControlSequenceToken>(endCommand);
       break;
     }
   }
   if (!any) return nullptr;  // the end of input makes no line
-  if (found && line.empty()) return std::make_unique<TTexSequenceToken>(Intern(endMarker));
-  if (found) PushBackToken(std::make_unique<TTexSequenceToken>(Intern(endMarker)));
+  if (end && line.empty()) return end;
+  if (end) PushBackToken(std::move(end));
   if (!line.empty() && IsLineEnd(BYTE(line.back()))) {
     PushBackToken(std::make_unique<TTexCharacterToken>('\n'));
     line.pop_back();

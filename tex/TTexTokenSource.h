@@ -166,9 +166,10 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   void BeginRawMapleOutput() { BeginRawMode(TTexRawLineMode::kMapleOutput); }
   void EndRawMode() { m_rawMode = TTexRawLineMode::kNone; }
   TTexRawLineMode GetRawMode() const { return m_rawMode; }
-  // One step of a raw-line reader: the next line's text, or the end line as
-  // a token of its own; null at the end of input.
-  TTexTokenPtr ReadRawLine(const char* endMarker);
+  // One step of a raw-line reader: the next line's text, or the end line
+  // (or the control word endCommand, an interned name without its
+  // backslash, when given) as a token of its own; null at the end of input.
+  TTexTokenPtr ReadRawLine(const char* endMarker, const char* endCommand = nullptr);
   // Reads blanks up to and including a line end; any other character is
   // given back.
   void SkipBlanksToLineEnd();

@@ -69,6 +69,23 @@ std::string Lines(std::initializer_list<const char*> lines) {
 
 std::string LaTeX(TFmtNode* node) { return LaTeXOf(node); }
 
+// A TeX text, the MathML trees of the islands it makes (one a line), and
+// its plain text.
+struct IslandRow {
+  const char* tex;
+  const char* trees;
+  const char* text;
+};
+
+// The MathML trees of the islands among a tree's outermost formulas, one a
+// line.
+std::string IslandTrees(TFmtNode* root) {
+  std::string trees;
+  for (TFmtNode* formula : OutermostFormulas(root))
+    if (auto* island = CheckedCast<TFmtMmlNode>(formula)) trees += BriefMathMLTree(island->GetMathMLRoot()) + "\n";
+  return trees;
+}
+
 // ----- The writer -----
 
 TEST(MathMLWriter, TeXFormulasWriteTheirElements) {
@@ -418,6 +435,87 @@ TEST(MathMLDisplay, FencedUsesARowAsItsContent) {
   EXPECT_EQ(right->GetCharacter(), '.');
 }
 
+TEST(MathMLDisplay, TokensShowTheAlphabetOfTheirMathVariant) {
+  // A token's mathvariant shows as the alphabet command whose MathML
+  // carries it, so the display is drawn in that alphabet and written back
+  // as it was read; a variant no alphabet here draws shows plain.
+  struct Row {
+    const char* token;
+    const char* latex;    // of the island's only line
+    const char* written;  // the token as the writer writes it
+  } rows[] = {
+      {"<mi mathvariant=\"bold\">x</mi>", "\\mathbf{x}", "<mi mathvariant=\"bold\">x</mi>"},
+      {"<mn mathvariant=\"bold\">2</mn>", "\\mathbf{2}", "<mn mathvariant=\"bold\">2</mn>"},
+      {"<mo mathvariant=\"bold\">+</mo>", "\\mathbf{+}", "<mo mathvariant=\"bold\">+</mo>"},
+      {"<mi mathvariant=\"normal\">d</mi>", "\\mathrm{d}", "<mi mathvariant=\"normal\">d</mi>"},
+      {"<mi mathvariant=\"italic\">sin</mi>", "\\mathit{sin}", "<mi mathvariant=\"italic\">sin</mi>"},
+      {"<mi mathvariant=\"sans-serif\">x</mi>", "\\mathsf{x}", "<mi mathvariant=\"sans-serif\">x</mi>"},
+      {"<mi mathvariant=\"monospace\">x</mi>", "\\mathtt{x}", "<mi mathvariant=\"monospace\">x</mi>"},
+      {"<mi mathvariant=\"script\">L</mi>", "\\mathcal{L}", "<mi mathvariant=\"script\">L</mi>"},
+      {"<mi mathvariant=\"double-struck\">R</mi>", "\\Bbb{R}", "<mi mathvariant=\"double-struck\">R</mi>"},
+      {"<mi mathvariant=\"fraktur\">g</mi>", "g", "<mi>g</mi>"},
+      {"<mi mathvariant=\"no-such\">x</mi>", "x", "<mi>x</mi>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.token);
+    Island island(std::string("<math>") + row.token + "</math>");
+    EXPECT_EQ(LaTeX(island.Node()), IslandLaTeX(row.latex));
+    const std::string written = island.Written();
+    EXPECT_NE(written.find(row.written), std::string::npos) << written;
+    // The MathML written reads back to the same display and MathML.
+    Island again(written);
+    EXPECT_EQ(LaTeX(again.Node()), IslandLaTeX(row.latex));
+    EXPECT_EQ(again.Written(), written);
+    // The TeX written reads back to the same MathML, and the island is as
+    // wide as TeX's formula: the same glyphs.
+    EXPECT_EQ(WrittenOfTeX(LaTeX(island.Node())), written);
+    TexTree tex = ReadTexTree(IslandLaTeX(row.latex), nullptr);
+    FormatPass pass;
+    pass.LayOutAndDraw(tex.root.get(), 0, -400, false);
+    const auto formulas = OutermostFormulas(tex.root.get());
+    ASSERT_EQ(formulas.size(), 1u);
+    EXPECT_EQ(island.Node()->GetExtent().width, formulas[0]->GetExtent().width);
+  }
+  // Drawn in its alphabet: the bold x is not the plain one's width.
+  Island bold("<math><mi mathvariant=\"bold\">W</mi></math>");
+  Island plain("<math><mi>W</mi></math>");
+  EXPECT_NE(bold.Display()->GetExtent().width, plain.Display()->GetExtent().width);
+}
+
+TEST(MathMLDisplay, FenceOperatorsMayBeEntityReferences) {
+  // A fence operator holding an entity reference is the character the
+  // reference stands for: the row is a fenced expression, as with the
+  // character itself; a reference to no known character leaves a group.
+  const std::string fence = "<mo fence=\"true\">";
+  struct Row {
+    const char* open;
+    const char* close;
+    bool fenced;
+  } rows[] = {
+      {"&lang;", "&rang;", true},    {"(", "&rang;", true},           {"&#x27E8;", "&#x27E9;", true},
+      {"&lfloor;", "&rfloor;", true}, {"&lt;", "&gt;", true},          {"&lang;", "&nosuchentity;", false},
+      {"&nosuchentity;", ")", false},
+  };
+  for (const Row& row : rows) {
+    const std::string mathml =
+        "<math><mrow>" + fence + row.open + "</mo><mi>x</mi>" + fence + row.close + "</mo></mrow></math>";
+    SCOPED_TRACE(mathml);
+    Island island(mathml);
+    EXPECT_EQ(CastToType(&TFmtLeftRightNode::classType, island.Line()) != nullptr, row.fenced);
+    if (!row.fenced) continue;
+    // The same delimiters as the characters themselves give.
+    const std::string written = island.Written();
+    Island again(written);
+    EXPECT_TRUE(CastToType(&TFmtLeftRightNode::classType, again.Line())) << written;
+    EXPECT_EQ(again.Written(), written);
+  }
+  // The display is the one the character makes.
+  Island entity("<math><mrow>" + fence + "&lang;</mo><mi>x</mi>" + fence + "&rang;</mo></mrow></math>");
+  Island character("<math><mrow>" + fence + "\xE2\x9F\xA8</mo><mi>x</mi>" + fence + "\xE2\x9F\xA9</mo></mrow></math>");
+  EXPECT_EQ(LaTeX(entity.Node()), LaTeX(character.Node()));
+  EXPECT_EQ(entity.Written(), character.Written());
+}
+
 TEST(MathMLDisplay, BoxesWriteTheirText) {
   Island text("<math><mrow><ms>abc</ms><mtext>t&amp;u</mtext></mrow></math>");
   const std::string written = text.Written();
@@ -515,11 +613,7 @@ TEST(MathMLIsland, CreateElementMakesAnEmptyIsland) {
 }
 
 TEST(MathMLIsland, TeXCommandsMakeIslands) {
-  struct Row {
-    const char* tex;
-    const char* trees;  // the islands' MathML trees, one a line
-    const char* text;   // of the whole text
-  } rows[] = {
+  const IslandRow rows[] = {
       {"a\\beginMathML <math><mi>x</mi></math>\\end{MathML} b", "math[mi[\"x\"]]\n", "axb"},
       {"a\\beginMathML\n<math>\n<mi>x</mi>\n</math>\n\\end{MathML}b", "math[mi[\"x\"]]\n", "axb"},
       {"\\begin{MathML}<math><mn>1</mn></math>\\endMathML", "math[mn[\"1\"]]\n", "1"},
@@ -533,11 +627,9 @@ TEST(MathMLIsland, TeXCommandsMakeIslands) {
   const std::string dir = MakeTempDir("qvisland");
   std::ofstream(dir + "/frac.mml") << "<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>";
   TestDocument document(("file://" + dir + "/doc.tex").c_str());
-  for (const Row& row : rows) {
+  for (const IslandRow& row : rows) {
     TexTree tree = ReadTexTree(row.tex, &document);
-    std::string trees;
-    for (TFmtNode* formula : OutermostFormulas(tree.root.get()))
-      if (auto* island = CheckedCast<TFmtMmlNode>(formula)) trees += BriefMathMLTree(island->GetMathMLRoot()) + "\n";
+    const std::string trees = IslandTrees(tree.root.get());
     EXPECT_EQ(trees, row.trees) << row.tex;
     std::string text = PlainTextOf(tree.root.get());
     std::erase(text, ' ');
@@ -546,6 +638,34 @@ TEST(MathMLIsland, TeXCommandsMakeIslands) {
     EXPECT_EQ(text, expected) << row.tex;
   }
   RemoveTree(dir);
+}
+
+// \endMathML ends a block wherever it stands, as \end{MathML} does: before
+// a closing brace, before text on its line, in a skipped conditional
+// branch. A longer control word that begins with its name is MathML text.
+TEST(MathMLIsland, TheEndCommandEndsTheBlockWhereverItStands) {
+  const IslandRow rows[] = {
+      {"\\hbox{\\beginMathML <math><mi>x</mi></math>\\endMathML}y", "math[mi[\"x\"]]\n", "xy"},
+      {"a\\beginMathML <math><mn>1</mn></math>\\endMathML z", "math[mn[\"1\"]]\n", "a1 z"},
+      {"\\fbox{\\beginMathML\n<math><mi>x</mi></math>\\endMathML}\\fbox{\\beginMathML <math><mi>y</mi></math>\\endMathML}z",
+       "math[mi[\"x\"]]\nmath[mi[\"y\"]]\n", "xyz"},
+      {"\\iffalse\\beginMathML <math><mi>x</mi></math>\\endMathML\\fi z", "", "z"},
+      {"\\beginMathML <math><mi>a</mi><!--\\endMathMLx--></math>\\endMathML.", "math[mi[\"a\"]]\n", "a."},
+  };
+  TestDocument document("file:///nonexistent/doc.tex");
+  for (const IslandRow& row : rows) {
+    SCOPED_TRACE(row.tex);
+    TexTree tree = ReadTexTree(row.tex, &document);
+    EXPECT_TRUE(tree.errors.empty()) << tree.errors.front();
+    const std::string trees = IslandTrees(tree.root.get());
+    EXPECT_EQ(trees, row.trees);
+    EXPECT_EQ(PlainTextOf(tree.root.get()), row.text);
+    // The write-back reads again to the same text.
+    const std::string latex = LaTeXOf(tree.root.get());
+    TexTree reread = ReadTexTree(latex, &document);
+    EXPECT_TRUE(reread.errors.empty()) << latex;
+    EXPECT_EQ(PlainTextOf(reread.root.get()), row.text) << latex;
+  }
 }
 
 // An island inside a formula writes as a subformula: its own "$" would end

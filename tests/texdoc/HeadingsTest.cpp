@@ -129,6 +129,8 @@ TEST_F(DocumentText, HeadingsAreNumberedWithinSecnumdepth) {
   ASSERT_NE(quad, nullptr);
   EXPECT_EQ(quad->GetKind(), kGlueQuad);
   EXPECT_EQ(PlainTextOf(display->ItemAt(2)), "Intro");
+  // The quad is a blank of the plain text: number and title stand apart.
+  EXPECT_EQ(PlainTextOf(h[0]), "N Intro");
   EXPECT_TRUE(h[1]->GetNumber()->IsEmpty()) << "a subsection is beyond depth 1";
   EXPECT_EQ(h[1]->GetDisplay()->GetItemCount(), 1);
   EXPECT_TRUE(h[2]->IsStarred());
