@@ -149,7 +149,7 @@ void TFmtDocumentNode::Clear() {
   ReplaceOwnedChild(m_titleBlock, static_cast<TFmtNode*>(nullptr));
   m_titleBlockPlace = nullptr;
   ClearPageList();
-  m_footnotes.clear();
+  m_footnotes.Clear();
   RemoveFootnotes();
   m_figures.clear();
   m_tables.clear();
@@ -228,7 +228,7 @@ void TFmtDocumentNode::SetContent(TFmtCompoundNode* list) {
     m_body->DeleteItems();
   // The footnotes are those of the content that stands: notes of the
   // replaced body, and notes a primitive read and then dropped, are gone.
-  m_footnotes = CollectFootnotes();
+  m_footnotes.Assign(CollectFootnotes());
   CollectFloats();
   ReadTitleFrame();
   // The body's items, the title fields and the image were replaced: the
@@ -367,25 +367,22 @@ void TFmtDocumentNode::SplitAuthors(TFmtCompoundNode* list, TFmtNode* source, TF
 // ----- Footnotes -----
 
 void TFmtDocumentNode::AddFootnote(TFmtNode* footnote) {
-  if (footnote && std::find(m_footnotes.begin(), m_footnotes.end(), footnote) == m_footnotes.end())
-    m_footnotes.push_back(footnote);
+  m_footnotes.Add(footnote);
 }
 
-void TFmtDocumentNode::RemoveFootnote(TFmtNode* footnote) { std::erase(m_footnotes, footnote); }
+void TFmtDocumentNode::RemoveFootnote(TFmtNode* footnote) { m_footnotes.Remove(footnote); }
 
 // ----- Media and input boxes -----
 
 void TFmtDocumentNode::RegisterMediaNode(TFmtNode* node) {
-  if (node && std::find(m_mediaNodes.begin(), m_mediaNodes.end(), node) == m_mediaNodes.end())
-    m_mediaNodes.push_back(node);
+  m_mediaNodes.Add(node);
 }
 
-void TFmtDocumentNode::UnregisterMediaNode(TFmtNode* node) { std::erase(m_mediaNodes, node); }
+void TFmtDocumentNode::UnregisterMediaNode(TFmtNode* node) { m_mediaNodes.Remove(node); }
 
 void TFmtDocumentNode::DiscardMediaPlayers() {
-  if (m_mediaNodes.empty()) return;
-  std::vector<TFmtNode*> registered;
-  registered.swap(m_mediaNodes);
+  if (m_mediaNodes.Empty()) return;
+  std::vector<TFmtNode*> registered = m_mediaNodes.TakeAll();
   // Only addresses are compared until a node is found in the tree: a media
   // node deleted without unregistering is never touched.
   std::vector<TFmtNode*> standing = CollectNodes([](TFmtNode*) { return true; });
@@ -479,8 +476,8 @@ void TFmtDocumentNode::AppendFootnotesSection() {
   if (m_footnoteMarker || !m_body) return;
   // Gathered from the tree as it stands: a note deleted since it was read
   // has no entry, one added through the DOM has.
-  m_footnotes = CollectFootnotes();
-  if (m_footnotes.empty()) return;
+  m_footnotes.Assign(CollectFootnotes());
+  if (m_footnotes.Empty()) return;
   m_footnoteMarker = new TFmtPageBreakNode;
   m_body->AppendItem(m_footnoteMarker);
   auto* list = new TFmtCompoundNode;
@@ -500,7 +497,7 @@ void TFmtDocumentNode::AppendFootnotesSection() {
   // The list is read as one text, its end after its begin, so the reader's
   // check of open lists sees it closed; the entries go before its end.
   TFmtNode* listEnd = appendParsed("\\begin{itemize}\\end{itemize}");
-  for (TFmtNode* node : m_footnotes) {
+  for (TFmtNode* node : m_footnotes.Items()) {
     auto* note = dynamic_cast<IFmtFootnote*>(node);
     auto* paragraph = new TFmtParagraphNode;
     auto* item = new TFmtGenericArgumentedNode("item");

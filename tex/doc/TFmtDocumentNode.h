@@ -15,9 +15,12 @@
 // that stands.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/IFmtDocument.h"
@@ -29,6 +32,38 @@ class TFmtImageNode;
 class TFmtPageBreakNode;
 class TFmtVerticalListNode;
 class TSymbolTable;
+
+
+// Nodes a document refers to (owned elsewhere), in the order they came,
+// each once. Adding and the membership test are hash lookups, so reading a
+// document with n notes or media costs n steps, not n*n.
+class TFmtNodeRegister {
+ public:
+  const std::vector<TFmtNode*>& Items() const { return m_items; }
+  bool Empty() const { return m_items.empty(); }
+  void Add(TFmtNode* node) {
+    if (node && m_members.insert(node).second) m_items.push_back(node);
+  }
+  void Remove(TFmtNode* node) {
+    if (m_members.erase(node)) std::erase(m_items, node);
+  }
+  void Assign(std::vector<TFmtNode*> nodes) {
+    Clear();
+    for (TFmtNode* node : nodes) Add(node);
+  }
+  void Clear() {
+    m_items.clear();
+    m_members.clear();
+  }
+  std::vector<TFmtNode*> TakeAll() {
+    m_members.clear();
+    return std::exchange(m_items, {});
+  }
+
+ private:
+  std::vector<TFmtNode*> m_items;
+  std::unordered_set<TFmtNode*> m_members;
+};
 
 class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   DECLARE_XTYPE(TFmtDocumentNode)
@@ -125,8 +160,8 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   void ClearPageList();
   // ----- Footnotes and the printed layout's footnote section -----
   // The registered footnotes in reading order (referred to, not owned).
-  const std::vector<TFmtNode*>& GetFootnotes() const { return m_footnotes; }
-  void ClearFootnotes() { m_footnotes.clear(); }
+  const std::vector<TFmtNode*>& GetFootnotes() const { return m_footnotes.Items(); }
+  void ClearFootnotes() { m_footnotes.Clear(); }
   // The section starts with a hard page break appended to the body (the
   // marker), then the centred bold heading Footnotes and one item per
   // footnote, labelled with its mark. Nothing without footnotes or while
@@ -150,7 +185,7 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   void AddTable(TFmtNode* node);
 
   // ----- Media players and input boxes (referred to, not owned) -----
-  const std::vector<TFmtNode*>& GetMediaNodes() const { return m_mediaNodes; }
+  const std::vector<TFmtNode*>& GetMediaNodes() const { return m_mediaNodes.Items(); }
   const std::vector<TFmtNode*>& GetInputBoxNodes() const { return m_inputBoxes; }
 
   // ----- The background image: an image file tiled behind the document
@@ -248,9 +283,9 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   const TFmtNode* m_titleBlockPlace = nullptr;     // compared, never followed
   const char* m_backgroundImageName = nullptr;     // interned
   TFmtImageNode* m_backgroundImage = nullptr;      // owned, adopted
-  std::vector<TFmtNode*> m_mediaNodes;             // referred to
+  TFmtNodeRegister m_mediaNodes;                   // referred to
   std::vector<TFmtNode*> m_inputBoxes;             // referred to
-  std::vector<TFmtNode*> m_footnotes;            // referred to
+  TFmtNodeRegister m_footnotes;                  // referred to
   std::vector<TFloatEntry> m_figures;
   std::vector<TFloatEntry> m_tables;
   TFmtPageBreakNode* m_footnoteMarker = nullptr;  // in the body while set
