@@ -88,13 +88,3 @@ void BM_SampleReadPrintFirstPage(benchmark::State& state) {
 BENCHMARK(BM_SampleReadPrintFirstPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qvtest::LayoutStartUp();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  qvtest::LayoutShutDown();
-  return 0;
-}

@@ -88,13 +88,3 @@ BENCHMARK(BM_FindAllAcrossLeaves) QV_FIND_SIZES;
 BENCHMARK(BM_FindAllNothing) QV_FIND_SIZES;
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qvtest::LayoutStartUp();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  qvtest::LayoutShutDown();
-  return 0;
-}

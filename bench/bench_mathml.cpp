@@ -82,13 +82,3 @@ void BM_MathMLDeepTree(benchmark::State& state) {
 BENCHMARK(BM_MathMLDeepTree)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  qvtest::LayoutStartUp();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  qvtest::LayoutShutDown();
-  return 0;
-}

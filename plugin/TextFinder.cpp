@@ -78,41 +78,31 @@ BOOL CTextCursor::Load(TFmtNode* leaf) {
   return TRUE;
 }
 
-void CTextCursor::Begin(TFmtNode* node) {
+void CTextCursor::Start(TFmtNode* node, bool forward) {
+  if (!node) return;
   TFmtNode* root = node->GetRoot();
   m_stop = IsDocumentNode(root) ? root : nullptr;
   // The state of another leaf is not carried over to this one: reading on
   // in it would mix the old text with the new node's neighbours.
   if (!m_text.IsEmpty() && node != m_node) Reset();
-}
-
-void CTextCursor::StartForward(TFmtNode* node) {
-  if (!node) return;
-  Begin(node);
   if (!m_text.IsEmpty()) return;
   m_node = node;
   m_skip = 0;
   TFmtNode* parent = node == m_stop ? nullptr : node->GetParent();
-  if (parent)
-    LoadNextLeaf(parent, node);
-  else
-    LoadNextLeaf(node, nullptr);
-  m_position = -1;
+  TFmtNode* from = parent ? parent : node;
+  TFmtNode* child = parent ? node : nullptr;
+  if (forward) {
+    LoadNextLeaf(from, child);
+    m_position = -1;
+  } else {
+    LoadPreviousLeaf(from, child);
+    m_position = m_text.GetLength();
+  }
 }
 
-void CTextCursor::StartBackward(TFmtNode* node) {
-  if (!node) return;
-  Begin(node);
-  if (!m_text.IsEmpty()) return;
-  m_node = node;
-  m_skip = 0;
-  TFmtNode* parent = node == m_stop ? nullptr : node->GetParent();
-  if (parent)
-    LoadPreviousLeaf(parent, node);
-  else
-    LoadPreviousLeaf(node, nullptr);
-  m_position = m_text.GetLength();
-}
+void CTextCursor::StartForward(TFmtNode* node) { Start(node, true); }
+
+void CTextCursor::StartBackward(TFmtNode* node) { Start(node, false); }
 
 int CTextCursor::NextChar(char& c) {
   if (m_text.IsEmpty()) return 0;

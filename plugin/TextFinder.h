@@ -73,7 +73,8 @@ class CTextCursor : public CObject {
 
  private:
   BOOL Load(TFmtNode* leaf);
-  void Begin(TFmtNode* node);
+  // Both directions of StartForward and StartBackward.
+  void Start(TFmtNode* node, bool forward);
 
   int m_skip = 0;
   TFmtNode* m_stop = nullptr;  // the document node at the root, or null
