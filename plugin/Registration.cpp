@@ -9,6 +9,7 @@
 #include "format/TFmtGenericArgumentedNode.h"
 #include "math/BoxRoutines.h"
 #include "math/MathRegistration.h"
+#include "interactive/InteractiveRegistration.h"
 #include "mathml/MathMLRegistration.h"
 #include "tex/doc/DocumentCommandRoutines.h"
 #include "tex/doc/DocumentPrimitives.h"
@@ -20,6 +21,7 @@ namespace {
 using RegistrationFunction = void (*)();
 
 constexpr RegistrationFunction kClassGroups[] = {
+    RegisterInteractiveClasses,
     RegisterMathMLClasses,
     RegisterFormatClasses,
     RegisterTexDocClasses,
@@ -37,6 +39,7 @@ constexpr RegistrationFunction kPrimitiveGroups[] = {
     RegisterMathPrimitives,
     RegisterBoxPrimitives,
     RegisterMathMLPrimitives,
+    RegisterInteractivePrimitives,
     RegisterDocumentPrimitives,
     // Last, as the general primitives come last of all.
     RegisterGeneralPrimitives,
@@ -56,6 +59,7 @@ constexpr RegistrationFunction kExtentDrawGroups[] = {
     RegisterListPrimitives,
     RegisterStylePrimitives,
     RegisterAccentExtentAndDraw,
+    RegisterInteractiveExtentAndDraw,
 };
 
 bool g_primitivesRegistered = false;

@@ -1,0 +1,11 @@
+#include "interactive/InteractiveRegistration.h"
+
+// Each group of the library adds its call here as it is built; the plug-in
+// calls the three in its start-up tables, after MathML's classes and
+// before its own.
+
+void RegisterInteractiveClasses() {}
+
+void RegisterInteractivePrimitives() {}
+
+void RegisterInteractiveExtentAndDraw() {}
