@@ -682,6 +682,8 @@ int main(int argc, char** argv) {
   }
   HeadlessDialogs dialogs(o.printer, o.print);
   g_view.trace = o.trace ? stdout : nullptr;
+  // Trace lines keep their place among the messages on standard error.
+  if (g_view.trace) std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (headless) {
     dialogs.UseScript(qv::InstalledDialogScript());
     dialogs.TraceMenusTo(g_view.trace);
