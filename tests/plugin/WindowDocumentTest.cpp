@@ -5,6 +5,7 @@
 // selection.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "format/TFmtNode.h"
@@ -116,6 +117,55 @@ TEST_F(WindowDocumentTest, TheWriteBackIsWhatSelectAllAndCopyGive) {
   EXPECT_EQ(shown->DocumentText(TextForm::kLaTeX), "");
   EXPECT_EQ(shown->DocumentText(TextForm::kPlain), "");
   EXPECT_EQ(shown->CountLinks(), 0);
+}
+
+// A host asking at random (numbers in and out of range, texts, new
+// documents read or still unread) gets answers that agree with each other
+// and nothing breaks.
+TEST_F(WindowDocumentTest, RandomQuestionsGetConsistentAnswers) {
+  std::mt19937 random(50);
+  auto document = [&random]() {
+    std::string text;
+    const int links = int(random() % 30);
+    for (int i = 0; i < links; ++i) {
+      // Some links inside groups; some labels that no section defines.
+      const bool grouped = random() % 3 == 0;
+      const std::string link = "\\ref{l" + std::to_string(random() % 40) + "}";
+      text += "See " + (grouped ? "{\\bf x " + link + "}" : link) + ".\n\n";
+    }
+    for (int i = 0; i < 20; ++i) text += "\\section{S" + std::to_string(i) + "}\\label{l" + std::to_string(i) + "}\n\n";
+    return text;
+  };
+  Load(document().c_str());
+  qv::IWindowDocument* shown = qv::WindowDocumentOf(host_);
+  ASSERT_NE(shown, nullptr);
+  for (int round = 0; round < 300; ++round) {
+    switch (random() % 5) {
+      case 0:
+        Load(document().c_str());
+        break;
+      case 1:
+        document_->SetInlineTeX(document().c_str());
+        document_->SetLoaded(0);
+        break;
+      case 2:
+        EXPECT_EQ(shown->DocumentText(random() % 2 ? TextForm::kPlain : TextForm::kLaTeX).empty(), false);
+        break;
+      default: {
+        const int count = shown->CountLinks();
+        const int number = int(random() % (count + 5)) - 2;
+        int result = -1;
+        const bool activated = shown->ActivateLink(number, &result);
+        EXPECT_EQ(activated, number >= 1 && number <= count) << number << " of " << count;
+        if (activated)
+          EXPECT_TRUE(result == CQuorvexGenericView::kActivationScrolled ||
+                      result == CQuorvexGenericView::kActivationNotHandled)
+              << result;
+      }
+    }
+    Settle();
+  }
+  EXPECT_EQ(qv::WindowDocumentOf(host_), shown);
 }
 
 }  // namespace
