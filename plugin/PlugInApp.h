@@ -12,6 +12,7 @@
 #include "platform/CString.h"
 #include "platform/CWinApp.h"
 #include "platform/npapi.h"
+#include "plugin/AddInHost.h"
 
 class CQuorvexPlugInDocument;
 
@@ -47,6 +48,13 @@ class CQuorvexPlugInApp : public CWinApp {
   void SetBookmark(const char* url, const char* label);
   CString GetBookmarkLabel() const;
 
+  // The add-ins and extensions of the add-in folder (scanned at start-up,
+  // unloaded at exit).
+  CAddInManager& GetAddInManager() { return addIns_; }
+  CExtensionManager& GetExtensionManager() { return extensions_; }
+  // The add-in that serves the MIME type, or null.
+  CAddIn* FindAddIn(const char* mimeType) const { return addIns_.FindAddInForMimeType(mimeType); }
+
  private:
   void Clear();
 
@@ -56,6 +64,8 @@ class CQuorvexPlugInApp : public CWinApp {
   std::map<std::string, std::string> localFiles_;
   CString userAgent_;
   int netscapeHost_ = 1;
+  CAddInManager addIns_;
+  CExtensionManager extensions_;
 };
 
 CQuorvexPlugInApp& GetPlugInApp();
