@@ -95,6 +95,13 @@ HRSRC FindResource(HINSTANCE module, LPCSTR name, LPCSTR type) {
   int number = qv::ResourceNumber(name);
   int t = qv::TypeOf(type);
   if (number < 0 || t < 0) return nullptr;
+  // A bundle with pictures of its own answers bitmaps from them alone.
+  const qv::ResourceBundle* bundle = nullptr;
+  if (module && t == int(qv::Type::Bitmap) && qv::FindModuleBundle(module, &bundle) && bundle && bundle->hasBitmaps) {
+    auto own = bundle->bitmaps.find(UINT(number));
+    return own == bundle->bitmaps.end() ? nullptr
+                                        : reinterpret_cast<HRSRC>(const_cast<qv::Resource*>(&own->second));
+  }
   auto it = qv::S().byId.find({t, number});
   return it == qv::S().byId.end() ? nullptr : reinterpret_cast<HRSRC>(it->second);
 }
