@@ -119,11 +119,22 @@ void CSplashWindow::OnPaint() {
     SelectPalette(dc, palette_, TRUE);
     RealizePalette(dc);
   }
-  HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(memory, bitmap_);
-  BitBlt(dc, 0, 0, width_, height_, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  DeleteDC(memory);
+  // Drawn from the picture's own bits, the resource found again in its
+  // module; should the module have gone, the bitmap kept from Show.
+  const RGBQUAD* colours = nullptr;
+  int colourCount = 0;
+  const BYTE* bits = nullptr;
+  if (const BITMAPINFO* info = FindBitmap(BannerModule(), bitmapId_, &colours, &colourCount, &bits)) {
+    const LONG height = info->bmiHeader.biHeight;
+    StretchDIBits(dc, 0, 0, info->bmiHeader.biWidth, height < 0 ? -height : height, 0, 0, width_, height_, bits, info,
+                  DIB_RGB_COLORS, SRCCOPY);
+  } else {
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, bitmap_);
+    BitBlt(dc, 0, 0, width_, height_, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+  }
   EndPaint(m_hWnd, &paint);
 }
 

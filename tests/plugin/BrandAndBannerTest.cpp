@@ -18,6 +18,7 @@
 #include "platform/Resources.h"
 #include "platform/WindowLayer.h"
 #include "platform/npapi.h"
+#include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "plugin/PlugInApp.h"
 #include "plugin/PlugInDocument.h"
@@ -320,6 +321,11 @@ TEST_F(BannerTest, BrandPicturesReplaceTheBanner) {
   EXPECT_EQ(banner->GetBitmapHeight(), 20);
   // A true-colour picture needs no palette.
   EXPECT_EQ(banner->GetPalette(), nullptr);
+  // It is what the window shows.
+  HDC dc = GetDC(banner->GetSafeHwnd());
+  EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0xF0, 0x80, 0x30));
+  EXPECT_EQ(GetPixel(dc, 39, 19), RGB(0xF0, 0x80, 0x30));
+  ReleaseDC(banner->GetSafeHwnd(), dc);
   CSplashWindow::DestroyCurrent();
   // The brand has no 159: nothing shows on a fifth day, and the day is kept.
   SetDay(15);
