@@ -429,3 +429,20 @@ CPalette* CDC::SelectPalette(CPalette* palette, BOOL forceBackground) {
 }
 
 UINT CDC::RealizePalette() { return ::RealizePalette(m_hDC); }
+
+int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
+                  int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+  if (!dc || !bits || !info) return 0;
+  HBITMAP picture = CreateDIBitmap(dc, &info->bmiHeader, CBM_INIT, bits, info, usage);
+  if (!picture) return 0;
+  const LONG height = info->bmiHeader.biHeight;
+  // Rows of a bottom-up picture count from its bottom.
+  const int top = height > 0 ? int(height) - ySrc - srcHeight : ySrc;
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(memory, picture);
+  const BOOL drawn = StretchBlt(dc, xDest, yDest, destWidth, destHeight, memory, xSrc, top, srcWidth, srcHeight, rop);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  DeleteObject(picture);
+  return drawn ? srcHeight : 0;
+}

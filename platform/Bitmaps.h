@@ -131,6 +131,14 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSour
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int xSource, int ySource, int sourceWidth,
                 int sourceHeight, DWORD rop);
 
+// Draws a block of a DIB (header, colour table, bits as CreateDIBitmap
+// reads them) stretched or shrunk over the destination rectangle. The
+// source rectangle is in the picture's own rows: for a bottom-up DIB, ySrc
+// counts from its bottom row, as the system does. Answers the number of
+// rows drawn, 0 when the DIB cannot be read.
+int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
+                  int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+
 namespace qv {
 // Whether `size` bytes from `dib` hold a whole packed DIB that
 // CreateDIBitmap can read (header, colour table and every row); on success

@@ -53,16 +53,67 @@ bool Refuse(std::string* error, const std::string& why) {
   return false;
 }
 
-enum class Section { None, Strings, Dialogs, Menus };
+enum class Section { None, Strings, Dialogs, Menus, Bitmaps };
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') return (c | 0x20) - 'a' + 10;
+  return -1;
+}
+
+// "NUMBER HEX" lines: each a bitmap file's bytes.
+bool ParseBitmaps(const std::string& text, std::map<UINT, Resource>* out, std::string* error) {
+  size_t start = 0;
+  int lineNo = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    ++lineNo;
+    const size_t b = line.find_first_not_of(" \t");
+    if (b == std::string::npos || line[b] == '#') continue;
+    const std::string where = "[bitmaps] line " + std::to_string(lineNo);
+    size_t p = b;
+    uint32_t number = 0;
+    while (p < line.size() && line[p] >= '0' && line[p] <= '9' && number <= 0xFFFF) number = number * 10 + (line[p++] - '0');
+    if (p == b || number > 0xFFFF || p >= line.size() || (line[p] != ' ' && line[p] != '\t'))
+      return Refuse(error, where + ": expected a number and the bitmap's bytes");
+    std::string bytes;
+    bytes.reserve((line.size() - p) / 2);
+    int high = -1;
+    for (; p < line.size(); ++p) {
+      if (line[p] == ' ' || line[p] == '\t') {
+        if (high >= 0) return Refuse(error, where + ": a byte is two hexadecimal digits");
+        continue;
+      }
+      const int digit = HexDigit(line[p]);
+      if (digit < 0) return Refuse(error, where + ": not a hexadecimal digit");
+      if (high < 0) {
+        high = digit;
+      } else {
+        bytes.push_back(char(high << 4 | digit));
+        high = -1;
+      }
+    }
+    if (high >= 0) return Refuse(error, where + ": a byte is two hexadecimal digits");
+    if (bytes.size() < 14 || bytes.compare(0, 2, "BM") != 0) return Refuse(error, where + ": not a bitmap file");
+    if (out->count(number)) return Refuse(error, where + ": bitmap " + std::to_string(number) + " given twice");
+    (*out)[number] = Resource{"bitmap " + std::to_string(number), bytes.substr(14)};
+  }
+  return true;
+}
 
 // Hands a finished section's lines to its own parser.
 bool ParseSection(Section section, const std::string& text, int firstLine, ResourceBundle* out, std::string* error) {
+  if (section == Section::Bitmaps) out->hasBitmaps = true;
   if (text.find_first_not_of(" \t\r\n") == std::string::npos) return true;
   std::string why;
   bool ok = true;
   if (section == Section::Strings) ok = ParseStringTable("[strings]", text, &out->strings, &why);
   if (section == Section::Dialogs) ok = ParseDialogTemplates(text, &out->dialogs, &why);
   if (section == Section::Menus) ok = ParseMenuTemplates(text, &out->menus, &why);
+  if (section == Section::Bitmaps) ok = ParseBitmaps(text, &out->bitmaps, &why);
   if (!ok) return Refuse(error, why + " (section from line " + std::to_string(firstLine) + ")");
   return true;
 }
@@ -89,7 +140,7 @@ const MenuTemplate* ResourceBundle::FindMenu(int id) const {
 bool ParseResourceBundle(std::string_view text, ResourceBundle* out, std::string* error) {
   ResourceBundle bundle;
   Section section = Section::None;
-  bool seen[4] = {true, false, false, false};
+  bool seen[5] = {true, false, false, false, false};
   std::string body;
   int lineNo = 0, sectionLine = 0;
   while (!text.empty() || lineNo == 0) {
@@ -102,11 +153,12 @@ bool ParseResourceBundle(std::string_view text, ResourceBundle* out, std::string
       if (line != "QVRES 1") return Refuse(error, "line 1: not a resource bundle");
       continue;
     }
-    if (line == "[strings]" || line == "[dialogs]" || line == "[menus]") {
+    if (line == "[strings]" || line == "[dialogs]" || line == "[menus]" || line == "[bitmaps]") {
       if (!ParseSection(section, body, sectionLine, &bundle, error)) return false;
       section = line == "[strings]"   ? Section::Strings
                 : line == "[dialogs]" ? Section::Dialogs
-                                      : Section::Menus;
+                : line == "[menus]"   ? Section::Menus
+                                      : Section::Bitmaps;
       if (seen[int(section)]) return Refuse(error, "line " + std::to_string(lineNo) + ": section given twice");
       seen[int(section)] = true;
       body.clear();
@@ -132,10 +184,18 @@ HINSTANCE LoadResourceBundle(const char* fileName, std::string* error) {
     Refuse(error, "a bundle is named by its file name alone");
     return nullptr;
   }
+  return LoadResourceBundleFile((std::string(GetProgramFolder().c_str()) + name).c_str(), error);
+}
+
+HINSTANCE LoadResourceBundleFile(const char* file, std::string* error) {
+  const std::string path = file ? file : "";
+  if (path.empty()) {
+    Refuse(error, "no bundle file");
+    return nullptr;
+  }
   Modules& m = M();
   for (size_t i = 0; i < m.bundles.size(); ++i)
-    if (m.bundles[i]->fileName == name) return HandleOf(i + 2);
-  std::string path = std::string(GetProgramFolder().c_str()) + name;
+    if (m.bundles[i]->fileName == path) return HandleOf(i + 2);
   struct stat st{};
   std::ifstream in;
   if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) in.open(path, std::ios::binary | std::ios::ate);
@@ -155,7 +215,7 @@ HINSTANCE LoadResourceBundle(const char* fileName, std::string* error) {
     return nullptr;
   }
   auto loaded = std::make_unique<LoadedBundle>();
-  loaded->fileName = name;
+  loaded->fileName = path;
   std::string why;
   if (!ParseResourceBundle(text, &loaded->bundle, &why)) {
     Refuse(error, path + ": " + why);

@@ -11,8 +11,17 @@
 //   [strings]             lines in the string-table form (StringTable.h)
 //   [dialogs]             lines in the dialog-template form (DialogTemplate.h)
 //   [menus]               lines in the menu form (MenuTemplate.h)
+//   [bitmaps]             lines "NUMBER HEX": a bitmap resource, the bytes
+//                         of its .bmp file in hexadecimal (two digits a
+//                         byte, blanks between them allowed); '#' lines and
+//                         blank lines are skipped
 // Each section at most once, in any order; blank lines and lines starting
 // with '#' outside the sections are ignored. Anything else refuses the file.
+//
+// Pictures: a bundle with a [bitmaps] section answers bitmap lookups from
+// that section alone (a number it lacks is missing); a bundle without one
+// answers the program's own pictures, which are the same in every
+// language.
 #pragma once
 
 #include <map>
@@ -22,6 +31,7 @@
 
 #include "platform/DialogTemplate.h"
 #include "platform/MenuTemplate.h"
+#include "platform/ResourceRecord.h"
 #include "platform/winuser.h"
 
 // The program's own module.
@@ -37,6 +47,10 @@ struct ResourceBundle {
   std::map<UINT, std::string> strings;
   std::vector<DialogTemplate> dialogs;
   std::vector<MenuTemplate> menus;
+  // Bitmap resources by number (without the .bmp file's 14-byte header);
+  // hasBitmaps tells whether the bundle has a [bitmaps] section at all.
+  std::map<UINT, Resource> bitmaps;
+  bool hasBitmaps = false;
 
   const char* FindString(UINT id) const;
   const DialogTemplate* FindDialog(int id) const;
@@ -53,6 +67,9 @@ bool ParseResourceBundle(std::string_view text, ResourceBundle* out, std::string
 // same name again answers the same module. Bundles stay loaded until the
 // reset registry runs, which also makes the program's module current again.
 HINSTANCE LoadResourceBundle(const char* fileName, std::string* error = nullptr);
+// The same for a bundle file named by its full path (a brand bundle in the
+// plug-in's folder); loading the same path again answers the same module.
+HINSTANCE LoadResourceBundleFile(const char* path, std::string* error = nullptr);
 
 // Whether the handle names the program's module or a loaded bundle.
 bool IsResourceModule(HINSTANCE module);

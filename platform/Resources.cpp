@@ -5,17 +5,14 @@
 #include <map>
 #include <memory>
 
+#include "platform/Libraries.h"
 #include "platform/ResourceModule.h"
+#include "platform/ResourceRecord.h"
 
 namespace qv {
 namespace {
 
 enum class Type { Bitmap = 2, Icon = 3 };
-
-struct Resource {
-  std::string file;   // the name it was added under
-  std::string bytes;  // what LockResource hands out
-};
 
 // The records live for the process: handles point at them and LockResource
 // hands out their bytes, so replacing a file's resource keeps the old
@@ -88,10 +85,23 @@ bool AddModuleResource(const char* name, std::string_view bytes, std::string* er
 }  // namespace qv
 
 HRSRC FindResource(HINSTANCE module, LPCSTR name, LPCSTR type) {
+  // A library read as data holds one resource: its version block.
+  if (module && qv::IsLoadedLibrary(module)) {
+    if (qv::ResourceNumber(name) != 1 || !IS_INTRESOURCE(type) || reinterpret_cast<uintptr_t>(type) != 16)
+      return nullptr;
+    return reinterpret_cast<HRSRC>(const_cast<void*>(qv::LibraryVersionResource(module)));
+  }
   if (module && module != AfxGetInstanceHandle() && !qv::IsResourceModule(module)) return nullptr;
   int number = qv::ResourceNumber(name);
   int t = qv::TypeOf(type);
   if (number < 0 || t < 0) return nullptr;
+  // A bundle with pictures of its own answers bitmaps from them alone.
+  const qv::ResourceBundle* bundle = nullptr;
+  if (module && t == int(qv::Type::Bitmap) && qv::FindModuleBundle(module, &bundle) && bundle && bundle->hasBitmaps) {
+    auto own = bundle->bitmaps.find(UINT(number));
+    return own == bundle->bitmaps.end() ? nullptr
+                                        : reinterpret_cast<HRSRC>(const_cast<qv::Resource*>(&own->second));
+  }
   auto it = qv::S().byId.find({t, number});
   return it == qv::S().byId.end() ? nullptr : reinterpret_cast<HRSRC>(it->second);
 }

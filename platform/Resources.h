@@ -3,9 +3,9 @@
 // named by its number), compiled into their library and added at start-up.
 // A bitmap resource is the file without its 14-byte file header (a packed
 // device-independent bitmap: header, colour table, bits); an icon resource
-// is the whole icon file. Language bundles (ResourceModule.h) are text and
-// carry no pictures: a lookup in a bundle answers the program's own
-// pictures, which are the same in every language.
+// is the whole icon file. A bundle (ResourceModule.h) with a [bitmaps]
+// section answers bitmaps from it; any other lookup in a bundle answers the
+// program's own pictures, which are the same in every language.
 #pragma once
 
 #include <string>

@@ -37,9 +37,15 @@ bool ReadAt(int fd, uint64_t offset, void* out, size_t size) {
 
 bool Within(uint64_t offset, uint64_t size, uint64_t fileSize) { return offset <= fileSize && size <= fileSize - offset; }
 
+}  // namespace
+
+namespace qv {
+
 // The bytes of the version section of a 64-bit ELF file of this machine's
-// byte order; false when there is none or the file is not sound.
-bool ReadVersionSection(const char* path, std::vector<unsigned char>& bytes) {
+// byte order; false when there is none or the file is not sound. isElf
+// tells whether the file was such an ELF file at all.
+bool ReadVersionSection(const char* path, std::vector<unsigned char>& bytes, bool* isElf) {
+  if (isElf) *isElf = false;
   if (!path || !*path) return false;
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
@@ -59,6 +65,7 @@ bool ReadVersionSection(const char* path, std::vector<unsigned char>& bytes) {
 #else
   if (eh.e_ident[EI_DATA] != ELFDATA2MSB) return false;
 #endif
+  if (isElf) *isElf = true;
   if (eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shnum == 0 || eh.e_shstrndx >= eh.e_shnum) return false;
   const uint64_t tableSize = uint64_t(eh.e_shnum) * sizeof(Elf64_Shdr);
   if (tableSize > kMaxSectionTable || !Within(eh.e_shoff, tableSize, fileSize)) return false;
@@ -85,6 +92,10 @@ bool ReadVersionSection(const char* path, std::vector<unsigned char>& bytes) {
   }
   return false;
 }
+
+}  // namespace qv
+
+namespace {
 
 uint16_t Word(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
@@ -167,7 +178,7 @@ bool FindChild(const unsigned char* block, const Node& parent, const std::string
 DWORD GetFileVersionInfoSize(LPCSTR fileName, DWORD* handle) {
   if (handle) *handle = 0;
   std::vector<unsigned char> bytes;
-  if (!ReadVersionSection(fileName, bytes)) return 0;
+  if (!qv::ReadVersionSection(fileName, bytes, nullptr)) return 0;
   const size_t length = Word(bytes.data());
   if (length > bytes.size() || !CheckTree(bytes.data(), 0, length, 0)) return 0;
   // The block, then room for a Windows-1252 copy of each of its texts at
@@ -178,7 +189,7 @@ DWORD GetFileVersionInfoSize(LPCSTR fileName, DWORD* handle) {
 BOOL GetFileVersionInfo(LPCSTR fileName, DWORD, DWORD len, LPVOID data) {
   if (!data) return FALSE;
   std::vector<unsigned char> bytes;
-  if (!ReadVersionSection(fileName, bytes)) return FALSE;
+  if (!qv::ReadVersionSection(fileName, bytes, nullptr)) return FALSE;
   const size_t length = Word(bytes.data());
   if (length > bytes.size() || !CheckTree(bytes.data(), 0, length, 0)) return FALSE;
   const size_t needed = Align4(length) + Align4(length) / 2 + 4;

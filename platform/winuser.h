@@ -71,6 +71,8 @@ constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr UINT WM_NCMOUSEMOVE = 0x00A0;
 constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
 constexpr UINT WM_NCLBUTTONUP = 0x00A2;
+constexpr UINT WM_NCRBUTTONDOWN = 0x00A4;
+constexpr UINT WM_NCMBUTTONDOWN = 0x00A7;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
@@ -123,6 +125,7 @@ constexpr DWORD WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;  // kept in no task list
 constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;  // the pointer passes through the window
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 constexpr DWORD DS_SETFONT = 0x40;
@@ -309,6 +312,7 @@ constexpr UINT PM_REMOVE = 1;
 constexpr UINT CS_VREDRAW = 0x1;
 constexpr UINT CS_HREDRAW = 0x2;
 constexpr UINT CS_DBLCLKS = 0x8;
+constexpr UINT CS_OWNDC = 0x20;
 
 // Predefined cursors.
 #define IDC_ARROW MAKEINTRESOURCE(32512)

@@ -5,6 +5,8 @@
 // loading the library, as a browser reads a plug-in's MIME types.
 #pragma once
 
+#include <vector>
+
 #include "platform/wintypes.h"
 
 // The section that holds a library's version block.
@@ -43,3 +45,13 @@ BOOL GetFileVersionInfo(LPCSTR fileName, DWORD handle, DWORD len, LPVOID data);
 // terminating zero). Keys compare without regard to case. The pointer points
 // into the block.
 BOOL VerQueryValue(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, UINT* len);
+
+namespace qv {
+
+// The raw bytes of the file's version section, as they stand (nothing of
+// the block in them is checked); false when the file has none or is no
+// sound 64-bit ELF file of this machine. isElf (may be null) tells whether
+// the file was such an ELF file at all.
+bool ReadVersionSection(const char* path, std::vector<unsigned char>& bytes, bool* isElf);
+
+}  // namespace qv

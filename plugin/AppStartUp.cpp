@@ -15,6 +15,8 @@
 #include "platform/ResetRegistry.h"
 #include "plugin/CopySelection.h"
 #include "plugin/ParseErrorDialogs.h"
+#include "plugin/PlugInApp.h"
+#include "plugin/ProductVersion.h"
 #include "plugin/Registration.h"
 #include "tex/doc/BuiltinMacros.h"
 #include "tex/doc/TemporaryDocuments.h"
@@ -82,12 +84,13 @@ void LoadLibrary() {
 }
 
 // The readers' start-up, each step once per global symbol table: the
-// reserved names (InitFormatter), the MathML vocabulary, every primitive,
+// product version as the feature "quorvex", the reserved names (InitFormatter), the MathML vocabulary, every primitive,
 // the built-in macros, the extent and draw table of control sequences and
 // the maker of its symbol pictures.
 // Nothing made before this may read a document.
 void StartReaders() {
   CreateGlobalSymbolTable();
+  RegisterProductVersion();
   InitFormatter();
   InitMathMLNames();
   InitMathMLAttributeTable();
@@ -134,6 +137,9 @@ void AppStartUp() {
   LoadAllSettings();
   StartReaders();
   DetectSymbolFonts();
+  CQuorvexPlugInApp& app = GetPlugInApp();
+  app.GetAddInManager().ScanAddIns();
+  app.GetExtensionManager().ScanExtensions();
 }
 
 // In order: SaveAllSettings; TFontFamily::ReleaseFontTable;
@@ -148,6 +154,11 @@ void AppExit() {
   GetFontTable()->ReleaseFontTable();
   DeleteTemporaryDocuments();
   DestroyGlobalSymbolTable();
+  // Add-ins, then extensions: each shut down, freed and its record deleted,
+  // while the plug-in's state still stands.
+  CQuorvexPlugInApp& app = GetPlugInApp();
+  app.GetAddInManager().UnloadAllModules();
+  app.GetExtensionManager().UnloadAllModules();
   DeleteFontObjects();
   // Only the resets of this library's own code: a host's windows and state
   // stay, and nothing of the plug-in is left to run after it is unloaded.

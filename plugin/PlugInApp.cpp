@@ -9,10 +9,16 @@
 #include "plugin/AppStartUp.h"
 #include "plugin/NpBrowser.h"
 #include "plugin/PlugInDocument.h"
+#include "plugin/SplashWindow.h"
+#include "platform/PluginFolder.h"
+#include "platform/ResourceModule.h"
+#include "platform/StringTable.h"
 
 bool QvAddStringTables_qvplugin();
 
 const char kPlugInAppName[] = "quorvex Quillora Browser, Standard Edition";
+const char kBrandBundlePath[] = "quorvex/Bin/Brand.res";
+const char kBuiltInHomePage[] = "https://www.zorvik.example/";
 
 CQuorvexPlugInApp& GetPlugInApp() {
   static CQuorvexPlugInApp app;
@@ -42,8 +48,12 @@ BOOL CQuorvexPlugInApp::InitInstance() {
   savedAppName_ = AfxGetAppName();
   SetProfileKey("Zorvik", kPlugInAppName);
   AfxSetAppName(kPlugInAppName);
+  LoadBrandLibrary(kBrandBundlePath);
   qv::AppStartUp();
   QvAddStringTables_qvplugin();
+  // Once the plug-in's own pictures are there; start-up does not wait for
+  // the banner.
+  ShowDailyBanner();
   SetHostServices(&PlugInHostServices());
   return CWinApp::InitInstance();
 }
@@ -54,6 +64,10 @@ int CQuorvexPlugInApp::ExitInstance() {
   // use still stands.
   while (!instances_.empty()) delete instances_.front();
   if (GetHostServices() == &PlugInHostServices()) SetHostServices(nullptr);
+  // A banner still up goes with its timer: nothing of the plug-in may run
+  // once it is unloaded.
+  CSplashWindow::DestroyCurrent();
+  UnloadBrandLibrary();
   qv::AppExit();
   Clear();
   started_ = false;
@@ -118,3 +132,44 @@ void CQuorvexPlugInApp::SetBookmark(const char* url, const char* label) {
 }
 
 CString CQuorvexPlugInApp::GetBookmarkLabel() const { return GetProfileString("Bookmark", "label", ""); }
+
+void CQuorvexPlugInApp::LoadBrandLibrary(const char* relativePath) { LoadBrandLibrary(relativePath, qv::GetPluginFolder()); }
+
+void CQuorvexPlugInApp::LoadBrandLibrary(const char* relativePath, const CString& folder) {
+  brandPath_.Empty();
+  brand_ = nullptr;
+  if (!relativePath || !*relativePath) return;
+  brandPath_ = folder + relativePath;
+  brand_ = qv::LoadResourceBundleFile(brandPath_);
+}
+
+void CQuorvexPlugInApp::UnloadBrandLibrary() {
+  // Bundles are data the platform keeps until its reset; forgetting the
+  // handle is all there is to free.
+  brand_ = nullptr;
+  brandPath_.Empty();
+}
+
+int CQuorvexPlugInApp::GetBrandString(CString& out, UINT id) const {
+  out.Empty();
+  const qv::ResourceBundle* bundle = nullptr;
+  if (brand_ && qv::FindModuleBundle(brand_, &bundle) && bundle) {
+    const char* text = bundle->FindString(id);
+    if (text && *text) {
+      out = text;
+      return out.GetLength();
+    }
+  }
+  const char* own = qv::FindString(id);
+  if (!own) return 0;
+  out = own;
+  return 1;
+}
+
+void CQuorvexPlugInApp::GoHomePage() {
+  if (instances_.empty()) return;
+  CString url;
+  GetBrandString(url, 33002);
+  if (url.IsEmpty()) url = kBuiltInHomePage;
+  NPN_GetURL(instances_.front()->GetInstance(), url, "_self");
+}

@@ -12,6 +12,7 @@
 #include "platform/CString.h"
 #include "platform/CWinApp.h"
 #include "platform/npapi.h"
+#include "plugin/AddInHost.h"
 
 class CQuorvexPlugInDocument;
 
@@ -47,6 +48,30 @@ class CQuorvexPlugInApp : public CWinApp {
   void SetBookmark(const char* url, const char* label);
   CString GetBookmarkLabel() const;
 
+  // The brand bundle: a resource bundle (platform/ResourceModule.h) at the
+  // relative path in the plug-in's folder (or in the folder given), read as
+  // data; no code is loaded for a brand. A missing or unreadable bundle is
+  // normal and leaves no brand.
+  void LoadBrandLibrary(const char* relativePath);
+  void LoadBrandLibrary(const char* relativePath, const CString& folder);
+  void UnloadBrandLibrary();
+  HINSTANCE GetBrandLibrary() const { return brand_; }
+  const CString& GetBrandLibraryPath() const { return brandPath_; }
+  // The brand's string of the id when the bundle has one (at least one
+  // character): its length; else the plug-in's own string: non-zero when
+  // there is one. The out string is emptied first.
+  int GetBrandString(CString& out, UINT id) const;
+  // Sends the newest document's browser to the home page (brand string
+  // 33002, else the built-in address) in the document's own frame.
+  void GoHomePage();
+
+  // The add-ins and extensions of the add-in folder (scanned at start-up,
+  // unloaded at exit).
+  CAddInManager& GetAddInManager() { return addIns_; }
+  CExtensionManager& GetExtensionManager() { return extensions_; }
+  // The add-in that serves the MIME type, or null.
+  CAddIn* FindAddIn(const char* mimeType) const { return addIns_.FindAddInForMimeType(mimeType); }
+
  private:
   void Clear();
 
@@ -56,9 +81,18 @@ class CQuorvexPlugInApp : public CWinApp {
   std::map<std::string, std::string> localFiles_;
   CString userAgent_;
   int netscapeHost_ = 1;
+  HINSTANCE brand_ = nullptr;
+  CString brandPath_;
+  CAddInManager addIns_;
+  CExtensionManager extensions_;
 };
 
 CQuorvexPlugInApp& GetPlugInApp();
+
+// The brand bundle's place in the plug-in's folder.
+extern const char kBrandBundlePath[];
+// The home page when no brand string names one.
+extern const char kBuiltInHomePage[];
 
 // The application name, which also names the profile file.
 extern const char kPlugInAppName[];

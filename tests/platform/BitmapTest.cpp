@@ -187,6 +187,35 @@ TEST(BitmapTest, DibsOfEveryDepthBecomeDeviceBitmaps) {
   EXPECT_EQ(CreateDIBitmap(nullptr, &h, 0, nullptr, nullptr, 0), nullptr);
 }
 
+// A DIB drawn straight from its bits, stretched: every destination pixel
+// takes its nearest source pixel; bottom-up rows count from the bottom.
+TEST(BitmapTest, StretchDIBitsDrawsABlockOfThePicture) {
+  const std::vector<Rgb> colours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
+  const std::vector<std::vector<BYTE>> rows = {{0, 1}, {2, 3}};
+  for (bool topDown : {false, true}) {
+    const std::string dib = PackedDib(2, rows, colours, topDown);
+    auto* info = reinterpret_cast<const BITMAPINFO*>(dib.data());
+    const BYTE* bits = nullptr;
+    ASSERT_TRUE(qv::CheckPackedDib(dib.data(), dib.size(), nullptr, nullptr, &bits));
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP target = CreateBitmap(4, 4, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, target);
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 2, 2, bits, info, DIB_RGB_COLORS, SRCCOPY), 2);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0)) << topDown;
+    EXPECT_EQ(GetPixel(dc, 3, 1), RGB(0, 255, 0)) << topDown;
+    EXPECT_EQ(GetPixel(dc, 1, 3), RGB(0, 0, 255)) << topDown;
+    EXPECT_EQ(GetPixel(dc, 3, 3), RGB(9, 9, 9)) << topDown;
+    // The lower right pixel of the picture alone, over the whole target.
+    // Bottom-up: its row is the bottom one, row 0 from the bottom.
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 1, topDown ? 1 : 0, 1, 1, bits, info, DIB_RGB_COLORS, SRCCOPY), 1);
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(9, 9, 9)) << topDown;
+    EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 2, 2, bits, nullptr, DIB_RGB_COLORS, SRCCOPY), 0);
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+  }
+}
+
 TEST(BitmapTest, MonochromeBitmapsHoldBlackAndWhite) {
   const BYTE bits[4] = {0xA0, 0x00, 0x40, 0x00};  // rows padded to 16 bits
   HBITMAP b = CreateBitmap(3, 2, 1, 1, bits);

@@ -118,7 +118,8 @@ TEST_F(ResourceModuleTest, MalformedBundlesAreRefusedWhole) {
       {"QVRES 1\n[strings]\n1 \"a\"\n1 \"b\"\n", "already taken"},
       {"QVRES 1\n[strings]\nx \"a\"\n", "expected a number"},
       {"QVRES 1\n[dialogs]\nCONTROL \"x\" 1 EDIT 1 1 1 1\n", "CONTROL before DIALOG"},
-      {"QVRES 1\n[bitmaps]\n", "text outside a section"},
+      {"QVRES 1\n[pictures]\n", "text outside a section"},
+      {"QVRES 1\n[bitmaps]\n1 42\n", "not a bitmap file"},
   };
   for (const Row& r : rows) {
     qv::ResourceBundle b;

@@ -1,0 +1,509 @@
+// The add-in and extension hosts over the test add-ins of tests/addins:
+// the platform's library calls, the names the scan takes, the MIME
+// descriptions read from version sections without loading anything,
+// loading, the six calls, the instance record, extensions and their
+// callbacks, and the unload at exit.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/Property.h"
+#include "core/SymbolTable.h"
+#include "format/ArgumentReaders.h"
+#include "format/TFmtNode.h"
+#include "platform/Libraries.h"
+#include "platform/PluginFolder.h"
+#include "platform/Resources.h"
+#include "platform/winver.h"
+#include "plugin/AddInHost.h"
+#include "plugin/AppStartUp.h"
+#include "plugin/DomBridge.h"
+#include "plugin/PlugInApp.h"
+#include "plugin/ProductVersion.h"
+#include "tests/support/BridgeDocument.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/support/TexTreeReader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Built(const char* name) { return std::string(QV_TEST_ADDINS_DIR) + "/" + name; }
+
+// A folder of its own holding copies of test add-ins under the names given,
+// and the file their code marks what ran in.
+class AddInFolder {
+ public:
+  AddInFolder() : folder_(qvtest::MakeTempDir("addins") + "/"), mark_(folder_ + "../" + Leaf() + ".mark") {
+    ::setenv("QV_ADDIN_MARK", mark_.c_str(), 1);
+  }
+  ~AddInFolder() {
+    ::unsetenv("QV_ADDIN_MARK");
+    std::remove(mark_.c_str());
+    qvtest::RemoveTree(folder_);
+  }
+  // Copies the built library under another name.
+  AddInFolder& Add(const char* built, const char* as = nullptr) {
+    fs::copy_file(Built(built), folder_ + (as ? as : built), fs::copy_options::overwrite_existing);
+    return *this;
+  }
+  AddInFolder& Write(const char* name, const std::string& bytes) {
+    std::ofstream(folder_ + name, std::ios::binary) << bytes;
+    return *this;
+  }
+  const std::string& Path() const { return folder_; }
+  // What the add-ins' code recorded: "load NAME", "cwd PATH",
+  // "initialize NAME", "shutdown NAME", "unload NAME", one a line.
+  std::string Marks() const { return qvtest::ReadWholeFile(mark_); }
+
+ private:
+  std::string Leaf() const {
+    std::string f = folder_.substr(0, folder_.size() - 1);
+    return f.substr(f.rfind('/') + 1);
+  }
+  std::string folder_;
+  std::string mark_;
+};
+
+std::vector<std::string> Names(const CAddInManager& manager) {
+  std::vector<std::string> names;
+  for (const CAddIn* addIn : manager.GetAddIns()) names.emplace_back(addIn->GetFileName());
+  return names;
+}
+
+const char* LogOf(const CAddIn& addIn) {
+  auto log = reinterpret_cast<const char* (*)()>(GetProcAddress(addIn.GetModule(), "QATest_Log"));
+  return log ? log() : "";
+}
+
+std::string Cwd() {
+  char buffer[PATH_MAX];
+  return ::getcwd(buffer, sizeof buffer) ? buffer : "";
+}
+
+}  // namespace
+
+TEST(AddInNames, TheScanTakesTheseNames) {
+  struct Case {
+    const char* name;
+    bool addIn, extension;
+  } cases[] = {
+      {"QAtree.so", true, false},     {"qaX.SO", true, false},     {"qa12345.so", true, false},
+      {"qa.so", false, false},        {"xqa1.so", false, false},   {"qa1234.s_", false, false},
+      {"qa1234.dll", false, false},   {"qa1.so.1", false, false},  {"QXmath.so", false, true},
+      {"qx12345.SO", false, true},    {"qx.so", false, false},     {"qxy.exe", false, false},
+      {"qa", false, false},           {"", false, false},          {"qxA.sO", false, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsAddInFileName(c.name), c.addIn) << c.name;
+    EXPECT_EQ(IsExtensionFileName(c.name), c.extension) << c.name;
+  }
+  EXPECT_FALSE(IsAddInFileName(nullptr));
+  const CString folder = GetAddInFolder();
+  EXPECT_EQ(folder, qv::GetPluginFolder() + "quorvex/Bin/");
+}
+
+TEST(AddInMime, DescriptionsRecordTheirCompleteEntries) {
+  struct Case {
+    const char* text;
+    bool recorded;
+    std::vector<std::vector<std::string>> triples;
+  } cases[] = {
+      {"a/b;x;First|no semicolon|c/d;y;Third", true, {{"a/b", "x", "First"}, {"c/d", "y", "Third"}}},
+      {"a/b;x;", false, {}},
+      {"a/b;x;   ", false, {}},
+      {"  a/b  ;\tx ; Desc; more; still  ", true, {{"a/b", "x", "Desc; more; still"}}},
+      {"a/b;x", false, {}},
+      {"", false, {}},
+      {"|||", false, {}},
+      {";x;y|a/b;;y|a/b;x;y|", true, {{"a/b", "x", "y"}}},
+  };
+  for (const Case& c : cases) {
+    CAddInManager manager;
+    CAddIn addIn(&manager, "qatest.so", "/nowhere/");
+    EXPECT_EQ(addIn.ParseMimeDescription(c.text), c.recorded) << c.text;
+    EXPECT_EQ(addIn.GetMimeDescription(), c.text);
+    std::vector<std::vector<std::string>> got;
+    for (const TMimeTriple& t : addIn.GetTriples())
+      got.push_back({std::string(t.type), std::string(t.extension), std::string(t.description)});
+    EXPECT_EQ(got, c.triples) << c.text;
+  }
+  CAddInManager manager;
+  CAddIn addIn(&manager, "qatest.so", "/nowhere/");
+  ASSERT_TRUE(addIn.ParseMimeDescription("application/x-Case;c;Case"));
+  EXPECT_TRUE(addIn.ServesMimeType("application/x-Case"));
+  EXPECT_FALSE(addIn.ServesMimeType("application/x-case"));
+  EXPECT_FALSE(addIn.ServesMimeType(nullptr));
+}
+
+// Loading as data reads the version section and runs nothing; loading as
+// code runs the constructor, in the directory the process had.
+TEST(Libraries, DataModulesRunNothingAndCodeModulesLoad) {
+  AddInFolder folder;
+  folder.Add("qarecord.so").Add("qanosection.so").Write("qanotelf.so", "not a library");
+  const std::string path = folder.Path() + "qarecord.so";
+  const int codeBefore = qv::LoadedCodeLibraryCount();
+
+  HMODULE data = LoadLibraryEx(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(GetProcAddress(data, "QA_GetEntryPoints"), nullptr);
+  HRSRC version = FindResource(data, "#1", RT_VERSION);
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(FindResource(data, "#2", RT_VERSION), nullptr);
+  EXPECT_EQ(FindResource(data, "#1", RT_BITMAP), nullptr);
+  const DWORD size = SizeofResource(data, version);
+  const auto* bytes = static_cast<const char*>(LockResource(LoadResource(data, version)));
+  // The same bytes GetFileVersionInfo reads.
+  DWORD handle = 0;
+  std::vector<char> block(GetFileVersionInfoSize(path.c_str(), &handle));
+  ASSERT_TRUE(GetFileVersionInfo(path.c_str(), 0, DWORD(block.size()), block.data()));
+  const size_t length = size_t((unsigned char)block[0] | (unsigned char)block[1] << 8);
+  ASSERT_LE(length, size);
+  EXPECT_EQ(std::string(bytes, length), std::string(block.data(), length));
+  EXPECT_TRUE(FreeLibrary(data));
+  EXPECT_FALSE(FreeLibrary(data));
+  EXPECT_EQ(folder.Marks(), "");
+  EXPECT_EQ(qv::LoadedCodeLibraryCount(), codeBefore);
+
+  HMODULE bare = LoadLibraryEx((folder.Path() + "qanosection.so").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(FindResource(bare, "#1", RT_VERSION), nullptr);
+  FreeLibrary(bare);
+  EXPECT_EQ(LoadLibraryEx((folder.Path() + "qanotelf.so").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+  EXPECT_EQ(LoadLibraryEx((folder.Path() + "missing.so").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE), nullptr);
+  EXPECT_EQ(folder.Marks(), "");
+
+  const std::string cwd = Cwd();
+  HMODULE code = LoadLibrary(path.c_str());
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(qv::LoadedCodeLibraryCount(), codeBefore + 1);
+  EXPECT_NE(GetProcAddress(code, "QA_GetEntryPoints"), nullptr);
+  EXPECT_EQ(GetProcAddress(code, "NoSuchExport"), nullptr);
+  EXPECT_EQ(FindResource(code, "#1", RT_VERSION), nullptr);
+  EXPECT_EQ(LoadLibrary(path.c_str()), code);
+  EXPECT_EQ(qv::LoadedCodeLibraryCount(), codeBefore + 2);
+  EXPECT_TRUE(FreeLibrary(code));
+  EXPECT_TRUE(FreeLibrary(code));
+  EXPECT_FALSE(FreeLibrary(code));
+  EXPECT_EQ(qv::LoadedCodeLibraryCount(), codeBefore);
+  EXPECT_EQ(folder.Marks(), "load qarecord\ncwd " + cwd + "\nunload qarecord\n");
+  EXPECT_EQ(LoadLibrary((folder.Path() + "qanotelf.so").c_str()), nullptr);
+}
+
+TEST(Libraries, FolderListingsAreInByteOrder) {
+  AddInFolder folder;
+  for (const char* name : {"b", "\xc3\xa4", "a", "Z", "B", "qa2", "qa10"}) folder.Write(name, "x");
+  std::filesystem::create_directory(folder.Path() + "sub");
+  std::vector<std::string> listed;
+  WIN32_FIND_DATA data;
+  HANDLE find = FindFirstFile((folder.Path() + "*").c_str(), &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  do {
+    listed.emplace_back(std::string(data.cFileName) + (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? "/" : ""));
+  } while (FindNextFile(find, &data));
+  EXPECT_TRUE(FindClose(find));
+  EXPECT_FALSE(FindClose(find));
+  EXPECT_EQ(listed, (std::vector<std::string>{"B", "Z", "a", "b", "qa10", "qa2", "sub/", "\xc3\xa4"}));
+
+  find = FindFirstFile((folder.Path() + "qa*").c_str(), &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_STREQ(data.cFileName, "qa10");
+  ASSERT_TRUE(FindNextFile(find, &data));
+  EXPECT_STREQ(data.cFileName, "qa2");
+  EXPECT_FALSE(FindNextFile(find, &data));
+  FindClose(find);
+  EXPECT_EQ(FindFirstFile((folder.Path() + "none*").c_str(), &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(FindFirstFile((folder.Path() + "missing/*").c_str(), &data), INVALID_HANDLE_VALUE);
+}
+
+// The scan keeps the add-ins that declare a type, reads them as data only,
+// and of two add-ins of one type the name later in byte order serves it.
+TEST(AddInScan, KeepsDeclaringAddInsAndRunsNoAddInCode) {
+  AddInFolder folder;
+  folder.Add("qarecord.so").Add("qazlater.so").Add("qarecord.so", "QAupper.SO").Add("qainit17.so")
+      .Add("qanoshut.so").Add("qanosection.so").Add("qaempty.so").Add("qxtest.so")
+      .Write("qagarbage.so", std::string(300, '\x01'));
+  const int codeBefore = qv::LoadedCodeLibraryCount();
+  CAddInManager manager;
+  manager.ScanAddIns(CString(folder.Path().c_str()));
+  EXPECT_EQ(manager.GetFolderPattern(), CString((folder.Path() + "*").c_str()));
+  EXPECT_EQ(Names(manager),
+            (std::vector<std::string>{"qazlater.so", "qarecord.so", "qanoshut.so", "qainit17.so", "QAupper.SO"}));
+  EXPECT_EQ(folder.Marks(), "");
+  EXPECT_EQ(qv::LoadedCodeLibraryCount(), codeBefore);
+  for (const CAddIn* addIn : manager.GetAddIns()) {
+    EXPECT_EQ(addIn->IsLoaded(), 0);
+    EXPECT_EQ(addIn->GetModule(), nullptr);
+    EXPECT_EQ(addIn->GetPath(), CString(folder.Path().c_str()) + addIn->GetFileName());
+  }
+
+  EXPECT_EQ(manager.FindAddInForMimeType("application/x-qa-test")->GetFileName(), "qazlater.so");
+  EXPECT_EQ(manager.FindAddInForMimeType("application/X-qa-test"), nullptr);
+  const CAddIn* record = manager.FindAddInForMimeType("application/x-qa-other");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetFileName(), "qarecord.so");
+  ASSERT_EQ(record->GetTriples().size(), 2u);
+  EXPECT_EQ(record->GetTriples()[1].type, "application/x-qa-other");
+  EXPECT_EQ(record->GetTriples()[1].extension, "qao");
+  EXPECT_EQ(record->GetTriples()[1].description, "Other; with a semicolon");
+  manager.UnloadAllModules();
+  EXPECT_TRUE(manager.GetAddIns().empty());
+  EXPECT_EQ(folder.Marks(), "");
+}
+
+TEST(AddInLoad, CallsGoThroughAndTheDirectoryStays) {
+  AddInFolder folder;
+  folder.Add("qarecord.so");
+  CAddInManager manager;
+  manager.ScanAddIns(CString(folder.Path().c_str()));
+  CAddIn* addIn = manager.FindAddInForMimeType("application/x-qa-test");
+  ASSERT_NE(addIn, nullptr);
+  CEvalLinkInstance instance;
+  QAInstance* header = instance.GetHeader();
+  EXPECT_EQ(header->size, sizeof(QAInstance));
+  EXPECT_EQ(header->size, 3 * sizeof(void*));
+  EXPECT_EQ(header->version, 2);
+  EXPECT_EQ(header->kind, 1);
+  EXPECT_EQ(header->reserved, 0);
+  EXPECT_EQ(header->addInData, nullptr);
+  EXPECT_EQ(header->hostData, nullptr);
+  EXPECT_EQ(instance.GetOwnershipCheck(), 1);
+  EXPECT_EQ(instance.GetAddIn(), nullptr);
+
+  char buffer[32] = "untouched";
+  EXPECT_EQ(addIn->Evaluate(header, "application/x-qa-test", "go"), 1);
+  EXPECT_EQ(addIn->BlockingEvaluate(header, "application/x-qa-test", "go", buffer, sizeof buffer), 1);
+  EXPECT_EQ(addIn->UrlArrived(header, "/tmp/x"), 1);
+  EXPECT_EQ(addIn->NewInstance(header, "application/x-qa-test"), 1);
+  EXPECT_EQ(addIn->Unload(), 1);
+  EXPECT_STREQ(buffer, "untouched");
+
+  const std::string cwd = Cwd();
+  ASSERT_EQ(addIn->LoadAddIn(), 0);
+  EXPECT_EQ(Cwd(), cwd);
+  EXPECT_EQ(addIn->IsLoaded(), 1);
+  EXPECT_EQ(folder.Marks(), "load qarecord\ncwd " + cwd + "\ninitialize qarecord\n");
+  EXPECT_EQ(addIn->GetAddInFuncs().size, sizeof(QAAddInFuncs));
+
+  qvtest::BridgeDocument document("\\section{Title}Some text.");
+  EXPECT_EQ(addIn->NewInstance(header, "application/x-qa-test"), 0);
+  EXPECT_EQ(GetInstanceDocument(header), nullptr);
+  instance.Bind(addIn, &document.Document(), nullptr);
+  EXPECT_EQ(header->hostData, &instance);
+  EXPECT_EQ(instance.GetAddIn(), addIn);
+  EXPECT_EQ(instance.GetPlugInDocument(), &document.Document());
+  EXPECT_EQ(GetInstanceDocument(header), document.DomDocument());
+  EXPECT_EQ(addIn->Evaluate(header, "application/x-qa-test", "go"), 0);
+  EXPECT_EQ(addIn->Evaluate(header, "application/x-qa-test", "again"), 0);
+  EXPECT_EQ(addIn->BlockingEvaluate(header, "application/x-qa-test", "q", buffer, sizeof buffer), 0);
+  EXPECT_STREQ(buffer, "answer to q");
+  EXPECT_EQ(addIn->UrlArrived(header, "/tmp/arrived"), 0);
+  EXPECT_EQ(addIn->DestroyInstance(header), 0);
+  const std::string log = LogOf(*addIn);
+  const std::string expected = "getEntryPoints size " + std::to_string(sizeof(QAAddInFuncs)) +
+                               " version 2\ninitialize size " + std::to_string(sizeof(QAHostFuncs)) +
+                               " version 2 flag 1\nnewInstance application/x-qa-test kind 1\n"
+                               "evaluate application/x-qa-test go\ndocument type 9\n";
+  EXPECT_EQ(log.substr(0, expected.size()), expected);
+  EXPECT_NE(log.find("evaluate application/x-qa-test again\n"), std::string::npos);
+  EXPECT_NE(log.find("blockingEvaluate application/x-qa-test q\nurlArrived /tmp/arrived\ndestroyInstance\n"),
+            std::string::npos);
+
+  EXPECT_EQ(addIn->Unload(), 0);
+  EXPECT_EQ(addIn->IsLoaded(), 0);
+  EXPECT_EQ(addIn->GetModule(), nullptr);
+  EXPECT_EQ(addIn->Evaluate(header, "application/x-qa-test", "go"), 1);
+  EXPECT_EQ(addIn->Unload(), 1);
+  EXPECT_EQ(folder.Marks(), "load qarecord\ncwd " + cwd + "\ninitialize qarecord\nshutdown qarecord\nunload qarecord\n");
+  manager.UnloadAllModules();
+}
+
+TEST(AddInLoad, RefusedOrIncompleteAddInsAreFreedAndTriedAgain) {
+  AddInFolder folder;
+  folder.Add("qainit17.so").Add("qanoshut.so");
+  CAddInManager manager;
+  manager.ScanAddIns(CString(folder.Path().c_str()));
+  const int codeBefore = qv::LoadedCodeLibraryCount();
+  CAddIn* refusing = manager.FindAddInForMimeType("application/x-qa-init17");
+  ASSERT_NE(refusing, nullptr);
+  EXPECT_EQ(refusing->LoadAddIn(), 1);
+  EXPECT_EQ(refusing->IsLoaded(), 0);
+  EXPECT_EQ(refusing->GetModule(), nullptr);
+  EXPECT_EQ(qv::LoadedCodeLibraryCount(), codeBefore);
+  EXPECT_EQ(refusing->LoadAddIn(), 1);
+  const std::string cwd = Cwd();
+  const std::string once = "load qainit17\ncwd " + cwd + "\ninitialize qainit17\nunload qainit17\n";
+  EXPECT_EQ(folder.Marks(), once + once);
+
+  CAddIn* incomplete = manager.FindAddInForMimeType("application/x-qa-noshut");
+  ASSERT_NE(incomplete, nullptr);
+  EXPECT_EQ(incomplete->LoadAddIn(), 1);
+  EXPECT_EQ(incomplete->IsLoaded(), 0);
+  EXPECT_EQ(incomplete->Unload(), 1);
+  EXPECT_EQ(qv::LoadedCodeLibraryCount(), codeBefore);
+  manager.UnloadAllModules();
+}
+
+// Loading and unloading again and again keeps nothing: no library stays
+// loaded, the instance's header is no live instance once the record ends.
+TEST(AddInLoad, HundredLoadsLeaveNothingBehind) {
+  AddInFolder folder;
+  folder.Add("qarecord.so");
+  CAddInManager manager;
+  manager.ScanAddIns(CString(folder.Path().c_str()));
+  CAddIn* addIn = manager.FindAddInForMimeType("application/x-qa-test");
+  ASSERT_NE(addIn, nullptr);
+  const int codeBefore = qv::LoadedCodeLibraryCount();
+  qvtest::BridgeDocument document("Text.");
+  for (int i = 0; i < 100; ++i) {
+    auto instance = std::make_unique<CEvalLinkInstance>();
+    ASSERT_EQ(addIn->LoadAddIn(), 0);
+    ASSERT_EQ(addIn->NewInstance(instance->GetHeader(), "application/x-qa-test"), 0);
+    instance->Bind(addIn, &document.Document(), nullptr);
+    ASSERT_EQ(addIn->Evaluate(instance->GetHeader(), "application/x-qa-test", "go"), 0);
+    ASSERT_EQ(addIn->DestroyInstance(instance->GetHeader()), 0);
+    QAInstance copy = *instance->GetHeader();
+    const QAInstance* header = instance->GetHeader();
+    EXPECT_EQ(TAddInInstanceRecord::FromInstance(header), instance.get());
+    instance.reset();
+    EXPECT_EQ(TAddInInstanceRecord::FromInstance(&copy), nullptr);
+    ASSERT_EQ(addIn->Unload(), 0);
+  }
+  EXPECT_EQ(qv::LoadedCodeLibraryCount(), codeBefore);
+  const std::string marks = folder.Marks();
+  size_t loads = 0;
+  for (size_t p = marks.find("load qarecord"); p != std::string::npos; p = marks.find("load qarecord", p + 1))
+    if (p == 0 || marks[p - 1] == '\n') ++loads;
+  EXPECT_EQ(loads, 100u);
+  manager.UnloadAllModules();
+}
+
+namespace {
+int g_worksheetCalls = 0;
+int g_worksheetFlag = 0;
+void RecordWorksheetSupport(int flag) {
+  ++g_worksheetCalls;
+  g_worksheetFlag = flag;
+}
+}  // namespace
+
+TEST(Extensions, LoadAtScanAndCallTheHostBack) {
+  AddInFolder folder;
+  folder.Add("qxtest.so").Add("qxfail.so").Add("qarecord.so").Add("qxtest.so", "qx.so");
+  g_worksheetCalls = 0;
+  qv::SetWorksheetSupport(&RecordWorksheetSupport);
+  const int codeBefore = qv::LoadedCodeLibraryCount();
+  CExtensionManager manager;
+  manager.ScanExtensions(CString(folder.Path().c_str()));
+  qv::SetWorksheetSupport(nullptr);
+  ASSERT_EQ(manager.GetExtensions().size(), 2u);
+  CExtension* passing = manager.GetExtensions()[0];
+  CExtension* failing = manager.GetExtensions()[1];
+  EXPECT_EQ(passing->GetFileName(), "qxtest.so");
+  EXPECT_EQ(failing->GetFileName(), "qxfail.so");
+  EXPECT_EQ(passing->IsLoaded(), 1);
+  EXPECT_EQ(failing->IsLoaded(), 0);
+  EXPECT_EQ(failing->GetModule(), nullptr);
+  EXPECT_EQ(qv::LoadedCodeLibraryCount(), codeBefore + 1);
+  const std::string cwd = Cwd();
+  EXPECT_EQ(folder.Marks(), "load qxfail\ncwd " + cwd + "\ninitialize qxfail\nunload qxfail\nload qxtest\ncwd " + cwd +
+                                "\ninitialize qxtest\n");
+
+  EXPECT_EQ(passing->GetHostFuncs()->size, sizeof(QXHostFuncs));
+  EXPECT_EQ(passing->GetHostFuncs()->version, 1);
+  EXPECT_EQ(passing->GetHostFuncs()->revision, 1);
+  // Each extension's initialisation named the worksheets three ways: only
+  // the exact name switched them on, with the flag 1.
+  EXPECT_EQ(g_worksheetCalls, 2);
+  EXPECT_EQ(g_worksheetFlag, 1);
+  auto* version = dynamic_cast<TVersionProperty*>(GetSymbolProperty(InternSymbol("qxfeature"), InternSymbol("version")));
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(version->m_major, 4);
+  EXPECT_EQ(version->m_minor, 2);
+  TFmtNodePtr<> greeting(ParseTeXString("\\qxgreeting", nullptr));
+  EXPECT_EQ(qvtest::PlainTextOf(greeting.get()), "from the extension");
+
+  EXPECT_EQ(failing->Unload(), 1);
+  EXPECT_EQ(passing->Unload(), 0);
+  EXPECT_EQ(passing->Unload(), 1);
+  EXPECT_EQ(qv::LoadedCodeLibraryCount(), codeBefore);
+  manager.UnloadAllModules();
+  EXPECT_TRUE(manager.GetExtensions().empty());
+  RemoveSymbolProperty(InternSymbol("qxfeature"), InternSymbol("version"));
+}
+
+// The plug-in's exit shuts the add-ins and extensions down and frees them
+// before its own state goes.
+TEST(AddInExit, TheExitUnloadsEveryModule) {
+  AddInFolder folder;
+  folder.Add("qarecord.so").Add("qxtest.so");
+  CQuorvexPlugInApp& app = GetPlugInApp();
+  const int codeBefore = qv::LoadedCodeLibraryCount();
+  app.GetAddInManager().ScanAddIns(CString(folder.Path().c_str()));
+  app.GetExtensionManager().ScanExtensions(CString(folder.Path().c_str()));
+  CAddIn* addIn = app.FindAddIn("application/x-qa-test");
+  ASSERT_NE(addIn, nullptr);
+  ASSERT_EQ(addIn->LoadAddIn(), 0);
+  EXPECT_EQ(qv::LoadedCodeLibraryCount(), codeBefore + 2);
+  qv::AppExit();
+  EXPECT_TRUE(app.GetAddInManager().GetAddIns().empty());
+  EXPECT_TRUE(app.GetExtensionManager().GetExtensions().empty());
+  EXPECT_EQ(qv::LoadedCodeLibraryCount(), codeBefore);
+  const std::string marks = folder.Marks();
+  EXPECT_NE(marks.find("initialize qarecord\n"), std::string::npos);
+  const size_t addInDown = marks.find("shutdown qarecord\nunload qarecord\n");
+  const size_t extensionDown = marks.find("shutdown qxtest\nunload qxtest\n");
+  ASSERT_NE(addInDown, std::string::npos);
+  ASSERT_NE(extensionDown, std::string::npos);
+  EXPECT_LT(addInDown, extensionDown);
+  qv::AppStartUp();
+}
+
+TEST(ProductVersion, TheNumbersOfTheText) {
+  struct Case {
+    const char* text;
+    int major, minor;
+  } cases[] = {{"3.1.4 Build 7", 3, 14}, {"5", 5, 0},   {"", 0, 0},          {"1.0", 1, 0},
+               {".7", 0, 7},             {"x1.2", 0, 0}, {"2..3", 2, 3},      {"99999999999.1", INT_MAX, 1},
+               {"1.99999999999", 1, INT_MAX}};
+  for (const Case& c : cases) {
+    int major = -1, minor = -1;
+    qv::ParseProductVersion(c.text, &major, &minor);
+    EXPECT_EQ(major, c.major) << c.text;
+    EXPECT_EQ(minor, c.minor) << c.text;
+  }
+}
+
+// The version registered from a file's "ProductVersion" is what a
+// document's \RequiresFeature{quorvex} sees; a file without one gives 2.0.
+TEST(ProductVersion, DocumentsSeeTheRegisteredVersion) {
+  auto requires_ = [](const char* major, const char* minor) {
+    const std::string tex = std::string("\\RequiresFeature{quorvex}{") + major + "}{" + minor + "}{unknown}{older}";
+    TFmtNodePtr<> node(ParseTeXString(tex.c_str(), nullptr));
+    return qvtest::PlainTextOf(node.get());
+  };
+  qv::RegisterProductVersion(Built("qarecord.so").c_str());
+  auto* version = dynamic_cast<TVersionProperty*>(GetSymbolProperty(InternSymbol("quorvex"), InternSymbol("version")));
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(version->m_major, 3);
+  EXPECT_EQ(version->m_minor, 14);
+  EXPECT_EQ(requires_("3", "14"), "");
+  EXPECT_EQ(requires_("3", "15"), "older");
+  EXPECT_EQ(requires_("2", "99"), "");
+
+  qv::RegisterProductVersion(Built("qanosection.so").c_str());
+  version = dynamic_cast<TVersionProperty*>(GetSymbolProperty(InternSymbol("quorvex"), InternSymbol("version")));
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(version->m_major, 2);
+  EXPECT_EQ(version->m_minor, 0);
+  EXPECT_EQ(requires_("3", "0"), "older");
+  qv::RegisterProductVersion();
+}
