@@ -10,6 +10,7 @@
 
 #include "core/IFmtDocument.h"
 #include "core/SymbolTable.h"
+#include "interactive/LiveMathMenu.h"
 #include "platform/PluginFolder.h"
 #include "platform/Profile.h"
 
@@ -43,6 +44,8 @@ struct TNameKeyHash {
 class CLiveSymbolScope : public TProperty {
  public:
   explicit CLiveSymbolScope(IFmtDocument* owner) : m_owner(owner) {}
+  // The menu's entry list must not keep symbols that go with the scope.
+  ~CLiveSymbolScope() override { ForgetLiveMenuEntriesOf(m_owner); }
   CLiveSymbolScope(const CLiveSymbolScope&) = delete;
   CLiveSymbolScope& operator=(const CLiveSymbolScope&) = delete;
   TProperty* Clone() const override { return nullptr; }

@@ -58,6 +58,15 @@ CMenu* SubmenuNamed(CMenu* menu, const CString& name) {
 
 CLiveSymbolTable& GetLiveMenuEntries() { return Entries(); }
 
+void ForgetLiveMenuEntriesOf(IFmtDocument* scope) {
+  CLiveSymbolTable& entries = Entries();
+  for (int i = 0; i < entries.GetCount(); ++i) {
+    if (entries.GetAt(i)->GetScope() != scope) continue;
+    entries.RemoveAll();
+    return;
+  }
+}
+
 CLiveSymbol* GetLiveMenuEntry(unsigned command) {
   if (command < kFirstLiveMenuCommand) return nullptr;
   return Entries().GetAt(int(command - kFirstLiveMenuCommand));

@@ -37,6 +37,9 @@ BOOL FillLiveMathMenu(CContextMenuInfo* info, const TLiveTerm* term);
 
 // The entries of the last menu built, in command order (not owned).
 CLiveSymbolTable& GetLiveMenuEntries();
+// Empties the entry list when it holds a symbol of SCOPE (a document, or
+// null for the process), whose tables are going.
+void ForgetLiveMenuEntriesOf(IFmtDocument* scope);
 // The entry of a command number, or null.
 CLiveSymbol* GetLiveMenuEntry(unsigned command);
 

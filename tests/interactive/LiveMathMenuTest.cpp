@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "format/ContextMenuInfo.h"
 #include "format/TFmtDocumentScope.h"
 #include "interactive/CLiveSymbol.h"
 #include "interactive/LiveMathMenu.h"
@@ -141,6 +142,40 @@ TEST_F(LiveMathMenus, HostilePathsEndInTheDeepestSubmenu) {
   int depth = 0;
   for (CMenu* m = menu.get(); m; m = m->GetSubMenu(int(m->GetMenuItemCount()) - 1)) ++depth;
   EXPECT_GT(depth, 900);
+}
+
+// The entry list refers to the document's symbols: it lets go of them when
+// the document's tables go, and the process's entries stay.
+TEST(LiveMathMenuEntries, GoWithTheirDocument) {
+  {
+    TFmtDocumentScope document;
+    const char* table = "<SymbolTable name='Gone'><symbol name='A'/></SymbolTable>";
+    LoadLiveSymbolTableText("gone", table, int(std::strlen(table)), &document);
+    SetCurrentMarkupTable("Gone", &document);
+    ASSERT_NE(CreateLiveMathMenu(nullptr, nullptr, &document), nullptr);
+    ASSERT_EQ(GetLiveMenuEntries().GetCount(), 1);
+  }
+  EXPECT_EQ(GetLiveMenuEntries().GetCount(), 0);
+  EXPECT_EQ(GetLiveMenuEntry(kFirstLiveMenuCommand), nullptr);
+
+  ASSERT_NE(CreateLiveMathMenu(nullptr, nullptr), nullptr);
+  const int processEntries = GetLiveMenuEntries().GetCount();
+  EXPECT_GT(processEntries, 0);
+  { TFmtDocumentScope other; SetCurrentMarkupTable("Other", &other); }
+  EXPECT_EQ(GetLiveMenuEntries().GetCount(), processEntries);
+}
+
+// The view's menu information: without a document node the process's
+// table and no version; the menu is handed over.
+TEST(LiveMathMenuEntries, FillTheViewsMenuInformation) {
+  CContextMenuInfo info;
+  std::string_view type("R");
+  std::unique_ptr<TLiveTerm> term = ParseLiveTerm(type);
+  ASSERT_TRUE(FillLiveMathMenu(&info, term.get()));
+  ASSERT_NE(info.GetPopup(), nullptr);
+  EXPECT_EQ(info.GetPopup(), info.GetOwnedMenu());
+  EXPECT_EQ(GetMenuItemTextWithoutMnemonics(info.GetPopup(), 0).str(), "R");
+  EXPECT_FALSE(FillLiveMathMenu(nullptr, term.get()));
 }
 
 }  // namespace
