@@ -127,6 +127,18 @@ TEST_F(LiveSymbols, LookupsMakeEmptySymbolsInTheCurrentTable) {
   EXPECT_STREQ(made->GetType(), "_");
   // Made in the document's scope: the process does not see it.
   EXPECT_EQ(FindLiveSymbol("qvNeverNamed", nullptr), nullptr);
+
+  // Until a table is set the current one is "Display".
+  const char* startUpTable = GetCurrentMarkupTable();
+  SetCurrentMarkupTable(nullptr);
+  EXPECT_STREQ(GetCurrentMarkupTable(), "Display");
+  EXPECT_STREQ(GetCurrentMarkupTable(&document_), "Display");
+  CLiveSymbol* plus = GetLiveSymbol("qvplus", nullptr);
+  EXPECT_STREQ(plus->GetTable(), "Display");
+  EXPECT_EQ(plus->GetDomain().str(), "");
+  EXPECT_EQ(plus->GetRange().str(), "");
+  EXPECT_EQ(plus->GetArity(), 1);
+  SetCurrentMarkupTable(startUpTable);
 }
 
 TEST_F(LiveSymbols, AMissingFileAnswersZeroAndReportsNothing) {
