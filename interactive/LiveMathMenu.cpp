@@ -13,19 +13,23 @@
 
 namespace {
 
+CLiveSymbolTable& EntryList() {
+  static CLiveSymbolTable entries;
+  return entries;
+}
+
 // The entries refer to symbols of the tables, which go with the global
 // symbol table (or their document): the list is emptied with the former.
 CLiveSymbolTable& Entries() {
-  static CLiveSymbolTable entries;
   static bool registered = false;
   if (!registered) {
     registered = true;
     RegisterSymbolTableReset("live-math menu entries", [] {
-      Entries().RemoveAll();
+      EntryList().RemoveAll();
       registered = false;
     });
   }
-  return entries;
+  return EntryList();
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -58,8 +62,10 @@ CMenu* SubmenuNamed(CMenu* menu, const CString& name) {
 
 CLiveSymbolTable& GetLiveMenuEntries() { return Entries(); }
 
+// Runs while a scope is deleted, the process's among the global table's
+// values: it registers nothing.
 void ForgetLiveMenuEntriesOf(IFmtDocument* scope) {
-  CLiveSymbolTable& entries = Entries();
+  CLiveSymbolTable& entries = EntryList();
   for (int i = 0; i < entries.GetCount(); ++i) {
     if (entries.GetAt(i)->GetScope() != scope) continue;
     entries.RemoveAll();
