@@ -8,6 +8,7 @@
 #include "format/SymbolFontSets.h"
 #include "format/TFmtImageNode.h"
 #include "format/TFontFamily.h"
+#include "interactive/CLiveSymbol.h"
 #include "mathml/MathMLAttributes.h"
 #include "mathml/MathMLNames.h"
 #include "platform/CDC.h"
@@ -84,9 +85,10 @@ void LoadLibrary() {
 }
 
 // The readers' start-up, each step once per global symbol table: the
-// product version as the feature "quorvex", the reserved names (InitFormatter), the MathML vocabulary, every primitive,
-// the built-in macros, the extent and draw table of control sequences and
-// the maker of its symbol pictures.
+// product version as the feature "quorvex", the reserved names
+// (InitFormatter), the MathML vocabulary, every primitive, the MathML markup
+// table of live mathematics, the built-in macros, the extent and draw table
+// of control sequences and the maker of its symbol pictures.
 // Nothing made before this may read a document.
 void StartReaders() {
   CreateGlobalSymbolTable();
@@ -94,6 +96,7 @@ void StartReaders() {
   InitFormatter();
   InitMathMLNames();
   InitMathMLAttributeTable();
+  StartLiveMathTables();
   RegisterAllPrimitives();
   InstallBuiltinMacros();
   RegisterPrimitives();
@@ -123,7 +126,7 @@ bool IsStartedUp() { return g_started; }
 //  2. the per-user settings key, the branding library, the daily banner;
 //  3. LoadAllSettings;
 //  4. CreateGlobalSymbolTable, InitFormatter, InitMathMLNames,
-//     RegisterAllPrimitives, InstallBuiltinMacros, RegisterPrimitives, each
+//     InitMathMLAttributeTable, StartLiveMathTables, RegisterAllPrimitives, InstallBuiltinMacros, RegisterPrimitives, each
 //     once (StartReaders);
 //  5. DetectInstalledSymbolFonts on a "DISPLAY" device context, then
 //     RefreshSymbolFontIndex;

@@ -17,6 +17,9 @@
 #include "core/TXmlParser.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtDocumentScope.h"
+#include "interactive/CLiveSymbol.h"
+#include "interactive/LiveMathMenu.h"
+#include "interactive/TLiveTerm.h"
 #include "mathml/TFmtMmlNode.h"
 #include "platform/ResetRegistry.h"
 #include "plugin/AppStartUp.h"
@@ -179,6 +182,34 @@ void ReadMathML(const std::string& path, const Options&) {
   TFmtNode::DeleteNode(island);
 }
 
+// A live-symbol table file, loaded into a document's own tables as a
+// document loads one: every symbol of its tables is looked up again by
+// name, its signature's domain and range are read as terms, printed and
+// matched, and the live-math menu is built.
+void ReadLiveTable(const std::string& path, const Options&) {
+  TFmtDocumentScope document;
+  SetCurrentMarkupTable("Hostile", &document);
+  LoadLiveSymbolTable(path.c_str(), &document);
+  for (const char* table : {"Hostile", "String", "UseProtocol"}) {
+    for (CLiveSymbol* symbol : GetLiveSymbolsOfTable(table, &document)) {
+      if (GetLiveSymbol(symbol->GetName(), table, &document) != symbol) std::abort();
+      CString domain = symbol->GetDomain();
+      CString range = symbol->GetRange();
+      symbol->GetArity();
+      symbol->GetDomainComponent(2);
+      std::unique_ptr<TLiveTerm> pattern = ParseLiveTerm(domain, &document);
+      std::unique_ptr<TLiveTerm> value = ParseLiveTerm(range, &document);
+      if (!pattern || !value) continue;
+      CString printed;
+      pattern->Print(printed);
+      TLiveBindings bindings(&document);
+      bindings.Match(*pattern, *value);
+      bindings.Substitute(*value);
+    }
+  }
+  CreateLiveMathMenu(nullptr, nullptr, &document);
+}
+
 struct Reader {
   const char* name;
   void (*read)(const std::string& path, const Options& options);
@@ -192,6 +223,7 @@ const Reader kReaders[] = {
     {"print", PrintTexDocument},
     {"xml", ReadXml},
     {"mathml", ReadMathML},
+    {"livetable", ReadLiveTable},
 };
 
 const Reader* FindReader(const std::string& name) {

@@ -1,0 +1,403 @@
+#include "interactive/CLiveSymbol.h"
+
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "core/IFmtDocument.h"
+#include "core/SymbolTable.h"
+#include "interactive/LiveMathMenu.h"
+#include "platform/PluginFolder.h"
+#include "platform/Profile.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+const char* Intern(const char* text) { return text ? InternSymbol(text) : nullptr; }
+
+struct TNameKeyHash {
+  size_t operator()(const std::pair<const char*, const char*>& key) const {
+    const size_t a = std::hash<const void*>()(key.first);
+    const size_t b = std::hash<const void*>()(key.second);
+    return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+  }
+};
+
+}  // namespace
+
+// The tables and the current markup table of one scope (the process's, or
+// one document's). It owns every symbol made in it, also one that a later
+// CreateLiveSymbol replaced in the index, so that a pointer to a symbol
+// stays good for as long as its scope lives. Lookups go through the index
+// by (table, name): a table of any size answers in constant time.
+class CLiveSymbolScope : public TProperty {
+ public:
+  explicit CLiveSymbolScope(IFmtDocument* owner) : m_owner(owner) {}
+  // The menu's entry list must not keep symbols that go with the scope.
+  ~CLiveSymbolScope() override { ForgetLiveMenuEntriesOf(m_owner); }
+  CLiveSymbolScope(const CLiveSymbolScope&) = delete;
+  CLiveSymbolScope& operator=(const CLiveSymbolScope&) = delete;
+  TProperty* Clone() const override { return nullptr; }
+
+  CLiveSymbol* Find(const char* name, const char* table) const {
+    auto it = m_index.find({table, name});
+    return it == m_index.end() ? nullptr : it->second;
+  }
+  CLiveSymbol* Create(const char* name, const char* table) {
+    auto symbol = std::make_unique<CLiveSymbol>(name, table, m_owner);
+    CLiveSymbol* made = symbol.get();
+    m_symbols.push_back(std::move(symbol));
+    m_index[{table, name}] = made;
+    GetTable(table)->Add(made);
+    return made;
+  }
+  CLiveSymbolTable* GetTable(const char* name) {
+    std::unique_ptr<CLiveSymbolTable>& table = m_tables[name];
+    if (!table) table = std::make_unique<CLiveSymbolTable>(name);
+    return table.get();
+  }
+  CLiveSymbolTable* FindTable(const char* name) const {
+    auto it = m_tables.find(name);
+    return it == m_tables.end() ? nullptr : it->second.get();
+  }
+
+  IFmtDocument* m_owner;
+  const char* m_currentMarkupTable = nullptr;
+  bool m_markupTableStarted = false;  // the process's start-up step ran
+
+ private:
+  std::unordered_map<const char*, std::unique_ptr<CLiveSymbolTable>> m_tables;
+  std::vector<std::unique_ptr<CLiveSymbol>> m_symbols;
+  std::unordered_map<std::pair<const char*, const char*>, CLiveSymbol*, TNameKeyHash> m_index;
+};
+
+namespace {
+
+// Where the scopes are kept: the process's as a property of the global
+// table, a document's as a property of the document's own table (under a
+// key of its own, so that the global table never holds a document's scope).
+const char* ScopeName() { return InternSymbol("LiveMath"); }
+const char* ProcessScopeKey() { return InternSymbol("LiveSymbolScope"); }
+const char* DocumentScopeKey() { return InternSymbol("LiveDocumentScope"); }
+
+CLiveSymbolScope* ProcessScope() {
+  const char* name = ScopeName();
+  auto* scope = dynamic_cast<CLiveSymbolScope*>(GetSymbolProperty(name, ProcessScopeKey()));
+  if (!scope) {
+    scope = new CLiveSymbolScope(nullptr);
+    SetSymbolProperty(name, ProcessScopeKey(), scope);
+  }
+  return scope;
+}
+
+// The document's own scope, or null when it has made none.
+CLiveSymbolScope* FindDocumentScope(IFmtDocument* document) {
+  if (!document) return nullptr;
+  auto* scope = dynamic_cast<CLiveSymbolScope*>(document->GetSymbolProperty(ScopeName(), DocumentScopeKey()));
+  return scope && scope->m_owner == document ? scope : nullptr;
+}
+
+// The scope that DOCUMENT (or the process) makes and changes symbols in.
+CLiveSymbolScope* OwnScope(IFmtDocument* document) {
+  if (!document) return ProcessScope();
+  if (CLiveSymbolScope* scope = FindDocumentScope(document)) return scope;
+  const char* name = ScopeName();
+  const char* key = DocumentScopeKey();
+  auto* scope = new CLiveSymbolScope(document);
+  document->SetSymbolProperty(name, key, scope);
+  // A document whose properties are the global table's has no scope of its
+  // own to keep one in: it uses the process's.
+  TIdAndPropertyList* entry = GetGlobalSymbolTable() ? GetGlobalSymbolTable()->Find(name) : nullptr;
+  if (entry && entry->FindProperty(key) == scope) {
+    RemoveSymbolProperty(name, key);
+    return ProcessScope();
+  }
+  return scope;
+}
+
+const char* TableOrCurrent(const char* table, IFmtDocument* document) {
+  return table ? InternSymbol(table) : GetCurrentMarkupTable(document);
+}
+
+int BindingPower(const CString CLiveSymbol::*field, const char* name, const char* table, IFmtDocument* document) {
+  CLiveSymbol* symbol = GetLiveSymbol(name, table, document);
+  return symbol ? ParseBindingPower(symbol->*field) : -1;
+}
+
+const char* TextAfterWord(const CString CLiveSymbol::*field, const char* word, const char* name, const char* table,
+                          IFmtDocument* document) {
+  CLiveSymbol* symbol = GetLiveSymbol(name, table, document);
+  if (!symbol) return nullptr;
+  const char* text = symbol->*field;
+  const char* found = std::strstr(text, word);
+  return found ? found + std::strlen(word) : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CLiveSymbol
+
+CLiveSymbol::CLiveSymbol(const char* name, const char* table, IFmtDocument* scope)
+    : m_name(name), m_table(table), m_type(InternSymbol("_")), m_scope(scope) {}
+
+void CLiveSymbol::SetType(const char* type) { m_type = type ? InternSymbol(type) : InternSymbol("_"); }
+
+void CLiveSymbol::CopyFieldsFrom(const CLiveSymbol& other) {
+  m_type = other.m_type;
+  m_signature = other.m_signature;
+  m_markup = other.m_markup;
+  m_attributes = other.m_attributes;
+  m_lbp = other.m_lbp;
+  m_rbp = other.m_rbp;
+  m_olbp = other.m_olbp;
+  m_orbp = other.m_orbp;
+  m_menuPath = other.m_menuPath;
+  m_menuLabel = other.m_menuLabel;
+  m_menuLevel = other.m_menuLevel;
+  m_description = other.m_description;
+  m_explanation = other.m_explanation;
+  m_protocol = other.m_protocol;
+}
+
+CString CLiveSymbol::Normalise(const CString& part) const {
+  std::string_view trimmed = Trim(part.str());
+  return trimmed == "_" ? CString(m_type) : CString(trimmed);
+}
+
+CString CLiveSymbol::GetDomain() const {
+  const int arrow = m_signature.Find("->");
+  return arrow < 0 ? m_signature : Normalise(m_signature.Left(arrow));
+}
+
+CString CLiveSymbol::GetRange() const {
+  const int arrow = m_signature.Find("->");
+  return arrow < 0 ? m_signature : Normalise(m_signature.Mid(arrow + 2));
+}
+
+namespace {
+
+constexpr std::string_view kTuple = "Tuple ";
+
+// The text between the domain's first "(" and its last ")"; false when it
+// has no such pair (a ")" before the first "(" included).
+bool Parenthesised(std::string_view domain, std::string_view& inside) {
+  const size_t open = domain.find('(');
+  const size_t close = domain.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return false;
+  inside = domain.substr(open + 1, close - open - 1);
+  return true;
+}
+
+}  // namespace
+
+int CLiveSymbol::GetArity() const {
+  const CString domain = GetDomain();
+  std::string_view inside;
+  if (!Parenthesised(domain.str(), inside)) return domain.str().starts_with(kTuple) ? -1 : 1;
+  if (Trim(inside).empty()) return 0;
+  int commas = 0;
+  for (char c : inside)
+    if (c == ',') ++commas;
+  return commas + 1;
+}
+
+CString CLiveSymbol::GetDomainComponent(int position) const {
+  const CString domain = GetDomain();
+  std::string_view inside;
+  if (!Parenthesised(domain.str(), inside)) {
+    std::string_view whole = domain.str();
+    if (whole.starts_with(kTuple)) whole.remove_prefix(kTuple.size());
+    return Normalise(CString(whole));
+  }
+  int field = 1;
+  size_t start = 0;
+  for (size_t i = 0; i <= inside.size(); ++i) {
+    if (i < inside.size() && inside[i] != ',') continue;
+    if (field == position) return Normalise(CString(inside.substr(start, i - start)));
+    ++field;
+    start = i + 1;
+  }
+  return CString();
+}
+
+bool CLiveSymbol::HasUsableProtocol(IFmtDocument* document) const {
+  if (m_protocol.IsEmpty()) return false;
+  return FindLiveSymbol(m_protocol, "UseProtocol", document ? document : m_scope) != nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// CLiveSymbolTable
+
+CLiveSymbol* CLiveSymbolTable::RemoveFirst() {
+  if (m_symbols.empty()) return nullptr;
+  CLiveSymbol* first = m_symbols.front();
+  m_symbols.pop_front();
+  if (m_cursor > 0) --m_cursor;
+  return first;
+}
+
+void CLiveSymbolTable::RemoveAll() {
+  m_symbols.clear();
+  m_cursor = 0;
+}
+
+CLiveSymbol* CLiveSymbolTable::FirstSymbol() {
+  m_cursor = 0;
+  return NextSymbol();
+}
+
+CLiveSymbol* CLiveSymbolTable::NextSymbol() { return m_cursor < m_symbols.size() ? m_symbols[m_cursor++] : nullptr; }
+
+CLiveSymbol* CLiveSymbolTable::GetAt(int index) const {
+  return index >= 0 && size_t(index) < m_symbols.size() ? m_symbols[size_t(index)] : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Lookups
+
+const char* GetCurrentMarkupTable(IFmtDocument* document) {
+  if (CLiveSymbolScope* scope = FindDocumentScope(document))
+    if (scope->m_currentMarkupTable) return scope->m_currentMarkupTable;
+  const char* process = ProcessScope()->m_currentMarkupTable;
+  return process ? process : InternSymbol("Display");
+}
+
+void SetCurrentMarkupTable(const char* name, IFmtDocument* document) {
+  OwnScope(document)->m_currentMarkupTable = Intern(name);
+}
+
+CLiveSymbol* FindLiveSymbol(const char* name, const char* table, IFmtDocument* document) {
+  if (!name) return nullptr;
+  name = InternSymbol(name);
+  table = TableOrCurrent(table, document);
+  if (CLiveSymbolScope* scope = FindDocumentScope(document))
+    if (CLiveSymbol* own = scope->Find(name, table)) return own;
+  return ProcessScope()->Find(name, table);
+}
+
+CLiveSymbol* GetLiveSymbol(const char* name, const char* table, IFmtDocument* document) {
+  if (!name) return nullptr;
+  table = TableOrCurrent(table, document);
+  if (CLiveSymbol* found = FindLiveSymbol(name, table, document)) return found;
+  return CreateLiveSymbol(name, table, document);
+}
+
+CLiveSymbol* GetOwnLiveSymbol(const char* name, const char* table, IFmtDocument* document) {
+  if (!name) return nullptr;
+  name = InternSymbol(name);
+  table = TableOrCurrent(table, document);
+  CLiveSymbolScope* scope = OwnScope(document);
+  if (CLiveSymbol* own = scope->Find(name, table)) return own;
+  CLiveSymbol* made = scope->Create(name, table);
+  CLiveSymbolScope* process = ProcessScope();
+  if (scope != process)
+    if (CLiveSymbol* shared = process->Find(name, table)) made->CopyFieldsFrom(*shared);
+  return made;
+}
+
+CLiveSymbol* CreateLiveSymbol(const char* name, const char* table, IFmtDocument* document) {
+  if (!name) return nullptr;
+  return OwnScope(document)->Create(InternSymbol(name), TableOrCurrent(table, document));
+}
+
+CLiveSymbolTable* GetLiveSymbolTable(const char* name, IFmtDocument* document) {
+  return name ? OwnScope(document)->GetTable(InternSymbol(name)) : nullptr;
+}
+
+CLiveSymbolTable* CreateLiveSymbolTable(const char* name, IFmtDocument* document) {
+  return GetLiveSymbolTable(name, document);
+}
+
+std::vector<CLiveSymbol*> GetLiveSymbolsOfTable(const char* table, IFmtDocument* document) {
+  table = TableOrCurrent(table, document);
+  std::vector<CLiveSymbol*> symbols;
+  CLiveSymbolScope* process = ProcessScope();
+  CLiveSymbolScope* own = FindDocumentScope(document);
+  // A symbol that CreateLiveSymbol replaced stays in its table's list; the
+  // walk shows each name once, where its current symbol was made.
+  if (CLiveSymbolTable* shared = process->FindTable(table)) {
+    for (CLiveSymbol* symbol = shared->FirstSymbol(); symbol; symbol = shared->NextSymbol()) {
+      if (process->Find(symbol->GetName(), table) != symbol) continue;
+      CLiveSymbol* mine = own ? own->Find(symbol->GetName(), table) : nullptr;
+      symbols.push_back(mine ? mine : symbol);
+    }
+  }
+  if (CLiveSymbolTable* mine = own ? own->FindTable(table) : nullptr) {
+    for (CLiveSymbol* symbol = mine->FirstSymbol(); symbol; symbol = mine->NextSymbol()) {
+      if (own->Find(symbol->GetName(), table) != symbol || process->Find(symbol->GetName(), table)) continue;
+      symbols.push_back(symbol);
+    }
+  }
+  return symbols;
+}
+
+// ---------------------------------------------------------------------------
+// Binding powers and attributes
+
+int ReadLeadingDecimal(const char* text) {
+  if (!text) return 0;
+  const char* p = text;
+  while (IsBlank(*p) || *p == '\f' || *p == '\v') ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  long long value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    if (value <= INT_MAX) value = value * 10 + (*p - '0');
+  if (value > INT_MAX) value = INT_MAX;
+  return int(negative ? -value : value);
+}
+
+int ParseBindingPower(const char* text) { return text && *text ? ReadLeadingDecimal(text) : -1; }
+
+int GetSymbolLbp(const char* name, const char* table, IFmtDocument* document) {
+  return BindingPower(&CLiveSymbol::m_lbp, name, table, document);
+}
+
+int GetSymbolRbp(const char* name, const char* table, IFmtDocument* document) {
+  return BindingPower(&CLiveSymbol::m_rbp, name, table, document);
+}
+
+int GetSymbolOlbp(const char* name, const char* table, IFmtDocument* document) {
+  return BindingPower(&CLiveSymbol::m_olbp, name, table, document);
+}
+
+int GetSymbolOrbp(const char* name, const char* table, IFmtDocument* document) {
+  return BindingPower(&CLiveSymbol::m_orbp, name, table, document);
+}
+
+int NeedsParentheses(int first, int second) { return first != -1 && second != -1 && first > second ? 1 : 0; }
+
+const char* GetAdditiveOp(const char* name, const char* table, IFmtDocument* document) {
+  return TextAfterWord(&CLiveSymbol::m_attributes, "AdditiveOp", name, table, document);
+}
+
+const char* GetAdditiveInverse(const char* name, const char* table, IFmtDocument* document) {
+  return TextAfterWord(&CLiveSymbol::m_attributes, "AdditiveInverse", name, table, document);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+CString GetInstalledMarkupTablePath() { return qv::GetPluginFolder() + "quorvex/MathML/markup.xml"; }
+
+void StartLiveMathTables() {
+  CLiveSymbolScope* process = ProcessScope();
+  if (process->m_markupTableStarted) return;
+  process->m_markupTableStarted = true;
+  SetCurrentMarkupTable("MathML");
+  CString path = GetProfileString("Settings", "MathML Markup Table", "");
+  if (path.IsEmpty()) path = GetInstalledMarkupTablePath();
+  LoadLiveSymbolTable(path);
+}

@@ -1,0 +1,290 @@
+#include "interactive/TLiveTerm.h"
+
+#include <utility>
+
+#include "interactive/CLiveSymbol.h"
+
+// ---------------------------------------------------------------------------
+// TLiveTerm
+
+TLiveTerm::TLiveTerm(const TLiveTerm& other) : CObject() { CopyInto(*this, other, nullptr, nullptr); }
+
+// The parts are taken out level by level onto a list of their own, so that
+// each term is deleted without parts and no deletion recurses.
+TLiveTerm::~TLiveTerm() {
+  std::vector<std::unique_ptr<TLiveTerm>> pending;
+  auto takeParts = [&pending](TLiveTerm& term) {
+    if (term.m_head) pending.push_back(std::move(term.m_head));
+    for (std::unique_ptr<TLiveTerm>& argument : term.m_arguments) pending.push_back(std::move(argument));
+    term.m_arguments.clear();
+  };
+  takeParts(*this);
+  while (!pending.empty()) {
+    std::unique_ptr<TLiveTerm> term = std::move(pending.back());
+    pending.pop_back();
+    takeParts(*term);
+  }
+}
+
+void TLiveTerm::CopyInto(TLiveTerm& destination, const TLiveTerm& source, const TLiveBindings* bindings,
+                         const CLiveSymbol* variable) {
+  struct Step {
+    TLiveTerm* destination;
+    const TLiveTerm* source;
+    bool substitute;  // a bound value is copied as it stands
+  };
+  std::vector<Step> steps{{&destination, &source, bindings != nullptr}};
+  while (!steps.empty()) {
+    Step step = steps.back();
+    steps.pop_back();
+    const TLiveTerm* from = step.source;
+    if (step.substitute && from->m_atom && from->m_atom == variable)
+      if (const TLiveTerm* value = bindings->BoundValue(from->m_atom)) {
+        from = value;
+        step.substitute = false;
+      }
+    TLiveTerm* to = step.destination;
+    to->m_atom = from->m_atom;
+    if (from->m_head) {
+      to->m_head = std::make_unique<TLiveTerm>();
+      steps.push_back({to->m_head.get(), from->m_head.get(), step.substitute});
+    }
+    to->m_arguments.reserve(from->m_arguments.size());
+    for (const std::unique_ptr<TLiveTerm>& argument : from->m_arguments) {
+      to->m_arguments.push_back(std::make_unique<TLiveTerm>());
+      steps.push_back({to->m_arguments.back().get(), argument.get(), step.substitute});
+    }
+  }
+}
+
+std::unique_ptr<TLiveTerm> CloneLiveTerm(const TLiveTerm* term) {
+  return term ? std::make_unique<TLiveTerm>(*term) : nullptr;
+}
+
+void TLiveTerm::SetHead(std::unique_ptr<TLiveTerm> head) { m_head = std::move(head); }
+
+void TLiveTerm::AddArgument(std::unique_ptr<TLiveTerm> argument) {
+  if (argument) m_arguments.push_back(std::move(argument));
+}
+
+TLiveTerm* TLiveTerm::GetPart(int i) const {
+  if (i == 0) return m_head.get();
+  return i >= 1 && size_t(i) <= m_arguments.size() ? m_arguments[size_t(i - 1)].get() : nullptr;
+}
+
+TLiveTerm* TLiveTerm::FirstArgument() {
+  m_cursor = 0;
+  return NextArgument();
+}
+
+TLiveTerm* TLiveTerm::NextArgument() {
+  return m_cursor < m_arguments.size() ? m_arguments[m_cursor++].get() : nullptr;
+}
+
+const char* TLiveTerm::GetAtomName() const { return m_atom ? m_atom->GetName() : nullptr; }
+
+namespace {
+const char* VariableName() { return "T"; }
+}  // namespace
+
+bool TLiveTerm::ContainsVariable(IFmtDocument* document) const {
+  const CLiveSymbol* variable = GetLiveSymbol(VariableName(), nullptr, document);
+  std::vector<const TLiveTerm*> pending{this};
+  while (!pending.empty()) {
+    const TLiveTerm* term = pending.back();
+    pending.pop_back();
+    if (term->m_atom) {
+      if (term->m_atom == variable) return true;
+      continue;
+    }
+    if (!term->m_head) continue;
+    for (const std::unique_ptr<TLiveTerm>& argument : term->m_arguments) pending.push_back(argument.get());
+  }
+  return false;
+}
+
+void TLiveTerm::Print(CString& out) const {
+  // What is still to print, the next item last: a term or a literal text.
+  struct Item {
+    const TLiveTerm* term;
+    const char* text;
+  };
+  std::vector<Item> pending{{this, nullptr}};
+  std::string& text = out.str();
+  while (!pending.empty()) {
+    Item item = pending.back();
+    pending.pop_back();
+    if (item.text) {
+      text += item.text;
+      continue;
+    }
+    const TLiveTerm* term = item.term;
+    if (term->m_atom) {
+      text += term->m_atom->GetName();
+    } else if (!term->m_head) {
+      text += "()";
+    } else if (term->m_arguments.size() == 1) {
+      pending.push_back({term->m_arguments.front().get(), nullptr});
+      pending.push_back({nullptr, " "});
+      pending.push_back({term->m_head.get(), nullptr});
+    } else {
+      pending.push_back({nullptr, ")"});
+      for (size_t i = term->m_arguments.size(); i-- > 0;) {
+        pending.push_back({term->m_arguments[i].get(), nullptr});
+        if (i > 0) pending.push_back({nullptr, ", "});
+      }
+      pending.push_back({nullptr, "("});
+      pending.push_back({term->m_head.get(), nullptr});
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Parsing
+
+namespace {
+
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+void SkipWhite(std::string_view& text) {
+  while (!text.empty() && IsWhite(text.front())) text.remove_prefix(1);
+}
+
+bool IsDelimiter(char c) { return c == '(' || c == ' ' || c == ',' || c == ')'; }
+
+// The delimiter that follows, not consumed: blanks are looked past, the end
+// of the text counts as ")", and any other character as a blank.
+char PeekDelimiter(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i == text.size()) return ')';
+  const char c = text[i];
+  return c == '(' || c == ')' || c == ',' ? c : ' ';
+}
+
+// White space, then one "(", "," or ")" when the text begins with one.
+void ConsumeDelimiter(std::string_view& text) {
+  SkipWhite(text);
+  if (!text.empty() && (text.front() == '(' || text.front() == ',' || text.front() == ')')) text.remove_prefix(1);
+}
+
+std::unique_ptr<TLiveTerm> ReadAtom(std::string_view& text, IFmtDocument* document) {
+  size_t length = 0;
+  while (length < text.size() && !IsDelimiter(text[length])) ++length;
+  const std::string name(text.substr(0, length));
+  text.remove_prefix(length);
+  return std::make_unique<TLiveTerm>(GetLiveSymbol(name.c_str(), nullptr, document));
+}
+
+}  // namespace
+
+// A term is an atom, optionally followed by one argument term after a
+// blank ("List Set R" is List applied to Set applied to R) or by argument
+// terms in parentheses. The applications still open are kept on a list of
+// their own, innermost last.
+std::unique_ptr<TLiveTerm> ParseLiveTerm(std::string_view& text, IFmtDocument* document) {
+  struct Open {
+    std::unique_ptr<TLiveTerm> application;
+    bool parenthesised;
+  };
+  std::vector<Open> open;
+  std::unique_ptr<TLiveTerm> result;
+  for (;;) {
+    // One term begins here.
+    SkipWhite(text);
+    if (!text.empty()) {
+      std::unique_ptr<TLiveTerm> atom = ReadAtom(text, document);
+      const char next = PeekDelimiter(text);
+      if (next == ',' || next == ')') {
+        result = std::move(atom);
+      } else {
+        auto application = std::make_unique<TLiveTerm>();
+        application->SetHead(std::move(atom));
+        if (next == ' ') {
+          SkipWhite(text);
+          open.push_back({std::move(application), false});
+        } else {
+          ConsumeDelimiter(text);
+          open.push_back({std::move(application), true});
+        }
+        continue;
+      }
+    }
+    // The term just read (null at the end of the text) completes the open
+    // applications it ends.
+    bool another = false;
+    while (!open.empty() && !another) {
+      Open& innermost = open.back();
+      // A missing term adds no argument: "f(" is f with none.
+      innermost.application->AddArgument(std::move(result));
+      if (innermost.parenthesised && PeekDelimiter(text) != ')') {
+        ConsumeDelimiter(text);
+        another = true;
+        continue;
+      }
+      if (innermost.parenthesised) ConsumeDelimiter(text);
+      result = std::move(innermost.application);
+      open.pop_back();
+    }
+    if (!another) return result;
+  }
+}
+
+std::unique_ptr<TLiveTerm> ParseLiveTerm(CString& text, IFmtDocument* document) {
+  std::string_view rest(text.str());
+  std::unique_ptr<TLiveTerm> term = ParseLiveTerm(rest, document);
+  text = CString(std::string(rest));
+  return term;
+}
+
+// ---------------------------------------------------------------------------
+// TLiveBindings
+
+CLiveSymbol* TLiveBindings::Variable() const { return GetLiveSymbol(VariableName(), nullptr, m_document); }
+
+void TLiveBindings::Bind(const TLiveTerm& variable, const TLiveTerm& value) {
+  m_variables.push_back(std::make_unique<TLiveTerm>(variable));
+  m_values.push_back(std::make_unique<TLiveTerm>(value));
+  m_newest[variable.GetAtom()] = m_variables.size() - 1;
+}
+
+const TLiveTerm* TLiveBindings::BoundValue(const CLiveSymbol* atom) const {
+  auto it = m_newest.find(atom);
+  return it == m_newest.end() ? nullptr : m_values[it->second].get();
+}
+
+std::unique_ptr<TLiveTerm> TLiveBindings::Lookup(const TLiveTerm& term) const {
+  const TLiveTerm* value = BoundValue(term.GetAtom());
+  return std::make_unique<TLiveTerm>(value ? *value : term);
+}
+
+bool TLiveBindings::Match(const TLiveTerm& pattern, const TLiveTerm& value) {
+  const CLiveSymbol* variable = Variable();
+  // Pairs still to match, the next last, so arguments match from the first.
+  std::vector<std::pair<const TLiveTerm*, const TLiveTerm*>> pending{{&pattern, &value}};
+  while (!pending.empty()) {
+    auto [p, v] = pending.back();
+    pending.pop_back();
+    if (p->IsEmpty() || v->IsEmpty()) {
+      if (p->IsEmpty() && v->IsEmpty()) continue;
+      return false;
+    }
+    if (p->IsAtom()) {
+      if (p->GetAtom() == variable) {
+        Bind(*p, *v);
+        continue;
+      }
+      if (v->IsAtom() && v->GetAtom() == p->GetAtom()) continue;
+      return false;
+    }
+    if (v->IsAtom() || p->GetArgumentCount() != v->GetArgumentCount()) return false;
+    for (int i = p->GetArgumentCount(); i >= 1; --i) pending.push_back({p->GetPart(i), v->GetPart(i)});
+  }
+  return true;
+}
+
+std::unique_ptr<TLiveTerm> TLiveBindings::Substitute(const TLiveTerm& term) const {
+  auto result = std::make_unique<TLiveTerm>();
+  TLiveTerm::CopyInto(*result, term, this, Variable());
+  return result;
+}

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "format/TFmtDocumentScope.h"
+#include "interactive/CLiveSymbol.h"
+#include "interactive/TLiveTerm.h"
+
+namespace qvtest {
+namespace {
+
+class LiveTerms : public ::testing::Test {
+ protected:
+  std::unique_ptr<TLiveTerm> Parse(const char* text) {
+    std::string_view rest(text);
+    return ParseLiveTerm(rest, &document_);
+  }
+  static std::string Print(const TLiveTerm* term) {
+    if (!term) return "(null)";
+    CString out;
+    term->Print(out);
+    return out.str();
+  }
+  std::string Reprint(const char* text) { return Print(Parse(text).get()); }
+
+  TFmtDocumentScope document_;
+};
+
+TEST_F(LiveTerms, ParsedTermsPrintInCanonicalSpacing) {
+  const struct {
+    const char* text;
+    const char* printed;
+  } rows[] = {
+      {"R", "R"},
+      {"  R  ", "R"},
+      {"f(a, b)", "f(a, b)"},
+      {"f( a ,b )", "f(a, b)"},
+      // One argument: the atom with the empty name.
+      {"f()", "f "},
+      {"List Set R", "List Set R"},
+      {"Map(R, T)", "Map(R, T)"},
+      {"(R, R)", "(R, R)"},
+      {"f (a)", "f a"},
+      {"f(g x, h(y, z))", "f(g x, h(y, z))"},
+      // An unclosed list ends at the end of the text, and a missing term
+      // adds no argument.
+      {"f(", "f()"},
+      {"f(a,", "f a"},
+      {"f(a, b", "f(a, b)"},
+      {"f(a(b)c)", "f(a b, c)"},
+      {"", "(null)"},
+      {" \t ", "(null)"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(Reprint(row.text), row.printed) << row.text;
+}
+
+TEST_F(LiveTerms, ParsingConsumesOneTerm) {
+  std::string_view rest("f(a), g");
+  std::unique_ptr<TLiveTerm> first = ParseLiveTerm(rest, &document_);
+  EXPECT_EQ(Print(first.get()), "f a");
+  EXPECT_EQ(rest, ", g");
+  CString text("R, S");
+  std::unique_ptr<TLiveTerm> atom = ParseLiveTerm(text, &document_);
+  EXPECT_EQ(Print(atom.get()), "R");
+  EXPECT_EQ(text.str(), ", S");
+}
+
+TEST_F(LiveTerms, PartsOfAParsedTerm) {
+  std::unique_ptr<TLiveTerm> pair = Parse("(R, R)");
+  ASSERT_TRUE(pair->IsApplication());
+  EXPECT_STREQ(pair->GetPart(0)->GetAtomName(), "");
+  EXPECT_EQ(pair->GetArgumentCount(), 2);
+  EXPECT_EQ(pair->GetPart(1)->GetAtom(), pair->GetPart(2)->GetAtom());
+  EXPECT_EQ(pair->GetPart(3), nullptr);
+  EXPECT_EQ(pair->GetAtomName(), nullptr);
+  int walked = 0;
+  for (TLiveTerm* argument = pair->FirstArgument(); argument; argument = pair->NextArgument()) ++walked;
+  EXPECT_EQ(walked, 2);
+  // The empty term: "()" and no parts.
+  TLiveTerm empty;
+  EXPECT_TRUE(empty.IsEmpty());
+  EXPECT_EQ(Print(&empty), "()");
+  std::unique_ptr<TLiveTerm> copy = CloneLiveTerm(pair.get());
+  EXPECT_EQ(Print(copy.get()), "(R, R)");
+  EXPECT_NE(copy->GetPart(1), pair->GetPart(1));
+  EXPECT_EQ(copy->GetPart(1)->GetAtom(), pair->GetPart(1)->GetAtom());
+}
+
+TEST_F(LiveTerms, TheVariableIsFoundInArgumentsNotHeads) {
+  const struct {
+    const char* text;
+    bool contains;
+  } rows[] = {{"T", true}, {"T(R)", false}, {"R(T)", true}, {"List Set T", true}, {"Map(R, Z)", false}};
+  for (const auto& row : rows) EXPECT_EQ(Parse(row.text)->ContainsVariable(&document_), row.contains) << row.text;
+}
+
+TEST_F(LiveTerms, MatchingBindsTheVariable) {
+  TLiveBindings bindings(&document_);
+  ASSERT_TRUE(bindings.Match(*Parse("Map(R, T)"), *Parse("Map(R, Z)")));
+  EXPECT_EQ(Print(bindings.Substitute(*Parse("T")).get()), "Z");
+  EXPECT_EQ(Print(bindings.Substitute(*Parse("List T")).get()), "List Z");
+  EXPECT_EQ(Print(bindings.Lookup(*Parse("R")).get()), "R");
+  // Heads are not compared.
+  TLiveBindings heads(&document_);
+  EXPECT_TRUE(heads.Match(*Parse("List R"), *Parse("Set R")));
+  EXPECT_EQ(heads.GetCount(), 0);
+
+  TLiveBindings failed(&document_);
+  EXPECT_FALSE(failed.Match(*Parse("Map(R, T)"), *Parse("Map(Q, Z)")));
+  EXPECT_EQ(failed.GetCount(), 0);
+  EXPECT_EQ(Print(failed.Substitute(*Parse("List T")).get()), "List T");
+  // Bindings made before a failure stay.
+  TLiveBindings partial(&document_);
+  EXPECT_FALSE(partial.Match(*Parse("Map(T, R)"), *Parse("Map(Z, Q)")));
+  EXPECT_EQ(Print(partial.Substitute(*Parse("T")).get()), "Z");
+
+  TLiveTerm empty;
+  const struct {
+    const char* pattern;
+    const char* value;
+    bool matches;
+  } rows[] = {{"T", nullptr, false}, {"R", "R", true},       {"R", "f(R)", false},
+              {"f(R)", "R", false},  {"f(R)", "f(R, R)", false}, {"f(T, T)", "g(A, B)", true}};
+  for (const auto& row : rows) {
+    TLiveBindings b(&document_);
+    std::unique_ptr<TLiveTerm> value = row.value ? Parse(row.value) : nullptr;
+    EXPECT_EQ(b.Match(*Parse(row.pattern), value ? *value : empty), row.matches) << row.pattern;
+  }
+  EXPECT_TRUE(TLiveBindings(&document_).Match(empty, empty));
+  // The newest binding wins.
+  TLiveBindings twice(&document_);
+  ASSERT_TRUE(twice.Match(*Parse("f(T, T)"), *Parse("g(A, B)")));
+  EXPECT_EQ(Print(twice.Substitute(*Parse("h(T, R)")).get()), "h(B, R)");
+}
+
+// Terms nested 100,000 deep, both ways a term nests, are parsed, printed,
+// copied, matched, substituted and deleted without recursion.
+TEST_F(LiveTerms, DeepTermsNeedNoDeepStack) {
+  constexpr int kDepth = 100000;
+  std::string spaced, parenthesised;
+  for (int i = 0; i < kDepth; ++i) {
+    spaced += "L ";
+    parenthesised += "F(";
+  }
+  spaced += "T";
+  parenthesised += "T";
+  parenthesised.append(kDepth, ')');
+  for (const std::string& text : {spaced, parenthesised}) {
+    std::unique_ptr<TLiveTerm> term = Parse(text.c_str());
+    ASSERT_NE(term, nullptr);
+    // Every level has one argument: "L L ... T" and "F F ... T".
+    const std::string printed = Print(term.get());
+    EXPECT_EQ(printed.size(), size_t(kDepth) * 2 + 1);
+    EXPECT_TRUE(term->ContainsVariable(&document_));
+    if (text == spaced) continue;  // the walks below are the same for both
+    std::unique_ptr<TLiveTerm> copy = CloneLiveTerm(term.get());
+    std::string valueText = text;
+    valueText[valueText.find('T')] = 'Z';
+    TLiveBindings bindings(&document_);
+    ASSERT_TRUE(bindings.Match(*term, *Parse(valueText.c_str())));
+    std::string expected = printed;
+    expected.back() = 'Z';
+    EXPECT_EQ(Print(bindings.Substitute(*copy).get()), expected);
+  }
+}
+
+}  // namespace
+}  // namespace qvtest
