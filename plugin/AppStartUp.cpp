@@ -14,6 +14,7 @@
 #include "platform/Debug.h"
 #include "platform/ResetRegistry.h"
 #include "plugin/CopySelection.h"
+#include "plugin/DialogLinkDialogs.h"
 #include "plugin/ParseErrorDialogs.h"
 #include "plugin/Registration.h"
 #include "tex/doc/BuiltinMacros.h"
@@ -77,6 +78,7 @@ void LoadLibrary() {
   AddCursorResources();
   AddBinaryResources();
   InstallParseErrorDialogs();
+  InstallDialogLinkDialogs();
   CreateGlobalSymbolTable();
   RegisterAllClasses();
 }
