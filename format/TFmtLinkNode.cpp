@@ -217,8 +217,12 @@ TFmtSimpleLabelLinkNode* TFmtSimpleLabelLinkNode::Duplicate() {
 }
 
 CString TFmtSimpleLabelLinkNode::GetLabelName() {
-  auto* label = CheckedCast<TFmtSequenceNode>(GetTarget());
-  return CString(label && label->GetSequenceText() ? label->GetSequenceText() : "");
+  if (auto* label = CheckedCast<TFmtSequenceNode>(GetTarget()))
+    return CString(label->GetSequenceText() ? label->GetSequenceText() : "");
+  // A DOM edit of the target leaves a list holding what was put there.
+  CString text;
+  GetTarget()->GetText(text);
+  return text.Trim();
 }
 
 namespace {

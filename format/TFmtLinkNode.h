@@ -146,7 +146,8 @@ class TFmtSimpleLabelLinkNode : public TFmtLinkNode {
   XObject* Clone() const override;
   TFmtSimpleLabelLinkNode* Duplicate() override;
 
-  // The label's name; empty when the target holds none.
+  // The label's name: the target's name, or the plain text of a target a
+  // DOM edit replaced; empty when there is none.
   CString GetLabelName();
   // Sets the label's node as the scroll target: scrolled; not handled for
   // an empty or unknown label.

@@ -53,6 +53,30 @@ TEST(LinkActivation, ALabelLinkScrollsToItsLabelOrIsNotHandled) {
   }
 }
 
+// A DOM edit that replaces the target puts a list in its place: the label
+// is then the list's plain text, and an empty one names no label.
+TEST(LinkActivation, ALabelLinkWhoseTargetADomEditReplacedUsesItsText) {
+  TFmtSequenceNode place(InternSymbol("there"));
+  const struct Row {
+    const char* text;
+    int result;
+  } rows[] = {{"sec", TFmtLinkNode::kActivationScrolled}, {"", TFmtLinkNode::kActivationNotHandled}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    RecordingLinkView view;
+    view.labels["sec"] = &place;
+    Link link(new TFmtSimpleLabelLinkNode(nullptr, Name("old")), Delete);
+    TFmtNode* old = link->GetTarget();
+    XDomNode* returned = link->ReplaceChildImpl(Name(row.text), old);
+    EXPECT_EQ(returned, old);
+    TFmtNode::DeleteNode(old);
+    ASSERT_NE(dynamic_cast<TFmtCompoundNode*>(link->GetTarget()), nullptr);
+    EXPECT_EQ(std::string(static_cast<TFmtSimpleLabelLinkNode*>(link.get())->GetLabelName()), row.text);
+    EXPECT_EQ(Activate(link.get(), view), row.result);
+    EXPECT_EQ(view.scrollTarget, row.result == TFmtLinkNode::kActivationScrolled ? &place : nullptr);
+  }
+}
+
 TEST(LinkActivation, ADocumentLinkOpensAnotherDocumentOrScrollsInItsOwn) {
   TFmtSequenceNode place(InternSymbol("there"));
   const struct Row {
