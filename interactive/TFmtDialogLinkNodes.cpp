@@ -156,23 +156,42 @@ void TFmtDialogLinkNode::StoreAnswer(IFmtDocument* document, const char* answer)
   SetRuntimeText(document, GetVariableName(), answer);
 }
 
-int TFmtDialogLinkNode::RunDialog(CWnd* parent, const FollowOnActivation& activate) {
+int TFmtDialogLinkNode::RunDialog(CWnd* parent, const FollowOnActivation& activate, bool* stored) {
   IDialogLinkUi* ui = GetDialogLinkUi();
-  if (!ui) return 2;
-  const Outcome first = Ask(ui, parent);
+  if (stored) *stored = false;
+  if (!ui) return kActivationNotHandled;
+  Outcome step = Ask(ui, parent);
+  const int result = step.result;
   TFmtDialogLinkNode* link = this;
-  bool follow = first.followOn;
-  while (follow && link->m_followOn) {
-    TFmtLinkNode* next = link->m_followOn;
+  for (;;) {
+    if (stored && step.stored) *stored = true;
+    TFmtLinkNode* next = step.followOn ? link->m_followOn : nullptr;
+    if (!next) break;
     auto* dialog = dynamic_cast<TFmtDialogLinkNode*>(next);
     if (!dialog) {
       if (activate) activate(next);
       break;
     }
     link = dialog;
-    follow = link->Ask(ui, parent).followOn;
+    step = link->Ask(ui, parent);
   }
-  return first.result;
+  return result;
+}
+
+int TFmtDialogLinkNode::Activate(TFmtNode* root, IFmtDocument* document, IFmtLinkView* view, CDC* dc, UINT) {
+  if (!IsEnabled()) return kActivationNotHandled;
+  bool stored = false;
+  const int result = RunDialog(
+      view ? view->GetDialogParent() : nullptr,
+      [&](TFmtLinkNode* next) {
+        if (view)
+          view->ActivateLink(next, dc, 0);
+        else
+          next->Activate(root, document, nullptr, dc, 0);
+      },
+      &stored);
+  if (stored && view) view->RecomposeAndRedraw();
+  return result;
 }
 
 // ----- Input box -----
@@ -202,7 +221,7 @@ TFmtDialogLinkNode::Outcome TFmtInputBoxLinkNode::Ask(IDialogLinkUi* ui, CWnd*) 
   const bool ok = ui->AskText(answer, PlainText(GetPrompt()), PlainText(GetTitle()));
   const bool cancelled = !ok || answer == kCancelMarker;
   StoreAnswer(document, cancelled ? kCancelMarker : static_cast<const char*>(answer));
-  return {1, !cancelled};
+  return {kActivationHandled, !cancelled, true};
 }
 
 // ----- Yes/no -----
@@ -228,7 +247,7 @@ TFmtDialogLinkNode::Outcome TFmtYesNoLinkNode::Ask(IDialogLinkUi* ui, CWnd*) {
   IFmtDocument* document = DocumentOfNode(this);
   const bool yes = ui->AskYesNo(PlainText(GetTarget()), PlainText(GetTitle()));
   StoreAnswer(document, yes ? "YES" : "NO");
-  return {1, true};
+  return {kActivationHandled, true, true};
 }
 
 // ----- Pop-up -----
@@ -260,7 +279,7 @@ TFmtPopupLinkNode* TFmtPopupLinkNode::Duplicate() { return static_cast<TFmtPopup
 
 TFmtDialogLinkNode::Outcome TFmtPopupLinkNode::Ask(IDialogLinkUi* ui, CWnd* parent) {
   ui->ShowPopupText(PlainText(GetTitle()), GetTarget(), PlainText(GetTarget()), parent);
-  return {1, false};
+  return {kActivationHandled, false, false};
 }
 
 // ----- Reading -----

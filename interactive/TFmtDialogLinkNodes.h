@@ -55,8 +55,14 @@ class TFmtDialogLinkNode : public TFmtLinkNode {
   // chain of any length uses no stack; any other follow-on is handed to
   // the caller's activation. Answers what activation answers for this
   // link (1 handled, 2 not handled).
+  // *stored tells whether an answer was stored.
   using FollowOnActivation = std::function<void(TFmtLinkNode* link)>;
-  int RunDialog(CWnd* parent, const FollowOnActivation& activate);
+  int RunDialog(CWnd* parent, const FollowOnActivation& activate, bool* stored = nullptr);
+  // The view's activation: the dialogs belong to the view's window and
+  // other follow-on links are activated through the view. Once an answer
+  // is stored the view lays the document out again, so every control
+  // sequence of the variable shows it; the answer stays "handled".
+  int Activate(TFmtNode* root, IFmtDocument* document, IFmtLinkView* view, CDC* dc, UINT modifiers) override;
 
   TFmtNode* NextChild(TFmtNode* child) override;
   TFmtNode* PreviousChild(TFmtNode* child) override;
@@ -82,6 +88,7 @@ class TFmtDialogLinkNode : public TFmtLinkNode {
   struct Outcome {
     int result = 2;
     bool followOn = false;  // the follow-on link is to run next
+    bool stored = false;    // an answer was stored
   };
   // Shows the class's dialog and stores the answer.
   virtual Outcome Ask(IDialogLinkUi* ui, CWnd* parent) = 0;

@@ -20,7 +20,9 @@
 #include "interactive/DialogLinkUi.h"
 #include "interactive/TFmtDialogLinkNodes.h"
 #include "platform/DialogScript.h"
+#include "tests/support/TestHost.h"
 #include "tests/support/TexTreeReader.h"
+#include "tex/TTexTokenSource.h"
 #include "tests/texdoc/LoadedDocument.h"
 
 namespace qvtest {
@@ -191,6 +193,25 @@ TEST(DialogLinks, DomEditsOfTheSlots) {
   link->removeChild(link->GetDisplay()->GetInterface());
   EXPECT_EQ(Plain(link->GetDisplay()), "");
   EXPECT_EQ(LaTeXOf(link), "\\inputboxLink{init}{Prompt}{new}{}");
+}
+
+// While an \input document has not arrived, the text that says why ends
+// the list: a pop-up link that explains the wait, not an unknown command.
+TEST(DialogLinks, TheWaitingTextIsAPopUpLink) {
+  TestHost host;
+  IFmtDocument* web = host.AddDocument("http://w.org/d/page.html");
+  TTexTokenSource source("main", "Before \\input{later} after");
+  source.SetDocument(web);
+  TexTree tree = ReadTexTree(source);
+  EXPECT_TRUE(source.IsWaitingForInput());
+  std::vector<TFmtLinkNode*> links = Links(tree.root.get());
+  ASSERT_EQ(links.size(), 1u);
+  auto* popup = dynamic_cast<TFmtPopupLinkNode*>(links[0]);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(Plain(popup->GetTitle()), "Why we are waiting");
+  EXPECT_EQ(Plain(popup->GetDisplay()).find("... waiting for an included file ..."), 0u);
+  EXPECT_EQ(Plain(popup->GetTarget()).find("We are waiting for one or more files"), 0u);
+  EXPECT_NE(LaTeXOf(tree.root.get()).find("\\popupLink{We are waiting"), std::string::npos);
 }
 
 // A recording dialog interface: the answers it gives, and what it was shown.

@@ -9,7 +9,9 @@
 #include <iterator>
 #include <string>
 
+#include "core/SymbolTable.h"
 #include "core/XType.h"
+#include "format/TFmtLinkNode.h"
 #include "platform/DialogScript.h"
 #include "plugin/DialogLinkDialogs.h"
 #include "plugin/PlugInApp.h"
@@ -110,6 +112,27 @@ TEST_F(PopupTextDialogTest, AFootnoteMarksClickShowsItsText) {
   EXPECT_TRUE(Has(clicked, "window 25003 \"Footnote 1\"\n")) << clicked;
   EXPECT_TRUE(Has(clicked, "  24511 Edit \"Foot words")) << clicked;
   EXPECT_TRUE(Has(shown_, "Foot words")) << shown_;
+}
+
+// An answered yes/no link lays the document out again: the variable's
+// control sequence now measures its answer.
+TEST_F(PopupTextDialogTest, AnAnswerShowsAtOnceWhereTheVariableStands) {
+  Load("\\yesNoLink{\\qvsure}{Sure?}{}{Ask} [\\qvsure]");
+  TFmtNode* variable = nullptr;
+  TFmtNode* root = view_->GetDocumentTree()->GetRootNode();
+  root->WalkSubtree([&](TFmtNode* node, int) {
+    if (node->IsControlSequence(InternSymbol("qvsure")) && !dynamic_cast<TFmtLinkNode*>(node->GetParent()))
+      variable = node;
+  });
+  ASSERT_NE(variable, nullptr);
+  const int before = variable->GetExtent().width;
+  POINT link{};
+  ASSERT_TRUE(FindPoint([](IDocumentTree* tree) { return tree->GetCurrentLink() != nullptr; }, &link));
+  const std::string log = Transcript([&](ScriptedDialogs&) { Click(link); });
+  EXPECT_TRUE(Has(log, "window 25002 \"Zorvik quorvex\"\n")) << log;
+  EXPECT_EQ(PlainTextOf(root), "Ask [YES]");
+  EXPECT_NE(variable->GetExtent().width, before);
+  EXPECT_GT(variable->GetExtent().width, 0);
 }
 
 }  // namespace
