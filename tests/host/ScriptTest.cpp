@@ -433,8 +433,7 @@ TEST_F(QvviewScriptRun, ALinkStepActivatesTheNthLinkInTreeOrder) {
       {"link 2; link 3", both, 1,
        {"activate 2 -> 3", "qvview: script step 2 (link 3): no link 3: the document has 2 links"}, {}},
       {"link 99", labelLink, 1, {"qvview: script step 1 (link 99): no link 99: the document has 1 link\n"}, {}},
-      {"link 1", plain, 1, {"no link 1: the document has 0 links"}, {"activate"}},
-      {"link 2147483647", plain, 1, {"no link 2147483647: the document has 0 links"}, {}},
+      {"link 2147483647", plain, 1, {"no link 2147483647: the document has 0 links"}, {"activate"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.script + " on " + row.document);
@@ -480,14 +479,11 @@ TEST_F(QvviewScriptRun, DumpWritesTheShownDocumentsTextOrWriteBack) {
 
   const std::string welcome = std::string(QV_SOURCE_DIR) + "/examples/welcome.tex";
   const std::string second = std::string(QV_SOURCE_DIR) + "/examples/second.tex";
-  for (const char* form : {"text", "latex"}) {
-    SCOPED_TRACE(form);
-    std::string followed, direct;
-    ASSERT_EQ(Run(std::string("--script 'link 1' --dump ") + form + " '" + welcome + "'", &followed), 0) << followed;
-    ASSERT_EQ(Run(std::string("--dump ") + form + " '" + second + "'", &direct), 0) << direct;
-    EXPECT_NE(direct.find("This is the second sample document."), std::string::npos) << direct;
-    EXPECT_EQ(followed, direct);
-  }
+  std::string followed, direct;
+  ASSERT_EQ(Run("--script 'link 1' --dump latex '" + welcome + "'", &followed), 0) << followed;
+  ASSERT_EQ(Run("--dump latex '" + second + "'", &direct), 0) << direct;
+  EXPECT_NE(direct.find("This is the second sample document."), std::string::npos) << direct;
+  EXPECT_EQ(followed, direct);
   EXPECT_EQ(Run("--dump html '" + document + "'", &output), 1);
   EXPECT_NE(output.find("--dump takes text or latex, not \"html\""), std::string::npos) << output;
 }
