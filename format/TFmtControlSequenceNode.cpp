@@ -22,6 +22,7 @@
 #include "format/LayoutMode.h"
 #include "format/MathMLOutput.h"
 #include "format/Primitives.h"
+#include "format/RuntimeValues.h"
 #include "format/TFmtContext.h"
 #include "format/TFontFamily.h"
 #include "format/TFontIndexProperty.h"
@@ -250,7 +251,7 @@ void TFmtControlSequenceNode::WriteLaTeX(CString& text, int& column) {
 
 void TFmtControlSequenceNode::GetText(CString& text) {
   if (!m_name) return;
-  if (TFmtNode* value = RuntimeValue()) {
+  if (TFmtNode* value = MayHaveRuntimeValue(m_name) ? RuntimeValue(DocumentOfNode(this)) : nullptr) {
     RuntimeValueScope scope(m_name);
     return value->GetText(text);
   }
@@ -300,10 +301,8 @@ class UprightFamilyScope {
 
 }  // namespace
 
-TFmtNode* TFmtControlSequenceNode::RuntimeValue() {
-  if (!m_name) return nullptr;
-  auto* value = dynamic_cast<TNodeProperty*>(::GetSymbolProperty(m_name, g_symRUNTIMEVALUE));
-  TFmtNode* node = value ? CheckedCast<TFmtNode>(value->m_node) : nullptr;
+TFmtNode* TFmtControlSequenceNode::RuntimeValue(IFmtDocument* document) {
+  TFmtNode* node = GetRuntimeValue(document, m_name);
   if (!node || node == this) return nullptr;
   for (const char* active : ActiveRuntimeNames())
     if (active == m_name) return nullptr;
@@ -325,7 +324,7 @@ TSizedFont* TFmtControlSequenceNode::GlyphFont(TFmtContext* context, int slot, b
 
 TFmtExtent* TFmtControlSequenceNode::ComputeExtent(TFmtContext* context) {
   TFmtExtent& extent = GetExtent();
-  if (TFmtNode* value = RuntimeValue()) {
+  if (TFmtNode* value = RuntimeValue(context->GetDocument())) {
     RuntimeValueScope scope(m_name);
     value->SetPosition(GetX(), GetY());
     extent = *value->ComputeExtent(context);
@@ -429,7 +428,7 @@ void TFmtControlSequenceNode::DrawLoglike(TFmtContext* context) {
 }
 
 void TFmtControlSequenceNode::Draw(TFmtContext* context) {
-  if (TFmtNode* value = RuntimeValue()) {
+  if (TFmtNode* value = RuntimeValue(context->GetDocument())) {
     RuntimeValueScope scope(m_name);
     value->SetPosition(GetX(), GetY());
     value->ComputeExtent(context);

@@ -11,6 +11,8 @@
 
 #include "format/TFmtEltNode.h"
 
+class IFmtDocument;
+
 class TFmtControlSequenceNode : public TFmtEltNode {
   DECLARE_XTYPE(TFmtControlSequenceNode)
  public:
@@ -56,8 +58,9 @@ class TFmtControlSequenceNode : public TFmtEltNode {
   // The font of the name's glyph in this pass (null: the current font) and
   // whether it is the enlarged display size of a variable-sized symbol.
   TSizedFont* GlyphFont(TFmtContext* context, int slot, bool* enlarged);
-  // The node that stands for the name at run time ("_RUNTIMEVALUE").
-  TFmtNode* RuntimeValue();
+  // The node that stands for the name at run time in the document
+  // ("_RUNTIMEVALUE"); null while it is being followed already.
+  TFmtNode* RuntimeValue(IFmtDocument* document);
   void DrawGlyph(TFmtContext* context, int slot, int code);
   // False when no image node can be made.
   bool DrawSymbolImage(TFmtContext* context, int number);

@@ -130,6 +130,10 @@ XDomNode* TFmtLinkNode::ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild)
       m_display, m_target);
 }
 
+int TFmtLinkNode::Activate(TFmtNode*, IFmtDocument*, IFmtLinkView*, CDC*, UINT) {
+  return m_enabled ? kActivationHandled : kActivationNotHandled;
+}
+
 const char* TFmtLinkNode::GetAttributeValue(const char* name) {
   if (name && std::strcmp(name, "mod-type") == 0) return InternSymbol("replace-only");
   return TFmtEltNode::GetAttributeValue(name);
@@ -213,8 +217,28 @@ TFmtSimpleLabelLinkNode* TFmtSimpleLabelLinkNode::Duplicate() {
 }
 
 CString TFmtSimpleLabelLinkNode::GetLabelName() {
-  auto* label = CheckedCast<TFmtSequenceNode>(GetTarget());
-  return CString(label && label->GetSequenceText() ? label->GetSequenceText() : "");
+  if (auto* label = CheckedCast<TFmtSequenceNode>(GetTarget()))
+    return CString(label->GetSequenceText() ? label->GetSequenceText() : "");
+  // A DOM edit of the target leaves a list holding what was put there.
+  CString text;
+  GetTarget()->GetText(text);
+  return text.Trim();
+}
+
+namespace {
+
+// The label's node becomes the view's scroll target, aligned to the top.
+int ScrollToLabel(IFmtLinkView* view, const char* label) {
+  TFmtNode* node = view && label && *label ? view->FindLabel(label) : nullptr;
+  if (!node) return TFmtLinkNode::kActivationNotHandled;
+  view->SetScrollTarget(node, TRUE);
+  return TFmtLinkNode::kActivationScrolled;
+}
+
+}  // namespace
+
+int TFmtSimpleLabelLinkNode::Activate(TFmtNode*, IFmtDocument*, IFmtLinkView* view, CDC*, UINT) {
+  return ScrollToLabel(view, GetLabelName());
 }
 
 CString& TFmtSimpleLabelLinkNode::GetDescription(CString& text) {
@@ -278,6 +302,18 @@ const char* TFmtDocumentLinkNode::GetLabel() const { return m_label ? m_label->G
 
 const char* TFmtDocumentLinkNode::GetFrameName() const {
   return m_frameName ? m_frameName->GetSequenceText() : nullptr;
+}
+
+int TFmtDocumentLinkNode::Activate(TFmtNode*, IFmtDocument*, IFmtLinkView* view, CDC*, UINT) {
+  CString target;
+  GetTarget()->GetText(target);
+  target.Trim();
+  if (target.IsEmpty() || !view) return kActivationNotHandled;
+  const char* label = GetLabel();
+  const CString own = view->GetDocumentUrl();
+  if (own.IsEmpty() || view->ResolveLinkUrl(target) != own)
+    return view->NavigateToLink(target, label, GetFrameName()) ? kActivationHandled : kActivationNotHandled;
+  return label ? ScrollToLabel(view, label) : kActivationHandled;
 }
 
 TFmtNode* TFmtDocumentLinkNode::NextChild(TFmtNode* child) {

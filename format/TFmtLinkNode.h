@@ -7,13 +7,51 @@
 // Here are the base and the two links the document commands build: the
 // label link of \ref, \eqref and \pageref and of citations into the
 // document's own bibliography, and the document link of citations into a
-// bibliography file. Activating them belongs to the host (the view asks
-// the document for the label and scrolls to it).
+// bibliography file. Each link class activates itself; what it needs of
+// the view that shows it comes through IFmtLinkView, which the view
+// implements (the view lies above every node library).
 #pragma once
 
 #include "format/TFmtEltNode.h"
 
+class CDC;
+class CWnd;
+class IFmtDocument;
+class TFmtLinkNode;
 class TFmtSequenceNode;
+
+// What a link's activation may ask of the view that shows the link.
+class IFmtLinkView {
+ public:
+  virtual ~IFmtLinkView() = default;
+
+  // The document node at the root of the view's tree, and the document as
+  // the readers and host services know it; null while the view shows none.
+  virtual TFmtNode* GetRootNode() = 0;
+  virtual IFmtDocument* GetFmtDocument() = 0;
+  // The document's own URL, and a URL of the document resolved against it.
+  virtual CString GetDocumentUrl() = 0;
+  virtual CString ResolveLinkUrl(const char* url) = 0;
+  // Asks the host to open the target (label and frame may be null): TRUE
+  // when it was asked.
+  virtual BOOL NavigateToLink(const char* target, const char* label, const char* frame) = 0;
+  // The node the view brings into view once the activation is answered
+  // (aligned to the top with the flag).
+  virtual void SetScrollTarget(TFmtNode* node, BOOL alignToTop) = 0;
+  // The node a label of the document names, or null.
+  virtual TFmtNode* FindLabel(const char* name) = 0;
+  // The part of the document a change lies in is found from this node: the
+  // view's current path moves to it.
+  virtual void SetCurrentNode(TFmtNode* node) = 0;
+  // The window modal dialogs of a link belong to.
+  virtual CWnd* GetDialogParent() = 0;
+  // Activates another link (a follow-on) with this view's document and the
+  // context given; the answer is the link's own, which the view does not
+  // act on.
+  virtual int ActivateLink(TFmtLinkNode* link, CDC* dc, UINT modifiers) = 0;
+  // Lays the whole document out again and repaints the view.
+  virtual void RecomposeAndRedraw() = 0;
+};
 
 class TFmtLinkNode : public TFmtFixedSlots<TFmtEltNode> {
   DECLARE_XTYPE(TFmtLinkNode)
@@ -28,6 +66,17 @@ class TFmtLinkNode : public TFmtFixedSlots<TFmtEltNode> {
 
   XObject* Clone() const override;
   TFmtLinkNode* Duplicate() override;
+
+  // What an activation answers the view: the layout changed (the view lays
+  // the changed part out again and redraws it), handled, not handled (the
+  // view beeps), handled by setting a scroll target.
+  enum ActivationResult { kActivationChanged = 0, kActivationHandled = 1, kActivationNotHandled = 2,
+                          kActivationScrolled = 3 };
+  // The click on the link (modifiers 8 with Ctrl held) or a menu entry's
+  // choice: root and document are the view's, the context is one of the
+  // view's window, prepared for drawing (null when the view has no
+  // window). The base answers handled when the link is enabled.
+  virtual int Activate(TFmtNode* root, IFmtDocument* document, IFmtLinkView* view, CDC* dc, UINT modifiers);
 
   TFmtNode* GetDisplay() const { return m_display; }
   TFmtNode* GetTarget() const { return m_target; }
@@ -97,8 +146,12 @@ class TFmtSimpleLabelLinkNode : public TFmtLinkNode {
   XObject* Clone() const override;
   TFmtSimpleLabelLinkNode* Duplicate() override;
 
-  // The label's name; empty when the target holds none.
+  // The label's name: the target's name, or the plain text of a target a
+  // DOM edit replaced; empty when there is none.
   CString GetLabelName();
+  // Sets the label's node as the scroll target: scrolled; not handled for
+  // an empty or unknown label.
+  int Activate(TFmtNode* root, IFmtDocument* document, IFmtLinkView* view, CDC* dc, UINT modifiers) override;
   // The command the link was read from (\ref, \eqref, \pageref), written
   // back in its own form; null for a \labelLink.
   void SetCommandName(const char* name) { m_command = name; }
@@ -133,6 +186,12 @@ class TFmtDocumentLinkNode : public TFmtLinkNode {
   // The interned texts, or null when not given.
   const char* GetLabel() const;
   const char* GetFrameName() const;
+
+  // Another document: the host is asked to open it (handled, or not when
+  // it cannot). This same document: scrolls to the label when one is given
+  // (scrolled, or not handled for a label it does not define), else
+  // handled. An empty address is not handled.
+  int Activate(TFmtNode* root, IFmtDocument* document, IFmtLinkView* view, CDC* dc, UINT modifiers) override;
 
   TFmtNode* NextChild(TFmtNode* child) override;
   TFmtNode* PreviousChild(TFmtNode* child) override;

@@ -84,6 +84,11 @@ void TFmtSequenceNode::SetText(const char* text) {
   GetCharacterDataImplementation()->SetDataImpl(m_text ? m_text : "");
 }
 
+void TFmtSequenceNode::ReferToText(const char* text) {
+  m_text = text;
+  GetCharacterDataImplementation()->SetDataImpl(m_text ? m_text : "");
+}
+
 int TFmtSequenceNode::GetTextLength() const { return m_text ? int(std::strlen(m_text)) : 0; }
 
 CString& TFmtSequenceNode::GetDescription(CString& text) {

@@ -66,6 +66,14 @@ class TFmtSequenceNode : public TFmtCharacterDataNode {
   // highlighted words.
   static long long CharactersLaidOut() { return s_charactersLaidOut; }
 
+ protected:
+  // For a subclass that keeps its text in storage of its own: the copy
+  // takes no text, and the word refers to the subclass's text (which must
+  // live as long as the node) without interning it.
+  struct WithoutText {};
+  TFmtSequenceNode(const TFmtSequenceNode& source, WithoutText) : TFmtCharacterDataNode(source) {}
+  void ReferToText(const char* text);
+
  private:
   // The first character is a digit or a point, in mathematics.
   bool IsNumber() const;

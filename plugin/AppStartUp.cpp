@@ -15,6 +15,7 @@
 #include "platform/Debug.h"
 #include "platform/ResetRegistry.h"
 #include "plugin/CopySelection.h"
+#include "plugin/DialogLinkDialogs.h"
 #include "plugin/ParseErrorDialogs.h"
 #include "plugin/PlugInApp.h"
 #include "plugin/ProductVersion.h"
@@ -80,6 +81,7 @@ void LoadLibrary() {
   AddCursorResources();
   AddBinaryResources();
   InstallParseErrorDialogs();
+  InstallDialogLinkDialogs();
   CreateGlobalSymbolTable();
   RegisterAllClasses();
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/TUrl.h"
 #include "format/ContextMenuInfo.h"
 #include "format/FmtColors.h"
 #include "format/NodePath.h"
@@ -17,7 +18,6 @@
 #include "platform/ResourceModule.h"
 #include "plugin/CopySelection.h"
 #include "plugin/DocumentTree.h"
-#include "plugin/LinkActivation.h"
 
 namespace {
 
@@ -330,13 +330,54 @@ int CQuorvexGenericView::UpdateHoverFeedback(CHitTestInfo& info) {
 }
 
 int CQuorvexGenericView::ActivateNode(TFmtNode* node, UINT extra) {
+  // The class itself, not the registry's record: a class may name the link
+  // record among its bases without being one.
   if (!node) return kActivationNotHandled;
-  const int result = ActivateLink(node, this, extra);
-  HandleActivationResult(result);
+  auto* link = dynamic_cast<TFmtLinkNode*>(node);
+  if (!link) {
+    ApplyActivationResult(nullptr, kActivationNotHandled);
+    return kActivationNotHandled;
+  }
+  // The link draws on (and measures with) the same context the result is
+  // then handled on.
+  KeepFormatContextDC kept(GetFormatContext());
+  std::unique_ptr<CClientDC> dc;
+  if (m_hWnd) {
+    dc = std::make_unique<CClientDC>(this);
+    OnPrepareDC(dc.get());
+  }
+  const int result = ActivateLink(link, dc.get(), extra);
+  ApplyActivationResult(dc.get(), result);
   return result;
 }
 
-void CQuorvexGenericView::HandleActivationResult(int result) {
+int CQuorvexGenericView::ActivateLink(TFmtLinkNode* link, CDC* dc, UINT modifiers) {
+  if (!link) return kActivationNotHandled;
+  return link->Activate(GetRootNode(), GetFmtDocument(), this, dc, modifiers);
+}
+
+IFmtDocument* CQuorvexGenericView::GetFmtDocument() {
+  IDocumentTree* tree = GetDocumentTree();
+  return tree ? tree->GetDocument() : nullptr;
+}
+
+CString CQuorvexGenericView::GetDocumentUrl() {
+  IDocumentTree* tree = GetDocumentTree();
+  return tree ? tree->GetUrl() : CString();
+}
+
+CString CQuorvexGenericView::ResolveLinkUrl(const char* url) { return ResolveUrl(GetDocumentUrl(), url); }
+
+TFmtNode* CQuorvexGenericView::FindLabel(const char* name) {
+  IDocumentTree* tree = GetDocumentTree();
+  return tree && name && *name ? tree->FindLabel(name) : nullptr;
+}
+
+void CQuorvexGenericView::SetCurrentNode(TFmtNode* node) {
+  if (node) SetDocumentPathAt(POINT{node->GetX(), node->GetY()});
+}
+
+void CQuorvexGenericView::ApplyActivationResult(CDC* given, int result) {
   if (result == kActivationNotHandled) {
     ::MessageBeep(MB_ICONEXCLAMATION);
     return;
@@ -344,8 +385,13 @@ void CQuorvexGenericView::HandleActivationResult(int result) {
   if (result != kActivationHandled && result != kActivationScrolled && result != kActivationChanged) return;
   if (!m_hWnd) return;
   KeepFormatContextDC kept(GetFormatContext());
-  CClientDC dc(this);
-  OnPrepareDC(&dc);
+  std::unique_ptr<CClientDC> own;
+  CDC* dc = given;
+  if (!dc) {
+    own = std::make_unique<CClientDC>(this);
+    dc = own.get();
+  }
+  OnPrepareDC(dc);
   if (result == kActivationChanged) {
     // The link changed the part of the document it lies in: that part is
     // laid out again, and what may move is redrawn, from its top edge down
@@ -358,7 +404,7 @@ void CQuorvexGenericView::HandleActivationResult(int result) {
       RECT bounds{};
       top->GetBoundingRect(&bounds);
       POINT edge{0, std::max(bounds.top, bounds.bottom)};
-      dc.LPtoDP(&edge);
+      dc->LPtoDP(&edge);
       RECT client{};
       GetClientRect(&client);
       // One pixel above the edge, as every invalidated node rectangle grows.
@@ -368,10 +414,10 @@ void CQuorvexGenericView::HandleActivationResult(int result) {
     } else {
       Invalidate(TRUE);
     }
-    UpdateScrollSizes(&dc);
-    OnPrepareDC(&dc);
+    UpdateScrollSizes(dc);
+    OnPrepareDC(dc);
   }
-  ScrollToTarget(&dc);
+  ScrollToTarget(dc);
 }
 
 void CQuorvexGenericView::ScrollToTarget(CDC* dc) {

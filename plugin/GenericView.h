@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "format/TFmtLinkNode.h"
 #include "platform/CToolTipCtrl.h"
 #include "plugin/FmtScrollView.h"
 
@@ -19,7 +20,7 @@ class CClientDC;
 constexpr UINT ID_EDIT_COPY_SELECTION = 42109;
 constexpr UINT ID_EDIT_SELECT_ALL = 42112;
 
-class CQuorvexGenericView : public CFmtScrollView {
+class CQuorvexGenericView : public CFmtScrollView, public IFmtLinkView {
  public:
   // The tooltip's delay before it shows, in milliseconds.
   static constexpr UINT kToolTipDelay = 1500;
@@ -48,26 +49,43 @@ class CQuorvexGenericView : public CFmtScrollView {
 
   // What activating a link answers: the document changed (lay out again),
   // handled, not handled (a beep), scrolled to a label.
-  enum ActivationResult { kActivationChanged = 0, kActivationHandled = 1, kActivationNotHandled = 2,
-                          kActivationScrolled = 3 };
-  // Activates the link (the extra value is 8 with Ctrl held) and acts on
-  // its result; answers the result.
+  enum ActivationResult {
+    kActivationChanged = TFmtLinkNode::kActivationChanged,
+    kActivationHandled = TFmtLinkNode::kActivationHandled,
+    kActivationNotHandled = TFmtLinkNode::kActivationNotHandled,
+    kActivationScrolled = TFmtLinkNode::kActivationScrolled
+  };
+  // Activates the link (the extra value is 8 with Ctrl held) on a context
+  // of the view's window and acts on its result; answers the result. A
+  // node that is no link is not handled.
   virtual int ActivateNode(TFmtNode* node, UINT extra);
   // Scrolls to the target (handled, scrolled), beeps (not handled), or
-  // lays out again and redraws (changed).
-  void HandleActivationResult(int result);
+  // lays out again and redraws (changed). A null context: one of the
+  // view's window, made for the purpose.
+  void ApplyActivationResult(CDC* dc, int result);
   // Brings the scroll target into view and forgets it: aligned to the top,
   // its top with the space above it at the window's top; else its bottom
   // at the window's bottom. A target wholly in view scrolls nothing.
   void ScrollToTarget(CDC* dc);
   // Follows a link to another document (label and frame may be null);
   // TRUE when the host was asked to open it. The generic view follows none.
-  virtual BOOL NavigateToLink(const char* target, const char* label, const char* frame) { return FALSE; }
+  BOOL NavigateToLink(const char* target, const char* label, const char* frame) override { return FALSE; }
+
+  // ----- What a link asks of the view while it activates. -----
+  TFmtNode* GetRootNode() override { return GetDocumentNode(); }
+  IFmtDocument* GetFmtDocument() override;
+  CString GetDocumentUrl() override;
+  CString ResolveLinkUrl(const char* url) override;
+  void SetScrollTarget(TFmtNode* node, BOOL alignToTop) override { CFmtScrollView::SetScrollTarget(node, alignToTop); }
+  TFmtNode* FindLabel(const char* name) override;
+  void SetCurrentNode(TFmtNode* node) override;
+  CWnd* GetDialogParent() override { return this; }
+  int ActivateLink(TFmtLinkNode* link, CDC* dc, UINT modifiers) override;
 
   // After the document changed: a full layout, no selection, the caret cut
   // back to the document node, the scroll sizes, the whole window redrawn
   // at once and the hover feedback anew.
-  void RecomposeAndRedraw();
+  void RecomposeAndRedraw() override;
 
   // The background: the document's page colour, else the standard one.
   COLORREF BackgroundColour();

@@ -4,6 +4,7 @@
 #include "platform/CWinApp.h"
 #include "platform/CWnd.h"
 #include "plugin/CopySelection.h"
+#include "plugin/DialogLinkDialogs.h"
 #include "tex/doc/TFmtNoteNode.h"
 
 namespace {
@@ -12,25 +13,11 @@ TFmtNoteNode* AsNote(TFmtNode* node) { return CheckedCast<TFmtNoteNode>(node); }
 
 }  // namespace
 
-CString NoteTextToShow(TFmtNode* node) {
-  TFmtNoteNode* note = AsNote(node);
-  if (!note) return CString();
-  CString text = note->GetNoteText();
-  if (text.IsEmpty()) return CString("(empty note)");
-  if (text.GetLength() > kNoteShownLength) {
-    text = text.Left(kNoteShownLength);
-    text += " ...";
-  }
-  return text;
-}
-
 void ShowNoteText(TFmtNode* node, CWnd* owner) {
-  if (!AsNote(node)) return;
-  const CString text = NoteTextToShow(node);
-  if (owner && owner->m_hWnd)
-    owner->MessageBox(text, "Note", MB_OK);
-  else
-    ::MessageBox(nullptr, text, "Note", MB_OK);
+  TFmtNoteNode* note = AsNote(node);
+  if (!note) return;
+  CPopupTextLinkDialog dialog("Note", note->GetContent(), note->GetNoteText(), owner && owner->m_hWnd ? owner : nullptr);
+  dialog.DoModal();
 }
 
 BOOL CopyNoteContent(TFmtNode* node, HWND owner) {

@@ -1,7 +1,7 @@
-// What the view does for a note: shows its text (a click on the note, or
-// "Show note" of its context menu) and copies its content as LaTeX ("Copy
-// note"). The text is shown in a modal box titled "Note"; the box shows at
-// most kNoteShownLength characters, the copy is always whole.
+// What the view does for a note: shows its content (a click on the note,
+// or "Show note" of its context menu) and copies it as LaTeX ("Copy
+// note"). The content is shown whole and formatted in the pop-up text
+// window titled "Note".
 #pragma once
 
 #include "platform/CString.h"
@@ -10,12 +10,8 @@
 class CWnd;
 class TFmtNode;
 
-constexpr int kNoteShownLength = 4000;
-
-// The note's text as its box shows it: the content's plain text, cut after
-// kNoteShownLength characters with " ...", or "(empty note)".
-CString NoteTextToShow(TFmtNode* note);
-// Runs the modal box over the owner; nothing for a node that is no note.
+// Runs the pop-up window over the owner; nothing for a node that is no
+// note.
 void ShowNoteText(TFmtNode* note, CWnd* owner);
 // The LaTeX of the note's content, on the clipboard as plain text; FALSE
 // for a node that is no note or when the clipboard cannot be had.

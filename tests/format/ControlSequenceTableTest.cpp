@@ -17,6 +17,7 @@
 #include "core/XType.h"
 #include "format/ControlSequenceTable.h"
 #include "format/LayoutMode.h"
+#include "format/RuntimeValues.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtControlCharacterNode.h"
@@ -28,6 +29,7 @@
 #include "tests/support/DomTestSupport.h"
 #include "tests/support/FormatPass.h"
 #include "tests/support/TexTreeReader.h"
+#include "tex/doc/TFmtDocumentNode.h"
 
 namespace qvtest {
 namespace {
@@ -115,25 +117,40 @@ TEST(ControlSequenceTable, AnUnknownNameInMathematicsIsRedSourceTextAndLogLikeNa
   EXPECT_TRUE(red);
 }
 
-// A run-time value stands for the name; one that holds the name itself
-// again is shown once, not followed for ever.
+// A run-time value stands for the name in its document; one that holds the
+// name itself again is shown once, not followed for ever. Another document
+// does not see it.
 TEST(ControlSequenceTable, RunTimeValuesStandForTheNameAndMayNameItself) {
-  FormatPass pass;
-  pass.Begin(nullptr);
   const char* name = InternSymbol("qvanswer");
+  TFmtDocumentNode document;
+  auto* content = new TFmtCompoundNode;
+  auto* node = new TFmtControlSequenceNode(name);
+  content->AppendItem(node);
+  document.SetContent(content);
   auto* value = new TFmtCompoundNode;
   value->AppendItem(new TFmtSequenceNode("yes"));
   value->AppendItem(new TFmtControlSequenceNode(name));
-  ::SetSymbolProperty(name, g_symRUNTIMEVALUE, new TNodeProperty(value));
-  TFmtControlSequenceNode node(name);
+  SetRuntimeValue(&document, name, value);
+  FormatPass pass;
+  pass.Begin(&document);
   CString text;
-  node.GetText(text);
+  node->GetText(text);
   EXPECT_STREQ(text, "yes");
-  const TFmtExtent* extent = node.ComputeExtent(&pass.Context());
+  const TFmtExtent* extent = node->ComputeExtent(&pass.Context());
   EXPECT_GT(extent->width, pass.Context().GetTextExtent("yes", 3).cx);
-  node.SetPosition(0, -60);
-  node.Draw(&pass.Context());
-  ::SetSymbolProperty(name, g_symRUNTIMEVALUE, nullptr);
+  node->SetPosition(0, -60);
+  node->Draw(&pass.Context());
+
+  TFmtDocumentNode other;
+  auto* otherContent = new TFmtCompoundNode;
+  auto* otherNode = new TFmtControlSequenceNode(name);
+  otherContent->AppendItem(otherNode);
+  other.SetContent(otherContent);
+  CString otherText;
+  otherNode->GetText(otherText);
+  EXPECT_STREQ(otherText, "");
+  EXPECT_EQ(GetRuntimeValue(&other, name), nullptr);
+  EXPECT_EQ(::GetSymbolProperty(name, g_symRUNTIMEVALUE), nullptr);
 }
 
 TEST(ControlSequenceTable, StrokedDelimitersStretchToTheRequestedSize) {

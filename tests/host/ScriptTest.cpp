@@ -220,17 +220,23 @@ TEST_F(QvviewScriptRun, AMenuStepWithoutAMenuStopsTheScriptWithItsNumber) {
 }
 
 // A note stands as its icon (pixels 52 to 67 across, 12 to 27 down): a
-// click on it shows its text in a box titled "Note", and its own menu
-// copies its content as LaTeX; the document's commands are not in it.
+// click on it shows its content in the pop-up text window titled "Note",
+// and its own menu copies its content as LaTeX; the document's commands
+// are not in it.
 TEST_F(QvviewScriptRun, AClickOnANoteShowsItsTextAndItsMenuCopiesIt) {
   const std::string document = dir_ + "/note.tex";
   std::ofstream(document) << "Read \\note{Remember \\textbf{this}} here.\n";
+  const std::string log = dir_ + "/note.log";
+  const std::string environment = "QUORVEX_DIALOG_LOG='" + log + "'";
+  const std::string popup = "window 25003 \"Note\"\n  24511 Edit \"Remember this\"\n";
   std::string output;
-  ASSERT_EQ(Run("--script 'click 60,20; menu 60,20 42121' --clipboard - '" + document + "'", &output), 0) << output;
-  EXPECT_NE(output.find("qvview: Note: Remember this\n"), std::string::npos) << output;
+  ASSERT_EQ(Run("--script 'click 60,20; menu 60,20 42121' --clipboard - '" + document + "'", &output, environment),
+            0)
+      << output;
+  EXPECT_NE(ReadBytes(log).find(popup), std::string::npos) << ReadBytes(log);
   EXPECT_NE(output.find("Remember {\\bf this}"), std::string::npos) << output;
-  ASSERT_EQ(Run("--script 'menu 60,20 42120' '" + document + "'", &output), 0) << output;
-  EXPECT_NE(output.find("qvview: Note: Remember this\n"), std::string::npos) << output;
+  ASSERT_EQ(Run("--script 'menu 60,20 42120' '" + document + "'", &output, environment), 0) << output;
+  EXPECT_NE(ReadBytes(log).find(popup), std::string::npos) << ReadBytes(log);
   EXPECT_EQ(Run("--script 'menu 60,20 42112' '" + document + "'", &output), 1);
   EXPECT_NE(output.find("the menu has no command 42112"), std::string::npos) << output;
   // Beside the note the document's menu has no note command.
@@ -521,6 +527,56 @@ TEST_F(QvviewScriptRun, ADialogScriptAnswersThePlugInsWindowsAndTheLogRecordsThe
                 "QUORVEX_DIALOG_SCRIPT='" + dir_ + "/missing.script'"),
             3);
   EXPECT_NE(output.find("script: cannot read"), std::string::npos) << output;
+}
+
+// Dialog links in qvview's window: an input box answered by the dialog
+// script shows its answer wherever the variable stands; cancelled, the
+// marker and no follow-on; unanswered, its initial text. A note's click
+// opens the pop-up window over qvview's window with the note's content.
+TEST_F(QvviewScriptRun, DialogLinksAndNotesOpenTheirWindowsInQvviewsWindow) {
+  const std::string document = dir_ + "/ask.tex";
+  std::ofstream(document) << "\\inputboxLink[\\yesNoLink{\\y}{Again?}{}{d}]{\\x}{init}{Prompt}{Title}{Ask} [\\x]\n";
+  const std::string script = dir_ + "/ask.script";
+  const std::string log = dir_ + "/ask.log";
+  const std::string environment = "QUORVEX_DIALOG_SCRIPT='" + script + "' QUORVEX_DIALOG_LOG='" + log + "'";
+  const struct {
+    const char* script;
+    const char* text;      // the document's plain text afterwards
+    const char* answered;  // in the log
+    bool followed;         // the yes/no follow-on was shown
+  } rows[] = {
+      {"window 25000\ntext 24511 abc\npress 1\n", "[abc]", "  24511 Edit \"abc\"\n", true},
+      {"window 25000\ntext 24511 abc\npress 2\n", "[!-Cancel-!]", "  result 2\n", false},
+      {"", "[init]", "  24511 Edit \"init\"\n", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.script);
+    std::ofstream(script) << row.script;
+    std::string output;
+    ASSERT_EQ(Run("--trace --script 'link 1' --dump text '" + document + "'", &output, environment), 0) << output;
+    EXPECT_NE(output.find(row.text), std::string::npos) << output;
+    EXPECT_NE(output.find("activate 1 -> 1"), std::string::npos) << output;
+    const std::string transcript = ReadBytes(log);
+    const size_t window = transcript.find("window 25000 \"Title\"\n");
+    EXPECT_EQ(window, 0u) << transcript;
+    EXPECT_NE(transcript.find("  25004 Static \"Prompt\"\n", window), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find(row.answered, window), std::string::npos) << transcript;
+    EXPECT_EQ(transcript.find("window 25002 \"Zorvik quorvex\"\n") != std::string::npos, row.followed) << transcript;
+  }
+  // No variable: not handled, no window.
+  std::ofstream(document) << "\\yesNoLink{\\a\\b}{Q}{T}{x}\n";
+  std::ofstream(script) << "";
+  std::string output;
+  ASSERT_EQ(Run("--trace --script 'link 1' '" + document + "'", &output, environment), 0) << output;
+  EXPECT_NE(output.find("activate 1 -> 2"), std::string::npos) << output;
+  EXPECT_EQ(ReadBytes(log), "");
+
+  const std::string note = dir_ + "/note.tex";
+  std::ofstream(note) << "Read \\note{Remember \\textbf{this}} here.\n";
+  std::ofstream(script) << "window 25003\npress 1\n";
+  ASSERT_EQ(Run("--script 'click 60,20' '" + note + "'", &output, environment), 0) << output;
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(ReadBytes(log).rfind("window 25003 \"Note\"\n  24511 Edit \"Remember this\"\n", 0), 0u) << ReadBytes(log);
 }
 
 // --pdf prints through the plug-in's print dialog with a script as without

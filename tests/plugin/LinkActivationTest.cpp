@@ -521,7 +521,7 @@ TEST_F(LinkActivationTest, AChangedDocumentIsRedrawnFromThePartThatChangedDown) 
   while (edge < 300 && view_->PointToLogical(POINT{0, edge}).y > bounds.top) ++edge;
   ASSERT_GT(edge, 0);
   ASSERT_LE(edge, inside.y);
-  view_->HandleActivationResult(CQuorvexGenericView::kActivationChanged);
+  view_->ApplyActivationResult(nullptr, CQuorvexGenericView::kActivationChanged);
   RECT update{};
   ASSERT_TRUE(GetUpdateRect(host_, &update, FALSE));
   RECT client{};
@@ -537,7 +537,7 @@ TEST_F(LinkActivationTest, AChangedDocumentIsRedrawnFromThePartThatChangedDown) 
   ValidateRect(host_, nullptr);
   Tree()->ClearSelection();
   ASSERT_EQ(Tree()->GetCurrentTopNode(), nullptr);
-  view_->HandleActivationResult(CQuorvexGenericView::kActivationChanged);
+  view_->ApplyActivationResult(nullptr, CQuorvexGenericView::kActivationChanged);
   ASSERT_TRUE(GetUpdateRect(host_, &update, FALSE));
   EXPECT_EQ(update.top, 0);
   EXPECT_EQ(update.bottom, client.bottom);

@@ -9,6 +9,7 @@
 #include "core/XEnumTable.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
+#include "format/PopupLink.h"
 #include "format/Primitives.h"
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtCompoundNode.h"
@@ -90,11 +91,9 @@ TFmtFootnoteNode::TFmtFootnoteNode() {
 TFmtFootnoteNode::TFmtFootnoteNode(TFmtNode* mark, TFmtNode* text, bool automatic, int type) : TFmtFootnoteNode() {
   m_type = type;
   m_footnoteFlags = automatic ? kAutomatic : 0;
-  if (mark) {
-    ReplaceOwnedChild(m_mark, static_cast<TFmtNode*>(MakeCompound(mark)));
-    BuildDisplay();
-  }
+  if (mark) ReplaceOwnedChild(m_mark, static_cast<TFmtNode*>(MakeCompound(mark)));
   if (text) m_text->AppendContent(text);
+  if (mark || text) BuildDisplay();
 }
 
 // Set while the text of a note is copied for its entry in the footnote
@@ -106,9 +105,16 @@ bool g_copyingNoteText = false;
 TFmtFootnoteNode::TFmtFootnoteNode(const TFmtFootnoteNode& source)
     : TFmtEltNode(source), m_type(source.m_type), m_footnoteFlags(source.m_footnoteFlags) {
   ReplaceOwnedChild(m_mark, static_cast<TFmtNode*>(source.m_mark->Clone()));
-  if (source.m_display) ReplaceOwnedChild(m_display, static_cast<TFmtNode*>(source.m_display->Clone()));
   ReplaceOwnedChild(m_text, g_copyingNoteText ? new TFmtParagraphNode : source.m_text->Duplicate());
-  if (!m_display) BuildDisplay();
+  // A note inside a copied text shows its plain mark: a pop-up of its own
+  // would copy its text again inside every enclosing note's pop-up, twice
+  // the size at every level of nesting.
+  if (g_copyingNoteText)
+    BuildDisplay(false);
+  else if (source.m_display)
+    ReplaceOwnedChild(m_display, static_cast<TFmtNode*>(source.m_display->Clone()));
+  else
+    BuildDisplay();
 }
 
 TFmtNode* TFmtFootnoteNode::GetFootnoteText() { return m_text; }
@@ -138,15 +144,34 @@ CString& TFmtFootnoteNode::GetDescription(CString& text) {
 }
 
 // The mark is set as the superscript of \vphantom{x}, so it stands at least
-// as high as an "x" would raise it.
-void TFmtFootnoteNode::BuildDisplay() {
+// as high as an "x" would raise it. The mark is a pop-up link that shows a
+// copy of the note's text under the title "Footnote" and the mark (a plain
+// mark while the link class is not registered).
+void TFmtFootnoteNode::BuildDisplay(bool withLink) {
   auto* phantom = new TFmtGenericArgumentedNode(InternSymbol("vphantom"));
   phantom->AddArgument(new TFmtCharacterNode('x'));
   auto* box = new TFmtGenericArgumentedNode(InternSymbol("mbox"));
-  box->AddArgument(m_mark->Duplicate());
+  box->AddArgument(withLink ? MarkLink() : m_mark->Duplicate());
   auto* formula = new TFmtMathNode;
   formula->AppendItem(new TFmtScriptedNode(phantom, nullptr, box));
   ReplaceOwnedChild(m_display, static_cast<TFmtNode*>(formula));
+}
+
+TFmtNode* TFmtFootnoteNode::MarkLink() {
+  TFmtNodePtr<> display(m_mark->Duplicate());
+  TFmtNodePtr<> content(DuplicateFootnoteText());
+  auto* title = new TFmtCompoundNode;
+  title->AppendItem(new TFmtSequenceNode(InternSymbol("Footnote ")));
+  title->AppendItem(m_mark->Duplicate());
+  TFmtNodePtr<> titlePtr(title);
+  TFmtPopupLinkParts parts{display.get(), content.get(), titlePtr.get()};
+  if (TFmtNode* link = MakePopupLink(parts)) {
+    display.release();
+    content.release();
+    titlePtr.release();
+    return link;
+  }
+  return display.release();
 }
 
 TFmtExtent* TFmtFootnoteNode::ComputeExtent(TFmtContext* context) {

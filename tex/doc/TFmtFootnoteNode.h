@@ -59,7 +59,12 @@ class TFmtFootnoteNode : public TFmtEltNode, public IFmtFootnote {
   void FillAttributeList() override;
 
  private:
-  void BuildDisplay();
+  // The on-screen form: the mark raised, as a pop-up link of the text when
+  // asked for.
+  void BuildDisplay(bool withLink = true);
+  // The pop-up link of the mark: a copy of the text (notes inside it with
+  // their marks only) under "Footnote" and the mark.
+  TFmtNode* MarkLink();
 
   int m_type = kStandard;
   uint8_t m_footnoteFlags = kAutomatic;

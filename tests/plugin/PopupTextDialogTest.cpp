@@ -1,0 +1,139 @@
+// The pop-up text window in the plug-in's view: a note's click and its
+// "Show note" command open it titled "Note" with the whole content shown
+// formatted in a view over a document of no instance; a footnote mark's
+// click opens it with the footnote's text.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include "core/SymbolTable.h"
+#include "core/XType.h"
+#include "format/TFmtLinkNode.h"
+#include "platform/DialogScript.h"
+#include "plugin/DialogLinkDialogs.h"
+#include "plugin/PlugInApp.h"
+#include "tests/plugin/ViewTestSupport.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TexTreeReader.h"
+#include "tex/doc/TFmtNoteNode.h"
+
+namespace qvtest {
+namespace {
+
+class PopupTextDialogTest : public PlugInViewTest {
+ protected:
+  bool UsesTestTree() const override { return false; }
+
+  // The first client point (scanning rows) whose node path holds a node
+  // the test accepts.
+  bool FindPoint(const std::function<bool(IDocumentTree*)>& accepts, POINT* at) {
+    IDocumentTree* tree = view_->GetDocumentTree();
+    for (int y = 0; y < 300; y += 2)
+      for (int x = 0; x < 400; x += 2) {
+        tree->SetCurrentPathAt(view_->PointToLogical(POINT{x, y}));
+        if (accepts(tree)) {
+          *at = POINT{x, y};
+          return true;
+        }
+      }
+    return false;
+  }
+  bool FindNote(POINT* at) {
+    return FindPoint([](IDocumentTree* tree) { return CheckedCast<TFmtNoteNode>(tree->GetCurrentNode()) != nullptr; },
+                     at);
+  }
+
+  // Runs the action; every pop-up window shown is looked into and closed
+  // with OK. Answers the transcript of the windows; what the pop-up
+  // windows showed goes to shown_.
+  std::string Transcript(const std::function<void(ScriptedDialogs&)>& action) {
+    const std::string path = ::testing::TempDir() + "popup-transcript.txt";
+    EXPECT_TRUE(qv::StartDialogTranscript(path.c_str()));
+    {
+      ScriptedDialogs answers;
+      for (int i = 0; i < 3; ++i) answers.Next().Do([this](HWND dialog) { LookInto(dialog); }).Press(IDOK);
+      action(answers);
+    }
+    qv::StartDialogTranscript(nullptr);
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // The pop-up's view has the edit's window, its document belongs to no
+  // instance and holds the content.
+  void LookInto(HWND dialog) {
+    auto* popup = dynamic_cast<CPopupTextLinkDialog*>(CWnd::FromHandlePermanent(dialog));
+    if (!popup) return;
+    ASSERT_NE(popup->GetDocument(), nullptr);
+    ASSERT_NE(popup->GetView(), nullptr);
+    EXPECT_EQ(popup->GetView()->m_hWnd, ::GetDlgItem(dialog, 24511));
+    EXPECT_EQ(popup->GetDocument()->GetInstance(), nullptr);
+    for (CQuorvexPlugInDocument* d : GetPlugInApp().Instances()) EXPECT_NE(d, popup->GetDocument());
+    TFmtNode* root = popup->GetDocument()->GetTree()->GetRootNode();
+    EXPECT_GT(root->GetExtent().width, 0);
+    shown_ += PlainTextOf(root) + "\n";
+  }
+
+  std::string shown_;
+};
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST_F(PopupTextDialogTest, ANoteShowsItsWholeContentInThePopUpWindow) {
+  std::string long_text;
+  for (int i = 0; i < 700; ++i) long_text += "word" + std::to_string(i) + " ";
+  Load(("Read \\note{Remember \\textbf{this} " + long_text + "} here.").c_str());
+  POINT note{};
+  ASSERT_TRUE(FindNote(&note));
+  const std::string clicked = Transcript([&](ScriptedDialogs&) { Click(note); });
+  EXPECT_TRUE(Has(clicked, "window 25003 \"Note\"\n")) << clicked;
+  EXPECT_TRUE(Has(clicked, "  24511 Edit \"Remember this word0 ")) << clicked;
+  // Whole: no cut after 4,000 characters.
+  EXPECT_TRUE(Has(clicked, "word699")) << clicked;
+  EXPECT_TRUE(Has(shown_, "Remember this word0 ")) << shown_;
+  EXPECT_TRUE(Has(shown_, "word699")) << shown_;
+  shown_.clear();
+  const std::string commanded = Transcript([&](ScriptedDialogs& answers) {
+    answers.ChooseMenu(ID_NOTE_SHOW);
+    RightClick(note);
+  });
+  EXPECT_TRUE(Has(commanded, "window 25003 \"Note\"\n")) << commanded;
+  EXPECT_TRUE(Has(shown_, "Remember this word0 ")) << shown_;
+}
+
+TEST_F(PopupTextDialogTest, AFootnoteMarksClickShowsItsText) {
+  Load("Text\\footnote{Foot \\textbf{words}} more.");
+  POINT mark{};
+  ASSERT_TRUE(FindPoint([](IDocumentTree* tree) { return tree->GetCurrentLink() != nullptr; }, &mark));
+  const std::string clicked = Transcript([&](ScriptedDialogs&) { Click(mark); });
+  EXPECT_TRUE(Has(clicked, "window 25003 \"Footnote 1\"\n")) << clicked;
+  EXPECT_TRUE(Has(clicked, "  24511 Edit \"Foot words")) << clicked;
+  EXPECT_TRUE(Has(shown_, "Foot words")) << shown_;
+}
+
+// An answered yes/no link lays the document out again: the variable's
+// control sequence now measures its answer.
+TEST_F(PopupTextDialogTest, AnAnswerShowsAtOnceWhereTheVariableStands) {
+  Load("\\yesNoLink{\\qvsure}{Sure?}{}{Ask} [\\qvsure]");
+  TFmtNode* variable = nullptr;
+  TFmtNode* root = view_->GetDocumentTree()->GetRootNode();
+  root->WalkSubtree([&](TFmtNode* node, int) {
+    if (node->IsControlSequence(InternSymbol("qvsure")) && !dynamic_cast<TFmtLinkNode*>(node->GetParent()))
+      variable = node;
+  });
+  ASSERT_NE(variable, nullptr);
+  const int before = variable->GetExtent().width;
+  POINT link{};
+  ASSERT_TRUE(FindPoint([](IDocumentTree* tree) { return tree->GetCurrentLink() != nullptr; }, &link));
+  const std::string log = Transcript([&](ScriptedDialogs&) { Click(link); });
+  EXPECT_TRUE(Has(log, "window 25002 \"Zorvik quorvex\"\n")) << log;
+  EXPECT_EQ(PlainTextOf(root), "Ask [YES]");
+  EXPECT_NE(variable->GetExtent().width, before);
+  EXPECT_GT(variable->GetExtent().width, 0);
+}
+
+}  // namespace
+}  // namespace qvtest
