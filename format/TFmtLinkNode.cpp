@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <utility>
 
 #include "core/DOMException.h"
 #include "core/SymbolTable.h"
@@ -47,6 +48,36 @@ TFmtLinkNode::TFmtLinkNode() {
 TFmtLinkNode::TFmtLinkNode(TFmtNode* display, TFmtNode* target) : TFmtLinkNode() {
   if (display) SetSlot(m_display, display);
   if (target) SetSlot(m_target, target);
+}
+
+void TFmtLinkNode::SetDisplayAndTarget(TFmtNode* display, TFmtNode* target) {
+  SetSlot(m_display, display);
+  SetSlot(m_target, target);
+}
+
+void TFmtLinkNode::SwapDisplayAndTarget() { std::swap(m_display, m_target); }
+
+namespace {
+
+// Whether the side writes its own braces: a group, or a list framed by the
+// group markers (a braced argument of several items).
+bool WritesBraces(TFmtNode* side) {
+  if (side->WritesOwnDelimiters() || IsExactFmtClass(side, "TFmtGroupNode")) return true;
+  if (!IsExactFmtClass(side, "TFmtCompoundNode")) return false;
+  auto* list = static_cast<TFmtCompoundNode*>(side);
+  TFmtNode* first = list->GetFirstItem();
+  TFmtNode* last = list->GetLastItem();
+  return first && last && first != last && first->IsControlSequence(InternSymbol("_BEGINGROUP")) &&
+         last->IsControlSequence(InternSymbol("_ENDGROUP"));
+}
+
+}  // namespace
+
+void TFmtLinkNode::WriteSide(TFmtNode* side, CString& text, int& column) {
+  if (WritesBraces(side))
+    side->WriteLaTeX(text, column);
+  else
+    side->WriteLaTeXGroup(text, column);
 }
 
 TFmtLinkNode::TFmtLinkNode(const TFmtLinkNode& source) : TFmtFixedSlots(source), m_enabled(source.m_enabled) {
@@ -265,7 +296,7 @@ void TFmtSimpleLabelLinkNode::WriteLaTeX(CString& text, int& column) {
   text += "\\labelLink";
   column += 10;
   WriteDelimited("{", label, "}", text, column);
-  GetDisplay()->WriteLaTeXGroup(text, column);
+  WriteSide(GetDisplay(), text, column);
 }
 
 // ----- TFmtDocumentLinkNode -----
@@ -376,5 +407,5 @@ void TFmtDocumentLinkNode::WriteLaTeX(CString& text, int& column) {
   text += "}";
   column += 2;
   WriteDelimited("[", GetLabel(), "]", text, column);
-  GetDisplay()->WriteLaTeXGroup(text, column);
+  WriteSide(GetDisplay(), text, column);
 }

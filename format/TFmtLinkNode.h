@@ -88,6 +88,10 @@ class TFmtLinkNode : public TFmtFixedSlots<TFmtEltNode> {
   // The node (null: an empty list) becomes the display; the one there is
   // deleted.
   void SetDisplay(TFmtNode* node) { SetSlot(m_display, node); }
+  // Both sides at once, for links made by class name (null: an empty
+  // list); a class that shapes its sides (the alternating link) does so
+  // here.
+  virtual void SetDisplayAndTarget(TFmtNode* display, TFmtNode* target);
 
   // DOM: display and target are fixed slots. Replacing one puts the new
   // node (inside a new list unless it is a list) in its place; removing
@@ -117,6 +121,12 @@ class TFmtLinkNode : public TFmtFixedSlots<TFmtEltNode> {
   // Puts the node into the slot (an empty list for null); the old one is
   // deleted.
   void SetSlot(TFmtNode*& slot, TFmtNode* node);
+  // The display becomes the target and the target the display; both stay
+  // the link's children.
+  void SwapDisplayAndTarget();
+  // A side in braces, unless it writes its own (a group read as the
+  // display), so that a link reads back as it was read.
+  static void WriteSide(TFmtNode* side, CString& text, int& column);
 
  private:
   BOOL m_enabled = TRUE;

@@ -7,6 +7,7 @@
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtGenericArgumentedNode.h"
+#include "format/TFmtLinkNode.h"
 #include "math/MathMLWriting.h"
 #include "math/TFmtGroupNode.h"
 #include "mathml/MathMLDisplay.h"
@@ -111,6 +112,17 @@ TFmtNode* TMmlActionNode::MakeFmtNode() {
     node->AddArgument(message);
     node->AddArgument(shown);
     return node;
+  }
+  if (action && std::strcmp(action, "toggle") == 0 && ChildCount() >= 2) {
+    // The alternating link belongs to the interactive library above: made
+    // by class name, child 0 shown first.
+    TFmtNode* made = CreateFmtNodeByClass("TFmtAltLinkNode");
+    if (auto* link = dynamic_cast<TFmtLinkNode*>(made)) {
+      TFmtNode* shown = MakeChildFmtAt(this, 0);
+      link->SetDisplayAndTarget(shown, MakeChildFmtAt(this, 1));
+      return link;
+    }
+    if (made) TFmtNode::DeleteNode(made);
   }
   return MakeChildFmtAt(this, 0);
 }

@@ -13,6 +13,7 @@
 #include "format/TFmtNode.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
+#include "interactive/TFmtMenuNode.h"
 #include "platform/CMenu.h"
 #include "platform/CWinApp.h"
 #include "platform/ResourceModule.h"
@@ -249,6 +250,7 @@ BOOL CQuorvexGenericView::OnCommand(WPARAM wParam, LPARAM lParam) {
       SelectAll();
       return TRUE;
   }
+  if (OnMenuItem(LOWORD(wParam))) return TRUE;
   return CFmtScrollView::OnCommand(wParam, lParam);
 }
 
@@ -349,6 +351,17 @@ int CQuorvexGenericView::ActivateNode(TFmtNode* node, UINT extra) {
   const int result = ActivateLink(link, dc.get(), extra);
   ApplyActivationResult(dc.get(), result);
   return result;
+}
+
+BOOL CQuorvexGenericView::OnMenuItem(UINT command) {
+  if (command < kFirstMenuLinkCommand || command >= kFirstMenuLinkCommand + kMenuLinkLimit) return FALSE;
+  auto* menu = dynamic_cast<TFmtMenuNode*>(GetContextNode());
+  if (!menu) return FALSE;
+  int counter = 0;
+  TFmtLinkNode* link = menu->FindMenuLink(GetFmtDocument(), int(command - kFirstMenuLinkCommand), counter);
+  if (!link) return FALSE;
+  ActivateNode(link, 0);
+  return TRUE;
 }
 
 int CQuorvexGenericView::ActivateLink(TFmtLinkNode* link, CDC* dc, UINT modifiers) {

@@ -82,6 +82,11 @@ class CQuorvexGenericView : public CFmtScrollView, public IFmtLinkView {
   CWnd* GetDialogParent() override { return this; }
   int ActivateLink(TFmtLinkNode* link, CDC* dc, UINT modifiers) override;
 
+  // A command of a document menu's popup (32000 to 32199): the context
+  // node's menu finds the entry's link, which is activated. FALSE when the
+  // context node is no menu scope or the entry has no link.
+  BOOL OnMenuItem(UINT command);
+
   // After the document changed: a full layout, no selection, the caret cut
   // back to the document node, the scroll sizes, the whole window redrawn
   // at once and the hover feedback anew.

@@ -633,4 +633,51 @@ TEST_F(QvviewScriptRun, ATracedRunListsEachPopUpMenusItems) {
   EXPECT_EQ(output.find("popup"), std::string::npos) << output;
 }
 
+// The document's own links and menus as a person meets them: a link step
+// on an alternating link changes the page (0) and the write-back shows the
+// swap; a label link without a name beeps (2); a document menu's popup lists
+// its entries (a link with an empty target greyed, at most 200) and its
+// chosen entry follows its link.
+TEST_F(QvviewScriptRun, DocumentLinksAndMenusAnswerScriptSteps) {
+  auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir_ + "/" + name) << text;
+    return "'" + dir_ + "/" + name + "'";
+  };
+  std::string many = "\\newmenu{many}{";
+  for (int i = 0; i < 250; ++i) many += "\\docLink{u" + std::to_string(i) + "}{L" + std::to_string(i) + "}";
+  many += "}\\usemenu{many}{text text}\n";
+  const std::string base = "file://" + fs::canonical(dir_).string();
+  struct Row {
+    std::string arguments;
+    std::string document;
+    std::vector<std::string> lines;  // in this order
+    std::vector<std::string> absent;
+  } rows[] = {
+      {"--script 'link 1' --dump latex", write("alt.tex", "\\altLink{A}{B}\n"),
+       {"activate 1 -> 0", "\\altLink{B}{A}"}, {"MessageBeep"}},
+      {"--script 'link 1' --dump latex", write("label.tex", "\\labelLink{}{x}\n"),
+       {"activate 1 -> 2", "MessageBeep", "\\labelLink{_illegal_labelLink}{x}"}, {}},
+      {"--script 'menu 30,18 32000'",
+       write("menu.tex", "\\newmenu{m}{\\docLink{a.html}{A}\\hrule\\docLink{}{B}}\\usemenu{m}{text text}\n"),
+       {"popup 0 32000 \"A\"\n", "popup 0 -\n", "popup 0 32001 \"B\" grayed\n",
+        "NPN_GetURL " + base + "/a.html _self"},
+       {"MessageBeep"}},
+      {"--script 'menu 30,18 32199'", write("many.tex", many),
+       {"popup 0 32198 \"L198\"\n", "popup 0 32199 \"L199\"\n", "NPN_GetURL " + base + "/u199 _self"},
+       {"L200"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments + " on " + row.document);
+    std::string output;
+    EXPECT_EQ(Run("--trace " + row.arguments + " " + row.document, &output), 0) << output;
+    size_t at = 0;
+    for (const std::string& line : row.lines) {
+      const size_t found = output.find(line, at);
+      ASSERT_NE(found, std::string::npos) << line << "\n" << output;
+      at = found + line.size();
+    }
+    for (const std::string& line : row.absent) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+  }
+}
+
 }  // namespace

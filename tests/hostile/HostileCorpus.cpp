@@ -15,6 +15,7 @@
 #include "core/ParseErrors.h"
 #include "core/TUrl.h"
 #include "core/TXmlParser.h"
+#include "format/ContextMenuInfo.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtDocumentScope.h"
 #include "interactive/CLiveSymbol.h"
@@ -116,8 +117,10 @@ void ReadTexDocument(const std::string& path, const Options& options) {
 // Reading into a document node, then laying it out and drawing it as a view
 // shows it, at a page's width and at a narrow one, so that what a layout
 // builds (lists of floats, the columns of directory lists) runs on the
-// document as well; then written back (its MathML too) and freed.
-void LayOutTexDocument(const std::string& path, const Options& options) {
+// document as well; with menus set every node of the document is then
+// asked for its context menu (which builds the popups of document menus);
+// then written back (its MathML too) and freed.
+void LayOutTexDocument(const std::string& path, const Options& options, bool menus) {
   qvtest::LayoutStartUp();
   TFmtDocumentNode* document = ReadIntoDocument(path, options, false);
   if (!document) return;
@@ -126,11 +129,24 @@ void LayOutTexDocument(const std::string& path, const Options& options) {
     pass.Begin(document);
     pass.LayOutAndDraw(document, 0, 0, false);
   }
+  // Every node's context menu, as a right-click on it would ask for it.
+  if (menus)
+    document->WalkSubtree([document](TFmtNode* node, int) {
+      CContextMenuInfo menu;
+      menu.SetNode(document);
+      node->GetContextMenu(&menu);
+    });
   CString mathml;
   document->WriteMathML(mathml, 0);
   WriteBackAndFree(document);
   if (TFontFamily* table = GetFontTable()) table->ReleaseFontTable();
   DeleteFontObjects();
+}
+
+void LayOutTexDocument(const std::string& path, const Options& options) { LayOutTexDocument(path, options, false); }
+
+void LayOutTexDocumentMenus(const std::string& path, const Options& options) {
+  LayOutTexDocument(path, options, true);
 }
 
 // Reading into a document node, then printing it as the plug-in prints a
@@ -220,6 +236,7 @@ const Reader kReaders[] = {
     {"textree", ReadTexTree},
     {"document", ReadTexDocument},
     {"layout", LayOutTexDocument},
+    {"menus", LayOutTexDocumentMenus},
     {"print", PrintTexDocument},
     {"xml", ReadXml},
     {"mathml", ReadMathML},

@@ -29,13 +29,11 @@ namespace fs = std::filesystem;
 
 // Names that production code uses before their classes exist: each is a
 // class still to be built, and says why the name is already there.
-const struct {
+struct NotYetRegistered {
   const char* name;
   const char* reason;
-} kNotYetRegistered[] = {
-    {"TFmtMenuNode",
-     "the view leaves a right-click on a menu node to the node itself; the menu node class is still to be built"},
 };
+const std::vector<NotYetRegistered> kNotYetRegistered = {};
 
 struct Literal {
   std::string text;

@@ -21,6 +21,9 @@
 #include "plugin/PlugInApp.h"
 #include "plugin/PlugInDocument.h"
 #include "plugin/PlugInView.h"
+#include "platform/DialogDriver.h"
+#include "platform/Menu.h"
+#include "tests/support/ScriptedDialogs.h"
 
 extern "C" NPError NP_GetEntryPoints(NPPluginFuncs* funcs);
 extern "C" NPError NP_Initialize(NPNetscapeFuncs* funcs);
@@ -125,6 +128,27 @@ class LinkActivationTest : public ::testing::Test {
     qv::PostMouse(WM_LBUTTONDOWN, screen, 0);
     qv::PostMouse(WM_LBUTTONUP, screen, 0);
     qv::PumpMessages();
+  }
+
+  void RightClick(POINT client) {
+    POINT screen = client;
+    ClientToScreen(host_, &screen);
+    qv::PostMouse(WM_RBUTTONDOWN, screen, 0);
+    qv::PostMouse(WM_RBUTTONUP, screen, 0);
+    qv::PumpMessages();
+  }
+
+  // The first client point (scanning rows) over a node of the text.
+  bool FindText(POINT* at) {
+    for (int y = 0; y < 300; y += 3)
+      for (int x = 0; x < 400; x += 3) {
+        Tree()->SetCurrentPathAt(view_->PointToLogical(POINT{x, y}));
+        if (Tree()->GetCurrentNode() && Tree()->GetCurrentNode()->IsTextLeaf()) {
+          *at = POINT{x + 1, y + 1};
+          return true;
+        }
+      }
+    return false;
   }
 
   void MoveTo(POINT client) {
@@ -541,6 +565,37 @@ TEST_F(LinkActivationTest, AChangedDocumentIsRedrawnFromThePartThatChangedDown) 
   ASSERT_TRUE(GetUpdateRect(host_, &update, FALSE));
   EXPECT_EQ(update.top, 0);
   EXPECT_EQ(update.bottom, client.bottom);
+}
+
+// A document menu's entry chosen from the popup of its scope activates its
+// link as a click would: a link to another document goes to the browser; a
+// greyed entry (empty target) and a number past the entries do nothing.
+TEST_F(LinkActivationTest, ADocumentMenusEntryActivatesItsLink) {
+  const struct Row {
+    UINT command;
+    std::string followed;  // the URL the browser was asked for, or empty
+  } rows[] = {{32000, "file:///d/a.tex"}, {32002, "file:///d/c.tex"}, {32001, ""}, {32005, ""}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    g_calls.clear();
+    qv::ClearShownMenus();
+    Load("\\newmenu{m}{\\docLink{a.tex}{A}\\hrule\\docLink{}{B}\\docLink{c.tex}{C}}\\usemenu{m}{text}",
+         "file:///d/b.tex");
+    POINT at{};
+    ASSERT_TRUE(FindText(&at));
+    qvtest::ScriptedDialogs dialogs;
+    dialogs.ChooseMenu(row.command);
+    RightClick(at);
+    ASSERT_FALSE(qv::ShownMenus().empty());
+    const qv::ShownMenu& shown = qv::ShownMenus().back();
+    ASSERT_NE(shown.Find(32000), nullptr);
+    ASSERT_NE(shown.Find(32001), nullptr);
+    EXPECT_TRUE(shown.Find(32001)->flags & MF_GRAYED);
+    EXPECT_FALSE(shown.Find(32000)->flags & MF_GRAYED);
+    std::string followed;
+    for (const GetUrlCall& call : g_calls) followed += call.url;
+    EXPECT_EQ(followed, row.followed);
+  }
 }
 
 }  // namespace

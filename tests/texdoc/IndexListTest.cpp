@@ -20,6 +20,7 @@
 #include "format/TFmtParagraphNode.h"
 #include "format/TFmtSequenceNode.h"
 #include "format/TFmtVerticalListNode.h"
+#include "tests/support/FindNodes.h"
 #include "tests/support/FormatPass.h"
 #include "tests/support/TexTreeReader.h"
 #include "tex/doc/TFmtDocumentNode.h"
@@ -28,19 +29,6 @@
 
 namespace qvtest {
 namespace {
-
-template <class T>
-void CollectAll(TFmtNode* node, std::vector<T*>& found) {
-  if (auto* t = dynamic_cast<T*>(node)) found.push_back(t);
-  for (TFmtNode* child = node->NextChild(nullptr); child; child = node->NextChild(child)) CollectAll(child, found);
-}
-
-template <class T>
-std::vector<T*> All(TFmtNode* node) {
-  std::vector<T*> found;
-  if (node) CollectAll(node, found);
-  return found;
-}
 
 std::string Join(const std::vector<std::string>& lines) {
   std::string text;

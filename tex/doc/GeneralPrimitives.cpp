@@ -26,6 +26,7 @@
 #include "tex/TMacroProperty.h"
 #include "tex/TTexToken.h"
 #include "tex/TTexTokenSource.h"
+#include "tex/TexMessages.h"
 #include "tex/TexNumbers.h"
 #include "tex/doc/TFmtDocumentNode.h"
 
@@ -277,7 +278,9 @@ TFmtNode* ParseTitle(TFmtControlSequenceNode* node, TTexTokenSource* source) {
 // menu at layout.
 TFmtNode* ParseNewMenu(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   auto made = NewGeneric(node);
-  made->AddArgument(ReadArgument(source, TRUE));
+  CString name;
+  made->AddArgument(ReadArgument(source, TRUE))->GetText(name);
+  if (name.IsEmpty()) source->ReportErrorId(kMsgEmptyMenuName);
   TextSourceScope text(source);
   MathFlagScope math(source, FALSE);
   made->AddArgument(ReadArgument(source, TRUE));

@@ -1,0 +1,64 @@
+#include "interactive/LinkCommands.h"
+
+#include "core/SymbolTable.h"
+#include "format/ArgumentReaders.h"
+#include "format/Primitives.h"
+#include "format/TFmtLinkNode.h"
+#include "format/TFmtSequenceNode.h"
+#include "interactive/TFmtAltLinkNode.h"
+#include "math/TFmtGroupNode.h"
+#include "tex/TTexTokenSource.h"
+#include "tex/TexMessages.h"
+
+namespace {
+
+constexpr char kIllegalLabelLink[] = "_illegal_labelLink";
+
+// The plain text of a node read and dropped (blanks at both ends trimmed);
+// empty for null.
+CString TextOf(TFmtNode* node) {
+  TFmtNodePtr<> owned(node);
+  CString text;
+  if (owned) owned->GetText(text);
+  text.Trim();
+  return text;
+}
+
+// A link read from a document file becomes one link per word of its
+// display, so lines can break inside it; one read from a text stays whole.
+TFmtNode* SplitWhenFromFile(TFmtLinkNode* link, TTexTokenSource* source) {
+  return source->IsDocumentFile() ? SplitLinkContent(link) : link;
+}
+
+// \docLink[frame]{url}[label]{display}: the url as read is the target.
+TFmtNode* ParseDocLink(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  const CString frame = TextOf(ReadOptionalArgument(source, TRUE));
+  TFmtNodePtr<> url(ReadArgument(source, TRUE));
+  const CString label = TextOf(ReadOptionalArgument(source, TRUE));
+  TFmtNode* display = MakeGroupArgument(ReadArgument(source, TRUE));
+  auto* link = new TFmtDocumentLinkNode(display, url.release());
+  link->SetFrameName(frame);
+  link->SetLabel(label);
+  return SplitWhenFromFile(link, source);
+}
+
+// \labelLink{label}{display}: an empty label is reported and replaced, so
+// the link still writes back as a \labelLink.
+TFmtNode* ParseLabelLink(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  CString label = TextOf(ReadArgument(source, TRUE));
+  if (label.IsEmpty()) {
+    source->ReportErrorId(kMsgLabelLinkMissingName);
+    label = kIllegalLabelLink;
+  }
+  TFmtNode* display = MakeGroupArgument(ReadArgument(source, TRUE));
+  auto* link = new TFmtSimpleLabelLinkNode(display, new TFmtSequenceNode(InternSymbol(label)));
+  return SplitWhenFromFile(link, source);
+}
+
+}  // namespace
+
+void RegisterLinkPrimitives() {
+  RegisterPrimitive("docLink", ParseDocLink);
+  RegisterPrimitive("labelLink", ParseLabelLink);
+  RegisterPrimitive("altLink", ParseAltLink);
+}
