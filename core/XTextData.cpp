@@ -212,23 +212,26 @@ void XTextData::Adopt(XCharacterData* part, std::size_t slot) {
   RecomputeText();
 }
 
+// ROOM is at least one slot: a walk whose parts before its place are all
+// gone stands on the slot before the first part.
 void XTextData::Compact(std::size_t roomBefore) {
   std::vector<XCharacterData*> slots(roomBefore);
   slots.reserve(roomBefore + std::size_t(m_count));
-  std::size_t cursor = roomBefore;
+  // The walk stays after the parts it has passed: on its own part, or on
+  // the last part before its slot when its own part has gone.
+  std::size_t cursor = roomBefore - 1;
+  const bool ended = m_cursor >= m_slots.size();
   for (std::size_t k = m_head; k < m_slots.size(); ++k) {
-    // The walk's place moves with the part it stands on (or the next one).
-    if (k == m_cursor) cursor = slots.size();
     if (XCharacterData* part = m_slots[k]) {
       part->m_partSlot = slots.size();
       slots.push_back(part);
     }
+    if (k == m_cursor) cursor = slots.size() - 1;
   }
-  if (m_cursor >= m_slots.size()) cursor = slots.size();
   CountPartSteps(m_slots.size() - m_head);
   m_slots.swap(slots);
   m_head = roomBefore;
-  m_cursor = std::max(cursor, m_head);
+  m_cursor = ended ? m_slots.size() : cursor;
 }
 
 // A part stands in one text: one that still stood in another leaves it.
@@ -280,9 +283,9 @@ XCharacterData* XTextData::RemovePart(XCharacterData* part) {
     m_slots.clear();
     m_head = 0;
   } else if (m_slots.size() - m_head > 2 * std::size_t(m_count) + 8) {
-    Compact(0);
+    Compact(1);
   }
-  if (m_cursor < m_head) m_cursor = m_head;
+  // A walk that stood on the part goes on from its slot to the next part.
   return part;
 }
 

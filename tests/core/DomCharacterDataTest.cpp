@@ -2,7 +2,9 @@
 // splitText and the rebuild of a text node in a namespace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,58 @@ TEST(DomCharacterData, LongRunsChangeAtAConstantCostPerPart) {
   EXPECT_LE(steps, uint64_t(8) * kParts);
   for (int i = 0; i < kParts; ++i)
     if (i != 1) delete parts[size_t(i)];
+}
+
+// Parts taken out while the parts are walked, the one the walk stands on
+// or others ahead of it, so many that the part list is compacted under the
+// walk: the walk goes on with the next part still in the run, in order,
+// as a walk of a linked list would.
+TEST(DomCharacterData, AWalkOverThePartsGoesOnPastPartsTakenOut) {
+  constexpr int kParts = 300;
+  struct Row {
+    const char* what;
+    std::vector<int> (*taken)(int at);  // offsets from the part visited
+  } rows[] = {
+      {"the part visited", [](int) { return std::vector<int>{0}; }},
+      {"the part visited and the one after", [](int) { return std::vector<int>{0, 1}; }},
+      {"the next two", [](int) { return std::vector<int>{1, 2}; }},
+      {"the next three of every other", [](int at) { return at % 2 ? std::vector<int>{} : std::vector<int>{1, 2, 3}; }},
+      {"the part visited and the third after it", [](int) { return std::vector<int>{3, 0}; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<XCharacterData*> parts;
+    XTextData run;
+    for (int i = 0; i < kParts; ++i) {
+      parts.push_back(new XCharacterData);
+      run.AppendPart(parts.back());
+    }
+    std::list<int> model;
+    for (int i = 0; i < kParts; ++i) model.push_back(i);
+    std::vector<int> expected;
+    for (auto it = model.begin(); it != model.end();) {
+      expected.push_back(*it);
+      bool self = false;
+      for (int offset : row.taken(*it)) {
+        if (offset == 0) {
+          self = true;
+        } else if (auto gone = std::find(model.begin(), model.end(), *it + offset); gone != model.end()) {
+          model.erase(gone);
+        }
+      }
+      it = self ? model.erase(it) : std::next(it);
+    }
+    std::vector<int> visited;
+    for (XCharacterData* part = run.FirstPart(); part; part = run.NextPart()) {
+      const int at = int(std::find(parts.begin(), parts.end(), part) - parts.begin());
+      visited.push_back(at);
+      for (int offset : row.taken(at))
+        if (at + offset < kParts) run.RemovePart(parts[size_t(at + offset)]);
+    }
+    EXPECT_EQ(visited, expected);
+    run.RemoveAllParts();
+    for (XCharacterData* part : parts) delete part;
+  }
 }
 
 class DomTextTest : public DomFixture {
