@@ -1,5 +1,6 @@
 #include "core/TCharSource.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/Encodings.h"
@@ -10,7 +11,7 @@ IMPLEMENT_DYNAMIC(TFileCharSource, TBufferedCharSource)
 IMPLEMENT_DYNAMIC(TStringCharSource, TBufferedCharSource)
 IMPLEMENT_DYNAMIC(TDecodingCharSource, TCharSource)
 
-int TCharSource::ReadChar(int* ch) {
+int TCharSource::ReadCharFromSource(int* ch) {
   for (;;) {
     if (!ReadRawChar(ch)) return 0;
     if (*ch == '\n' && m_afterCR) {  // the LF of a CR LF already delivered
@@ -27,6 +28,7 @@ int TCharSource::ReadChar(int* ch) {
 const char* TCharSource::GetEncodingName() const { return EncodingName(m_encoding); }
 
 UINT TCharSource::SetEncodingByName(const char* name) {
+  m_windowEnd = m_window;
   UINT named = EncodingFromName(name);
   // Every 8-bit entity is detected as UTF-8, so a declaration of one of the
   // two 8-bit encodings is taken as it stands: read one byte per character.
@@ -87,6 +89,7 @@ void TStringCharSource::Refill() {
 
 TDecodingCharSource::TDecodingCharSource(std::unique_ptr<TBufferedCharSource> inner)
     : m_inner(std::move(inner)) {
+  m_deliversUnicode = true;
   if (m_inner) SetName(m_inner->GetName());
 }
 
@@ -104,6 +107,11 @@ void TDecodingCharSource::ChooseEncoding(const BYTE* bytes, int length, int* pos
 
 int TDecodingCharSource::ReadRawChar(int* ch) {
   if (!m_inner) return 0;
+  if (m_window) {
+    // The bytes ReadChar took from the window are read.
+    m_inner->SetPos(int(m_window - m_inner->GetBuffer()));
+    m_window = m_windowEnd = nullptr;
+  }
   if (m_carryCount == 0) {
     if (!m_inner->EnsureData()) return 0;
     const BYTE* bytes = m_inner->GetBuffer();
@@ -113,6 +121,9 @@ int TDecodingCharSource::ReadRawChar(int* ch) {
     if (bytes[pos] < 0x80 && (m_encoding == kEncodingUtf8 || m_encoding == kEncodingLatin1)) {
       *ch = bytes[pos];
       m_inner->SetPos(pos + 1);
+      // The rest of the fill is read through the window while it is ASCII.
+      m_window = bytes + pos + 1;
+      m_windowEnd = bytes + fill;
       return 1;
     }
     bool detectFromCarry = !m_started && m_encoding == kEncodingDetect && fill - pos < 4;
@@ -128,6 +139,7 @@ int TDecodingCharSource::ReadRawChar(int* ch) {
     m_carryCount = fill - pos;
     memcpy(m_carry, bytes + pos, size_t(m_carryCount));
     m_inner->SetPos(fill);
+    m_carriedFromFill = m_carryCount;
   }
   return ReadThroughCarry(ch);
 }
@@ -137,10 +149,17 @@ int TDecodingCharSource::ReadRawChar(int* ch) {
 // at the end of the input, every decoder decides.
 int TDecodingCharSource::ReadThroughCarry(int* ch) {
   for (;;) {
-    while (m_carryCount < 4 && m_inner->EnsureData()) {
+    while (m_carryCount < 4) {
+      // An exhausted source keeps no fill to give bytes back to.
+      if (!m_inner->EnsureData()) {
+        m_carriedFromFill = 0;
+        break;
+      }
       int pos = m_inner->GetPos();
+      if (pos == 0) m_carriedFromFill = 0;  // a fresh fill
       m_carry[m_carryCount++] = m_inner->GetBuffer()[pos];
       m_inner->SetPos(pos + 1);
+      ++m_carriedFromFill;
     }
     if (m_carryCount == 0) return 0;
     int pos = 0;
@@ -150,6 +169,13 @@ int TDecodingCharSource::ReadThroughCarry(int* ch) {
     // After a byte-order mark, top up again before decoding.
     m_carryCount -= pos;
     memmove(m_carry, m_carry + pos, size_t(m_carryCount));
-    if (decoded) return 1;
+    m_carriedFromFill = std::min(m_carriedFromFill, m_carryCount);
+    if (decoded) {
+      if (m_carryCount > 0 && m_carryCount == m_carriedFromFill) {
+        m_inner->SetPos(m_inner->GetPos() - m_carryCount);
+        m_carryCount = m_carriedFromFill = 0;
+      }
+      return 1;
+    }
   }
 }

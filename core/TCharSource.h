@@ -23,7 +23,15 @@ class TCharSource : public CObject {
   // Stores the next character and answers 1, or answers 0 when the source
   // is exhausted. Line ends follow XML's rule: CR LF and a lone CR are
   // delivered as one line feed, also when a fill boundary splits CR and LF.
-  int ReadChar(int* ch);
+  // A character of the window is taken here, without a call per character.
+  int ReadChar(int* ch) {
+    if (m_window < m_windowEnd && *m_window < 0x80 && *m_window != '\r' && *m_window != '\n') {
+      *ch = *m_window++;
+      m_afterCR = false;
+      return 1;
+    }
+    return ReadCharFromSource(ch);
+  }
 
   void SetName(const char* name) { m_name = name; }
   const CString& GetName() const { return m_name; }
@@ -46,19 +54,29 @@ class TCharSource : public CObject {
 
   // True when the codes delivered are Unicode characters (a decoding
   // source) rather than bytes of the Windows code page (byte sources).
-  virtual bool DeliversUnicode() const { return false; }
+  bool DeliversUnicode() const { return m_deliversUnicode; }
 
  protected:
   // The next character before line ends are normalised.
   virtual int ReadRawChar(int* ch) = 0;
 
   UINT m_encoding = 0;
+  bool m_deliversUnicode = false;
+  // Bytes ahead that are characters as they stand (ASCII in an 8-bit
+  // encoding), which ReadChar takes itself; set by a subclass over its
+  // buffer, which must take the bytes taken into account at its next
+  // ReadRawChar. A change of encoding closes the window (its end moves to
+  // its start).
+  const BYTE* m_window = nullptr;
+  const BYTE* m_windowEnd = nullptr;
 
  private:
   UINT_PTR m_nestingLevel = 0;
   CString m_name;
   int m_line = 1;
   bool m_afterCR = false;  // the last character delivered came from a CR
+
+  int ReadCharFromSource(int* ch);
 };
 
 // A source over a byte buffer that a subclass refills.
@@ -127,7 +145,6 @@ class TDecodingCharSource : public TCharSource {
  public:
   explicit TDecodingCharSource(std::unique_ptr<TBufferedCharSource> inner);
 
-  bool DeliversUnicode() const override { return true; }
   bool IsBigEndian() const { return m_bigEndian; }
 
  protected:
@@ -144,4 +161,9 @@ class TDecodingCharSource : public TCharSource {
   // character cut by a fill boundary, or the first bytes of a short entity.
   BYTE m_carry[8];
   int m_carryCount = 0;
+  // How many of the carried bytes, the last ones, came from the inner
+  // source's current fill: bytes left over after a character is decoded
+  // go back there when all of them did, so the next characters are read
+  // from the fill again rather than through the carry one by one.
+  int m_carriedFromFill = 0;
 };

@@ -96,8 +96,9 @@ int XCharacterData::LengthImpl() { return m_text.GetLength(); }
 const char* XCharacterData::SubstringDataImpl(int offset, int count) {
   int length = m_text.GetLength();
   int start = Clamp(offset, length);
-  m_substring = count < 0 ? CString() : m_text.Mid(start, std::min(count, length - start));
-  return m_substring;
+  if (!m_substring) m_substring = std::make_unique<CString>();
+  *m_substring = count < 0 ? CString() : m_text.Mid(start, std::min(count, length - start));
+  return *m_substring;
 }
 
 CString XCharacterData::Inserted(int offset, const char* arg) const {

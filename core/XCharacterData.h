@@ -7,6 +7,9 @@
 // negative count to deleteData or replaceData raises -1 (INDEX_SIZE_ERR).
 #pragma once
 
+#include <cstddef>
+#include <memory>
+
 #include "core/XNode.h"
 #include "platform/CString.h"
 
@@ -55,7 +58,6 @@ class XCharacterData : public XNode {
   BOOL IsEmpty() override { return m_text.IsEmpty(); }
 
   XTextData* GetContainer() const { return m_container; }
-  void SetContainer(XTextData* container) { m_container = container; }
 
  protected:
   // The text the changing operations make of the current one.
@@ -65,6 +67,12 @@ class XCharacterData : public XNode {
   CString m_text;
 
  private:
+  // The text node that holds this as a part sets both.
+  friend class XTextData;
   XTextData* m_container = nullptr;
-  CString m_substring;
+  // Where in that text node's part slots this part stands.
+  std::size_t m_partSlot = 0;
+  // What substringData answered last; made at its first call (few nodes
+  // are ever asked).
+  std::unique_ptr<CString> m_substring;
 };

@@ -50,12 +50,20 @@ void XNodeList::SetOwnerDocument(QVDomNode* document) {
 }
 
 void XNodeList::Append(QVDomNode* node) {
-  if (!IsShared()) m_items.push_back(node);
+  if (IsShared()) return;
+  m_items.push_back(node);
+  if (m_places) m_places->emplace(node, int(m_items.size() - 1));
+}
+
+void XNodeList::Reordered() {
+  m_places.reset();
+  m_stepsSinceChange = 0;
 }
 
 void XNodeList::Prepend(QVDomNode* node) {
   if (IsShared()) return;
   m_items.insert(m_items.begin(), node);
+  Reordered();
   if (m_cursor > 0) ++m_cursor;
 }
 
@@ -65,6 +73,7 @@ BOOL XNodeList::Remove(QVDomNode* node) {
   // The cursor stays on the element it would have returned next.
   if (std::size_t(it - m_items.begin()) < m_cursor) --m_cursor;
   m_items.erase(it);
+  Reordered();
   return TRUE;
 }
 
@@ -72,20 +81,38 @@ QVDomNode* XNodeList::RemoveHead() {
   if (m_items.empty()) return nullptr;
   QVDomNode* head = m_items.front();
   m_items.erase(m_items.begin());
+  Reordered();
   if (m_cursor > 0) --m_cursor;
   return head;
 }
 
 void XNodeList::Clear() {
   m_items.clear();
+  Reordered();
   m_cursor = 0;
 }
 
 BOOL XNodeList::Contains(QVDomNode* node) const { return IndexOf(node) >= 0; }
 
 int XNodeList::IndexOf(QVDomNode* node) const {
+  if (m_places) {
+    qv::g_listSearchSteps.fetch_add(1, std::memory_order_relaxed);
+    auto place = m_places->find(node);
+    return place == m_places->end() ? -1 : place->second;
+  }
   auto it = std::find(m_items.begin(), m_items.end(), node);
-  qv::g_listSearchSteps.fetch_add(uint64_t(it - m_items.begin()), std::memory_order_relaxed);
+  const std::size_t steps = std::size_t(it - m_items.begin());
+  qv::g_listSearchSteps.fetch_add(uint64_t(steps), std::memory_order_relaxed);
+  // The map costs the list's length to make: made only after the searches
+  // have cost twice that, so no pattern of searches and changes costs more
+  // than a constant times the searches alone.
+  m_stepsSinceChange += steps;
+  if (m_stepsSinceChange > 2 * m_items.size() + 64) {
+    m_places = std::make_unique<std::unordered_map<QVDomNode*, int>>();
+    m_places->reserve(m_items.size());
+    for (std::size_t k = 0; k < m_items.size(); ++k) m_places->emplace(m_items[k], int(k));
+    qv::g_listSearchSteps.fetch_add(uint64_t(m_items.size()), std::memory_order_relaxed);
+  }
   return it == m_items.end() ? -1 : int(it - m_items.begin());
 }
 

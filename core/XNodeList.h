@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/DomInterface.h"
@@ -39,6 +41,10 @@ class XNodeList : public QVDomNodeList {
   void Clear();
   int Count() const { return getLength(); }
   BOOL Contains(QVDomNode* node) const;
+  // The index of the first occurrence, -1 when none. Once searches have
+  // visited more entries than twice the list's length since it last
+  // changed, the list keeps a map of the entries' places: asking a long
+  // list for each of its entries in turn costs a constant each.
   int IndexOf(QVDomNode* node) const;
   // The same, looked for first at the index given and beside it: a walk
   // from one entry to the next finds each in a step.
@@ -54,6 +60,13 @@ class XNodeList : public QVDomNodeList {
   std::vector<QVDomNode*> m_items;
   std::size_t m_cursor = 0;
   QVDomNode* m_ownerDocument;
+
+ private:
+  // An entry left or moved: the map of places goes.
+  void Reordered();
+
+  mutable std::unique_ptr<std::unordered_map<QVDomNode*, int>> m_places;
+  mutable std::size_t m_stepsSinceChange = 0;
 };
 
 class XNamedNodeMap : public QVDomNamedNodeMap {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/XCharacterData.h"
@@ -31,14 +32,17 @@ class XTextData : public XCharacterData {
   const char* GetNamespaceName() override;
   XDomNode* PreviousSiblingImpl() override;
   XDomNode* NextSiblingImpl() override;
-  BOOL IsEmpty() override { return m_parts.empty(); }
+  BOOL IsEmpty() override { return m_count == 0; }
+  const char* NodeValueImpl() override;
+  int LengthImpl() override;
+  const char* SubstringDataImpl(int offset, int count) override;
   void AppendDataImpl(const char* arg) override;
   void InsertDataImpl(int offset, const char* arg) override;
   void DeleteDataImpl(int offset, int count) override;
   void ReplaceDataImpl(int offset, int count, const char* arg) override;
 
   // The parts, in text order; the node does not own them.
-  int GetPartCount() const { return int(m_parts.size()); }
+  int GetPartCount() const { return m_count; }
   XCharacterData* FirstPart();
   XCharacterData* NextPart();
   XCharacterData* LastPart();
@@ -50,8 +54,15 @@ class XTextData : public XCharacterData {
   void RemoveAllParts();
   // Takes each part out and deletes it (through its outer object).
   void DeleteAllParts();
-  // The text becomes the parts' texts in order.
-  void RecomputeText();
+  // The text becomes the parts' texts in order (when it is next read: a
+  // run that gains or loses parts one by one is joined once, not per part).
+  void RecomputeText() { m_textStale = true; }
+
+  // Parts visited, since the process started, to find a part's place, to
+  // move parts within the part list and to join their texts: a count that
+  // stays within a constant per part shows that no change of a long run
+  // costs the run's length.
+  static uint64_t PartSteps();
 
   const char* GetNamespace() const { return m_namespace; }
 
@@ -73,6 +84,16 @@ class XTextData : public XCharacterData {
   // Stores a new text and rebuilds the parts over it.
   void ChangeText(const CString& text);
 
+  // Joins the parts' texts into the text when a part came or went since.
+  void RefreshText();
+  // The first live slot from the one given, or the slot count.
+  std::size_t LiveSlotFrom(std::size_t slot) const;
+  XCharacterData* FrontPart() const { return m_count ? m_slots[m_head] : nullptr; }
+  XCharacterData* BackPart() const { return m_count ? m_slots.back() : nullptr; }
+  // Puts the live parts into fresh slots with room before the first.
+  void Compact(std::size_t roomBefore);
+  void Adopt(XCharacterData* part, std::size_t slot);
+
   class TCallScope;
   // The sibling in the list the parent shows, from a call scope.
   XDomNode* SiblingImpl(bool forward);
@@ -80,6 +101,14 @@ class XTextData : public XCharacterData {
   const char* m_namespace = nullptr;
   int m_callDepth = 0;
   bool m_deleteAfterCall = false;
-  std::vector<XCharacterData*> m_parts;
+  bool m_textStale = false;
+  // The parts in text order, from m_head on: a part that left from the
+  // middle leaves a null slot, and the slots are compacted when the nulls
+  // outnumber the parts. The first and last slots from m_head are never
+  // null, so the ends answer at once. Each part knows its slot.
+  std::vector<XCharacterData*> m_slots;
+  std::size_t m_head = 0;
+  int m_count = 0;
+  // The slot the part walk (FirstPart, NextPart) stands on.
   std::size_t m_cursor = 0;
 };

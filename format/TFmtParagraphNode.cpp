@@ -1,5 +1,6 @@
 #include "format/TFmtParagraphNode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "format/TFmtControlCharacterNode.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtGlueNode.h"
+#include "format/TFmtLinkNode.h"
 #include "format/TFmtSequenceNode.h"
 #include "format/TFmtUnitNode.h"
 #include "format/TFontPreferences.h"
@@ -132,6 +134,103 @@ TFmtParagraphNode::TFmtParagraphNode(const TFmtParagraphNode& source)
     m_width = source.m_width->Duplicate();
     AdoptChildNode(m_width);
   }
+}
+
+// A line: its first item and the band from the lowest to the highest
+// point any of its items reaches. A hit test of an item holds only points
+// within the item's band (an item's own test looks at its box or its
+// content, a page break at its own place); a link tests the items of its
+// text, which can stand anywhere, so a line holding a link is tested for
+// every point.
+struct TFmtParagraphNode::TLineIndex {
+  struct TLine {
+    POSITION first;
+    int64_t low;
+    int64_t high;
+    bool anywhere;
+  };
+  uint32_t changes = 0;
+  // Where the first baseline stood: the drawing places the items again
+  // from there, and the same place gives the same bands.
+  int64_t origin = 0;
+  std::vector<TLine> lines;
+  // The lines that are not tested everywhere, from the top down, and those
+  // that are.
+  std::vector<std::size_t> banded;
+  std::vector<std::size_t> anywhere;
+  // Whether each banded line lies at or below the one before: then the
+  // lines that hold a point are a run found by a binary search.
+  bool stacked = true;
+};
+
+TFmtParagraphNode::TLineIndex* TFmtParagraphNode::LineIndex() {
+  XObList& items = ItemList();
+  const int64_t origin = int64_t(GetY()) + m_baselineOffset;
+  if (m_lineIndex && m_lineIndex->changes == items.GetChangeCount() && m_lineIndex->origin == origin)
+    return m_lineIndex.get();
+  auto index = std::make_unique<TLineIndex>();
+  index->changes = items.GetChangeCount();
+  index->origin = origin;
+  bool open = false;
+  for (POSITION pos = items.GetHeadPosition(); pos;) {
+    const POSITION here = pos;
+    TFmtNode* item = At(items, pos);
+    items.GetNext(pos);
+    const int64_t y = item->GetY();
+    const int64_t top = y + item->GetExtent().height;
+    const int64_t bottom = y - item->GetExtent().depth;
+    const int64_t low = std::min({y, top, bottom});
+    const int64_t high = std::max({y, top, bottom});
+    if (!open) {
+      index->lines.push_back({here, low, high, false});
+      open = true;
+    }
+    TLineIndex::TLine& line = index->lines.back();
+    line.low = std::min(line.low, low);
+    line.high = std::max(line.high, high);
+    if (CheckedCast<TFmtLinkNode>(item)) line.anywhere = true;
+    if (AsLineBreak(item)) open = false;
+  }
+  const TLineIndex::TLine* above = nullptr;
+  for (std::size_t k = 0; k < index->lines.size(); ++k) {
+    const TLineIndex::TLine& line = index->lines[k];
+    if (line.anywhere) {
+      index->anywhere.push_back(k);
+      continue;
+    }
+    if (above && line.high > above->low) index->stacked = false;
+    index->banded.push_back(k);
+    above = &line;
+  }
+  m_lineIndex = std::move(index);
+  return m_lineIndex.get();
+}
+
+TFmtNode* TFmtParagraphNode::ChildAtPoint(POINT point) {
+  TLineIndex* index = LineIndex();
+  if (!index->stacked) return TFmtCompoundNode::ChildAtPoint(point);
+  const int64_t y = point.y;
+  const auto& lines = index->lines;
+  const auto& banded = index->banded;
+  // The first banded line whose band reaches down to the point or below;
+  // those after it hold the point while their bands reach up to it.
+  auto from = std::partition_point(banded.begin(), banded.end(),
+                                   [&](std::size_t k) { return lines[k].low > y; });
+  std::vector<std::size_t> candidates;
+  for (auto it = from; it != banded.end() && lines[*it].high >= y; ++it)
+    if (lines[*it].low <= y) candidates.push_back(*it);
+  candidates.insert(candidates.end(), index->anywhere.begin(), index->anywhere.end());
+  std::sort(candidates.begin(), candidates.end());
+  XObList& items = ItemList();
+  for (std::size_t k : candidates) {
+    const POSITION end = k + 1 < lines.size() ? lines[k + 1].first : nullptr;
+    for (POSITION pos = lines[k].first; pos && pos != end;) {
+      TFmtNode* item = At(items, pos);
+      items.GetNext(pos);
+      if (item->HitTest(point)) return item;
+    }
+  }
+  return nullptr;
 }
 
 TFmtParagraphNode::~TFmtParagraphNode() {
@@ -495,6 +594,8 @@ void TFmtParagraphNode::PlaceItems(TFmtContext* context) {
 }
 
 TFmtExtent* TFmtParagraphNode::ComputeExtent(TFmtContext* context) {
+  // The items move and change size: the lines are measured again when next asked.
+  m_lineIndex.reset();
   GetExtent().Set(0, 0, 0);
   const int parboxWidth = ParboxWidth(context);
   const int savedRight = context->GetRightMargin();

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <memory>
+
 #include "format/TFmtCompoundNode.h"
 
 class TFmtUnitNode;
@@ -59,6 +61,10 @@ class TFmtParagraphNode : public TFmtCompoundNode {
   TFmtNode* PreviousChild(TFmtNode* child) override;
   // A \parbox with a width is inline material.
   BOOL IsBlockLevel() override;
+  // The first item that holds the point, as a test of every item gives;
+  // after a layout the paragraph tests only the items of the lines whose
+  // bands hold the point, found by a binary search of its lines.
+  TFmtNode* ChildAtPoint(POINT point) override;
   TFmtNode* Parse(TTexTokenSource* source) override { return this; }
   void WriteLaTeX(CString& text, int& column) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
@@ -90,6 +96,13 @@ class TFmtParagraphNode : public TFmtCompoundNode {
   int m_baselineOffset = 0;
   TFmtUnitNode* m_width = nullptr;  // owned, adopted
   int m_alignment = 1;
+  // The lines of the last layout or drawing, made by the first hit test
+  // after it (null until then).
+  struct TLineIndex;
+  std::unique_ptr<TLineIndex> m_lineIndex;
+  // The index of the lines as the items stand now: made afresh when the
+  // list changed since it was made.
+  TLineIndex* LineIndex();
 };
 
 // The optional [t] or [b] of a box, by its first letter: 0 top, 2 bottom;

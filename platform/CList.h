@@ -28,6 +28,9 @@ class LinkedPtrList {
   ~LinkedPtrList() { RemoveAll(); }
 
   int GetCount() const { return count_; }
+  // Grows at every insertion, removal and replacement: a record of the
+  // list's positions made when it read N holds while it still reads N.
+  uint32_t GetChangeCount() const { return changes_; }
   int GetSize() const { return count_; }
   BOOL IsEmpty() const { return count_ == 0; }
 
@@ -69,7 +72,10 @@ class LinkedPtrList {
     return n->data;
   }
   T GetAt(POSITION pos) const { return AsNode(pos)->data; }
-  void SetAt(POSITION pos, T element) { AsNode(pos)->data = element; }
+  void SetAt(POSITION pos, T element) {
+    AsNode(pos)->data = element;
+    ++changes_;
+  }
   void RemoveAt(POSITION pos) { Unlink(AsNode(pos)); }
 
   // A null position inserts at the head (InsertBefore) or tail (InsertAfter).
@@ -148,6 +154,7 @@ class LinkedPtrList {
     (prev ? prev->next : head_) = n;
     (next ? next->prev : tail_) = n;
     ++count_;
+    ++changes_;
     return n;
   }
   T Unlink(Node* n) {
@@ -156,12 +163,14 @@ class LinkedPtrList {
     T data = n->data;
     delete n;
     --count_;
+    ++changes_;
     return data;
   }
 
   Node* head_ = nullptr;
   Node* tail_ = nullptr;
   int count_ = 0;
+  uint32_t changes_ = 0;
 };
 
 }  // namespace qv

@@ -2,7 +2,9 @@
 // splitText and the rebuild of a text node in a namespace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,111 @@ TEST(DomCharacterData, PartsMakeTheTextOfATextNode) {
   EXPECT_EQ(text.GetPartCount(), 1);
   text.DeleteAllParts();
   EXPECT_TRUE(text.IsEmpty());
+}
+
+// A run of many parts changed one part at a time, as a long paragraph's
+// run is built word by word and taken apart when its items go: the parts
+// visited stay within a constant per part (no search for the part, no move
+// of the parts after it, no join of the whole text per change), and the
+// text and the walk stay right.
+TEST(DomCharacterData, LongRunsChangeAtAConstantCostPerPart) {
+  constexpr int kParts = 20000;
+  std::vector<XCharacterData*> parts;
+  for (int i = 0; i < kParts; ++i) {
+    parts.push_back(new XCharacterData);
+    parts.back()->setData(std::to_string(i % 10).c_str());
+  }
+  auto expected = [&](auto keep) {
+    std::string text;
+    for (int i = 0; i < kParts; ++i)
+      if (keep(i)) text += std::to_string(i % 10);
+    return text;
+  };
+  auto walked = [](XTextData& run) {
+    std::string text;
+    for (XCharacterData* part = run.FirstPart(); part; part = run.NextPart()) text += part->DataImpl();
+    return text;
+  };
+  const uint64_t start = XTextData::PartSteps();
+  XTextData run;
+  // Built from the middle out: the second half appended, the first prepended.
+  for (int i = kParts / 2; i < kParts; ++i) run.AppendPart(parts[size_t(i)]);
+  for (int i = kParts / 2 - 1; i >= 0; --i) run.PrependPart(parts[size_t(i)]);
+  EXPECT_EQ(run.GetPartCount(), kParts);
+  EXPECT_TRUE(run.getData() == expected([](int) { return true; }));
+  // Every third part leaves from the middle, in an order that is neither
+  // the text's nor its reverse.
+  constexpr int kThirds = (kParts + 2) / 3;
+  for (int k = 0; k < kThirds; ++k) run.RemovePart(parts[size_t(3 * ((k * 7919) % kThirds))]);
+  auto kept = [](int i) { return i % 3 != 0; };
+  EXPECT_TRUE(run.getData() == expected(kept));
+  EXPECT_TRUE(walked(run) == expected(kept));
+  // A part destroyed leaves its run; the ends go one by one.
+  delete parts[1];
+  run.RemoveLastPart();
+  auto keptEnds = [&](int i) { return kept(i) && i != 1 && i != kParts - 1; };
+  EXPECT_TRUE(walked(run) == expected(keptEnds));
+  while (run.GetPartCount() > kParts / 3) run.RemoveFirstPart();
+  EXPECT_TRUE(run.getData() == walked(run));
+  EXPECT_EQ(run.GetPartCount(), kParts / 3);
+  run.RemoveAllParts();
+  EXPECT_TRUE(run.IsEmpty());
+  const uint64_t steps = XTextData::PartSteps() - start;
+  EXPECT_LE(steps, uint64_t(8) * kParts);
+  for (int i = 0; i < kParts; ++i)
+    if (i != 1) delete parts[size_t(i)];
+}
+
+// Parts taken out while the parts are walked, the one the walk stands on
+// or others ahead of it, so many that the part list is compacted under the
+// walk: the walk goes on with the next part still in the run, in order,
+// as a walk of a linked list would.
+TEST(DomCharacterData, AWalkOverThePartsGoesOnPastPartsTakenOut) {
+  constexpr int kParts = 300;
+  struct Row {
+    const char* what;
+    std::vector<int> (*taken)(int at);  // offsets from the part visited
+  } rows[] = {
+      {"the part visited", [](int) { return std::vector<int>{0}; }},
+      {"the part visited and the one after", [](int) { return std::vector<int>{0, 1}; }},
+      {"the next two", [](int) { return std::vector<int>{1, 2}; }},
+      {"the next three of every other", [](int at) { return at % 2 ? std::vector<int>{} : std::vector<int>{1, 2, 3}; }},
+      {"the part visited and the third after it", [](int) { return std::vector<int>{3, 0}; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<XCharacterData*> parts;
+    XTextData run;
+    for (int i = 0; i < kParts; ++i) {
+      parts.push_back(new XCharacterData);
+      run.AppendPart(parts.back());
+    }
+    std::list<int> model;
+    for (int i = 0; i < kParts; ++i) model.push_back(i);
+    std::vector<int> expected;
+    for (auto it = model.begin(); it != model.end();) {
+      expected.push_back(*it);
+      bool self = false;
+      for (int offset : row.taken(*it)) {
+        if (offset == 0) {
+          self = true;
+        } else if (auto gone = std::find(model.begin(), model.end(), *it + offset); gone != model.end()) {
+          model.erase(gone);
+        }
+      }
+      it = self ? model.erase(it) : std::next(it);
+    }
+    std::vector<int> visited;
+    for (XCharacterData* part = run.FirstPart(); part; part = run.NextPart()) {
+      const int at = int(std::find(parts.begin(), parts.end(), part) - parts.begin());
+      visited.push_back(at);
+      for (int offset : row.taken(at))
+        if (at + offset < kParts) run.RemovePart(parts[size_t(at + offset)]);
+    }
+    EXPECT_EQ(visited, expected);
+    run.RemoveAllParts();
+    for (XCharacterData* part : parts) delete part;
+  }
 }
 
 class DomTextTest : public DomFixture {

@@ -13,6 +13,7 @@
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtGlueNode.h"
 #include "format/TFmtSequenceNode.h"
+#include "platform/CList.h"
 #include "tests/support/DomTestSupport.h"
 #include "tests/support/FmtTestNodes.h"
 #include "tests/support/RandomDomEdits.h"
@@ -333,6 +334,33 @@ TEST_F(FmtCharacterDataTest, ARunTakenOverDuringItsOwnSiblingCallOutlivesTheCall
     root_->RemoveItem(list);
     TFmtNode::DeleteNode(list);
   }
+}
+
+// Runs of words between other items are the list's DOM children: a walk
+// from one to the next asks at each step whether the list shows the run
+// itself, and the answers together cost a constant per child of the list,
+// not a search of the list per run.
+TEST_F(FmtCharacterDataTest, AWalkOverManyRunsTakesAConstantNumberOfSearchStepsPerRun) {
+  constexpr int kRuns = 5000;
+  auto* list = new TFmtCompoundNode;
+  root_->AppendItem(list);
+  for (int i = 0; i < kRuns; ++i) {
+    // The formatter's own words, whose interface is their run's.
+    list->AppendItem(previous_.sequence("ab"));
+    list->AppendItem(new TTestLeaf('r'));
+  }
+  const uint64_t start = qv::g_listSearchSteps.load();
+  auto* dom = static_cast<XDomNode*>(list->GetImplementation());
+  int forward = 0;
+  for (QVDomNode* child = dom->getFirstChild(); child; child = child->table->getNextSibling(child)) ++forward;
+  int backward = 0;
+  for (QVDomNode* child = dom->getLastChild(); child; child = child->table->getPreviousSibling(child)) ++backward;
+  EXPECT_EQ(forward, 2 * kRuns);
+  EXPECT_EQ(backward, 2 * kRuns);
+  // Eight steps per child of the list; a search per run costs thousands.
+  EXPECT_LE(qv::g_listSearchSteps.load() - start, uint64_t(8) * 2 * kRuns);
+  root_->RemoveItem(list);
+  TFmtNode::DeleteNode(list);
 }
 
 TEST_F(FmtCharacterDataTest, OutsideAHorizontalListEachNodeIsItsOwnRun) {

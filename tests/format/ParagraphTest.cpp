@@ -763,7 +763,8 @@ TEST_F(ParagraphFixture, DeepAndLongMaterialLaysOutWithinBounds) {
 // A fixed item that counts the hit tests it is asked.
 class CountedItem : public FixedItem {
  public:
-  explicit CountedItem(int* tests) : FixedItem("c", 50, false), tests_(tests) {}
+  explicit CountedItem(int* tests, int width = 50, bool discardable = false)
+      : FixedItem("c", width, discardable), tests_(tests) {}
   BOOL IsEmpty() override { return FALSE; }
   BOOL HitTest(POINT point) override {
     ++*tests_;
@@ -808,6 +809,57 @@ TEST_F(ParagraphFixture, HitTestsInALongListLookFromTheirLastAnswer) {
   list->AddItem(added);
   const POINT inAdded{20, 105};
   EXPECT_EQ(list->ChildAtPoint(inAdded), added);
+}
+
+// A pointer moving over a long paragraph: each answer is the first item
+// that holds the point, as a test of every item gives, but the paragraph
+// tests only the items of the lines whose bands hold the point.
+TEST_F(ParagraphFixture, HitTestsInALongParagraphTestTheItemsOfOneLine) {
+  constexpr int kWords = 5000;
+  int tests = 0;
+  std::unique_ptr<TFmtParagraphNode, DeleteFmtNode> paragraph(new TFmtParagraphNode);
+  for (int i = 0; i < kWords; ++i) {
+    paragraph->AppendItem(new CountedItem(&tests, 40 + i % 23, false));
+    paragraph->AppendItem(new CountedItem(&tests, 5, true));
+  }
+  LayOutAndDraw(paragraph.get(), 1000);
+  const int depth = paragraph->GetExtent().depth;
+  ASSERT_GT(depth, 100 * 10);  // hundreds of lines
+  auto fromTheTop = [&](POINT point) { return paragraph->TFmtCompoundNode::ChildAtPoint(point); };
+  std::vector<POINT> moves;
+  for (int y = 15; y > -depth - 15; y -= 53)
+    for (int x : {-3, 0, 27, 500, 999, 1200}) moves.push_back(POINT{x, y});
+  // The bottom and top edges of lines, where two lines' bands meet.
+  for (int i = 0; i < 2 * kWords; i += 331) {
+    TFmtNode* item = paragraph->ItemAt(i);
+    moves.push_back(POINT{item->GetX() + 1, item->GetY() - item->GetExtent().depth});
+    moves.push_back(POINT{item->GetX() + 1, item->GetY() + item->GetExtent().height});
+  }
+  int movesTests = 0;
+  int hits = 0;
+  for (const POINT& point : moves) {
+    tests = 0;
+    TFmtNode* answer = paragraph->ChildAtPoint(point);
+    movesTests += tests;
+    hits += answer != nullptr;
+    EXPECT_EQ(answer, fromTheTop(point)) << point.x << "," << point.y;
+  }
+  EXPECT_GT(hits, 100);
+  // A line holds about forty items; a test from the first item costs
+  // thousands a move.
+  EXPECT_LE(movesTests, 100 * int(moves.size()));
+  // Drawn somewhere else, the items stand somewhere else: the same point
+  // finds what stands there now.
+  paragraph->SetPosition(0, -500);
+  paragraph->Draw(&pass_.Context());
+  for (const POINT& point : {POINT{27, -510}, POINT{27, -3000}, POINT{27, 5}})
+    EXPECT_EQ(paragraph->ChildAtPoint(point), fromTheTop(point)) << point.y;
+  // An item added since the layout may stand anywhere.
+  auto* added = new CountedItem(&tests);
+  added->SetPosition(0, 100);
+  added->ComputeExtent(&pass_.Context());
+  paragraph->AppendItem(added);
+  EXPECT_EQ(paragraph->ChildAtPoint(POINT{20, 105}), added);
 }
 
 }  // namespace
