@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/IFmtDocument.h"
 #include "core/Pens.h"
@@ -121,8 +122,20 @@ void TFmtCharacterNode::GetText(CString& text) {
   text += m_character == '~' ? ' ' : m_character;
 }
 
+// A character that TeX reads as a command, a script, a formula or a
+// comment (a backslash of a MathML text, the caret \char94 made) is written
+// as \char and its code, which reads back as this character. '&', '#' and
+// the braces are written as they are: the reader keeps stray ones, and
+// braces past its nesting bound, as characters that read back so; '~' is
+// a tie, as its character shows.
 void TFmtCharacterNode::WriteLaTeX(CString& text, int& column) {
   if (m_character == '\r') return;
+  if (m_character && std::strchr("\\^$%_", m_character)) {
+    const std::string code = "\\char" + std::to_string(int(static_cast<unsigned char>(m_character))) + " ";
+    text += code.c_str();
+    column += int(code.size());
+    return;
+  }
   text += m_character;
   ++column;
 }

@@ -75,9 +75,14 @@ TFmtNode* OperatorFmt(TMmlOpNode* op) {
     case '-': return new TFmtControlSequenceNode(g_symMINUS);
     case '=': return new TFmtControlSequenceNode(g_symEQUALS);
     // Braces are the TeX reader's \{ and \}: a brace character would read
-    // back as a group.
+    // back as a group; $ % & # _ are escaped so too.
     case '{':
-    case '}': return MakeTextFmt(text, " ");
+    case '}':
+    case '$':
+    case '%':
+    case '&':
+    case '#':
+    case '_': return MakeTextFmt(text, " ");
     default: return new TFmtCharacterNode(text[0]);
   }
 }

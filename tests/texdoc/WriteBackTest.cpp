@@ -77,6 +77,10 @@ TEST(WriteBack, ConstructsReadBackAsTheyWereRead) {
       // the enclosing one.
       {"$x \\(z\\) y$", "$x{z}y$"},
       {"$x\\hbox{$z$}y$", "$x\\hbox{$z$}y$"},
+      // A character TeX reads otherwise than as text is written by its
+      // code: a backslash, a caret, a dollar, a percent, an underscore.
+      {"a\\char92 b\\char94 c\\char36 d\\char37 e\\char95 f", "a\\char92 b\\char94 c\\char36 d\\char37 e\\char95 f"},
+      {"$x\\char92 y$", "$x\\char92 y$"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
