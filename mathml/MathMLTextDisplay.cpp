@@ -29,11 +29,13 @@ bool IsTexSpecial(BYTE c) { return c && std::strchr("{}$%&#_\\^~", c); }
 
 // One ASCII character as the TeX reader holds it: a brace and $ % & # _
 // are the control characters that show them (\{, \$ ...), which LaTeX
-// reads in text and in formulas alike; anything else a character node
-// (which writes a backslash or a caret as \char and its code).
+// reads in text and in formulas alike; anything else a literal character
+// node (which writes a backslash or a caret as \char and its code).
 TFmtNode* AsciiCharacter(char c) {
   if (c && std::strchr("{}$%&#_", c)) return new TFmtControlCharacterNode(c);
-  return new TFmtCharacterNode(c);
+  auto* node = new TFmtCharacterNode(c);
+  node->SetCharacterFlag(TFmtCharacterNode::kLiteral);
+  return node;
 }
 
 // A run of ASCII characters: one character alone, or one word.

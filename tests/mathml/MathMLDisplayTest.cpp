@@ -530,7 +530,7 @@ TEST(MathMLDisplay, BoxesWriteTheirText) {
 // text, not the command \endMathMLx, nor a comment, a formula's end or a
 // script).
 TEST(MathMLDisplay, TeXSpecialCharactersWriteBackAsTheirText) {
-  for (const char* mathml : {"<math><mtext>\\endMathMLx a$b%c&amp;d#e_f^g{h}i</mtext></math>",
+  for (const char* mathml : {"<math><mtext>\\endMathMLx a$b%c&amp;d#e_f^g~h{i}j</mtext></math>",
                              "<math><mi>\\</mi><mo>$</mo><mo>%</mo><mi>#</mi><mo>&amp;</mo><mi>a{b</mi>"
                              "<mo>^</mo><mi>_</mi><mo>}</mo></math>"}) {
     SCOPED_TRACE(mathml);
