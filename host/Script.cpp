@@ -1,6 +1,7 @@
 #include "host/Script.h"
 
 #include <cctype>
+#include <climits>
 #include <charconv>
 #include <cstring>
 #include <sstream>
@@ -131,7 +132,15 @@ bool ParseStep(const std::string& text, ScriptStep* step, std::string* why) {
     step->command = UINT(command);
     return true;
   }
-  *why = "is no step (click, dclick, drag, key, menu)";
+  if (verb == "link") {
+    if (!count(2, "N")) return false;
+    step->kind = ScriptStep::Kind::kLink;
+    long number = 0;
+    if (!ParseNumber(w[1], 1, INT_MAX, &number)) return *why = "takes a link number from 1", false;
+    step->link = int(number);
+    return true;
+  }
+  *why = "is no step (click, dclick, drag, key, menu, link)";
   return false;
 }
 

@@ -12,6 +12,9 @@
 //                        Space, BackSpace, Delete, Insert
 //   menu X,Y ID          a right-click, then the command ID of the context
 //                        menu chosen (0 dismisses the menu)
+//   link N               the N-th link of the document, counted from 1 in
+//                        tree order (pre-order), activated as a click on it
+//                        activates it
 #pragma once
 
 #include <string>
@@ -22,13 +25,14 @@
 namespace qvhost {
 
 struct ScriptStep {
-  enum class Kind { kClick, kDoubleClick, kDrag, kKey, kMenu };
+  enum class Kind { kClick, kDoubleClick, kDrag, kKey, kMenu, kLink };
   Kind kind = Kind::kClick;
   POINT at{};
   POINT to{};             // drag
   UINT key = 0;           // the virtual key
   UINT modifiers = 0;     // MK_CONTROL, MK_SHIFT
   UINT command = 0;       // menu
+  int link = 0;           // link, from 1
   std::string text;       // the step as written, for messages
 };
 

@@ -3,7 +3,7 @@
 //   qvview [options] FILE
 //   qvview --png OUT [--width PX] [--height PX] [--page N] [options] FILE
 //   qvview --pdf OUT | --ps OUT [--png OUT ...] [options] FILE
-//   qvview --script "STEP; STEP" [--clipboard OUT|-] [--png OUT ...] [options] FILE
+//   qvview --script "STEP; STEP" [--clipboard OUT|-] [--dump text|latex] [--png OUT ...] [options] FILE
 //
 // The plug-in is chosen by --type or by the file's extension among the
 // plug-in libraries of $QVVIEW_PLUGIN_PATH (or ../lib beside the program),
@@ -21,13 +21,21 @@
 // of one page with an embed-print record. A --png picture is written after
 // printing. A script (host/Script.h) runs headless once the document has
 // arrived, before printing and the picture: clicks, drags, keys and
-// context-menu commands in the plug-in's window, each step delivered in
-// full before the next, a second apart on the program's clock. --clipboard
-// writes the clipboard's text (UTF-8) at the end to OUT, or to standard
-// output for "-". --trace prints every call between browser and plug-in as
-// it happens and, at the end of a headless run, the plug-in's beeps
-// ("MessageBeep TYPE"). A page's parameters texdata and mmldata
-// (--param texdata=TEXT) are inline data as --texdata and --mmldata are.
+// context-menu commands in the plug-in's window, and links activated by
+// their number, each step delivered in full before the next, a second
+// apart on the program's clock. --clipboard writes the clipboard's text
+// (UTF-8) at the end to OUT, or to standard output for "-"; --dump writes
+// the plain text or the LaTeX write-back of the document the window shows
+// then (after a followed link, the new one). --trace prints every call
+// between browser and plug-in as it happens, each activated link
+// ("activate N -> RESULT") and each pop-up menu's items ("popup DEPTH ..."),
+// and, at the end of a headless run, the plug-in's beeps ("MessageBeep
+// TYPE"). A dialog script (QUORVEX_DIALOG_SCRIPT, platform/DialogScript.h)
+// answers the modal windows it names and QUORVEX_DIALOG_LOG records every
+// modal window; qvview's own answers (the print dialog of --pdf and --ps,
+// the default elsewhere) take the rest. A page's parameters texdata and
+// mmldata (--param texdata=TEXT) are inline data as --texdata and
+// --mmldata are.
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,7 +60,9 @@
 #include "platform/Clipboard.h"
 #include "platform/CodePage.h"
 #include "platform/DialogDriver.h"
+#include "platform/DialogScript.h"
 #include "platform/ResetRegistry.h"
+#include "platform/WindowDocument.h"
 #include "platform/WindowLayer.h"
 #include "platform/commdlg.h"
 
@@ -74,6 +84,7 @@ struct Options {
   std::string url;
   std::string script;
   std::string clipboard;
+  std::string dump;  // "text" or "latex"
   int width = 800;
   int height = 600;
   int page = 1;
@@ -88,6 +99,7 @@ struct View {
   HWND frame = nullptr;
   HWND plugin = nullptr;
   HWND status = nullptr;
+  FILE* trace = nullptr;
 };
 
 View g_view;
@@ -100,10 +112,12 @@ int Fail(const std::string& message) {
 void Usage() {
   std::fprintf(stderr,
                "usage: qvview [--png OUT [--width PX] [--height PX] [--page N]] [--pdf OUT | --ps OUT]\n"
-               "              [--script \"STEP; STEP\"] [--clipboard OUT|-] [--type MIME] [--url URL]\n"
+               "              [--script \"STEP; STEP\"] [--clipboard OUT|-] [--dump text|latex] [--type MIME] [--url URL]\n"
                "              [--texdata TEXT] [--mmldata TEXT] [--name NAME] [--param NAME=VALUE] [--trace] [FILE]\n"
                "script steps, in client pixels of the plug-in window: click X,Y; dclick X,Y; drag X,Y X,Y;\n"
-               "              key [ctrl+][shift+]NAME; menu X,Y ID (a right-click, then the command; 0 dismisses)\n");
+               "              key [ctrl+][shift+]NAME; menu X,Y ID (a right-click, then the command; 0 dismisses);\n"
+               "              link N (the N-th link in tree order, as a click on it)\n"
+               "dialogs: QUORVEX_DIALOG_SCRIPT answers the modal windows it names, QUORVEX_DIALOG_LOG records them\n");
 }
 
 bool ParseInt(const char* text, int low, int high, int* out) {
@@ -189,6 +203,14 @@ int ParseArguments(int argc, char** argv, Options& o, std::string& error) {
       const char* v = value("a file name or -");
       if (!v) return 2;
       o.clipboard = v;
+    } else if (a == "--dump") {
+      const char* v = value("text or latex");
+      if (!v) return 2;
+      if (std::strcmp(v, "text") != 0 && std::strcmp(v, "latex") != 0) {
+        error = std::string("--dump takes text or latex, not \"") + v + "\"";
+        return 2;
+      }
+      o.dump = v;
     } else if (a == "--trace") {
       o.trace = true;
     } else if (a == "--help" || a == "-h") {
@@ -215,33 +237,51 @@ int ParseArguments(int argc, char** argv, Options& o, std::string& error) {
 // its default button; nothing waits for a person. When qvview prints, the
 // print dialog is answered as a person would: the printer, the output file,
 // every page, OK. A context menu takes the command a script step queued,
-// else it is dismissed.
+// else it is dismissed; with a trace, each menu's items are written as it
+// is shown. A dialog script (QUORVEX_DIALOG_SCRIPT) answers first the
+// windows it names, then whatever no answer of qvview's own is for.
 class HeadlessDialogs : public qv::DialogDriver {
  public:
+  HeadlessDialogs(std::string printer, std::string output)
+      : printer_(std::move(printer)), output_(std::move(output)) {}
+
+  void UseScript(qv::DialogScript* script) { script_ = script; }
+  void TraceMenusTo(FILE* trace) { trace_ = trace; }
   void QueueMenuChoice(UINT command) { menuChoices_.push_back(command); }
   void ClearMenuChoices() { menuChoices_.clear(); }
-  bool ChooseMenuItem(const qv::ShownMenu&, UINT* command) override {
+
+  bool ChooseMenuItem(const qv::ShownMenu& shown, UINT* command) override {
+    if (trace_) TraceMenu(shown.items, 0);
     if (menuChoices_.empty()) return false;
     *command = menuChoices_.front();
     menuChoices_.pop_front();
     return true;
   }
 
-  HeadlessDialogs(std::string printer, std::string output)
-      : printer_(std::move(printer)), output_(std::move(output)) {}
-
   bool Answer(HWND dialog, const qv::ShownDialog& shown) override {
     const bool printDialog = shown.caption == "Print" && shown.Control(IDC_PRINT_OUTPUT);
-    if (printDialog && !printer_.empty() && answered_.insert(dialog).second) {
-      ++printDialogs_;
+    if (seen_.insert(dialog).second) {
+      if (printDialog)
+        ++printDialogs_;
+      else if (printDialogs_ > 0)
+        ++boxesWhilePrinting_;
+    }
+    if (script_ && (scripted_.count(dialog) || script_->Claims(dialog, shown))) {
+      scripted_.insert(dialog);
+      return script_->Answer(dialog, shown);
+    }
+    if (printDialog && !printer_.empty()) {
+      if (!answered_.insert(dialog).second) return false;
       SendDlgItemMessage(dialog, printer_ == "PostScript" ? IDC_PRINT_POSTSCRIPT : IDC_PRINT_PDF, BM_CLICK, 0, 0);
       SetDlgItemText(dialog, IDC_PRINT_OUTPUT, output_.c_str());
       SendDlgItemMessage(dialog, IDC_PRINT_ALL, BM_CLICK, 0, 0);
       SendDlgItemMessage(dialog, IDOK, BM_CLICK, 0, 0);
       return true;
     }
+    // A script meeting a window it does not name ends the run; after its
+    // last block the window gets the default answer.
+    if (script_ && script_->Answer(dialog, shown)) return true;
     if (told_.insert(dialog).second) {
-      if (printDialogs_ > 0) ++boxesWhilePrinting_;
       std::string text;
       for (const qv::ShownControl& c : shown.controls)
         if (c.className == "Static" && !c.text.empty()) text += (text.empty() ? "" : " ") + c.text;
@@ -251,15 +291,36 @@ class HeadlessDialogs : public qv::DialogDriver {
   }
 
   int PrintDialogs() const { return printDialogs_; }
-  // Message boxes shown once a print dialog was answered: the plug-in
-  // telling that printing failed.
+  // Windows shown once a print dialog was: the plug-in telling that
+  // printing failed.
   int BoxesWhilePrinting() const { return boxesWhilePrinting_; }
 
  private:
+  // One line an item: its depth of submenus, then "ID \"TEXT\"" (with
+  // "grayed" when it cannot be chosen), "-" for a separator, or
+  // "> \"TEXT\"" for a submenu, whose items follow one level deeper.
+  void TraceMenu(const std::vector<qv::ShownMenuItem>& items, int depth) {
+    for (const qv::ShownMenuItem& item : items) {
+      const std::string text = qv::TranscriptText(item.text);
+      if (item.flags & MF_SEPARATOR) {
+        std::fprintf(trace_, "popup %d -\n", depth);
+      } else if (item.flags & MF_POPUP) {
+        std::fprintf(trace_, "popup %d > %s\n", depth, text.c_str());
+        TraceMenu(item.items, depth + 1);
+      } else {
+        std::fprintf(trace_, "popup %d %u %s%s\n", depth, item.id, text.c_str(), item.Enabled() ? "" : " grayed");
+      }
+    }
+  }
+
   std::string printer_;
   std::string output_;
+  qv::DialogScript* script_ = nullptr;
+  FILE* trace_ = nullptr;
+  std::set<HWND> seen_;
   std::set<HWND> told_;
   std::set<HWND> answered_;
+  std::set<HWND> scripted_;
   int printDialogs_ = 0;
   int boxesWhilePrinting_ = 0;
   std::deque<UINT> menuChoices_;
@@ -348,6 +409,42 @@ POINT ScreenPoint(POINT client) {
 
 std::string PointText(POINT p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 
+// The document the plug-in shows in the window, as the plug-in's view
+// answers for it; null when there is none.
+qv::IWindowDocument* ShownDocument() {
+  return g_view.instance && IsWindow(g_view.plugin) ? qv::WindowDocumentOf(g_view.plugin) : nullptr;
+}
+
+// The link numbered from 1 in tree order is activated as a click would.
+bool ActivateLink(int number, std::string* why) {
+  qv::IWindowDocument* document = ShownDocument();
+  if (!document) {
+    *why = "the window shows no document";
+    return false;
+  }
+  const int links = document->CountLinks();
+  int result = 0;
+  if (number > links || !document->ActivateLink(number, &result)) {
+    *why = "no link " + std::to_string(number) + ": the document has " +
+           (links == 1 ? std::string("1 link") : std::to_string(links) + " links");
+    return false;
+  }
+  if (g_view.trace) std::fprintf(g_view.trace, "activate %d -> %d\n", number, result);
+  return true;
+}
+
+// The shown document's plain text or write-back, as UTF-8 to standard
+// output, exactly as it is (nothing added).
+bool DumpDocument(const std::string& form) {
+  qv::IWindowDocument* document = ShownDocument();
+  if (!document) return false;
+  const std::string text = document->DocumentText(form == "latex" ? qv::IWindowDocument::TextForm::kLaTeX
+                                                                  : qv::IWindowDocument::TextForm::kPlain);
+  const std::string utf8 = qv::Cp1252ToUtf8(text);
+  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  return std::fflush(stdout) == 0;
+}
+
 // One step, delivered in full; false with the reason when it could not be
 // done.
 bool RunStep(const qvhost::ScriptStep& step, qvhost::TBrowser& browser, HeadlessDialogs& dialogs, std::string* why) {
@@ -395,6 +492,9 @@ bool RunStep(const qvhost::ScriptStep& step, qvhost::TBrowser& browser, Headless
       }
       break;
     }
+    case Kind::kLink:
+      if (!ActivateLink(step.link, why)) return false;
+      break;
   }
   RunUntilIdle(browser);
   return true;
@@ -536,7 +636,12 @@ int main(int argc, char** argv) {
     return Fail(error);
   }
   // A scripted run is headless as well: it ends when the script has run.
-  const bool headless = !o.png.empty() || !o.print.empty() || !o.script.empty() || !o.clipboard.empty();
+  const bool headless =
+      !o.png.empty() || !o.print.empty() || !o.script.empty() || !o.clipboard.empty() || !o.dump.empty();
+  // Modal windows answered from a dialog script, and their transcript, as
+  // in every program of the platform; a script that cannot be read ends the
+  // run with status 3.
+  qv::InstallDialogScriptFromEnvironment();
 
   // The document: an existing regular file, named by its real path.
   std::string path, documentUrl = o.url;
@@ -576,9 +681,16 @@ int main(int argc, char** argv) {
                 " (use --png OUT to render without one)");
   }
   HeadlessDialogs dialogs(o.printer, o.print);
-  if (headless) qv::SetDialogDriver(&dialogs);
+  g_view.trace = o.trace ? stdout : nullptr;
+  // Trace lines keep their place among the messages on standard error.
+  if (g_view.trace) std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (headless) {
+    dialogs.UseScript(qv::InstalledDialogScript());
+    dialogs.TraceMenusTo(g_view.trace);
+    qv::SetDialogDriver(&dialogs);
+  }
 
-  qvhost::TBrowser browser(o.trace ? stdout : nullptr);
+  qvhost::TBrowser browser(g_view.trace);
   g_view.browser = &browser;
   if (!browser.Load(plugin->path, &error)) {
     qv::CloseDisplay();
@@ -654,6 +766,7 @@ int main(int argc, char** argv) {
       // The plug-in's beeps (a refused link, a command that cannot run).
       if (o.trace)
         for (UINT type : qv::Beeps()) std::printf("MessageBeep %u\n", type);
+      if (!o.dump.empty() && !DumpDocument(o.dump)) exitCode = Fail("--dump: the window shows no document");
     } else {
       ShowWindow(g_view.frame, SW_SHOW);
       MSG msg;

@@ -293,6 +293,11 @@ void DialogScript::Closed(const ShownDialog& closing) {
   if (Names(blocks_[taken_], closing)) ++taken_;
 }
 
+bool DialogScript::Claims(HWND dialog, const ShownDialog& shown) {
+  if (const Running* r = RunningFor(dialog); r && r->next < r->block.steps.size()) return true;
+  return taken_ < blocks_.size() && Names(blocks_[taken_], shown);
+}
+
 DialogScript::Running* DialogScript::RunningFor(HWND dialog) {
   std::erase_if(running_, [](const Running& r) { return !IsWindow(r.hwnd); });
   for (Running& r : running_)
@@ -379,6 +384,8 @@ void DialogScript::RunStep(HWND dialog, const ScriptBlock& block, const ScriptSt
   }
 }
 
+std::string TranscriptText(const std::string& text) { return Quoted(text); }
+
 std::string TranscriptEntry(const ShownDialog& closing) {
   std::string out = "window " + WindowName(closing) + " " + Quoted(closing.caption) + "\n";
   for (const ShownControl& c : closing.controls) {
@@ -430,5 +437,7 @@ void InstallDialogScriptFromEnvironment() {
   }
   I().script = std::make_unique<DialogScript>(std::move(blocks));
 }
+
+DialogScript* InstalledDialogScript() { return I().script.get(); }
 
 }  // namespace qv

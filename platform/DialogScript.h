@@ -71,6 +71,10 @@ class DialogScript : public DialogDriver {
   void Closed(const ShownDialog& closing);
   // Blocks not taken yet.
   size_t RemainingBlocks() const { return blocks_.size() - taken_; }
+  // Whether the waiting window is the script's to answer: its block has
+  // steps left, or the next block names it. A program with answers of its
+  // own gives the script first the windows it names.
+  bool Claims(HWND dialog, const ShownDialog& shown);
 
  private:
   struct Running {
@@ -89,6 +93,8 @@ class DialogScript : public DialogDriver {
 
 // One transcript entry of a closing window.
 std::string TranscriptEntry(const ShownDialog& closing);
+// A text as the transcript quotes it.
+std::string TranscriptText(const std::string& text);
 
 // A failed script: the message (without its "script: " prefix). The
 // default writes "script: " and the message to standard error and ends
@@ -100,6 +106,8 @@ void SetScriptFailureHandler(std::function<void(const std::string& message)> han
 // they name for the rest of the process; a script that cannot be read or
 // parsed fails as above. AfxWinMain calls it first.
 void InstallDialogScriptFromEnvironment();
+// The script installed from the environment, or null.
+DialogScript* InstalledDialogScript();
 // Sends the transcript to the file (truncated first); an empty path stops it.
 bool StartDialogTranscript(const char* path);
 

@@ -57,7 +57,11 @@ TFmtContext_Win* CQuorvexPlugInView::GetFormatContext() {
 }
 
 int CQuorvexPlugInView::SubclassBrowserWindow(HWND window) {
-  if (!SubclassWindow(window)) return 0;
+  if (!SubclassWindow(window)) {
+    m_windowDocument.AnswerFor(nullptr);
+    return 0;
+  }
+  m_windowDocument.AnswerFor(window);
   // The view sets the cursor itself.
   SetClassLongPtr(window, GCL_HCURSOR, 0);
   // A tooltip made for an earlier window of another top-level window goes:

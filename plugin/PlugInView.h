@@ -10,6 +10,7 @@
 #pragma once
 
 #include "plugin/GenericView.h"
+#include "plugin/PlugInWindowDocument.h"
 
 class CQuorvexPlugInDocument;
 
@@ -59,7 +60,9 @@ class CQuorvexPlugInView : public CQuorvexGenericView {
   }
 
   // Takes over the browser's window and makes the tooltip; 1 on success
-  // (0 when the window could not be taken or the tooltip not made).
+  // (0 when the window could not be taken or the tooltip not made). The
+  // view answers the host's questions about the window's document
+  // (platform/WindowDocument.h) while it has the window.
   int SubclassBrowserWindow(HWND window);
 
   // The browser's status line (through the instance), when there is one.
@@ -121,4 +124,5 @@ class CQuorvexPlugInView : public CQuorvexGenericView {
   CQuorvexPlugInDocument* document_ = nullptr;
   int switches_[kEventSwitchCount] = {1, 1, 1, 1};
   unsigned m_paints = 0;  // paints begun, nested ones included
+  CPlugInWindowDocument m_windowDocument{this};
 };

@@ -43,6 +43,9 @@ std::string Describe(const ScriptStep& s) {
     case Kind::kMenu:
       out << "menu " << s.at.x << "," << s.at.y << " " << s.command;
       break;
+    case Kind::kLink:
+      out << "link " << s.link;
+      break;
   }
   return out.str();
 }
@@ -58,6 +61,7 @@ TEST(QvviewScript, StepsParseIntoWhatAPersonDoes) {
        {"key 34", "key 35 ctrl shift", "key 65 shift", "key 123", "key 33", "key 55"}},
       {"key CTRL+return", {"key 13 ctrl"}},
       {"menu 200,150 42112; menu 200,150 0", {"menu 200,150 42112", "menu 200,150 0"}},
+      {"link 1;link 2147483647", {"link 1", "link 2147483647"}},
       {"", {}},
       {" ; ", {}},
   };
@@ -93,6 +97,12 @@ TEST(QvviewScript, AStepThatIsNoneIsRefusedByNumber) {
       {"click 99999999999999999999,1", "takes X,Y"},
       {"click 1000001,0", "takes X,Y"},
       {"click ,", "takes X,Y"},
+      {"link", "script step 1 (link) takes N"},
+      {"link 1 2", "takes N"},
+      {"link 0", "takes a link number from 1"},
+      {"link -3", "takes a link number from 1"},
+      {"link 2147483648", "takes a link number from 1"},
+      {"link first", "takes a link number from 1"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -112,9 +122,11 @@ class QvviewScriptRun : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs qvview without a display; its status and everything it printed.
-  int Run(const std::string& arguments, std::string* output) {
-    const std::string command = std::string("env -u DISPLAY '") + QV_QVVIEW + "' " + arguments + " 2>&1";
+  // Runs qvview without a display, with the environment's assignments
+  // (NAME=VALUE ...); its status and everything it printed.
+  int Run(const std::string& arguments, std::string* output, const std::string& environment = "") {
+    const std::string command =
+        "env -u DISPLAY " + environment + " '" + std::string(QV_QVVIEW) + "' " + arguments + " 2>&1";
     FILE* out = ::popen(command.c_str(), "r");
     if (!out) return -1;
     char buffer[512];
@@ -378,6 +390,191 @@ TEST_F(QvviewScriptRun, NextTopicFromTheMenuOpensTheNextTopicAndIsGreyedWithoutO
                 &output),
             1);
   EXPECT_NE(output.find("the menu has no command 32777 that can be chosen"), std::string::npos) << output;
+}
+
+// A link step activates the document's links by their number in tree
+// order, as a click does: the trace tells each result (3 scrolled to the
+// label, 2 not handled with a beep, 1 handled: the browser was asked for
+// the other document, whose instance follows). A number beyond the links
+// stops the script with the count.
+TEST_F(QvviewScriptRun, ALinkStepActivatesTheNthLinkInTreeOrder) {
+  fs::copy_file(std::string(QV_SOURCE_DIR) + "/examples/second.tex", dir_ + "/second.tex");
+  auto write = [&](const std::string& name, const std::string& text) {
+    std::ofstream(dir_ + "/" + name) << text;
+    return "'" + dir_ + "/" + name + "'";
+  };
+  const std::string labelLink = "'" + std::string(QV_SOURCE_DIR) + "/tests/host/fixtures/label-link.tex'";
+  const std::string both =
+      write("both.tex", "\\bibfile{second.tex}\nSee \\cite{links} and \\ref{end}.\n\n\\section{End}\\label{end}End.\n");
+  const std::string nowhere = write("nowhere.tex", "See \\ref{nowhere} here.\n");
+  const std::string plain = write("plain.tex", "Plain text.\n");
+  // Links deep inside groups are found and activated all the same.
+  const std::string deep =
+      write("deep.tex", std::string(500, '{') + "\\ref{end}" + std::string(500, '}') + "\n\\section{E}\\label{end}E.\n");
+  const std::string secondUrl = "NPN_GetURL file://" + fs::canonical(dir_).string() + "/second.tex _self -> 0";
+  struct Row {
+    std::string script;
+    std::string document;
+    int status;
+    std::vector<std::string> lines;  // in this order
+    std::vector<std::string> absent;
+  } rows[] = {
+      {"link 1", labelLink, 0, {"activate 1 -> 3"}, {"MessageBeep", "NPN_GetURL"}},
+      {"link 1", nowhere, 0, {"activate 1 -> 2", "MessageBeep"}, {}},
+      {"link 2", both, 0, {"activate 2 -> 3"}, {"NPN_GetURL", "MessageBeep"}},
+      {"link 1", both, 0, {secondUrl, "activate 1 -> 1", "NPP_Destroy -> 0", "NPP_New application/x-tex"}, {}},
+      {"link 1; link 1", deep, 0, {"activate 1 -> 3", "activate 1 -> 3"}, {"MessageBeep"}},
+      {"link 2; link 3", both, 1,
+       {"activate 2 -> 3", "qvview: script step 2 (link 3): no link 3: the document has 2 links"}, {}},
+      {"link 99", labelLink, 1, {"qvview: script step 1 (link 99): no link 99: the document has 1 link\n"}, {}},
+      {"link 2147483647", plain, 1, {"no link 2147483647: the document has 0 links"}, {"activate"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.script + " on " + row.document);
+    std::string output;
+    EXPECT_EQ(Run("--trace --script '" + row.script + "' " + row.document, &output), row.status) << output;
+    size_t at = 0;
+    for (const std::string& line : row.lines) {
+      const size_t found = output.find(line, at);
+      ASSERT_NE(found, std::string::npos) << line << "\n" << output;
+      at = found + line.size();
+    }
+    for (const std::string& line : row.absent) EXPECT_EQ(output.find(line), std::string::npos) << line << "\n" << output;
+  }
+  // The step is the click on the link: the same picture.
+  const std::string label = std::string(QV_SOURCE_DIR) + "/tests/host/fixtures/label-link.tex";
+  const std::string clicked = Png("click 52,18", label, "clicked.png");
+  ASSERT_FALSE(clicked.empty());
+  EXPECT_EQ(Png("link 1", label, "linked.png"), clicked);
+}
+
+// --dump writes the document the window shows once the script has run, as
+// plain text or as its write-back, which is what Select All and Copy put
+// on the clipboard; after a followed link it is the new document.
+TEST_F(QvviewScriptRun, DumpWritesTheShownDocumentsTextOrWriteBack) {
+  const std::string document = dir_ + "/dump.tex";
+  std::ofstream(document) << "Hello \\textbf{bold} world.\n\nSee \\ref{end} and $a+b$.\n"
+                             "\\section{End}\\label{end}Caf\xe9.\n";
+  std::string output;
+  ASSERT_EQ(Run("--dump text '" + document + "'", &output), 0) << output;
+  EXPECT_EQ(output, "Hello bold world. \nSee ??? and a+b. \nEnd\nCaf\xc3\xa9. ");
+  ASSERT_EQ(Run("--dump latex '" + document + "'", &output), 0) << output;
+  EXPECT_EQ(output,
+            "\\par\nHello {\\bf bold} world. \n\\par\nSee \\ref{end} and $a+b$. \n\\section{End}\n"
+            "\\label{end}\\par\nCaf\xc3\xa9. \n");
+  std::string copied;
+  ASSERT_EQ(Run("--script 'menu 200,150 42112; menu 200,150 42109' --clipboard - '" + document + "'", &copied), 0)
+      << copied;
+  EXPECT_EQ(output, copied);
+  // A link that scrolls leaves the document as it was.
+  std::string scrolled;
+  ASSERT_EQ(Run("--script 'link 1' --dump latex '" + document + "'", &scrolled), 0) << scrolled;
+  EXPECT_EQ(scrolled, output);
+
+  const std::string welcome = std::string(QV_SOURCE_DIR) + "/examples/welcome.tex";
+  const std::string second = std::string(QV_SOURCE_DIR) + "/examples/second.tex";
+  std::string followed, direct;
+  ASSERT_EQ(Run("--script 'link 1' --dump latex '" + welcome + "'", &followed), 0) << followed;
+  ASSERT_EQ(Run("--dump latex '" + second + "'", &direct), 0) << direct;
+  EXPECT_NE(direct.find("This is the second sample document."), std::string::npos) << direct;
+  EXPECT_EQ(followed, direct);
+  EXPECT_EQ(Run("--dump html '" + document + "'", &output), 1);
+  EXPECT_NE(output.find("--dump takes text or latex, not \"html\""), std::string::npos) << output;
+}
+
+// With a dialog script the script answers the windows it names, a message
+// box of the plug-in's among them, and the log records each as it closes;
+// nothing goes to standard error for them. A window the script does not
+// expect ends the run with status 3.
+TEST_F(QvviewScriptRun, ADialogScriptAnswersThePlugInsWindowsAndTheLogRecordsThem) {
+  const std::string document = std::string(QV_SOURCE_DIR) + "/tests/host/fixtures/label-link.tex";
+  const std::string script = dir_ + "/find.script";
+  const std::string log = dir_ + "/find.log";
+  // Find Next of a text that is nowhere asks whether to go on from the
+  // top: the script says no, then cancels the Find dialog.
+  std::ofstream(script) << "window 24539\ntext 24511 zzzz\npress 24655\n"
+                           "window box   # go on from the top?\npress no\n"
+                           "window 24539\npress 2\n";
+  const std::string environment = "QUORVEX_DIALOG_SCRIPT='" + script + "' QUORVEX_DIALOG_LOG='" + log + "'";
+  std::string output;
+  ASSERT_EQ(Run("--script 'menu 300,300 42110' '" + document + "'", &output, environment), 0) << output;
+  EXPECT_EQ(output, "");
+  const std::string transcript = ReadBytes(log);
+  const size_t box = transcript.find("window box \"");
+  const size_t question = transcript.find("Try searching from the beginning?\"\n", box);
+  const size_t no = transcript.find("  7 Button \"&No\"\n  result 7\n", question);
+  const size_t find = transcript.find("window 24539 \"Find\"\n", no);
+  const size_t text = transcript.find("  24511 Edit \"zzzz\"\n", find);
+  const size_t cancelled = transcript.find("  result 2\n", text);
+  EXPECT_EQ(box, 0u) << transcript;
+  EXPECT_NE(question, std::string::npos) << transcript;
+  EXPECT_NE(no, std::string::npos) << transcript;
+  EXPECT_NE(find, std::string::npos) << transcript;
+  EXPECT_NE(text, std::string::npos) << transcript;
+  EXPECT_NE(cancelled, std::string::npos) << transcript;
+
+  std::ofstream(script) << "window 25000\npress 1\n";
+  EXPECT_EQ(Run("--script 'menu 300,300 42110' '" + document + "'", &output, environment), 3) << output;
+  EXPECT_NE(output.find("script: expected 25000, got 24539"), std::string::npos) << output;
+  EXPECT_NE(ReadBytes(log).find("window 24539 \"Find\"\n"), std::string::npos);
+  EXPECT_EQ(Run("'" + document + "' --png '" + dir_ + "/x.png'", &output,
+                "QUORVEX_DIALOG_SCRIPT='" + dir_ + "/missing.script'"),
+            3);
+  EXPECT_NE(output.find("script: cannot read"), std::string::npos) << output;
+}
+
+// --pdf prints through the plug-in's print dialog with a script as without
+// one: qvview answers it when the script does not name it, and the script
+// when it does (here the PostScript printer and a file of its own).
+TEST_F(QvviewScriptRun, PrintingGoesOnWithADialogScript) {
+  const std::string document = std::string(QV_SOURCE_DIR) + "/tests/host/fixtures/label-link.tex";
+  const std::string script = dir_ + "/s.script";
+  const std::string log = dir_ + "/s.log";
+  const std::string environment = "QUORVEX_DIALOG_SCRIPT='" + script + "' QUORVEX_DIALOG_LOG='" + log + "'";
+  auto starts = [](const std::string& bytes, const char* magic) { return bytes.rfind(magic, 0) == 0; };
+  std::string output;
+  ASSERT_EQ(Run("--pdf '" + dir_ + "/plain.pdf' '" + document + "'", &output), 0) << output;
+  EXPECT_TRUE(starts(ReadBytes(dir_ + "/plain.pdf"), "%PDF"));
+
+  std::ofstream(script) << "window 24539\npress 2\n";
+  ASSERT_EQ(Run("--script 'menu 300,300 42110' --pdf '" + dir_ + "/scripted.pdf' '" + document + "'", &output,
+                environment),
+            0)
+      << output;
+  EXPECT_TRUE(starts(ReadBytes(dir_ + "/scripted.pdf"), "%PDF"));
+  std::string transcript = ReadBytes(log);
+  const size_t find = transcript.find("window 24539 \"Find\"\n");
+  EXPECT_NE(find, std::string::npos) << transcript;
+  EXPECT_NE(transcript.find("window 1538 \"Print\"\n", find), std::string::npos) << transcript;
+
+  std::ofstream(script) << "window 1538\ncheck 1201 1\ntext 1202 " << dir_ << "/own.ps\npress 1\n";
+  ASSERT_EQ(Run("--pdf '" + dir_ + "/asked.pdf' '" + document + "'", &output, environment), 0) << output;
+  EXPECT_TRUE(starts(ReadBytes(dir_ + "/own.ps"), "%!PS"));
+  EXPECT_FALSE(fs::exists(dir_ + "/asked.pdf"));
+}
+
+// A traced run lists each pop-up menu's items as the menu is shown, before
+// the command chosen runs: commands with their state, separators and
+// submenus one level deeper.
+TEST_F(QvviewScriptRun, ATracedRunListsEachPopUpMenusItems) {
+  const std::string note = dir_ + "/note.tex";
+  std::ofstream(note) << "Read \\note{Remember} here.\n";
+  std::string output;
+  ASSERT_EQ(Run("--trace --script 'menu 60,20 0' '" + note + "'", &output), 0) << output;
+  EXPECT_NE(output.find("\npopup 0 42120 \"&Show note\"\npopup 0 42121 \"&Copy note\"\n"), std::string::npos)
+      << output;
+  const std::string topics = std::string(QV_SOURCE_DIR) + "/tests/host/fixtures/topics.tex";
+  ASSERT_EQ(Run("--trace --script 'menu 300,300 32777' --png '" + dir_ + "/t.png' '" + topics + "'", &output), 0)
+      << output;
+  const size_t edit = output.find("popup 0 > \"&Edit\"\npopup 1 42109 \"&Copy\" grayed\npopup 1 42112 \"&Select All\"\n"
+                                  "popup 0 -\n");
+  EXPECT_NE(edit, std::string::npos) << output;
+  const size_t next = output.find("popup 0 32777 \"&Next topic\"\n");
+  EXPECT_NE(next, std::string::npos) << output;
+  EXPECT_NE(output.find("popup 0 57664 \"A&bout...\" grayed\n"), std::string::npos) << output;
+  EXPECT_LT(next, output.find("NPN_GetURL")) << output;
+  ASSERT_EQ(Run("--script 'menu 60,20 0' '" + note + "'", &output), 0) << output;
+  EXPECT_EQ(output.find("popup"), std::string::npos) << output;
 }
 
 }  // namespace

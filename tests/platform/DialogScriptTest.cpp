@@ -350,5 +350,35 @@ TEST_F(DialogScriptTest, RandomScriptsAreReadOrRefusedAndRunHarmlessly) {
   EXPECT_EQ(qv::LiveWindowCount(), 0);
 }
 
+// A program with answers of its own gives the script first the windows it
+// claims: the window whose block still has steps, and the one the next
+// block names; any other window is the program's to answer.
+TEST_F(DialogScriptTest, AProgramInFrontGivesTheScriptTheWindowsItClaims) {
+  auto script = Script("window 9320\npress 14\nwindow box\npress no\n");
+  struct Front : qv::DialogDriver {
+    qv::DialogScript* script = nullptr;
+    std::vector<std::string> seen;
+    bool Answer(HWND dialog, const qv::ShownDialog& shown) override {
+      const bool claimed = script->Claims(dialog, shown);
+      seen.push_back((shown.messageBox ? "box" : std::to_string(shown.templateId)) + (claimed ? " script" : " own"));
+      if (claimed) return script->Answer(dialog, shown);
+      EndDialog(dialog, 55);
+      return true;
+    }
+  } front;
+  front.script = script.get();
+  qv::SetDialogDriver(&front);
+  Form form;
+  EXPECT_EQ(form.DoModal(), 55);
+  qv::SetDialogDriver(nullptr);
+  EXPECT_EQ(front.seen, (std::vector<std::string>{"9320 script", "box script", "9320 own"}));
+  EXPECT_TRUE(failures_.empty());
+  EXPECT_EQ(script->RemainingBlocks(), 0u);
+  const auto& shown = qv::ShownDialogs();
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_TRUE(shown[shown.size() - 2].messageBox);
+  EXPECT_EQ(shown[shown.size() - 2].result, IDNO);
+}
+
 }  // namespace
 }  // namespace qvtest
