@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/IFmtDocument.h"
 #include "core/Pens.h"
@@ -74,7 +75,7 @@ TFmtCharacterNode::TFmtCharacterNode(char c) { SetCharacter(c); }
 
 TFmtCharacterNode::TFmtCharacterNode(const TFmtCharacterNode& source)
     : TFmtCharacterDataNode(source),
-      m_characterFlags(uint8_t(source.m_characterFlags & kUnarySign)),
+      m_characterFlags(uint8_t(source.m_characterFlags & (kUnarySign | kLiteral))),
       m_character(source.m_character) {}
 
 XObject* TFmtCharacterNode::Clone() const { return new TFmtCharacterNode(*this); }
@@ -121,8 +122,17 @@ void TFmtCharacterNode::GetText(CString& text) {
   text += m_character == '~' ? ' ' : m_character;
 }
 
+// A literal character that TeX reads otherwise than as text (a backslash
+// of a MathML text, the caret \char94 made) is written as \char and its
+// code, which reads back as the same literal character.
 void TFmtCharacterNode::WriteLaTeX(CString& text, int& column) {
   if (m_character == '\r') return;
+  if ((m_characterFlags & kLiteral) && m_character && std::strchr("\\^_$%&#{}~", m_character)) {
+    const std::string code = "\\char" + std::to_string(int(static_cast<unsigned char>(m_character))) + " ";
+    text += code.c_str();
+    column += int(code.size());
+    return;
+  }
   text += m_character;
   ++column;
 }

@@ -14,7 +14,12 @@
 class TFmtCharacterNode : public TFmtCharacterDataNode {
   DECLARE_XTYPE(TFmtCharacterNode)
  public:
-  enum : uint8_t { kUnarySign = 0x01 };
+  // kLiteral: the character itself, never TeX's markup (made by \char and
+  // by MathML text). The reader keeps a '^', '$' or brace it could not
+  // apply (past its nesting bound) as a character too: that one writes
+  // back as it was read, a literal one as \char and its code wherever TeX
+  // would read the character otherwise.
+  enum : uint8_t { kUnarySign = 0x01, kLiteral = 0x02 };
 
   TFmtCharacterNode() : TFmtCharacterNode(0) {}
   explicit TFmtCharacterNode(char c);

@@ -122,16 +122,24 @@ TFmtNode* TFmtGenericArgumentedNode::SourceInsertionPoint(TFmtNode* ref) {
 }
 
 TFmtNode* TFmtGenericArgumentedNode::FormattedChildOrEmpty(XDomNode* child) {
-  TFmtNode* node = child ? ToFmtNode(GetOuterOf(child)) : nullptr;
   // The text of one word, character or glue (what such a node hands out as
-  // its interface) stands for that node: it becomes the argument, and the
-  // text, its run, stands where it stands.
+  // its interface) stands for that node: it becomes the argument.
+  TFmtNode* node = child ? ToFmtNode(GetOuterOf(child)) : nullptr;
   auto* text = node ? nullptr : CheckedCast<XTextData>(child);
-  if (text && GetOuterOf(text) == text && text->GetPartCount() == 1) node = ToFmtNode(GetOuterOf(text->FirstPart()));
+  if (text && GetOuterOf(text) == text && text->GetPartCount() > 0) {
+    // A text of several parts (a run of words and blanks) becomes one
+    // argument, a list holding its parts, and stays their text there. The
+    // caller has taken the text from its old place already: the argument
+    // is now the only owner of its parts.
+    for (XCharacterData* part = text->FirstPart(); part; part = text->NextPart())
+      CheckRoomFor(ToFmtNode(GetOuterOf(part)), 2);
+    auto* list = new TFmtCompoundNode;
+    list->InsertBeforeImpl(text, nullptr);
+    return list;
+  }
   if (!node) return new TFmtCompoundNode;
   // The tree stays within the depth its recursive walks can take.
   CheckRoomFor(node);
-  if (text) text->SetParent(Companion());
   return node;
 }
 

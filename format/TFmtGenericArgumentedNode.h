@@ -40,8 +40,9 @@ class TFmtGenericArgumentedNode : public TFmtElementNode {
   BOOL IsFirstArgumentGenerated() const { return m_firstGenerated; }
   void SetFirstArgumentGenerated(BOOL generated) { m_firstGenerated = generated ? 1 : 0; }
 
-  // An edit through the DOM takes the formatted node of the new child, or
-  // an empty list for a child that has none. A new child goes among the
+  // An edit through the DOM takes the formatted node of the new child, a
+  // list of its parts for a text of several words, or an empty list for a
+  // child that has none. A new child goes among the
   // source's arguments, before those layout made, and is written back. A node whose arguments are all
   // required ("mod-type" "replace-only") keeps their number: removing one
   // leaves an empty list in its place.

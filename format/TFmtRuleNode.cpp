@@ -64,18 +64,21 @@ void WriteBraced(CString& text, int& column, TFmtUnitNode* length) {
     Append(text, column, "{0pt}");
 }
 
+// The rule is held until its dimensions are read: reading them may end the
+// load (an \input that has not arrived throws), and the rule goes then.
 TFmtNode* ParseRule(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   const char* name = node->GetName();
   if (IsName(name, "rule")) {
-    auto* rule = new TFmtRuleNode(TFmtRuleNode::kLatexRule);
+    TFmtNodePtr<TFmtRuleNode> rule(new TFmtRuleNode(TFmtRuleNode::kLatexRule));
     rule->SetDepth(ReadOptionalDimension(source));
     rule->SetWidth(ReadDimension(source));
     rule->SetHeight(ReadDimension(source));
-    return rule;
+    return rule.release();
   }
-  auto* rule = new TFmtRuleNode(IsName(name, "vrule") ? TFmtRuleNode::kVertical : TFmtRuleNode::kHorizontal);
+  TFmtNodePtr<TFmtRuleNode> rule(
+      new TFmtRuleNode(IsName(name, "vrule") ? TFmtRuleNode::kVertical : TFmtRuleNode::kHorizontal));
   rule->ParseRuleDimensions(source);
-  return rule;
+  return rule.release();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/Primitives.h"
+#include "format/TFmtCompoundNode.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtGlueNode.h"
 #include "format/TFmtSequenceNode.h"
@@ -77,18 +78,17 @@ const char* ReadWord(TTexTokenSource* source) {
 // name stands for the length itself.
 TFmtNode* ParseMeasurement(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   if (source->IsReadingUnit()) return node;
-  auto* parameter = new TFmtMeasurementStyleParameterNode(node->GetName());
-  return parameter->Parse(source);
+  return ParseMadeNode(new TFmtMeasurementStyleParameterNode(node->GetName()), source);
 }
 
 TFmtNode* ParseNumber(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   if (source->IsReadingUnit()) return node;
-  auto* parameter = new TFmtNumberStyleParameterNode(node->GetName());
-  return parameter->Parse(source);
+  return ParseMadeNode(new TFmtNumberStyleParameterNode(node->GetName()), source);
 }
 
 // \font\name...: a font assignment; \font followed by anything else stays
-// the control sequence it is.
+// the control sequence it is. (The parameters are held while their values
+// are read: an \input that has not arrived ends the load by an exception.)
 TFmtNode* ParseFont(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   TTexTokenPtr token = NextNonBlankToken(source);
   const char* name = token && token->IsControlSequence(nullptr) ? token->GetControlSequenceName() : nullptr;
@@ -96,8 +96,7 @@ TFmtNode* ParseFont(TFmtControlSequenceNode* node, TTexTokenSource* source) {
     source->PushBackToken(std::move(token));
     return node;
   }
-  auto* parameter = new TFmtFontStyleParameterNode(name);
-  return parameter->Parse(source);
+  return ParseMadeNode(new TFmtFontStyleParameterNode(name), source);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/DOMException.h"
 #include "core/SymbolTable.h"
@@ -19,6 +20,7 @@
 #include "format/TFmtElementNode.h"
 #include "format/TFmtGenericArgumentedNode.h"
 #include "format/TFmtParagraphNode.h"
+#include "format/TFmtSequenceNode.h"
 #include "format/TFmtUnitNode.h"
 #include "math/ArraySpec.h"
 #include "math/TFmtGroupNode.h"
@@ -662,16 +664,39 @@ TFmtCompoundNode* TFmtArrayNode::OverflowSink() {
 }
 
 // The cell being read joins the sink behind the separator that stood
-// before it, so the text keeps every cell and line end.
+// before it, so the text keeps every cell and line end. The '&' of empty
+// cells are counted and join together, when other material follows or the
+// array ends: a document of millions of '&' keeps them all without a node
+// for each.
 void TFmtArrayNode::JoinOverflow(TTexTokenSource* source) {
   ReportOverBound(source);
+  if (!OverflowSink()) return;
+  if (m_afterRowEnd) {
+    PlaceOverflowSeparators();
+    OverflowSink()->AppendItem(new TFmtLineBreakNode);
+  } else {
+    ++m_overflowSeparators;
+  }
+  if (m_buildCell->IsEmpty()) return;
+  PlaceOverflowSeparators();
   TFmtCompoundNode* sink = OverflowSink();
-  if (!sink) return;
-  if (m_afterRowEnd)
-    sink->AppendItem(new TFmtLineBreakNode);
-  else
-    sink->AppendItem(new TFmtCharacterNode('&'));
   while (!m_buildCell->IsEmpty()) sink->AppendItem(m_buildCell->DetachFirstItem());
+}
+
+// One '&' joins as its character; a run joins as words of up to 1,024 '&'
+// (one interned text serves every full word), which read back as the same
+// separators.
+void TFmtArrayNode::PlaceOverflowSeparators() {
+  constexpr int64_t kRun = 1024;
+  TFmtCompoundNode* sink = OverflowSink();
+  for (int64_t left = m_overflowSeparators; sink && left > 0; left -= kRun) {
+    const int64_t count = std::min(left, kRun);
+    if (count == 1)
+      sink->AppendItem(new TFmtCharacterNode('&'));
+    else
+      sink->AppendItem(new TFmtSequenceNode(InternSymbol(std::string(size_t(count), '&').c_str())));
+  }
+  m_overflowSeparators = 0;
 }
 
 void TFmtArrayNode::FinishArrayCell(TTexTokenSource* source) {
@@ -697,7 +722,12 @@ void TFmtArrayNode::FinishArrayCell(TTexTokenSource* source) {
 void TFmtArrayNode::FinishArrayRow(TTexTokenSource* source) {
   StartArrayRow();
   const bool emptyRow = m_buildCell->IsEmpty() && m_buildRow->IsEmpty();
-  if (!m_buildCell->IsEmpty()) FinishArrayCell(source);
+  if (!m_buildCell->IsEmpty())
+    FinishArrayCell(source);
+  else if (m_overBound && !emptyRow)
+    // Past the bound the '&' before the empty cell that ends the row is
+    // text of the last cell, kept like any other.
+    JoinOverflow(source);
   if (!m_buildRow->IsEmpty()) {
     TFmtElementNode* row = m_buildRow;
     m_buildRow = nullptr;
@@ -719,7 +749,11 @@ void TFmtArrayNode::FinishArrayRow(TTexTokenSource* source) {
 
 void TFmtArrayNode::FinishArray(TTexTokenSource* source) {
   StartArrayRow();
-  if (!m_buildCell->IsEmpty()) FinishArrayCell(source);
+  if (!m_buildCell->IsEmpty())
+    FinishArrayCell(source);
+  else if (m_overBound && !m_afterRowEnd)
+    JoinOverflow(source);
+  PlaceOverflowSeparators();
   TFmtElementNode* row = m_buildRow;
   m_buildRow = nullptr;
   if (!row->IsEmpty())

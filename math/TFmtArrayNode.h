@@ -248,6 +248,7 @@ class TFmtArrayNode : public TFmtEltNode {
   bool CellFits() const;
   TFmtCompoundNode* OverflowSink();
   void JoinOverflow(TTexTokenSource* source);
+  void PlaceOverflowSeparators();
   void ReportOverBound(TTexTokenSource* source);
 
   int m_form = kFormUnknown;
@@ -267,6 +268,9 @@ class TFmtArrayNode : public TFmtEltNode {
   bool m_cellsLaidOut = false;
   // What stood before the cell being read: true after a line end.
   bool m_afterRowEnd = false;
+  // The '&' read past the bound that have not joined the last cell yet: a
+  // run of them joins as words of '&' (see PlaceOverflowSeparators).
+  int64_t m_overflowSeparators = 0;
   // The DOM child order, cached for walks.
   std::vector<TFmtNode*> m_childOrder;
   bool m_childOrderValid = false;

@@ -24,11 +24,18 @@ namespace {
 
 constexpr int kMaxCode = 0x10FFFF;
 
-// One ASCII character as the TeX reader holds it: a brace is the control
-// character that shows it, anything else a character node.
+// The characters TeX reads otherwise than as text: each stands alone.
+bool IsTexSpecial(BYTE c) { return c && std::strchr("{}$%&#_\\^~", c); }
+
+// One ASCII character as the TeX reader holds it: a brace and $ % & # _
+// are the control characters that show them (\{, \$ ...), which LaTeX
+// reads in text and in formulas alike; anything else a literal character
+// node (which writes a backslash or a caret as \char and its code).
 TFmtNode* AsciiCharacter(char c) {
-  if (c == '{' || c == '}') return new TFmtControlCharacterNode(c);
-  return new TFmtCharacterNode(c);
+  if (c && std::strchr("{}$%&#_", c)) return new TFmtControlCharacterNode(c);
+  auto* node = new TFmtCharacterNode(c);
+  node->SetCharacterFlag(TFmtCharacterNode::kLiteral);
+  return node;
 }
 
 // A run of ASCII characters: one character alone, or one word.
@@ -189,8 +196,13 @@ TFmtNode* MakeTextFmt(const char* text, const char* fallback) {
   };
   int pos = 0;
   while (pos < length) {
+    if (IsTexSpecial(bytes[pos])) {
+      add(AsciiCharacter(text[pos]));
+      ++pos;
+      continue;
+    }
     int end = pos;
-    while (end < length && bytes[end] < 0x80) ++end;
+    while (end < length && bytes[end] < 0x80 && !IsTexSpecial(bytes[end])) ++end;
     if (end > pos) {
       add(AsciiRun(text + pos, size_t(end - pos)));
       pos = end;

@@ -76,9 +76,18 @@ TFmtNode* OperatorFmt(TMmlOpNode* op) {
     case '-': return new TFmtControlSequenceNode(g_symMINUS);
     case '=': return new TFmtControlSequenceNode(g_symEQUALS);
     // Braces are the TeX reader's \{ and \}: a brace character would read
-    // back as a group.
+    // back as a group; the other characters TeX reads otherwise than as
+    // text are shown as the text display shows them.
     case '{':
-    case '}': return MakeTextFmt(text, " ");
+    case '}':
+    case '$':
+    case '%':
+    case '&':
+    case '#':
+    case '_':
+    case '\\':
+    case '^':
+    case '~': return MakeTextFmt(text, " ");
     default: return new TFmtCharacterNode(text[0]);
   }
 }

@@ -79,6 +79,12 @@ int ReadCharCode(TTexTokenSource& source) {
     }
     token = digitsLeft > 0 ? source.GetToken(FALSE, TRUE) : nullptr;
   }
+  // One blank after a number that used all its digits ends it, as after
+  // a shorter one: «\char126 d» is the tilde and "d".
+  if (!token && digitsLeft == 0) {
+    token = source.GetToken(FALSE, TRUE);
+    if (token && token->IsCharacter(' ')) token.reset();
+  }
   source.PushBackToken(std::move(token));
   return value >= 1 && value <= 255 ? value : kUnknown;
 }

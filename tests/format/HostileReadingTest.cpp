@@ -111,6 +111,12 @@ TEST_F(WaitingForInput, TheLoadEndsWithTheWaitingTextAndRestoresTheReader) {
       "a \\buttonbox[\\input b.tex]{x} zqx",
       "a \\newcommand{\\m}[1][\\input b.tex]{#1} zqx",
       "a $\\input b.tex$ zqx",
+      // A rule or a parameter whose value the missing file cuts off goes
+      // with the load (the sanitizers' leak check sees it).
+      "a \\vrule height \\input b.tex zqx",
+      "a \\rule[\\input b.tex]{1pt}{2pt} zqx",
+      "a \\font\\big=\\input b.tex zqx",
+      "a \\parindent=\\input b.tex zqx",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);

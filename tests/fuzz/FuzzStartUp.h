@@ -1,12 +1,16 @@
 // The start-up of fuzz targets that read into trees. The readers start once
 // per process; the names an input enters into the global symbol table are
 // taken out again after it, with their properties, so that inputs leave no
-// names behind. libFuzzer runs an input again, under the leak checker,
-// whenever it ends with more allocations than frees: names kept from input
-// to input made it do that for almost every new input.
+// names behind, and so are the records of the dialogs it showed (a load
+// with errors shows their list, answered by its default button; the window
+// layer keeps a record of each modal dialog for the tests). libFuzzer runs
+// an input again, under the leak checker, whenever it ends with more
+// allocations than frees: names and records kept from input to input made
+// it do that for almost every new input.
 #pragma once
 
 #include "core/SymbolTable.h"
+#include "platform/DialogDriver.h"
 #include "plugin/AppStartUp.h"
 
 namespace qvfuzz {
@@ -21,7 +25,10 @@ class InputScope {
     (void)started;
     mark_ = MarkGlobalSymbols();
   }
-  ~InputScope() { ForgetGlobalSymbolsSince(mark_); }
+  ~InputScope() {
+    ForgetGlobalSymbolsSince(mark_);
+    qv::ClearShownDialogs();
+  }
   InputScope(const InputScope&) = delete;
   InputScope& operator=(const InputScope&) = delete;
 

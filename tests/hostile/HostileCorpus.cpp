@@ -435,6 +435,13 @@ bool ReadManifest(const std::string& corpusDir, std::vector<Case>& cases, std::s
     std::string messages;
     words >> c.file >> c.reader;
     std::getline(words, messages);
+    static const std::string kBenchOnly = "bench-only";
+    const size_t end = messages.find_last_not_of(" \t\r");
+    if (end != std::string::npos && end + 1 >= kBenchOnly.size() &&
+        messages.compare(end + 1 - kBenchOnly.size(), kBenchOnly.size(), kBenchOnly) == 0) {
+      c.benchOnly = true;
+      messages.erase(end + 1 - kBenchOnly.size());
+    }
     if (c.reader.empty() || !IsKnownReader(c.reader) || !ParseMessages(messages, c.expected)) {
       error = "MANIFEST line " + std::to_string(number) + ": expected «FILE READER MESSAGES» with a known reader";
       return false;

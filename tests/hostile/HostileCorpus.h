@@ -32,6 +32,8 @@ struct Case {
   std::string reader;  // a name of the reader table
   MessageCounts expected;
   int line = 0;        // in the manifest
+  // Read by the benchmark only (the line ends with "bench-only").
+  bool benchOnly = false;
 };
 
 struct Options {

@@ -3,8 +3,8 @@
 //
 //   hostile_corpus [--budget N] CORPUS_DIR [FILE...]
 //
-// Every document is read when none is named; --budget sets the expansion
-// budget of each load.
+// Every document is read when none is named (but those marked bench-only);
+// --budget sets the expansion budget of each load.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
   qvhostile::StartUp();
   int failures = 0, run = 0;
   for (const qvhostile::Case& c : cases) {
-    bool wanted = argc == 2;
+    // Documents for the benchmark only are read when named.
+    bool wanted = argc == 2 && !c.benchOnly;
     for (int i = 2; i < argc; ++i) wanted = wanted || c.file == argv[i];
     if (!wanted) continue;
     ++run;

@@ -4,6 +4,7 @@
 // hostile sizes and nesting stay within their bounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -674,6 +675,38 @@ TEST(Array, HostileSizesStayBounded) {
       EXPECT_EQ(bs, 1000u + 1);  // and the b of \\begin
     }
   }
+}
+
+// Past the bound every '&' joins the last cell: a run of them joins as a few
+// words of '&' instead of a node each (a flood of millions took gigabytes),
+// and the write-back keeps every one, in order with the cells and line ends
+// between them.
+TEST(Array, SeparatorsPastTheBoundJoinTheLastCellAsFewNodes) {
+  // The bound is reached in the first row; past it come runs of '&', cells
+  // with material, an empty cell before a line end and one at the end.
+  const std::string past =
+      std::string(3001, '&') + "x&y&&z" + std::string(2050, '&') + "\\\\" + std::string(1500, '&');
+  const std::string text = "$\\begin{array}{c}" + std::string(size_t(kMaxArrayCells) - 1, '&') + past + "\\end{array}$";
+  TexTree tree = ReadTexTree(text, nullptr, true);
+  TFmtArrayNode* array = FindArray(tree.root.get());
+  ASSERT_NE(array, nullptr);
+  ASSERT_EQ(array->RowCount(), 1);
+  auto* last = CheckedCast<TFmtCompoundNode>(array->CellAt(0, array->ColumnCount() - 1));
+  ASSERT_NE(last, nullptr);
+  EXPECT_LE(last->GetItemCount(), 16);
+  const std::string written = LaTeXOf(tree.root.get());
+  auto count = [](const std::string& s, char c) { return std::count(s.begin(), s.end(), c); };
+  EXPECT_EQ(count(written, '&'), count(text, '&'));
+  std::string joined = written;
+  for (size_t at; (at = joined.find("%\n")) != std::string::npos;) joined.erase(at, 2);
+  EXPECT_NE(joined.find("x&y&&z"), std::string::npos);
+  // The write-back reads back as itself (the texts are long: the first
+  // difference is shown).
+  TexTree again = ReadTexTree(written, nullptr, true);
+  const std::string rewritten = LaTeXOf(again.root.get());
+  const auto at = std::mismatch(written.begin(), written.end(), rewritten.begin(), rewritten.end());
+  EXPECT_EQ(std::string(at.first, std::min(at.first + 80, written.end())),
+            std::string(at.second, std::min(at.second + 80, rewritten.end())));
 }
 
 TEST(Array, DeepNestingEndsWithAnError) {

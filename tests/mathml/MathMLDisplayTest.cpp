@@ -524,6 +524,29 @@ TEST(MathMLDisplay, BoxesWriteTheirText) {
   EXPECT_EQ(written.find("GENERIC"), std::string::npos) << written;
 }
 
+// Text holding TeX's special characters is written as LaTeX that reads back
+// without a message to the same text and the same LaTeX: $ % & # _ and the
+// braces escaped, a backslash and a caret as \char and their codes (the
+// text, not the command \endMathMLx, nor a comment, a formula's end or a
+// script).
+TEST(MathMLDisplay, TeXSpecialCharactersWriteBackAsTheirText) {
+  for (const char* mathml : {"<math><mtext>\\endMathMLx a$b%c&amp;d#e_f^g~h{i}j</mtext></math>",
+                             "<math><mi>\\</mi><mo>$</mo><mo>%</mo><mi>#</mi><mo>&amp;</mo><mi>a{b</mi>"
+                             "<mo>^</mo><mi>_</mi><mo>}</mo></math>"}) {
+    SCOPED_TRACE(mathml);
+    Island island(mathml);
+    const std::string latex = LaTeX(island.Node());
+    CString shown;
+    island.Node()->GetText(shown);
+    TexTree tree = ReadTexTree(latex, nullptr);
+    EXPECT_TRUE(tree.errors.empty()) << tree.errors.front() << "\n" << latex;
+    CString again;
+    tree.root->GetText(again);
+    EXPECT_EQ(again.str(), shown.str()) << latex;
+    EXPECT_NE(LaTeX(tree.root.get()).find(latex), std::string::npos) << latex;
+  }
+}
+
 TEST(MathMLDisplay, WithoutAnEntityTableLeavesStillReadBack) {
   ResetMathMLEntityTable();
   Island island("<math><mrow><mi>&amp;</mi><mo>&lt;</mo></mrow></math>");

@@ -96,10 +96,11 @@ TEST_F(MathMLTextDisplay, EntityReferencesShowThroughTheTable) {
       // The code page has a character for it.
       {"&eacute;", "'\xE9'"},
       {"&foo;", Red("&foo;")},
-      // The five XML names show their characters without a table entry.
+      // The five XML names show their characters without a table entry
+      // (TeX's special characters as the escapes that read back as them).
       {"&lt;", "'<'"},
       {"&gt;", "'>'"},
-      {"&amp;", "'&'"},
+      {"&amp;", "\\&"},
       {"&quot;", "'\"'"},
       {"&apos;", "'''"},
       // Character references written as text name their code.
@@ -109,12 +110,12 @@ TEST_F(MathMLTextDisplay, EntityReferencesShowThroughTheTable) {
       {"&#xZZ;", Red("&#xZZ;")},
       {"&#;", Red("&#;")},
       // Only '&' name ';' is a reference; other texts show as text.
-      {"&", "'&'"},
-      {"&;", "\"&;\""},
-      {"&alpha", "\"&alpha\""},
-      {"&a;b;", "\"&a;b;\""},
-      {"& a;", "\"& a;\""},
-      {"&alpha;&beta;", "\"&alpha;&beta;\""},
+      {"&", "\\&"},
+      {"&;", "list[\\&, ';']"},
+      {"&alpha", "list[\\&, \"alpha\"]"},
+      {"&a;b;", "list[\\&, \"a;b;\"]"},
+      {"& a;", "list[\\&, \" a;\"]"},
+      {"&alpha;&beta;", "list[\\&, \"alpha;\", \\&, \"beta;\"]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -147,7 +148,8 @@ TEST_F(MathMLTextDisplay, TextsShowAsciiRunsAndOtherCharactersByCode) {
       {"\xCE\xB1", " ", "\\alpha"},
       {"\xE2\x88\x91", " ", Red("0x2211")},
       {"\xF0\x9D\x92\x9C", " ", Red("0x1D49C")},
-      {"x\xCE\xB1{y}", " ", "list['x', \\alpha, \"{y}\"]"},
+      // Braces inside a run are escaped too: "{y}" would read back as a group.
+      {"x\xCE\xB1{y}", " ", "list['x', \\alpha, \\{, 'y', \\}]"},
       {"\xCE\xB1\xCE\xB2", " ", "list[\\alpha, 'B']"},
       // Broken UTF-8 shows the replacement character's code.
       {"\xFF", " ", Red("0xFFFD")},
@@ -166,7 +168,7 @@ TEST_F(MathMLTextDisplay, MissingTableShowsTheXmlNamesAndReadsOnce) {
   const std::string path = dir_ + "/later.xml";
   WriteProfileString("Settings", "MathML Entity Table", path.c_str());
   EXPECT_EQ(Shown(MakeEntityFmt("&lt;")), "'<'");
-  EXPECT_EQ(Shown(MakeEntityFmt("&amp;")), "'&'");
+  EXPECT_EQ(Shown(MakeEntityFmt("&amp;")), "\\&");
   EXPECT_EQ(Shown(MakeEntityFmt("&quot;")), "'\"'");
   EXPECT_EQ(Shown(MakeEntityFmt("&alpha;")), Red("&alpha;"));
   EXPECT_TRUE(IsMathMLEntityTableLoaded());

@@ -13,6 +13,7 @@
 #include "core/XType.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtElementNode.h"
+#include "format/TFmtGenericArgumentedNode.h"
 #include "format/TFmtVerticalListNode.h"
 #include "math/TFmtDisplayMathNode.h"
 #include "tex/doc/TFmtFootnoteNode.h"
@@ -128,6 +129,34 @@ TEST(StructureDom, ATextInAVerticalListIsOneChild) {
   EXPECT_EQ(children->getLength(), 2);
   EXPECT_EQ(b->table->getFirstChild(b), text);
   EXPECT_EQ(text->table->getNextSibling(text), first);
+  EXPECT_EQ(doc.Faults(), "");
+}
+
+// A text of several words put into a command's argument by a DOM edit
+// (random seed 230: a note's words replacing the argument of the \mbox
+// that shows its mark) becomes one argument, a list holding the words: the
+// edit took them from their line, so the argument is their only owner.
+TEST(StructureDom, ATextOfSeveralWordsBecomesOneArgument) {
+  ReadDocument doc("\\leftline{A b c}\\mbox{x}");
+  auto* line = First<TFmtLineNode>(doc.list);
+  TFmtGenericArgumentedNode* box = nullptr;
+  for (TFmtNode* item = doc.list->NextChild(nullptr); item && !box; item = doc.list->NextChild(item))
+    box = First<TFmtGenericArgumentedNode>(item);
+  ASSERT_NE(line, nullptr);
+  ASSERT_NE(box, nullptr);
+  QVDomNode* l = Face(line);
+  QVDomNode* words = l->table->getFirstChild(l);
+  QVDomNode* text = words->table->getFirstChild(words);
+  ASSERT_EQ(text->table->getNodeType(text), QV_DOM_TEXT_NODE);
+  QVDomNode* b = Face(box);
+  b->table->replaceChild(b, text, b->table->getFirstChild(b));
+  CString shown;
+  box->GetText(shown);
+  EXPECT_STREQ(shown, "A b c");
+  QVDomNode* argument = text->table->getParentNode(text);
+  ASSERT_NE(argument, nullptr);
+  EXPECT_EQ(argument->table->getParentNode(argument), b);
+  EXPECT_EQ(argument->table->getFirstChild(argument), text);
   EXPECT_EQ(doc.Faults(), "");
 }
 

@@ -77,6 +77,13 @@ TEST(WriteBack, ConstructsReadBackAsTheyWereRead) {
       // the enclosing one.
       {"$x \\(z\\) y$", "$x{z}y$"},
       {"$x\\hbox{$z$}y$", "$x\\hbox{$z$}y$"},
+      // A character \char made, which TeX reads otherwise than as text, is
+      // written by its code: a backslash, a caret, a dollar, a percent, an
+      // underscore, a tilde, an ampersand, a brace. (A blank after a code
+      // of three digits ends it too.)
+      {"a\\char92 b\\char94 c\\char36 d\\char37 e\\char95 f", "a\\char92 b\\char94 c\\char36 d\\char37 e\\char95 f"},
+      {"a\\char126 b\\char38 c\\char123 d", "a\\char126 b\\char38 c\\char123 d"},
+      {"$x\\char92 y$", "$x\\char92 y$"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);

@@ -475,7 +475,9 @@ TFmtNode* ParseSymbol(TFmtControlSequenceNode*, TTexTokenSource* source) {
 }
 
 TFmtNode* ParseChar(TFmtControlSequenceNode*, TTexTokenSource* source) {
-  return new TFmtCharacterNode(char(ReadCharCode(*source)));
+  auto* node = new TFmtCharacterNode(char(ReadCharCode(*source)));
+  node->SetCharacterFlag(TFmtCharacterNode::kLiteral);
+  return node;
 }
 
 TFmtNode* ParseToday(TFmtControlSequenceNode* node, TTexTokenSource*) {
