@@ -529,6 +529,31 @@ TEST_F(QvviewScriptRun, ADialogScriptAnswersThePlugInsWindowsAndTheLogRecordsThe
   EXPECT_NE(output.find("script: cannot read"), std::string::npos) << output;
 }
 
+// Find from the document's menu in qvview's window: a scripted Find All of
+// a whole word selects every hit, of either case, and not the longer word
+// that holds it; Copy then puts the hit leaves on the clipboard in document
+// order, and the page shows them highlighted.
+TEST_F(QvviewScriptRun, FindAllFromTheMenuSelectsTheHitsThatCopyPutsOnTheClipboard) {
+  const std::string document = dir_ + "/find.tex";
+  std::ofstream(document) << "Alpha beta gamma. The beta test and another Beta here.\n\n"
+                             "\\section{Beta}\nNo more betas.\n";
+  const std::string script = dir_ + "/findall.script";
+  std::ofstream(script) << "window 24539\ntext 24511 beta\ncheck 24506 1\npress 24653\npress 2\n";
+  const std::string environment = "QUORVEX_DIALOG_SCRIPT='" + script + "'";
+  std::string output;
+  ASSERT_EQ(Run("--script 'menu 300,300 42110; menu 300,300 42109' --clipboard - '" + document + "'", &output,
+                environment),
+            0)
+      << output;
+  EXPECT_EQ(output, "betabetaBetaBeta");
+  const std::string found = dir_ + "/found.png";
+  const std::string plain = dir_ + "/plain.png";
+  ASSERT_EQ(Run("--script 'menu 300,300 42110' '" + document + "' --png '" + found + "'", &output, environment), 0)
+      << output;
+  ASSERT_EQ(Run("'" + document + "' --png '" + plain + "'", &output), 0) << output;
+  EXPECT_NE(ReadBytes(found), ReadBytes(plain));
+}
+
 // Dialog links in qvview's window: an input box answered by the dialog
 // script shows its answer wherever the variable stands; cancelled, the
 // marker and no follow-on; unanswered, its initial text. A note's click
