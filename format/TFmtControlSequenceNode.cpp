@@ -242,6 +242,14 @@ void TFmtControlSequenceNode::WriteLaTeX(CString& text, int& column) {
     Append(text, column, " ");
     return;
   }
+  // An umlaut the reader joined with its letter ("o from \"o or \"{o})
+  // reads back from the accent and the letter.
+  if (m_name[0] == '"' && IsAsciiLetter(m_name[1]) && !m_name[2]) {
+    Append(text, column, "\\\"{");
+    Append(text, column, m_name + 1);
+    Append(text, column, "}");
+    return;
+  }
   // A name that is no control word, made with \csname, reads back only in
   // the same form.
   Append(text, column, "\\csname ");

@@ -262,6 +262,8 @@ void TFmtGenericArgumentedNode::WriteLaTeX(CString& text, int& column) {
       Append(text, column, "'");
     else if (name == g_symGRAVE)
       Append(text, column, "`");
+    else if (name == g_symOVERBARACCENT)
+      Append(text, column, "=");
     else
       Append(text, column, name ? name : "");
   }

@@ -84,6 +84,10 @@ TEST(WriteBack, ConstructsReadBackAsTheyWereRead) {
       {"a\\char92 b\\char94 c\\char36 d\\char37 e\\char95 f", "a\\char92 b\\char94 c\\char36 d\\char37 e\\char95 f"},
       {"a\\char126 b\\char38 c\\char123 d", "a\\char126 b\\char38 c\\char123 d"},
       {"$x\\char92 y$", "$x\\char92 y$"},
+      // Accents the reader names internally are written as the control
+      // symbols they were read from; an umlaut joined with its letter too.
+      {"\\=a \\`e \\'e", "\\={a} \\`{e} \\'{e}"},
+      {"\\\"{o}\\\"a \\\"U", "\\\"{o}\\\"{a} \\\"{U}"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
