@@ -340,25 +340,27 @@ void CFmtScrollView::ShowFoundRange(CSelection* selection) {
   if (m_caretPath && !m_caretPath->IsEmpty()) SetScrollTarget(m_caretPath->Leaf(), TRUE);
 }
 
-int CFmtScrollView::FindAll(TFmtNode* start, const char* text, BOOL matchCase, BOOL wholeWord, BOOL symbol) {
+CSelection* CFmtScrollView::StartFreshSearch(TFmtNode* start, const char* text, BOOL matchCase, BOOL wholeWord,
+                                             BOOL symbol) {
   CSelection* selection = GetSelection();
-  if (!selection || !start) return 0;
+  if (!selection || !start) return nullptr;
   ClearSelection(selection);
   ResetFindCursor();
   m_finder->Start(start, text, matchCase, wholeWord, symbol, TRUE);
-  if (!m_finder->FindAllHits(selection)) return 0;
+  return selection;
+}
+
+int CFmtScrollView::FindAll(TFmtNode* start, const char* text, BOOL matchCase, BOOL wholeWord, BOOL symbol) {
+  CSelection* selection = StartFreshSearch(start, text, matchCase, wholeWord, symbol);
+  if (!selection || !m_finder->FindAllHits(selection)) return 0;
   MarkSelection(selection);
   if (CNodeRange* first = selection->FirstRange()) SetScrollTarget(first->FirstItem(), TRUE);
   return 1;
 }
 
 int CFmtScrollView::FindNext(TFmtNode* start, const char* text, BOOL matchCase, BOOL wholeWord, BOOL symbol) {
-  CSelection* selection = GetSelection();
-  if (!selection || !start) return 0;
-  ClearSelection(selection);
-  ResetFindCursor();
-  m_finder->Start(start, text, matchCase, wholeWord, symbol, TRUE);
-  if (!m_finder->FindStep(selection, TRUE)) return 0;
+  CSelection* selection = StartFreshSearch(start, text, matchCase, wholeWord, symbol);
+  if (!selection || !m_finder->FindStep(selection, TRUE)) return 0;
   ShowFoundRange(selection);
   return 1;
 }

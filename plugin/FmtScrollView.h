@@ -205,6 +205,9 @@ class CFmtScrollView : public CScrollView {
   // After a hit: the caret moves to the last range's start, the selection
   // is marked and the caret's leaf becomes the scroll target.
   void ShowFoundRange(CSelection* selection);
+  // Empties the selection, resets the cursor and starts the finder at the
+  // node; the selection the search fills, or null without one or a node.
+  CSelection* StartFreshSearch(TFmtNode* start, const char* text, BOOL matchCase, BOOL wholeWord, BOOL symbol);
   // Walks the items of every range of the selection.
   template <typename F>
   void ForEachRange(CSelection* selection, F function);
