@@ -114,6 +114,18 @@ void CQuorvexPlugInView::UpdateScrollSizes(CDC* dc) {
                  SIZE{MulDiv(usableW, 1, 10), MulDiv(usableH, 1, 10)});
 }
 
+SIZE CQuorvexPlugInView::LogicalToDeviceSize(SIZE size) {
+  // The format context keeps its own context: this one is for the sum only.
+  KeepFormatContextDC kept(GetFormatContext());
+  CClientDC dc(this);
+  OnPrepareDC(&dc);
+  // Two corners, not the size itself: y grows upwards in logical units,
+  // and a size converted on its own would lose the sign of the scale.
+  POINT corner[2] = {{0, 0}, {size.cx, size.cy}};
+  dc.LPtoDP(corner, 2);
+  return SIZE{std::abs(corner[1].x - corner[0].x), std::abs(corner[1].y - corner[0].y)};
+}
+
 void CQuorvexPlugInView::OnPaint() {
   CPaintDC dc(this);
   if (!document_) return;

@@ -86,6 +86,11 @@ class CQuorvexPlugInView : public CQuorvexGenericView {
 
   void OnDraw(CDC* dc) override;
 
+  // A size in the document's logical units as device pixels (both values
+  // made positive) on the view's window context prepared for drawing; the
+  // measuring calls and the document's properties give sizes this way.
+  SIZE LogicalToDeviceSize(SIZE size);
+
   // Follows a link to another document through the browser: a topic
   // address ("pseudo:nextTopic" and kin) stands for the document's topic,
   // expanded once; the rest is resolved against the document's address.
