@@ -160,6 +160,16 @@ XNodeList* XDocument::CreateNodeList() {
   return m_nodeLists.back().get();
 }
 
+void XDocument::DeleteNodeList(XNodeList* list) {
+  for (auto it = m_nodeLists.end(); it != m_nodeLists.begin();) {
+    --it;
+    if (it->get() == list) {
+      m_nodeLists.erase(it);
+      return;
+    }
+  }
+}
+
 XNodeList* XDocument::ElementsByTagNameList(QVDomNode* root, const char* name) {
   XNodeList*& list = m_elementLists[{root, InternOrNull(name)}];
   if (!list) list = CreateNodeList();

@@ -71,6 +71,9 @@ class XDocument : public XNode {
   QVDomNode* CreateNode(int nodeType, const char* qualifiedName, const void* argument);
   // A new empty node list of this document, deleted with it.
   XNodeList* CreateNodeList();
+  // Deletes a list this document made; nothing for any other. The newest
+  // lists are looked at first.
+  void DeleteNodeList(XNodeList* list);
   // The list of the elements named name at and below root: one list per
   // root and name, emptied for the caller to fill again, so that repeated
   // calls hand out the same list.

@@ -41,13 +41,18 @@ void HostMemFree(void* p) { std::free(p); }
 uint32_t HostMemFlush(uint32_t) { return 0; }
 
 JRIEnv* HostGetJavaEnv() {
-  if (g_browser) g_browser->Trace("NPN_GetJavaEnv -> (null)");
-  return nullptr;
+  JRIEnv* env = g_browser ? g_browser->JavaEnv() : nullptr;
+  if (g_browser && !env) g_browser->Trace("NPN_GetJavaEnv -> (null)");
+  return env;
 }
 
-jref HostGetJavaPeer(NPP) {
-  if (g_browser) g_browser->Trace("NPN_GetJavaPeer -> 0");
-  return nullptr;
+jref HostGetJavaPeer(NPP npp) {
+  TInstance* instance = g_browser ? g_browser->Find(npp) : nullptr;
+  if (!instance || !instance->peer) {
+    if (g_browser) g_browser->Trace("NPN_GetJavaPeer -> 0");
+    return nullptr;
+  }
+  return JRI_GetGlobalRef(g_browser->JavaEnv(), instance->peer);
 }
 
 // What a browser of this kind does not offer.
@@ -235,7 +240,39 @@ TInstance* TBrowser::NewInstance(const std::string& mimeType, uint16_t mode,
     instances_.remove_if([&](const auto& i) { return i.get() == instance; });
     return nullptr;
   }
+  MakePeer(instance);
   return instance;
+}
+
+void TBrowser::MakePeer(TInstance* instance) {
+  JRIEnv* env = javaEnv_;
+  jref clazz = env ? JRI_GetGlobalRef(env, plugin_.javaClass) : nullptr;
+  if (!clazz) return;
+  jref peer = JRI_NewObject(env, clazz);
+  if (!peer) return;
+  instance->peerNumber = ++peerNumbers_;
+  jref base = JRI_FindClass(env, "netscape/plugin/Plugin");
+  JRI_SetIntField(env, peer, JRI_GetFieldID(env, base, "peer", "I"), instance->peerNumber);
+  JRI_CallMethodVoid(env, peer, JRI_GetMethodID(env, base, "init", "()V"));
+  JRI_ExceptionDescribe(env);
+  JRI_ExceptionClear(env);
+  instance->peer = JRI_NewGlobalRef(env, peer);
+  JRI_DeleteLocalRef(env, peer);
+  JRI_DeleteLocalRef(env, base);
+  Trace("peer %d made", instance->peerNumber);
+}
+
+void TBrowser::EndPeer(TInstance* instance) {
+  JRIEnv* env = javaEnv_;
+  if (!env || !instance->peer) return;
+  jref base = JRI_FindClass(env, "netscape/plugin/Plugin");
+  JRI_CallMethodVoid(env, JRI_GetGlobalRef(env, instance->peer), JRI_GetMethodID(env, base, "destroy", "()V"));
+  JRI_ExceptionDescribe(env);
+  JRI_ExceptionClear(env);
+  JRI_DeleteLocalRef(env, base);
+  // The object stays with whoever holds it; it is inactive from now on.
+  JRI_DisposeGlobalRef(env, instance->peer);
+  instance->peer = nullptr;
 }
 
 NPError TBrowser::SetWindow(TInstance* instance, HWND window) {
@@ -260,6 +297,7 @@ void TBrowser::Destroy(TInstance* instance) {
   NPSavedData* saved = nullptr;
   const NPError result = plugin_.destroy ? plugin_.destroy(&instance->npp, &saved) : NPERR_NO_ERROR;
   Trace("NPP_Destroy -> %d", result);
+  EndPeer(instance);
   // Saved data belongs to the browser now; this browser keeps none.
   if (saved) {
     if (saved->buf) std::free(saved->buf);

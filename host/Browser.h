@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/jri.h"
 #include "platform/npapi.h"
 #include "platform/winuser.h"
 
@@ -42,6 +43,10 @@ struct TInstance {
   std::string status;
   NPWindow window{};
   bool hasWindow = false;
+  // The instance's Java object (a global reference) and the browser's
+  // number for it; none without Java.
+  JRIGlobalRef peer = nullptr;
+  int peerNumber = 0;
 };
 
 class TBrowser {
@@ -62,6 +67,12 @@ class TBrowser {
   // Destroys what instances remain, NP_Shutdown, and unloads the library.
   void Unload();
   bool IsLoaded() const { return library_ != nullptr; }
+
+  // Offers Java to the plug-in: the environment of a started virtual
+  // machine (before Load). Each instance then gets its Java object, of the
+  // plug-in's Java class, after NPP_New; it is inactive after NPP_Destroy.
+  void OfferJava(JRIEnv* env) { javaEnv_ = env; }
+  JRIEnv* JavaEnv() const { return javaEnv_; }
   const NPPluginFuncs& PluginFuncs() const { return plugin_; }
 
   // NPP_New with the embed parameters in order; null when the plug-in
@@ -135,7 +146,12 @@ class TBrowser {
   // instance is destroyed, and a new one gets the window and the file.
   void OpenInWindow(TInstance* instance, const std::string& url, const std::string& path);
 
+  void MakePeer(TInstance* instance);
+  void EndPeer(TInstance* instance);
+
   void* library_ = nullptr;
+  JRIEnv* javaEnv_ = nullptr;
+  int peerNumbers_ = 0;
   NP_ShutdownProc shutdown_ = nullptr;
   NPPluginFuncs plugin_{};
   NPNetscapeFuncs table_{};

@@ -33,7 +33,12 @@
 // TYPE"). A dialog script (QUORVEX_DIALOG_SCRIPT, platform/DialogScript.h)
 // answers the modal windows it names and QUORVEX_DIALOG_LOG records every
 // modal window; qvview's own answers (the print dialog of --pdf and --ps,
-// the default elsewhere) take the rest. A page's parameters texdata and
+// the default elsewhere) take the rest. --java starts a Java virtual
+// machine first (class path: the jars of the plug-in's quorvex/Java folder,
+// qvview.jar beside qvview, each --class-path folder) and gives each instance
+// its Java object; --applet CLASS (implies --java) calls the class's static
+// start(quorvexPlugin) with it after the first paint, before the script;
+// an exception there ends the run with status 4. A page's parameters texdata and
 // mmldata (--param texdata=TEXT) are inline data as --texdata and
 // --mmldata are.
 #include <strings.h>
@@ -47,6 +52,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
@@ -65,6 +71,7 @@
 #include "platform/WindowDocument.h"
 #include "platform/WindowLayer.h"
 #include "platform/commdlg.h"
+#include "platform/jri.h"
 
 namespace {
 
@@ -91,6 +98,9 @@ struct Options {
   bool trace = false;
   std::vector<std::pair<std::string, std::string>> parameters;
   bool inlineData = false;
+  bool java = false;
+  std::string applet;
+  std::vector<std::string> classPath;
 };
 
 struct View {
@@ -109,11 +119,55 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+// The Java class path: the jars of the plug-in's quorvex/Java folder, in
+// name order, qvview's own jar beside it, and the folders given.
+std::string JavaClassPath(const std::string& pluginPath, const std::vector<std::string>& extra) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> jars;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(fs::path(pluginPath).parent_path() / "quorvex" / "Java", ec))
+    if (entry.path().extension() == ".jar") jars.push_back(entry.path().string());
+  std::sort(jars.begin(), jars.end());
+  std::string path;
+  for (const std::string& jar : jars) path += jar + ":";
+  char self[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0) path += (fs::path(std::string(self, size_t(n))).parent_path() / "qvview.jar").string();
+  for (const std::string& folder : extra) path += ":" + folder;
+  return path;
+}
+
+// The applet: CLASS.start(quorvexPlugin) with the instance's Java object;
+// false (the exception on standard error) when it cannot run or throws.
+bool StartApplet(const std::string& name, qvhost::TInstance* instance) {
+  JRIEnv* env = qv::JavaEnvironment();
+  if (!instance || !instance->peer) {
+    std::fprintf(stderr, "qvview: --applet: the instance has no Java object\n");
+    return false;
+  }
+  std::string binary = name;
+  std::replace(binary.begin(), binary.end(), '.', '/');
+  jref clazz = JRI_FindClass(env, binary.c_str());
+  JRIMethodID start =
+      clazz ? JRI_GetStaticMethodID(env, clazz, "start", "(Lzorvik/quorvex/plugin/quorvexPlugin;)V") : nullptr;
+  if (!start) {
+    std::fprintf(stderr, "qvview: --applet: no class %s with static start(quorvexPlugin)\n", name.c_str());
+    return false;
+  }
+  JRI_CallStaticMethodVoid(env, clazz, start, JRI_GetGlobalRef(env, instance->peer));
+  const bool thrown = JRI_ExceptionOccurred(env);
+  JRI_ExceptionDescribe(env);
+  JRI_ExceptionClear(env);
+  JRI_DeleteLocalRef(env, clazz);
+  return !thrown;
+}
+
 void Usage() {
   std::fprintf(stderr,
                "usage: qvview [--png OUT [--width PX] [--height PX] [--page N]] [--pdf OUT | --ps OUT]\n"
                "              [--script \"STEP; STEP\"] [--clipboard OUT|-] [--dump text|latex] [--type MIME] [--url URL]\n"
-               "              [--texdata TEXT] [--mmldata TEXT] [--name NAME] [--param NAME=VALUE] [--trace] [FILE]\n"
+               "              [--texdata TEXT] [--mmldata TEXT] [--name NAME] [--param NAME=VALUE] [--trace]\n"
+               "              [--java] [--applet CLASS] [--class-path DIR] [FILE]\n"
                "script steps, in client pixels of the plug-in window: click X,Y; dclick X,Y; drag X,Y X,Y;\n"
                "              key [ctrl+][shift+]NAME; menu X,Y ID (a right-click, then the command; 0 dismisses);\n"
                "              link N (the N-th link in tree order, as a click on it)\n"
@@ -213,6 +267,17 @@ int ParseArguments(int argc, char** argv, Options& o, std::string& error) {
       o.dump = v;
     } else if (a == "--trace") {
       o.trace = true;
+    } else if (a == "--java") {
+      o.java = true;
+    } else if (a == "--applet" || a == "--class-path") {
+      const char* v = value(a == "--applet" ? "a class name" : "a folder");
+      if (!v) return 2;
+      if (a == "--applet") {
+        o.applet = v;
+        o.java = true;
+      } else {
+        o.classPath.push_back(v);
+      }
     } else if (a == "--help" || a == "-h") {
       Usage();
       return 3;
@@ -692,6 +757,11 @@ int main(int argc, char** argv) {
 
   qvhost::TBrowser browser(g_view.trace);
   g_view.browser = &browser;
+  if (o.java) {
+    JRIEnv* env = qv::StartJavaVM(JavaClassPath(plugin->path, o.classPath), &error);
+    if (!env) return Fail(error);
+    browser.OfferJava(env);
+  }
   if (!browser.Load(plugin->path, &error)) {
     qv::CloseDisplay();
     return Fail(error);
@@ -745,7 +815,8 @@ int main(int argc, char** argv) {
     if (headless) {
       ShowWindow(g_view.frame, SW_SHOW);
       RunUntilIdle(browser);
-      if (!o.script.empty() && !RunScript(o.script, browser, dialogs)) exitCode = 1;
+      if (!o.applet.empty() && !StartApplet(o.applet, g_view.instance)) exitCode = 4;
+      if (exitCode == 0 && !o.script.empty() && !RunScript(o.script, browser, dialogs)) exitCode = 1;
       if (!o.print.empty()) {
         std::string why;
         const bool printed = mode == NP_FULL ? PrintFullPage(browser, g_view.instance, dialogs, o.print, &why)
@@ -769,6 +840,12 @@ int main(int argc, char** argv) {
       if (!o.dump.empty() && !DumpDocument(o.dump)) exitCode = Fail("--dump: the window shows no document");
     } else {
       ShowWindow(g_view.frame, SW_SHOW);
+      UpdateWindow(g_view.frame);
+      if (!o.applet.empty() && !StartApplet(o.applet, g_view.instance)) {
+        browser.Destroy(g_view.instance);
+        g_view.instance = nullptr;
+        exitCode = 4;
+      }
       MSG msg;
       while (GetMessage(&msg, nullptr, 0, 0) > 0) {
         // The class library's windows see their messages first, as in any

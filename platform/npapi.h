@@ -50,9 +50,11 @@ constexpr uint16_t NP_ASFILEONLY = 4;
 constexpr uint16_t NP_EMBED = 1;
 constexpr uint16_t NP_FULL = 2;
 
-// The browser's Java environment and peer are opaque here.
-struct JRIEnvRecord;
-typedef JRIEnvRecord JRIEnv;
+// The browser's Java environment is the environment a Java virtual machine
+// hands its native methods (platform/jri.h has its operations); a Java
+// object reference and a global reference are pointer-sized handles.
+struct JNIEnv_;
+typedef JNIEnv_ JRIEnv;
 typedef void* jref;
 typedef void* JRIGlobalRef;
 

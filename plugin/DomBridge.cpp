@@ -420,11 +420,27 @@ QV_BRIDGE_DOCUMENT_ENTRIES(QV_DOCUMENT_ENTRY_TYPE)
 bool CallerOfInstance(const QAInstance* instance, TBridgeCaller* caller) {
   TAddInInstanceRecord* record = TAddInInstanceRecord::FromInstance(instance);
   if (!record) return false;
-  CQuorvexPlugInDocument* document = FindLiveDocumentOf(record->GetDocument());
-  if (!document) return false;
-  caller->document = document;
+  if (!CallerOfDocument(FindLiveDocumentOf(record->GetDocument()), caller)) return false;
   caller->record = record;
   caller->checkOwnership = record->GetOwnershipCheck() != 0;
+  return true;
+}
+
+THandleKind HandleKindOfType(TBridgeType type) {
+  switch (type) {
+    case TBridgeType::kNode: return THandleKind::kNode;
+    case TBridgeType::kNodeList: return THandleKind::kNodeList;
+    case TBridgeType::kNamedNodeMap: return THandleKind::kNamedNodeMap;
+    case TBridgeType::kImplementation: return THandleKind::kImplementation;
+    default: return THandleKind::kNone;
+  }
+}
+
+bool CallerOfDocument(CQuorvexPlugInDocument* document, TBridgeCaller* caller) {
+  if (!document) return false;
+  caller->document = document;
+  caller->record = nullptr;
+  caller->checkOwnership = true;
   caller->domDocument = nullptr;
   if (TFmtNode* root = document->GetTree() ? document->GetTree()->GetRootNode() : nullptr)
     if (QVDomNode* handle = InterfaceFromNode(root)) caller->domDocument = handle->table->getOwnerDocument(handle);

@@ -42,6 +42,9 @@ struct TBridgeCaller {
 // The caller behind an add-in's instance: false for a null, made-up, ended
 // or unbound instance, and for one whose plug-in document is gone.
 bool CallerOfInstance(const QAInstance* instance, TBridgeCaller* caller);
+// The caller for a plug-in document (no instance record, ownership checked);
+// false for a null document.
+bool CallerOfDocument(CQuorvexPlugInDocument* document, TBridgeCaller* caller);
 
 // What an argument or a result of an entry is, as one letter.
 enum class TBridgeType : char {
@@ -52,6 +55,10 @@ enum class TBridgeType : char {
   kString = 's',
   kInt = 'i',
 };
+
+// The handle kind of a handle letter; kNone for strings and numbers.
+enum class THandleKind : uint8_t;
+THandleKind HandleKindOfType(TBridgeType type);
 
 // One entry of the host table.
 struct TBridgeEntry {

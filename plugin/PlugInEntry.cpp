@@ -13,6 +13,8 @@
 #include "platform/CWnd.h"
 #include "platform/ResetRegistry.h"
 #include "platform/npapi.h"
+#include "plugin/JavaBinding.h"
+#include "plugin/JavaEvents.h"
 #include "plugin/NpBrowser.h"
 #include "plugin/PlugInApp.h"
 #include "plugin/PlugInDocument.h"
@@ -54,7 +56,30 @@ extern "C" {
 
 NPError NPP_Initialize() { return NPERR_NO_ERROR; }
 
-void NPP_Shutdown() {}
+// The Java class is released when the browser still offers Java.
+void NPP_Shutdown() {
+  if (JRIEnv* env = NPN_GetJavaEnv()) {
+    unuse_zorvik_quorvex_plugin_quorvexPlugin(env);
+    unuse_netscape_plugin_Plugin(env);
+  }
+}
+
+// The plug-in's Java class, bound and with its natives registered, when
+// the browser offers Java; else null.
+jref NPP_GetJavaClass() {
+  JRIEnv* env = NPN_GetJavaEnv();
+  if (!env) return nullptr;
+  jref clazz = use_zorvik_quorvex_plugin_quorvexPlugin(env);
+  use_netscape_plugin_Plugin(env);
+  register_zorvik_quorvex_plugin_quorvexPlugin(env);
+  return clazz;
+}
+
+// A global reference to the class for the browser's table.
+JRIGlobalRef GetJavaClassGlobalRef() {
+  jref clazz = NPP_GetJavaClass();
+  return clazz ? JRI_NewGlobalRef(NPN_GetJavaEnv(), clazz) : nullptr;
+}
 
 // A stream ended: with an error reason, the downloads that waited for its
 // URL have failed.
@@ -100,6 +125,8 @@ NPError NPP_Destroy(NPP instance, NPSavedData**) {
   if (!instance) return NPERR_NO_ERROR;
   try {
     CQuorvexPlugInDocument* document = DocumentOf(instance);
+    // The instance's last event.
+    if (document && document->GetView()) java::SendEvent(document->GetView(), java::kInstanceDelete, nullptr, 0);
     // A document printing (its print dialog waits) goes when printing ends.
     if (document && document->IsPrinting())
       document->DestroyWhenIdle();
@@ -258,7 +285,12 @@ __attribute__((visibility("default"))) NPError NP_Initialize(NPNetscapeFuncs* fu
   g_browser = funcs;
   if ((funcs->version & 0xFF) >= 9 && g_pluginFuncs) {
     g_pluginFuncs->urlnotify = NPP_DoNothing;
-    g_pluginFuncs->javaClass = nullptr;  // no Java class without a Java environment
+    g_pluginFuncs->javaClass = nullptr;
+    try {
+      g_pluginFuncs->javaClass = GetJavaClassGlobalRef();
+    } catch (...) {
+      qv::DeleteCaughtException();
+    }
   }
   try {
     GetPlugInApp().InitInstance();

@@ -11,6 +11,12 @@
 #include "format/TFmtContext.h"
 #include "format/TFmtNode.h"
 #include "format/TFontPreferences.h"
+#include "plugin/JavaEvents.h"
+#include "format/NodePath.h"
+#include "core/XObject.h"
+#include "core/XNodeList.h"
+#include "core/XDocument.h"
+#include "core/HandleRegistry.h"
 #include "core/HostServices.h"
 #include "core/TUrl.h"
 #include "platform/CMenu.h"
@@ -41,6 +47,7 @@ CQuorvexPlugInView::BusyCursor::~BusyCursor() { SetCursor(previous_); }
 
 CQuorvexPlugInView::~CQuorvexPlugInView() {
   ReleaseAcquiredDC();
+  FreeEventLists();
   if (document_ && document_->GetView() == this) document_ = nullptr;
 }
 
@@ -345,66 +352,184 @@ int CQuorvexPlugInView::TrackContextMenu(CContextMenuInfo* menu) {
 
 void CQuorvexPlugInView::OnLButtonDown(UINT flags, POINT point) {
   if (On(kMouseButtonEvents)) CQuorvexGenericView::OnLButtonDown(flags, point);
+  SendJavaMouse(java::kMousePressed, flags, point, int(java::TButton::kLeft), 1, true, false);
 }
 
 void CQuorvexPlugInView::OnLButtonUp(UINT flags, POINT point) {
   if (On(kMouseButtonEvents)) CQuorvexGenericView::OnLButtonUp(flags, point);
+  SendJavaMouse(java::kMouseRelease, flags, point, int(java::TButton::kLeft), 1, true, true);
 }
 
 void CQuorvexPlugInView::OnLButtonDblClk(UINT flags, POINT point) {
   if (On(kMouseButtonEvents)) CQuorvexGenericView::OnLButtonDblClk(flags, point);
+  SendJavaMouse(java::kMouseClicked, flags, point, int(java::TButton::kLeft), 2, true, false);
 }
 
 // The right and middle buttons get default processing, which turns the
 // right button's release into the context-menu message.
-void CQuorvexPlugInView::OnRButtonDown(UINT, POINT) {
+void CQuorvexPlugInView::OnRButtonDown(UINT flags, POINT point) {
   if (On(kMouseButtonEvents)) Default();
+  SendJavaMouse(java::kMousePressed, flags, point, int(java::TButton::kRight), 1, false, false);
 }
 
-void CQuorvexPlugInView::OnRButtonUp(UINT, POINT) {
+void CQuorvexPlugInView::OnRButtonUp(UINT flags, POINT point) {
   if (On(kMouseButtonEvents)) Default();
+  SendJavaMouse(java::kMouseRelease, flags, point, int(java::TButton::kRight), 1, false, false);
 }
 
-void CQuorvexPlugInView::OnRButtonDblClk(UINT, POINT) {
+void CQuorvexPlugInView::OnRButtonDblClk(UINT flags, POINT point) {
   if (On(kMouseButtonEvents)) Default();
+  SendJavaMouse(java::kMouseClicked, flags, point, int(java::TButton::kRight), 2, false, false);
 }
 
-void CQuorvexPlugInView::OnMButtonDown(UINT, POINT) {
+void CQuorvexPlugInView::OnMButtonDown(UINT flags, POINT point) {
   if (On(kMouseButtonEvents)) Default();
+  SendJavaMouse(java::kMousePressed, flags, point, int(java::TButton::kMiddle), 1, false, false);
 }
 
-void CQuorvexPlugInView::OnMButtonUp(UINT, POINT) {
+void CQuorvexPlugInView::OnMButtonUp(UINT flags, POINT point) {
   if (On(kMouseButtonEvents)) Default();
+  SendJavaMouse(java::kMouseRelease, flags, point, int(java::TButton::kMiddle), 1, false, false);
 }
 
-void CQuorvexPlugInView::OnMButtonDblClk(UINT, POINT) {
+void CQuorvexPlugInView::OnMButtonDblClk(UINT flags, POINT point) {
   if (On(kMouseButtonEvents)) Default();
+  SendJavaMouse(java::kMouseClicked, flags, point, int(java::TButton::kMiddle), 2, false, false);
 }
 
 void CQuorvexPlugInView::OnContextMenu(CWnd* wnd, POINT point) {
+  if (javaListeners_.pointerInside) {
+    javaListeners_.pointerInside = false;
+    POINT client = point;
+    if (m_hWnd) ::ScreenToClient(m_hWnd, &client);
+    SendJavaMouse(java::kMouseExited, 0, client, int(java::TButton::kMotion), 0, false, false);
+  }
   if (On(kMouseButtonEvents)) CQuorvexGenericView::OnContextMenu(wnd, point);
 }
 
 void CQuorvexPlugInView::OnMouseMove(UINT flags, POINT point) {
   if (On(kMouseMoveEvents)) CQuorvexGenericView::OnMouseMove(flags, point);
+  RECT client{};
+  if (m_hWnd) ::GetClientRect(m_hWnd, &client);
+  const bool inside = point.x >= client.left && point.x < client.right && point.y >= client.top && point.y < client.bottom;
+  const int motion = int(java::TButton::kMotion);
+  if (!inside) {
+    if (javaListeners_.pointerInside) SendJavaMouse(java::kMouseExited, flags, point, motion, 0, false, false);
+    javaListeners_.pointerInside = false;
+    return;
+  }
+  if (!javaListeners_.pointerInside) {
+    javaListeners_.pointerInside = true;
+    SendJavaMouse(java::kMouseEntered, flags, point, motion, 0, false, false);
+  }
+  if (flags & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON))
+    SendJavaMouse(java::kMouseDragged, flags, point, motion, 0, false, false);
+  else
+    SendJavaMouse(java::kMouseMoved, flags, point, motion, 0, true, false);
 }
 
 void CQuorvexPlugInView::OnSetFocus(CWnd* oldFocus) {
   if (On(kFocusEvents)) CQuorvexGenericView::OnSetFocus(oldFocus);
+  SendJavaPlain(java::kFocusGained);
 }
 
 void CQuorvexPlugInView::OnKillFocus(CWnd*) {
   if (On(kFocusEvents)) Default();
+  if (javaListeners_.pointerInside) {
+    javaListeners_.pointerInside = false;
+    SendJavaMouse(java::kMouseExited, 0, POINT{0, 0}, int(java::TButton::kMotion), 0, false, false);
+  }
+  SendJavaPlain(java::kFocusLost);
 }
 
 void CQuorvexPlugInView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   if (On(kKeyEvents)) CQuorvexGenericView::OnKeyDown(key, repeat, flags);
+  SendJavaKey(java::kKeyPressed, java::KeyModifiers(flags), java::VirtualKeyToJavaKey(key));
 }
 
-void CQuorvexPlugInView::OnKeyUp(UINT, UINT, UINT) {
+void CQuorvexPlugInView::OnKeyUp(UINT key, UINT, UINT flags) {
   if (On(kKeyEvents)) Default();
+  SendJavaKey(java::kKeyReleased, java::KeyModifiers(flags), java::VirtualKeyToJavaKey(key));
 }
 
-void CQuorvexPlugInView::OnChar(UINT, UINT, UINT) {
+void CQuorvexPlugInView::OnChar(UINT ch, UINT, UINT flags) {
   if (On(kKeyEvents)) Default();
+  SendJavaKey(java::kKeyTyped, java::KeyModifiers(flags), int(ch));
+}
+
+void CQuorvexPlugInView::SendJavaMouse(int event, UINT flags, POINT point, int button, int clicks, bool nodes,
+                                       bool selection) {
+  const auto method = java::TEventMethod(event);
+  if (!java::Hears(this, method)) return;
+  FreeEventLists();
+  const int values[6] = {java::MouseModifiers(flags, java::TButton(button)), int(point.x), int(point.y), clicks,
+                         nodes ? int(NodeListAtPoint(point)) : 0, selection ? int(SelectionNodeList()) : 0};
+  java::SendEvent(this, method, values, 6);
+}
+
+void CQuorvexPlugInView::SendJavaKey(int event, int modifiers, int code) {
+  const auto method = java::TEventMethod(event);
+  if (!java::Hears(this, method)) return;
+  FreeEventLists();
+  const int values[2] = {modifiers, code};
+  java::SendEvent(this, method, values, 2);
+}
+
+void CQuorvexPlugInView::SendJavaPlain(int event) {
+  const auto method = java::TEventMethod(event);
+  if (!java::Hears(this, method)) return;
+  FreeEventLists();
+  java::SendEvent(this, method, nullptr, 0);
+}
+
+namespace {
+
+// The document node's owner document, which makes the lists.
+XDocument* ListMaker(CQuorvexPlugInDocument* document) {
+  TFmtNode* root = document && document->GetTree() ? document->GetTree()->GetRootNode() : nullptr;
+  QVDomNode* handle = root ? InterfaceFromNode(root) : nullptr;
+  return handle ? XDocument::FromInterface(handle->table->getOwnerDocument(handle)) : nullptr;
+}
+
+uint32_t KeepList(java::TJavaListeners& listeners, XNodeList* list) {
+  const uint32_t id = RegisterHandle(list, THandleKind::kNodeList);
+  if (id) listeners.eventLists.push_back(id);
+  return id;
+}
+
+}  // namespace
+
+uint32_t CQuorvexPlugInView::NodeListAtPoint(POINT device) {
+  XDocument* maker = ListMaker(document_);
+  if (!maker) return 0;
+  XNodeList* list = maker->CreateNodeList();
+  const uint32_t id = KeepList(javaListeners_, list);
+  CNodePath* path = MoveCaretToPoint(PointToLogical(device));
+  for (QVDomNode* node = path && path->Leaf() ? InterfaceFromNode(path->Leaf()) : nullptr; node;
+       node = node->table->getParentNode(node))
+    list->Prepend(node);
+  return id;
+}
+
+uint32_t CQuorvexPlugInView::SelectionNodeList() {
+  CSelection* selection = GetSelection();
+  XDocument* maker = ListMaker(document_);
+  if (!selection || !selection->GetCount() || !maker) return 0;
+  XNodeList* list = maker->CreateNodeList();
+  const uint32_t id = KeepList(javaListeners_, list);
+  for (CNodeRange* range = selection->FirstRange(); range; range = selection->NextRange())
+    for (TFmtNode* item = range->FirstItem(); item; item = range->NextItem())
+      if (QVDomNode* node = InterfaceFromNode(item)) list->Append(node);
+  return id;
+}
+
+void CQuorvexPlugInView::FreeEventLists() {
+  for (uint32_t id : javaListeners_.eventLists) {
+    // A list whose document went (a reload) went with it.
+    auto* list = const_cast<XNodeList*>(static_cast<const XNodeList*>(
+        static_cast<const QVDomNodeList*>(HandleOfId(id, THandleKind::kNodeList))));
+    if (!list) continue;
+    if (XDocument* owner = XDocument::FromInterface(list->GetOwnerDocument())) owner->DeleteNodeList(list);
+  }
+  javaListeners_.eventLists.clear();
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "plugin/GenericView.h"
+#include "plugin/JavaNatives.h"
 #include "plugin/PlugInWindowDocument.h"
 
 class CQuorvexPlugInDocument;
@@ -64,6 +65,17 @@ class CQuorvexPlugInView : public CQuorvexGenericView {
   // view answers the host's questions about the window's document
   // (platform/WindowDocument.h) while it has the window.
   int SubclassBrowserWindow(HWND window);
+
+  // The Java listeners' counts and the add-in instances made from Java.
+  java::TJavaListeners& JavaListeners() { return javaListeners_; }
+  // Node lists for Java, as ids, made by the document for the current
+  // event: the nodes from the top down to the one under the device point
+  // (the caret moves there); the items of every range of the selection (0
+  // when it is empty). Both end when the view's next event is sent.
+  uint32_t NodeListAtPoint(POINT device);
+  uint32_t SelectionNodeList();
+  // Ends the lists made for the last event.
+  void FreeEventLists();
 
   // The browser's status line (through the instance), when there is one.
   void SetStatusText(const char* text) override;
@@ -125,9 +137,14 @@ class CQuorvexPlugInView : public CQuorvexGenericView {
  private:
   BOOL Navigate(const char* target, const char* label, const char* frame, bool expanded);
   bool On(EventSwitch which) const { return switches_[which] != 0; }
+  // The Java events of the handlers.
+  void SendJavaMouse(int event, UINT flags, POINT point, int button, int clicks, bool nodes, bool selection);
+  void SendJavaKey(int event, int modifiers, int code);
+  void SendJavaPlain(int event);
 
   CQuorvexPlugInDocument* document_ = nullptr;
   int switches_[kEventSwitchCount] = {1, 1, 1, 1};
+  java::TJavaListeners javaListeners_;
   unsigned m_paints = 0;  // paints begun, nested ones included
   CPlugInWindowDocument m_windowDocument{this};
 };

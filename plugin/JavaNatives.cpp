@@ -1,0 +1,238 @@
+#include "plugin/JavaNatives.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "format/TFontPreferences.h"
+#include "format/TFmtNode.h"
+#include "plugin/AddInHost.h"
+#include "plugin/DocumentTree.h"
+#include "plugin/PlugInApp.h"
+#include "plugin/PlugInDocument.h"
+#include "plugin/PlugInView.h"
+#include "tex/doc/TFmtDocumentNode.h"
+
+namespace java {
+
+namespace {
+
+std::atomic<jint> g_nextAddInNumber{1};
+
+std::string Text(TPlugInCall& call, TValue value, bool* present = nullptr) {
+  std::string text;
+  const bool got = JRI_GetStringPlatformChars(call.env, value.string, &text);
+  if (present) *present = got;
+  return text;
+}
+
+jref NewString(TPlugInCall& call, const CString& text) {
+  const std::string bytes = text.str();
+  return JRI_NewStringPlatform(call.env, bytes.data(), bytes.size());
+}
+
+TFmtNode* RootOf(CQuorvexPlugInDocument* document) {
+  return document && document->GetTree() ? document->GetTree()->GetRootNode() : nullptr;
+}
+
+// The document read again from text: the text replaces whatever file or
+// text it came from, so reloading and measuring show the text.
+void Reload(TPlugInCall& call, TValue value, bool mathML) {
+  bool present = false;
+  const std::string text = Text(call, value, &present);
+  if (!present) return;
+  call.document->SetFileName(nullptr);
+  if (mathML) {
+    call.document->SetInlineTeX("");
+    call.document->SetInlineMathML(text.c_str());
+  } else {
+    call.document->SetInlineMathML("");
+    call.document->SetInlineTeX(text.c_str());
+  }
+  call.document->SetLoaded(0);
+  call.document->LoadDocument();
+  if (call.view && call.view->m_hWnd) call.view->Invalidate(TRUE);
+}
+
+enum class TMeasure { kWidth, kHeight, kDepth };
+
+jint Measure(TPlugInCall& call, TValue value, bool mathML, TMeasure what) {
+  if (!call.view) return 0;
+  Reload(call, value, mathML);
+  TFmtNode* root = RootOf(call.document);
+  if (!root) return 0;
+  // Laid out as for the window, so the extent is the one the window shows.
+  call.view->UpdateScrollSizes(nullptr);
+  const TFmtExtent& extent = root->GetExtent();
+  const int margin = GetFontPreferences() ? GetFontPreferences()->GetPageMargin() : 0;
+  int64_t logical = 0;
+  switch (what) {
+    case TMeasure::kWidth: logical = 2 * int64_t(margin) + extent.width; break;
+    case TMeasure::kHeight: logical = 2 * int64_t(margin) + extent.height + extent.depth; break;
+    case TMeasure::kDepth: logical = extent.depth; break;
+  }
+  const SIZE size = call.view->LogicalToDeviceSize(SIZE{SaturatedToInt(logical), 0});
+  return size.cx;
+}
+
+TJavaAddInInstance* FindAddInInstance(TPlugInCall& call, jint number) {
+  if (!call.view) return nullptr;
+  for (auto& record : call.view->JavaListeners().addIns)
+    if (record->GetNumber() == number) return record.get();
+  return nullptr;
+}
+
+jref BlockingEvaluate(TPlugInCall& call, QAInstance* instance, CAddIn* addIn, const std::string& mimeType,
+                      const std::string& data) {
+  char buffer[999];
+  std::memset(buffer, 0, sizeof buffer);
+  if (addIn->BlockingEvaluate(instance, mimeType.c_str(), data.c_str(), buffer, int32_t(sizeof buffer)) != 0)
+    return nullptr;
+  const std::string text = BufferText(buffer, sizeof buffer);
+  return JRI_NewStringPlatform(call.env, text.data(), text.size());
+}
+
+void SetCount(TPlugInCall& call, TJavaListeners::Kind kind, TValue count) {
+  if (call.view) call.view->JavaListeners().counts[kind] = count.number;
+}
+
+void Switch(TPlugInCall& call, TValue mask, int on) {
+  if (!call.view) return;
+  const struct {
+    int bit;
+    CQuorvexPlugInView::EventSwitch which;
+  } bits[] = {{0x4, CQuorvexPlugInView::kFocusEvents},
+              {0x8, CQuorvexPlugInView::kKeyEvents},
+              {0x10, CQuorvexPlugInView::kMouseButtonEvents},
+              {0x20, CQuorvexPlugInView::kMouseMoveEvents}};
+  for (const auto& b : bits)
+    if (mask.number & b.bit) call.view->SetEventSwitch(b.which, on);
+}
+
+}  // namespace
+
+TJavaAddInInstance::TJavaAddInInstance(std::string mimeType, CAddIn* addIn, CQuorvexPlugInDocument* document)
+    : TAddInInstanceRecord(QA_INSTANCE_SCRIPT), mimeType_(std::move(mimeType)), addIn_(addIn),
+      number_(g_nextAddInNumber.fetch_add(1)) {
+  Bind(document && document->GetTree() ? document->GetTree()->GetDocument() : nullptr);
+}
+
+CQuorvexPlugInView* ViewOf(CQuorvexPlugInDocument* document) { return document ? document->GetView() : nullptr; }
+
+std::string BufferText(const char* buffer, size_t size) {
+  const void* end = std::memchr(buffer, 0, size);
+  return std::string(buffer, end ? static_cast<const char*>(end) - buffer : size);
+}
+
+void disableEvents(TPlugInCall& call, TValue mask) { Switch(call, mask, 0); }
+void enableEvents(TPlugInCall& call, TValue mask) { Switch(call, mask, 1); }
+
+jref getTeXString(TPlugInCall& call) {
+  TFmtNode* root = RootOf(call.document);
+  if (!root) return nullptr;
+  CString text;
+  int column = 0;
+  root->WriteLaTeX(text, column);
+  return NewString(call, text);
+}
+
+jref getMMLString(TPlugInCall& call) {
+  auto* root = dynamic_cast<TFmtDocumentNode*>(RootOf(call.document));
+  if (!root) return nullptr;
+  CString text = "<!-- Generated by the Zorvik quorvex Quillora Browser -->\n<math>";
+  if (TFmtNode* body = root->GetBodyNode()) body->WriteMathML(text, 0);
+  text += "\n</math>";
+  return NewString(call, text);
+}
+
+void reloadFromTeXString(TPlugInCall& call, TValue text) { Reload(call, text, false); }
+void reloadFromMMLString(TPlugInCall& call, TValue text) { Reload(call, text, true); }
+
+jint getWidthFromMMLString(TPlugInCall& call, TValue text) { return Measure(call, text, true, TMeasure::kWidth); }
+jint getHeightFromMMLString(TPlugInCall& call, TValue text) { return Measure(call, text, true, TMeasure::kHeight); }
+jint getDepthFromMMLString(TPlugInCall& call, TValue text) { return Measure(call, text, true, TMeasure::kDepth); }
+jint getWidthFromTeXString(TPlugInCall& call, TValue text) { return Measure(call, text, false, TMeasure::kWidth); }
+jint getHeightFromTeXString(TPlugInCall& call, TValue text) { return Measure(call, text, false, TMeasure::kHeight); }
+jint getDepthFromTeXString(TPlugInCall& call, TValue text) { return Measure(call, text, false, TMeasure::kDepth); }
+
+jint getHeightFromTeXStringAndWidth(TPlugInCall& call, TValue text, TValue width) {
+  if (!call.view) return 0;
+  // A width of 0 or less leaves the window as it is; a huge one is cut.
+  if (width.number > 0 && call.view->m_hWnd) {
+    RECT client{};
+    call.view->GetClientRect(&client);
+    const int w = width.number > kMaxMeasuringWidth ? kMaxMeasuringWidth : width.number;
+    call.view->MoveWindow(0, 0, w, client.bottom - client.top, TRUE);
+    call.view->UpdateWindow();
+  }
+  return Measure(call, text, false, TMeasure::kHeight);
+}
+
+void writeStringToFile(TPlugInCall&, TValue, TValue) {
+  // The page may not write files.
+}
+
+jint addInInitialize(TPlugInCall& call, TValue mimeType) {
+  CAddIn* addIn = GetPlugInApp().FindAddIn(Text(call, mimeType).c_str());
+  if (!addIn) return kAddInNone;
+  if (addIn->IsLoaded()) return kAddInSuccess;
+  return addIn->LoadAddIn() == 0 ? kAddInSuccess : kAddInNotLoaded;
+}
+
+jint addInShutdown(TPlugInCall& call, TValue mimeType) {
+  CAddIn* addIn = GetPlugInApp().FindAddIn(Text(call, mimeType).c_str());
+  if (addIn && addIn->IsLoaded()) addIn->Unload();
+  return kAddInSuccess;
+}
+
+jint addInEvaluate(TPlugInCall& call, TValue mimeType, TValue data) {
+  const std::string type = Text(call, mimeType);
+  CAddIn* addIn = GetPlugInApp().FindAddIn(type.c_str());
+  if (!addIn) return kAddInFailure;
+  return addIn->Evaluate(nullptr, type.c_str(), Text(call, data).c_str()) == 0 ? kAddInSuccess : kAddInFailure;
+}
+
+jint addInEvaluateInstance(TPlugInCall&, TValue, TValue, TValue) { return kAddInFailure; }
+
+jref addInBlockingEvaluate(TPlugInCall& call, TValue mimeType, TValue data) {
+  if (!call.view) return nullptr;
+  const std::string type = Text(call, mimeType);
+  CAddIn* addIn = GetPlugInApp().FindAddIn(type.c_str());
+  if (!addIn) return nullptr;
+  return BlockingEvaluate(call, nullptr, addIn, type, Text(call, data));
+}
+
+jref addInBlockingEvaluateInstance(TPlugInCall& call, TValue number, TValue mimeType, TValue data) {
+  const std::string type = Text(call, mimeType);
+  CAddIn* addIn = GetPlugInApp().FindAddIn(type.c_str());
+  TJavaAddInInstance* record = FindAddInInstance(call, number.number);
+  if (!addIn || !record || !record->GetAddIn()->IsLoaded()) return nullptr;
+  return BlockingEvaluate(call, record->GetHeader(), addIn, type, Text(call, data));
+}
+
+jint addInNewInstance(TPlugInCall& call, TValue mimeType) {
+  const std::string type = Text(call, mimeType);
+  CAddIn* addIn = GetPlugInApp().FindAddIn(type.c_str());
+  if (!call.view || !addIn || !addIn->IsLoaded()) return -1;
+  auto& list = call.view->JavaListeners().addIns;
+  list.push_front(std::make_unique<TJavaAddInInstance>(type, addIn, call.document));
+  TJavaAddInInstance* record = list.front().get();
+  if (addIn->NewInstance(record->GetHeader(), type.c_str()) != 0) return -1;
+  return record->GetNumber();
+}
+
+jint addInDestroyInstance(TPlugInCall& call, TValue number) {
+  TJavaAddInInstance* record = FindAddInInstance(call, number.number);
+  if (!record) return 0;
+  if (record->GetAddIn()->IsLoaded()) record->GetAddIn()->DestroyInstance(record->GetHeader());
+  call.view->JavaListeners().addIns.remove_if([&](const auto& r) { return r.get() == record; });
+  return 1;
+}
+
+void setQuorvListenerCount(TPlugInCall& call, TValue n) { SetCount(call, TJavaListeners::kAll, n); }
+void setInstanceListenerCount(TPlugInCall& call, TValue n) { SetCount(call, TJavaListeners::kInstance, n); }
+void setMouseListenerCount(TPlugInCall& call, TValue n) { SetCount(call, TJavaListeners::kMouse, n); }
+void setMouseMotionListenerCount(TPlugInCall& call, TValue n) { SetCount(call, TJavaListeners::kMouseMotion, n); }
+void setKeyListenerCount(TPlugInCall& call, TValue n) { SetCount(call, TJavaListeners::kKey, n); }
+void setFocusListenerCount(TPlugInCall& call, TValue n) { SetCount(call, TJavaListeners::kFocus, n); }
+
+}  // namespace java

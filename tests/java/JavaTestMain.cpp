@@ -1,0 +1,17 @@
+// The Java tests' main: one Java virtual machine for the process, with the
+// plug-in's classes and qvview's on its class path.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "platform/jri.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  std::string error;
+  if (!qv::StartJavaVM(QV_JAVA_CLASS_PATH, &error)) {
+    std::fprintf(stderr, "test_java: %s\n", error.c_str());
+    return 1;
+  }
+  return RUN_ALL_TESTS();
+}
