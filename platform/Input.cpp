@@ -127,6 +127,13 @@ void PostKey(UINT virtualKey, UINT modifiers) {
     case VK_SPACE:
       ch = ' ';
       break;
+    default:
+      // Letters (capitals with Shift) and the digits of the main keyboard.
+      if (virtualKey >= 'A' && virtualKey <= 'Z')
+        ch = char((modifiers & MK_SHIFT) ? virtualKey : virtualKey - 'A' + 'a');
+      else if (virtualKey >= '0' && virtualKey <= '9' && !(modifiers & MK_SHIFT))
+        ch = char(virtualKey);
+      break;
   }
   if (ch && !(modifiers & MK_CONTROL)) PostMessage(target, WM_CHAR, WPARAM(ch), 1);
   PostMessage(target, WM_KEYUP, virtualKey, LPARAM(0xC0000001u));

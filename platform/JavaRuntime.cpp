@@ -141,9 +141,15 @@ void JRI_CallStaticMethodVoid(JRIEnv* env, jref clazz, JRIMethodID method, ...) 
 }
 
 jref JRI_NewObject(JRIEnv* env, jref clazz) {
-  JRIMethodID constructor = JRI_GetMethodID(env, clazz, "<init>", "()V");
-  if (!constructor) return nullptr;
-  jobject object = env->NewObject(Class(clazz), Method(constructor));
+  return JRI_NewObjectWith(env, clazz, JRI_GetMethodID(env, clazz, "<init>", "()V"));
+}
+
+jref JRI_NewObjectWith(JRIEnv* env, jref clazz, JRIMethodID constructor, ...) {
+  if (!env || !clazz || !constructor) return nullptr;
+  va_list args;
+  va_start(args, constructor);
+  jobject object = env->NewObjectV(Class(clazz), Method(constructor), args);
+  va_end(args);
   if (env->ExceptionCheck()) {
     env->ExceptionDescribe();
     env->ExceptionClear();

@@ -61,6 +61,8 @@ void JRI_CallMethodVoid(JRIEnv* env, jref object, JRIMethodID method, ...);
 void JRI_CallStaticMethodVoid(JRIEnv* env, jref clazz, JRIMethodID method, ...);
 // A new object of the class through its constructor "()V"; null on failure.
 jref JRI_NewObject(JRIEnv* env, jref clazz);
+// A new object through the constructor given, with its arguments.
+jref JRI_NewObjectWith(JRIEnv* env, jref clazz, JRIMethodID constructor, ...);
 void JRI_SetIntField(JRIEnv* env, jref object, JRIFieldID field, jint value);
 jint JRI_GetIntField(JRIEnv* env, jref object, JRIFieldID field);
 

@@ -9,7 +9,7 @@ import zorvik.quorvex.plugin.quorvexPlugin;
 public class EventProbe implements quorvexListener {
     private final quorvexPlugin plugin;
 
-    EventProbe(quorvexPlugin plugin) {
+    public EventProbe(quorvexPlugin plugin) {
         this.plugin = plugin;
     }
 
