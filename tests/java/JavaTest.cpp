@@ -252,3 +252,19 @@ TEST_F(JavaPlugIn, ANativeOffTheBrowsersThreadThrowsAndTouchesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JavaClass, DeclaresExactlyTheNativesTheTableRegisters) {
+  jref clazz = JRI_FindClass(Env(), "NativeCount");
+  ASSERT_NE(clazz, nullptr);
+  jref counter = JRI_NewObject(Env(), clazz);
+  ASSERT_NE(counter, nullptr);
+  // Registration of the 110 rows succeeded (every row names a native of the
+  // class) when the plug-in gave a class; here the class has no others.
+  EXPECT_EQ(JRI_CallMethodInt(Env(), counter, JRI_GetMethodID(Env(), clazz, "count", "()I")), 110);
+  JRI_DeleteLocalRef(Env(), counter);
+  JRI_DeleteLocalRef(Env(), clazz);
+}
+
+}  // namespace
