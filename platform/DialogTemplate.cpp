@@ -42,6 +42,7 @@ const StyleName kStyles[] = {
     {"BS_RADIOBUTTON", BS_RADIOBUTTON, false},
     {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON, false},
     {"BS_GROUPBOX", BS_GROUPBOX, false},
+    {"BS_PUSHLIKE", BS_PUSHLIKE, false},
     {"SS_LEFT", SS_LEFT, false},
     {"SS_CENTER", SS_CENTER, false},
     {"SS_RIGHT", SS_RIGHT, false},

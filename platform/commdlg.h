@@ -62,3 +62,39 @@ constexpr int IDC_PRINT_ALL = 1203;         // radio button "All"
 constexpr int IDC_PRINT_RANGE = 1204;       // radio button "Pages"
 constexpr int IDC_PRINT_FROM = 1205;        // edit: first page
 constexpr int IDC_PRINT_TO = 1206;          // edit: last page
+
+// The colour dialog ("Color"): the colour as three numbers from 0 to 255
+// and a grid of basic colours that fills them in; the current colour shows
+// beside them. Scripts name it by its template number, 10.
+struct CHOOSECOLORA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  COLORREF rgbResult;  // in: the colour shown first (with CC_RGBINIT); out: the one chosen
+  DWORD Flags;
+};
+typedef CHOOSECOLORA CHOOSECOLOR;
+constexpr DWORD CC_RGBINIT = 0x00000001;
+constexpr DWORD CC_FULLOPEN = 0x00000002;
+// TRUE when the dialog was answered with OK.
+BOOL ChooseColorA(CHOOSECOLORA* cc);
+#define ChooseColor ChooseColorA
+
+constexpr int kColorDialogTemplate = 10;
+constexpr int IDC_COLOR_RED = 706;      // edit: red, 0 to 255
+constexpr int IDC_COLOR_GREEN = 707;    // edit: green
+constexpr int IDC_COLOR_BLUE = 708;     // edit: blue
+constexpr int IDC_COLOR_CURRENT = 709;  // the current colour's sample
+constexpr int IDC_COLOR_BASIC = 720;    // the grid of basic colours
+// The grid's colours, row by row (8 to a row).
+constexpr int kBasicColorCount = 48;
+COLORREF BasicColor(int index);
+
+// The class library's colour dialog.
+class CWnd;
+class CColorDialog {
+ public:
+  explicit CColorDialog(COLORREF initial = 0, DWORD flags = 0, CWnd* parent = nullptr);
+  INT_PTR DoModal();
+  COLORREF GetColor() const { return m_cc.rgbResult; }
+  CHOOSECOLORA m_cc{};
+};

@@ -1,0 +1,193 @@
+// Property sheets over the tab control, scripted as a person drives them:
+// pages made when first shown, OK/Apply/Cancel reaching the pages that were
+// made, a page that refuses to be left, the transcript of a sheet; and the
+// colour dialog.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/CPropertySheet.h"
+#include "platform/DialogScript.h"
+#include "platform/DialogTemplate.h"
+#include "platform/WindowLayer.h"
+#include "platform/commctrl.h"
+#include "platform/commdlg.h"
+#include "tests/platform/WindowTestSupport.h"
+
+namespace qvtest {
+namespace {
+
+const char kPages[] = R"(DIALOG 9330 0 0 120 60
+STYLE WS_CHILD
+CAPTION "First"
+CONTROL "Bold" 10 BUTTON 5 5 80 12 BS_AUTOCHECKBOX WS_TABSTOP
+CONTROL "Push" 11 BUTTON 5 20 80 12 BS_AUTOCHECKBOX BS_PUSHLIKE WS_TABSTOP
+DIALOG 9331 0 0 160 80
+STYLE WS_CHILD
+CAPTION "Second"
+CONTROL "" 20 EDIT 5 5 100 12 WS_TABSTOP
+)";
+
+// Records what the sheet asked of it; an edit holding "stay" refuses to
+// let the page go.
+struct Page : CPropertyPage {
+  Page(UINT id, std::vector<std::string>* log) : CPropertyPage(id), log_(log) {}
+  BOOL OnInitDialog() override {
+    log_->push_back("made " + std::string(GetTitle()));
+    return CPropertyPage::OnInitDialog();
+  }
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (HIWORD(wParam) == BN_CLICKED || HIWORD(wParam) == EN_CHANGE) SetModified(TRUE);
+    return CPropertyPage::OnCommand(wParam, lParam);
+  }
+  BOOL OnKillActive() override {
+    CString text;
+    GetDlgItemText(20, text);
+    return text != "stay";
+  }
+  void OnOK() override { log_->push_back("apply " + std::string(GetTitle())); }
+  void OnCancel() override { log_->push_back("cancel " + std::string(GetTitle())); }
+  std::vector<std::string>* log_;
+};
+
+class PropertySheetTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ASSERT_TRUE(qv::AddDialogTemplates("sheet-test.dlg", kPages));
+    log_ = (std::filesystem::temp_directory_path() / ("qvtest-sheet-" + std::to_string(::getpid()))).string();
+    qv::SetScriptFailureHandler([this](const std::string& m) { failures_.push_back(m); });
+  }
+  void TearDown() override {
+    qv::StartDialogTranscript(nullptr);
+    std::filesystem::remove(log_);
+    WindowTest::TearDown();
+  }
+  std::unique_ptr<qv::DialogScript> Script(const char* text) {
+    std::vector<qv::ScriptBlock> blocks;
+    std::string error;
+    EXPECT_TRUE(qv::ParseDialogScript(text, &blocks, &error)) << error;
+    return std::make_unique<qv::DialogScript>(std::move(blocks));
+  }
+  std::string Transcript() {
+    std::ifstream in(log_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  INT_PTR Run(int firstPage = 0) {
+    Page first(9330, &calls_), second(9331, &calls_);
+    CPropertySheet sheet("Settings", nullptr, UINT(firstPage));
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    const INT_PTR result = sheet.DoModal();
+    lastActive_ = sheet.GetActiveIndex();
+    return result;
+  }
+  std::string log_;
+  std::vector<std::string> failures_;
+  std::vector<std::string> calls_;
+  int lastActive_ = -1;
+};
+
+TEST_F(PropertySheetTest, PagesAreMadeWhenShownAndOnlyTheyApply) {
+  ASSERT_TRUE(qv::StartDialogTranscript(log_.c_str()));
+  auto script = Script(R"(window sheet
+check 10 1
+check 11 1
+press 12321
+page 1
+text 20 "abc"
+press ok
+)");
+  EXPECT_EQ(Run(), IDOK);
+  EXPECT_EQ(failures_, std::vector<std::string>{});
+  EXPECT_EQ(calls_, (std::vector<std::string>{"made First", "apply First", "made Second", "apply First",
+                                              "apply Second"}));
+  EXPECT_EQ(lastActive_, 1);
+  EXPECT_EQ(Transcript(), R"(window sheet "Settings"
+  20 Edit "abc"
+  1 Button "OK"
+  2 Button "Cancel"
+  12321 Button "&Apply" disabled
+  result 1
+)");
+}
+
+TEST_F(PropertySheetTest, ApplyIsEnabledByAChangeAndCancelReachesTheMadePages) {
+  ASSERT_TRUE(qv::StartDialogTranscript(log_.c_str()));
+  auto script = Script(R"(window sheet
+check 10 1
+press cancel
+)");
+  EXPECT_EQ(Run(), IDCANCEL);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"made First", "cancel First"}));
+  EXPECT_EQ(Transcript(), R"(window sheet "Settings"
+  10 Button "Bold" checked
+  11 Button "Push"
+  1 Button "OK"
+  2 Button "Cancel"
+  12321 Button "&Apply"
+  result 2
+)");
+}
+
+TEST_F(PropertySheetTest, APageThatRefusesToBeLeftStaysForTabsAndForOk) {
+  auto script = Script(R"(window sheet
+text 20 stay
+page 0
+press ok
+text 20 go
+page 0
+press ok
+)");
+  EXPECT_EQ(Run(1), IDOK);
+  EXPECT_EQ(failures_, std::vector<std::string>{});
+  // OK while the page refused applied nothing; the tab click was refused too.
+  EXPECT_EQ(calls_, (std::vector<std::string>{"made Second", "made First", "apply First", "apply Second"}));
+  EXPECT_EQ(lastActive_, 0);
+}
+
+TEST_F(PropertySheetTest, AStartPageBeyondTheLastShowsTheFirstAndABadTabFails) {
+  auto script = Script(R"(window sheet
+page 5
+press cancel
+)");
+  EXPECT_EQ(Run(9), IDCANCEL);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"made First", "cancel First"}));
+  ASSERT_EQ(failures_.size(), 1u);
+  EXPECT_NE(failures_[0].find("has no page 5"), std::string::npos) << failures_[0];
+}
+
+TEST_F(PropertySheetTest, TheColorDialogTakesNumbersOrABasicColorAndRefusesOthers) {
+  struct Row {
+    const char* script;
+    INT_PTR result;
+    COLORREF colour;
+  } rows[] = {
+      {"window 10\ntext 706 255\ntext 707 255\ntext 708 0\npress ok\n", IDOK, RGB(255, 255, 0)},
+      {"window 10\ntext 706 300\npress ok\nwindow box\npress ok\nwindow 10\ntext 706 12\npress ok\n", IDOK,
+       RGB(12, 2, 3)},
+      {"window 10\ntext 706 200\npress cancel\n", IDCANCEL, RGB(1, 2, 3)},
+  };
+  for (const Row& row : rows) {
+    auto script = Script(row.script);
+    CColorDialog dialog(RGB(1, 2, 3));
+    EXPECT_EQ(dialog.DoModal(), row.result) << row.script;
+    EXPECT_EQ(dialog.GetColor(), row.colour) << row.script;
+    EXPECT_EQ(script->RemainingBlocks(), 0u) << row.script;
+  }
+  EXPECT_EQ(failures_, std::vector<std::string>{});
+  // Every basic colour is distinct, from white to black in the last column.
+  EXPECT_EQ(BasicColor(7), RGB(255, 255, 255));
+  EXPECT_EQ(BasicColor(kBasicColorCount - 1), RGB(0, 0, 0));
+  for (int i = 0; i < kBasicColorCount; ++i)
+    for (int j = i + 1; j < kBasicColorCount; ++j) EXPECT_NE(BasicColor(i), BasicColor(j)) << i << " " << j;
+}
+
+}  // namespace
+}  // namespace qvtest
