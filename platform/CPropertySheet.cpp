@@ -74,9 +74,10 @@ IMPLEMENT_DYNAMIC(CPropertySheet, CWnd)
 CPropertySheet::CPropertySheet(LPCSTR caption, CWnd* parent, UINT selectPage)
     : m_strCaption(caption ? caption : ""), m_pParentWnd(parent), active_(int(selectPage)) {}
 
+// Pages may be members of a derived sheet, gone by now: they are not
+// touched.
 CPropertySheet::~CPropertySheet() {
   if (m_hWnd) DestroyWindow();
-  for (CPropertyPage* page : pages_) page->sheet_ = nullptr;
 }
 
 void CPropertySheet::AddPage(CPropertyPage* page) {
