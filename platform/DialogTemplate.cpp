@@ -6,6 +6,7 @@
 #include "platform/ComboBox.h"
 #include "platform/ResourceModule.h"
 #include "platform/TemplateLines.h"
+#include "platform/commctrl.h"
 
 namespace qv {
 namespace {
@@ -56,6 +57,9 @@ const StyleName kStyles[] = {
     {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST, false},
     {"CBS_SORT", CBS_SORT, false},
     {"CBS_AUTOHSCROLL", CBS_AUTOHSCROLL, false},
+    {"UDS_SETBUDDYINT", UDS_SETBUDDYINT, false},
+    {"UDS_ALIGNRIGHT", UDS_ALIGNRIGHT, false},
+    {"UDS_AUTOBUDDY", UDS_AUTOBUDDY, false},
     {"WS_EX_DLGMODALFRAME", WS_EX_DLGMODALFRAME, true},
     {"WS_EX_TOPMOST", WS_EX_TOPMOST, true},
     {"WS_EX_CLIENTEDGE", WS_EX_CLIENTEDGE, true},

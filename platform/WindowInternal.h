@@ -100,6 +100,7 @@ LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ToolTipProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT TabControlProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT UpDownProc(HWND, UINT, WPARAM, LPARAM);
 // The window of one level of a pop-up menu on a display (MenuPopup.cpp).
 LRESULT MenuPopupProc(HWND, UINT, WPARAM, LPARAM);
 

@@ -120,6 +120,22 @@ constexpr UINT TCN_SELCHANGING = TCN_FIRST - 2;
 // A property sheet answers the window of its active page.
 constexpr UINT PSM_GETCURRENTPAGEHWND = WM_USER + 118;
 
+// The up-down control ("msctls_updown32"): two arrows that step a position
+// within a range (the upper limit may be below the lower one: the arrows
+// then step the other way). A step sets the buddy window's text to the
+// position (UDS_SETBUDDYINT) and tells the parent with WM_VSCROLL
+// (SB_THUMBPOSITION and the position), then SB_ENDSCROLL.
+#define UPDOWN_CLASS "msctls_updown32"
+constexpr DWORD UDS_SETBUDDYINT = 0x0002;
+constexpr DWORD UDS_ALIGNRIGHT = 0x0004;
+constexpr DWORD UDS_AUTOBUDDY = 0x0010;  // the buddy is the control made just before
+constexpr UINT UDM_SETRANGE = WM_USER + 101;  // lParam MAKELPARAM(upper, lower)
+constexpr UINT UDM_GETRANGE = WM_USER + 102;  // answers MAKELPARAM(upper, lower)
+constexpr UINT UDM_SETPOS = WM_USER + 103;    // lParam the position (clamped); answers the one before
+constexpr UINT UDM_GETPOS = WM_USER + 104;
+constexpr UINT UDM_SETBUDDY = WM_USER + 105;  // wParam the buddy; answers the one before
+constexpr UINT UDM_GETBUDDY = WM_USER + 106;
+
 namespace qv {
 // The texts tooltips have shown, oldest first (tests read what appeared).
 const std::vector<std::string>& ShownToolTips();

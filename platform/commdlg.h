@@ -98,3 +98,47 @@ class CColorDialog {
   COLORREF GetColor() const { return m_cc.rgbResult; }
   CHOOSECOLORA m_cc{};
 };
+
+// The file-open dialog ("Open"): a file name (relative names are taken in
+// the initial directory) and the filter's choice of types. Scripts name it
+// by its template number, 1536.
+constexpr DWORD OFN_READONLY = 0x00000001;
+constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+struct OPENFILENAMEA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  LPCSTR lpstrFilter;  // pairs of texts, each ended by a zero, the list by another
+  DWORD nFilterIndex;  // 1 for the first pair
+  LPSTR lpstrFile;     // in: the name shown first; out: the full path chosen
+  DWORD nMaxFile;
+  LPCSTR lpstrInitialDir;
+  LPCSTR lpstrTitle;
+  DWORD Flags;
+  LPCSTR lpstrDefExt;  // added (after a period) to a name without an extension
+};
+typedef OPENFILENAMEA OPENFILENAME;
+BOOL GetOpenFileNameA(OPENFILENAMEA* ofn);
+#define GetOpenFileName GetOpenFileNameA
+
+constexpr int kFileOpenDialogTemplate = 1536;
+constexpr int IDC_FILE_TYPES = 1136;  // combo box: the filter's types
+constexpr int IDC_FILE_NAME = 1152;   // edit: the file name
+
+// The class library's file dialog (open only). The filter is written with
+// "|" between texts and "||" at its end.
+class CFileDialog {
+ public:
+  CFileDialog(BOOL openFileDialog, LPCSTR defaultExtension = nullptr, LPCSTR fileName = nullptr,
+              DWORD flags = OFN_HIDEREADONLY, LPCSTR filter = nullptr, CWnd* parent = nullptr);
+  INT_PTR DoModal();
+  // The full path chosen.
+  const char* GetPathName() const { return file_; }
+  OPENFILENAMEA m_ofn{};
+
+ private:
+  char file_[kPrintOutputMax] = {};
+  char filter_[1024] = {};
+  char defExt_[32] = {};
+};

@@ -1,9 +1,10 @@
 // Property sheets over the tab control, scripted as a person drives them:
 // pages made when first shown, OK/Apply/Cancel reaching the pages that were
-// made, a page that refuses to be left, the transcript of a sheet; and the
-// colour dialog.
+// made, a page that refuses to be left, the transcript of a sheet; the
+// colour and file-open dialogs and the up-down control.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -187,6 +188,88 @@ TEST_F(PropertySheetTest, TheColorDialogTakesNumbersOrABasicColorAndRefusesOther
   EXPECT_EQ(BasicColor(kBasicColorCount - 1), RGB(0, 0, 0));
   for (int i = 0; i < kBasicColorCount; ++i)
     for (int j = i + 1; j < kBasicColorCount; ++j) EXPECT_NE(BasicColor(i), BasicColor(j)) << i << " " << j;
+}
+
+std::vector<std::pair<UINT, int>> g_scrolls;  // code and position of each WM_VSCROLL
+
+INT_PTR RecordScrolls(HWND, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_VSCROLL) g_scrolls.emplace_back(LOWORD(wParam), short(HIWORD(wParam)));
+  return message == WM_INITDIALOG;
+}
+
+TEST_F(PropertySheetTest, TheUpDownControlStepsWithinItsRangeAndTellsItsBuddyAndParent) {
+  qv::DialogTemplate t;
+  t.style = WS_POPUP;
+  t.cx = 100;
+  t.cy = 40;
+  qv::DialogItemTemplate edit, spin;
+  edit.className = "Edit";
+  edit.id = 30;
+  edit.style = WS_CHILD | WS_VISIBLE;
+  edit.cx = 40, edit.cy = 12;
+  spin.className = UPDOWN_CLASS;
+  spin.id = 31;
+  spin.style = WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_AUTOBUDDY;
+  spin.x = 40, spin.cx = 10, spin.cy = 12;
+  t.items = {edit, spin};
+  HWND dialog = qv::CreateDialogFromTemplate(t, nullptr, RecordScrolls, 0);
+  ASSERT_NE(dialog, nullptr);
+  HWND up = GetDlgItem(dialog, 31);
+  EXPECT_EQ(HWND(SendMessage(up, UDM_GETBUDDY, 0, 0)), GetDlgItem(dialog, 30));
+  SendMessage(up, UDM_SETRANGE, 0, MAKELPARAM(105, 5));
+  SendMessage(up, UDM_SETPOS, 0, 104);
+  char text[16];
+  GetDlgItemText(dialog, 30, text, sizeof text);
+  EXPECT_STREQ(text, "104");
+  RECT r{};
+  GetClientRect(up, &r);
+  const LPARAM upper = MAKELPARAM(r.right / 2, 1), lower = MAKELPARAM(r.right / 2, r.bottom - 1);
+  g_scrolls.clear();
+  SendMessage(up, WM_LBUTTONDOWN, MK_LBUTTON, upper);
+  SendMessage(up, WM_LBUTTONDOWN, MK_LBUTTON, upper);  // at the top: nothing
+  EXPECT_EQ(SendMessage(up, UDM_GETPOS, 0, 0), 105);
+  SendMessage(up, WM_LBUTTONDOWN, MK_LBUTTON, lower);
+  EXPECT_EQ(SendMessage(up, UDM_GETPOS, 0, 0), 104);
+  GetDlgItemText(dialog, 30, text, sizeof text);
+  EXPECT_STREQ(text, "104");
+  EXPECT_EQ(g_scrolls, (std::vector<std::pair<UINT, int>>{
+                           {SB_THUMBPOSITION, 105}, {SB_ENDSCROLL, 105}, {SB_THUMBPOSITION, 104}, {SB_ENDSCROLL, 104}}));
+  // A position beyond the range is held at its end.
+  SendMessage(up, UDM_SETPOS, 0, 500);
+  EXPECT_EQ(SendMessage(up, UDM_GETPOS, 0, 0), 105);
+  DestroyWindow(dialog);
+}
+
+TEST_F(PropertySheetTest, TheFileDialogTakesANameInItsFolderWithTheDefaultExtension) {
+  const std::string dir = (std::filesystem::temp_directory_path() / ("qvtest-open-" + std::to_string(::getpid()))).string();
+  std::filesystem::create_directories(dir);
+  std::FILE* f = std::fopen((dir + "/paper.ps").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  struct Row {
+    std::string script;
+    DWORD flags;
+    INT_PTR result;
+    std::string path;
+  } rows[] = {
+      {"window 1536\ntext 1152 paper\npress ok\n", OFN_FILEMUSTEXIST, IDOK, dir + "/paper.ps"},
+      {"window 1536\ntext 1152 other.txt\npress ok\n", OFN_PATHMUSTEXIST, IDOK, dir + "/other.txt"},
+      {"window 1536\ntext 1152 missing\npress ok\nwindow box\npress ok\nwindow 1536\ntext 1152 paper.ps\npress ok\n",
+       OFN_FILEMUSTEXIST, IDOK, dir + "/paper.ps"},
+      {"window 1536\ntext 1152 nowhere/x.ps\npress ok\nwindow box\npress ok\nwindow 1536\npress cancel\n",
+       OFN_PATHMUSTEXIST, IDCANCEL, "start.ps"},
+  };
+  for (const Row& row : rows) {
+    auto script = Script(row.script.c_str());
+    CFileDialog dialog(TRUE, "ps", "start.ps", row.flags | OFN_HIDEREADONLY,
+                       "PostScript Files (*.ps)|*.ps|All Files (*.*)|*.*||");
+    dialog.m_ofn.lpstrInitialDir = dir.c_str();
+    EXPECT_EQ(dialog.DoModal(), row.result) << row.script;
+    EXPECT_EQ(std::string(dialog.GetPathName()), row.path) << row.script;
+    EXPECT_EQ(script->RemainingBlocks(), 0u) << row.script;
+  }
+  EXPECT_EQ(failures_, std::vector<std::string>{});
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
