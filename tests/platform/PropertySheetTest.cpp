@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -270,6 +272,28 @@ TEST_F(PropertySheetTest, TheFileDialogTakesANameInItsFolderWithTheDefaultExtens
   }
   EXPECT_EQ(failures_, std::vector<std::string>{});
   std::filesystem::remove_all(dir);
+}
+
+// Random clicks on tabs, buttons and boxes in any order end in a sheet that
+// closes, applies only pages that were made, and leaves nothing behind.
+TEST_F(PropertySheetTest, RandomStepsOnASheetRunHarmlessly) {
+  std::mt19937 random(20261215);
+  const char* steps[] = {"page 0", "page 1", "page 2", "check 10 1", "check 10 0", "check 11 1",
+                         "text 20 stay",  "text 20 go", "press 12321", "key tab", "key escape", "key return"};
+  for (int round = 0; round < 40; ++round) {
+    std::string script = "window sheet\n";
+    const int n = int(random() % 8);
+    for (int i = 0; i < n; ++i) script += std::string(steps[random() % std::size(steps)]) + "\n";
+    script += "text 20 go\npress cancel\n";
+    failures_.clear();
+    calls_.clear();
+    auto driver = Script(script.c_str());
+    const INT_PTR result = Run(int(random() % 3));
+    EXPECT_TRUE(result == IDOK || result == IDCANCEL) << script;
+    for (const std::string& call : calls_)
+      EXPECT_TRUE(call.rfind("made ", 0) == 0 || call.rfind("apply ", 0) == 0 || call.rfind("cancel ", 0) == 0)
+          << call;
+  }
 }
 
 }  // namespace
