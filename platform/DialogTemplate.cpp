@@ -55,6 +55,7 @@ const StyleName kStyles[] = {
     {"ES_READONLY", ES_READONLY, false},
     {"ES_WANTRETURN", ES_WANTRETURN, false},
     {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST, false},
+    {"CBS_DROPDOWN", CBS_DROPDOWN, false},
     {"CBS_SORT", CBS_SORT, false},
     {"CBS_AUTOHSCROLL", CBS_AUTOHSCROLL, false},
     {"UDS_SETBUDDYINT", UDS_SETBUDDYINT, false},

@@ -1,5 +1,13 @@
 #include "plugin/OptionsSheet.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "core/ParseErrors.h"
 #include "format/FmtColors.h"
 #include "format/FormatterSettings.h"
@@ -7,7 +15,9 @@
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
 #include "interactive/ExecutionPermission.h"
+#include "platform/ComboBox.h"
 #include "platform/Profile.h"
+#include "platform/commctrl.h"
 #include "platform/commdlg.h"
 #include "plugin/AppStartUp.h"
 #include "plugin/PlugInApp.h"
@@ -370,6 +380,126 @@ void COptionsSecurityPropertyPage::OnCancel() {
   if (IsApplied()) Put(initialPermission_, initialAudio_, initialVideo_);
 }
 
+// ----- PostScript -----
+
+namespace {
+
+constexpr int kMarginBoxes[4] = {24512, 24515, 24516, 24517};
+constexpr int kMarginSpins[4] = {24522, 24523, 24524, 24527};
+// The largest margin, in tenths of an inch: left and right, top and bottom.
+constexpr int kMarginMost[4] = {80, 80, 105, 105};
+constexpr int kMarginLeast = 5;
+
+// Margins show with one decimal, whatever the locale.
+CString MarginText(double value) {
+  char text[32];
+  auto r = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, 1);
+  *r.ptr = 0;
+  return CString(text);
+}
+
+void DDX_Margin(CDataExchange* dx, int id, double& value) {
+  HWND control = dx->PrepareEditCtrl(id);
+  if (!dx->m_bSaveAndValidate) {
+    ::SetWindowText(control, MarginText(value));
+    return;
+  }
+  char text[64];
+  ::GetWindowText(control, text, sizeof text);
+  const char* p = text;
+  while (*p == ' ') ++p;
+  const char* end = p + std::strlen(p);
+  while (end > p && end[-1] == ' ') --end;
+  double v = 0;
+  auto r = std::from_chars(p, end, v);
+  if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) {
+    AfxMessageBox("Please enter a number.", MB_OK | MB_ICONEXCLAMATION);
+    dx->Fail();
+  }
+  value = v;
+}
+
+}  // namespace
+
+CPostScriptParametersPropertyPage::CPostScriptParametersPropertyPage() : CPropertyPage(IDD_OPTIONS_POSTSCRIPT) {
+  std::error_code error;
+  m_path = (std::filesystem::current_path(error) / "untitled.ps").string().c_str();
+}
+
+void CPostScriptParametersPropertyPage::DoDataExchange(CDataExchange* dx) {
+  DDX_Text(dx, 24511, m_path);
+  DDX_Radio(dx, 24528, m_range);
+  DDX_Text(dx, 24513, m_firstPage);
+  DDX_Text(dx, 24514, m_lastPage);
+  DDX_Radio(dx, 24531, m_level);
+  for (int i = 0; i < 4; ++i) DDX_Margin(dx, kMarginBoxes[i], m_margins[i]);
+  DDX_CBString(dx, 24538, m_paperSize);
+  DDX_Radio(dx, 24533, m_orientation);
+}
+
+BOOL CPostScriptParametersPropertyPage::OnSetActive() {
+  CPropertyPage::OnSetActive();
+  for (int i = 0; i < 4; ++i) {
+    SendDlgItemMessage(kMarginSpins[i], UDM_SETRANGE, 0, MAKELPARAM(kMarginMost[i], kMarginLeast));
+    SendDlgItemMessage(kMarginSpins[i], UDM_SETPOS, 0, MAKELPARAM(int(m_margins[i] * 10), 0));
+  }
+  return TRUE;
+}
+
+void CPostScriptParametersPropertyPage::OnVScroll(UINT code, UINT position, CWnd* bar) {
+  if (!bar || code == SB_ENDSCROLL) return;
+  for (int i = 0; i < 4; ++i)
+    if (bar->GetDlgCtrlID() == kMarginSpins[i]) SetDlgItemText(kMarginBoxes[i], MarginText(int(position) / 10.0));
+}
+
+void CPostScriptParametersPropertyPage::MarginLeft(int which) {
+  if (which < 0 || which >= 4 || !UpdateData(TRUE)) return;
+  double& margin = m_margins[which];
+  const double least = kMarginLeast / 10.0, most = kMarginMost[which] / 10.0;
+  if (margin < least || margin > most) {
+    margin = std::clamp(margin, least, most);
+    UpdateData(FALSE);
+  }
+  SendDlgItemMessage(kMarginSpins[which], UDM_SETPOS, 0, MAKELPARAM(int(margin * 10), 0));
+}
+
+void CPostScriptParametersPropertyPage::Browse() {
+  GetDlgItemText(24511, m_path);
+  const std::string path = static_cast<const char*>(m_path);
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  CFileDialog dialog(TRUE, "ps", name.c_str(), OFN_HIDEREADONLY | OFN_PATHMUSTEXIST,
+                     "PostScript Files (*.ps)|*.ps|All Files (*.*)|*.*||", this);
+  dialog.m_ofn.lpstrInitialDir = dir.c_str();
+  if (dialog.DoModal() == IDOK) m_path = dialog.GetPathName();
+  SetDlgItemText(24511, m_path);
+}
+
+BOOL CPostScriptParametersPropertyPage::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const int id = LOWORD(wParam), code = HIWORD(wParam);
+  if (id == 24500 && code == BN_CLICKED) {
+    Browse();
+    return TRUE;
+  }
+  if (id == 24511 && code == EN_CHANGE) {
+    GetDlgItemText(24511, m_path);
+    return TRUE;
+  }
+  if (code == EN_KILLFOCUS) {
+    for (int i = 0; i < 4; ++i)
+      if (id == kMarginBoxes[i]) {
+        MarginLeft(i);
+        return TRUE;
+      }
+    if (id == 24513 || id == 24514) {
+      UpdateData(TRUE);
+      return TRUE;
+    }
+  }
+  return CPropertyPage::OnCommand(wParam, lParam);
+}
+
 // ----- The sheet -----
 
 CQuorvexPlugInPropertySheet::CQuorvexPlugInPropertySheet(LPCSTR caption, CWnd* parent, UINT selectPage)
@@ -379,6 +509,7 @@ CQuorvexPlugInPropertySheet::CQuorvexPlugInPropertySheet(LPCSTR caption, CWnd* p
   AddPage(&m_mathAutoColor);
   AddPage(&m_errors);
   AddPage(&m_security);
+  AddPage(&m_postScript);
 }
 
 BOOL CQuorvexPlugInPropertySheet::OnInitDialog() {

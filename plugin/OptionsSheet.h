@@ -16,6 +16,7 @@ constexpr UINT IDD_OPTIONS_MATH_DISPLAY = 24546;
 constexpr UINT IDD_OPTIONS_MATH_AUTOCOLOR = 24547;
 constexpr UINT IDD_OPTIONS_ERRORS = 24548;
 constexpr UINT IDD_OPTIONS_PERMISSIONS = 24550;
+constexpr UINT IDD_OPTIONS_POSTSCRIPT = 24551;
 constexpr UINT IDS_OPTIONS_CAPTION = 60113;
 
 // One colour setting of the colour pages: how it is read and stored.
@@ -166,6 +167,35 @@ class COptionsSecurityPropertyPage : public COptionsPage {
   int initialPermission_, initialAudio_, initialVideo_;
 };
 
+// The parameters of PostScript output. They live as long as the sheet:
+// printing takes its settings from the print dialog, so nothing stores or
+// reads them.
+class CPostScriptParametersPropertyPage : public CPropertyPage {
+ public:
+  CPostScriptParametersPropertyPage();
+  BOOL OnSetActive() override;
+
+  CString m_path;
+  int m_range = 0;  // all, pages, current page
+  int m_firstPage = 1, m_lastPage = 1;
+  int m_level = 1;  // 0: level 1, 1: level 2
+  double m_margins[4] = {0.5, 0.5, 0.5, 0.5};  // left, right, top, bottom, in inches
+  CString m_paperSize;
+  int m_orientation = 0;  // portrait, landscape
+
+  // A margin box was left: the value is read and brought into its range
+  // (left and right 0.5 to 8.0, top and bottom 0.5 to 10.5).
+  void MarginLeft(int which);
+
+ protected:
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  void OnVScroll(UINT code, UINT position, CWnd* bar) override;
+
+ private:
+  void Browse();
+};
+
 class CQuorvexPlugInPropertySheet : public CPropertySheet {
  public:
   explicit CQuorvexPlugInPropertySheet(LPCSTR caption, CWnd* parent = nullptr, UINT selectPage = 0);
@@ -177,6 +207,7 @@ class CQuorvexPlugInPropertySheet : public CPropertySheet {
   COptionsMathAutoColorPropertyPage m_mathAutoColor;
   COptionsErrorPropertyPage m_errors;
   COptionsSecurityPropertyPage m_security;
+  CPostScriptParametersPropertyPage m_postScript;
 
  protected:
   void OnDestroy() override;

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -239,6 +241,76 @@ TEST_F(OptionsSheet, ErrorsAndPermissionsWriteTheirKeys) {
   SetEnableAudioAutoPlay(audio);
   SetEnableVideoAutoPlay(video);
   qv::SaveAllSettings();
+}
+
+// The PostScript page: a margin box left with a value out of its range
+// shows the nearest end; the up-down controls count tenths of an inch.
+TEST_F(OptionsSheet, PostScriptMarginsAreKeptInTheirRangesAndStepInTenths) {
+  struct Steps : qv::DialogDriver {
+    qv::DialogDriver* previous = qv::GetDialogDriver();
+    std::vector<std::function<void(HWND)>> steps;
+    size_t next = 0;
+    Steps() { qv::SetDialogDriver(this); }
+    ~Steps() override { qv::SetDialogDriver(previous); }
+    bool Answer(HWND dialog, const qv::ShownDialog&) override {
+      if (next >= steps.size()) return false;
+      steps[next++](dialog);
+      return true;
+    }
+  } driver;
+  CQuorvexPlugInPropertySheet sheet("Options");
+  CPostScriptParametersPropertyPage& page = sheet.m_postScript;
+  std::string text;
+  auto read = [&](int id) {
+    char buffer[64];
+    GetDlgItemText(page.m_hWnd, id, buffer, sizeof buffer);
+    return std::string(buffer);
+  };
+  struct Row {
+    int box, spin;
+    const char* typed;
+    const char* shown;
+    int position;
+  } rows[] = {{24516, 24524, "12", "10.5", 105},
+              {24516, 24524, "0.2", "0.5", 5},
+              {24512, 24522, "9", "8.0", 80},
+              {24517, 24527, "10.5", "10.5", 105},
+              {24515, 24523, "3.25", "3.25", 32}};
+  std::vector<std::string> shown;
+  std::vector<LRESULT> positions;
+  driver.steps.push_back([&](HWND) { sheet.SetActivePage(&page); });
+  for (const Row& row : rows)
+    driver.steps.push_back([&, row](HWND) {
+      SetDlgItemText(page.m_hWnd, row.box, row.typed);
+      SendMessage(page.m_hWnd, WM_COMMAND, MAKEWPARAM(row.box, EN_KILLFOCUS),
+                  reinterpret_cast<LPARAM>(GetDlgItem(page.m_hWnd, row.box)));
+      shown.push_back(read(row.box));
+      positions.push_back(SendDlgItemMessage(page.m_hWnd, row.spin, UDM_GETPOS, 0, 0));
+    });
+  // The up arrow of the left margin (at 8.0, its most) does nothing; the
+  // down arrow shows 7.9.
+  driver.steps.push_back([&](HWND) {
+    HWND spin = GetDlgItem(page.m_hWnd, 24522);
+    RECT r{};
+    GetClientRect(spin, &r);
+    SendMessage(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+    shown.push_back(read(24512));
+    SendMessage(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, r.bottom - 1));
+    shown.push_back(read(24512));
+  });
+  driver.steps.push_back([&](HWND) { sheet.PressButton(IDCANCEL); });
+  sheet.DoModal();
+  ASSERT_EQ(shown.size(), std::size(rows) + 2);
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(shown[i], rows[i].shown) << rows[i].typed;
+    EXPECT_EQ(positions[i], rows[i].position) << rows[i].typed;
+  }
+  EXPECT_EQ(shown[std::size(rows)], "8.0");
+  EXPECT_EQ(shown[std::size(rows) + 1], "7.9");
+  // The defaults: the output file in the current directory.
+  CPostScriptParametersPropertyPage fresh;
+  EXPECT_EQ(fresh.m_path, CString((std::filesystem::current_path() / "untitled.ps").string().c_str()));
+  EXPECT_EQ(fresh.m_level, 1);
 }
 
 // Two open documents, each with its view on a window of its own.
