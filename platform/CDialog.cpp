@@ -1,6 +1,7 @@
 #include "platform/CDialog.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "platform/DialogTemplate.h"
 #include "platform/WindowLayer.h"
@@ -83,6 +84,14 @@ void DDX_Radio(CDataExchange* dx, int id, int& value) {
       ::SendMessage(c, BM_SETCHECK, index == value ? BST_CHECKED : BST_UNCHECKED, 0);
     }
   }
+}
+
+void DDV_MinMaxInt(CDataExchange* dx, int value, int minimum, int maximum) {
+  if (!dx->m_bSaveAndValidate || (value >= minimum && value <= maximum)) return;
+  char text[96];
+  std::snprintf(text, sizeof text, "Please enter an integer between %d and %d.", minimum, maximum);
+  AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  dx->Fail();
 }
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)

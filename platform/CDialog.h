@@ -28,6 +28,9 @@ void DDX_Check(CDataExchange* dx, int id, int& value);
 // The index of the checked button in the group that starts with the id,
 // -1 for none.
 void DDX_Radio(CDataExchange* dx, int id, int& value);
+// Reading back: a value outside minimum..maximum is refused with a message
+// and the exchange fails at the control read last.
+void DDV_MinMaxInt(CDataExchange* dx, int value, int minimum, int maximum);
 
 class CDialog : public CWnd {
   DECLARE_DYNAMIC(CDialog)

@@ -85,6 +85,7 @@ struct Entry {
 struct ComboState : WindowExtra {
   std::vector<Entry> entries;
   int selected = -1;
+  std::string text;  // an editable box's text (CBS_DROPDOWN)
 };
 
 ComboState* StateOf(HWND hwnd) {
@@ -95,6 +96,21 @@ ComboState* StateOf(HWND hwnd) {
 }
 
 DWORD StyleOf(HWND hwnd) { return DWORD(GetWindowLongPtr(hwnd, GWL_STYLE)); }
+
+// A drop-down combo box with an edit field of its own: its text is typed or
+// set, and choosing an entry puts the entry's text there.
+bool Editable(HWND hwnd) { return (StyleOf(hwnd) & CBS_DROPDOWNLIST) == CBS_DROPDOWN; }
+
+// The text the box shows.
+const std::string& Shown(HWND hwnd, const ComboState& s) {
+  static const std::string none;
+  if (Editable(hwnd)) return s.text;
+  return s.selected >= 0 ? s.entries[size_t(s.selected)].text : none;
+}
+
+void FollowSelection(HWND hwnd, ComboState* s) {
+  if (Editable(hwnd) && s->selected >= 0) s->text = s->entries[size_t(s->selected)].text;
+}
 
 void Notify(HWND hwnd, UINT code) {
   HWND parent = GetParent(hwnd);
@@ -138,6 +154,7 @@ void Choose(HWND hwnd, ComboState* s, int index) {
   index = std::clamp(index, 0, int(s->entries.size()) - 1);
   if (index == s->selected) return;
   s->selected = index;
+  FollowSelection(hwnd, s);
   InvalidateRect(hwnd, nullptr, TRUE);
   Notify(hwnd, CBN_SELCHANGE);
 }
@@ -168,8 +185,22 @@ void KeyDown(HWND hwnd, ComboState* s, UINT key) {
   }
 }
 
-// A typed character moves to the next entry that begins with it.
+// A typed character moves to the next entry that begins with it; in an
+// editable box it is typed into the text (Backspace takes the last off).
 void TypeChar(HWND hwnd, ComboState* s, char c) {
+  if (Editable(hwnd)) {
+    if (c == '\b' && !s->text.empty()) {
+      s->text.pop_back();
+    } else if (static_cast<unsigned char>(c) >= 0x20) {
+      s->text += c;
+    } else {
+      return;
+    }
+    s->selected = -1;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    Notify(hwnd, CBN_EDITCHANGE);
+    return;
+  }
   if (static_cast<unsigned char>(c) < 0x20) return;
   const char text[2] = {c, 0};
   LRESULT found = Find(s, s->selected < 0 ? WPARAM(-1) : WPARAM(s->selected), text, false);
@@ -214,8 +245,7 @@ void Paint(HWND hwnd) {
     RECT field{r.left + 2, r.top + 2, button.left, r.bottom - 2};
     bool focused = GetFocus() == hwnd;
     if (focused && enabled) FillSolid(dc, field, GetSysColor(COLOR_HIGHLIGHT));
-    if (s->selected >= 0) {
-      const std::string& text = s->entries[size_t(s->selected)].text;
+    if (const std::string& text = Shown(hwnd, *s); !text.empty()) {
       SetBkMode(dc, TRANSPARENT);
       SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
       TEXTMETRICA tm{};
@@ -281,6 +311,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case CB_SETCURSEL:
       // An index that names no entry clears the selection (and answers CB_ERR).
       s->selected = Valid(s, wParam) ? int(wParam) : -1;
+      FollowSelection(hwnd, s);
       InvalidateRect(hwnd, nullptr, TRUE);
       return s->selected < 0 ? CB_ERR : s->selected;
     case CB_FINDSTRING:
@@ -290,6 +321,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       LRESULT found = Find(s, wParam, text, false);
       if (found == CB_ERR) return CB_ERR;
       s->selected = int(found);
+      FollowSelection(hwnd, s);
       InvalidateRect(hwnd, nullptr, TRUE);
       return found;
     }
@@ -315,18 +347,22 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return FALSE;
     case WM_SETTEXT:
       // A drop-down list shows only its entries.
-      return CB_ERR;
+      if (!Editable(hwnd)) return CB_ERR;
+      s->text = text ? text : "";
+      s->selected = -1;
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
     case WM_GETTEXT: {
       auto* buffer = reinterpret_cast<char*>(lParam);
       if (!buffer || wParam == 0) return 0;
-      std::string t = s->selected >= 0 ? s->entries[size_t(s->selected)].text : std::string();
+      const std::string& t = Shown(hwnd, *s);
       size_t n = std::min(t.size(), size_t(wParam) - 1);
       std::memcpy(buffer, t.data(), n);
       buffer[n] = 0;
       return LRESULT(n);
     }
     case WM_GETTEXTLENGTH:
-      return s->selected >= 0 ? LRESULT(s->entries[size_t(s->selected)].text.size()) : 0;
+      return LRESULT(Shown(hwnd, *s).size());
     case WM_KEYDOWN:
       KeyDown(hwnd, s, UINT(wParam));
       return 0;
@@ -373,7 +409,10 @@ void CComboBox::GetLBText(int index, CString& text) const {
 void DDX_CBString(CDataExchange* dx, int id, CString& value) {
   HWND control = dx->PrepareCtrl(id);
   if (!dx->m_bSaveAndValidate) {
-    ::SendMessage(control, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(value.c_str()));
+    // An editable box shows a text that is no entry as it is.
+    if (::SendMessage(control, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(value.c_str())) == CB_ERR &&
+        (::GetWindowLongPtr(control, GWL_STYLE) & CBS_DROPDOWNLIST) == CBS_DROPDOWN)
+      ::SetWindowText(control, value.c_str());
     return;
   }
   int n = ::GetWindowTextLength(control);

@@ -1,6 +1,9 @@
 // The combo box ("ComboBox"): a drop-down list of entries, each with a
 // number of item data, one of them selected. The layer draws it closed:
 // its box shows the selected entry, and the arrow keys move the selection.
+// With CBS_DROPDOWN the box is an edit field of its own: its text is typed
+// or set (WM_SETTEXT, CBN_EDITCHANGE as it is typed) and choosing an entry
+// puts the entry's text there.
 // CBS_SORT keeps the entries added by CB_ADDSTRING in alphabetical order
 // without regard to case (Windows-1252 letters fold to their base letter);
 // CB_INSERTSTRING always puts an entry where it is told.
@@ -39,6 +42,7 @@ constexpr LRESULT CB_ERRSPACE = -2;
 constexpr UINT CBN_SELCHANGE = 1;
 constexpr UINT CBN_SETFOCUS = 3;
 constexpr UINT CBN_KILLFOCUS = 4;
+constexpr UINT CBN_EDITCHANGE = 5;
 
 class CComboBox : public CWnd {
  public:

@@ -247,8 +247,14 @@ void PaintButton(HWND hwnd) {
     HGDIOBJ oldFont = SelectObject(dc, FontOf(hwnd));
     HBRUSH background = ControlColours(hwnd, dc, WM_CTLCOLORBTN);
     DWORD type = w->style & BS_TYPEMASK;
-    if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON)
+    if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) {
       PaintPushButton(hwnd, dc, r, w->style, *b);
+    } else if ((w->style & BS_PUSHLIKE) && type != BS_GROUPBOX) {
+      // Drawn as a push button that stays pressed while checked.
+      ButtonState shown = *b;
+      shown.pushed = b->pushed || b->check == BST_CHECKED;
+      PaintPushButton(hwnd, dc, r, BS_PUSHBUTTON, shown);
+    }
     else if (type == BS_GROUPBOX)
       PaintGroupBox(hwnd, dc, r, background);
     else

@@ -542,6 +542,8 @@ void RegisterBuiltinClasses() {
       {"Edit", EditProc, 0, IDC_IBEAM},
       {"ComboBox", ComboBoxProc, 0, IDC_ARROW},
       {"tooltips_class32", ToolTipProc, 0, IDC_ARROW},
+      {"SysTabControl32", TabControlProc, 0, IDC_ARROW},
+      {"msctls_updown32", UpDownProc, 0, IDC_ARROW},
       {"#32768", MenuPopupProc, 0, IDC_ARROW},
   };
   for (const Builtin& b : builtins) {

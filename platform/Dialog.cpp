@@ -28,6 +28,7 @@ struct DialogExtra : WindowExtra {
   bool ended = false;
   int templateId = 0;
   bool messageBox = false;
+  bool propertySheet = false;
 };
 
 DialogExtra* Extra(HWND dialog) {
@@ -141,6 +142,11 @@ int DialogTemplateIdOf(HWND dialog) {
 bool IsMessageBoxWindow(HWND dialog) {
   DialogExtra* e = Extra(dialog);
   return e && e->messageBox;
+}
+
+bool IsPropertySheetWindow(HWND dialog) {
+  DialogExtra* e = Extra(dialog);
+  return e && e->propertySheet;
 }
 
 }  // namespace qv::win
@@ -331,8 +337,9 @@ HWND CreateDialogFromTemplate(const DialogTemplate& tmpl, HWND owner, DLGPROC pr
   AdjustWindowRectEx(&r, style, FALSE, exStyle);
   int width = r.right - r.left, height = r.bottom - r.top;
   POINT at{DialogUnitsToPixelsX(tmpl.x), DialogUnitsToPixelsY(tmpl.y)};
-  if (owner) ClientToScreen(owner, &at);
-  if (style & DS_CENTER) {
+  // A child dialog (a property page) stands in its parent's client area.
+  if (owner && !(style & WS_CHILD)) ClientToScreen(owner, &at);
+  if ((style & DS_CENTER) && !(style & WS_CHILD)) {
     RECT area{0, 0, 1024, 768};
     if (owner) GetWindowRect(owner, &area);
     at = {area.left + (area.right - area.left - width) / 2, area.top + (area.bottom - area.top - height) / 2};
@@ -374,6 +381,10 @@ HWND CreateDialogFromTemplate(const DialogTemplate& tmpl, HWND owner, DLGPROC pr
   if (!IsWindow(dialog)) return nullptr;
   if (tmpl.style & WS_VISIBLE) ShowWindow(dialog, SW_SHOW);
   return dialog;
+}
+
+void MarkPropertySheet(HWND dialog) {
+  if (DialogExtra* e = Extra(dialog)) e->propertySheet = true;
 }
 
 INT_PTR RunModalDialog(HWND dialog, HWND owner) {

@@ -30,6 +30,7 @@ struct ShownDialog {
   HWND hwnd = nullptr;
   int templateId = 0;       // the dialog template's number; 0 for a message box
   bool messageBox = false;  // a message box (MessageBox) rather than a template's dialog
+  bool propertySheet = false;  // a property sheet: its controls are the active page's, then its own
   std::string caption;
   RECT client{};  // the client rectangle
   std::vector<ShownControl> controls;

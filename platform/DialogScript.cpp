@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -12,7 +13,9 @@
 #include "platform/ComboBox.h"
 #include "platform/CrossThreadPosts.h"
 #include "platform/ResetRegistry.h"
+#include "platform/WindowInternal.h"
 #include "platform/WindowLayer.h"
+#include "platform/commctrl.h"
 
 namespace qv {
 namespace {
@@ -175,10 +178,14 @@ std::string Quoted(const std::string& text) {
 }
 
 bool Names(const ScriptBlock& block, const ShownDialog& shown) {
-  return block.box ? shown.messageBox : !shown.messageBox && shown.templateId == block.templateId;
+  if (block.box) return shown.messageBox;
+  if (block.sheet) return shown.propertySheet;
+  return !shown.messageBox && !shown.propertySheet && shown.templateId == block.templateId;
 }
 
-std::string WindowName(const ShownDialog& shown) { return shown.messageBox ? "box" : std::to_string(shown.templateId); }
+std::string WindowName(const ShownDialog& shown) {
+  return shown.messageBox ? "box" : shown.propertySheet ? "sheet" : std::to_string(shown.templateId);
+}
 
 // Work of another thread that will post without anyone acting, or a post
 // that has come.
@@ -202,7 +209,7 @@ void WaitForSomething() {
 
 }  // namespace
 
-std::string ScriptBlock::Name() const { return box ? "box" : std::to_string(templateId); }
+std::string ScriptBlock::Name() const { return box ? "box" : sheet ? "sheet" : std::to_string(templateId); }
 
 bool ParseDialogScript(std::string_view text, std::vector<ScriptBlock>* blocks, std::string* error) {
   std::vector<ScriptBlock> out;
@@ -225,8 +232,10 @@ bool ParseDialogScript(std::string_view text, std::vector<ScriptBlock>* blocks, 
       std::string_view name = TakeWord(&rest);
       if (name == "box")
         b.box = true;
+      else if (name == "sheet")
+        b.sheet = true;
       else if (!ParseNumber(name, &b.templateId))
-        return fail("window wants a template number or box");
+        return fail("window wants a template number, box or sheet");
       if (!TakeWord(&rest).empty()) return fail("window wants one name");
       out.push_back(std::move(b));
       continue;
@@ -259,6 +268,9 @@ bool ParseDialogScript(std::string_view text, std::vector<ScriptBlock>* blocks, 
       for (const KeyName& k : kKeys)
         if (name == k.name) s.key = k.key;
       if (!s.key) return fail("unknown key " + std::string(name));
+    } else if (word == "page") {
+      s.kind = ScriptStep::Page;
+      if (!ParseNumber(TakeWord(&rest), &s.id) || s.id < 0) return fail("page wants a tab's index");
     } else if (word == "close") {
       s.kind = ScriptStep::Close;
     } else if (word == "syscommand") {
@@ -339,7 +351,11 @@ bool DialogScript::Answer(HWND dialog, const ShownDialog& shown) {
 void DialogScript::RunStep(HWND dialog, const ScriptBlock& block, const ScriptStep& step) {
   auto where = "line " + std::to_string(step.line) + ": window " + block.Name() + " ";
   auto control = [&]() -> HWND {
-    HWND c = GetDlgItem(dialog, step.id);
+    // A sheet's controls are its active page's first, then its own.
+    HWND c = nullptr;
+    if (win::IsPropertySheetWindow(dialog))
+      c = GetDlgItem(reinterpret_cast<HWND>(SendMessage(dialog, PSM_GETCURRENTPAGEHWND, 0, 0)), step.id);
+    if (!c) c = GetDlgItem(dialog, step.id);
     if (!c) Fail(where + "has no control " + std::to_string(step.id));
     return c;
   };
@@ -372,6 +388,23 @@ void DialogScript::RunStep(HWND dialog, const ScriptBlock& block, const ScriptSt
     case ScriptStep::Key:
       PostKey(step.key);
       return;
+    case ScriptStep::Page: {
+      // A click on the tab, as a person gives it.
+      HWND tabs = nullptr;
+      for (HWND c = GetWindow(dialog, GW_CHILD); c && !tabs; c = GetWindow(c, GW_HWNDNEXT)) {
+        char cls[32];
+        if (GetClassName(c, cls, sizeof cls) && !std::strcmp(cls, WC_TABCONTROL)) tabs = c;
+      }
+      RECT tab{};
+      if (!tabs || !SendMessage(tabs, TCM_GETITEMRECT, WPARAM(step.id), reinterpret_cast<LPARAM>(&tab))) {
+        Fail(where + "has no page " + std::to_string(step.id));
+        return;
+      }
+      const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+      SendMessage(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      if (IsWindow(tabs)) SendMessage(tabs, WM_LBUTTONUP, 0, at);
+      return;
+    }
     case ScriptStep::Close:
       PostMessage(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
       return;

@@ -4,12 +4,14 @@
 //
 // A script is a list of blocks, one per turn a window waits for an answer:
 //
-//   window 1125          # a dialog by its template number, or "box" for a message box
+//   window 1125          # a dialog by its template number, "box" for a message box,
+//                        # or "sheet" for a property sheet
 //   text 1009 Ann        # an edit's text: the rest of the line ("quoted" keeps blanks and #)
 //   select 1043 Canada   # a combo box: the entry that begins with it, then CBN_SELCHANGE
 //   check 1164 0         # a check box or radio button to the state, clicked as a person does
 //   press 1026           # a button by id; in a box also ok, yes, no or cancel
 //   key escape           # a key to the focus window (escape, return, tab, space, arrows, ...)
+//   page 2               # a property sheet's tab by index (0 first), clicked
 //   close                # the close box
 //   syscommand 16        # a system command
 //   wait                 # until a timer falls due or another thread posts (60 s at most)
@@ -24,8 +26,12 @@
 // "script: expected A, got B" goes to standard error and the program ends
 // with status 3; so does a step the window cannot carry out.
 //
-// Transcript, per window: `window N "caption"` (or `window box "caption"`),
-// a line per control `  ID class "text"` followed by `checked`, `disabled`
+// In a sheet, text, select, check and press find the control on the
+// active page first, then among the sheet's own buttons.
+//
+// Transcript, per window: `window N "caption"` (or `window box "caption"`,
+// `window sheet "caption"`, whose controls are the active page's followed
+// by the sheet's buttons), a line per control `  ID class "text"` followed by `checked`, `disabled`
 // and `hidden` as they apply, and `  result R`. Texts escape \ " and bytes
 // below 32.
 #pragma once
@@ -40,8 +46,8 @@
 namespace qv {
 
 struct ScriptStep {
-  enum Kind { Text, Select, Check, Press, Key, Close, SysCommand, Wait } kind = Wait;
-  int id = 0;        // the control, the button, the state or the command
+  enum Kind { Text, Select, Check, Press, Page, Key, Close, SysCommand, Wait } kind = Wait;
+  int id = 0;        // the control, the button, the page, the state or the command
   std::string text;  // Text, Select
   UINT key = 0;      // Key
   int line = 0;
@@ -49,6 +55,7 @@ struct ScriptStep {
 
 struct ScriptBlock {
   bool box = false;    // names a message box
+  bool sheet = false;  // names a property sheet
   int templateId = 0;  // else the dialog's template number
   int line = 0;
   std::vector<ScriptStep> steps;

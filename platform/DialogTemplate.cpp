@@ -6,6 +6,7 @@
 #include "platform/ComboBox.h"
 #include "platform/ResourceModule.h"
 #include "platform/TemplateLines.h"
+#include "platform/commctrl.h"
 
 namespace qv {
 namespace {
@@ -42,6 +43,7 @@ const StyleName kStyles[] = {
     {"BS_RADIOBUTTON", BS_RADIOBUTTON, false},
     {"BS_AUTORADIOBUTTON", BS_AUTORADIOBUTTON, false},
     {"BS_GROUPBOX", BS_GROUPBOX, false},
+    {"BS_PUSHLIKE", BS_PUSHLIKE, false},
     {"SS_LEFT", SS_LEFT, false},
     {"SS_CENTER", SS_CENTER, false},
     {"SS_RIGHT", SS_RIGHT, false},
@@ -53,8 +55,12 @@ const StyleName kStyles[] = {
     {"ES_READONLY", ES_READONLY, false},
     {"ES_WANTRETURN", ES_WANTRETURN, false},
     {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST, false},
+    {"CBS_DROPDOWN", CBS_DROPDOWN, false},
     {"CBS_SORT", CBS_SORT, false},
     {"CBS_AUTOHSCROLL", CBS_AUTOHSCROLL, false},
+    {"UDS_SETBUDDYINT", UDS_SETBUDDYINT, false},
+    {"UDS_ALIGNRIGHT", UDS_ALIGNRIGHT, false},
+    {"UDS_AUTOBUDDY", UDS_AUTOBUDDY, false},
     {"WS_EX_DLGMODALFRAME", WS_EX_DLGMODALFRAME, true},
     {"WS_EX_TOPMOST", WS_EX_TOPMOST, true},
     {"WS_EX_CLIENTEDGE", WS_EX_CLIENTEDGE, true},

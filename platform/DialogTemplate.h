@@ -64,6 +64,10 @@ inline int DialogUnitsToPixelsY(int y) { return MulDiv(y, 13, 8); }
 HWND CreateDialogFromTemplate(const DialogTemplate& tmpl, HWND owner, DLGPROC proc, LPARAM param);
 // Runs the dialog modally: the owner is disabled while it runs.
 INT_PTR DialogBoxFromTemplate(const DialogTemplate& tmpl, HWND owner, DLGPROC proc, LPARAM param);
+// Marks a dialog as the frame of a property sheet: scripts name it `window
+// sheet`, reach the controls of its active page (PSM_GETCURRENTPAGEHWND,
+// commctrl.h) and the transcript lists them before the sheet's buttons.
+void MarkPropertySheet(HWND dialog);
 // Runs a dialog already created modally and destroys it afterwards.
 INT_PTR RunModalDialog(HWND dialog, HWND owner);
 

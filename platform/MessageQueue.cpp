@@ -1,6 +1,7 @@
 // The message queue: the clock, sent and posted messages, timers, the
 // order in which a loop receives them, and modal loops with their driver.
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "platform/WindowInternal.h"
 #include "platform/WindowLayer.h"
 #include "platform/WorkInFlight.h"
+#include "platform/commctrl.h"
 
 namespace qv::win {
 namespace {
@@ -348,7 +350,23 @@ ShownDialog SnapshotDialog(HWND dialog) {
   };
   d.caption = text(dialog);
   GetClientRect(dialog, &d.client);
+  d.propertySheet = IsPropertySheetWindow(dialog);
+  // A sheet shows the controls of its active page, then its own buttons;
+  // the tab row and the pages themselves are not controls of their own.
+  std::vector<HWND> children;
+  if (d.propertySheet) {
+    if (HWND page = reinterpret_cast<HWND>(SendMessage(dialog, PSM_GETCURRENTPAGEHWND, 0, 0)); IsWindow(page))
+      for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
+  }
   for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (d.propertySheet) {
+      char cls[64];
+      GetClassName(c, cls, sizeof cls);
+      if (!std::strcmp(cls, "#32770") || !std::strcmp(cls, WC_TABCONTROL)) continue;
+    }
+    children.push_back(c);
+  }
+  for (HWND c : children) {
     ShownControl sc;
     sc.id = GetDlgCtrlID(c);
     char cls[64];

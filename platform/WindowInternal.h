@@ -92,11 +92,15 @@ LRESULT DialogClassProc(HWND, UINT, WPARAM, LPARAM);
 // a message box.
 int DialogTemplateIdOf(HWND dialog);
 bool IsMessageBoxWindow(HWND dialog);
+// A property sheet's frame (MarkPropertySheet, DialogTemplate.h).
+bool IsPropertySheetWindow(HWND dialog);
 LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ToolTipProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT TabControlProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT UpDownProc(HWND, UINT, WPARAM, LPARAM);
 // The window of one level of a pop-up menu on a display (MenuPopup.cpp).
 LRESULT MenuPopupProc(HWND, UINT, WPARAM, LPARAM);
 

@@ -86,6 +86,56 @@ constexpr WPARAM TTDT_RESHOW = 1;
 constexpr WPARAM TTDT_AUTOPOP = 2;
 constexpr WPARAM TTDT_INITIAL = 3;
 
+// The tab control ("SysTabControl32"): a row of tabs, one selected. A press
+// on a tab asks the parent first (WM_NOTIFY TCN_SELCHANGING; a non-zero
+// answer keeps the selection), then selects it and tells the parent
+// (TCN_SELCHANGE). TCM_SETCURSEL selects without telling.
+#define WC_TABCONTROL "SysTabControl32"
+constexpr UINT TCIF_TEXT = 0x0001;
+struct TCITEMA {
+  UINT mask;
+  DWORD dwState;
+  DWORD dwStateMask;
+  LPSTR pszText;
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
+};
+typedef TCITEMA TCITEM;
+constexpr UINT TCM_FIRST = 0x1300;
+constexpr UINT TCM_GETITEMCOUNT = TCM_FIRST + 4;
+constexpr UINT TCM_GETITEMA = TCM_FIRST + 5;       // wParam index, lParam TCITEMA* (text copied)
+constexpr UINT TCM_INSERTITEMA = TCM_FIRST + 7;    // wParam index, lParam TCITEMA*; answers the index or -1
+constexpr UINT TCM_DELETEALLITEMS = TCM_FIRST + 9;
+constexpr UINT TCM_GETITEMRECT = TCM_FIRST + 10;   // wParam index, lParam RECT* (client coordinates)
+constexpr UINT TCM_GETCURSEL = TCM_FIRST + 11;
+constexpr UINT TCM_SETCURSEL = TCM_FIRST + 12;     // answers the one before, or -1
+constexpr UINT TCM_ADJUSTRECT = TCM_FIRST + 40;    // wParam FALSE: window to display area; TRUE: the reverse
+#define TCM_INSERTITEM TCM_INSERTITEMA
+#define TCM_GETITEM TCM_GETITEMA
+constexpr UINT TCN_FIRST = 0U - 550U;
+constexpr UINT TCN_SELCHANGE = TCN_FIRST - 1;
+constexpr UINT TCN_SELCHANGING = TCN_FIRST - 2;
+
+// A property sheet answers the window of its active page.
+constexpr UINT PSM_GETCURRENTPAGEHWND = WM_USER + 118;
+
+// The up-down control ("msctls_updown32"): two arrows that step a position
+// within a range (the upper limit may be below the lower one: the arrows
+// then step the other way). A step sets the buddy window's text to the
+// position (UDS_SETBUDDYINT) and tells the parent with WM_VSCROLL
+// (SB_THUMBPOSITION and the position), then SB_ENDSCROLL.
+#define UPDOWN_CLASS "msctls_updown32"
+constexpr DWORD UDS_SETBUDDYINT = 0x0002;
+constexpr DWORD UDS_ALIGNRIGHT = 0x0004;
+constexpr DWORD UDS_AUTOBUDDY = 0x0010;  // the buddy is the control made just before
+constexpr UINT UDM_SETRANGE = WM_USER + 101;  // lParam MAKELPARAM(upper, lower)
+constexpr UINT UDM_GETRANGE = WM_USER + 102;  // answers MAKELPARAM(upper, lower)
+constexpr UINT UDM_SETPOS = WM_USER + 103;    // lParam the position (clamped); answers the one before
+constexpr UINT UDM_GETPOS = WM_USER + 104;
+constexpr UINT UDM_SETBUDDY = WM_USER + 105;  // wParam the buddy; answers the one before
+constexpr UINT UDM_GETBUDDY = WM_USER + 106;
+
 namespace qv {
 // The texts tooltips have shown, oldest first (tests read what appeared).
 const std::vector<std::string>& ShownToolTips();

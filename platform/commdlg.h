@@ -62,3 +62,83 @@ constexpr int IDC_PRINT_ALL = 1203;         // radio button "All"
 constexpr int IDC_PRINT_RANGE = 1204;       // radio button "Pages"
 constexpr int IDC_PRINT_FROM = 1205;        // edit: first page
 constexpr int IDC_PRINT_TO = 1206;          // edit: last page
+
+// The colour dialog ("Color"): the colour as three numbers from 0 to 255
+// and a grid of basic colours that fills them in; the current colour shows
+// beside them. Scripts name it by its template number, 10.
+struct CHOOSECOLORA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  COLORREF rgbResult;  // in: the colour shown first (with CC_RGBINIT); out: the one chosen
+  DWORD Flags;
+};
+typedef CHOOSECOLORA CHOOSECOLOR;
+constexpr DWORD CC_RGBINIT = 0x00000001;
+constexpr DWORD CC_FULLOPEN = 0x00000002;
+// TRUE when the dialog was answered with OK.
+BOOL ChooseColorA(CHOOSECOLORA* cc);
+#define ChooseColor ChooseColorA
+
+constexpr int kColorDialogTemplate = 10;
+constexpr int IDC_COLOR_RED = 706;      // edit: red, 0 to 255
+constexpr int IDC_COLOR_GREEN = 707;    // edit: green
+constexpr int IDC_COLOR_BLUE = 708;     // edit: blue
+constexpr int IDC_COLOR_CURRENT = 709;  // the current colour's sample
+constexpr int IDC_COLOR_BASIC = 720;    // the grid of basic colours
+// The grid's colours, row by row (8 to a row).
+constexpr int kBasicColorCount = 48;
+COLORREF BasicColor(int index);
+
+// The class library's colour dialog.
+class CWnd;
+class CColorDialog {
+ public:
+  explicit CColorDialog(COLORREF initial = 0, DWORD flags = 0, CWnd* parent = nullptr);
+  INT_PTR DoModal();
+  COLORREF GetColor() const { return m_cc.rgbResult; }
+  CHOOSECOLORA m_cc{};
+};
+
+// The file-open dialog ("Open"): a file name (relative names are taken in
+// the initial directory) and the filter's choice of types. Scripts name it
+// by its template number, 1536.
+constexpr DWORD OFN_READONLY = 0x00000001;
+constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+struct OPENFILENAMEA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  LPCSTR lpstrFilter;  // pairs of texts, each ended by a zero, the list by another
+  DWORD nFilterIndex;  // 1 for the first pair
+  LPSTR lpstrFile;     // in: the name shown first; out: the full path chosen
+  DWORD nMaxFile;
+  LPCSTR lpstrInitialDir;
+  LPCSTR lpstrTitle;
+  DWORD Flags;
+  LPCSTR lpstrDefExt;  // added (after a period) to a name without an extension
+};
+typedef OPENFILENAMEA OPENFILENAME;
+BOOL GetOpenFileNameA(OPENFILENAMEA* ofn);
+#define GetOpenFileName GetOpenFileNameA
+
+constexpr int kFileOpenDialogTemplate = 1536;
+constexpr int IDC_FILE_TYPES = 1136;  // combo box: the filter's types
+constexpr int IDC_FILE_NAME = 1152;   // edit: the file name
+
+// The class library's file dialog (open only). The filter is written with
+// "|" between texts and "||" at its end.
+class CFileDialog {
+ public:
+  CFileDialog(BOOL openFileDialog, LPCSTR defaultExtension = nullptr, LPCSTR fileName = nullptr,
+              DWORD flags = OFN_HIDEREADONLY, LPCSTR filter = nullptr, CWnd* parent = nullptr);
+  INT_PTR DoModal();
+  // The full path chosen.
+  const char* GetPathName() const { return file_; }
+  OPENFILENAMEA m_ofn{};
+
+ private:
+  char file_[kPrintOutputMax] = {};
+  char filter_[1024] = {};
+  char defExt_[32] = {};
+};

@@ -141,6 +141,9 @@ constexpr DWORD BS_RADIOBUTTON = 0x4;
 constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
 constexpr DWORD BS_GROUPBOX = 0x7;
 constexpr DWORD BS_TYPEMASK = 0xF;
+// A check box or radio button drawn as a push button that stays pressed
+// while checked.
+constexpr DWORD BS_PUSHLIKE = 0x1000;
 constexpr UINT BM_GETCHECK = 0x00F0;
 constexpr UINT BM_SETCHECK = 0x00F1;
 constexpr UINT BM_GETSTATE = 0x00F2;

@@ -9,6 +9,7 @@
 #include "format/TFmtImageNode.h"
 #include "format/TFontFamily.h"
 #include "interactive/CLiveSymbol.h"
+#include "interactive/ExecutionPermission.h"
 #include "mathml/MathMLAttributes.h"
 #include "mathml/MathMLNames.h"
 #include "platform/CDC.h"
@@ -172,23 +173,25 @@ void AppExit() {
 }
 
 // Order: LoadSettings (formatter), TFontFamily::LoadSymbolFontSetting,
-// LoadTemporaryDocumentsSetting, the execution permission of interactive
-// content, LoadParseErrorSetting, the clipboard format.
+// LoadTemporaryDocumentsSetting, LoadExecutionPermission (application
+// links), LoadParseErrorSetting, the clipboard format.
 void LoadAllSettings() {
   LoadSettings();
   LoadSymbolFontSetting();
   LoadTemporaryDocumentsSetting();
+  LoadExecutionPermission();
   LoadParseErrorSetting();
   LoadClipboardFormatSetting();
 }
 
 // The same settings in the same order: SaveSettings,
-// TFontFamily::SaveSymbolFontSetting, SaveTemporaryDocumentsSetting, the
-// execution permission, SaveParseErrorSetting, the clipboard format.
+// TFontFamily::SaveSymbolFontSetting, SaveTemporaryDocumentsSetting,
+// SaveExecutionPermission, SaveParseErrorSetting, the clipboard format.
 void SaveAllSettings() {
   SaveSettings();
   SaveSymbolFontSetting();
   SaveTemporaryDocumentsSetting();
+  SaveExecutionPermission();
   SaveParseErrorSetting();
   SaveClipboardFormatSetting();
 }

@@ -9,6 +9,9 @@
 #include "plugin/AppStartUp.h"
 #include "plugin/NpBrowser.h"
 #include "plugin/PlugInDocument.h"
+#include "plugin/PlugInView.h"
+#include "plugin/DocumentTree.h"
+#include "format/TFmtNode.h"
 #include "plugin/SplashWindow.h"
 #include "platform/PluginFolder.h"
 #include "platform/ResourceModule.h"
@@ -173,3 +176,28 @@ void CQuorvexPlugInApp::GoHomePage() {
   if (url.IsEmpty()) url = kBuiltInHomePage;
   NPN_GetURL(instances_.front()->GetInstance(), url, "_self");
 }
+
+namespace qv {
+
+void RelayoutAllInstances() {
+  for (CQuorvexPlugInDocument* document : GetPlugInApp().Instances()) {
+    IDocumentTree* tree = document->GetTree();
+    if (tree) {
+      if (TFmtNode* root = tree->GetRootNode()) root->GetExtent().Set(0, 0, 0);
+      tree->SetRecomposeMode(3);
+    }
+    if (CQuorvexPlugInView* view = document->GetView(); view && view->m_hWnd) view->Invalidate(TRUE);
+  }
+}
+
+void RedrawAllInstances() {
+  for (CQuorvexPlugInDocument* document : GetPlugInApp().Instances()) {
+    CQuorvexPlugInView* view = document->GetView();
+    if (!view || !view->m_hWnd) continue;
+    view->OnUpdate(nullptr, 0, nullptr);
+    view->Invalidate(TRUE);
+    view->UpdateWindow();
+  }
+}
+
+}  // namespace qv

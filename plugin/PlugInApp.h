@@ -89,6 +89,15 @@ class CQuorvexPlugInApp : public CWinApp {
 
 CQuorvexPlugInApp& GetPlugInApp();
 
+namespace qv {
+// Every open document lays itself out afresh at its next paint (its stored
+// extent is forgotten and a full recompose asked for); its window is
+// invalidated.
+void RelayoutAllInstances();
+// Every open document's view is brought up to date and repainted at once.
+void RedrawAllInstances();
+}  // namespace qv
+
 // The brand bundle's place in the plug-in's folder.
 extern const char kBrandBundlePath[];
 // The home page when no brand string names one.

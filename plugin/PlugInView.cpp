@@ -20,7 +20,9 @@
 #include "core/HostServices.h"
 #include "core/TUrl.h"
 #include "platform/CMenu.h"
+#include "plugin/AboutSheet.h"
 #include "plugin/NpBrowser.h"
+#include "plugin/OptionsSheet.h"
 #include "plugin/PlugInApp.h"
 #include "plugin/PlugInDocument.h"
 
@@ -184,6 +186,15 @@ BOOL CQuorvexPlugInView::OnCommand(WPARAM wParam, LPARAM lParam) {
     case ID_FILE_PRINT_DIRECT:
       PrintCommand(TRUE);
       return TRUE;
+    case ID_DOCUMENT_OPTIONS:
+      ShowOptionsSheet();
+      return TRUE;
+    case ID_DOCUMENT_PROPERTIES:
+      ShowDocumentPropertiesSheet(this);
+      return TRUE;
+    case ID_DOCUMENT_ABOUT:
+      ShowAboutSheet();
+      return TRUE;
     case ID_TOPIC_ABOVE:
     case ID_TOPIC_NEXT:
     case ID_TOPIC_PREVIOUS: {
@@ -339,9 +350,6 @@ int CQuorvexPlugInView::TrackContextMenu(CContextMenuInfo* menu) {
                 {ID_TOPIC_PREVIOUS, IDocumentTree::Topic::kPrevious}};
   for (const auto& t : topics)
     if (tree->GetTopicUrl(t.topic).IsEmpty()) popup->EnableMenuItem(t.command, MF_BYCOMMAND | MF_GRAYED);
-  // Offered, but nothing carries them out: greyed, never a silent no-op.
-  for (UINT command : {ID_DOCUMENT_OPTIONS, ID_DOCUMENT_PROPERTIES, ID_DOCUMENT_ABOUT})
-    popup->EnableMenuItem(command, MF_BYCOMMAND | MF_GRAYED);
   CSelection* selection = GetSelection();
   if (CMenu* edit = popup->GetSubMenu(kEditPopupPosition); edit && (!selection || selection->IsEmpty()))
     edit->EnableMenuItem(ID_EDIT_COPY_SELECTION, MF_BYCOMMAND | MF_GRAYED);

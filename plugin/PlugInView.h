@@ -21,8 +21,8 @@ constexpr UINT ID_PLUGIN_PRINT = 32790;
 constexpr UINT ID_TOPIC_ABOVE = 32775;
 constexpr UINT ID_TOPIC_NEXT = 32777;
 constexpr UINT ID_TOPIC_PREVIOUS = 32779;
-// Commands of the document's context menu that the plug-in does not carry
-// out yet: the menu shows them greyed.
+// The Options, Document properties and About commands of the document's
+// context menu.
 constexpr UINT ID_DOCUMENT_OPTIONS = 32778;
 constexpr UINT ID_DOCUMENT_PROPERTIES = 32789;
 constexpr UINT ID_DOCUMENT_ABOUT = 57664;

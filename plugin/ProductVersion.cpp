@@ -42,11 +42,40 @@ void RegisterProductVersion(const char* moduleFile) {
   SetSymbolProperty(InternSymbol("quorvex"), InternSymbol("version"), new TVersionProperty(major, minor));
 }
 
-void RegisterProductVersion() {
-  // The file this code was loaded from: the plug-in's own library.
+namespace {
+
+// The file this code was loaded from: the plug-in's own library.
+const char* OwnModuleFile() {
   Dl_info info{};
   const bool found = ::dladdr(reinterpret_cast<const void*>(&ParseProductVersion), &info) && info.dli_fname;
-  RegisterProductVersion(found ? info.dli_fname : nullptr);
+  return found ? info.dli_fname : nullptr;
 }
+
+}  // namespace
+
+void RegisterProductVersion() { RegisterProductVersion(OwnModuleFile()); }
+
+std::string ProductVersionText(const char* moduleFile) {
+  DWORD handle = 0;
+  const DWORD size = moduleFile ? GetFileVersionInfoSize(moduleFile, &handle) : 0;
+  if (!size) return "Version <unknown>";
+  std::vector<char> block(size);
+  if (!GetFileVersionInfo(moduleFile, handle, size, block.data())) return "Version <unknown>";
+  auto query = [&](const char* key, std::string* out) {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::string path = std::string("\\StringFileInfo\\040904e4\\") + key;
+    if (!VerQueryValue(block.data(), path.c_str(), &value, &length) || !value) return false;
+    *out = static_cast<const char*>(value);
+    return true;
+  };
+  std::string version, special;
+  if (!query("ProductVersion", &version)) return "Version <unknown>";
+  std::string text = "Version " + version;
+  if (query("SpecialBuild", &special)) text += " " + special;
+  return text;
+}
+
+std::string ProductVersionText() { return ProductVersionText(OwnModuleFile()); }
 
 }  // namespace qv

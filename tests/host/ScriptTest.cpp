@@ -357,28 +357,69 @@ TEST_F(QvviewScriptRun, ALocalFileOpensOnlyFromALocalDocumentAndTheSettingsStayP
   EXPECT_GT(files, 0);
 }
 
-// About, Options and Document properties are not built yet: the document's
-// menu shows them greyed, so a script cannot choose them. Find opens its
-// dialog, which a headless run answers by default: with nothing to find
-// its buttons are disabled, so it is cancelled.
-TEST_F(QvviewScriptRun, CommandsNotBuiltAreGreyedInTheDocumentsMenu) {
+// Options from the document's menu: Standard Background made yellow and
+// OK repaint the page yellow at once and store the colour; the page the
+// sheet was closed on is the one it opens on in the next run. About and
+// Document properties open their sheets too.
+TEST_F(QvviewScriptRun, TheOptionsSheetChangesAndSavesTheSettingsAcrossRuns) {
   const std::string welcome = std::string(QV_SOURCE_DIR) + "/examples/welcome.tex";
-  {
-    std::string output;
-    EXPECT_EQ(Run("--script 'menu 300,300 42110' --png '" + dir_ + "/f.png' '" + welcome + "'", &output), 0)
-        << output;
-    EXPECT_NE(output.find("qvview: Find:"), std::string::npos) << output;
-  }
-  for (const char* command : {"57664", "32778", "32789"}) {
-    std::string output;
-    EXPECT_EQ(Run(std::string("--script 'menu 300,300 ") + command + "' --png '" + dir_ + "/m.png' '" + welcome + "'",
-                  &output),
-              1)
-        << output;
-    EXPECT_NE(output.find(std::string("the menu has no command ") + command + " that can be chosen"),
-              std::string::npos)
-        << output;
-  }
+  const std::string config = dir_ + "/config";
+  const std::string script = dir_ + "/options.script";
+  const std::string log = dir_ + "/options.log";
+  const std::string environment = "QUORVEX_CONFIG_HOME='" + config + "' QUORVEX_DIALOG_SCRIPT='" + script +
+                                  "' QUORVEX_DIALOG_LOG='" + log + "'";
+  std::ofstream(script) << "window sheet\npress 24646\nwindow 10\ntext 706 255\ntext 707 255\ntext 708 0\n"
+                           "press ok\nwindow sheet\npage 3\npress ok\n";
+  const std::string png = dir_ + "/yellow.png";
+  std::string output;
+  ASSERT_EQ(Run("--script 'menu 300,300 32778' --png '" + png + "' '" + welcome + "'", &output, environment), 0)
+      << output;
+  HBITMAP bitmap = qv::LoadBitmapFromPng(png.c_str());
+  ASSERT_NE(bitmap, nullptr);
+  int width = 0, height = 0, stride = 0;
+  const BYTE* bits = qv::BitmapBits(bitmap, &width, &height, &stride);
+  ASSERT_NE(bits, nullptr);
+  uint32_t corner = 0;
+  std::memcpy(&corner, bits + size_t(height - 3) * size_t(stride) + size_t(width - 30) * 4, 4);
+  DeleteObject(bitmap);
+  EXPECT_EQ(corner & 0xFFFFFF, 0xFFFF00u);
+  std::string stored;
+  for (const auto& entry : fs::recursive_directory_iterator(config))
+    if (entry.is_regular_file()) stored += ReadBytes(entry.path().string());
+  EXPECT_NE(stored.find("BackgroundColor0=255 255 0"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("OptionsPageIndex=3"), std::string::npos) << stored;
+  EXPECT_NE(ReadBytes(log).find("window sheet \"Options\"\n  24528 Button \"Do not display parsing errors.\""),
+            std::string::npos)
+      << ReadBytes(log);
+
+  // The next run opens on the Errors page.
+  std::ofstream(script) << "window sheet\npress cancel\n";
+  ASSERT_EQ(Run("--script 'menu 300,300 32778' '" + welcome + "'", &output, environment), 0) << output;
+  EXPECT_EQ(ReadBytes(log).find("window sheet \"Options\"\n  24528 Button \"Do not display parsing errors.\""), 0u)
+      << ReadBytes(log);
+
+  // An 800 x 600 view of a short document: the window's size is the view's.
+  const std::string small = dir_ + "/small.tex";
+  std::ofstream(small) << "Short.\n";
+  std::ofstream(script) << "window sheet\npress ok\n";
+  ASSERT_EQ(Run("--script 'menu 300,300 32789' --png '" + dir_ + "/p.png' --width 800 --height 600 '" + small + "'",
+                &output, environment),
+            0)
+      << output;
+  const std::string properties = ReadBytes(log);
+  EXPECT_EQ(properties.find("window sheet \"Properties\"\n"), 0u) << properties;
+  EXPECT_NE(properties.find("small.tex\"\n"), std::string::npos) << properties;
+  EXPECT_NE(properties.find("  1093 Static \"800\"\n"), std::string::npos) << properties;
+  EXPECT_NE(properties.find("  1094 Static \"600\"\n"), std::string::npos) << properties;
+  EXPECT_EQ(properties.find("  1089 Static \"\"\n"), std::string::npos) << properties;
+
+  std::ofstream(script) << "window sheet\npress 24651\n";
+  ASSERT_EQ(Run("--trace --script 'menu 300,300 57664' '" + welcome + "'", &output, environment), 0) << output;
+  const std::string about = ReadBytes(log);
+  EXPECT_EQ(about.find("window sheet \"quorvex Quillora Browser\"\n"), 0u) << about;
+  EXPECT_NE(about.find("  1021 Static \"Version "), std::string::npos) << about;
+  EXPECT_NE(about.find("  result 2\n"), std::string::npos) << about;
+  EXPECT_NE(output.find("NPN_GetURL https://www.zorvik.example/quorvex/ _self"), std::string::npos) << output;
 }
 
 // Next topic from the document's menu opens the topic the page names, in
@@ -652,7 +693,7 @@ TEST_F(QvviewScriptRun, ATracedRunListsEachPopUpMenusItems) {
   EXPECT_NE(edit, std::string::npos) << output;
   const size_t next = output.find("popup 0 32777 \"&Next topic\"\n");
   EXPECT_NE(next, std::string::npos) << output;
-  EXPECT_NE(output.find("popup 0 57664 \"A&bout...\" grayed\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("popup 0 57664 \"A&bout...\"\n"), std::string::npos) << output;
   EXPECT_LT(next, output.find("NPN_GetURL")) << output;
   ASSERT_EQ(Run("--script 'menu 60,20 0' '" + note + "'", &output), 0) << output;
   EXPECT_EQ(output.find("popup"), std::string::npos) << output;

@@ -284,3 +284,46 @@ TEST_F(ComboBoxTest, RandomMessagesKeepTheSelectionAnEntry) {
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+// An editable drop-down box keeps a text of its own: set, typed (with
+// CBN_EDITCHANGE) or taken from the entry chosen; a drop-down list refuses
+// a text that is not an entry.
+TEST_F(ComboBoxTest, AnEditableBoxKeepsTheTextTypedOrChosen) {
+  HWND list = Combo(0, 43);
+  EXPECT_EQ(SendMessage(list, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Legal")), CB_ERR);
+  EXPECT_EQ(Text(list), "");
+  HWND combo = CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_SORT, 10, 40, 150, 24,
+                              parent_, reinterpret_cast<HMENU>(uintptr_t(44)), nullptr, nullptr);
+  ASSERT_NE(combo, nullptr);
+  for (const char* t : {"Letter", "A4"}) Add(combo, t);
+  EXPECT_TRUE(SetWindowText(combo, "Tabloid"));
+  EXPECT_EQ(Text(combo), "Tabloid");
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), CB_ERR);
+  SendMessage(combo, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>("let"));
+  EXPECT_EQ(Text(combo), "Letter");
+  static std::vector<int>* seen;
+  std::vector<int> edits;
+  seen = &edits;
+  static WNDPROC old;
+  old = reinterpret_cast<WNDPROC>(SetWindowLongPtr(
+      parent_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_COMMAND && HIWORD(w) == CBN_EDITCHANGE) seen->push_back(LOWORD(w));
+        return CallWindowProc(old, h, m, w, l);
+      })));
+  SetFocus(combo);
+  qv::PostChars("s");
+  qv::PostKey(VK_BACK);
+  qv::PostChars("!");
+  qv::PumpMessages();
+  EXPECT_EQ(Text(combo), "Letter!");
+  EXPECT_EQ(edits, (std::vector<int>{44, 44, 44}));
+  EXPECT_EQ(SendMessage(combo, WM_GETTEXTLENGTH, 0, 0), 7);
+  SendMessage(combo, CB_SETCURSEL, 0, 0);
+  EXPECT_EQ(Text(combo), "A4");
+}
+
+}  // namespace
+}  // namespace qvtest

@@ -133,7 +133,9 @@ wait
     const char* error;
   } bad[] = {
       {"press 1", "line 1: press before the first window"},
-      {"window", "line 1: window wants a template number or box"},
+      {"window", "line 1: window wants a template number, box or sheet"},
+      {"window sheet\npage -1", "line 2: page wants a tab's index"},
+      {"window sheet\npage 1 2", "line 2: too much on the line"},
       {"window 1 2", "line 1: window wants one name"},
       {"window 1\ntext x", "line 2: text wants a control id"},
       {"window 1\ntext 1 \"open", "line 2: unterminated text"},

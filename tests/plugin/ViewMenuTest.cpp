@@ -95,11 +95,10 @@ TEST_F(ViewMenu, TheDocumentsMenuGreysTopicsItDoesNotNameAndCopyWithoutASelectio
     EXPECT_EQ(Greyed(menu, 32775), !*row.above);
     EXPECT_EQ(Greyed(menu, 32777), !*row.next);
     EXPECT_EQ(Greyed(menu, 32779), !*row.previous);
-    // Print and Find run; About, Options and Document properties do not
-    // exist yet and are greyed.
+    // Print, Find, About, Options and Document properties always run.
     EXPECT_FALSE(Greyed(menu, 32790));
     EXPECT_FALSE(Greyed(menu, 42110));
-    for (UINT command : {57664u, 32778u, 32789u}) EXPECT_TRUE(Greyed(menu, command)) << command;
+    for (UINT command : {57664u, 32778u, 32789u}) EXPECT_FALSE(Greyed(menu, command)) << command;
     // Copy, in the fifth entry: the Edit popup.
     const qv::ShownMenuItem* edit = menu.At({4});
     ASSERT_NE(edit, nullptr);

@@ -1,0 +1,300 @@
+// Property sheets over the tab control, scripted as a person drives them:
+// pages made when first shown, OK/Apply/Cancel reaching the pages that were
+// made, a page that refuses to be left, the transcript of a sheet; the
+// colour and file-open dialogs and the up-down control.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/CPropertySheet.h"
+#include "platform/DialogScript.h"
+#include "platform/DialogTemplate.h"
+#include "platform/WindowLayer.h"
+#include "platform/commctrl.h"
+#include "platform/commdlg.h"
+#include "tests/platform/WindowTestSupport.h"
+
+namespace qvtest {
+namespace {
+
+const char kPages[] = R"(DIALOG 9330 0 0 120 60
+STYLE WS_CHILD
+CAPTION "First"
+CONTROL "Bold" 10 BUTTON 5 5 80 12 BS_AUTOCHECKBOX WS_TABSTOP
+CONTROL "Push" 11 BUTTON 5 20 80 12 BS_AUTOCHECKBOX BS_PUSHLIKE WS_TABSTOP
+DIALOG 9331 0 0 160 80
+STYLE WS_CHILD
+CAPTION "Second"
+CONTROL "" 20 EDIT 5 5 100 12 WS_TABSTOP
+)";
+
+// Records what the sheet asked of it; an edit holding "stay" refuses to
+// let the page go.
+struct Page : CPropertyPage {
+  Page(UINT id, std::vector<std::string>* log) : CPropertyPage(id), log_(log) {}
+  BOOL OnInitDialog() override {
+    log_->push_back("made " + std::string(GetTitle()));
+    return CPropertyPage::OnInitDialog();
+  }
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (HIWORD(wParam) == BN_CLICKED || HIWORD(wParam) == EN_CHANGE) SetModified(TRUE);
+    return CPropertyPage::OnCommand(wParam, lParam);
+  }
+  BOOL OnKillActive() override {
+    CString text;
+    GetDlgItemText(20, text);
+    return text != "stay";
+  }
+  void OnOK() override { log_->push_back("apply " + std::string(GetTitle())); }
+  void OnCancel() override { log_->push_back("cancel " + std::string(GetTitle())); }
+  std::vector<std::string>* log_;
+};
+
+class PropertySheetTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ASSERT_TRUE(qv::AddDialogTemplates("sheet-test.dlg", kPages));
+    log_ = (std::filesystem::temp_directory_path() / ("qvtest-sheet-" + std::to_string(::getpid()))).string();
+    qv::SetScriptFailureHandler([this](const std::string& m) { failures_.push_back(m); });
+  }
+  void TearDown() override {
+    qv::StartDialogTranscript(nullptr);
+    std::filesystem::remove(log_);
+    WindowTest::TearDown();
+  }
+  std::unique_ptr<qv::DialogScript> Script(const char* text) {
+    std::vector<qv::ScriptBlock> blocks;
+    std::string error;
+    EXPECT_TRUE(qv::ParseDialogScript(text, &blocks, &error)) << error;
+    return std::make_unique<qv::DialogScript>(std::move(blocks));
+  }
+  std::string Transcript() {
+    std::ifstream in(log_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  INT_PTR Run(int firstPage = 0) {
+    Page first(9330, &calls_), second(9331, &calls_);
+    CPropertySheet sheet("Settings", nullptr, UINT(firstPage));
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    const INT_PTR result = sheet.DoModal();
+    lastActive_ = sheet.GetActiveIndex();
+    return result;
+  }
+  std::string log_;
+  std::vector<std::string> failures_;
+  std::vector<std::string> calls_;
+  int lastActive_ = -1;
+};
+
+TEST_F(PropertySheetTest, PagesAreMadeWhenShownAndOnlyTheyApply) {
+  ASSERT_TRUE(qv::StartDialogTranscript(log_.c_str()));
+  auto script = Script(R"(window sheet
+check 10 1
+check 11 1
+press 12321
+page 1
+text 20 "abc"
+press ok
+)");
+  EXPECT_EQ(Run(), IDOK);
+  EXPECT_EQ(failures_, std::vector<std::string>{});
+  EXPECT_EQ(calls_, (std::vector<std::string>{"made First", "apply First", "made Second", "apply First",
+                                              "apply Second"}));
+  EXPECT_EQ(lastActive_, 1);
+  EXPECT_EQ(Transcript(), R"(window sheet "Settings"
+  20 Edit "abc"
+  1 Button "OK"
+  2 Button "Cancel"
+  12321 Button "&Apply" disabled
+  result 1
+)");
+}
+
+TEST_F(PropertySheetTest, ApplyIsEnabledByAChangeAndCancelReachesTheMadePages) {
+  ASSERT_TRUE(qv::StartDialogTranscript(log_.c_str()));
+  auto script = Script(R"(window sheet
+check 10 1
+press cancel
+)");
+  EXPECT_EQ(Run(), IDCANCEL);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"made First", "cancel First"}));
+  EXPECT_EQ(Transcript(), R"(window sheet "Settings"
+  10 Button "Bold" checked
+  11 Button "Push"
+  1 Button "OK"
+  2 Button "Cancel"
+  12321 Button "&Apply"
+  result 2
+)");
+}
+
+TEST_F(PropertySheetTest, APageThatRefusesToBeLeftStaysForTabsAndForOk) {
+  auto script = Script(R"(window sheet
+text 20 stay
+page 0
+press ok
+text 20 go
+page 0
+press ok
+)");
+  EXPECT_EQ(Run(1), IDOK);
+  EXPECT_EQ(failures_, std::vector<std::string>{});
+  // OK while the page refused applied nothing; the tab click was refused too.
+  EXPECT_EQ(calls_, (std::vector<std::string>{"made Second", "made First", "apply First", "apply Second"}));
+  EXPECT_EQ(lastActive_, 0);
+}
+
+TEST_F(PropertySheetTest, AStartPageBeyondTheLastShowsTheFirstAndABadTabFails) {
+  auto script = Script(R"(window sheet
+page 5
+press cancel
+)");
+  EXPECT_EQ(Run(9), IDCANCEL);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"made First", "cancel First"}));
+  ASSERT_EQ(failures_.size(), 1u);
+  EXPECT_NE(failures_[0].find("has no page 5"), std::string::npos) << failures_[0];
+}
+
+TEST_F(PropertySheetTest, TheColorDialogTakesNumbersOrABasicColorAndRefusesOthers) {
+  struct Row {
+    const char* script;
+    INT_PTR result;
+    COLORREF colour;
+  } rows[] = {
+      {"window 10\ntext 706 255\ntext 707 255\ntext 708 0\npress ok\n", IDOK, RGB(255, 255, 0)},
+      {"window 10\ntext 706 300\npress ok\nwindow box\npress ok\nwindow 10\ntext 706 12\npress ok\n", IDOK,
+       RGB(12, 2, 3)},
+      {"window 10\ntext 706 200\npress cancel\n", IDCANCEL, RGB(1, 2, 3)},
+  };
+  for (const Row& row : rows) {
+    auto script = Script(row.script);
+    CColorDialog dialog(RGB(1, 2, 3));
+    EXPECT_EQ(dialog.DoModal(), row.result) << row.script;
+    EXPECT_EQ(dialog.GetColor(), row.colour) << row.script;
+    EXPECT_EQ(script->RemainingBlocks(), 0u) << row.script;
+  }
+  EXPECT_EQ(failures_, std::vector<std::string>{});
+  // Every basic colour is distinct, from white to black in the last column.
+  EXPECT_EQ(BasicColor(7), RGB(255, 255, 255));
+  EXPECT_EQ(BasicColor(kBasicColorCount - 1), RGB(0, 0, 0));
+  for (int i = 0; i < kBasicColorCount; ++i)
+    for (int j = i + 1; j < kBasicColorCount; ++j) EXPECT_NE(BasicColor(i), BasicColor(j)) << i << " " << j;
+}
+
+std::vector<std::pair<UINT, int>> g_scrolls;  // code and position of each WM_VSCROLL
+
+INT_PTR RecordScrolls(HWND, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_VSCROLL) g_scrolls.emplace_back(LOWORD(wParam), short(HIWORD(wParam)));
+  return message == WM_INITDIALOG;
+}
+
+TEST_F(PropertySheetTest, TheUpDownControlStepsWithinItsRangeAndTellsItsBuddyAndParent) {
+  qv::DialogTemplate t;
+  t.style = WS_POPUP;
+  t.cx = 100;
+  t.cy = 40;
+  qv::DialogItemTemplate edit, spin;
+  edit.className = "Edit";
+  edit.id = 30;
+  edit.style = WS_CHILD | WS_VISIBLE;
+  edit.cx = 40, edit.cy = 12;
+  spin.className = UPDOWN_CLASS;
+  spin.id = 31;
+  spin.style = WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_AUTOBUDDY;
+  spin.x = 40, spin.cx = 10, spin.cy = 12;
+  t.items = {edit, spin};
+  HWND dialog = qv::CreateDialogFromTemplate(t, nullptr, RecordScrolls, 0);
+  ASSERT_NE(dialog, nullptr);
+  HWND up = GetDlgItem(dialog, 31);
+  EXPECT_EQ(HWND(SendMessage(up, UDM_GETBUDDY, 0, 0)), GetDlgItem(dialog, 30));
+  SendMessage(up, UDM_SETRANGE, 0, MAKELPARAM(105, 5));
+  SendMessage(up, UDM_SETPOS, 0, 104);
+  char text[16];
+  GetDlgItemText(dialog, 30, text, sizeof text);
+  EXPECT_STREQ(text, "104");
+  RECT r{};
+  GetClientRect(up, &r);
+  const LPARAM upper = MAKELPARAM(r.right / 2, 1), lower = MAKELPARAM(r.right / 2, r.bottom - 1);
+  g_scrolls.clear();
+  SendMessage(up, WM_LBUTTONDOWN, MK_LBUTTON, upper);
+  SendMessage(up, WM_LBUTTONDOWN, MK_LBUTTON, upper);  // at the top: nothing
+  EXPECT_EQ(SendMessage(up, UDM_GETPOS, 0, 0), 105);
+  SendMessage(up, WM_LBUTTONDOWN, MK_LBUTTON, lower);
+  EXPECT_EQ(SendMessage(up, UDM_GETPOS, 0, 0), 104);
+  GetDlgItemText(dialog, 30, text, sizeof text);
+  EXPECT_STREQ(text, "104");
+  EXPECT_EQ(g_scrolls, (std::vector<std::pair<UINT, int>>{
+                           {SB_THUMBPOSITION, 105}, {SB_ENDSCROLL, 105}, {SB_THUMBPOSITION, 104}, {SB_ENDSCROLL, 104}}));
+  // A position beyond the range is held at its end.
+  SendMessage(up, UDM_SETPOS, 0, 500);
+  EXPECT_EQ(SendMessage(up, UDM_GETPOS, 0, 0), 105);
+  DestroyWindow(dialog);
+}
+
+TEST_F(PropertySheetTest, TheFileDialogTakesANameInItsFolderWithTheDefaultExtension) {
+  const std::string dir = (std::filesystem::temp_directory_path() / ("qvtest-open-" + std::to_string(::getpid()))).string();
+  std::filesystem::create_directories(dir);
+  std::FILE* f = std::fopen((dir + "/paper.ps").c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  struct Row {
+    std::string script;
+    DWORD flags;
+    INT_PTR result;
+    std::string path;
+  } rows[] = {
+      {"window 1536\ntext 1152 paper\npress ok\n", OFN_FILEMUSTEXIST, IDOK, dir + "/paper.ps"},
+      {"window 1536\ntext 1152 other.txt\npress ok\n", OFN_PATHMUSTEXIST, IDOK, dir + "/other.txt"},
+      {"window 1536\ntext 1152 missing\npress ok\nwindow box\npress ok\nwindow 1536\ntext 1152 paper.ps\npress ok\n",
+       OFN_FILEMUSTEXIST, IDOK, dir + "/paper.ps"},
+      {"window 1536\ntext 1152 nowhere/x.ps\npress ok\nwindow box\npress ok\nwindow 1536\npress cancel\n",
+       OFN_PATHMUSTEXIST, IDCANCEL, "start.ps"},
+  };
+  for (const Row& row : rows) {
+    auto script = Script(row.script.c_str());
+    CFileDialog dialog(TRUE, "ps", "start.ps", row.flags | OFN_HIDEREADONLY,
+                       "PostScript Files (*.ps)|*.ps|All Files (*.*)|*.*||");
+    dialog.m_ofn.lpstrInitialDir = dir.c_str();
+    EXPECT_EQ(dialog.DoModal(), row.result) << row.script;
+    EXPECT_EQ(std::string(dialog.GetPathName()), row.path) << row.script;
+    EXPECT_EQ(script->RemainingBlocks(), 0u) << row.script;
+  }
+  EXPECT_EQ(failures_, std::vector<std::string>{});
+  std::filesystem::remove_all(dir);
+}
+
+// Random clicks on tabs, buttons and boxes in any order end in a sheet that
+// closes, applies only pages that were made, and leaves nothing behind.
+TEST_F(PropertySheetTest, RandomStepsOnASheetRunHarmlessly) {
+  std::mt19937 random(20261215);
+  const char* steps[] = {"page 0", "page 1", "page 2", "check 10 1", "check 10 0", "check 11 1",
+                         "text 20 stay",  "text 20 go", "press 12321", "key tab", "key escape", "key return"};
+  for (int round = 0; round < 40; ++round) {
+    std::string script = "window sheet\n";
+    const int n = int(random() % 8);
+    for (int i = 0; i < n; ++i) script += std::string(steps[random() % std::size(steps)]) + "\n";
+    script += "text 20 go\npress cancel\n";
+    failures_.clear();
+    calls_.clear();
+    auto driver = Script(script.c_str());
+    const INT_PTR result = Run(int(random() % 3));
+    EXPECT_TRUE(result == IDOK || result == IDCANCEL) << script;
+    for (const std::string& call : calls_)
+      EXPECT_TRUE(call.rfind("made ", 0) == 0 || call.rfind("apply ", 0) == 0 || call.rfind("cancel ", 0) == 0)
+          << call;
+  }
+}
+
+}  // namespace
+}  // namespace qvtest

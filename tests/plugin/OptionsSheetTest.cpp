@@ -1,0 +1,428 @@
+// The Options sheet driven by dialog scripts as a person drives it: the
+// page it opens on, colours chosen, applied and cancelled, two pages
+// editing one colour, the switches and the pages' keys in the profile;
+// the re-layout and repaint of every open document; the About and
+// Document properties sheets.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/ParseErrors.h"
+#include "format/FmtColors.h"
+#include "format/FormatterSettings.h"
+#include "format/SymbolFontSets.h"
+#include "interactive/ExecutionPermission.h"
+#include "platform/DialogScript.h"
+#include "platform/Profile.h"
+#include "platform/WindowLayer.h"
+#include "platform/commctrl.h"
+#include "plugin/AboutSheet.h"
+#include "plugin/AppStartUp.h"
+#include "plugin/OptionsSheet.h"
+#include "plugin/PlugInApp.h"
+#include "plugin/ProductVersion.h"
+#include "tests/plugin/ViewTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+bool QvAddStringTables_qvplugin();
+
+namespace qvtest {
+namespace {
+
+std::string Stored(const char* section, const char* key) {
+  return std::string(static_cast<const char*>(GetProfileString(section, key, "(none)")));
+}
+
+// Runs the Options sheet answered by the script; the windows shown, in the
+// order they closed.
+class OptionsSheet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    qv::ClearShownDialogs();
+    qv::SetScriptFailureHandler([this](const std::string& m) { failures_.push_back(m); });
+    for (const char* s : {"Colors", "Settings"}) WriteProfileString(s, nullptr, nullptr);
+    savedColors_ = {GetStyleForeground(kColorStandardMath), GetStyleBackground(kColorStandard)};
+  }
+  void TearDown() override {
+    qv::SetScriptFailureHandler(nullptr);
+    SetStyleForeground(kColorStandardMath, savedColors_[0]);
+    SetStyleBackground(kColorStandard, savedColors_[1]);
+    for (const char* s : {"Colors", "Settings"}) WriteProfileString(s, nullptr, nullptr);
+  }
+  void Run(const char* script) {
+    std::vector<qv::ScriptBlock> blocks;
+    std::string error;
+    ASSERT_TRUE(qv::ParseDialogScript(script, &blocks, &error)) << error;
+    qv::DialogScript driver(std::move(blocks));
+    ShowOptionsSheet();
+    EXPECT_EQ(driver.RemainingBlocks(), 0u) << script;
+    EXPECT_EQ(failures_, std::vector<std::string>{}) << script;
+  }
+  // The last sheet shown.
+  const qv::ShownDialog& Sheet() {
+    static const qv::ShownDialog none;
+    for (auto it = qv::ShownDialogs().rbegin(); it != qv::ShownDialogs().rend(); ++it)
+      if (it->propertySheet) return *it;
+    ADD_FAILURE() << "no sheet was shown";
+    return none;
+  }
+  std::vector<std::string> failures_;
+  std::vector<COLORREF> savedColors_;
+};
+
+// Standard Background as yellow, through the colour dialog.
+const char kYellowBackground[] = "press 24646\nwindow 10\ntext 706 255\ntext 707 255\ntext 708 0\npress ok\n";
+
+TEST_F(OptionsSheet, ItOpensOnThePageItWasClosedOnAndOtherwiseOnColors) {
+  struct Row {
+    const char* stored;
+    int control;  // a control of the page expected first
+  } rows[] = {{nullptr, 24556}, {"0", 24556}, {"-1", 24556}, {"7", 24556}, {"3", 24528}, {"2", 24600}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.stored ? row.stored : "(none)");
+    WriteProfileString("Settings", "OptionsPageIndex", row.stored);
+    Run("window sheet\npress cancel\n");
+    EXPECT_NE(Sheet().Control(row.control), nullptr);
+    EXPECT_EQ(Sheet().caption, "Options");
+  }
+  // The page shown when the sheet closes is the next run's first.
+  Run("window sheet\npage 3\npress cancel\n");
+  EXPECT_EQ(Stored("Settings", "OptionsPageIndex"), "3");
+  Run("window sheet\npress ok\n");
+  EXPECT_NE(Sheet().Control(24528), nullptr);
+  EXPECT_EQ(Sheet().Control(24528)->text, "Do not display parsing errors.");
+}
+
+TEST_F(OptionsSheet, AColourThenCancelChangesAndSavesNothing) {
+  const COLORREF before = GetStyleBackground(kColorStandard);
+  Run((std::string("window sheet\n") + kYellowBackground + "window sheet\npress cancel\n").c_str());
+  EXPECT_EQ(GetStyleBackground(kColorStandard), before);
+  EXPECT_EQ(Stored("Colors", "BackgroundColor0"), "(none)");
+}
+
+TEST_F(OptionsSheet, OkPutsTheColourIntoEffectAndSavesItsIndexedKey) {
+  Run((std::string("window sheet\n") + kYellowBackground + "window sheet\npress ok\n").c_str());
+  EXPECT_EQ(GetStyleBackground(kColorStandard), RGB(255, 255, 0));
+  EXPECT_EQ(Stored("Colors", "BackgroundColor0"), "255 255 0");
+  // Only the indexed key is written; a profile with only the named key is
+  // still read.
+  EXPECT_EQ(Stored("Colors", "StandardBackground"), "(none)");
+  WriteProfileString("Colors", nullptr, nullptr);
+  WriteProfileString("Colors", "StandardBackground", "1 2 3");
+  LoadSettings();
+  EXPECT_EQ(GetStyleBackground(kColorStandard), RGB(1, 2, 3));
+}
+
+TEST_F(OptionsSheet, CancelAfterApplyBringsBackTheColoursFromBeforeTheSheetAndSavesThem) {
+  const COLORREF before = GetStyleBackground(kColorStandard);
+  Run((std::string("window sheet\n") + kYellowBackground +
+       "window sheet\npress 12321\npress 24646\nwindow 10\ntext 706 0\npress ok\nwindow sheet\npress cancel\n")
+          .c_str());
+  EXPECT_EQ(GetStyleBackground(kColorStandard), before);
+  char text[32];
+  std::snprintf(text, sizeof text, "%d %d %d", GetRValue(before), GetGValue(before), GetBValue(before));
+  EXPECT_EQ(Stored("Colors", "BackgroundColor0"), text);
+}
+
+TEST_F(OptionsSheet, MathForegroundChangedOnTwoPagesTakesThePageAppliedLast) {
+  struct Row {
+    const char* script;
+    COLORREF expected;
+  } rows[] = {
+      // Both pages apply at OK, Math AutoColor after Colors.
+      {"window sheet\npress 24596\nwindow 10\ntext 706 200\npress ok\n"
+       "window sheet\npage 2\npress 24598\nwindow 10\ntext 708 200\npress ok\nwindow sheet\npress ok\n",
+       RGB(0, 0, 200)},
+      // Math AutoColor applied first with Apply; Colors applies last at OK
+      // (Math AutoColor has nothing left to apply).
+      {"window sheet\npage 2\npress 24598\nwindow 10\ntext 708 200\npress ok\nwindow sheet\npress 12321\n"
+       "page 0\npress 24596\nwindow 10\ntext 706 200\npress ok\nwindow sheet\npress ok\n",
+       RGB(200, 0, 0)},
+  };
+  for (const Row& row : rows) {
+    SetStyleForeground(kColorStandardMath, RGB(0, 0, 0));
+    Run(row.script);
+    EXPECT_EQ(GetStyleForeground(kColorStandardMath), row.expected) << row.script;
+  }
+}
+
+TEST_F(OptionsSheet, TheColourTextSwitchIsOnAgainAfterARestart) {
+  ASSERT_TRUE(GetColorSwitch());
+  Run("window sheet\ncheck 24556 0\npress ok\n");
+  EXPECT_FALSE(GetColorSwitch());
+  qv::AppExit();
+  qv::AppStartUp();
+  EXPECT_TRUE(GetColorSwitch());
+}
+
+TEST_F(OptionsSheet, TheNewColourShowsInItsOwnBoxAtOnce) {
+  // While the sheet waits after the colour dialog, the Relations box
+  // answers its colour request with the colour just chosen.
+  struct Probe : qv::DialogDriver {
+    qv::DialogDriver* next = qv::GetDialogDriver();
+    COLORREF seen = CLR_INVALID;
+    bool Answer(HWND dialog, const qv::ShownDialog& shown) override {
+      if (shown.propertySheet) {
+        HWND page = reinterpret_cast<HWND>(SendMessage(dialog, PSM_GETCURRENTPAGEHWND, 0, 0));
+        HWND box = GetDlgItem(page, 24614);
+        if (box) {
+          HDC dc = GetDC(box);
+          SendMessage(page, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(box));
+          seen = GetBkColor(dc);
+          ReleaseDC(box, dc);
+        }
+      }
+      return next->Answer(dialog, shown);
+    }
+  };
+  std::vector<qv::ScriptBlock> blocks;
+  std::string error;
+  ASSERT_TRUE(qv::ParseDialogScript("window sheet\npage 2\npress 24616\nwindow 10\ntext 706 10\ntext 707 20\n"
+                                    "text 708 30\npress ok\nwindow sheet\npress cancel\n",
+                                    &blocks, &error));
+  const COLORREF before = GetAutoColor(kAutoRelations);
+  qv::DialogScript script(std::move(blocks));
+  Probe probe;
+  qv::SetDialogDriver(&probe);
+  ShowOptionsSheet();
+  qv::SetDialogDriver(&script);
+  EXPECT_EQ(probe.seen, RGB(10, 20, 30));
+  EXPECT_EQ(GetAutoColor(kAutoRelations), before);
+}
+
+TEST_F(OptionsSheet, UnavailableSymbolSetsAreDisabledAndTheSetInUseOnlySaves) {
+  const int selected = GetSelectedSymbolSet();
+  std::vector<int> available;
+  for (int set = 0; set < 6; ++set) available.push_back(GetSymbolSetAvailable(set));
+  for (int set = 1; set < 6; ++set) SetSymbolSetAvailable(set, set == 3 || set == 5);
+  SetSelectedSymbolSet(3);
+  // Opened on the page, so that the record of the sheet shows it.
+  WriteProfileString("Settings", "OptionsPageIndex", "1");
+  Run("window sheet\ncheck 24531 1\ncheck 24559 0\ncheck 24559 1\npress ok\n");
+  const qv::ShownDialog& sheet = Sheet();
+  const int buttons[6] = {24562, 24529, 24530, 24531, 24532, 24533};
+  for (int set = 0; set < 6; ++set) {
+    ASSERT_NE(sheet.Control(buttons[set]), nullptr);
+    EXPECT_EQ(sheet.Control(buttons[set])->enabled, set == 0 || set == 3 || set == 5) << set;
+  }
+  EXPECT_EQ(GetSelectedSymbolSet(), 3);
+  // Nothing differed, and the settings were saved all the same.
+  EXPECT_EQ(Stored("Settings", "CenterMathDisplays"), GetCenterMathDisplays() ? "1" : "0");
+  Run("window sheet\npage 1\ncheck 24533 1\npress ok\n");
+  EXPECT_EQ(GetSelectedSymbolSet(), 5);
+  EXPECT_EQ(Stored("Fonts", "SymbolFontSet"), "5");
+  for (int set = 0; set < 6; ++set) SetSymbolSetAvailable(set, available[size_t(set)]);
+  SetSelectedSymbolSet(selected);
+  RefreshSymbolFontIndex();
+  qv::SaveAllSettings();
+}
+
+TEST_F(OptionsSheet, ErrorsAndPermissionsWriteTheirKeys) {
+  const int mode = GetParseErrorMode(), permission = GetExecutionPermission();
+  const BOOL audio = GetEnableAudioAutoPlay(), video = GetEnableVideoAutoPlay();
+  Run("window sheet\npage 3\ncheck 24530 1\npage 4\ncheck 24529 1\ncheck 24505 0\ncheck 24506 1\npress ok\n");
+  EXPECT_EQ(GetParseErrorMode(), 2);
+  EXPECT_EQ(GetExecutionPermission(), 1);
+  EXPECT_EQ(Stored("Settings", "ReportParseErrors"), "2");
+  EXPECT_EQ(Stored("Settings", "ExecutionPermission"), "1");
+  EXPECT_EQ(Stored("Settings", "EnableAudioAutoPlay"), "0");
+  EXPECT_EQ(Stored("Settings", "EnableVideoAutoPlay"), "1");
+  // Apply, then Cancel: the values of before the sheet come back.
+  Run("window sheet\npage 3\ncheck 24528 1\npress 12321\npress cancel\n");
+  EXPECT_EQ(GetParseErrorMode(), 2);
+  SetParseErrorMode(mode);
+  SetExecutionPermission(permission);
+  SetEnableAudioAutoPlay(audio);
+  SetEnableVideoAutoPlay(video);
+  qv::SaveAllSettings();
+}
+
+// The PostScript page: a margin box left with a value out of its range
+// shows the nearest end; the up-down controls count tenths of an inch.
+TEST_F(OptionsSheet, PostScriptMarginsAreKeptInTheirRangesAndStepInTenths) {
+  struct Steps : qv::DialogDriver {
+    qv::DialogDriver* previous = qv::GetDialogDriver();
+    std::vector<std::function<void(HWND)>> steps;
+    size_t next = 0;
+    Steps() { qv::SetDialogDriver(this); }
+    ~Steps() override { qv::SetDialogDriver(previous); }
+    bool Answer(HWND dialog, const qv::ShownDialog&) override {
+      if (next >= steps.size()) return false;
+      steps[next++](dialog);
+      return true;
+    }
+  } driver;
+  CQuorvexPlugInPropertySheet sheet("Options");
+  CPostScriptParametersPropertyPage& page = sheet.m_postScript;
+  std::string text;
+  auto read = [&](int id) {
+    char buffer[64];
+    GetDlgItemText(page.m_hWnd, id, buffer, sizeof buffer);
+    return std::string(buffer);
+  };
+  struct Row {
+    int box, spin;
+    const char* typed;
+    const char* shown;
+    int position;
+  } rows[] = {{24516, 24524, "12", "10.5", 105},
+              {24516, 24524, "0.2", "0.5", 5},
+              {24512, 24522, "9", "8.0", 80},
+              {24517, 24527, "10.5", "10.5", 105},
+              {24515, 24523, "3.25", "3.25", 32}};
+  std::vector<std::string> shown;
+  std::vector<LRESULT> positions;
+  driver.steps.push_back([&](HWND) { sheet.SetActivePage(&page); });
+  for (const Row& row : rows)
+    driver.steps.push_back([&, row](HWND) {
+      SetDlgItemText(page.m_hWnd, row.box, row.typed);
+      SendMessage(page.m_hWnd, WM_COMMAND, MAKEWPARAM(row.box, EN_KILLFOCUS),
+                  reinterpret_cast<LPARAM>(GetDlgItem(page.m_hWnd, row.box)));
+      shown.push_back(read(row.box));
+      positions.push_back(SendDlgItemMessage(page.m_hWnd, row.spin, UDM_GETPOS, 0, 0));
+    });
+  // The up arrow of the left margin (at 8.0, its most) does nothing; the
+  // down arrow shows 7.9.
+  driver.steps.push_back([&](HWND) {
+    HWND spin = GetDlgItem(page.m_hWnd, 24522);
+    RECT r{};
+    GetClientRect(spin, &r);
+    SendMessage(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+    shown.push_back(read(24512));
+    SendMessage(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, r.bottom - 1));
+    shown.push_back(read(24512));
+  });
+  driver.steps.push_back([&](HWND) { sheet.PressButton(IDCANCEL); });
+  sheet.DoModal();
+  ASSERT_EQ(shown.size(), std::size(rows) + 2);
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    EXPECT_EQ(shown[i], rows[i].shown) << rows[i].typed;
+    EXPECT_EQ(positions[i], rows[i].position) << rows[i].typed;
+  }
+  EXPECT_EQ(shown[std::size(rows)], "8.0");
+  EXPECT_EQ(shown[std::size(rows) + 1], "7.9");
+  // The defaults: the output file in the current directory.
+  CPostScriptParametersPropertyPage fresh;
+  EXPECT_EQ(fresh.m_path, CString((std::filesystem::current_path() / "untitled.ps").string().c_str()));
+  EXPECT_EQ(fresh.m_level, 1);
+}
+
+// Two open documents, each with its view on a window of its own.
+class TwoInstances : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "QvOptionsTestHost";
+    RegisterClass(&wc);
+    for (int i = 0; i < 2; ++i) {
+      hosts_[i] = CreateWindowEx(0, "QvOptionsTestHost", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                 nullptr, nullptr);
+      documents_[i] = std::make_unique<CQuorvexPlugInDocument>(&npp_[i], NP_FULL);
+      auto* view = new CQuorvexPlugInView;
+      ASSERT_EQ(view->SubclassBrowserWindow(hosts_[i]), 1);
+      documents_[i]->AttachView(view);
+      documents_[i]->SetInlineTeX("abc");
+      view->UpdateWindow();
+    }
+    qv::PumpMessages();
+  }
+  void TearDown() override {
+    for (int i = 0; i < 2; ++i) {
+      documents_[i].reset();
+      DestroyWindow(hosts_[i]);
+    }
+    qv::PumpMessages();
+  }
+  TestDocumentTreeFactory factory_;
+  NPP_t npp_[2]{};
+  HWND hosts_[2]{};
+  std::unique_ptr<CQuorvexPlugInDocument> documents_[2];
+};
+
+TEST_F(TwoInstances, RelayoutAndRedrawReachEveryOpenDocument) {
+  int layouts[2];
+  for (int i = 0; i < 2; ++i) {
+    auto* tree = dynamic_cast<TTestDocumentTree*>(documents_[i]->GetTree());
+    ASSERT_NE(tree, nullptr);
+    tree->SetRecomposeMode(0);
+    layouts[i] = tree->Layouts();
+  }
+  qv::RelayoutAllInstances();
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(documents_[i]->GetTree()->GetRecomposeMode(), 3) << i;
+  qv::PumpMessages();
+  for (int i = 0; i < 2; ++i) {
+    auto* tree = dynamic_cast<TTestDocumentTree*>(documents_[i]->GetTree());
+    EXPECT_GT(tree->Layouts(), layouts[i]) << i;
+    layouts[i] = tree->Layouts();
+  }
+  // A redraw paints at once, without waiting for the queue: the paint
+  // lays out a document that asks for it.
+  for (auto& document : documents_) document->GetTree()->SetRecomposeMode(3);
+  qv::RedrawAllInstances();
+  for (int i = 0; i < 2; ++i) {
+    auto* tree = dynamic_cast<TTestDocumentTree*>(documents_[i]->GetTree());
+    EXPECT_GT(tree->Layouts(), layouts[i]) << i;
+    EXPECT_FALSE(GetUpdateRect(hosts_[i], nullptr, FALSE)) << i;
+  }
+}
+
+using DocumentProperties = PlugInViewTest;
+
+TEST_F(DocumentProperties, TheWindowSizeIsTheClientAreasAndTheDocumentSizeIsInPixels) {
+  Load("abc");
+  document_->SetUrl("https://example.org/a.tex");
+  RECT client{};
+  GetClientRect(host_, &client);
+  ASSERT_EQ(client.right, 400);
+  ASSERT_EQ(client.bottom, 300);
+  CDocumentPropertyPage page(view_);
+  EXPECT_EQ(page.m_windowWidth, "400");
+  EXPECT_EQ(page.m_windowHeight, "300");
+  EXPECT_EQ(page.m_url, "https://example.org/a.tex");
+  const TFmtExtent& extent = Tree().GetRootNode()->GetExtent();
+  const SIZE size = view_->LogicalToDeviceSize(SIZE{extent.width, extent.height + extent.depth});
+  ASSERT_GT(size.cx, 0);
+  EXPECT_EQ(page.m_documentWidth, CString(std::to_string(size.cx).c_str()));
+  EXPECT_EQ(page.m_documentHeight, CString(std::to_string(size.cy).c_str()));
+  CDocumentPropertyPage empty(nullptr);
+  EXPECT_TRUE(empty.m_windowWidth.IsEmpty());
+  EXPECT_TRUE(empty.m_url.IsEmpty());
+}
+
+TEST(AboutSheet, TheVersionLineComesFromTheVersionSection) {
+  const std::string dir = QV_TEST_ADDINS_DIR;
+  EXPECT_EQ(qv::ProductVersionText((dir + "/qarecord.so").c_str()), "Version 3.1.4 Build 7");
+  EXPECT_EQ(qv::ProductVersionText((dir + "/qanosection.so").c_str()), "Version <unknown>");
+  EXPECT_EQ(qv::ProductVersionText("/nonexistent/file.so"), "Version <unknown>");
+  EXPECT_EQ(qv::ProductVersionText(nullptr), "Version <unknown>");
+}
+
+TEST(AboutSheet, ThePlainProductHasTheMailingListPageARenamedOneHasNot) {
+  ASSERT_TRUE(QvAddStringTables_qvplugin());
+  {
+    CAboutPropertySheet sheet("About");
+    EXPECT_EQ(sheet.GetPageCount(), 2);
+    EXPECT_EQ(sheet.m_about.m_version, CString(qv::ProductVersionText().c_str()));
+    EXPECT_EQ(sheet.m_about.m_copyright, "Copyright \xa9 Zorvik. All rights reserved.");
+  }
+  const std::string folder = MakeTempDir("brand") + "/";
+  std::filesystem::create_directories(folder + "quorvex/Bin");
+  std::ofstream(folder + kBrandBundlePath, std::ios::binary) << "QVRES 1\n[strings]\n33001 \"brandview\"\n";
+  GetPlugInApp().LoadBrandLibrary(kBrandBundlePath, CString(folder.c_str()));
+  {
+    CAboutPropertySheet sheet("About");
+    EXPECT_EQ(sheet.GetPageCount(), 1);
+  }
+  GetPlugInApp().UnloadBrandLibrary();
+  RemoveTree(folder);
+}
+
+}  // namespace
+}  // namespace qvtest
