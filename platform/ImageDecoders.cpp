@@ -223,13 +223,13 @@ bool ReadDib(SECImage* image, const BYTE* base, size_t size, size_t headerAt, si
   }
   // Up to 8 bits a pixel the colour table has 2^bpp entries, or fewer
   // when the colours-used count says so; indexes past it are black.
-  size_t colours = 0;
-  if (bpp <= 8) {
-    colours = size_t(1) << bpp;
-    if (used && used < colours) colours = used;
-  }
+  // Above 8 bits a colours-used count is a table the pixels do not use.
+  if (used > 256 || (bpp <= 8 && used > (1u << bpp))) return false;
+  size_t colours = bpp <= 8 ? size_t(1) << bpp : 0;
+  if (used) colours = used;
   if (tableAt > size || colours * 4 > size - tableAt) return false;
   const size_t tableEnd = tableAt + colours * 4;
+  if (bpp > 8) colours = 0;
   if (pixelsAt == 0 || pixelsAt < tableEnd || pixelsAt > size) pixelsAt = tableEnd;
   const BYTE* pixels = base + pixelsAt;
   const size_t available = size - pixelsAt;
