@@ -116,6 +116,8 @@ void FillImageTypeTable(XEnumTable& table) {
 
 XEnumTable g_imageTypeTable(&FillImageTypeTable);
 
+TBrandModuleSource g_brandModuleSource = nullptr;
+
 bool IsName(const char* name, const char* text) { return name && std::strcmp(name, text) == 0; }
 
 // A length counts as given when it is there and not zero.
@@ -377,13 +379,19 @@ bool TFmtImageNode::Load() {
   if (m_tried) return m_loaded;
   m_tried = true;
   if (m_resource <= 0 || m_resource > 0xFFFF) return false;
-  HRSRC found = FindResource(nullptr, MAKEINTRESOURCE(m_resource), RT_BITMAP);
+  // The branding bundle's picture of the number, else the program's own.
+  HINSTANCE module = g_brandModuleSource ? g_brandModuleSource() : nullptr;
+  HRSRC found = module ? FindResource(module, MAKEINTRESOURCE(m_resource), RT_BITMAP) : nullptr;
+  if (!found) {
+    module = nullptr;
+    found = FindResource(nullptr, MAKEINTRESOURCE(m_resource), RT_BITMAP);
+  }
   if (!found) return false;
-  const void* dib = LockResource(LoadResource(nullptr, found));
+  const void* dib = LockResource(LoadResource(module, found));
   const RGBQUAD* colours = nullptr;
   int colourCount = 0;
   const BYTE* bits = nullptr;
-  if (!dib || !qv::CheckPackedDib(dib, SizeofResource(nullptr, found), &colours, &colourCount, &bits)) return false;
+  if (!dib || !qv::CheckPackedDib(dib, SizeofResource(module, found), &colours, &colourCount, &bits)) return false;
   const auto* header = static_cast<const BITMAPINFOHEADER*>(dib);
   const int width = header->biWidth;
   const bool bottomUp = header->biHeight > 0;
@@ -687,6 +695,8 @@ void TFmtImageNode::FillAttributeList() {
   for (const char* name : {"resource", "image-type", "filename", "left", "right", "top", "bottom", "height", "width"})
     AddAttributeNode(document->createAttribute(name));
 }
+
+void SetImageBrandModuleSource(TBrandModuleSource source) { g_brandModuleSource = source; }
 
 void RegisterImagePrimitives() {
   RegisterPrimitive("includegraphics", &ParseIncludeGraphics);

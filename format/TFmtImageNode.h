@@ -39,6 +39,7 @@
 
 #include "format/TFmtEltNode.h"
 #include "platform/wingdi.h"
+#include "platform/winuser.h"
 
 class SECImage;
 class TFmtUnitNode;
@@ -161,6 +162,12 @@ class TFmtImageNode : public TFmtEltNode {
   int m_leftValue = 0, m_rightValue = 0, m_topValue = 0, m_bottomValue = 0;
   int m_naturalWidth = 0, m_naturalHeight = 0;
 };
+
+// Where pictures by resource number are looked for first: the module the
+// routine answers (the plug-in's branding bundle, when one is loaded), then
+// the program's own resources. Null: the program's own only.
+using TBrandModuleSource = HINSTANCE (*)();
+void SetImageBrandModuleSource(TBrandModuleSource source);
 
 // The parse primitives \includegraphics and \includegraphics*.
 void RegisterImagePrimitives();
