@@ -80,6 +80,7 @@ void RegisterFormatPrimitives() {
   RegisterAlignmentCommands();
   RegisterSpacingCommands();
   RegisterRulePrimitives();
+  RegisterImagePrimitives();
   RegisterStyleParameterPrimitives();
   RegisterListReaders();
 }

@@ -152,6 +152,8 @@ class TFmtContext : public CObject {
   virtual BOOL IsPrinting() = 0;
   // True for a context that writes PostScript text instead of drawing.
   virtual BOOL IsPostScript() = 0;
+  // The text a PostScript-writing context appends to; null for others.
+  virtual CString* GetPostScriptText() { return nullptr; }
   // Logical to device units, in place.
   virtual void LPtoDPSize(SIZE* size) = 0;
   virtual void LPtoDPRect(RECT* rect) = 0;

@@ -1,15 +1,10 @@
 #include "format/TFmtImageNode.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdint>
-#include <cstdlib>
 #include <strings.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -17,13 +12,23 @@
 #include "core/TUrlRequest.h"
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
+#include "core/XEnumTable.h"
 #include "core/XType.h"
+#include "format/ArgumentReaders.h"
+#include "format/Primitives.h"
+#include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
+#include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtSequenceNode.h"
+#include "format/TFmtUnitNode.h"
 #include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
 #include "platform/Bitmaps.h"
 #include "platform/CDC.h"
+#include "platform/ImageDecoders.h"
 #include "platform/Resources.h"
+#include "tex/TTexTokenSource.h"
+#include "tex/TexMessages.h"
 
 IMPLEMENT_XTYPE(TFmtImageNode)
 
@@ -104,39 +109,86 @@ void DecodeDibRows(const BITMAPINFOHEADER& header, const RGBQUAD* colours, int c
   }
 }
 
-// The whole of a local regular file of at most `limit` bytes.
-bool ReadBoundedFile(const char* path, long long limit, std::vector<unsigned char>* data) {
-  data->clear();
-  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit;
-  if (ok) {
-    data->resize(size_t(st.st_size));
-    size_t done = 0;
-    while (done < data->size()) {
-      const ssize_t n = ::read(fd, data->data() + done, data->size() - done);
-      if (n > 0) {
-        done += size_t(n);
-      } else if (n == 0 || errno != EINTR) {
-        break;
-      }
-    }
-    data->resize(done);
+void FillImageTypeTable(XEnumTable& table) {
+  static const char* const kNames[] = {"dib", "gif", "jpeg", "pcx", "tga", "tiff", "other", nullptr};
+  table.Fill(kNames);
+}
+
+XEnumTable g_imageTypeTable(&FillImageTypeTable);
+
+TBrandModuleSource g_brandModuleSource = nullptr;
+
+bool IsName(const char* name, const char* text) { return name && std::strcmp(name, text) == 0; }
+
+// A length counts as given when it is there and not zero.
+bool IsGiven(const TFmtUnitNode* length) { return length && length->GetNumerator() != 0; }
+
+int ValueOf(const TFmtUnitNode* length, TFmtContext* context) {
+  return IsGiven(length) ? TFmtUnitNode::DeviceValue(length, context) : 0;
+}
+
+void Append(CString& text, int& column, const char* piece) {
+  text += piece;
+  column += int(std::strlen(piece));
+}
+
+// «[a,b]»: a zero length writes as 0pt.
+void WritePair(CString& text, int& column, TFmtUnitNode* a, TFmtUnitNode* b) {
+  Append(text, column, "[");
+  if (a) a->WriteLaTeX(text, column); else Append(text, column, "0pt");
+  Append(text, column, ",");
+  if (b) b->WriteLaTeX(text, column); else Append(text, column, "0pt");
+  Append(text, column, "]");
+}
+
+std::unique_ptr<SECImage> CreateImageDecoder(int type) {
+  switch (type) {
+    case TFmtImageNode::kDib: return std::make_unique<SECDib>();
+    case TFmtImageNode::kGif: return std::make_unique<SECGif>();
+    case TFmtImageNode::kJpeg: return std::make_unique<SECJpeg>();
+    case TFmtImageNode::kPcx: return std::make_unique<SECPcx>();
+    default: return nullptr;
   }
-  ::close(fd);
-  return ok;
 }
 
-// Whether the name ends with the extension, compared without case.
-bool HasExtension(const char* name, const char* extension) {
-  const size_t n = std::strlen(name), e = std::strlen(extension);
-  return n >= e && strcasecmp(name + n - e, extension) == 0;
+// A bracket argument counts when it holds exactly two lengths.
+bool TakePair(TFmtCompoundNode* list, TFmtUnitNode** first, TFmtUnitNode** second) {
+  if (!list || list->GetItemCount() != 2) return false;
+  TFmtNodePtr<> a(list->RemoveFirstItem()), b(list->RemoveFirstItem());
+  if (!a || !b || !a->IsKindOf(&TFmtUnitNode::classType) || !b->IsKindOf(&TFmtUnitNode::classType)) return false;
+  *first = static_cast<TFmtUnitNode*>(a.release());
+  *second = static_cast<TFmtUnitNode*>(b.release());
+  return true;
 }
 
-// Little-endian fields of the file header.
-uint32_t Read32(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+// \includegraphics[right,top]{file}, [left,bottom][right,top]{file}; the
+// starred form clips. The node is held while its arguments are read:
+// reading them may end the load.
+TFmtNode* ParseIncludeGraphics(TFmtControlSequenceNode* node, TTexTokenSource* source) {
+  TFmtNodePtr<TFmtImageNode> image(new TFmtImageNode());
+  const char* name = node ? node->GetName() : nullptr;
+  image->SetClipped(name && name[0] && name[std::strlen(name) - 1] == '*');
+  TFmtNodePtr<TFmtCompoundNode> first(ReadOptionalDimensionList(source));
+  TFmtNodePtr<TFmtCompoundNode> second(first ? ReadOptionalDimensionList(source) : nullptr);
+  TFmtUnitNode *left = nullptr, *bottom = nullptr, *right = nullptr, *top = nullptr;
+  if (second) {
+    TakePair(first.get(), &left, &bottom);
+    TakePair(second.get(), &right, &top);
+  } else {
+    TakePair(first.get(), &right, &top);
+  }
+  image->SetBoundingBox(left, bottom, right, top);
+  TFmtNodePtr<TFmtSequenceNode> file(ReadRawArgument(source));
+  // The raw text of an empty group is a blank.
+  CString text(file && file->GetSequenceText() ? file->GetSequenceText() : "");
+  text.Trim();
+  if (text.IsEmpty()) {
+    source->ReportErrorId(kMsgEmptyImageFileName);
+    image->SetFileName("EmptyFileName.bmp");
+  } else {
+    image->SetFileName(text);
+  }
+  return image.release();
 }
 
 }  // namespace
@@ -162,9 +214,51 @@ TFmtImageNode::TFmtImageNode(const TFmtImageNode& source)
       m_height(source.m_height),
       m_inkTop(source.m_inkTop),
       m_inkBottom(source.m_inkBottom),
-      m_bits(source.m_bits) {}
+      m_bits(source.m_bits),
+      m_imageType(source.m_imageType),
+      m_clip(source.m_clip),
+      m_placeholder(source.m_placeholder),
+      m_leftValue(source.m_leftValue),
+      m_rightValue(source.m_rightValue),
+      m_topValue(source.m_topValue),
+      m_bottomValue(source.m_bottomValue),
+      m_naturalWidth(source.m_naturalWidth),
+      m_naturalHeight(source.m_naturalHeight) {
+  SetBoundingBox(TFmtUnitNode::Copy(source.m_left), TFmtUnitNode::Copy(source.m_bottom),
+                 TFmtUnitNode::Copy(source.m_right), TFmtUnitNode::Copy(source.m_top));
+  if (source.m_decoder) {
+    m_decoder = CreateImageDecoder(source.m_placeholder ? kDib : source.m_imageType);
+    if (!m_decoder) m_decoder = std::make_unique<SECDib>();
+    m_decoder->CopyImage(*source.m_decoder);
+  }
+}
 
-TFmtImageNode::~TFmtImageNode() = default;
+TFmtImageNode::~TFmtImageNode() { SetBoundingBox(nullptr, nullptr, nullptr, nullptr); }
+
+void TFmtImageNode::SetBoundingBox(TFmtUnitNode* left, TFmtUnitNode* bottom, TFmtUnitNode* right, TFmtUnitNode* top) {
+  ReplaceOwnedChild(m_left, left);
+  ReplaceOwnedChild(m_bottom, bottom);
+  ReplaceOwnedChild(m_right, right);
+  ReplaceOwnedChild(m_top, top);
+}
+
+void TFmtImageNode::SetFileName(const char* name) {
+  m_fileName = name ? name : "";
+  m_imageType = DetectImageType(m_fileName);
+}
+
+int TFmtImageNode::DetectImageType(const char* name) {
+  const char* dot = name ? std::strrchr(name, '.') : nullptr;
+  if (!dot || std::strchr(dot, '/')) return kOther;
+  static const struct {
+    const char* extension;
+    int type;
+  } kTypes[] = {{".bmp", kDib}, {".dib", kDib}, {".gif", kGif}, {".jpg", kJpeg},
+                {".jpeg", kJpeg}, {".jpe", kJpeg}, {".pcx", kPcx}};
+  for (const auto& t : kTypes)
+    if (strcasecmp(dot, t.extension) == 0) return t.type;
+  return kOther;
+}
 
 bool TFmtImageNode::IsPending() const {
   return !m_fileName.IsEmpty() && !m_loaded && m_request && !m_request->HasArrived();
@@ -177,79 +271,77 @@ void TFmtImageNode::RequestFile(TFmtContext* context) {
 }
 
 bool TFmtImageNode::LoadFile(const char* localFile) {
-  m_loaded = m_monochrome = false;
+  m_loaded = m_monochrome = m_placeholder = false;
+  m_decoder.reset();
   m_bits.clear();
   m_width = m_height = 0;
-  if (!localFile || !(HasExtension(localFile, ".bmp") || HasExtension(localFile, ".dib") ||
-                      HasExtension(m_fileName, ".bmp") || HasExtension(m_fileName, ".dib")))
-    return false;
-  std::vector<unsigned char> file;
-  constexpr size_t kFileHeader = 14;
-  if (!ReadBoundedFile(localFile, kMaxImageFileBytes, &file) || file.size() < kFileHeader || file[0] != 'B' ||
-      file[1] != 'M')
-    return false;
-  const unsigned char* dib = file.data() + kFileHeader;
-  const size_t dibSize = file.size() - kFileHeader;
-  const RGBQUAD* colours = nullptr;
-  int colourCount = 0;
-  const BYTE* bits = nullptr;
-  if (!qv::CheckPackedDib(dib, dibSize, &colours, &colourCount, &bits)) return false;
-  BITMAPINFOHEADER header;
-  std::memcpy(&header, dib, sizeof header);
-  const int64_t height = header.biHeight < 0 ? -int64_t(header.biHeight) : int64_t(header.biHeight);
-  if (int64_t(header.biWidth) * height > kMaxImagePixels) return false;
-  // The pixels may stand further on than the colour table's end, where the
-  // file header's offset says.
-  const size_t offset = Read32(file.data() + 10);
-  const size_t rows = size_t((size_t(header.biWidth) * header.biBitCount + 31) / 32 * 4) * size_t(height);
-  if (offset > kFileHeader + size_t(bits - dib) && offset <= file.size() && rows <= file.size() - offset)
-    bits = file.data() + offset;
-  DecodeDibRows(header, colours, colourCount, bits, &m_bits);
-  m_width = header.biWidth;
-  m_height = int(height);
-  m_inkTop = 0;
-  m_inkBottom = m_height;
+  if (!localFile) return false;
+  // A download may be kept under a name of its own: the document's name
+  // for the file tells the type then.
+  m_imageType = DetectImageType(localFile);
+  if (m_imageType == kOther) m_imageType = DetectImageType(m_fileName);
+  std::unique_ptr<SECImage> decoder = CreateImageDecoder(m_imageType);
+  if (!decoder || !decoder->LoadImage(localFile, kMaxImagePixels, kMaxImageFileBytes)) return false;
+  m_decoder = std::move(decoder);
+  m_width = m_decoder->GetWidth();
+  m_height = m_decoder->GetHeight();
   m_tried = m_loaded = true;
   return true;
 }
 
+void TFmtImageNode::ShowPlaceholder() {
+  if (m_decoder) return;
+  HRSRC found = FindResource(nullptr, MAKEINTRESOURCE(kPlaceholderResource), RT_BITMAP);
+  const void* dib = found ? LockResource(LoadResource(nullptr, found)) : nullptr;
+  auto placeholder = std::make_unique<SECDib>();
+  if (!dib || !placeholder->LoadPackedDib(dib, SizeofResource(nullptr, found), kMaxImagePixels)) return;
+  m_decoder = std::move(placeholder);
+  m_placeholder = true;
+}
+
 bool TFmtImageNode::TileBackground(HDC dc, int sx, int sy) {
-  if (!dc || !Load() || m_monochrome || m_width <= 0 || m_height <= 0) return false;
+  if (!dc || !Load() || !m_decoder) return false;
+  const BITMAPINFO* info = m_decoder->GetBitmapInfo();
+  HBITMAP picture = CreateDIBitmap(dc, &info->bmiHeader, CBM_INIT, m_decoder->GetBits(), info, DIB_RGB_COLORS);
+  if (!picture) return true;
   RECT clip{};
   ::GetClipBox(dc, &clip);
   // A small picture is repeated into a tile of at least 64 pixels a side
   // first, so that a picture of one pixel does not take a copy per pixel.
   const int across = (63 + m_width) / m_width, down = (63 + m_height) / m_height;
   const int tileWidth = m_width * across, tileHeight = m_height * down;
-  std::vector<unsigned char> tile;
-  const unsigned char* tileBits = m_bits.data();
+  HDC source = CreateCompatibleDC(dc);
+  HGDIOBJ previousSource = SelectObject(source, picture);
+  HBITMAP tile = nullptr;
+  HDC tiled = nullptr;
+  HGDIOBJ previousTiled = nullptr;
   if (across > 1 || down > 1) {
-    tile.resize(size_t(tileWidth) * size_t(tileHeight) * 4);
-    for (int y = 0; y < tileHeight; ++y)
-      for (int x = 0; x < tileWidth; x += m_width)
-        std::memcpy(&tile[(size_t(y) * size_t(tileWidth) + size_t(x)) * 4],
-                    &m_bits[size_t(y % m_height) * size_t(m_width) * 4], size_t(m_width) * 4);
-    tileBits = tile.data();
+    tile = CreateCompatibleBitmap(dc, tileWidth, tileHeight);
+    tiled = tile ? CreateCompatibleDC(dc) : nullptr;
+    if (tiled) {
+      previousTiled = SelectObject(tiled, tile);
+      for (int r = 0; r < down; ++r)
+        for (int c = 0; c < across; ++c) BitBlt(tiled, c * m_width, r * m_height, m_width, m_height, source, 0, 0, SRCCOPY);
+    }
   }
-  HBITMAP bitmap = CreateBitmap(tileWidth, tileHeight, 1, 32, tileBits);
-  HDC memory = CreateCompatibleDC(dc);
-  if (!bitmap || !memory) {
-    if (memory) DeleteDC(memory);
-    if (bitmap) DeleteObject(bitmap);
-    return bitmap != nullptr;
-  }
-  HGDIOBJ previous = SelectObject(memory, bitmap);
+  HDC from = tiled ? tiled : source;
+  const int w = tiled ? tileWidth : m_width, h = tiled ? tileHeight : m_height;
   auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-  const int64_t firstColumn = floorDiv(int64_t(clip.left) + sx, tileWidth);
-  const int64_t lastColumn = floorDiv(int64_t(clip.right) - 1 + sx, tileWidth);
-  const int64_t firstRow = floorDiv(int64_t(clip.top) + sy, tileHeight);
-  const int64_t lastRow = floorDiv(int64_t(clip.bottom) - 1 + sy, tileHeight);
+  const int64_t firstColumn = floorDiv(int64_t(clip.left) + sx, w);
+  const int64_t lastColumn = floorDiv(int64_t(clip.right) - 1 + sx, w);
+  const int64_t firstRow = floorDiv(int64_t(clip.top) + sy, h);
+  const int64_t lastRow = floorDiv(int64_t(clip.bottom) - 1 + sy, h);
   for (int64_t r = firstRow; r <= lastRow; ++r)
     for (int64_t c = firstColumn; c <= lastColumn; ++c)
-      BitBlt(dc, int(c * tileWidth - sx), int(r * tileHeight - sy), tileWidth, tileHeight, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, previous);
-  DeleteDC(memory);
-  DeleteObject(bitmap);
+      BitBlt(dc, int(c * w - sx), int(r * h - sy), w, h, from, 0, 0, SRCCOPY);
+  if (tiled) {
+    SelectObject(tiled, previousTiled);
+    DeleteDC(tiled);
+  }
+  if (tile) DeleteObject(tile);
+  SelectObject(source, previousSource);
+  DeleteDC(source);
+  DeleteObject(picture);
   return true;
 }
 
@@ -283,16 +375,23 @@ SIZE TFmtImageNode::PlainSize(TFmtContext* context) const {
 }
 
 bool TFmtImageNode::Load() {
-  if (m_tried || !m_fileName.IsEmpty()) return m_loaded;
+  if (!m_fileName.IsEmpty()) return m_loaded && m_decoder && !m_placeholder;
+  if (m_tried) return m_loaded;
   m_tried = true;
   if (m_resource <= 0 || m_resource > 0xFFFF) return false;
-  HRSRC found = FindResource(nullptr, MAKEINTRESOURCE(m_resource), RT_BITMAP);
+  // The branding bundle's picture of the number, else the program's own.
+  HINSTANCE module = g_brandModuleSource ? g_brandModuleSource() : nullptr;
+  HRSRC found = module ? FindResource(module, MAKEINTRESOURCE(m_resource), RT_BITMAP) : nullptr;
+  if (!found) {
+    module = nullptr;
+    found = FindResource(nullptr, MAKEINTRESOURCE(m_resource), RT_BITMAP);
+  }
   if (!found) return false;
-  const void* dib = LockResource(LoadResource(nullptr, found));
+  const void* dib = LockResource(LoadResource(module, found));
   const RGBQUAD* colours = nullptr;
   int colourCount = 0;
   const BYTE* bits = nullptr;
-  if (!dib || !qv::CheckPackedDib(dib, SizeofResource(nullptr, found), &colours, &colourCount, &bits)) return false;
+  if (!dib || !qv::CheckPackedDib(dib, SizeofResource(module, found), &colours, &colourCount, &bits)) return false;
   const auto* header = static_cast<const BITMAPINFOHEADER*>(dib);
   const int width = header->biWidth;
   const bool bottomUp = header->biHeight > 0;
@@ -342,7 +441,10 @@ int TFmtImageNode::Scaled(int pixels) const {
 TFmtExtent* TFmtImageNode::ComputeExtent(TFmtContext* context) {
   TFmtExtent& extent = GetExtent();
   extent.Set(0, 0, 0);
-  RequestFile(context);
+  if (!m_fileName.IsEmpty()) {
+    MeasureFileImage(context, extent);
+    return &extent;
+  }
   if (!Load()) return &extent;
   if (m_designEm) {
     m_fontEm = EmOf(GetCurrentSizedFont());
@@ -358,7 +460,100 @@ TFmtExtent* TFmtImageNode::ComputeExtent(TFmtContext* context) {
   return &extent;
 }
 
+void TFmtImageNode::MeasureFileImage(TFmtContext* context, TFmtExtent& extent) {
+  RequestFile(context);
+  // Not arrived, or no file to be had: the placeholder stands in.
+  if (!m_loaded && (!m_request || !m_request->HasArrived() || m_request->GetLocalFile().IsEmpty())) ShowPlaceholder();
+  if (m_decoder) {
+    // One screen pixel for each of the picture's pixels, on any device.
+    POINT pixels{m_decoder->GetWidth(), m_decoder->GetHeight()};
+    if (context) context->ScreenToDevice(&pixels);
+    SIZE size{pixels.x, pixels.y};
+    if (context) context->DPtoLPSize(&size);
+    m_naturalWidth = std::abs(int(size.cx));
+    m_naturalHeight = std::abs(int(size.cy));
+  }
+  // A file that could not be decoded keeps the size the placeholder had
+  // (none when it never showed) and draws nothing.
+  m_leftValue = ValueOf(m_left, context);
+  m_rightValue = ValueOf(m_right, context);
+  m_topValue = ValueOf(m_top, context);
+  m_bottomValue = ValueOf(m_bottom, context);
+  int64_t height = m_naturalHeight, width = m_naturalWidth;
+  if (!m_placeholder && (m_rightValue || m_topValue)) {
+    height = m_topValue;
+    width = m_rightValue;
+  }
+  if (!m_placeholder && (m_leftValue || m_bottomValue)) {
+    height -= m_bottomValue;
+    width -= m_leftValue;
+  }
+  // A box turned inside out has no size.
+  extent.Set(int(std::clamp<int64_t>(height, 0, INT32_MAX)), 0, int(std::clamp<int64_t>(width, 0, INT32_MAX)));
+}
+
+void TFmtImageNode::DrawFileImage(TFmtContext* context) {
+  CDC* dc = context->GetDC();
+  if (!m_decoder || !NeedsDrawing(context)) return;
+  DrawBackground(context);
+  if (context->IsPostScript()) {
+    WritePostScript(context);
+    return;
+  }
+  if (!dc || !dc->GetSafeHdc() || m_naturalWidth <= 0 || m_naturalHeight <= 0) return;
+  const TFmtExtent& extent = GetExtent();
+  const int pixelWidth = m_decoder->GetWidth(), pixelHeight = m_decoder->GetHeight();
+  // The formatter's y grows upwards: the rectangle hangs from its top edge.
+  int x = GetX(), top = GetY() + extent.height, width = extent.width, height = extent.height;
+  int sx = 0, sy = 0, sw = pixelWidth, sh = pixelHeight;
+  if (m_placeholder) {
+    top = GetY() + m_naturalHeight;
+    width = m_naturalWidth;
+    height = m_naturalHeight;
+  } else if (!m_clip && (m_rightValue || m_topValue)) {
+    // The whole picture, its box's lower-left corner on the node's origin.
+    x -= m_leftValue;
+    top = GetY() - m_bottomValue + m_naturalHeight;
+    width = m_naturalWidth;
+    height = m_naturalHeight;
+  } else if (m_clip) {
+    // The box in the picture's own pixels, with the scale the measure used
+    // (a printer's pixels are not the picture's). Rows of a bottom-up
+    // picture count from its bottom, of a top-down one from its top.
+    auto toPixels = [](int64_t value, int pixels, int natural) { return int(value * pixels / natural); };
+    sx = toPixels(m_leftValue, pixelWidth, m_naturalWidth);
+    sw = toPixels(width, pixelWidth, m_naturalWidth);
+    const int fromBottom = toPixels(m_bottomValue, pixelHeight, m_naturalHeight);
+    sh = toPixels(height, pixelHeight, m_naturalHeight);
+    sy = m_decoder->GetBitmapInfo()->bmiHeader.biHeight < 0 ? pixelHeight - fromBottom - sh : fromBottom;
+  }
+  if (width <= 0 || height <= 0 || sw <= 0 || sh <= 0) return;
+  StretchDIBits(dc->GetSafeHdc(), x, top, width, -height, sx, sy, sw, sh, m_decoder->GetBits(),
+                m_decoder->GetBitmapInfo(), DIB_RGB_COLORS, SRCCOPY);
+}
+
+// The picture's pixels as an RGB image, rows from the bottom as the
+// image operator reads them.
+void TFmtImageNode::WritePostScript(TFmtContext* context) {
+  CString* text = context->GetPostScriptText();
+  if (!text || m_placeholder) return;
+  const int width = m_decoder->GetWidth(), height = m_decoder->GetHeight();
+  std::vector<BYTE> pixels(size_t(width) * size_t(height) * 4);
+  BYTE* out = pixels.data();
+  for (int y = height - 1; y >= 0; --y)
+    for (int x = 0; x < width; ++x, out += 4) {
+      const COLORREF c = m_decoder->GetPixelColor(x, y);
+      out[0] = GetBValue(c), out[1] = GetGValue(c), out[2] = GetRValue(c), out[3] = 0;
+    }
+  WritePostScriptImage(text, pixels.data(), width * height, width, height, width, height, GetX(),
+                       GetY() + GetExtent().height - height);
+}
+
 void TFmtImageNode::Draw(TFmtContext* context) {
+  if (context && !m_fileName.IsEmpty()) {
+    DrawFileImage(context);
+    return;
+  }
   CDC* dc = context ? context->GetDC() : nullptr;
   if (!dc || !dc->GetSafeHdc() || !Load()) return;
   // The picture's rectangle, in the formatter's logical units (y grows
@@ -440,8 +635,36 @@ CString& TFmtImageNode::GetDescription(CString& text) {
   return text;
 }
 
+TFmtNode* TFmtImageNode::NextChild(TFmtNode* after) { return ChildAfter({m_left, m_right, m_top, m_bottom}, after); }
+
+TFmtNode* TFmtImageNode::PreviousChild(TFmtNode* after) {
+  return ChildAfter({m_bottom, m_top, m_right, m_left}, after);
+}
+
+// Both pairs when left or bottom is given, since a single pair reads back
+// as right and top.
+void TFmtImageNode::WriteLaTeX(CString& text, int& column) {
+  if (m_fileName.IsEmpty()) return;
+  Append(text, column, m_clip ? "\\includegraphics*" : "\\includegraphics");
+  if (IsGiven(m_left) || IsGiven(m_bottom)) WritePair(text, column, m_left, m_bottom);
+  if (IsGiven(m_left) || IsGiven(m_bottom) || IsGiven(m_right) || IsGiven(m_top))
+    WritePair(text, column, m_right, m_top);
+  Append(text, column, "{");
+  Append(text, column, m_fileName);
+  Append(text, column, "}");
+}
+
 const char* TFmtImageNode::GetAttributeValue(const char* name) {
-  if (name && std::strcmp(name, "resource") == 0) return InternSymbol(std::to_string(m_resource).c_str());
+  if (IsName(name, "resource")) return InternSymbol(std::to_string(m_resource).c_str());
+  if (IsName(name, "image-type"))
+    return m_imageType >= 0 && m_imageType < kImageTypeCount ? g_imageTypeTable.GetName(m_imageType) : nullptr;
+  if (IsName(name, "filename")) return InternSymbol(m_fileName);
+  if (IsName(name, "left")) return FormatIntegerAtom(m_leftValue);
+  if (IsName(name, "right")) return FormatIntegerAtom(m_rightValue);
+  if (IsName(name, "top")) return FormatIntegerAtom(m_topValue);
+  if (IsName(name, "bottom")) return FormatIntegerAtom(m_bottomValue);
+  if (IsName(name, "height")) return FormatIntegerAtom(m_fileName.IsEmpty() ? m_height : m_naturalHeight);
+  if (IsName(name, "width")) return FormatIntegerAtom(m_fileName.IsEmpty() ? m_width : m_naturalWidth);
   return TFmtEltNode::GetAttributeValue(name);
 }
 
@@ -456,12 +679,28 @@ void TFmtImageNode::SetAttributeValue(const char* name, const char* value) {
     m_bits.clear();
     return;
   }
+  if (IsName(name, "image-type")) {
+    // A name outside the list is a type without a name or an image class.
+    m_imageType = value ? g_imageTypeTable.IndexOf(InternSymbol(value)) : -1;
+    if (m_imageType >= kImageTypeCount) m_imageType = -1;
+    return;
+  }
   TFmtEltNode::SetAttributeValue(name, value);
 }
 
 void TFmtImageNode::FillAttributeList() {
   TFmtEltNode::FillAttributeList();
-  if (XDocument* document = OwnerDocumentImpl()) AddAttributeNode(document->createAttribute("resource"));
+  XDocument* document = OwnerDocumentImpl();
+  if (!document) return;
+  for (const char* name : {"resource", "image-type", "filename", "left", "right", "top", "bottom", "height", "width"})
+    AddAttributeNode(document->createAttribute(name));
+}
+
+void SetImageBrandModuleSource(TBrandModuleSource source) { g_brandModuleSource = source; }
+
+void RegisterImagePrimitives() {
+  RegisterPrimitive("includegraphics", &ParseIncludeGraphics);
+  RegisterPrimitive("includegraphics*", &ParseIncludeGraphics);
 }
 
 TFmtNode* NewSymbolImageNodeForResource(int resource) {

@@ -12,14 +12,26 @@
 // pixel is that fraction of an inch on any device, so that a picture prints
 // as large as it shows on a screen of that resolution.
 //
-// An image file is fetched through a URL request: resolved against the
-// address of the document being laid out, a local file only for a local
-// document, anything else downloaded by the host and decoded when it
-// arrives. Files of the device-independent bitmap format (.bmp, .dib;
-// uncompressed, 1 to 32 bits a pixel) are decoded; other types, unreadable
-// files and pictures of more than kMaxImagePixels pixels show nothing.
+// An image file (\includegraphics, the document's background image) is
+// fetched through a URL request: resolved against the address of the
+// document being laid out, a local file only for a local document,
+// anything else downloaded by the host and decoded when it arrives. The
+// file's extension picks the image class: BMP/DIB, GIF, JPEG or PCX; other
+// types, unreadable files and pictures of more than kMaxImagePixels pixels
+// show nothing. While the file is on its way, or when it cannot be
+// fetched, the placeholder picture (resource 121) stands in. A file
+// picture has one screen pixel for each of its pixels, also in print.
 //
-// The node is the DOM element "image" with the attribute "resource".
+// \includegraphics[right,top]{file} and [left,bottom][right,top] give the
+// bounding box of the part shown, in the picture's own lengths from its
+// lower-left corner: the box is (right - left) by (top - bottom). The
+// plain form draws the whole picture shifted by (left, bottom); the starred
+// form draws only the part inside the box.
+//
+// The node is the DOM element "image" with the attributes "resource",
+// "image-type" (dib, gif, jpeg, pcx, tga, tiff, other), "filename",
+// "left", "right", "top", "bottom" (the lengths at the last layout, in
+// logical units), "height" and "width" (the picture's).
 #pragma once
 
 #include <memory>
@@ -27,7 +39,10 @@
 
 #include "format/TFmtEltNode.h"
 #include "platform/wingdi.h"
+#include "platform/winuser.h"
 
+class SECImage;
+class TFmtUnitNode;
 class TImageFileRequest;
 
 class TFmtImageNode : public TFmtEltNode {
@@ -37,6 +52,10 @@ class TFmtImageNode : public TFmtEltNode {
   // gigabyte decoded); the largest file read.
   static constexpr long long kMaxImagePixels = 1LL << 26;
   static constexpr long long kMaxImageFileBytes = 1LL << 28;
+  // The picture that stands in for a file not (yet) fetched.
+  static constexpr int kPlaceholderResource = 121;
+  // The file types; tga and tiff have no image class.
+  enum : int { kDib = 0, kGif, kJpeg, kPcx, kTga, kTiff, kOther, kImageTypeCount };
 
   TFmtImageNode();
   explicit TFmtImageNode(int resource);
@@ -52,6 +71,17 @@ class TFmtImageNode : public TFmtEltNode {
 
   int GetResource() const { return m_resource; }
   const CString& GetFileName() const { return m_fileName; }
+  void SetFileName(const char* name);
+  // The type of a file name's extension (compared without case).
+  static int DetectImageType(const char* name);
+  int GetImageType() const { return m_imageType; }
+  bool IsClipped() const { return m_clip; }
+  void SetClipped(bool clip) { m_clip = clip; }
+  // The bounding box's lengths; the node owns them (null: zero).
+  void SetBoundingBox(TFmtUnitNode* left, TFmtUnitNode* bottom, TFmtUnitNode* right, TFmtUnitNode* top);
+  // The decoded file, or the placeholder standing in; null when neither.
+  const SECImage* GetImage() const { return m_decoder.get(); }
+  bool IsShowingPlaceholder() const { return m_placeholder; }
   // A file image whose file was asked for and has not arrived.
   bool IsPending() const;
   // The picture's em in its own pixels and the row (from the top) its
@@ -76,6 +106,9 @@ class TFmtImageNode : public TFmtEltNode {
 
   CString& GetDescription(CString& text) override;
   BOOL IsSelectable() override { return FALSE; }
+  TFmtNode* NextChild(TFmtNode* after) override;
+  TFmtNode* PreviousChild(TFmtNode* after) override;
+  void WriteLaTeX(CString& text, int& column) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
   void Draw(TFmtContext* context) override;
   const char* GetAttributeValue(const char* name) override;
@@ -91,6 +124,12 @@ class TFmtImageNode : public TFmtEltNode {
 
   // Asks for the file once, with the document being laid out.
   void RequestFile(TFmtContext* context);
+  // The placeholder as the picture, while no file picture is there.
+  void ShowPlaceholder();
+  // File pictures: the natural size, the box and the drawing.
+  void MeasureFileImage(TFmtContext* context, TFmtExtent& extent);
+  void DrawFileImage(TFmtContext* context);
+  void WritePostScript(TFmtContext* context);
 
   int m_resource = 0;
   CString m_fileName;  // empty for a resource image
@@ -109,7 +148,29 @@ class TFmtImageNode : public TFmtEltNode {
   // Top-down rows; monochrome: 1 bit a pixel, rows padded to 16 bits,
   // 1 = paper; colour: 32 bits a pixel (0x00RRGGBB).
   std::vector<unsigned char> m_bits;
+
+  // File pictures.
+  int m_imageType = kOther;  // -1: set by name to no type
+  bool m_clip = false;
+  bool m_placeholder = false;  // m_decoder holds the placeholder
+  std::unique_ptr<SECImage> m_decoder;
+  TFmtUnitNode* m_left = nullptr;
+  TFmtUnitNode* m_right = nullptr;
+  TFmtUnitNode* m_top = nullptr;
+  TFmtUnitNode* m_bottom = nullptr;
+  // At the last layout, in logical units.
+  int m_leftValue = 0, m_rightValue = 0, m_topValue = 0, m_bottomValue = 0;
+  int m_naturalWidth = 0, m_naturalHeight = 0;
 };
+
+// Where pictures by resource number are looked for first: the module the
+// routine answers (the plug-in's branding bundle, when one is loaded), then
+// the program's own resources. Null: the program's own only.
+using TBrandModuleSource = HINSTANCE (*)();
+void SetImageBrandModuleSource(TBrandModuleSource source);
+
+// The parse primitives \includegraphics and \includegraphics*.
+void RegisterImagePrimitives();
 
 // The symbol pictures of control sequences: images of 32-pixel em with the
 // baseline under row 28, as plugin/res/draw_symbol_images.py draws them.

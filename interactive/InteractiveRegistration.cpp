@@ -5,6 +5,7 @@
 #include "interactive/LinkCommands.h"
 #include "interactive/TFmtAltLinkNode.h"
 #include "interactive/TFmtDialogLinkNodes.h"
+#include "interactive/TFmtInputAreaLinkNode.h"
 #include "interactive/TFmtMenuNode.h"
 #include "interactive/TFmtNotifyLinkNode.h"
 
@@ -15,6 +16,7 @@
 void RegisterInteractiveClasses() {
   RegisterTypes({&TFmtAltLinkNode::classType, &TFmtNotifyLinkNode::classType});
   RegisterTypes({&TFmtMenuNode::classType});
+  RegisterTypes({&TFmtInputAreaLinkNode::classType});
   RegisterDialogLinkClasses();
 }
 

@@ -7,10 +7,12 @@
 #include "format/ListRoutines.h"
 #include "format/StyleRoutines.h"
 #include "format/TFmtGenericArgumentedNode.h"
+#include "format/TFmtImageNode.h"
+#include "interactive/InteractiveRegistration.h"
 #include "math/BoxRoutines.h"
 #include "math/MathRegistration.h"
-#include "interactive/InteractiveRegistration.h"
 #include "mathml/MathMLRegistration.h"
+#include "plugin/PlugInApp.h"
 #include "tex/doc/DocumentCommandRoutines.h"
 #include "tex/doc/DocumentPrimitives.h"
 #include "tex/doc/GeneralPrimitives.h"
@@ -72,6 +74,8 @@ void ResetExtentDraw() { g_extentDrawRegistered = false; }
 
 void RegisterAllClasses() {
   for (RegistrationFunction group : kClassGroups) group();
+  // Pictures by number come from the branding bundle first.
+  SetImageBrandModuleSource([]() -> HINSTANCE { return GetPlugInApp().GetBrandLibrary(); });
 }
 
 void RegisterAllPrimitives() {

@@ -16,6 +16,7 @@ constexpr UINT kMsgMissingOptionDigit = 60004;
 constexpr UINT kMsgUnmatchedCloseBrace = 25012;
 constexpr UINT kMsgWaitingForInputFile = 25013;
 constexpr UINT kMsgLabelLinkMissingName = 25034;
+constexpr UINT kMsgEmptyImageFileName = 25030;
 constexpr UINT kMsgMissingMacroName = 25050;
 constexpr UINT kMsgEmptyMenuName = 25054;
 constexpr UINT kMsgOptionalDefaultUnsupported = 25051;

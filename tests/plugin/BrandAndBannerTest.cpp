@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "format/TFmtImageNode.h"
 #include "platform/Bitmaps.h"
 #include "platform/Clock.h"
 #include "platform/Profile.h"
@@ -140,6 +141,24 @@ class BannerTest : public ::testing::Test {
   NPNetscapeFuncs table_{};
   bool started_ = false;
 };
+
+
+// Pictures by number (a note's icon) come from the brand bundle when it
+// has them, else from the plug-in's own resources.
+TEST_F(BannerTest, BrandPicturesReplaceThePictureNodesOwn) {
+  CQuorvexPlugInApp& app = GetPlugInApp();
+  Start();
+  auto widthOf = [](int resource) {
+    TFmtImageNode image(resource);
+    return image.Load() ? std::string(image.GetAttributeValue("width")) : std::string("none");
+  };
+  EXPECT_EQ(widthOf(204), "16");
+  BrandFolder brand("QVRES 1\n[bitmaps]\n204 " + Hex(BitmapFile(40, 20, 24)) + "\n");
+  app.LoadBrandLibrary(kBrandBundlePath, brand.Folder());
+  ASSERT_NE(app.GetBrandLibrary(), nullptr);
+  EXPECT_EQ(widthOf(204), "40");
+  EXPECT_NE(widthOf(160), "none") << "the plug-in's own where the brand has none";
+}
 
 }  // namespace
 

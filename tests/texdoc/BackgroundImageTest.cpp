@@ -19,7 +19,10 @@
 #include "format/TFmtImageNode.h"
 #include "platform/Bitmaps.h"
 #include "platform/wingdi.h"
+#include "platform/ImageDecoders.h"
+#include "tests/support/FindNodes.h"
 #include "tests/support/FormatPass.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TexTreeReader.h"
@@ -27,6 +30,8 @@
 
 namespace qvtest {
 namespace {
+
+using qvtest::BmpForm;
 
 void Put16(std::string& s, uint32_t v) {
   s += char(v & 0xFF);
@@ -168,6 +173,18 @@ TEST_F(BackgroundImage, BitmapFormsDecode) {
     ASSERT_TRUE(Loaded()) << form.name;
     EXPECT_TRUE(TilesTheCheck(1, 0)) << form.name;
   }
+  // The other image classes tile as a bitmap does.
+  TestPicture check;
+  check.width = check.height = 2;
+  for (uint32_t rgb : kCheck) check.pixels.push_back(AsColorRef(rgb));
+  const std::vector<BYTE> gif = EncodeGif(check, false), pcx = EncodePcx(check, true);
+  WriteFile(dir_ + "/check.gif", std::string(gif.begin(), gif.end()));
+  WriteFile(dir_ + "/check.pcx", std::string(pcx.begin(), pcx.end()));
+  for (const char* name : {"check.gif", "check.pcx"}) {
+    LoadAndShow(std::string("\\backgroundimage{") + name + "}x");
+    ASSERT_TRUE(Loaded()) << name;
+    EXPECT_TRUE(TilesTheCheck(1, 1)) << name;
+  }
   // Two colours at one bit a pixel keep their colours.
   WriteFile(dir_ + "/b1.bmp", MakeBmp(2, 2, 1, {0xFF0000, 0x00FF00, 0x00FF00, 0xFF0000}));
   LoadAndShow("\\backgroundimage{b1.bmp}x");
@@ -204,6 +221,9 @@ TEST_F(BackgroundImage, ADocumentFromTheNetworkNeverReadsALocalFile) {
   host.DeliverPending();
   EXPECT_EQ(host.PendingCount(), 0u);
 }
+
+// The first half of an image file.
+std::string CutImage(const std::vector<BYTE>& bytes) { return std::string(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2)); }
 
 // Hostile files: each shows nothing and harms nothing.
 TEST_F(BackgroundImage, HostileBitmapFilesShowNothing) {
@@ -253,6 +273,11 @@ TEST_F(BackgroundImage, HostileBitmapFilesShowNothing) {
       {"colours.bmp", patched(46, 100000)},
       {"huge.bmp", huge},
       {"picture.png", good},
+      {"cut.gif", CutImage(EncodeGif(MakeBlockPicture(16, 16, 8), true))},
+      {"cut.jpg", CutImage(EncodeJpeg(MakeBlockPicture(16, 16, 8), 90))},
+      {"cut.pcx", CutImage(EncodePcx(MakeBlockPicture(16, 16, 8), false))},
+      {"random.gif", "GIF89a" + std::string(200, '\x5A')},
+      {"random.jpeg", "\xFF\xD8\xFF" + std::string(200, '\xA5')},
   };
   for (const Case& c : cases) {
     WriteFile(dir_ + "/" + c.name, c.bytes);
@@ -266,6 +291,203 @@ TEST_F(BackgroundImage, HostileBitmapFilesShowNothing) {
                            "\\backgroundimage{\\backgroundimage{x.bmp}}"}) {
     LoadAndShow(text);
     EXPECT_FALSE(Loaded()) << text;
+  }
+}
+
+
+// The page's device pixel (the DC answers in its logical units).
+COLORREF PagePixel(FormatPass& pass, int x, int y) {
+  POINT p{x, y};
+  pass.DC().DPtoLP(&p, 1);
+  return pass.DC().GetPixel(p.x, p.y);
+}
+
+// \includegraphics: the images of a document's text.
+class IncludeGraphics : public BackgroundImage {
+ protected:
+  IncludeGraphics() { node_->SetBaseUrl(("file://" + dir_ + "/doc.tex").c_str()); }
+  std::vector<TFmtImageNode*> Images() { return All<TFmtImageNode>(node_); }
+  void Write(const char* name, const std::vector<BYTE>& bytes) {
+    WriteFile(dir_ + "/" + name, std::string(bytes.begin(), bytes.end()));
+  }
+  // Lays the text out and draws it on a white page; the number of page
+  // pixels of each colour asked for.
+  std::vector<int> Count(const std::string& text, std::initializer_list<COLORREF> colours) {
+    TexTree tree = ReadTexTree(text, node_, false);
+    node_->SetContent(static_cast<TFmtCompoundNode*>(tree.root.release()));
+    FormatPass pass(300, 200);
+    pass.ClearBelow(0);
+    pass.Begin(node_);
+    pass.LayOutAndDraw(node_, 0, 0, false);
+    std::vector<int> counts;
+    for (COLORREF c : colours) {
+      int n = 0;
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) n += PagePixel(pass, x, y) == c;
+      counts.push_back(n);
+    }
+    return counts;
+  }
+};
+
+// Eight by eight: the top four rows red, the bottom four blue.
+TestPicture RedOverBlue() {
+  TestPicture p;
+  p.width = p.height = 8;
+  for (int i = 0; i < 64; ++i) p.pixels.push_back(i < 32 ? RGB(255, 0, 0) : RGB(0, 0, 255));
+  return p;
+}
+
+TEST_F(IncludeGraphics, ReadsAndWritesBackItsBoundingBox) {
+  struct Row {
+    const char* text;
+    const char* latex;
+    std::vector<std::string> errors;
+  } rows[] = {
+      {"\\includegraphics{a.bmp}", "\\includegraphics{a.bmp}", {}},
+      {"\\includegraphics[100pt,50pt]{a.bmp}", "\\includegraphics[100pt,50pt]{a.bmp}", {}},
+      {"\\includegraphics[10pt,10pt][110pt,60pt]{a.bmp}", "\\includegraphics[10pt,10pt][110pt,60pt]{a.bmp}", {}},
+      // Left and bottom alone keep both pairs: one pair reads back as right
+      // and top.
+      {"\\includegraphics*[5pt,2pt][0pt,0pt]{a.bmp}", "\\includegraphics*[5pt,2pt][0pt,0pt]{a.bmp}", {}},
+      {"\\includegraphics*[0pt,3pt][0pt,0pt]{a.bmp}", "\\includegraphics*[0pt,3pt][0pt,0pt]{a.bmp}", {}},
+      // A bracket that does not hold two lengths is passed over.
+      {"\\includegraphics[1pt]{a.bmp}", "\\includegraphics{a.bmp}", {}},
+      {"\\includegraphics[1pt,2pt,3pt]{a.bmp}", "\\includegraphics{a.bmp}", {}},
+      {"\\includegraphics{}", "\\includegraphics{EmptyFileName.bmp}",
+       {"error 1: Image filename argument to \\includegraphics is empty or uninterpretable."}},
+  };
+  for (const Row& row : rows) {
+    TexTree tree = ReadTexTree(row.text, node_, false);
+    EXPECT_EQ(tree.errors, row.errors) << row.text;
+    const std::string latex = LaTeXOf(tree.root.get());
+    EXPECT_NE(latex.find(row.latex), std::string::npos) << row.text << " wrote " << latex;
+    // What was written reads back to itself.
+    TexTree again = ReadTexTree(latex, node_, false);
+    EXPECT_EQ(LaTeXOf(again.root.get()), latex) << row.text;
+  }
+}
+
+TEST_F(IncludeGraphics, TheExtensionGivesTheImageType) {
+  const struct {
+    const char* name;
+    const char* type;
+  } rows[] = {{"a.bmp", "dib"},  {"a.DIB", "dib"},  {"a.gif", "gif"},    {"a.jpe", "jpeg"},
+              {"a.JPEG", "jpeg"}, {"a.Jpg", "jpeg"}, {"a.pcx", "pcx"},    {"a.png", "other"},
+              {"a.tif", "other"}, {"noext", "other"}, {"dir.gif/x", "other"}};
+  for (const auto& row : rows) {
+    TFmtImageNode image;
+    image.SetFileName(row.name);
+    EXPECT_STREQ(image.GetAttributeValue("image-type"), row.type) << row.name;
+  }
+  TFmtImageNode image;
+  image.SetAttributeValue("image-type", "pcx");
+  EXPECT_STREQ(image.GetAttributeValue("image-type"), "pcx");
+  image.SetAttributeValue("image-type", "webp");
+  EXPECT_EQ(image.GetAttributeValue("image-type"), nullptr);
+}
+
+TEST_F(IncludeGraphics, ShowsThePictureAtItsPixelSizeOrThePlaceholder) {
+  Write("p.bmp", EncodeBmp(RedOverBlue(), BmpForm::k24));
+  Write("p.gif", EncodeGif(RedOverBlue(), true));
+  Write("p.png", EncodeBmp(RedOverBlue(), BmpForm::k24));
+  for (const char* text : {"x \\includegraphics{p.bmp} y", "x \\includegraphics{p.gif} y"}) {
+    EXPECT_EQ(Count(text, {RGB(255, 0, 0), RGB(0, 0, 255)}), (std::vector<int>{32, 32})) << text;
+    // Rows in order: red above blue.
+    ASSERT_EQ(Images().size(), 1u);
+    EXPECT_STREQ(Images()[0]->GetAttributeValue("width"), "12") << "8 pixels of 1.5 units";
+    EXPECT_STREQ(Images()[0]->GetAttributeValue("height"), "12");
+  }
+  // A missing file: the placeholder, 77 by 50, framed in grey.
+  const std::vector<int> placeholder = Count("\\includegraphics{missing.bmp}", {RGB(128, 128, 128)});
+  EXPECT_EQ(placeholder[0], 2 * 77 + 2 * 48);
+  ASSERT_EQ(Images().size(), 1u);
+  EXPECT_TRUE(Images()[0]->IsShowingPlaceholder());
+  // A type without an image class shows nothing at all.
+  EXPECT_EQ(Count("\\includegraphics{p.png}", {RGB(255, 0, 0), RGB(128, 128, 128)}), (std::vector<int>{0, 0}));
+  EXPECT_EQ(Images()[0]->GetExtent().width, 0);
+}
+
+TEST_F(IncludeGraphics, RowsAreDrawnTopFirst) {
+  Write("p.bmp", EncodeBmp(RedOverBlue(), BmpForm::k24));
+  // The red rows stand above the blue ones on the page.
+  TexTree tree = ReadTexTree("\\includegraphics{p.bmp}", node_, false);
+  node_->SetContent(static_cast<TFmtCompoundNode*>(tree.root.release()));
+  FormatPass pass(300, 200);
+  pass.ClearBelow(0);
+  pass.Begin(node_);
+  pass.LayOutAndDraw(node_, 0, 0, false);
+  int firstRed = -1, firstBlue = -1;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const COLORREF c = PagePixel(pass, x, y);
+      if (c == RGB(255, 0, 0) && firstRed < 0) firstRed = y;
+      if (c == RGB(0, 0, 255) && firstBlue < 0) firstBlue = y;
+    }
+  EXPECT_GE(firstRed, 0);
+  EXPECT_EQ(firstBlue, firstRed + 4);
+}
+
+// The starred form shows the part inside its box, counted from the
+// picture's lower-left corner, whichever way its rows are stored; the box
+// is converted with the picture's own scale.
+TEST_F(IncludeGraphics, ClippingShowsThePartInTheBox) {
+  Write("up.bmp", EncodeBmp(RedOverBlue(), BmpForm::k24));
+  Write("down.bmp", EncodeBmp(RedOverBlue(), BmpForm::kTopDown));
+  // 8 by 4 pixels at 96 dpi: 6bp by 3bp; the upper half starts 3bp up.
+  for (const char* name : {"up.bmp", "down.bmp"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Count(std::string("\\includegraphics*[6bp,3bp]{") + name + "}", {RGB(255, 0, 0), RGB(0, 0, 255)}),
+              (std::vector<int>{0, 32}));
+    EXPECT_EQ(Count(std::string("\\includegraphics*[0bp,3bp][6bp,6bp]{") + name + "}",
+                    {RGB(255, 0, 0), RGB(0, 0, 255)}),
+              (std::vector<int>{32, 0}));
+    // Unclipped, the whole picture is drawn.
+    EXPECT_EQ(Count(std::string("\\includegraphics[6bp,3bp]{") + name + "}", {RGB(255, 0, 0), RGB(0, 0, 255)}),
+              (std::vector<int>{32, 32}));
+  }
+}
+
+// PostScript output writes the pixels' colours: an 8-bit and a 24-bit
+// picture of the same colours write the same image.
+TEST_F(IncludeGraphics, PostScriptWritesTheSameColoursForEveryDepth) {
+  class PostScriptContext : public TFmtContext_Win {
+   public:
+    explicit PostScriptContext(CDC* dc) : TFmtContext_Win(dc) { SetBoxed(1); }
+    BOOL IsPostScript() override { return TRUE; }
+    CString* GetPostScriptText() override { return &text; }
+    CString text;
+  };
+  TestPicture p;
+  p.width = 3;
+  p.height = 2;
+  p.pixels = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0), RGB(0, 255, 255), RGB(255, 255, 255)};
+  Write("p8.bmp", EncodeBmp(p, BmpForm::k8));
+  Write("p24.bmp", EncodeBmp(p, BmpForm::k24));
+  std::vector<std::string> written;
+  for (const char* name : {"p8.bmp", "p24.bmp"}) {
+    TFmtImageNode image(name);
+    ASSERT_TRUE(image.LoadFile((dir_ + "/" + name).c_str()));
+    FormatPass pass(100, 100);
+    image.ComputeExtent(&pass.Context());
+    PostScriptContext context(&pass.DC());
+    image.Draw(&context);
+    written.push_back(std::string(context.text));
+  }
+  EXPECT_EQ(written[0], written[1]);
+  // The rows from the bottom: yellow, cyan, white, then red, green, blue.
+  EXPECT_NE(written[0].find("FFFF0000FFFFFFFFFFFF000000FF000000FF>"), std::string::npos) << written[0];
+}
+
+// A page from the network never reads a machine's file by \includegraphics.
+TEST_F(IncludeGraphics, ADocumentFromTheNetworkReadsNoLocalFile) {
+  Write("p.bmp", EncodeBmp(RedOverBlue(), BmpForm::k24));
+  TestHost host;
+  host.Know(node_);
+  node_->SetBaseUrl("http://example.org/dir/page.tex");
+  for (const std::string& name : {"file://" + dir_ + "/p.bmp", std::string("file:///etc/passwd.bmp")}) {
+    EXPECT_EQ(Count("\\includegraphics{" + name + "}", {RGB(255, 0, 0)}), std::vector<int>{0}) << name;
+    EXPECT_TRUE(Images()[0]->IsShowingPlaceholder());
   }
 }
 
