@@ -3,6 +3,7 @@
 #include "core/XType.h"
 #include "interactive/CodeBoxes.h"
 #include "interactive/LinkCommands.h"
+#include "interactive/TFmtEvalLinkNode.h"
 #include "interactive/TFmtAltLinkNode.h"
 #include "interactive/TFmtDialogLinkNodes.h"
 #include "interactive/TFmtMenuNode.h"
@@ -16,6 +17,7 @@ void RegisterInteractiveClasses() {
   RegisterTypes({&TFmtAltLinkNode::classType, &TFmtNotifyLinkNode::classType});
   RegisterTypes({&TFmtMenuNode::classType});
   RegisterDialogLinkClasses();
+  RegisterEvalLinkClasses();
 }
 
 void RegisterInteractivePrimitives() {
@@ -23,6 +25,7 @@ void RegisterInteractivePrimitives() {
   RegisterMenuPrimitives();
   RegisterCodeBoxPrimitives();
   RegisterDialogLinkPrimitives();
+  RegisterEvalLinkPrimitive();
 }
 
 void RegisterInteractiveExtentAndDraw() {}

@@ -145,6 +145,7 @@ void AppStartUp() {
   DetectSymbolFonts();
   CQuorvexPlugInApp& app = GetPlugInApp();
   app.GetAddInManager().ScanAddIns();
+  InstallEvalLinkHost(true);
   app.GetExtensionManager().ScanExtensions();
 }
 
@@ -163,6 +164,7 @@ void AppExit() {
   // Add-ins, then extensions: each shut down, freed and its record deleted,
   // while the plug-in's state still stands.
   CQuorvexPlugInApp& app = GetPlugInApp();
+  InstallEvalLinkHost(false);
   app.GetAddInManager().UnloadAllModules();
   app.GetExtensionManager().UnloadAllModules();
   DeleteFontObjects();
