@@ -5,6 +5,7 @@
 #include "interactive/LinkCommands.h"
 #include "interactive/TFmtEvalLinkNode.h"
 #include "interactive/TFmtAltLinkNode.h"
+#include "interactive/TFmtApplicationLinkNode.h"
 #include "interactive/TFmtDialogLinkNodes.h"
 #include "interactive/TFmtMenuNode.h"
 #include "interactive/TFmtNotifyLinkNode.h"
@@ -18,6 +19,7 @@ void RegisterInteractiveClasses() {
   RegisterTypes({&TFmtMenuNode::classType});
   RegisterDialogLinkClasses();
   RegisterEvalLinkClasses();
+  RegisterApplicationLinkClasses();
 }
 
 void RegisterInteractivePrimitives() {

@@ -14,6 +14,7 @@
 #include "mathml/MathMLNames.h"
 #include "platform/CDC.h"
 #include "platform/Debug.h"
+#include "platform/Launcher.h"
 #include "platform/ResetRegistry.h"
 #include "plugin/CopySelection.h"
 #include "plugin/DialogLinkDialogs.h"
@@ -28,6 +29,7 @@ bool QvAddStringTables_qvcore();
 bool QvAddStringTables_qvtex();
 bool QvAddStringTables_qvformat();
 bool QvAddStringTables_qvmath();
+bool QvAddStringTables_qvinteractive();
 bool QvAddDialogTemplates_qvplugin();
 bool QvAddMenuTemplates_qvplugin();
 bool QvAddCursorResources_qvplugin();
@@ -43,6 +45,7 @@ void AddStringTables() {
   ok = QvAddStringTables_qvtex() && ok;
   ok = QvAddStringTables_qvformat() && ok;
   ok = QvAddStringTables_qvmath() && ok;
+  ok = QvAddStringTables_qvinteractive() && ok;
   ASSERT(ok);
   (void)ok;
 }
@@ -165,6 +168,7 @@ void AppExit() {
   // while the plug-in's state still stands.
   CQuorvexPlugInApp& app = GetPlugInApp();
   InstallEvalLinkHost(false);
+  ReapLaunchedPrograms();
   app.GetAddInManager().UnloadAllModules();
   app.GetExtensionManager().UnloadAllModules();
   DeleteFontObjects();
