@@ -10,6 +10,7 @@
 #include "format/TFontFamily.h"
 #include "interactive/CLiveSymbol.h"
 #include "interactive/ExecutionPermission.h"
+#include "interactive/MaplePrimitives.h"
 #include "mathml/MathMLAttributes.h"
 #include "mathml/MathMLNames.h"
 #include "platform/CDC.h"
@@ -149,6 +150,7 @@ void AppStartUp() {
   CQuorvexPlugInApp& app = GetPlugInApp();
   app.GetAddInManager().ScanAddIns();
   InstallEvalLinkHost(true);
+  SetWorksheetSupport(RegisterMaplePrimitives);
   app.GetExtensionManager().ScanExtensions();
 }
 

@@ -674,3 +674,23 @@ TEST_F(EvalLinkActivation, EachRequestedUrlDeliversItsOwnFile) {
   EXPECT_EQ(Count("urlArrived"), arrived) << Log();
   qvtest::RemoveTree(dir + "/");
 }
+
+// An extension's announcement of the worksheet feature registers the Maple
+// commands: before it \mapleIndent is unknown, after it a space of 3n ex.
+TEST(Extensions, TheWorksheetFeatureRegistersTheMapleCommands) {
+  qv::AppExit();
+  qv::AppStartUp();
+  auto latex = [](const char* text) {
+    TFmtNodePtr<> node(ParseTeXString(text, nullptr));
+    CString written;
+    int column = 0;
+    node->WriteLaTeX(written, column);
+    return written.str();
+  };
+  EXPECT_EQ(latex("\\mapleIndent{2}").find("hskip"), std::string::npos);
+  RegisterWorksheetSupport("Maple V worksheets");  // not exactly the name
+  EXPECT_EQ(latex("\\mapleIndent{2}").find("hskip"), std::string::npos);
+  RegisterWorksheetSupport("Maple V Worksheets");
+  EXPECT_NE(latex("\\mapleIndent{2}").find("\\hskip 6ex"), std::string::npos) << latex("\\mapleIndent{2}");
+  qv::AppExit();  // the next test starts without them
+}
