@@ -185,11 +185,18 @@ TFmtNode* ParseMapleInline(TFmtControlSequenceNode*, TTexTokenSource* source) {
   return MapleLink("a Maple input command", "application/maple", command, display.release());
 }
 
-// \begin{maplespreadsheet}: read as \begin{spreadsheet}.
+// Bitmap resource of the picture that stands for a spreadsheet's engine.
+constexpr int kSpreadsheetPicture = 158;
+
+// \begin{maplespreadsheet}: read as \begin{spreadsheet}; a named one gets
+// an evaluation link of its name in its header's corner.
 TFmtNode* ParseMapleSpreadSheet(TFmtControlSequenceNode*, TTexTokenSource* source) {
-  TFmtNodePtr<> sheet(new TFmtSpreadSheetNode);
+  TFmtNodePtr<TFmtSpreadSheetNode> sheet(new TFmtSpreadSheetNode);
   TFmtNode* parsed = sheet->Parse(source);
   if (parsed != sheet.get()) return parsed;
+  if (!sheet->GetName().IsEmpty())
+    sheet->SetCorner(MapleLink("a Maple spreadsheet", "application/maple-spreadsheet", sheet->GetName(),
+                               new TFmtImageNode(kSpreadsheetPicture)));
   return sheet.release();
 }
 

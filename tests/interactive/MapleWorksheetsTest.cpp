@@ -151,9 +151,24 @@ TEST_F(MapleWorksheets, PlotsTextOutputAndSpreadsheets) {
   EXPECT_EQ(PlainTextOf(lines[2]).find("$y {\r"), 0u);
   EXPECT_NE(Text().find("after"), std::string::npos);
 
-  Load("\\begin{maplespreadsheet}[S]{cc}1&2\\\\3&4\\end{maplespreadsheet} after");
-  EXPECT_EQ(All<TFmtSpreadSheetNode>(node_).size(), 1u);
+  // A named spreadsheet: a link of its name in its header's corner, shown
+  // in the corner cell; an unnamed one has none.
+  Load("\\begin{maplespreadsheet}[S1]{cc}1&2\\\\3&4\\end{maplespreadsheet} after");
+  std::vector<TFmtSpreadSheetNode*> sheets = All<TFmtSpreadSheetNode>(node_);
+  ASSERT_EQ(sheets.size(), 1u);
+  auto* corner = dynamic_cast<TFmtEvalLinkNode*>(sheets[0]->GetCorner());
+  ASSERT_NE(corner, nullptr);
+  EXPECT_EQ(corner->GetName().str(), "a Maple spreadsheet");
+  EXPECT_EQ(corner->GetMimeType().str(), "application/maple-spreadsheet");
+  EXPECT_EQ(corner->GetCommand().str(), "S1");
+  EXPECT_NE(dynamic_cast<TFmtImageNode*>(corner->GetDisplay()), nullptr);
+  std::vector<TFmtEvalLinkNode*> shown = All<TFmtEvalLinkNode>(sheets[0]->CellAt(0, 0));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]->GetCommand().str(), "S1");
   EXPECT_NE(Text().find("after"), std::string::npos) << Text();
+  Load("\\begin{maplespreadsheet}{cc}1&2\\end{maplespreadsheet}");
+  ASSERT_EQ(All<TFmtSpreadSheetNode>(node_).size(), 1u);
+  EXPECT_EQ(All<TFmtEvalLinkNode>(node_).size(), 0u);
 }
 
 }  // namespace
