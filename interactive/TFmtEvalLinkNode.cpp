@@ -122,7 +122,9 @@ TFmtEvalLinkNode* TFmtEvalLinkNode::Duplicate() { return static_cast<TFmtEvalLin
 
 CString TFmtEvalLinkNode::GetMimeType() const {
   auto* sequence = dynamic_cast<TFmtSequenceNode*>(GetTarget());
-  return CString(sequence && sequence->GetSequenceText() ? sequence->GetSequenceText() : "");
+  CString type(sequence && sequence->GetSequenceText() ? sequence->GetSequenceText() : "");
+  type.Trim();
+  return type;
 }
 
 int TFmtEvalLinkNode::Activate(TFmtNode*, IFmtDocument* document, IFmtLinkView*, CDC*, UINT) {

@@ -65,7 +65,8 @@ class TFmtEvalLinkNode : public TFmtLinkNode {
 
   const CString& GetName() const { return m_name; }
   const CString& GetCommand() const { return m_command; }
-  // The target's text when the target is a sequence node; empty otherwise.
+  // The target's text, blanks at both ends trimmed, when the target is a
+  // sequence node; empty otherwise.
   CString GetMimeType() const;
 
   // RunEvalLink: the add-in's instance prepared and bound to the

@@ -767,4 +767,10 @@ TEST_F(QvviewScriptRun, AnApplicationLinkRunsOnlyWithThePermissionFromALocalDocu
   EXPECT_NE(output.find("activate 1 -> 2"), std::string::npos) << output;
   ::usleep(200000);
   EXPECT_FALSE(fs::exists(ran));
+
+  // An evaluation link whose engine no add-in serves: not handled.
+  const std::string eval = dir_ + "/eval.tex";
+  std::ofstream(eval) << "\\evalLink{sum}{application/x-no-engine}{1+1}{Sum}\n";
+  ASSERT_EQ(Run("--trace --script 'link 1' '" + eval + "'", &output, environment), 0) << output;
+  EXPECT_NE(output.find("activate 1 -> 2"), std::string::npos) << output;
 }

@@ -68,6 +68,15 @@ TEST_F(EvalLinks, TextsFollowTheEnabledState) {
 TEST_F(EvalLinks, WithoutAnAddInActivationIsNotHandled) {
   Load("\\evalLink{x}{application/x-nobody-serves-this}{1+1}{go}");
   EXPECT_EQ(Link()->Activate(node_, node_, nullptr, nullptr, 0), TFmtLinkNode::kActivationNotHandled);
+  // The type is the target's text: an empty one, or a target that is no
+  // word (a DOM edit may put a list there), names no engine.
+  Load("\\evalLink{x}{}{1+1}{go}");
+  EXPECT_EQ(Link()->GetMimeType().str(), "");
+  EXPECT_EQ(Link()->Activate(node_, node_, nullptr, nullptr, 0), TFmtLinkNode::kActivationNotHandled);
+  TFmtEvalLinkNode listed("x", new TFmtCompoundNode, "1+1", nullptr);
+  EXPECT_EQ(listed.GetMimeType().str(), "");
+  EXPECT_EQ(listed.Activate(node_, node_, nullptr, nullptr, 0), TFmtLinkNode::kActivationNotHandled);
+  Load("\\evalLink{x}{application/x-nobody-serves-this}{1+1}{go}");
   IEvalLinkHost* host = GetEvalLinkHost();
   SetEvalLinkHost(nullptr);
   EXPECT_EQ(Link()->Activate(node_, node_, nullptr, nullptr, 0), TFmtLinkNode::kActivationNotHandled);
