@@ -3,7 +3,9 @@
 #include "core/XType.h"
 #include "interactive/CodeBoxes.h"
 #include "interactive/LinkCommands.h"
+#include "interactive/TFmtEvalLinkNode.h"
 #include "interactive/TFmtAltLinkNode.h"
+#include "interactive/TFmtApplicationLinkNode.h"
 #include "interactive/TFmtDialogLinkNodes.h"
 #include "interactive/TFmtInputAreaLinkNode.h"
 #include "interactive/TFmtMenuNode.h"
@@ -18,6 +20,8 @@ void RegisterInteractiveClasses() {
   RegisterTypes({&TFmtMenuNode::classType});
   RegisterTypes({&TFmtInputAreaLinkNode::classType});
   RegisterDialogLinkClasses();
+  RegisterEvalLinkClasses();
+  RegisterApplicationLinkClasses();
 }
 
 void RegisterInteractivePrimitives() {
@@ -25,6 +29,7 @@ void RegisterInteractivePrimitives() {
   RegisterMenuPrimitives();
   RegisterCodeBoxPrimitives();
   RegisterDialogLinkPrimitives();
+  RegisterEvalLinkPrimitive();
 }
 
 void RegisterInteractiveExtentAndDraw() {}
