@@ -1,10 +1,12 @@
 #include "interactive/InteractiveRegistration.h"
 
 #include "core/XType.h"
+#include "interactive/CLiveExpr.h"
 #include "interactive/CodeBoxes.h"
 #include "interactive/LinkCommands.h"
 #include "interactive/TFmtAltLinkNode.h"
 #include "interactive/TFmtDialogLinkNodes.h"
+#include "interactive/TFmtMarkupNode.h"
 #include "interactive/TFmtMenuNode.h"
 #include "interactive/TFmtNotifyLinkNode.h"
 
@@ -16,6 +18,7 @@ void RegisterInteractiveClasses() {
   RegisterTypes({&TFmtAltLinkNode::classType, &TFmtNotifyLinkNode::classType});
   RegisterTypes({&TFmtMenuNode::classType});
   RegisterDialogLinkClasses();
+  RegisterTypes({&TFmtMarkupNode::classType});
 }
 
 void RegisterInteractivePrimitives() {
@@ -23,6 +26,8 @@ void RegisterInteractivePrimitives() {
   RegisterMenuPrimitives();
   RegisterCodeBoxPrimitives();
   RegisterDialogLinkPrimitives();
+  RegisterApplyPrimitive();
+  RegisterMarkupPrimitives();
 }
 
-void RegisterInteractiveExtentAndDraw() {}
+void RegisterInteractiveExtentAndDraw() { RegisterMarkupExtentAndDraw(); }
