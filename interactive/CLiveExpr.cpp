@@ -182,16 +182,20 @@ TLiveTerm* CLiveExpr::GetTerm() {
 
 // ----- Display and writers -----
 
-TFmtNode* CLiveExpr::RedOperatorName() {
-  CString text("{\\color{red}");
+CString CLiveExpr::GetNameText() {
+  if (m_symbol) return CString(m_symbol->GetName());
+  CString text;
   int column = 0;
   if (m_operator) m_operator->WriteLaTeX(text, column);
-  text += "}";
-  return ParseMathString(text, m_document);
+  return text;
+}
+
+TFmtNode* CLiveExpr::BuildRedName() {
+  return ParseMathString(CString("{\\color{red}") + GetNameText() + "}", m_document);
 }
 
 TFmtNode* CLiveExpr::BuildTemplateDisplay(const char* table) {
-  if (m_templateDepth > kMaxTemplateDepth || (m_templateDepth > 0 && m_budget->left <= 0)) return RedOperatorName();
+  if (m_templateDepth > kMaxTemplateDepth || (m_templateDepth > 0 && m_budget->left <= 0)) return BuildRedName();
   if (m_templateDepth > 0) --m_budget->left;
   CurrentMarkupNode current(GetPrimaryNode());
   const CString name = GetOperatorName();

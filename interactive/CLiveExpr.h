@@ -78,6 +78,11 @@ class CLiveExpr : public CLiveContent {
   // The template display of the application in TABLE (null: the current
   // markup table), built with this expression as current markup node.
   TFmtNode* BuildTemplateDisplay(const char* table);
+  // What shows in place of a display that would contain itself: the
+  // operator (an atom's name) in red.
+  TFmtNode* BuildRedName();
+  // The operator's LaTeX, or an atom's name.
+  CString GetNameText();
 
   TFmtNode* BuildDisplay() override;
   BOOL IsExpression() override { return TRUE; }
@@ -101,7 +106,6 @@ class CLiveExpr : public CLiveContent {
     int left = kTemplateDisplayBudget;
   };
   void Adopt(CLiveExpr* child, int position);
-  TFmtNode* RedOperatorName();
 
   IFmtDocument* m_document = nullptr;
   CLiveSymbol* m_symbol = nullptr;  // not owned

@@ -323,6 +323,14 @@ TFmtNode* TFmtMarkupNode::ResolveArgument(bool withoutLast) {
   return withoutLast ? result : result->GetLiveArgument(int(minus ? -n : n));
 }
 
+// An \Arg that designates the whole expression it belongs to stands in
+// that expression's own display: showing it would show the display inside
+// itself without end.
+CLiveExpr* TFmtMarkupNode::ShowsItsOwnExpression(TFmtNode* resolved) {
+  CLiveExpr* own = LiveExprOf(m_expression);
+  return own && own == LiveExprOf(resolved) ? own : nullptr;
+}
+
 // ----- Display -----
 
 // Builds the display of a markup node: the arguments' relations (markup
@@ -537,7 +545,10 @@ class TFmtMarkupNode::Builder {
         if (!node_.m_resolvedMade) {
           node_.m_resolvedMade = true;
           TFmtNode* resolved = node_.ResolveArgument(false);
-          node_.m_resolved = Owning(resolved ? resolved->Duplicate() : ParseTeXString(kNullText, node_.m_document));
+          if (CLiveExpr* self = node_.ShowsItsOwnExpression(resolved))
+            node_.m_resolved = Owning(self->BuildRedName());
+          else
+            node_.m_resolved = Owning(resolved ? resolved->Duplicate() : ParseTeXString(kNullText, node_.m_document));
         }
         return Take(node_.m_resolved);
       }
@@ -709,7 +720,9 @@ class TFmtMarkupNode::Writer {
     switch (node_.m_kind) {
       case kMarkupArg: {
         TFmtNode* resolved = node_.ResolveArgument(false);
-        if (resolved)
+        if (CLiveExpr* self = node_.ShowsItsOwnExpression(resolved))
+          text_ += self->GetNameText();
+        else if (resolved)
           Linear(resolved);
         else
           text_ += "[NULL]";

@@ -24,6 +24,7 @@
 
 #include "format/TFmtEltNode.h"
 
+class CLiveExpr;
 class IFmtDocument;
 class TFmtCompoundNode;
 class TTexTokenSource;
@@ -90,6 +91,9 @@ class TFmtMarkupNode : public TFmtEltNode {
   // WITHOUT_LAST, the expression that holds it); null when none.
   TFmtNode* ResolveArgument(bool withoutLast);
   bool IsAllArguments();
+  // The expression an \Arg belongs to when RESOLVED is that expression
+  // itself (which its display cannot show); null otherwise.
+  CLiveExpr* ShowsItsOwnExpression(TFmtNode* resolved);
   void BuildMarkupDisplay();
 
   BOOL GetLiveFlag() { return TRUE; }

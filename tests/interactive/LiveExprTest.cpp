@@ -45,6 +45,7 @@ constexpr char kFixtureTable[] = R"(<SymbolTable name="T">
   <symbol name="deep"><markup>\Arg[2,1]</markup></symbol>
   <symbol name="twelve"><markup>\Arg[12]</markup></symbol>
   <symbol name="far"><markup>\Arg[99999999999]</markup></symbol>
+  <symbol name="whole"><markup>\Paren{\Arg}</markup></symbol>
   <symbol name="self"><markup>\Apply{self}{\Arg[1]}</markup></symbol>
   <symbol name="ping"><markup>\Apply{pong}{{\Arg[1]}{\Arg[1]}}</markup></symbol>
   <symbol name="pong"><markup>\Apply{ping}{\Arg[1]}</markup></symbol>
@@ -242,6 +243,8 @@ TEST_F(LiveExprs, TemplateCommandsShowTheirArguments) {
       {"$\\Apply{last}{{a}{b}}$", "b"},
       {"$\\Apply{five}{{a}{b}}$", "{\\color{red} [NULL]}"},
       {"$\\Apply{far}{{a}{b}}$", "{\\color{red} [NULL]}"},
+      {"$\\Apply{whole}{x}$", "(whole)"},
+      {"$\\Apply{g}[\\Brace{\\Arg}]{x}$", "(g)"},
       {"$\\Apply{deep}{{a}{\\Apply{g}{{p}{q}}}}$", "p"},
       {"$\\Apply{twelve}{{1}{2}{3}{4}{5}{6}{7}{8}{9}{10}{11}{t}}$", "t"},
   };
