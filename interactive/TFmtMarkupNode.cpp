@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/DOMException.h"
 #include "core/HostServices.h"
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
@@ -268,6 +269,11 @@ TFmtNode* TFmtMarkupNode::Take(Element& element) {
   if (node->GetParent() == this) DetachChildNode(node);
   return node;
 }
+
+XDomNode* TFmtMarkupNode::InsertBeforeImpl(XDomNode*, XDomNode*) { ThrowDOMException(DOM_NO_MODIFICATION_ALLOWED_ERR); }
+XDomNode* TFmtMarkupNode::ReplaceChildImpl(XDomNode*, XDomNode*) { ThrowDOMException(DOM_NO_MODIFICATION_ALLOWED_ERR); }
+XDomNode* TFmtMarkupNode::RemoveChildImpl(XDomNode*) { ThrowDOMException(DOM_NO_MODIFICATION_ALLOWED_ERR); }
+XDomNode* TFmtMarkupNode::AppendChildImpl(XDomNode*) { ThrowDOMException(DOM_NO_MODIFICATION_ALLOWED_ERR); }
 
 // ----- \Arg -----
 

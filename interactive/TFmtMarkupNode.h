@@ -96,6 +96,13 @@ class TFmtMarkupNode : public TFmtEltNode {
   CLiveExpr* ShowsItsOwnExpression(TFmtNode* resolved);
   void BuildMarkupDisplay();
 
+  // The children are the template's: the DOM cannot insert, replace or
+  // remove them (no-modification error).
+  XDomNode* InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) override;
+  XDomNode* ReplaceChildImpl(XDomNode* newChild, XDomNode* oldChild) override;
+  XDomNode* RemoveChildImpl(XDomNode* oldChild) override;
+  XDomNode* AppendChildImpl(XDomNode* newChild) override;
+
   BOOL GetLiveFlag() { return TRUE; }
   void Draw(TFmtContext* context) override;
   TFmtNode* NextChild(TFmtNode* child) override;

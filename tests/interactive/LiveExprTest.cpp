@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "core/DOMException.h"
 #include "core/ParseErrors.h"
 #include "core/SymbolTable.h"
 #include "format/TFmtCharacterNode.h"
@@ -291,6 +292,19 @@ TEST_F(LiveExprs, ScriptsMergeIntoOneScriptedNode) {
   ASSERT_EQ(scripted.size(), 1u);
   EXPECT_EQ(PlainTextOf(scripted.front()->GetSubscript()), "1");
   EXPECT_EQ(PlainTextOf(scripted.front()->GetSuperscript()), "2");
+  // The DOM cannot take a markup node's children from it.
+  TFmtMarkupNode* markup = InDisplay<TFmtMarkupNode>().front();
+  TFmtNode* child = markup->NextChild(nullptr);
+  ASSERT_NE(child, nullptr);
+  int code = 0;
+  try {
+    markup->RemoveChildImpl(child);
+  } catch (DOMException* e) {
+    code = e->GetCode();
+    e->Delete();
+  }
+  EXPECT_EQ(code, DOM_NO_MODIFICATION_ALLOWED_ERR);
+  EXPECT_EQ(markup->NextChild(nullptr), child);
 }
 
 TEST_F(LiveExprs, ArraysTakeTheirRowsFromTheArguments) {
