@@ -367,6 +367,7 @@ TEST_F(LiveExprs, EveryShippedTemplateParsesAndShowsNoNull) {
       First()->WriteLinear(mode, linear);
       const std::string shown = LaTeXOf(First()->RefreshContent()) + " " + Text() + " " + linear.str();
       EXPECT_EQ(shown.find("NULL"), std::string::npos) << shown;
+      EXPECT_EQ(shown.find("&"), std::string::npos) << shown;
       EXPECT_NE(shown.find("a1"), std::string::npos) << shown;
     }
   }
