@@ -260,4 +260,6 @@ TFmtNode* ParseTeXString(const char* text, IFmtDocument* document) {
   return ParseStringAs(text, "INTERNAL STRING", document, FALSE);
 }
 
-TFmtNode* ParseMathString(const char* text) { return ParseStringAs(text, "MATH STRING", nullptr, TRUE); }
+TFmtNode* ParseMathString(const char* text, IFmtDocument* document) {
+  return ParseStringAs(text, "MATH STRING", document, TRUE);
+}

@@ -49,5 +49,6 @@ TFmtCompoundNode* ReadOptionalDimensionList(TTexTokenSource* source);
 // it gives, or a list of them. Definitions the text makes go to the
 // document's table when a document is given, else to the global table.
 TFmtNode* ParseTeXString(const char* text, IFmtDocument* document);
-// The same as mathematics ("MATH STRING"), without a document.
-TFmtNode* ParseMathString(const char* text);
+// The same as mathematics ("MATH STRING"); without a document its
+// definitions go to the global table.
+TFmtNode* ParseMathString(const char* text, IFmtDocument* document = nullptr);

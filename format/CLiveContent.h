@@ -43,6 +43,8 @@ class CLiveContent {
   void AttachNode(TFmtContentNode* node);
   void DetachNode(TFmtContentNode* node);
   const std::vector<TFmtContentNode*>& GetNodes() const { return m_nodes; }
+  // The newest node that shows the source; null when none does.
+  TFmtContentNode* GetFirstContentNode() const { return m_nodes.empty() ? nullptr : m_nodes.front(); }
 
   // A new display subtree for the content, owned by the caller; null for
   // none.
@@ -52,6 +54,9 @@ class CLiveContent {
   // Whether the interned class name is this source's ("CLiveContent", and
   // a subclass's own).
   virtual BOOL IsKindOf(const char* name);
+  // Whether the source is a live expression (an atom, an application or
+  // an empty one).
+  virtual BOOL IsExpression() { return FALSE; }
   virtual BOOL IsAtom() { return FALSE; }
   virtual BOOL IsApplication() { return FALSE; }
   virtual int GetArgumentCount() { return 0; }

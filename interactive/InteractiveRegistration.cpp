@@ -1,6 +1,7 @@
 #include "interactive/InteractiveRegistration.h"
 
 #include "core/XType.h"
+#include "interactive/CLiveExpr.h"
 #include "interactive/CodeBoxes.h"
 #include "interactive/LinkCommands.h"
 #include "interactive/TFmtEvalLinkNode.h"
@@ -8,6 +9,7 @@
 #include "interactive/TFmtApplicationLinkNode.h"
 #include "interactive/TFmtDialogLinkNodes.h"
 #include "interactive/TFmtInputAreaLinkNode.h"
+#include "interactive/TFmtMarkupNode.h"
 #include "interactive/TFmtMenuNode.h"
 #include "interactive/TFmtNotifyLinkNode.h"
 
@@ -22,6 +24,7 @@ void RegisterInteractiveClasses() {
   RegisterDialogLinkClasses();
   RegisterEvalLinkClasses();
   RegisterApplicationLinkClasses();
+  RegisterTypes({&TFmtMarkupNode::classType});
 }
 
 void RegisterInteractivePrimitives() {
@@ -30,6 +33,8 @@ void RegisterInteractivePrimitives() {
   RegisterCodeBoxPrimitives();
   RegisterDialogLinkPrimitives();
   RegisterEvalLinkPrimitive();
+  RegisterApplyPrimitive();
+  RegisterMarkupPrimitives();
 }
 
-void RegisterInteractiveExtentAndDraw() {}
+void RegisterInteractiveExtentAndDraw() { RegisterMarkupExtentAndDraw(); }

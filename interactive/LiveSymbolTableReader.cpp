@@ -61,8 +61,22 @@ class TLiveSymbolTableHandler : public THandlerBase {
     }
   }
 
+  // The XML reader hands an entity reference over as its own text
+  // ("&lt;"); the five predefined ones stand for their characters (a
+  // template \Infix{&lt;}{\Arg[*]} shows "<").
   void characters(const char* ch, int start, int length) override {
-    if (m_textTarget && ch && length > 0) m_textTarget->str().append(ch + start, size_t(length));
+    if (!m_textTarget || !ch || length <= 0) return;
+    static constexpr struct {
+      const char* reference;
+      char character;
+    } kPredefined[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    const std::string_view text(ch + start, size_t(length));
+    for (const auto& entity : kPredefined)
+      if (text == entity.reference) {
+        m_textTarget->str().push_back(entity.character);
+        return;
+      }
+    m_textTarget->str().append(text);
   }
 
  private:

@@ -31,7 +31,11 @@
 //            one node a line, two blanks of indent per level, an element's
 //            node name, then ` name="value"` for each attribute after the
 //            two defaults; character data in double quotes (\\ \" \n \t
-//            escaped).
+//            escaped);
+//   markup   one line per outermost live expression in document order: an
+//            atom as its name, an application as its operator then its
+//            arguments in parentheses joined by ", ", one with a display
+//            node as that display's plain text, an empty one as "()".
 // The TeX tree is laid out at the width (default 800 pixels) and drawn
 // once, so nodes that place their children while drawing have placed them.
 // Parse errors go to standard error as "error LINE: MESSAGE". Exit status:
@@ -75,6 +79,7 @@
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
 #include "interactive/MaplePrimitives.h"
+#include "interactive/CLiveExpr.h"
 #include "mathml/TFmtMmlNode.h"
 #include "platform/CDC.h"
 #include "platform/ResetRegistry.h"
@@ -132,6 +137,18 @@ std::string WriteMathML(const TreeRun& run) {
 
 std::string WriteMathMLTree(const TreeRun& run) { return qvtest::WriteIslandTrees(run.root); }
 
+std::string WriteMarkup(const TreeRun& run) {
+  std::string out;
+  run.root->WalkSubtree([&](TFmtNode* node, int) {
+    CLiveExpr* expression = LiveExprOf(node);
+    if (!expression) return TFmtWalk::kEnter;
+    out += static_cast<const char*>(LiveExprOutline(expression));
+    out += '\n';
+    return TFmtWalk::kSkipChildren;
+  });
+  return out;
+}
+
 struct OutputForm {
   const char* name;
   std::string (*write)(const TreeRun& run);
@@ -140,6 +157,7 @@ struct OutputForm {
 constexpr OutputForm kForms[] = {
     {"latex", &WriteLatex}, {"dom", &WriteDom},         {"boxes", &WriteBoxes},
     {"text", &WriteText},   {"mathml", &WriteMathML}, {"mmltree", &WriteMathMLTree},
+    {"markup", &WriteMarkup},
 };
 
 const OutputForm* FindForm(const char* name) {
@@ -150,7 +168,7 @@ const OutputForm* FindForm(const char* name) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: qv_tree [--math | --mathml] [--width PX] [--write latex|dom|boxes|text|mathml|mmltree] "
+               "usage: qv_tree [--math | --mathml] [--width PX] [--write latex|dom|boxes|text|mathml|mmltree|markup] "
                "[--png OUT [--page N]] [--pages] [--no-symbol-fonts] [--maple] (FILE | --string TEXT)\n"
                "       qv_tree --commands\n");
   return 2;

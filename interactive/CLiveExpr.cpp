@@ -1,0 +1,378 @@
+#include "interactive/CLiveExpr.h"
+
+#include <string_view>
+
+#include "core/SymbolTable.h"
+#include "format/ArgumentReaders.h"
+#include "format/Primitives.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtContentNode.h"
+#include "interactive/CLiveSymbol.h"
+#include "interactive/LiveMathMenu.h"
+#include "interactive/TLiveTerm.h"
+#include "math/TFmtGroupNode.h"
+#include "tex/TTexTokenSource.h"
+
+namespace {
+
+constexpr char kNullAtomText[] = "{\\color{red} [NULL]}";
+
+TFmtNode* g_currentMarkupNode = nullptr;
+
+// Sets the current markup node for its life.
+class CurrentMarkupNode {
+ public:
+  explicit CurrentMarkupNode(TFmtNode* node) : previous_(SetCurrentMarkupNode(node)) {}
+  ~CurrentMarkupNode() { SetCurrentMarkupNode(previous_); }
+  CurrentMarkupNode(const CurrentMarkupNode&) = delete;
+  CurrentMarkupNode& operator=(const CurrentMarkupNode&) = delete;
+
+ private:
+  TFmtNode* previous_;
+};
+
+std::unique_ptr<TLiveTerm> ParseTermText(const CString& text, IFmtDocument* document) {
+  if (text.IsEmpty()) return nullptr;
+  std::string_view view(static_cast<const char*>(text), size_t(text.GetLength()));
+  return ParseLiveTerm(view, document);
+}
+
+}  // namespace
+
+TFmtNode* SetCurrentMarkupNode(TFmtNode* node) {
+  TFmtNode* previous = g_currentMarkupNode;
+  g_currentMarkupNode = node;
+  return previous;
+}
+
+TFmtNode* GetCurrentMarkupNode() { return g_currentMarkupNode; }
+
+CLiveExpr* LiveExprOf(TFmtNode* node) {
+  auto* content = dynamic_cast<TFmtContentNode*>(node);
+  CLiveContent* source = content ? content->GetSource() : nullptr;
+  return source && source->IsExpression() ? static_cast<CLiveExpr*>(source) : nullptr;
+}
+
+TFmtNode* LookupMarkupTemplate(const char* table, const char* name, IFmtDocument* document) {
+  CLiveSymbol* symbol = name ? GetLiveSymbol(name, table, document) : nullptr;
+  if (!symbol || symbol->m_markup.IsEmpty()) symbol = GetLiveSymbol(InternSymbol("default"), table, document);
+  if (!symbol) return new TFmtCompoundNode;
+  return ParseMathString(symbol->m_markup, document);
+}
+
+// ----- Construction -----
+
+CLiveExpr::CLiveExpr(IFmtDocument* document) : m_document(document) {
+  // Made inside a template display: one level below the expression shown,
+  // drawing on the same budget.
+  if (CLiveExpr* shown = LiveExprOf(g_currentMarkupNode)) {
+    m_templateDepth = shown->m_templateDepth + 1;
+    m_budget = shown->m_budget;
+  }
+  if (!m_budget) m_budget = std::make_shared<Budget>();
+  SetPrimaryNode(CreateContentNode(FALSE));
+}
+
+CLiveExpr::CLiveExpr(CLiveSymbol* symbol, IFmtDocument* document) : CLiveExpr(document) { m_symbol = symbol; }
+
+CLiveExpr::CLiveExpr(const CLiveExpr& source) : CLiveExpr(source.m_document) {
+  m_symbol = source.m_symbol;
+  m_templateDepth = std::max(m_templateDepth, source.m_templateDepth);
+  if (source.m_operator) Adopt(source.m_operator->CloneForDisplay(), 0);
+  if (source.m_display) {
+    CurrentMarkupNode current(GetPrimaryNode());
+    m_display = source.m_display->Duplicate();
+  }
+  for (const auto& argument : source.m_arguments) Adopt(argument->Clone(), int(m_arguments.size()) + 1);
+}
+
+CLiveExpr::~CLiveExpr() {
+  // Content nodes of this expression inside the display go first, while
+  // the expression is whole.
+  if (m_display) TFmtNode::DeleteNode(m_display);
+  m_display = nullptr;
+}
+
+void CLiveExpr::Adopt(CLiveExpr* child, int position) {
+  child->m_parent = this;
+  child->m_position = position;
+  if (position == 0)
+    m_operator.reset(child);
+  else
+    m_arguments.emplace_back(child);
+}
+
+void CLiveExpr::SetSymbol(CLiveSymbol* symbol) {
+  m_symbol = symbol;
+  Changed();
+}
+
+void CLiveExpr::SetOperator(CLiveExpr* expression) {
+  if (expression == m_operator.get()) return;
+  m_operator.reset();
+  if (expression) Adopt(expression, 0);
+  Changed();
+}
+
+void CLiveExpr::AddArgument(CLiveExpr* expression) {
+  if (!expression) return;
+  Adopt(expression, int(m_arguments.size()) + 1);
+  Changed();
+}
+
+void CLiveExpr::SetDisplayNode(TFmtNode* node) {
+  if (node == m_display) return;
+  if (m_display) TFmtNode::DeleteNode(m_display);
+  m_display = node;
+  Changed();
+}
+
+void CLiveExpr::SetCachedTerm(TLiveTerm* term) { m_term.reset(term); }
+
+// ----- Reading -----
+
+CLiveExpr* CLiveExpr::GetArgument(int index) {
+  if (!m_symbol && m_operator) {
+    const int count = int(m_arguments.size());
+    if (index == 0) return m_operator.get();
+    if (index < 0 && index >= -count) index += count + 1;
+    if (index >= 1 && index <= count) return m_arguments[size_t(index - 1)].get();
+  }
+  if (!m_nullAtom) m_nullAtom.reset(MakeLiveAtom(kNullAtomText, m_document));
+  return m_nullAtom.get();
+}
+
+int CLiveExpr::IndexOfArgument(const CLiveExpr* expression) const {
+  if (!expression || expression->m_parent != this || expression->m_position < 1) return 0;
+  const size_t at = size_t(expression->m_position - 1);
+  return at < m_arguments.size() && m_arguments[at].get() == expression ? expression->m_position : 0;
+}
+
+TFmtNode* CLiveExpr::GetArgumentNode(int index) { return GetArgument(index)->GetFirstContentNode(); }
+
+CString CLiveExpr::GetOperatorName() {
+  if (!m_symbol && m_operator && m_operator->m_symbol) return CString(m_operator->m_symbol->GetName());
+  return CString();
+}
+
+std::unique_ptr<TLiveTerm> CLiveExpr::RangeTerm() {
+  if (m_symbol || !m_operator || !m_operator->m_symbol) return nullptr;
+  return ParseTermText(m_operator->m_symbol->GetRange(), m_document);
+}
+
+std::unique_ptr<TLiveTerm> CLiveExpr::DomainTerm(int position) {
+  if (m_symbol || !m_operator || !m_operator->m_symbol) return nullptr;
+  return ParseTermText(m_operator->m_symbol->GetDomainComponent(position), m_document);
+}
+
+TLiveTerm* CLiveExpr::GetTerm() {
+  if (!m_term) m_term = RangeTerm();
+  if (m_term && !m_term->ContainsVariable(m_document)) return m_term.get();
+  if (!m_parent) return m_term.get();
+  std::unique_ptr<TLiveTerm> expected = m_parent->DomainTerm(m_parent->IndexOfArgument(this));
+  if (expected && expected->ContainsVariable(m_document)) {
+    std::unique_ptr<TLiveTerm> pattern = m_parent->RangeTerm();
+    TLiveTerm* value = m_parent->GetTerm();
+    TLiveBindings bindings(m_document);
+    if (pattern && value && bindings.Match(*pattern, *value)) expected = bindings.Substitute(*expected);
+  }
+  if (expected) m_term = std::move(expected);
+  return m_term.get();
+}
+
+// ----- Display and writers -----
+
+CString CLiveExpr::GetNameText() {
+  if (m_symbol) return CString(m_symbol->GetName());
+  CString text;
+  int column = 0;
+  if (m_operator) m_operator->WriteLaTeX(text, column);
+  return text;
+}
+
+TFmtNode* CLiveExpr::BuildRedName() {
+  return ParseMathString(CString("{\\color{red}") + GetNameText() + "}", m_document);
+}
+
+TFmtNode* CLiveExpr::BuildTemplateDisplay(const char* table) {
+  if (m_templateDepth > kMaxTemplateDepth || (m_templateDepth > 0 && m_budget->left <= 0)) return BuildRedName();
+  if (m_templateDepth > 0) --m_budget->left;
+  CurrentMarkupNode current(GetPrimaryNode());
+  const CString name = GetOperatorName();
+  return LookupMarkupTemplate(table ? InternSymbol(table) : nullptr, name.IsEmpty() ? nullptr : InternSymbol(name),
+                              m_document);
+}
+
+TFmtNode* CLiveExpr::BuildDisplay() {
+  TFmtNode* display = nullptr;
+  if (m_symbol)
+    display = ParseMathString(m_symbol->GetName(), m_document);
+  else if (m_operator && m_display)
+    display = m_display->Duplicate();
+  else if (m_operator)
+    display = BuildTemplateDisplay(nullptr);
+  else
+    return new TFmtCompoundNode;
+  if (m_parent) return display;
+  auto* math = new TFmtMathNode;
+  math->AppendItem(display);
+  return math;
+}
+
+BOOL CLiveExpr::GetContextMenu(CContextMenuInfo* menu) {
+  TLiveTerm* term = GetTerm();
+  return term && menu ? FillLiveMathMenu(menu, term) : FALSE;
+}
+
+void CLiveExpr::GetDescription(CString& text) {
+  text.Empty();
+  if (m_symbol) {
+    text = m_symbol->GetName();
+  } else if (m_operator) {
+    if (TLiveTerm* term = GetTerm()) term->Print(text);
+  }
+}
+
+// The column grows by what this expression appends, its parts included.
+void CLiveExpr::WriteLaTeX(CString& text, int& column) {
+  const int before = text.GetLength();
+  int inner = 0;
+  if (m_symbol) {
+    if (!m_parent) text += "$";
+    text += m_symbol->GetName();
+    if (!m_parent) text += "$";
+  } else if (!m_operator) {
+    text += "{}";
+  } else {
+    text += "\\Apply{";
+    m_operator->WriteLaTeX(text, inner);
+    text += "}{";
+    for (const auto& argument : m_arguments) {
+      if (m_arguments.size() != 1) text += "{";
+      argument->WriteLaTeX(text, inner);
+      if (m_arguments.size() != 1) text += "}";
+    }
+    text += "}";
+  }
+  column += text.GetLength() - before;
+}
+
+void CLiveExpr::WriteLinear(CString& auxiliary, CString& text) {
+  if (m_symbol) {
+    text += m_symbol->GetName();
+  } else if (!m_operator) {
+    text += "()";
+  } else {
+    TFmtNodePtr<> display(BuildTemplateDisplay(auxiliary.IsEmpty() ? nullptr : static_cast<const char*>(auxiliary)));
+    if (display) display->WriteLinear(auxiliary, text);
+  }
+}
+
+// ----- Making expressions -----
+
+CLiveExpr* MakeLiveAtom(const char* text, IFmtDocument* document) {
+  if (!text || !*text) return new CLiveExpr(document);
+  return new CLiveExpr(GetLiveSymbol(InternSymbol(text), nullptr, document), document);
+}
+
+CLiveExpr* ConvertNodeToLiveExpr(TFmtNode* node, IFmtDocument* document) {
+  TFmtNodePtr<> held(node);
+  if (!held) return new CLiveExpr(document);
+  if (IsExactFmtClass(held.get(), "TFmtMathNode")) {
+    auto* math = static_cast<TFmtCompoundNode*>(held.get());
+    TFmtNode* first = math->DetachFirstItem();
+    if (!first) return new CLiveExpr(document);
+    held.reset(first);
+  }
+  if (IsExactFmtClass(held.get(), "TFmtGroupNode")) {
+    auto* group = static_cast<TFmtCompoundNode*>(held.get());
+    if (group->GetItemCount() == 0) return new CLiveExpr(document);
+    if (group->HasSingleItem()) {
+      held.reset(group->DetachFirstItem());
+    } else {
+      TFmtNodePtr<> list(new TFmtCompoundNode);
+      while (TFmtNode* item = group->DetachFirstItem()) {
+        if (item->IsDiscardableSpace())
+          TFmtNode::DeleteNode(item);
+        else
+          static_cast<TFmtCompoundNode*>(list.get())->AppendItem(item);
+      }
+      held = std::move(list);
+    }
+  }
+  if (auto* content = dynamic_cast<TFmtContentNode*>(held.get())) {
+    if (CLiveExpr* expression = LiveExprOf(content)) {
+      // The node lets go of the expression without deleting it; an
+      // expression the node did not own is copied, since its owner keeps it.
+      const bool owned = content->OwnsSource();
+      content->SetOwnsSource(FALSE);
+      content->SetSource(nullptr);
+      if (!owned) return expression->Clone();
+      expression->SetParent(nullptr);
+      return expression;
+    }
+  }
+  CString latex;
+  int column = 0;
+  held->WriteLaTeX(latex, column);
+  return new CLiveExpr(GetLiveSymbol(InternSymbol(latex), nullptr, document), document);
+}
+
+CString LiveExprOutline(CLiveExpr* expression) {
+  CString text;
+  if (!expression) return text;
+  if (CLiveSymbol* symbol = expression->GetSymbol()) return CString(symbol->GetName());
+  if (!expression->GetOperator()) return CString("()");
+  if (TFmtNode* display = expression->GetDisplayNode()) {
+    display->GetText(text);
+    return text;
+  }
+  text = LiveExprOutline(expression->GetOperator());
+  text += "(";
+  bool first = true;
+  for (const auto& argument : expression->GetArguments()) {
+    if (!first) text += ", ";
+    first = false;
+    text += LiveExprOutline(argument.get());
+  }
+  text += ")";
+  return text;
+}
+
+// ----- \Apply{operator}[display]{arguments} -----
+
+namespace {
+
+TFmtNode* ParseApply(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  IFmtDocument* document = source->GetDocument();
+  auto* expression = new CLiveExpr(document);
+  TFmtNodePtr<> result(expression->CreateContentNode(TRUE));
+  struct MathFlag {
+    explicit MathFlag(TTexTokenSource* s) : source(s), was(s->IsMath()) { s->SetMath(TRUE); }
+    ~MathFlag() { source->SetMath(was); }
+    TTexTokenSource* source;
+    BOOL was;
+  } math(source);
+  expression->SetOperator(ConvertNodeToLiveExpr(ReadArgument(source, TRUE), document));
+  {
+    CurrentMarkupNode current(expression->GetPrimaryNode());
+    if (TFmtNode* display = ReadOptionalArgument(source, TRUE)) expression->SetDisplayNode(display);
+  }
+  TFmtNodePtr<> arguments(ReadArgument(source, TRUE));
+  if (IsExactFmtClass(arguments.get(), "TFmtCompoundNode")) {
+    auto* list = static_cast<TFmtCompoundNode*>(arguments.get());
+    while (TFmtNode* item = list->DetachFirstItem()) {
+      if (item->IsDiscardableSpace())
+        TFmtNode::DeleteNode(item);
+      else
+        expression->AddArgument(ConvertNodeToLiveExpr(item, document));
+    }
+  } else if (arguments && !arguments->IsDiscardableSpace()) {
+    expression->AddArgument(ConvertNodeToLiveExpr(arguments.release(), document));
+  }
+  return result.release();
+}
+
+}  // namespace
+
+void RegisterApplyPrimitive() { RegisterPrimitive("Apply", ParseApply); }

@@ -1,0 +1,148 @@
+// Live expressions: a mathematical expression held as a tree of operator
+// and arguments, shown in the document through content nodes that ask it
+// for a display. An expression is an atom (a symbol of a markup table), an
+// application (an operator expression and argument expressions, all owned)
+// or empty. An application is displayed through the markup template of its
+// operator's symbol in the current markup table, or through an explicit
+// display node; \Apply{operator}[display]{arguments} builds one from TeX.
+//
+// An expression belongs to a document: its symbols are looked up, and its
+// templates read, in that document's tables (null: the process's).
+//
+// Templates may apply operators in turn (f's template \Apply{f}{\Arg[1]}),
+// so each display may build the next. An expression made while a template
+// is read is one level deeper than the expression shown; past
+// kMaxTemplateDepth levels, or once the outermost expression has had
+// kTemplateDisplayBudget template displays built below it, an application
+// shows its operator's name in red instead of its template.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "format/CLiveContent.h"
+
+class CLiveSymbol;
+class IFmtDocument;
+class TFmtNode;
+class TLiveTerm;
+
+constexpr int kMaxTemplateDepth = 64;
+constexpr int kTemplateDisplayBudget = 20000;
+
+class CLiveExpr : public CLiveContent {
+ public:
+  // An empty expression with its primary content node.
+  explicit CLiveExpr(IFmtDocument* document = nullptr);
+  // An atom of the symbol.
+  CLiveExpr(CLiveSymbol* symbol, IFmtDocument* document);
+  // A copy: the symbol shared, operator and arguments cloned, the display
+  // node duplicated with the copy as current markup node; no cached term.
+  CLiveExpr(const CLiveExpr& source);
+  ~CLiveExpr() override;
+
+  IFmtDocument* GetDocument() const { return m_document; }
+  CLiveSymbol* GetSymbol() const { return m_symbol; }
+  CLiveExpr* GetOperator() const { return m_operator.get(); }
+  CLiveExpr* GetParent() const { return m_parent; }
+  const std::vector<std::unique_ptr<CLiveExpr>>& GetArguments() const { return m_arguments; }
+  // Nested template displays above this expression (0 outside templates).
+  int GetTemplateDepth() const { return m_templateDepth; }
+
+  // Each change raises the revision (SetParent and SetCachedTerm do not).
+  void SetSymbol(CLiveSymbol* symbol);
+  // Takes the expression over (deleting the old operator); this becomes
+  // its parent.
+  void SetOperator(CLiveExpr* expression);
+  // Appends and takes over; this becomes its parent.
+  void AddArgument(CLiveExpr* expression);
+  void SetParent(CLiveExpr* expression) { m_parent = expression; }
+  // Takes the node over (null: none), deleting the old one.
+  void SetDisplayNode(TFmtNode* node);
+  void SetCachedTerm(TLiveTerm* term);
+
+  // 0 the operator, 1..count the arguments, negative from the end (-1 the
+  // last); anything else, or any index of an atom or empty expression, the
+  // expression's own red [NULL] atom (made once, owned by it). Never null.
+  CLiveExpr* GetArgument(int index);
+  // The argument's position from 1; 0 when it is none of them.
+  int IndexOfArgument(const CLiveExpr* expression) const;
+  // The expression's type: the range of its operator's signature, or what
+  // its parent's domain expects at its place; owned by the expression,
+  // null when none can be derived.
+  TLiveTerm* GetTerm();
+  // The range of the operator symbol's signature, the domain's component
+  // at POSITION; null when there is none.
+  std::unique_ptr<TLiveTerm> RangeTerm();
+  std::unique_ptr<TLiveTerm> DomainTerm(int position);
+  // The template display of the application in TABLE (null: the current
+  // markup table), built with this expression as current markup node.
+  TFmtNode* BuildTemplateDisplay(const char* table);
+  // What shows in place of a display that would contain itself: the
+  // operator (an atom's name) in red.
+  TFmtNode* BuildRedName();
+  // The operator's LaTeX, or an atom's name.
+  CString GetNameText();
+
+  TFmtNode* BuildDisplay() override;
+  BOOL IsExpression() override { return TRUE; }
+  BOOL IsAtom() override { return m_symbol != nullptr; }
+  BOOL IsApplication() override { return !m_symbol && m_operator; }
+  int GetArgumentCount() override { return int(m_arguments.size()); }
+  TFmtNode* GetArgumentNode(int index) override;
+  // Empty for no operator or one that is not an atom.
+  CString GetOperatorName() override;
+  TFmtNode* GetDisplayNode() override { return m_display; }
+  BOOL GetContextMenu(CContextMenuInfo* menu) override;
+  void GetDescription(CString& text) override;
+  void WriteLaTeX(CString& text, int& column) override;
+  void WriteLinear(CString& auxiliary, CString& text) override;
+
+  virtual CLiveExpr* Clone() { return new CLiveExpr(*this); }
+  virtual CLiveExpr* CloneForDisplay() { return new CLiveExpr(*this); }
+
+ private:
+  struct Budget {
+    int left = kTemplateDisplayBudget;
+  };
+  void Adopt(CLiveExpr* child, int position);
+
+  IFmtDocument* m_document = nullptr;
+  CLiveSymbol* m_symbol = nullptr;  // not owned
+  std::unique_ptr<CLiveExpr> m_operator;
+  std::vector<std::unique_ptr<CLiveExpr>> m_arguments;
+  CLiveExpr* m_parent = nullptr;
+  int m_position = 0;  // among the parent's arguments, from 1; 0 otherwise
+  std::unique_ptr<TLiveTerm> m_term;
+  TFmtNode* m_display = nullptr;  // owned
+  std::unique_ptr<CLiveExpr> m_nullAtom;
+  int m_templateDepth = 0;
+  std::shared_ptr<Budget> m_budget;
+};
+
+// A new atom of the symbol TEXT in the current markup table of DOCUMENT
+// (made when missing); an empty expression for an empty text.
+CLiveExpr* MakeLiveAtom(const char* text, IFmtDocument* document);
+// The expression a formatted node stands for; the node is consumed. A
+// content node that shows an expression gives that expression; any other
+// node an atom named by its LaTeX.
+CLiveExpr* ConvertNodeToLiveExpr(TFmtNode* node, IFmtDocument* document);
+
+// The node whose expression the \Arg nodes made now refer to; answers the
+// one that was current before, so callers restore it.
+TFmtNode* SetCurrentMarkupNode(TFmtNode* node);
+TFmtNode* GetCurrentMarkupNode();
+// The expression a content node shows; null for any other node.
+CLiveExpr* LiveExprOf(TFmtNode* node);
+// The template of NAME in TABLE (null: the current markup table of
+// DOCUMENT) parsed as mathematics; the "default" symbol's when NAME is
+// null or its template is empty. The caller owns the node.
+TFmtNode* LookupMarkupTemplate(const char* table, const char* name, IFmtDocument* document);
+
+// The outline of an expression: an atom its name, an application its
+// operator's outline and then its arguments' in parentheses joined by
+// ", ", one with a display node that display's plain text, an empty one
+// "()".
+CString LiveExprOutline(CLiveExpr* expression);
+
+void RegisterApplyPrimitive();

@@ -1,0 +1,425 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "core/DOMException.h"
+#include "core/ParseErrors.h"
+#include "core/SymbolTable.h"
+#include "format/TFmtCharacterNode.h"
+#include "format/TFmtContentNode.h"
+#include "interactive/CLiveExpr.h"
+#include "interactive/CLiveSymbol.h"
+#include "interactive/TFmtMarkupNode.h"
+#include "math/TFmtArrayNode.h"
+#include "math/TFmtGroupNode.h"
+#include "math/TFmtScriptedNode.h"
+#include "tests/interactive/InteractiveTestSupport.h"
+
+namespace qvtest {
+namespace {
+
+// A fixture table, current in the documents that load it.
+constexpr char kFixtureTable[] = R"(<SymbolTable name="T">
+  <symbol name="default"><markup>\Arg[0]\Paren{\Infix{,}{\Arg[*]}}</markup></symbol>
+  <symbol name="blank"><markup></markup></symbol>
+  <symbol name="rep"><markup>\Repeat{3}{\Arg[1]}</markup></symbol>
+  <symbol name="huge"><markup>\Repeat{99999999999}{\Arg[1]}</markup></symbol>
+  <symbol name="inf"><markup>\Infix{f}{\Arg[*]}</markup></symbol>
+  <symbol name="com"><markup>\Infix{,}{\Arg[*]}</markup></symbol>
+  <symbol name="sub"><markup>\Supscript{\Subscript{\Arg[1]}{1}}{2}</markup></symbol>
+  <symbol name="aug"><markup>\AugMatrix[1]{\Arg[*]}</markup></symbol>
+  <symbol name="mat"><markup>\Matrix{\Arg[*]}</markup></symbol>
+  <symbol name="tab"><markup>\Tableau{{\Arg[1,*]}{\Arg[2,*]}}</markup></symbol>
+  <symbol name="narrow"><markup>\Table{{\Arg[1,*]}{\Arg[2,*]}}</markup></symbol>
+  <symbol name="brace"><markup>\Brace{\Arg[1]}</markup></symbol>
+  <symbol name="frac"><markup>\Fraction{\Arg[1]}{\Arg[2]}</markup></symbol>
+  <symbol name="op"><markup>\Arg[0]</markup></symbol>
+  <symbol name="last"><markup>\Arg[-1]</markup></symbol>
+  <symbol name="five"><markup>\Arg[5]</markup></symbol>
+  <symbol name="deep"><markup>\Arg[2,1]</markup></symbol>
+  <symbol name="twelve"><markup>\Arg[12]</markup></symbol>
+  <symbol name="far"><markup>\Arg[99999999999]</markup></symbol>
+  <symbol name="whole"><markup>\Paren{\Arg}</markup></symbol>
+  <symbol name="self"><markup>\Apply{self}{\Arg[1]}</markup></symbol>
+  <symbol name="ping"><markup>\Apply{pong}{{\Arg[1]}{\Arg[1]}}</markup></symbol>
+  <symbol name="pong"><markup>\Apply{ping}{\Arg[1]}</markup></symbol>
+</SymbolTable>)";
+
+class LiveExprs : public DocumentTest {
+ protected:
+  // Reads the text into a new document that has loaded the fixture table
+  // (when asked) and shows it.
+  void Read(const std::string& text, bool fixture = true) {
+    DeleteDocument();
+    NewDocument();
+    if (fixture) {
+      LoadLiveSymbolTableText("fixture", kFixtureTable, int(std::strlen(kFixtureTable)), node_);
+      SetCurrentMarkupTable(InternSymbol("T"), node_);
+    }
+    TexTree tree = ReadTexTree(text, node_, false);
+    errors_ = tree.errors;
+    node_->SetContent(static_cast<TFmtCompoundNode*>(tree.root.release()));
+    Show();
+  }
+  // The content nodes of the outermost expressions, in document order.
+  std::vector<TFmtContentNode*> Outermost() {
+    std::vector<TFmtContentNode*> found;
+    node_->WalkSubtree([&](TFmtNode* node, int) {
+      if (!LiveExprOf(node)) return TFmtWalk::kEnter;
+      found.push_back(static_cast<TFmtContentNode*>(node));
+      return TFmtWalk::kSkipChildren;
+    });
+    return found;
+  }
+  TFmtContentNode* First() {
+    std::vector<TFmtContentNode*> nodes = Outermost();
+    return nodes.empty() ? nullptr : nodes.front();
+  }
+  // The plain text of the first expression's display: what its markup
+  // nodes show, written as linear text.
+  std::string DisplayText() {
+    TFmtContentNode* node = First();
+    if (!node || !node->RefreshContent()) return "(none)";
+    CString text;
+    node->RefreshContent()->GetText(text);
+    return text.str();
+  }
+  std::string Outline() {
+    std::string out;
+    for (TFmtContentNode* node : Outermost()) out += LiveExprOutline(LiveExprOf(node)).str() + ";";
+    return out;
+  }
+  template <class T>
+  std::vector<T*> InDisplay() {
+    TFmtContentNode* node = First();
+    return node ? All<T>(node->RefreshContent()) : std::vector<T*>();
+  }
+  std::string ArrayLaTeX() {
+    std::vector<TFmtArrayNode*> arrays = InDisplay<TFmtArrayNode>();
+    if (arrays.size() != 1) return "(arrays: " + std::to_string(arrays.size()) + ")";
+    return LaTeXOf(arrays.front());
+  }
+  static int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    return n;
+  }
+};
+
+TEST_F(LiveExprs, ApplyWritesItsCommandOutlineAndText) {
+  const struct {
+    const char* text;
+    const char* latex;
+    const char* outline;
+    const char* plain;
+  } rows[] = {
+      {"$\\Apply{f}{{x}{y}}$", "\\Apply{f}{{x}{y}}", "f(x, y);", "f(x,y)"},
+      {"$\\Apply{f}{x}$", "\\Apply{f}{x}", "f(x);", "f(x)"},
+      {"$\\Apply{f}{}$", "\\Apply{f}{}", "f();", "f()"},
+      {"$\\Apply{f}{{x} {y}}$", "\\Apply{f}{{x}{y}}", "f(x, y);", "f(x,y)"},
+      {"$\\Apply{+}{{a}{\\Apply{-}{b}}}$", "\\Apply{+}{{a}{\\Apply{-}{b}}}", "+(a, -(b));", "a+-b"},
+      {"$\\Apply{g}[\\Arg[1]!]{x}$", "\\Apply{g}{x}", "x!;", "g(x)"},
+      {"$\\Apply{\\Apply{f}{x}}{y}$", "\\Apply{\\Apply{f}{x}}{y}", "f(x)(y);", "f(x)(y)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    Read(row.text, false);
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_NE(LaTeX().find(std::string("$") + row.latex + "$"), std::string::npos) << LaTeX();
+    EXPECT_EQ(Outline(), row.outline);
+    EXPECT_EQ(Text().substr(0, Text().find_last_not_of(" \n") + 1), row.plain);
+  }
+}
+
+TEST_F(LiveExprs, ArgumentsByIndexAndOneNullAtomPerExpression) {
+  CLiveExpr application(node_);
+  application.SetOperator(MakeLiveAtom("f", node_));
+  application.AddArgument(MakeLiveAtom("x", node_));
+  application.AddArgument(MakeLiveAtom("y", node_));
+  EXPECT_EQ(application.GetArgument(0), application.GetOperator());
+  EXPECT_EQ(application.GetArgument(-1), application.GetArguments()[1].get());
+  EXPECT_EQ(application.GetArgument(-2), application.GetArguments()[0].get());
+  EXPECT_EQ(application.IndexOfArgument(application.GetArguments()[1].get()), 2);
+  EXPECT_EQ(application.IndexOfArgument(application.GetOperator()), 0);
+  CLiveExpr* missing = application.GetArgument(3);
+  ASSERT_NE(missing, nullptr);
+  EXPECT_STREQ(missing->GetSymbol()->GetName(), "{\\color{red} [NULL]}");
+  // Every missing request answers the same atom, which the expression owns.
+  EXPECT_EQ(application.GetArgument(-3), missing);
+  EXPECT_EQ(application.GetArgument(99), missing);
+  CLiveExpr atom(GetLiveSymbol(InternSymbol("z"), nullptr, node_), node_);
+  EXPECT_EQ(atom.GetArgument(0), atom.GetArgument(1));
+  EXPECT_NE(atom.GetArgument(0), missing);
+  EXPECT_EQ(application.GetOperatorName().str(), "f");
+  EXPECT_TRUE(application.GetArgumentNode(1)->HasLiveOperator());
+}
+
+TEST_F(LiveExprs, DisplaysWrapOnlyTopLevelAtomsAndApplications) {
+  CLiveExpr application(node_);
+  application.SetOperator(MakeLiveAtom("f", node_));
+  application.AddArgument(MakeLiveAtom("x", node_));
+  TFmtNodePtr<> top(application.BuildDisplay());
+  EXPECT_TRUE(IsExactFmtClass(top.get(), "TFmtMathNode"));
+  TFmtNodePtr<> nested(application.GetArguments()[0]->BuildDisplay());
+  EXPECT_FALSE(IsExactFmtClass(nested.get(), "TFmtMathNode"));
+  TFmtNodePtr<> alone(MakeLiveAtom("x", node_)->CreateContentNode(TRUE));
+  TFmtNodePtr<> atomDisplay(LiveExprOf(alone.get())->BuildDisplay());
+  EXPECT_TRUE(IsExactFmtClass(atomDisplay.get(), "TFmtMathNode"));
+  CLiveExpr empty(node_);
+  TFmtNodePtr<> emptyDisplay(empty.BuildDisplay());
+  EXPECT_TRUE(IsExactFmtClass(emptyDisplay.get(), "TFmtCompoundNode"));
+  CString text, linear;
+  int column = 0;
+  empty.WriteLaTeX(text, column);
+  empty.GetText(linear);
+  EXPECT_EQ(text.str(), "{}");
+  EXPECT_EQ(linear.str(), "()");
+  CString atomText;
+  column = 0;
+  LiveExprOf(alone.get())->WriteLaTeX(atomText, column);
+  EXPECT_EQ(atomText.str(), "$x$");
+  EXPECT_EQ(column, 3);
+  // A change raises the changed expression's revision only.
+  const int parent = application.GetRevision();
+  CLiveExpr* argument = application.GetArguments()[0].get();
+  const int before = argument->GetRevision();
+  argument->SetOperator(MakeLiveAtom("g", node_));
+  EXPECT_GT(argument->GetRevision(), before);
+  EXPECT_EQ(application.GetRevision(), parent);
+}
+
+TEST_F(LiveExprs, ConvertingAContentNodeGivesItsExpression) {
+  CLiveExpr* expression = MakeLiveAtom("x", node_);
+  TFmtContentNode* node = expression->CreateContentNode(TRUE);
+  CLiveExpr* converted = ConvertNodeToLiveExpr(node, node_);
+  EXPECT_EQ(converted, expression);
+  EXPECT_STREQ(converted->GetSymbol()->GetName(), "x");
+  delete converted;
+  // Any other node: an atom named by its LaTeX.
+  std::unique_ptr<CLiveExpr> atom(ConvertNodeToLiveExpr(new TFmtCharacterNode('q'), node_));
+  EXPECT_STREQ(atom->GetSymbol()->GetName(), "q");
+  std::unique_ptr<CLiveExpr> empty(ConvertNodeToLiveExpr(new TFmtGroupNode, node_));
+  EXPECT_FALSE(empty->IsAtom() || empty->IsApplication());
+}
+
+TEST_F(LiveExprs, TemplateLookupFallsBackToDefaultAndTheMarkupNodeNests) {
+  LoadLiveSymbolTableText("fixture", kFixtureTable, int(std::strlen(kFixtureTable)), node_);
+  auto templateOf = [&](const char* name) {
+    TFmtNodePtr<> node(LookupMarkupTemplate(InternSymbol("T"), name ? InternSymbol(name) : nullptr, node_));
+    return LaTeXOf(node.get());
+  };
+  const std::string fallback = templateOf("default");
+  EXPECT_NE(fallback.find("\\Infix{,}{\\Arg[*]}"), std::string::npos) << fallback;
+  EXPECT_EQ(templateOf("blank"), fallback);
+  EXPECT_EQ(templateOf(nullptr), fallback);
+  EXPECT_EQ(templateOf("unknown"), fallback);
+  EXPECT_EQ(templateOf("rep"), "\\Repeat{3}{\\Arg[1]}");
+
+  TFmtNodePtr<> outer(new TFmtCompoundNode), inner(new TFmtCompoundNode);
+  EXPECT_EQ(SetCurrentMarkupNode(outer.get()), nullptr);
+  EXPECT_EQ(SetCurrentMarkupNode(inner.get()), outer.get());
+  EXPECT_EQ(SetCurrentMarkupNode(outer.get()), inner.get());
+  EXPECT_EQ(SetCurrentMarkupNode(nullptr), outer.get());
+}
+
+TEST_F(LiveExprs, TemplateCommandsShowTheirArguments) {
+  const struct {
+    const char* text;
+    const char* shown;
+  } rows[] = {
+      {"$\\Apply{rep}{x}$", "xxx"},
+      {"$\\Apply{inf}{}$", "f()"},
+      {"$\\Apply{com}{}$", ""},
+      {"$\\Apply{com}{x}$", "x"},
+      {"$\\Apply{brace}{x}$", "(x)"},
+      {"$\\Apply{frac}{{a}{b}}$", "a/b"},
+      {"$\\Apply{op}{{a}{b}}$", "op"},
+      {"$\\Apply{last}{{a}{b}}$", "b"},
+      {"$\\Apply{five}{{a}{b}}$", "{\\color{red} [NULL]}"},
+      {"$\\Apply{far}{{a}{b}}$", "{\\color{red} [NULL]}"},
+      {"$\\Apply{whole}{x}$", "(whole)"},
+      {"$\\Apply{g}[\\Brace{\\Arg}]{x}$", "(g)"},
+      {"$\\Apply{deep}{{a}{\\Apply{g}{{p}{q}}}}$", "p"},
+      {"$\\Apply{twelve}{{1}{2}{3}{4}{5}{6}{7}{8}{9}{10}{11}{t}}$", "t"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    Read(row.text);
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(DisplayText(), row.shown);
+  }
+  Read("$\\Apply{five}{{a}{b}}$");
+  // The red [NULL] shows as the red text.
+  std::vector<TFmtMarkupNode*> markup = InDisplay<TFmtMarkupNode>();
+  ASSERT_EQ(markup.size(), 1u);
+  EXPECT_NE(LaTeXOf(markup.front()->GetDisplay()).find("\\color{red}"), std::string::npos);
+}
+
+TEST_F(LiveExprs, RepeatShowsAtMostAThousandCopiesAndKeepsItsNumber) {
+  Read("$\\Apply{huge}{x}$");
+  EXPECT_EQ(DisplayText(), std::string(kMaxMarkupRepeat, 'x'));
+  std::vector<TFmtMarkupNode*> markup = InDisplay<TFmtMarkupNode>();
+  ASSERT_FALSE(markup.empty());
+  EXPECT_EQ(LaTeXOf(markup.front()), "\\Repeat{99999999999}{\\Arg[1]}");
+}
+
+TEST_F(LiveExprs, SumsAbsorbTheSignOfTheirNegations) {
+  Read("$\\Apply{+}{{a}{\\Apply{-}{b}}}$", false);
+  int plus = 0, minus = 0;
+  First()->WalkSubtree([&](TFmtNode* node, int) {
+    plus += node->IsCharacter('+');
+    minus += node->IsCharacter('-') || node->IsControlSequence(InternSymbol("_MINUS"));
+    return TFmtWalk::kEnter;
+  });
+  EXPECT_EQ(plus, 0);
+  EXPECT_EQ(minus, 1);
+  // Elsewhere the operator stands between operands, and a lower binding
+  // power is put in parentheses.
+  Read("$\\Apply{\\times}{{\\Apply{+}{{a}{b}}}{c}}$", false);
+  EXPECT_EQ(Text().substr(0, 7), "(a+b)*c");
+}
+
+TEST_F(LiveExprs, ScriptsMergeIntoOneScriptedNode) {
+  Read("$\\Apply{sub}{x}$");
+  std::vector<TFmtScriptedNode*> scripted = InDisplay<TFmtScriptedNode>();
+  ASSERT_EQ(scripted.size(), 1u);
+  EXPECT_EQ(PlainTextOf(scripted.front()->GetSubscript()), "1");
+  EXPECT_EQ(PlainTextOf(scripted.front()->GetSuperscript()), "2");
+  // The DOM cannot take a markup node's children from it.
+  TFmtMarkupNode* markup = InDisplay<TFmtMarkupNode>().front();
+  TFmtNode* child = markup->NextChild(nullptr);
+  ASSERT_NE(child, nullptr);
+  int code = 0;
+  try {
+    markup->RemoveChildImpl(child);
+  } catch (DOMException* e) {
+    code = e->GetCode();
+    e->Delete();
+  }
+  EXPECT_EQ(code, DOM_NO_MODIFICATION_ALLOWED_ERR);
+  EXPECT_EQ(markup->NextChild(nullptr), child);
+}
+
+TEST_F(LiveExprs, ArraysTakeTheirRowsFromTheArguments) {
+  Read("$\\Apply{aug}{{\\Apply{r}{{1}{2}{3}}}{\\Apply{r}{{4}{5}{6}}}}$");
+  EXPECT_NE(ArrayLaTeX().find("{c|cc}"), std::string::npos) << ArrayLaTeX();
+  // Rows of 2, 3 and 1 elements: three columns, the short rows padded.
+  Read("$\\Apply{mat}{{\\Apply{r}{{1}{2}}}{\\Apply{r}{{3}{4}{5}}}{\\Apply{r}{6}}}$");
+  std::vector<TFmtArrayNode*> arrays = InDisplay<TFmtArrayNode>();
+  ASSERT_EQ(arrays.size(), 1u);
+  EXPECT_EQ(arrays.front()->RowCount(), 3);
+  EXPECT_EQ(arrays.front()->ColumnCount(), 3);
+  EXPECT_EQ(DisplayText(), "[1, 2, ], [3, 4, 5], [6, , ]");
+  // A tableau: rules under the header and above the last row, the header
+  // one cell longer than its source.
+  Read("$\\Apply{tab}{{\\Apply{h}{{x}{y}}}{\\Apply{rows}{{\\Apply{r}{{1}{2}}}{\\Apply{r}{{3}{4}}}{\\Apply{r}{{5}{6}}}}}}}$");
+  const std::string tableau = ArrayLaTeX();
+  EXPECT_EQ(Count(tableau, "\\hline"), 2) << tableau;
+  EXPECT_NE(tableau.find("{cc|c}"), std::string::npos) << tableau;
+  EXPECT_EQ(DisplayText(), "[x, y, ], [1, 2, ], [3, 4, ], [5, 6, ]");
+  // Body cells past the header's length are not shown (and not lost).
+  Read("$\\Apply{narrow}{{\\Apply{h}{x}}{\\Apply{rows}{{\\Apply{r}{{1}{2}}}}}}$");
+  EXPECT_EQ(InDisplay<TFmtArrayNode>().front()->ColumnCount(), 1);
+}
+
+TEST_F(LiveExprs, SelfApplyingTemplatesEndInTheOperatorsNameInRed) {
+  for (const char* text : {"$\\Apply{self}{x}$", "$\\Apply{ping}{x}$"}) {
+    SCOPED_TRACE(text);
+    Read(text);
+    TFmtContentNode* first = First();
+    ASSERT_NE(first, nullptr);
+    const size_t nested = All<TFmtContentNode>(first).size();
+    EXPECT_LT(nested, size_t(kTemplateDisplayBudget) * 4);
+    EXPECT_NE(LaTeXOf(first).find("\\Apply"), std::string::npos);
+    bool red = false;
+    first->WalkSubtree([&](TFmtNode* node, int) {
+      if (auto* content = dynamic_cast<TFmtContentNode*>(node))
+        if (LiveExprOf(content) && LiveExprOf(content)->GetTemplateDepth() > kMaxTemplateDepth) red = true;
+      return TFmtWalk::kEnter;
+    });
+    EXPECT_TRUE(red || nested >= size_t(kMaxTemplateDepth));
+  }
+  // The self-applying one stops at the depth bound.
+  Read("$\\Apply{self}{x}$");
+  const int depth = int(All<TFmtContentNode>(First()).size());
+  EXPECT_GE(depth, kMaxTemplateDepth);
+  EXPECT_LE(depth, 2 * (kMaxTemplateDepth + 2));
+}
+
+TEST_F(LiveExprs, EveryShippedTemplateParsesAndShowsNoNull) {
+  for (const char* table : {"MathML", "String"}) {
+    for (CLiveSymbol* symbol : GetLiveSymbolsOfTable(table)) {
+      if (std::strcmp(symbol->GetName(), "default") == 0) continue;
+      SCOPED_TRACE(std::string(table) + " " + symbol->GetName());
+      const int arity = symbol->GetArity() < 0 ? 3 : symbol->GetArity();
+      std::string arguments;
+      for (int i = 0; i < arity; ++i) arguments += std::string("{a") + char('1' + i) + "}";
+      Read(std::string("$\\Apply{") + symbol->GetName() + "}{" + arguments + "}$", false);
+      EXPECT_TRUE(errors_.empty());
+      CString linear, mode(table);
+      First()->WriteLinear(mode, linear);
+      const std::string shown = LaTeXOf(First()->RefreshContent()) + " " + Text() + " " + linear.str();
+      EXPECT_EQ(shown.find("NULL"), std::string::npos) << shown;
+      EXPECT_EQ(shown.find("&"), std::string::npos) << shown;
+      EXPECT_NE(shown.find("a1"), std::string::npos) << shown;
+    }
+  }
+}
+
+// \UseMarkup reads the table beside the document.
+class UseMarkup : public LiveExprs {
+ protected:
+  UseMarkup() {
+    folder_ = std::filesystem::temp_directory_path() / ("usemarkup-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+    std::ofstream(folder_ / "table.xml") << kFixtureTable;
+  }
+  ~UseMarkup() override { std::filesystem::remove_all(folder_); }
+  void ReadFrom(const std::string& base, const std::string& text) {
+    DeleteDocument();
+    NewDocument();
+    node_->SetBaseUrl(base.c_str());
+    TexTree tree = ReadTexTree(text, node_, false);
+    errors_ = tree.errors;
+    node_->SetContent(static_cast<TFmtCompoundNode*>(tree.root.release()));
+    Show();
+  }
+  std::string FileUrl(const char* name) { return "file://" + (folder_ / name).string(); }
+  std::filesystem::path folder_;
+};
+
+TEST_F(UseMarkup, ReadsTheTableBesideTheDocumentAndWritesItselfBack) {
+  const int mode = GetParseErrorMode();
+  ReadFrom(FileUrl("doc.tex"), "\\UseMarkup[T]{table.xml} $\\Apply{rep}{x}$");
+  EXPECT_STREQ(GetCurrentMarkupTable(node_), "T");
+  EXPECT_EQ(DisplayText(), "xxx");
+  EXPECT_NE(LaTeX().find("\\UseMarkup[T]{table.xml}"), std::string::npos) << LaTeX();
+  EXPECT_EQ(Text().find("table"), std::string::npos) << Text();
+  EXPECT_EQ(GetParseErrorMode(), mode);
+  // The process and the next document keep their own current table.
+  EXPECT_STREQ(GetCurrentMarkupTable(), "MathML");
+  ReadFrom(FileUrl("other.tex"), "$\\Apply{rep}{x}$");
+  EXPECT_STREQ(GetCurrentMarkupTable(node_), "MathML");
+  EXPECT_EQ(DisplayText(), "rep(x)");
+}
+
+TEST_F(UseMarkup, ANetworkDocumentReadsNoLocalFile) {
+  for (const std::string& name : {(folder_ / "table.xml").string(), FileUrl("table.xml")}) {
+    SCOPED_TRACE(name);
+    ReadFrom("http://example.com/doc.tex", "\\UseMarkup[T]{" + name + "} $\\Apply{rep}{x}$");
+    // The table is current, but nothing was read into it.
+    EXPECT_STREQ(GetCurrentMarkupTable(node_), "T");
+    EXPECT_TRUE(GetLiveSymbol(InternSymbol("rep"), InternSymbol("T"), node_)->m_markup.IsEmpty());
+    EXPECT_EQ(DisplayText(), "");
+  }
+}
+
+}  // namespace
+}  // namespace qvtest
