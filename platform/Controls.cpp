@@ -541,6 +541,7 @@ void RegisterBuiltinClasses() {
       {"Static", StaticProc, 0, IDC_ARROW},
       {"Edit", EditProc, 0, IDC_IBEAM},
       {"ComboBox", ComboBoxProc, 0, IDC_ARROW},
+      {"ListBox", ListBoxProc, 0, IDC_ARROW},
       {"tooltips_class32", ToolTipProc, 0, IDC_ARROW},
       {"#32768", MenuPopupProc, 0, IDC_ARROW},
   };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/ComboBox.h"
+#include "platform/ListBox.h"
 #include "platform/ResourceModule.h"
 #include "platform/TemplateLines.h"
 
@@ -55,6 +56,11 @@ const StyleName kStyles[] = {
     {"CBS_DROPDOWNLIST", CBS_DROPDOWNLIST, false},
     {"CBS_SORT", CBS_SORT, false},
     {"CBS_AUTOHSCROLL", CBS_AUTOHSCROLL, false},
+    {"LBS_NOTIFY", LBS_NOTIFY, false},
+    {"LBS_SORT", LBS_SORT, false},
+    {"LBS_HASSTRINGS", LBS_HASSTRINGS, false},
+    {"LBS_NOINTEGRALHEIGHT", LBS_NOINTEGRALHEIGHT, false},
+    {"LBS_STANDARD", LBS_STANDARD, false},
     {"WS_EX_DLGMODALFRAME", WS_EX_DLGMODALFRAME, true},
     {"WS_EX_TOPMOST", WS_EX_TOPMOST, true},
     {"WS_EX_CLIENTEDGE", WS_EX_CLIENTEDGE, true},
@@ -79,6 +85,7 @@ std::string CanonicalClass(const std::string& name) {
   if (strcasecmp(name.c_str(), "EDIT") == 0) return "Edit";
   if (strcasecmp(name.c_str(), "STATIC") == 0) return "Static";
   if (strcasecmp(name.c_str(), "COMBOBOX") == 0) return "ComboBox";
+  if (strcasecmp(name.c_str(), "LISTBOX") == 0) return "ListBox";
   return name;
 }
 
