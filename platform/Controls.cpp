@@ -542,6 +542,7 @@ void RegisterBuiltinClasses() {
       {"Edit", EditProc, 0, IDC_IBEAM},
       {"ComboBox", ComboBoxProc, 0, IDC_ARROW},
       {"ListBox", ListBoxProc, 0, IDC_ARROW},
+      {"SysTreeView32", TreeViewProc, 0, IDC_ARROW},
       {"tooltips_class32", ToolTipProc, 0, IDC_ARROW},
       {"#32768", MenuPopupProc, 0, IDC_ARROW},
   };

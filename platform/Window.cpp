@@ -153,6 +153,7 @@ RECT NonClientInsets(DWORD style, DWORD exStyle) {
   else if (style & WS_BORDER)
     frame = 1;
   if (exStyle & WS_EX_CLIENTEDGE) frame += 2;
+  if (exStyle & WS_EX_STATICEDGE) frame += 1;
   in.left = in.top = in.right = in.bottom = frame;
   if (!child && (style & WS_CAPTION) == WS_CAPTION) in.top += 18;
   if (style & WS_VSCROLL) in.right += 16;

@@ -97,6 +97,7 @@ LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT TreeViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ToolTipProc(HWND, UINT, WPARAM, LPARAM);
 // The window of one level of a pop-up menu on a display (MenuPopup.cpp).
 LRESULT MenuPopupProc(HWND, UINT, WPARAM, LPARAM);
