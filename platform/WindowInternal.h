@@ -38,6 +38,7 @@ struct Window {
   LONG_PTR id = 0;
   LONG_PTR userData = 0;
   HINSTANCE instance = nullptr;
+  HINSTANCE library = nullptr;  // the library resource module current when it was made
   std::string text;
   RECT rect{};                  // window rectangle in the parent's client coordinates (top-level: screen)
   std::vector<LONG_PTR> words;  // the class's extra window bytes, by LONG_PTR
