@@ -211,6 +211,8 @@ TFmtExtent* TFmtLinkNode::ComputeExtent(TFmtContext* context) {
   return &GetExtent();
 }
 
+int TFmtLinkNode::GetLinkColorIndex() { return kAutoLinks; }
+
 void TFmtLinkNode::Draw(TFmtContext* context) {
   if (!NeedsDrawing(context)) return;
   DrawBackground(context);
@@ -221,7 +223,7 @@ void TFmtLinkNode::Draw(TFmtContext* context) {
   if (colours) {
     previousColour = GetCurrentTextColor(context);
     previousLocked = context->GetColorLocked();
-    SetCurrentTextColor(context, GetAutoColor(kAutoLinks));
+    SetCurrentTextColor(context, GetAutoColor(GetLinkColorIndex()));
     context->SetColorLocked(1);
   }
   m_display->SetPosition(GetX(), GetY());

@@ -116,6 +116,9 @@ class TFmtLinkNode : public TFmtFixedSlots<TFmtEltNode> {
   void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
   void Draw(TFmtContext* context) override;
+  // The automatic colour the display is drawn in while the colour switch
+  // is on: "Links" (kAutoLinks) unless the class says otherwise.
+  virtual int GetLinkColorIndex();
 
  protected:
   // Puts the node into the slot (an empty list for null); the old one is

@@ -3,7 +3,9 @@
 #include "core/XType.h"
 #include "interactive/CodeBoxes.h"
 #include "interactive/LinkCommands.h"
+#include "interactive/TFmtEvalLinkNode.h"
 #include "interactive/TFmtAltLinkNode.h"
+#include "interactive/TFmtApplicationLinkNode.h"
 #include "interactive/TFmtDialogLinkNodes.h"
 #include "interactive/TFmtMenuNode.h"
 #include "interactive/TFmtNotifyLinkNode.h"
@@ -16,6 +18,8 @@ void RegisterInteractiveClasses() {
   RegisterTypes({&TFmtAltLinkNode::classType, &TFmtNotifyLinkNode::classType});
   RegisterTypes({&TFmtMenuNode::classType});
   RegisterDialogLinkClasses();
+  RegisterEvalLinkClasses();
+  RegisterApplicationLinkClasses();
 }
 
 void RegisterInteractivePrimitives() {
@@ -23,6 +27,7 @@ void RegisterInteractivePrimitives() {
   RegisterMenuPrimitives();
   RegisterCodeBoxPrimitives();
   RegisterDialogLinkPrimitives();
+  RegisterEvalLinkPrimitive();
 }
 
 void RegisterInteractiveExtentAndDraw() {}

@@ -6,6 +6,7 @@
 #include "format/TFmtLinkNode.h"
 #include "format/TFmtSequenceNode.h"
 #include "interactive/TFmtAltLinkNode.h"
+#include "interactive/TFmtApplicationLinkNode.h"
 #include "math/TFmtGroupNode.h"
 #include "tex/TTexTokenSource.h"
 #include "tex/TexMessages.h"
@@ -55,9 +56,17 @@ TFmtNode* ParseLabelLink(TFmtControlSequenceNode*, TTexTokenSource* source) {
   return SplitWhenFromFile(link, source);
 }
 
+// \appLink{command}{display}: the command as read is the target.
+TFmtNode* ParseAppLink(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  TFmtNodePtr<> command(ReadArgument(source, TRUE));
+  TFmtNode* display = MakeGroupArgument(ReadArgument(source, TRUE));
+  return SplitWhenFromFile(new TFmtApplicationLinkNode(display, command.release()), source);
+}
+
 }  // namespace
 
 void RegisterLinkPrimitives() {
+  RegisterPrimitive("appLink", ParseAppLink);
   RegisterPrimitive("docLink", ParseDocLink);
   RegisterPrimitive("labelLink", ParseLabelLink);
   RegisterPrimitive("altLink", ParseAltLink);

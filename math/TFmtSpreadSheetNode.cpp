@@ -80,12 +80,15 @@ TFmtNode* MakeHeaderLabel(TFmtNode* label, int index, bool letters) {
   return MakeButtonCell(node);
 }
 
-TFmtButtonCellNode* MakeButtonCell(TFmtNode* node) {
+// What a header cell shows: the node in sans-serif type.
+TFmtGroupNode* ButtonContent(TFmtNode* node) {
   auto* group = new TFmtGroupNode;
   group->AppendItem(new TFmtControlSequenceNode(InternSymbol("sf")));
   group->AppendItem(node);
-  return new TFmtButtonCellNode(group);
+  return group;
 }
+
+TFmtButtonCellNode* MakeButtonCell(TFmtNode* node) { return new TFmtButtonCellNode(ButtonContent(node)); }
 
 void RegisterSpreadSheetCommand() {
   InternSymbol("endspreadsheet");
@@ -121,6 +124,14 @@ TFmtSpreadSheetNode::~TFmtSpreadSheetNode() {
 }
 
 XObject* TFmtSpreadSheetNode::Clone() const { return new TFmtSpreadSheetNode(*this); }
+
+void TFmtSpreadSheetNode::SetCorner(TFmtNode* node) {
+  DeleteChildNode(m_corner);
+  m_corner = node ? node : new TFmtCompoundNode;
+  AdoptChildNode(m_corner);
+  if (!HasHeaderColumn()) return;
+  if (auto* cell = CheckedCast<TFmtButtonCellNode>(CellAt(0, 0))) cell->SetContent(ButtonContent(m_corner->Duplicate()));
+}
 
 TFmtSpreadSheetNode* TFmtSpreadSheetNode::Duplicate() { return static_cast<TFmtSpreadSheetNode*>(Clone()); }
 
@@ -303,7 +314,7 @@ TFmtButtonCellNode::~TFmtButtonCellNode() {
 
 void TFmtButtonCellNode::SetContent(TFmtNode* content) {
   if (m_content) DeleteChildNode(m_content);
-  m_content = content;
+  m_content = content ? content : new TFmtCompoundNode;
   AdoptChildNode(m_content);
 }
 

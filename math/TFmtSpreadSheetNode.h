@@ -25,6 +25,11 @@ class TFmtSpreadSheetNode : public TFmtArrayNode {
   void SetName(const char* name) { m_name = name; }
   TFmtNode* GetRowLabel() const { return m_rowLabel; }
   TFmtNode* GetColumnLabel() const { return m_columnLabel; }
+  // The node of the header's corner (taken over; null: an empty list),
+  // replacing (deleting) the one before; the corner cell, when the header
+  // column is there, shows a copy of it.
+  void SetCorner(TFmtNode* node);
+  TFmtNode* GetCorner() const { return m_corner; }
 
   CString& GetDescription(CString& text) override;
   void Draw(TFmtContext* context) override;
@@ -63,6 +68,9 @@ class TFmtButtonCellNode : public TFmtEltNode {
   TFmtButtonCellNode* Duplicate() override;
 
   TFmtNode* GetContent() const { return m_content; }
+  // The node (null: an empty list) becomes the content; the one there is
+  // deleted.
+  void SetContent(TFmtNode* content);
   const TFmtExtent& GetBox() const { return m_box; }
   void SetBox(const TFmtExtent& box) { m_box = box; }
   int GetXOffset() const { return m_xOffset; }
@@ -87,8 +95,6 @@ class TFmtButtonCellNode : public TFmtEltNode {
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
 
  private:
-  void SetContent(TFmtNode* content);
-
   int m_xOffset = 0;
   int m_yOffset = 0;
   TFmtNode* m_content = nullptr;

@@ -11,7 +11,9 @@
 #include "platform/Resources.h"
 #include "plugin/DocumentTree.h"
 #include "plugin/DomBridge.h"
+#include "plugin/PlugInApp.h"
 #include "plugin/PlugInDocument.h"
+#include "format/RuntimeValues.h"
 
 namespace {
 
@@ -184,6 +186,7 @@ uint16_t CAddIn::LoadAddIn() {
     m_funcs.version = QA_ADDIN_FUNCS_VERSION;
     if (m_getEntryPoints(&m_funcs) == 0 && m_initialize(m_manager->GetHostFuncs(), 1) == 0) {
       m_loaded = 1;
+      ++m_loadCount;
       return 0;
     }
   }
@@ -264,17 +267,119 @@ void CAddInManager::UnloadAllModules() {
   }
 }
 
+bool CAddInManager::HoldsAddIn(const CAddIn_PI* addIn) const {
+  for (const CAddIn* held : m_addIns)
+    if (held == addIn) return true;
+  return false;
+}
+
 // ----- CEvalLinkInstance -----
 
 CEvalLinkInstance::CEvalLinkInstance() : TAddInInstanceRecord(QA_INSTANCE_EVAL_LINK) {}
 
-CEvalLinkInstance::~CEvalLinkInstance() = default;
+CEvalLinkInstance::CEvalLinkInstance(TFmtEvalLinkNode* link)
+    : TAddInInstanceRecord(QA_INSTANCE_EVAL_LINK), m_link(link), m_evalLink(link) {}
+
+CEvalLinkInstance::~CEvalLinkInstance() {
+  if (CAddIn* addIn = InstanceAddIn()) addIn->DestroyInstance(GetHeader());
+}
 
 void CEvalLinkInstance::Bind(CAddIn* addIn, CQuorvexPlugInDocument* document, TFmtNode* link) {
   m_addIn = addIn;
   m_document = document;
   m_link = link;
   TAddInInstanceRecord::Bind(document && document->GetTree() ? document->GetTree()->GetDocument() : nullptr);
+}
+
+CAddIn* CEvalLinkInstance::InstanceAddIn() const {
+  if (!m_addIn || !GetPlugInApp().GetAddInManager().HoldsAddIn(m_addIn)) return nullptr;
+  return m_addIn->IsLoaded() && m_addIn->GetLoadCount() == m_addInLoad ? m_addIn : nullptr;
+}
+
+// The first activation finds the add-in that serves the type; a later one
+// keeps it. An instance is made once for each load of the add-in: again
+// after it was unloaded, whoever loaded it since. A failure leaves the
+// record as it was.
+bool CEvalLinkInstance::Prepare(const char* mimeType, IFmtDocument* document) {
+  CAddIn* addIn = m_addIn && GetPlugInApp().GetAddInManager().HoldsAddIn(m_addIn) ? m_addIn : nullptr;
+  if (!addIn) addIn = GetPlugInApp().FindAddIn(mimeType);
+  if (!addIn) return false;
+  if (addIn != InstanceAddIn()) {
+    if (!addIn->IsLoaded() && addIn->LoadAddIn() != 0) return false;
+    if (addIn->NewInstance(GetHeader(), mimeType) != 0) return false;
+    m_addInLoad = addIn->GetLoadCount();
+  }
+  m_addIn = addIn;
+  m_document = FindLiveDocumentOf(document);
+  TAddInInstanceRecord::Bind(document);
+  return true;
+}
+
+void CEvalLinkInstance::Evaluate(const char* mimeType, const char* command) {
+  if (CAddIn* addIn = InstanceAddIn()) addIn->Evaluate(GetHeader(), mimeType, command);
+}
+
+uint16_t CEvalLinkInstance::UrlArrived(const char* localFile) {
+  CAddIn* addIn = InstanceAddIn();
+  return addIn ? addIn->UrlArrived(GetHeader(), localFile) : 1;
+}
+
+namespace {
+
+class CEvalLinkHost : public IEvalLinkHost {
+ public:
+  std::unique_ptr<IEvalLinkInstance> NewInstance(TFmtEvalLinkNode* link) override {
+    return std::make_unique<CEvalLinkInstance>(link);
+  }
+};
+
+// The link behind a live header of an evaluation link's record; null for
+// any other pointer.
+TFmtEvalLinkNode* LinkOfInstance(QAInstance* instance) {
+  auto* record = dynamic_cast<CEvalLinkInstance*>(TAddInInstanceRecord::FromInstance(instance));
+  return record ? record->GetEvalLink() : nullptr;
+}
+
+template <class Body>
+uint16_t EvalLinkEntry(QAInstance* instance, Body body) {
+  try {
+    TFmtEvalLinkNode* link = LinkOfInstance(instance);
+    return link ? body(link) : QA_STATUS_NULL_POINTER;
+  } catch (...) {
+    return QA_STATUS_NULL_POINTER;
+  }
+}
+
+}  // namespace
+
+void InstallEvalLinkHost(bool install) {
+  static CEvalLinkHost host;
+  SetEvalLinkHost(install ? &host : nullptr);
+}
+
+// A file is fetched for the document that holds the link now, by that
+// document's rules (a file: URL only for a local document).
+uint16_t EvalLinkRequestUrlEntry(QAInstance* instance, const char* url) {
+  return EvalLinkEntry(instance, [url](TFmtEvalLinkNode* link) -> uint16_t {
+    IFmtDocument* document = DocumentOfNode(link);
+    if (!document) return QA_STATUS_NULL_POINTER;
+    link->RequestUrl(url, document);
+    return QA_STATUS_OK;
+  });
+}
+
+uint16_t EvalLinkDisableEntry(QAInstance* instance) {
+  return EvalLinkEntry(instance, [](TFmtEvalLinkNode* link) -> uint16_t {
+    link->Disable();
+    return QA_STATUS_OK;
+  });
+}
+
+uint16_t EvalLinkEnableEntry(QAInstance* instance) {
+  return EvalLinkEntry(instance, [](TFmtEvalLinkNode* link) -> uint16_t {
+    link->Enable();
+    return QA_STATUS_OK;
+  });
 }
 
 QVDomNode* GetInstanceDocument(const QAInstance* instance) {

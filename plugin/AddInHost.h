@@ -23,6 +23,7 @@
 
 #include "core/AddInInstances.h"
 #include "core/AddInInterface.h"
+#include "interactive/TFmtEvalLinkNode.h"
 #include "platform/CString.h"
 #include "platform/Libraries.h"
 
@@ -84,6 +85,9 @@ class CAddIn_PI {
   bool ServesMimeType(const char* mimeType) const;
 
   int IsLoaded() const { return m_loaded; }
+  // How many times the library was loaded: an instance made during one
+  // load is unknown to the add-in after it was unloaded and loaded again.
+  unsigned GetLoadCount() const { return m_loadCount; }
   const CString& GetFileName() const { return m_fileName; }
   const CString& GetFolder() const { return m_folder; }
   const CString& GetPath() const { return m_path; }
@@ -93,6 +97,7 @@ class CAddIn_PI {
 
  protected:
   int m_loaded = 0;
+  unsigned m_loadCount = 0;
   CString m_fileName;
   CString m_folder;
   CString m_path;
@@ -161,6 +166,9 @@ class CAddInManager {
 
   const CString& GetFolderPattern() const { return m_pattern; }
   const std::deque<CAddIn*>& GetAddIns() const { return m_addIns; }  // head first
+  // Whether the record is one of this manager's (records are deleted when
+  // the add-ins are unloaded at exit).
+  bool HoldsAddIn(const CAddIn_PI* addIn) const;
   QAHostFuncs* GetHostFuncs() const { return m_hostFuncs; }
 
  private:
@@ -170,26 +178,57 @@ class CAddInManager {
 };
 
 // The host record of an evaluation link, handed to its add-in.
-class CEvalLinkInstance : public TAddInInstanceRecord {
+class CEvalLinkInstance : public TAddInInstanceRecord, public IEvalLinkInstance {
  public:
   // Header: size, version 2, kind 1, addInData and hostData null; the
   // ownership check on.
   CEvalLinkInstance();
+  // The record of the link, which owns it.
+  explicit CEvalLinkInstance(TFmtEvalLinkNode* link);
+  // Ends the add-in's instance (destroyInstance) when the add-in that made
+  // it is still loaded; the header leaves the live headers after that call
+  // returns, so a later host call with it answers 16.
   ~CEvalLinkInstance() override;
 
   // Stores the add-in, the document of the activation and the link, and
   // points the header at this record.
   void Bind(CAddIn* addIn, CQuorvexPlugInDocument* document, TFmtNode* link);
 
+  // IEvalLinkInstance, over the application's add-ins.
+  bool Prepare(const char* mimeType, IFmtDocument* document) override;
+  void Evaluate(const char* mimeType, const char* command) override;
+  uint16_t UrlArrived(const char* localFile) override;
+  IFmtDocument* GetCallerDocument() const override { return GetDocument(); }
+
   CAddIn* GetAddIn() const { return m_addIn; }
   CQuorvexPlugInDocument* GetPlugInDocument() const { return m_document; }
   TFmtNode* GetLink() const { return m_link; }
+  // The evaluation link that owns the record; null for a record made
+  // without one.
+  TFmtEvalLinkNode* GetEvalLink() const { return m_evalLink; }
 
  private:
+  // The add-in, when it is still one of the application's, is loaded and
+  // holds this record's instance from its current load.
+  CAddIn* InstanceAddIn() const;
+
   CAddIn* m_addIn = nullptr;
+  unsigned m_addInLoad = 0;  // the add-in's load in which newInstance answered 0
   CQuorvexPlugInDocument* m_document = nullptr;
   TFmtNode* m_link = nullptr;
+  TFmtEvalLinkNode* m_evalLink = nullptr;
 };
+
+// Installs (null: removes) the host of evaluation links over the
+// application's add-ins.
+void InstallEvalLinkHost(bool install);
+
+// The host table's evaluation-link entries. The header must be the live
+// header of an evaluation link's record (found through the registry of
+// live headers, never read through its hostData); anything else answers 16.
+uint16_t EvalLinkRequestUrlEntry(QAInstance* instance, const char* url);
+uint16_t EvalLinkDisableEntry(QAInstance* instance);
+uint16_t EvalLinkEnableEntry(QAInstance* instance);
 
 // The DOM document of the instance's plug-in document; null for an
 // instance that is no live, bound record's or whose document has none.

@@ -9,10 +9,13 @@
 #include "format/TFmtImageNode.h"
 #include "format/TFontFamily.h"
 #include "interactive/CLiveSymbol.h"
+#include "interactive/ExecutionPermission.h"
+#include "interactive/MaplePrimitives.h"
 #include "mathml/MathMLAttributes.h"
 #include "mathml/MathMLNames.h"
 #include "platform/CDC.h"
 #include "platform/Debug.h"
+#include "platform/Launcher.h"
 #include "platform/ResetRegistry.h"
 #include "plugin/CopySelection.h"
 #include "plugin/DialogLinkDialogs.h"
@@ -27,6 +30,7 @@ bool QvAddStringTables_qvcore();
 bool QvAddStringTables_qvtex();
 bool QvAddStringTables_qvformat();
 bool QvAddStringTables_qvmath();
+bool QvAddStringTables_qvinteractive();
 bool QvAddDialogTemplates_qvplugin();
 bool QvAddMenuTemplates_qvplugin();
 bool QvAddCursorResources_qvplugin();
@@ -42,6 +46,7 @@ void AddStringTables() {
   ok = QvAddStringTables_qvtex() && ok;
   ok = QvAddStringTables_qvformat() && ok;
   ok = QvAddStringTables_qvmath() && ok;
+  ok = QvAddStringTables_qvinteractive() && ok;
   ASSERT(ok);
   (void)ok;
 }
@@ -144,6 +149,8 @@ void AppStartUp() {
   DetectSymbolFonts();
   CQuorvexPlugInApp& app = GetPlugInApp();
   app.GetAddInManager().ScanAddIns();
+  InstallEvalLinkHost(true);
+  SetWorksheetSupport(RegisterMaplePrimitives);
   app.GetExtensionManager().ScanExtensions();
 }
 
@@ -162,6 +169,8 @@ void AppExit() {
   // Add-ins, then extensions: each shut down, freed and its record deleted,
   // while the plug-in's state still stands.
   CQuorvexPlugInApp& app = GetPlugInApp();
+  InstallEvalLinkHost(false);
+  ReapLaunchedPrograms();
   app.GetAddInManager().UnloadAllModules();
   app.GetExtensionManager().UnloadAllModules();
   DeleteFontObjects();
@@ -172,23 +181,25 @@ void AppExit() {
 }
 
 // Order: LoadSettings (formatter), TFontFamily::LoadSymbolFontSetting,
-// LoadTemporaryDocumentsSetting, the execution permission of interactive
-// content, LoadParseErrorSetting, the clipboard format.
+// LoadTemporaryDocumentsSetting, LoadExecutionPermission (application
+// links), LoadParseErrorSetting, the clipboard format.
 void LoadAllSettings() {
   LoadSettings();
   LoadSymbolFontSetting();
   LoadTemporaryDocumentsSetting();
+  LoadExecutionPermission();
   LoadParseErrorSetting();
   LoadClipboardFormatSetting();
 }
 
 // The same settings in the same order: SaveSettings,
-// TFontFamily::SaveSymbolFontSetting, SaveTemporaryDocumentsSetting, the
-// execution permission, SaveParseErrorSetting, the clipboard format.
+// TFontFamily::SaveSymbolFontSetting, SaveTemporaryDocumentsSetting,
+// SaveExecutionPermission, SaveParseErrorSetting, the clipboard format.
 void SaveAllSettings() {
   SaveSettings();
   SaveSymbolFontSetting();
   SaveTemporaryDocumentsSetting();
+  SaveExecutionPermission();
   SaveParseErrorSetting();
   SaveClipboardFormatSetting();
 }

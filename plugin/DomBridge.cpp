@@ -15,6 +15,7 @@
 #include "core/XObject.h"
 #include "format/TFmtNode.h"
 #include "platform/CException.h"
+#include "plugin/AddInHost.h"
 #include "plugin/DocumentExport.h"
 #include "plugin/DocumentTree.h"
 #include "plugin/PlugInDocument.h"
@@ -287,8 +288,6 @@ struct TDocumentEntry<Operation, O, result> {
 
 // The evaluation-link entries belong to the link's instance record; an
 // instance without a link answers that it is none.
-uint16_t NoLink(QAInstance*) { return QA_STATUS_NULL_POINTER; }
-uint16_t NoLinkUrl(QAInstance*, const char*) { return QA_STATUS_NULL_POINTER; }
 
 }  // namespace
 
@@ -453,9 +452,9 @@ QAHostFuncs* HostFunctions() {
     QAHostFuncs* funcs = &filled;
     funcs->size = sizeof(QAHostFuncs);
     funcs->version = QA_HOST_FUNCS_VERSION;
-    funcs->EvalLink_requestURL = NoLinkUrl;
-    funcs->EvalLink_disable = NoLink;
-    funcs->EvalLink_enable = NoLink;
+    funcs->EvalLink_requestURL = EvalLinkRequestUrlEntry;
+    funcs->EvalLink_disable = EvalLinkDisableEntry;
+    funcs->EvalLink_enable = EvalLinkEnableEntry;
     QV_BRIDGE_DOM_ENTRIES(QV_ENTRY_SLOT)
     QV_BRIDGE_DOCUMENT_ENTRIES(QV_ENTRY_SLOT)
     return filled;

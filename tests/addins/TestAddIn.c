@@ -30,8 +30,14 @@ const char* QATest_Log(void) { return g_log; }
 
 static const char* GetMimeDescription(void) { return "application/x-qa-test;qat;Test add-in"; }
 
+static QAInstance* g_lastInstance;
+
+/* The header of the last instance made, kept as an add-in would keep it. */
+QAInstance* QATest_LastInstance(void) { return g_lastInstance; }
+
 static uint16_t NewInstance(QAInstance* instance, const char* mimeType) {
   if (!instance) return QA_STATUS_NULL_INSTANCE;
+  g_lastInstance = instance;
   Log("newInstance %s kind %u\n", mimeType ? mimeType : "(null)", (unsigned)instance->kind);
   return QA_STATUS_OK;
 }
@@ -61,7 +67,15 @@ static void ReadDocument(QAInstance* instance) {
 static uint16_t Evaluate(QAInstance* instance, const char* mimeType, const char* data) {
   if (!instance) return QA_STATUS_NULL_INSTANCE;
   Log("evaluate %s %s\n", mimeType ? mimeType : "(null)", data ? data : "(null)");
-  ReadDocument(instance);
+  /* Commands that call the link back through the host. */
+  if (data && strncmp(data, "request ", 8) == 0)
+    Log("requestURL -> %u\n", (unsigned)g_host->EvalLink_requestURL(instance, data + 8));
+  else if (data && strcmp(data, "disable") == 0)
+    Log("disable -> %u\n", (unsigned)g_host->EvalLink_disable(instance));
+  else if (data && strcmp(data, "enable") == 0)
+    Log("enable -> %u\n", (unsigned)g_host->EvalLink_enable(instance));
+  else
+    ReadDocument(instance);
   return QA_STATUS_OK;
 }
 

@@ -706,3 +706,65 @@ TEST_F(QvviewScriptRun, DocumentLinksAndMenusAnswerScriptSteps) {
 }
 
 }  // namespace
+
+// An application link from a document: never run by default; with the
+// reader's permission to ask, the box shows the command and Yes runs it;
+// with permission to run without asking, no box; from a document of the
+// network, never, whatever the setting.
+TEST_F(QvviewScriptRun, AnApplicationLinkRunsOnlyWithThePermissionFromALocalDocument) {
+  const std::string config = dir_ + "/config";
+  const std::string ran = dir_ + "/ran";
+  const std::string document = dir_ + "/app.tex";
+  std::ofstream(document) << "\\appLink{\\verb|/usr/bin/touch " << ran << "|}{Run}\n";
+  const std::string script = dir_ + "/yes.script";
+  const std::string log = dir_ + "/dialogs.log";
+  std::ofstream(script) << "window box\npress yes\n";
+  const std::string environment = "QUORVEX_CONFIG_HOME='" + config + "' QUORVEX_DIALOG_LOG='" + log + "'";
+  auto setPermission = [&](int value) {
+    for (const auto& entry : fs::recursive_directory_iterator(config)) {
+      if (entry.path().extension() != ".ini") continue;
+      std::string text = ReadBytes(entry.path().string());
+      const size_t at = text.find("ExecutionPermission=");
+      ASSERT_NE(at, std::string::npos) << text;
+      text.replace(at, text.find('\n', at) - at, "ExecutionPermission=" + std::to_string(value));
+      std::ofstream(entry.path()) << text;
+      return;
+    }
+    FAIL() << "no settings file";
+  };
+  std::string output;
+  ASSERT_EQ(Run("--trace --script 'link 1' '" + document + "'", &output, environment), 0) << output;
+  EXPECT_NE(output.find("activate 1 -> 2"), std::string::npos) << output;
+  EXPECT_EQ(ReadBytes(log).find("window"), std::string::npos) << ReadBytes(log);
+  EXPECT_FALSE(fs::exists(ran));
+
+  setPermission(1);
+  ASSERT_EQ(Run("--trace --script 'link 1' '" + document + "'", &output,
+                environment + " QUORVEX_DIALOG_SCRIPT='" + script + "'"),
+            0)
+      << output;
+  EXPECT_NE(output.find("activate 1 -> 1"), std::string::npos) << output;
+  EXPECT_NE(ReadBytes(log).find("Do you wish to execute the local command: /usr/bin/touch " + ran),
+            std::string::npos)
+      << ReadBytes(log);
+  for (int i = 0; i < 500 && !fs::exists(ran); ++i) ::usleep(10000);
+  EXPECT_TRUE(fs::exists(ran));
+  fs::remove(ran);
+
+  setPermission(0);
+  std::remove(log.c_str());
+  ASSERT_EQ(Run("--trace --script 'link 1' '" + document + "'", &output, environment), 0) << output;
+  EXPECT_NE(output.find("activate 1 -> 1"), std::string::npos) << output;
+  EXPECT_EQ(ReadBytes(log).find("window"), std::string::npos) << ReadBytes(log);
+  for (int i = 0; i < 500 && !fs::exists(ran); ++i) ::usleep(10000);
+  EXPECT_TRUE(fs::exists(ran));
+  fs::remove(ran);
+
+  ASSERT_EQ(Run("--trace --url http://example.org/app.tex --script 'link 1' '" + document + "'", &output,
+                environment),
+            0)
+      << output;
+  EXPECT_NE(output.find("activate 1 -> 2"), std::string::npos) << output;
+  ::usleep(200000);
+  EXPECT_FALSE(fs::exists(ran));
+}

@@ -18,17 +18,23 @@
 #include "core/Property.h"
 #include "core/SymbolTable.h"
 #include "format/ArgumentReaders.h"
+#include "format/RuntimeValues.h"
 #include "format/TFmtNode.h"
+#include "format/TFmtSequenceNode.h"
+#include "interactive/TFmtEvalLinkNode.h"
 #include "platform/Libraries.h"
 #include "platform/PluginFolder.h"
 #include "platform/Resources.h"
 #include "platform/winver.h"
 #include "plugin/AddInHost.h"
 #include "plugin/AppStartUp.h"
+#include "plugin/DocumentTree.h"
 #include "plugin/DomBridge.h"
 #include "plugin/PlugInApp.h"
+#include "plugin/PlugInDocument.h"
 #include "plugin/ProductVersion.h"
 #include "tests/support/BridgeDocument.h"
+#include "tests/support/FindNodes.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TexTreeReader.h"
 
@@ -506,4 +512,185 @@ TEST(ProductVersion, DocumentsSeeTheRegisteredVersion) {
   EXPECT_EQ(version->m_minor, 0);
   EXPECT_EQ(requires_("3", "0"), "older");
   qv::RegisterProductVersion();
+}
+
+// ----- Evaluation links over the test add-in -----
+
+namespace {
+
+// The application's add-ins are those of a folder of the test's own.
+class EvalLinkActivation : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.Add("qarecord.so");
+    GetPlugInApp().GetAddInManager().ScanAddIns(CString(folder_.Path().c_str()));
+    addIn_ = GetPlugInApp().FindAddIn("application/x-qa-test");
+    ASSERT_NE(addIn_, nullptr);
+  }
+  void TearDown() override { GetPlugInApp().GetAddInManager().UnloadAllModules(); }
+
+  std::string Log() const { return addIn_->IsLoaded() ? LogOf(*addIn_) : ""; }
+  size_t Count(const std::string& what) const {
+    const std::string log = Log();
+    size_t n = 0;
+    for (size_t p = log.find(what); p != std::string::npos; p = log.find(what, p + 1)) ++n;
+    return n;
+  }
+  QAInstance* LastInstance() const {
+    auto last = reinterpret_cast<QAInstance* (*)()>(GetProcAddress(addIn_->GetModule(), "QATest_LastInstance"));
+    return last ? last() : nullptr;
+  }
+  static IFmtDocument* Doc(qvtest::BridgeDocument& d) { return d.Document().GetTree()->GetDocument(); }
+  static TFmtNode* Root(qvtest::BridgeDocument& d) { return d.Document().GetTree()->GetRootNode(); }
+  static int Activate(qvtest::BridgeDocument& d, TFmtLinkNode* link) {
+    return link->Activate(Root(d), Doc(d), nullptr, nullptr, 0);
+  }
+  static TFmtEvalLinkNode* NewLink(const char* type, const char* command) {
+    return new TFmtEvalLinkNode("test", new TFmtSequenceNode(type), command, nullptr);
+  }
+
+  AddInFolder folder_;
+  CAddIn* addIn_ = nullptr;
+};
+
+}  // namespace
+
+// One instance per link, one evaluate per activation; "\name" sends the
+// name's run-time value in the activating document, looked up as a whole
+// name; anything else is sent as written.
+TEST_F(EvalLinkActivation, EachActivationEvaluatesTheCommandOrTheValueItNames) {
+  qvtest::BridgeDocument d("Text.");
+  SetRuntimeText(Doc(d), "v", "YES");
+  TFmtNodePtr<TFmtEvalLinkNode> twice(NewLink("application/x-qa-test", "1+1"));
+  EXPECT_EQ(Activate(d, twice.get()), TFmtLinkNode::kActivationHandled);
+  EXPECT_EQ(Activate(d, twice.get()), TFmtLinkNode::kActivationHandled);
+  EXPECT_EQ(Count("newInstance application/x-qa-test kind 1"), 1u);
+  EXPECT_EQ(Count("evaluate application/x-qa-test 1+1\n"), 2u);
+
+  const struct {
+    const char* command;
+    const char* sent;
+  } rows[] = {{"\\v", "YES"}, {"\\", "\\"}, {"\\v w", "\\v w"}, {"\\unset", "\\unset"}, {"v", "v"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.command);
+    TFmtNodePtr<TFmtEvalLinkNode> link(NewLink("application/x-qa-test", row.command));
+    EXPECT_EQ(Activate(d, link.get()), TFmtLinkNode::kActivationHandled);
+    EXPECT_EQ(Count(std::string("evaluate application/x-qa-test ") + row.sent + "\n"), 1u) << Log();
+  }
+  SetRuntimeText(Doc(d), "v w", "whole");
+  TFmtNodePtr<TFmtEvalLinkNode> whole(NewLink("application/x-qa-test", "\\v w"));
+  EXPECT_EQ(Activate(d, whole.get()), TFmtLinkNode::kActivationHandled);
+  EXPECT_EQ(Count("evaluate application/x-qa-test whole\n"), 1u);
+
+  // An empty command: the instance is made, nothing evaluated.
+  const size_t instances = Count("newInstance");
+  TFmtNodePtr<TFmtEvalLinkNode> empty(NewLink("application/x-qa-test", ""));
+  EXPECT_EQ(Activate(d, empty.get()), TFmtLinkNode::kActivationNotHandled);
+  EXPECT_EQ(Count("newInstance"), instances + 1);
+  // No add-in for the type.
+  TFmtNodePtr<TFmtEvalLinkNode> other(NewLink("application/x-nobody", "1"));
+  EXPECT_EQ(Activate(d, other.get()), TFmtLinkNode::kActivationNotHandled);
+  // The instances end with their links.
+  const size_t destroyed = Count("destroyInstance");
+  twice.reset();
+  EXPECT_EQ(Count("destroyInstance"), destroyed + 1);
+}
+
+// After the add-in was unloaded and loaded again (by another link), an
+// earlier link's instance is unknown to it: the link makes a new one.
+TEST_F(EvalLinkActivation, AnInstanceIsMadeAgainForEachLoadOfItsAddIn) {
+  qvtest::BridgeDocument d("Text.");
+  TFmtNodePtr<TFmtEvalLinkNode> first(NewLink("application/x-qa-test", "a"));
+  TFmtNodePtr<TFmtEvalLinkNode> second(NewLink("application/x-qa-test", "b"));
+  EXPECT_EQ(Activate(d, first.get()), TFmtLinkNode::kActivationHandled);
+  ASSERT_EQ(addIn_->Unload(), 0);
+  EXPECT_EQ(Activate(d, second.get()), TFmtLinkNode::kActivationHandled);  // loads it again
+  EXPECT_EQ(Activate(d, first.get()), TFmtLinkNode::kActivationHandled);
+  EXPECT_EQ(Count("newInstance"), 2u) << Log();
+  EXPECT_EQ(Count("evaluate application/x-qa-test a\n"), 1u) << Log();
+}
+
+// The host entries reach a link only through the live header of its
+// record: the add-in disables and enables it; a header of a link that is
+// gone, a copy of a header, a record without a link and null answer 16 and
+// touch nothing.
+TEST_F(EvalLinkActivation, HostEntriesAnswerOnlyTheLiveHeaderOfALink) {
+  qvtest::BridgeDocument d("Text.");
+  QAHostFuncs* host = HostFunctions();
+  TFmtNodePtr<TFmtEvalLinkNode> link(NewLink("application/x-qa-test", "disable"));
+  EXPECT_EQ(Activate(d, link.get()), TFmtLinkNode::kActivationHandled);
+  EXPECT_EQ(Count("disable -> 0"), 1u) << Log();
+  EXPECT_FALSE(link->IsEnabled());
+  EXPECT_EQ(Activate(d, link.get()), TFmtLinkNode::kActivationNotHandled);
+  QAInstance* header = LastInstance();
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(host->EvalLink_enable(header), 0);
+  EXPECT_TRUE(link->IsEnabled());
+  EXPECT_EQ(host->EvalLink_disable(header), 0);
+  EXPECT_FALSE(link->IsEnabled());
+
+  QAInstance copy = *header;
+  EXPECT_EQ(host->EvalLink_enable(&copy), 16);
+  EXPECT_EQ(host->EvalLink_enable(nullptr), 16);
+  EXPECT_EQ(host->EvalLink_requestURL(nullptr, "a"), 16);
+  EXPECT_EQ(host->EvalLink_enable(d.Instance()), 16);  // a bound record, but no link's
+  EXPECT_FALSE(link->IsEnabled());
+
+  link.reset();
+  EXPECT_EQ(Count("destroyInstance"), 1u);
+  EXPECT_EQ(host->EvalLink_enable(header), 16);
+  EXPECT_EQ(host->EvalLink_disable(header), 16);
+  EXPECT_EQ(host->EvalLink_requestURL(header, "a.txt"), 16);
+}
+
+// A file the add-in asks for arrives through its urlArrived; the same URL
+// again delivers the file again, another URL is fetched; a file: URL is
+// read only for a local document.
+TEST_F(EvalLinkActivation, EachRequestedUrlDeliversItsOwnFile) {
+  const std::string dir = qvtest::MakeTempDir("evalurl");
+  std::ofstream(dir + "/a.txt") << "a";
+  std::ofstream(dir + "/b.txt") << "b";
+  qvtest::BridgeDocument d("\\evalLink{files}{application/x-qa-test}{\\req}{go}");
+  d.Document().SetUrl(("file://" + dir + "/doc.tex").c_str());
+  std::vector<TFmtEvalLinkNode*> links = qvtest::All<TFmtEvalLinkNode>(Root(d));
+  ASSERT_EQ(links.size(), 1u);
+  auto request = [&](const char* what) {
+    SetRuntimeText(Doc(d), "req", what);
+    EXPECT_EQ(Activate(d, links[0]), TFmtLinkNode::kActivationHandled);
+  };
+  request("request a.txt");
+  request("request b.txt");
+  request("request b.txt");
+  request("request a.txt");
+  const std::string a = "urlArrived " + dir + "/a.txt\n", b = "urlArrived " + dir + "/b.txt\n";
+  EXPECT_EQ(Count("requestURL -> 0"), 4u) << Log();
+  EXPECT_EQ(Count(a), 2u) << Log();
+  EXPECT_EQ(Count(b), 2u) << Log();
+  EXPECT_LT(Log().find(a), Log().find(b));
+
+  d.Document().SetUrl("http://example.com/doc.tex");
+  const size_t arrived = Count("urlArrived");
+  request(("request file://" + dir + "/b.txt").c_str());
+  EXPECT_EQ(Count("urlArrived"), arrived) << Log();
+  qvtest::RemoveTree(dir + "/");
+}
+
+// An extension's announcement of the worksheet feature registers the Maple
+// commands: before it \mapleIndent is unknown, after it a space of 3n ex.
+TEST(Extensions, TheWorksheetFeatureRegistersTheMapleCommands) {
+  qv::AppExit();
+  qv::AppStartUp();
+  auto latex = [](const char* text) {
+    TFmtNodePtr<> node(ParseTeXString(text, nullptr));
+    CString written;
+    int column = 0;
+    node->WriteLaTeX(written, column);
+    return written.str();
+  };
+  EXPECT_EQ(latex("\\mapleIndent{2}").find("hskip"), std::string::npos);
+  RegisterWorksheetSupport("Maple V worksheets");  // not exactly the name
+  EXPECT_EQ(latex("\\mapleIndent{2}").find("hskip"), std::string::npos);
+  RegisterWorksheetSupport("Maple V Worksheets");
+  EXPECT_NE(latex("\\mapleIndent{2}").find("\\hskip 6ex"), std::string::npos) << latex("\\mapleIndent{2}");
+  qv::AppExit();  // the next test starts without them
 }

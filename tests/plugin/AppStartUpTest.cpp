@@ -6,6 +6,7 @@
 #include "core/SymbolTable.h"
 #include "format/FmtColors.h"
 #include "format/TFontPreferences.h"
+#include "interactive/ExecutionPermission.h"
 #include "platform/Profile.h"
 #include "platform/ResetRegistry.h"
 
@@ -51,6 +52,31 @@ TEST(AppStartUp, StartReadsAndExitWritesTheFormatterSettings) {
   EXPECT_EQ(GetProfileString("Colors", "BackgroundColor4"), CString("1 2 3"));
   for (const char* s : {"Fonts", "Colors", "Settings"}) WriteProfileString(s, nullptr, nullptr);
   qv::AppStartUp();
+}
+
+// "ExecutionPermission" is read at start and written at exit; a missing
+// entry means never run, and a stored value outside 0..2 is kept as it is
+// but applied as never.
+TEST(AppStartUp, TheExecutionPermissionIsReadAtStartAndWrittenAtExit) {
+  struct Row {
+    const char* stored;  // nullptr: no entry
+    int value;
+    int effective;
+  } rows[] = {{nullptr, 2, 2}, {"0", 0, 0}, {"1", 1, 1}, {"2", 2, 2}, {"5", 5, 2}, {"-1", -1, 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.stored ? row.stored : "(none)");
+    qv::AppExit();
+    WriteProfileString("Settings", "ExecutionPermission", row.stored);
+    qv::AppStartUp();
+    EXPECT_EQ(GetExecutionPermission(), row.value);
+    EXPECT_EQ(EffectiveExecutionPermission(), row.effective);
+  }
+  SetExecutionPermission(1);
+  qv::AppExit();
+  EXPECT_EQ(int(GetProfileInt("Settings", "ExecutionPermission", 9)), 1);
+  WriteProfileString("Settings", nullptr, nullptr);
+  qv::AppStartUp();
+  EXPECT_EQ(GetExecutionPermission(), 2);
 }
 
 }  // namespace

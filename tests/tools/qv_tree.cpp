@@ -3,7 +3,7 @@
 // a MathML tree and prints that.
 //
 //   qv_tree [--math | --mathml] [--width PX] [--write FORM] [--png OUT [--page N]] [--pages]
-//           [--no-symbol-fonts] (FILE | --string TEXT)
+//           [--no-symbol-fonts] [--maple] (FILE | --string TEXT)
 //   qv_tree --commands
 //
 // A TeX text is read into a document node (TFmtDocumentNode), whose body,
@@ -37,6 +37,8 @@
 // Parse errors go to standard error as "error LINE: MESSAGE". Exit status:
 // 0 when the text was read, 1 when the file cannot be opened, 2 for a usage
 // error.
+// With --maple the commands of Maple worksheets are registered first, as
+// they are when an extension announces the worksheet feature.
 // With --png OUT the laid-out tree is drawn once more, 15 pixels
 // in from the page's top left corner, and the page, as tall as the layout
 // and at least 600 pixels, is written to OUT as a PNG picture. The pages
@@ -72,6 +74,7 @@
 #include "format/TFmtVerticalListNode.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
+#include "interactive/MaplePrimitives.h"
 #include "mathml/TFmtMmlNode.h"
 #include "platform/CDC.h"
 #include "platform/ResetRegistry.h"
@@ -100,6 +103,7 @@ struct Options {
   int page = 0;  // 0: the whole layout
   bool pages = false;
   bool commands = false;
+  bool maple = false;
 };
 
 // What the output forms see: the TeX tree read and laid out, or the
@@ -147,7 +151,7 @@ const OutputForm* FindForm(const char* name) {
 int Usage() {
   std::fprintf(stderr,
                "usage: qv_tree [--math | --mathml] [--width PX] [--write latex|dom|boxes|text|mathml|mmltree] "
-               "[--png OUT [--page N]] [--pages] [--no-symbol-fonts] (FILE | --string TEXT)\n"
+               "[--png OUT [--page N]] [--pages] [--no-symbol-fonts] [--maple] (FILE | --string TEXT)\n"
                "       qv_tree --commands\n");
   return 2;
 }
@@ -183,6 +187,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (std::strcmp(arg, "--commands") == 0 && argc == 2) {
       options.commands = true;
       return true;
+    } else if (std::strcmp(arg, "--maple") == 0) {
+      options.maple = true;
     } else if (std::strcmp(arg, "--string") == 0 && hasValue) {
       options.text = argv[++i];
     } else if (arg[0] != '-' && !options.path) {
@@ -379,6 +385,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   StartUp(true, options.noSymbolFonts);
+  // As an extension that announces the worksheet feature would.
+  if (options.maple) RegisterMaplePrimitives(1);
   const int status = Run(options);
   ShutDown();
   return status;

@@ -63,20 +63,19 @@ TFmtVerticalListNode* NewVerbatimList() {
   return list;
 }
 
-// \begin{verbatim}: whole source lines up to \end{verbatim}, each a line.
-TFmtNode* ParseVerbatim(TFmtControlSequenceNode*, TTexTokenSource* source) {
-  TFmtNodePtr<> list(NewVerbatimList());
-  auto* lines = static_cast<TFmtVerticalListNode*>(list.get());
+}  // namespace
+
+TFmtVerticalListNode* ReadRawLinesAsVerbatim(TTexTokenSource* source, const char* endSequence,
+                                             const char* endCommand) {
+  TFmtNodePtr<TFmtVerticalListNode> lines(NewVerbatimList());
   // Raw lines end also when an \input that has not arrived unwinds the read.
   struct RawMode {
     TTexTokenSource* source;
     ~RawMode() { source->EndRawMode(); }
   } raw{source};
-  source->BeginVerbatimMode();
-  const char* endVerbatim = InternSymbol("endverbatim");
   CString text;
   while (TTexTokenPtr token = source->GetToken(FALSE, FALSE)) {
-    if (token->IsSequence(g_symEndVerbatim) || token->IsControlSequence(endVerbatim)) break;
+    if (token->IsSequence(endSequence) || token->IsControlSequence(endCommand)) break;
     if (token->IsCharacter('\n')) {
       lines->AddItem(MakeVerbatimLine(text));
       text.Empty();
@@ -88,7 +87,15 @@ TFmtNode* ParseVerbatim(TFmtControlSequenceNode*, TTexTokenSource* source) {
     }
   }
   if (!text.IsEmpty()) lines->AddItem(MakeVerbatimLine(text));
-  return list.release();
+  return lines.release();
+}
+
+namespace {
+
+// \begin{verbatim}: whole source lines up to \end{verbatim}, each a line.
+TFmtNode* ParseVerbatim(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  source->BeginVerbatimMode();
+  return ReadRawLinesAsVerbatim(source, g_symEndVerbatim, InternSymbol("endverbatim"));
 }
 
 // \includeverbatim{name}: the name resolves against the document's address

@@ -62,5 +62,12 @@ TFmtLineNode* MakeVerbatimLine(const char* text);
 // blank and NUL bytes are dropped.
 void AppendVerbatimLines(TFmtVerticalListNode* list, const char* text, size_t length);
 
+// The lines of a raw-line environment, read from a source just switched
+// into its raw-line mode up to the end line (the sequence endSequence) or
+// the control word endCommand (interned, without its backslash), as a
+// verbatim list; the mode ends with the read.
+TFmtVerticalListNode* ReadRawLinesAsVerbatim(TTexTokenSource* source, const char* endSequence,
+                                             const char* endCommand);
+
 // \begin{verbatim}, \centerline, \includeverbatim, \leftline, \rightline.
 void RegisterLinePrimitives();

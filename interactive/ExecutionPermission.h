@@ -1,0 +1,25 @@
+#pragma once
+
+// The per-user permission to run the local commands of application links,
+// kept in "Settings"/"ExecutionPermission".
+//   0  run without asking (the user's explicit choice; local documents only)
+//   1  ask each time
+//   2  never run (the default)
+// Any other value behaves as 2: an unknown value never grants more than the
+// default does.
+enum {
+  kExecuteWithoutAsking = 0,
+  kExecuteAfterAsking = 1,
+  kExecuteNever = 2,
+};
+
+int GetExecutionPermission();
+void SetExecutionPermission(int value);
+
+// The permission as the application link applies it: 0, 1 or 2, with any
+// other stored value read as 2.
+int EffectiveExecutionPermission();
+
+// Called by the plug-in's LoadAllSettings and SaveAllSettings.
+int LoadExecutionPermission();
+void SaveExecutionPermission();

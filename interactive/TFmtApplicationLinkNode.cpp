@@ -1,0 +1,99 @@
+#include "interactive/TFmtApplicationLinkNode.h"
+
+#include <string>
+#include <vector>
+
+#include "core/HostServices.h"
+#include "core/XDomTables.h"
+#include "core/XType.h"
+#include "format/ArgumentReaders.h"
+#include "format/Primitives.h"
+#include "format/RuntimeValues.h"
+#include "interactive/ExecutionPermission.h"
+#include "interactive/LinkCommands.h"
+#include "math/TFmtGroupNode.h"
+#include "platform/CWnd.h"
+#include "platform/Launcher.h"
+#include "platform/winuser.h"
+
+IMPLEMENT_XTYPE(TFmtApplicationLinkNode)
+
+namespace {
+
+enum : UINT { kStrExecuteCommand = 25032, kStrProgram = 25033, kStrDocument = 25035 };
+
+CString LoadText(UINT id, const char* fallback) {
+  CString text;
+  if (!text.LoadString(id) || text.IsEmpty()) text = fallback;
+  return text;
+}
+
+// The prompt shows what will run: the command as written, the program it
+// names and the document that asks.
+bool ReaderSaysYes(const CString& command, const std::string& program, const CString& documentUrl) {
+  CString text = LoadText(kStrExecuteCommand, "Execute local command:\n");
+  text += command;
+  text += "\n\n";
+  text += LoadText(kStrProgram, "Program: ");
+  text += program.c_str();
+  text += "\n";
+  text += LoadText(kStrDocument, "Document: ");
+  text += documentUrl;
+  return AfxMessageBox(text, MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
+
+}  // namespace
+
+int ExecutionPermissionFor(IFmtDocument* document) {
+  return LocalFilesPermitted(document) ? EffectiveExecutionPermission() : kExecuteNever;
+}
+
+void TFmtApplicationLinkNode::RegisterType(XType& t) {
+  t.Describe({"TFmtApplicationLinkNode", "application-link", QV_DOM_ELEMENT_NODE, &g_atomTex,
+              &TFmtLinkNode::classType, &XType::CreateObject<TFmtApplicationLinkNode>,
+              &xdom::ToOwnInterface<TFmtApplicationLinkNode>, &xdom::FromOwnInterface});
+}
+
+XObject* TFmtApplicationLinkNode::Clone() const { return new TFmtApplicationLinkNode(*this); }
+
+TFmtApplicationLinkNode* TFmtApplicationLinkNode::Duplicate() {
+  return static_cast<TFmtApplicationLinkNode*>(Clone());
+}
+
+CString TFmtApplicationLinkNode::GetCommand() {
+  CString command;
+  GetTarget()->GetText(command);
+  return command;
+}
+
+int TFmtApplicationLinkNode::Activate(TFmtNode*, IFmtDocument* document, IFmtLinkView* view, CDC*, UINT) {
+  const int permission = ExecutionPermissionFor(document);
+  if (permission == kExecuteNever || !IsEnabled()) return kActivationNotHandled;
+  const CString command = GetCommand();
+  std::vector<std::string> args;
+  if (!qv::SplitCommandLine(command, args)) return kActivationNotHandled;
+  const std::string program = qv::FindProgram(args[0]);
+  if (program.empty()) return kActivationNotHandled;
+  if (permission == kExecuteAfterAsking &&
+      !ReaderSaysYes(command, program, view ? view->GetDocumentUrl() : GetDocumentBaseUrl(document)))
+    return kActivationNotHandled;
+  return qv::LaunchProgram(program, args) ? kActivationHandled : kActivationNotHandled;
+}
+
+CString& TFmtApplicationLinkNode::GetDescription(CString& text) {
+  text = "Application link: ";
+  if (ExecutionPermissionFor(DocumentOfNode(this)) == kExecuteNever) text += "[disabled] ";
+  text += GetCommand();
+  return text;
+}
+
+void TFmtApplicationLinkNode::WriteLaTeX(CString& text, int& column) {
+  text += "\\appLink{";
+  column += 9;
+  WriteVerbatim(GetCommand(), text, column, FALSE);
+  text += "}";
+  column += 1;
+  WriteSide(GetDisplay(), text, column);
+}
+
+void RegisterApplicationLinkClasses() { RegisterTypes({&TFmtApplicationLinkNode::classType}); }

@@ -1,0 +1,117 @@
+// Evaluation links read from TeX: their texts, their LaTeX (which must
+// read back as the same link even when the command's braces do not pair),
+// copies, and activation without an add-in host. Activation through real
+// add-ins is tested with the plug-in (tests/plugin/AddInHostTest.cpp).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "format/FmtColors.h"
+#include "format/TFmtSequenceNode.h"
+#include "interactive/TFmtEvalLinkNode.h"
+#include "tests/interactive/InteractiveTestSupport.h"
+
+namespace qvtest {
+namespace {
+
+class EvalLinks : public DocumentTest {
+ protected:
+  TFmtEvalLinkNode* Link(size_t i = 0) {
+    std::vector<TFmtEvalLinkNode*> links = All<TFmtEvalLinkNode>(node_);
+    return i < links.size() ? links[i] : nullptr;
+  }
+};
+
+std::string Status(TFmtLinkNode* link) {
+  CString text;
+  link->GetStatusText(text);
+  return text.str();
+}
+
+std::string Tooltip(TFmtLinkNode* link) {
+  CString text;
+  link->GetTooltip(text);
+  return text.str();
+}
+
+TEST_F(EvalLinks, TextsFollowTheEnabledState) {
+  Load("\\evalLink{sum}{application/maple}{1+1}{the sum}");
+  TFmtEvalLinkNode* link = Link();
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->GetName().str(), "sum");
+  EXPECT_EQ(link->GetMimeType().str(), "application/maple");
+  EXPECT_EQ(link->GetCommand().str(), "1+1");
+  CString description;
+  EXPECT_EQ(link->GetDescription(description).str(), "Evaluation link for sum");
+  EXPECT_EQ(Status(link), "This is sum link. Click to evaluate it.");
+  EXPECT_EQ(Tooltip(link), "sum -- click to evaluate");
+  EXPECT_EQ(link->GetLinkColorIndex(), kAutoLiveLink);
+  link->Disable();
+  EXPECT_EQ(Status(link), "This is sum link. It is currently not active.");
+  EXPECT_EQ(Tooltip(link), "sum -- it is not currently enabled");
+  EXPECT_EQ(link->Activate(node_, node_, nullptr, nullptr, 0), TFmtLinkNode::kActivationNotHandled);
+  link->Enable();
+  EXPECT_EQ(Tooltip(link), "sum -- click to evaluate");
+
+  TFmtNodePtr<TFmtEvalLinkNode> copy(link->Duplicate());
+  EXPECT_EQ(copy->GetName().str(), "sum");
+  EXPECT_EQ(copy->GetCommand().str(), "1+1");
+  EXPECT_EQ(copy->GetInstance(), nullptr);
+
+  TFmtEvalLinkNode unnamed(nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(Tooltip(&unnamed), "an unknown evaluation -- click to evaluate");
+}
+
+// Without an add-in that serves the type, or without a host at all,
+// nothing is evaluated: not handled.
+TEST_F(EvalLinks, WithoutAnAddInActivationIsNotHandled) {
+  Load("\\evalLink{x}{application/x-nobody-serves-this}{1+1}{go}");
+  EXPECT_EQ(Link()->Activate(node_, node_, nullptr, nullptr, 0), TFmtLinkNode::kActivationNotHandled);
+  IEvalLinkHost* host = GetEvalLinkHost();
+  SetEvalLinkHost(nullptr);
+  EXPECT_EQ(Link()->Activate(node_, node_, nullptr, nullptr, 0), TFmtLinkNode::kActivationNotHandled);
+  SetEvalLinkHost(host);
+}
+
+// The LaTeX reads back as the same link: a command whose braces pair is
+// written as it stands; a brace without its partner (what a worksheet's
+// "\{" becomes) and "%" are written as control symbols, so the rest of a
+// copied document is not swallowed into the link.
+TEST_F(EvalLinks, WrittenBackSoThatTheRestOfTheDocumentStays) {
+  const struct {
+    const char* name;
+    const char* command;
+    const char* latex;
+  } rows[] = {
+      {"sum", "1+1", "\\evalLink{sum}{application/maple}{1+1}{go}"},
+      {"set", "s := {1, {2}}", "\\evalLink{set}{application/maple}{s := {1, {2}}}{go}"},
+      {"open", "s := {1, 2", "\\evalLink{open}{application/maple}{s := \\{1, 2}{go}"},
+      {"close", "1, 2}; }", "\\evalLink{close}{application/maple}{1, 2\\}; \\}}{go}"},
+      {"mixed", "}{", "\\evalLink{mixed}{application/maple}{\\}\\{}{go}"},
+      {"a}b", "x % y", "\\evalLink{a\\}b}{application/maple}{x \\% y}{go}"},
+      {"esc", "\\{ {a}", "\\evalLink{esc}{application/maple}{\\{ {a}}{go}"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.command);
+    auto* link = new TFmtEvalLinkNode(row.name, new TFmtSequenceNode("application/maple"), row.command,
+                                      new TFmtSequenceNode("go"));
+    CString text;
+    int column = 0;
+    link->WriteLaTeX(text, column);
+    TFmtNode::DeleteNode(link);
+    EXPECT_EQ(text.str(), row.latex);
+    EXPECT_EQ(column, text.GetLength());
+    // Read back followed by more text: one link, and the text after it.
+    Load(std::string(row.latex) + " after");
+    ASSERT_NE(Link(), nullptr);
+    EXPECT_EQ(Link(1), nullptr);
+    EXPECT_NE(Text().find("after"), std::string::npos) << Text();
+  }
+  // The write-back of a whole document keeps the link's form.
+  Load("\\evalLink{sum}{application/maple}{int(x, x)}{click here}");
+  EXPECT_NE(LaTeX().find("\\evalLink{sum}{application/maple}{int(x, x)}{click here}"), std::string::npos) << LaTeX();
+}
+
+}  // namespace
+}  // namespace qvtest
