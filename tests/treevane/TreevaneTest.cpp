@@ -344,5 +344,76 @@ TEST_F(ExplorerTest, HighlightMarksAnElementAndLeavesATextAlone) {
   EXPECT_NE(attribute(first), "true");
 }
 
+// The node panel: an "argumented" kind makes an element named by the
+// control sequence (the value box disabled), "#comment" an empty comment;
+// mode 1 without a row hands nothing over; Remove drops the chosen row's
+// node and keeps the others in order.
+TEST_F(ExplorerTest, TheNodePanelMakesAndPicksNodes) {
+  auto choose = [](HWND panel, int id, const char* text) {
+    HWND box = GetDlgItem(panel, id);
+    LRESULT row = SendMessage(box, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(text));
+    ASSERT_GE(row, 0) << text;
+    SendMessage(box, CB_SETCURSEL, WPARAM(row), 0);
+    SendMessage(panel, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+  };
+  std::vector<std::string> items, afterNothing, remaining;
+  bool valueEnabled = true, sequenceEnabled = false;
+  int kinds = 0, sequences = 0;
+  Explore({[&](HWND d) { Menu(d, Find(d, "paragraph", 0), 204); },
+           [&](HWND d) { Menu(d, Find(d, "paragraph", 0), 204); },
+           [&](HWND d) {
+             items = Items(d);
+             Menu(d, Find(d, "paragraph", 2), 203);
+           },
+           [&](HWND d) { Menu(d, Find(d, "paragraph", 1), 203); },
+           [&](HWND d) { Menu(d, Find(d, "paragraph", 0), 203); },
+           [&](HWND d) {
+             afterNothing = Items(d);
+             Menu(d, Find(d, "vertical-list"), 204);  // mode 1, no row
+           },
+           [&](HWND d) {
+             EXPECT_EQ(Items(d), afterNothing);
+             Menu(d, Find(d, "vertical-list"), 204);  // remove the second row
+           },
+           [&](HWND) {}},
+          [&](ScriptedDialogs& s) {
+            s.Next().Do([&](HWND panel) {
+              kinds = int(SendDlgItemMessage(panel, 1007, CB_GETCOUNT, 0, 0));
+              sequences = int(SendDlgItemMessage(panel, 1008, CB_GETCOUNT, 0, 0));
+              choose(panel, 1007, "argumented");
+              choose(panel, 1008, "fbox");
+              valueEnabled = IsWindowEnabled(GetDlgItem(panel, 1005));
+              sequenceEnabled = IsWindowEnabled(GetDlgItem(panel, 1008));
+            }).Press(IDOK);
+            s.Next().Do([&](HWND panel) { choose(panel, 1007, "#comment"); }).Press(IDOK);
+            PickRecycled(s, -1);
+            s.Next().Do([&](HWND panel) {
+              SendDlgItemMessage(panel, 1001, BM_CLICK, 0, 0);
+              SendDlgItemMessage(panel, 1002, LB_SETCURSEL, 1, 0);
+              SendDlgItemMessage(panel, 1003, BM_CLICK, 0, 0);
+              int n = int(SendDlgItemMessage(panel, 1002, LB_GETCOUNT, 0, 0));
+              for (int i = 0; i < n; ++i) {
+                char name[64] = {};
+                SendDlgItemMessage(panel, 1002, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(name));
+                remaining.push_back(name);
+              }
+              SendDlgItemMessage(panel, 1002, LB_SETCURSEL, 1, 0);  // the last: "Alpha beta."
+            }).Press(IDOK);
+          });
+  EXPECT_EQ(kinds, 71);
+  EXPECT_EQ(sequences, 188);
+  EXPECT_FALSE(valueEnabled);
+  EXPECT_TRUE(sequenceEnabled);
+  // The paragraph's children: its text, then fbox, then the comment.
+  ASSERT_GE(items.size(), 8u);
+  EXPECT_EQ(items[6], "4 fbox");
+  EXPECT_EQ(items[7], "4 #comment");
+  EXPECT_EQ(remaining, (std::vector<std::string>{"paragraph", "paragraph"}));
+  std::string latex = LaTeX();
+  EXPECT_NE(latex.find("Alpha"), std::string::npos) << latex;
+  EXPECT_EQ(latex.find("Gamma"), std::string::npos) << latex;
+  EXPECT_EQ(latex.find("Jerry"), std::string::npos) << latex;
+}
+
 }  // namespace
 }  // namespace qvtest
