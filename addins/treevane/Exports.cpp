@@ -138,7 +138,8 @@ bool AddTreevaneTable(const char* name, std::string_view text, std::string*) {
   rows.clear();
   std::istringstream lines{std::string(text)};
   for (std::string line; std::getline(lines, line);)
-    if (!line.empty() && line[0] != '#') rows.push_back(line);
+    // "# " opens a comment; a row may itself begin with '#' ("#text").
+    if (!line.empty() && line.rfind("# ", 0) != 0) rows.push_back(line);
   return true;
 }
 

@@ -4,6 +4,7 @@
 // as a person would, through the tree's context menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -404,10 +405,13 @@ TEST_F(ExplorerTest, TheNodePanelMakesAndPicksNodes) {
   EXPECT_EQ(sequences, 188);
   EXPECT_FALSE(valueEnabled);
   EXPECT_TRUE(sequenceEnabled);
-  // The paragraph's children: its text, then fbox, then the comment.
+  // The paragraph's children: its text, then fbox (with what the element
+  // brings of its own), then the comment.
   ASSERT_GE(items.size(), 8u);
   EXPECT_EQ(items[6], "4 fbox");
-  EXPECT_EQ(items[7], "4 #comment");
+  auto comment = std::find(items.begin() + 7, items.end(), "4 #comment");
+  ASSERT_NE(comment, items.end());
+  for (auto it = items.begin() + 7; it != comment; ++it) EXPECT_GT(it->compare(0, 2, "5 "), -1) << *it;
   EXPECT_EQ(remaining, (std::vector<std::string>{"paragraph", "paragraph"}));
   std::string latex = LaTeX();
   EXPECT_NE(latex.find("Alpha"), std::string::npos) << latex;
