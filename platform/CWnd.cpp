@@ -1,10 +1,13 @@
 #include "platform/CWnd.h"
 
+#include <cstdio>
+
 #include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "platform/CMenu.h"
+#include "platform/CException.h"
 #include "platform/ResetRegistry.h"
 #include "platform/WindowLayer.h"
 
@@ -78,12 +81,42 @@ void AttachOnCreate(HWND hwnd, void* context) {
 
 }  // namespace
 
+namespace qv {
+
+LRESULT ReportWindowProcException(HWND hwnd, UINT message) {
+  char text[512] = "";
+  try {
+    throw;
+  } catch (CException* e) {
+    if (!e || !e->GetErrorMessage(text, sizeof text)) text[0] = 0;
+    if (e) e->Delete();
+  } catch (...) {
+  }
+  if (!text[0])
+    std::snprintf(text, sizeof text, "%s", message == WM_COMMAND ? "Command failed." : "Internal application error.");
+  // A window that failed to paint is taken as painted, or it would be
+  // asked again at once; one that failed to be made is not made.
+  if (message == WM_PAINT) ValidateRect(hwnd, nullptr);
+  AfxMessageBox(text, MB_OK | MB_ICONSTOP);
+  return message == WM_CREATE ? -1 : 0;
+}
+
+}  // namespace qv
+
 LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
   if (!wnd) return ::DefWindowProc(hwnd, message, wParam, lParam);
   CWnd::CurrentMessage saved = wnd->current_;
   wnd->current_ = {message, wParam, lParam};
-  LRESULT result = wnd->WindowProc(message, wParam, lParam);
+  LRESULT result = 0;
+  // No exception leaves a window procedure: one that reaches here is told
+  // in a stop box (its own text, else the generic one of a command or of
+  // any other message) and the window goes on.
+  try {
+    result = wnd->WindowProc(message, wParam, lParam);
+  } catch (...) {
+    result = qv::ReportWindowProcException(hwnd, message);
+  }
   if (message == WM_NCDESTROY) {
     // The window's last message: detach, then let the object go.
     wnd->Detach();

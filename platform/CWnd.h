@@ -218,5 +218,14 @@ void AfxSetAppName(const char* name);
 // A message box owned by the active window, captioned with the
 // application's name.
 int AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
+
+namespace qv {
+// Inside a catch handler around a window's procedure: tells the caught
+// exception in a stop box, its own text or "Command failed." for
+// WM_COMMAND and "Internal application error." for any other message,
+// deletes it when it is a CException, and answers the message's result
+// after a failure (-1 for WM_CREATE, else 0).
+LRESULT ReportWindowProcException(HWND hwnd, UINT message);
+}  // namespace qv
 // The same with the text of a string-table entry.
 int AfxMessageBox(UINT promptId, UINT type = MB_OK, UINT helpId = UINT(-1));

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/WindowInternal.h"
+#include "platform/ControlsInternal.h"
 #include "platform/wingdi.h"
 
 namespace qv {
@@ -75,15 +75,51 @@ int CompareComboTexts(const char* a, const char* b) {
 }
 
 namespace win {
+
+LRESULT FindListEntry(const std::vector<ListEntry>& entries, WPARAM after, const char* text, bool exact) {
+  if (!text || !*text || entries.empty()) return -1;
+  std::string wanted = CaseKey(text);
+  size_t n = entries.size();
+  size_t start = after < n ? after + 1 : 0;
+  for (size_t k = 0; k < n; ++k) {
+    size_t i = (start + k) % n;
+    std::string entry = CaseKey(entries[i].text.c_str());
+    if (exact ? entry == wanted : entry.compare(0, wanted.size(), wanted) == 0 && entry.size() >= wanted.size())
+      return LRESULT(i);
+  }
+  return -1;
+}
+
+LRESULT AnswerEntryQuery(std::vector<ListEntry>& entries, EntryQuery query, WPARAM index, LPARAM lParam) {
+  if (index >= entries.size()) return -1;
+  ListEntry& e = entries[index];
+  switch (query) {
+    case EntryQuery::Text:
+      if (lParam) std::memcpy(reinterpret_cast<char*>(lParam), e.text.c_str(), e.text.size() + 1);
+      return LRESULT(e.text.size());
+    case EntryQuery::TextLength:
+      return LRESULT(e.text.size());
+    case EntryQuery::Data:
+      return e.data;
+    case EntryQuery::SetData:
+      e.data = lParam;
+      return TRUE;
+  }
+  return -1;
+}
+
+size_t SortedListPosition(const std::vector<ListEntry>& entries, const char* text) {
+  const char* t = text ? text : "";
+  auto it = std::upper_bound(entries.begin(), entries.end(), t, [](const char* a, const ListEntry& e) {
+    return CompareComboTexts(a, e.text.c_str()) < 0;
+  });
+  return size_t(it - entries.begin());
+}
+
 namespace {
 
-struct Entry {
-  std::string text;
-  LRESULT data = 0;
-};
-
 struct ComboState : WindowExtra {
-  std::vector<Entry> entries;
+  std::vector<ListEntry> entries;
   int selected = -1;
   std::string text;  // an editable box's text (CBS_DROPDOWN)
 };
@@ -112,36 +148,12 @@ void FollowSelection(HWND hwnd, ComboState* s) {
   if (Editable(hwnd) && s->selected >= 0) s->text = s->entries[size_t(s->selected)].text;
 }
 
-void Notify(HWND hwnd, UINT code) {
-  HWND parent = GetParent(hwnd);
-  if (parent && (StyleOf(hwnd) & WS_CHILD))
-    SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
-}
+void Notify(HWND hwnd, UINT code) { NotifyParent(hwnd, code); }
 
 bool Valid(const ComboState* s, WPARAM index) { return index < s->entries.size(); }
 
-bool BeginsWith(const std::string& text, const std::string& prefix) {
-  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
-// The first entry after `after` (from the top for -1 or an index past the
-// end), wrapping round, that begins with the text or, exact, equals it;
-// case ignored. An empty text finds nothing.
-LRESULT Find(const ComboState* s, WPARAM after, const char* text, bool exact) {
-  if (!text || !*text || s->entries.empty()) return CB_ERR;
-  std::string wanted = CaseKey(text);
-  size_t n = s->entries.size();
-  size_t start = after < n ? after + 1 : 0;
-  for (size_t k = 0; k < n; ++k) {
-    size_t i = (start + k) % n;
-    std::string entry = CaseKey(s->entries[i].text.c_str());
-    if (exact ? entry == wanted : BeginsWith(entry, wanted)) return LRESULT(i);
-  }
-  return CB_ERR;
-}
-
 LRESULT Insert(HWND hwnd, ComboState* s, size_t at, const char* text) {
-  s->entries.insert(s->entries.begin() + long(at), Entry{text ? text : "", 0});
+  s->entries.insert(s->entries.begin() + long(at), ListEntry{text ? text : "", 0});
   if (s->selected >= int(at)) ++s->selected;
   InvalidateRect(hwnd, nullptr, TRUE);
   return LRESULT(at);
@@ -203,7 +215,7 @@ void TypeChar(HWND hwnd, ComboState* s, char c) {
   }
   if (static_cast<unsigned char>(c) < 0x20) return;
   const char text[2] = {c, 0};
-  LRESULT found = Find(s, s->selected < 0 ? WPARAM(-1) : WPARAM(s->selected), text, false);
+  LRESULT found = FindListEntry(s->entries, s->selected < 0 ? WPARAM(-1) : WPARAM(s->selected), text, false);
   if (found != CB_ERR) Choose(hwnd, s, int(found));
 }
 
@@ -275,14 +287,7 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       FitClosedHeight(hwnd, reinterpret_cast<HFONT>(wParam));
       return 0;
     case CB_ADDSTRING: {
-      size_t at = s->entries.size();
-      if (StyleOf(hwnd) & CBS_SORT) {
-        const char* t = text ? text : "";
-        auto it = std::upper_bound(s->entries.begin(), s->entries.end(), t, [](const char* a, const Entry& e) {
-          return CompareComboTexts(a, e.text.c_str()) < 0;
-        });
-        at = size_t(it - s->entries.begin());
-      }
+      size_t at = (StyleOf(hwnd) & CBS_SORT) ? SortedListPosition(s->entries, text) : s->entries.size();
       return Insert(hwnd, s, at, text);
     }
     case CB_INSERTSTRING: {
@@ -316,9 +321,9 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return s->selected < 0 ? CB_ERR : s->selected;
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
-      return Find(s, wParam, text, message == CB_FINDSTRINGEXACT);
+      return FindListEntry(s->entries, wParam, text, message == CB_FINDSTRINGEXACT);
     case CB_SELECTSTRING: {
-      LRESULT found = Find(s, wParam, text, false);
+      LRESULT found = FindListEntry(s->entries, wParam, text, false);
       if (found == CB_ERR) return CB_ERR;
       s->selected = int(found);
       FollowSelection(hwnd, s);
@@ -326,20 +331,13 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return found;
     }
     case CB_GETLBTEXT:
-      if (!Valid(s, wParam)) return CB_ERR;
-      if (lParam) {
-        const std::string& t = s->entries[wParam].text;
-        std::memcpy(reinterpret_cast<char*>(lParam), t.c_str(), t.size() + 1);
-      }
-      return LRESULT(s->entries[wParam].text.size());
+      return AnswerEntryQuery(s->entries, EntryQuery::Text, wParam, lParam);
     case CB_GETLBTEXTLEN:
-      return Valid(s, wParam) ? LRESULT(s->entries[wParam].text.size()) : CB_ERR;
+      return AnswerEntryQuery(s->entries, EntryQuery::TextLength, wParam, lParam);
     case CB_GETITEMDATA:
-      return Valid(s, wParam) ? s->entries[wParam].data : CB_ERR;
+      return AnswerEntryQuery(s->entries, EntryQuery::Data, wParam, lParam);
     case CB_SETITEMDATA:
-      if (!Valid(s, wParam)) return CB_ERR;
-      s->entries[wParam].data = lParam;
-      return TRUE;
+      return AnswerEntryQuery(s->entries, EntryQuery::SetData, wParam, lParam);
     case CB_LIMITTEXT:
     case CB_SHOWDROPDOWN:
       return TRUE;

@@ -541,6 +541,8 @@ void RegisterBuiltinClasses() {
       {"Static", StaticProc, 0, IDC_ARROW},
       {"Edit", EditProc, 0, IDC_IBEAM},
       {"ComboBox", ComboBoxProc, 0, IDC_ARROW},
+      {"ListBox", ListBoxProc, 0, IDC_ARROW},
+      {"SysTreeView32", TreeViewProc, 0, IDC_ARROW},
       {"tooltips_class32", ToolTipProc, 0, IDC_ARROW},
       {"SysTabControl32", TabControlProc, 0, IDC_ARROW},
       {"msctls_updown32", UpDownProc, 0, IDC_ARROW},

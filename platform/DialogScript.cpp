@@ -1,5 +1,7 @@
 #include "platform/DialogScript.h"
 
+#include <strings.h>
+
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <thread>
 
 #include "platform/ComboBox.h"
+#include "platform/ListBox.h"
 #include "platform/CrossThreadPosts.h"
 #include "platform/ResetRegistry.h"
 #include "platform/WindowInternal.h"
@@ -366,10 +369,15 @@ void DialogScript::RunStep(HWND dialog, const ScriptBlock& block, const ScriptSt
     case ScriptStep::Select: {
       HWND c = control();
       if (!c) return;
-      if (SendMessage(c, CB_SELECTSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(step.text.c_str())) == CB_ERR) {
+      // A combo box or a list box: both tell their parent with code 1.
+      char cls[16] = {};
+      GetClassName(c, cls, sizeof cls);
+      UINT selectString = strcasecmp(cls, "ListBox") == 0 ? LB_SELECTSTRING : CB_SELECTSTRING;
+      if (SendMessage(c, selectString, WPARAM(-1), reinterpret_cast<LPARAM>(step.text.c_str())) < 0) {
         Fail(where + "has no entry " + step.text + " in " + std::to_string(step.id));
         return;
       }
+      static_assert(LBN_SELCHANGE == CBN_SELCHANGE);
       SendMessage(dialog, WM_COMMAND, MAKEWPARAM(step.id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(c));
       return;
     }

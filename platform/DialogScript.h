@@ -7,7 +7,7 @@
 //   window 1125          # a dialog by its template number, "box" for a message box,
 //                        # or "sheet" for a property sheet
 //   text 1009 Ann        # an edit's text: the rest of the line ("quoted" keeps blanks and #)
-//   select 1043 Canada   # a combo box: the entry that begins with it, then CBN_SELCHANGE
+//   select 1043 Canada   # a combo or list box: the entry that begins with it, then its SELCHANGE
 //   check 1164 0         # a check box or radio button to the state, clicked as a person does
 //   press 1026           # a button by id; in a box also ok, yes, no or cancel
 //   key escape           # a key to the focus window (escape, return, tab, space, arrows, ...)

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/ComboBox.h"
+#include "platform/ListBox.h"
+#include "platform/TreeView.h"
 #include "platform/ResourceModule.h"
 #include "platform/TemplateLines.h"
 #include "platform/commctrl.h"
@@ -61,6 +63,16 @@ const StyleName kStyles[] = {
     {"UDS_SETBUDDYINT", UDS_SETBUDDYINT, false},
     {"UDS_ALIGNRIGHT", UDS_ALIGNRIGHT, false},
     {"UDS_AUTOBUDDY", UDS_AUTOBUDDY, false},
+    {"LBS_NOTIFY", LBS_NOTIFY, false},
+    {"LBS_SORT", LBS_SORT, false},
+    {"LBS_HASSTRINGS", LBS_HASSTRINGS, false},
+    {"LBS_NOINTEGRALHEIGHT", LBS_NOINTEGRALHEIGHT, false},
+    {"LBS_STANDARD", LBS_STANDARD, false},
+    {"TVS_HASBUTTONS", TVS_HASBUTTONS, false},
+    {"TVS_HASLINES", TVS_HASLINES, false},
+    {"TVS_LINESATROOT", TVS_LINESATROOT, false},
+    {"TVS_SHOWSELALWAYS", TVS_SHOWSELALWAYS, false},
+    {"WS_EX_STATICEDGE", WS_EX_STATICEDGE, true},
     {"WS_EX_DLGMODALFRAME", WS_EX_DLGMODALFRAME, true},
     {"WS_EX_TOPMOST", WS_EX_TOPMOST, true},
     {"WS_EX_CLIENTEDGE", WS_EX_CLIENTEDGE, true},
@@ -85,6 +97,8 @@ std::string CanonicalClass(const std::string& name) {
   if (strcasecmp(name.c_str(), "EDIT") == 0) return "Edit";
   if (strcasecmp(name.c_str(), "STATIC") == 0) return "Static";
   if (strcasecmp(name.c_str(), "COMBOBOX") == 0) return "ComboBox";
+  if (strcasecmp(name.c_str(), "LISTBOX") == 0) return "ListBox";
+  if (strcasecmp(name.c_str(), "SYSTREEVIEW32") == 0) return "SysTreeView32";
   return name;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/CrossThreadPosts.h"
 #include "platform/DialogDriver.h"
 #include "platform/ResetRegistry.h"
+#include "platform/ResourceModule.h"
 #include "platform/WindowInternal.h"
 #include "platform/WindowLayer.h"
 #include "platform/WorkInFlight.h"
@@ -391,6 +392,16 @@ ShownDialog SnapshotDialog(HWND dialog) {
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* w = Find(hwnd);
   if (!w || !w->proc) return 0;
+  // The procedure runs with its window's resource module current.
+  HINSTANCE module = qv::ModuleForWindowProc(w->library);
+  if (module == AfxGetResourceHandle()) return w->proc(hwnd, message, wParam, lParam);
+  struct Restore {
+    HINSTANCE previous = AfxGetResourceHandle();
+    ~Restore() {
+      if (qv::IsResourceModule(previous)) AfxSetResourceHandle(previous);
+    }
+  } restore;
+  AfxSetResourceHandle(module);
   return w->proc(hwnd, message, wParam, lParam);
 }
 

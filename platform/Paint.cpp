@@ -293,6 +293,12 @@ void DrawNonClient(HWND hwnd) {
   } else if (w->style & WS_BORDER) {
     Edge(dc, r, RGB(0, 0, 0), RGB(0, 0, 0));
   }
+  if (w->exStyle & WS_EX_STATICEDGE) {
+    // A grey line inside whatever frame is outside it.
+    int outside = in.left - 1;
+    Edge(dc, {r.left + outside, r.top + outside, r.right - outside, r.bottom - outside}, GetSysColor(COLOR_BTNSHADOW),
+         GetSysColor(COLOR_BTNHIGHLIGHT));
+  }
   int frame = in.left;
   if (!child && (w->style & WS_CAPTION) == WS_CAPTION) DrawCaption(hwnd, dc, {frame, frame, r.right - frame, in.top});
   DrawScrollBar(hwnd, dc, SB_VERT);

@@ -20,12 +20,15 @@ constexpr std::streamoff kMaxBundleBytes = 4 << 20;
 struct LoadedBundle {
   std::string fileName;
   ResourceBundle bundle;
+  bool library = false;
 };
 
 struct Modules {
   // Module n (from 2 on) is bundles[n - 2]; handles are never reused.
   std::vector<std::unique_ptr<LoadedBundle>> bundles;
   uintptr_t current = kOwnModule;
+  int libraryDepth = 0;            // library scopes open
+  uintptr_t outside = kOwnModule;  // the module current outside them
   bool registered = false;
 };
 
@@ -36,6 +39,8 @@ Modules& M() {
     RegisterReset("platform.resourcemodules", [] {
       M().bundles.clear();
       M().current = kOwnModule;
+      M().libraryDepth = 0;
+      M().outside = kOwnModule;
     });
   }
   return modules;
@@ -45,8 +50,10 @@ HINSTANCE HandleOf(uintptr_t n) { return reinterpret_cast<HINSTANCE>(n); }
 
 bool IsModule(HINSTANCE h) {
   uintptr_t n = reinterpret_cast<uintptr_t>(h);
-  return n == kOwnModule || (n >= 2 && n - 2 < M().bundles.size());
+  return n == kOwnModule || (n >= 2 && n - 2 < M().bundles.size() && M().bundles[n - 2]);
 }
+
+bool IsLibraryModule(uintptr_t n) { return n >= 2 && IsModule(HandleOf(n)) && M().bundles[n - 2]->library; }
 
 bool Refuse(std::string* error, const std::string& why) {
   if (error) *error = why;
@@ -195,7 +202,7 @@ HINSTANCE LoadResourceBundleFile(const char* file, std::string* error) {
   }
   Modules& m = M();
   for (size_t i = 0; i < m.bundles.size(); ++i)
-    if (m.bundles[i]->fileName == path) return HandleOf(i + 2);
+    if (m.bundles[i] && !m.bundles[i]->library && m.bundles[i]->fileName == path) return HandleOf(i + 2);
   struct stat st{};
   std::ifstream in;
   if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) in.open(path, std::ios::binary | std::ios::ate);
@@ -223,6 +230,46 @@ HINSTANCE LoadResourceBundleFile(const char* file, std::string* error) {
   }
   m.bundles.push_back(std::move(loaded));
   return HandleOf(m.bundles.size() + 1);
+}
+
+HINSTANCE RegisterLibraryResources(std::string_view bundleText, std::string* error) {
+  auto loaded = std::make_unique<LoadedBundle>();
+  loaded->library = true;
+  if (!ParseResourceBundle(bundleText, &loaded->bundle, error)) return nullptr;
+  M().bundles.push_back(std::move(loaded));
+  return HandleOf(M().bundles.size() + 1);
+}
+
+void UnregisterLibraryResources(HINSTANCE module) {
+  uintptr_t n = reinterpret_cast<uintptr_t>(module);
+  if (!IsLibraryModule(n)) return;
+  Modules& m = M();
+  m.bundles[n - 2].reset();
+  if (m.current == n) m.current = kOwnModule;
+  if (m.outside == n) m.outside = kOwnModule;
+}
+
+LibraryResourceScope::LibraryResourceScope(HINSTANCE module) : previous_(AfxGetResourceHandle()) {
+  Modules& m = M();
+  if (m.libraryDepth++ == 0) m.outside = m.current;
+  if (IsModule(module)) m.current = reinterpret_cast<uintptr_t>(module);
+}
+
+LibraryResourceScope::~LibraryResourceScope() {
+  Modules& m = M();
+  --m.libraryDepth;
+  m.current = IsModule(previous_) ? reinterpret_cast<uintptr_t>(previous_) : kOwnModule;
+}
+
+HINSTANCE CurrentLibraryModule() {
+  uintptr_t n = M().current;
+  return IsLibraryModule(n) ? HandleOf(n) : nullptr;
+}
+
+HINSTANCE ModuleForWindowProc(HINSTANCE windowLibrary) {
+  Modules& m = M();
+  if (windowLibrary && IsModule(windowLibrary)) return windowLibrary;
+  return HandleOf(m.libraryDepth > 0 ? m.outside : m.current);
 }
 
 bool IsResourceModule(HINSTANCE module) { return IsModule(module); }

@@ -71,6 +71,35 @@ HINSTANCE LoadResourceBundle(const char* fileName, std::string* error = nullptr)
 // plug-in's folder); loading the same path again answers the same module.
 HINSTANCE LoadResourceBundleFile(const char* path, std::string* error = nullptr);
 
+// A library's own resources (an add-in's dialogs and strings), given as a
+// bundle's text compiled into the library: a module of its own, so its
+// numbers never meet the program's. Null with the reason when the text is
+// no bundle. Unregistering forgets the module (its handle then names
+// nothing) and makes the program's module current if it was current.
+HINSTANCE RegisterLibraryResources(std::string_view bundleText, std::string* error = nullptr);
+void UnregisterLibraryResources(HINSTANCE module);
+// While it lives, the library's module is current (the library's entry
+// points run inside one). Windows made meanwhile keep the library's module
+// and their procedures run with it current; every other window's procedure
+// runs with the module that was current outside the library, so the
+// program's windows find their own resources while a library's dialog
+// loops.
+class LibraryResourceScope {
+ public:
+  explicit LibraryResourceScope(HINSTANCE module);
+  ~LibraryResourceScope();
+  LibraryResourceScope(const LibraryResourceScope&) = delete;
+  LibraryResourceScope& operator=(const LibraryResourceScope&) = delete;
+
+ private:
+  HINSTANCE previous_;
+};
+// The library module a window made now keeps: null outside every scope.
+HINSTANCE CurrentLibraryModule();
+// The module a window's procedure runs with: its library's when it has
+// one, else the module current outside the libraries' scopes.
+HINSTANCE ModuleForWindowProc(HINSTANCE windowLibrary);
+
 // Whether the handle names the program's module or a loaded bundle.
 bool IsResourceModule(HINSTANCE module);
 

@@ -7,6 +7,7 @@
 #include "platform/CursorResources.h"
 #include "platform/MenuInternal.h"
 #include "platform/ResetRegistry.h"
+#include "platform/ResourceModule.h"
 #include "platform/WindowInternal.h"
 #include "platform/WindowLayer.h"
 
@@ -153,6 +154,7 @@ RECT NonClientInsets(DWORD style, DWORD exStyle) {
   else if (style & WS_BORDER)
     frame = 1;
   if (exStyle & WS_EX_CLIENTEDGE) frame += 2;
+  if (exStyle & WS_EX_STATICEDGE) frame += 1;
   in.left = in.top = in.right = in.bottom = frame;
   if (!child && (style & WS_CAPTION) == WS_CAPTION) in.top += 18;
   if (style & WS_VSCROLL) in.right += 16;
@@ -301,6 +303,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     w->owner = GetAncestor(parent, GA_ROOT);
   }
   w->instance = instance;
+  w->library = qv::CurrentLibraryModule();
   w->text = windowName && !IS_INTRESOURCE(windowName) ? windowName : "";
   w->rect = {x, y, x + std::max(width, 0), y + std::max(height, 0)};
   w->words.assign(size_t(std::max(cls->wc.cbWndExtra, 0)) / sizeof(LONG_PTR) + 1, 0);

@@ -38,6 +38,7 @@ struct Window {
   LONG_PTR id = 0;
   LONG_PTR userData = 0;
   HINSTANCE instance = nullptr;
+  HINSTANCE library = nullptr;  // the library resource module current when it was made
   std::string text;
   RECT rect{};                  // window rectangle in the parent's client coordinates (top-level: screen)
   std::vector<LONG_PTR> words;  // the class's extra window bytes, by LONG_PTR
@@ -98,6 +99,8 @@ LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT StaticProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT EditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ComboBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ListBoxProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT TreeViewProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ToolTipProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT TabControlProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT UpDownProc(HWND, UINT, WPARAM, LPARAM);

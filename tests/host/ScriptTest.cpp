@@ -815,3 +815,28 @@ TEST_F(QvviewScriptRun, AnApplicationLinkRunsOnlyWithThePermissionFromALocalDocu
   ASSERT_EQ(Run("--trace --script 'link 1' '" + eval + "'", &output, environment), 0) << output;
   EXPECT_NE(output.find("activate 1 -> 2"), std::string::npos) << output;
 }
+
+namespace {
+
+// An evaluation link of Treevane's type opens the explorer on the
+// document in qvview's window: the host's scan finds the add-in in the
+// plug-in's add-in folder, and the explorer (window 129, the add-in's own
+// template) is answered by the dialog script.
+TEST_F(QvviewScriptRun, AnEvaluationLinkOpensTreevanesExplorer) {
+  const std::string document = dir_ + "/tree.tex";
+  std::ofstream(document) << "Some words.\n\n\\evalLink{Tree}{application/x-treevane-string}{go}{Open}\n";
+  const std::string script = dir_ + "/tree.script";
+  const std::string log = dir_ + "/dialogs.log";
+  std::ofstream(script) << "window 129\npress 1\n";
+  std::string output;
+  ASSERT_EQ(Run("--script 'link 1' '" + document + "'", &output,
+                "QUORVEX_DIALOG_SCRIPT='" + script + "' QUORVEX_DIALOG_LOG='" + log + "'"),
+            0)
+      << output;
+  const std::string shown = ReadBytes(log);
+  EXPECT_NE(shown.find("window 129 \"Zorvik Quorvex Treevane\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find("1000 SysTreeView32"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("result 1"), std::string::npos) << shown;
+}
+
+}  // namespace

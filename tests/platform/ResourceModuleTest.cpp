@@ -160,3 +160,52 @@ TEST_F(ResourceModuleTest, HostileBundlesNeitherCrashNorLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// A library's resources are its own: its 9470 is not the program's, its
+// windows run with its module, the program's windows with the program's
+// even while the library's entry runs, and nothing stays after it goes.
+TEST_F(ResourceModuleTest, ALibrarysResourcesAreItsOwnAndGoWithIt) {
+  std::string error;
+  HINSTANCE library = qv::RegisterLibraryResources(kGerman, &error);
+  ASSERT_NE(library, nullptr) << error;
+  EXPECT_EQ(qv::RegisterLibraryResources("QVRES 1\n[nonsense]\n"), nullptr);
+  // A window procedure that notes the caption of 9470 its module answers.
+  static std::vector<std::string> seen;
+  seen.clear();
+  WNDCLASS wc{};
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == WM_APP) seen.push_back(Caption(9470));
+    return DefWindowProc(h, m, w, l);
+  };
+  wc.lpszClassName = "QvLibraryResourceTest";
+  RegisterClass(&wc);
+  HWND programs = CreateWindowEx(0, "QvLibraryResourceTest", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                 nullptr);
+  HWND librarys = nullptr;
+  {
+    qv::LibraryResourceScope scope(library);
+    EXPECT_EQ(Caption(9470), "Seite");
+    EXPECT_EQ(Str(947174), "(none)");
+    librarys = CreateWindowEx(0, "QvLibraryResourceTest", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                              nullptr);
+    SendMessage(programs, WM_APP, 0, 0);
+    SendMessage(librarys, WM_APP, 0, 0);
+    EXPECT_EQ(Caption(9470), "Seite");  // back after each procedure
+  }
+  EXPECT_EQ(AfxGetResourceHandle(), AfxGetInstanceHandle());
+  SendMessage(librarys, WM_APP, 0, 0);
+  SendMessage(programs, WM_APP, 0, 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"Page", "Seite", "Seite", "Page"}));
+
+  qv::UnregisterLibraryResources(library);
+  EXPECT_FALSE(qv::IsResourceModule(library));
+  SendMessage(librarys, WM_APP, 0, 0);  // its module is gone: the program's answers
+  EXPECT_EQ(seen.back(), "Page");
+  EXPECT_EQ(Caption(9470), "Page");
+  DestroyWindow(librarys);
+  DestroyWindow(programs);
+}
+
+}  // namespace
