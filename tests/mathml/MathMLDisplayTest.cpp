@@ -547,6 +547,39 @@ TEST(MathMLDisplay, TeXSpecialCharactersWriteBackAsTheirText) {
   }
 }
 
+// The dark pixels a node draws, laid out and drawn at (20, -60) as a
+// formula's material (pixels read at logical positions around it).
+int InkOf(TFmtNode* node) {
+  FormatPass pass;
+  pass.LayOutAndDraw(node, 20, -60, true);
+  int ink = 0;
+  for (int y = -200; y < 100; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const COLORREF pixel = pass.DC().GetPixel(x, y);
+      if (GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel) < 3 * 160) ++ink;
+    }
+  return ink;
+}
+
+// A tilde of MathML (and the one \char126 makes) is the character, drawn
+// and in the plain text; only TeX's tie "~" is a blank.
+TEST(MathMLDisplay, ATildeIsDrawnAsItself) {
+  for (const char* mathml : {"<math><mo>~</mo></math>", "<math><mi>~</mi></math>"}) {
+    SCOPED_TRACE(mathml);
+    Island island(mathml);
+    EXPECT_GT(InkOf(island.Node()), 0);
+    CString shown;
+    island.Node()->GetText(shown);
+    EXPECT_EQ(shown.str(), "~");
+  }
+  TexTree coded = ReadTexTree("a\\char126 b", nullptr, true);
+  EXPECT_EQ(PlainTextOf(coded.root.get()), "a~b");
+  TexTree tie = ReadTexTree("a~b", nullptr, true);
+  EXPECT_EQ(PlainTextOf(tie.root.get()), "a b");
+  TexTree blank = ReadTexTree("\\char126", nullptr, true);
+  EXPECT_GT(InkOf(blank.root.get()), 0);
+}
+
 TEST(MathMLDisplay, WithoutAnEntityTableLeavesStillReadBack) {
   ResetMathMLEntityTable();
   Island island("<math><mrow><mi>&amp;</mi><mo>&lt;</mo></mrow></math>");
