@@ -4,6 +4,7 @@
 // commands that make islands, and the MathML writer of the formatted nodes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/XDocument.h"
 #include "core/XNodeList.h"
 #include "core/XType.h"
+#include "format/MathMLOutput.h"
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtControlCharacterNode.h"
@@ -578,6 +580,33 @@ TEST(MathMLDisplay, ATildeIsDrawnAsItself) {
   EXPECT_EQ(PlainTextOf(tie.root.get()), "a b");
   TexTree blank = ReadTexTree("\\char126", nullptr, true);
   EXPECT_GT(InkOf(blank.root.get()), 0);
+}
+
+// A formula nested deeply writes MathML linear in its size: lines of
+// elements nested past a few dozen levels stand at one column (the
+// indentation grew with the depth: the text was quadratic in it). The text
+// reads back as the same formula.
+TEST(MathMLWriter, DeepNestingWritesTextLinearInTheFormula) {
+  auto nested = [](int depth) {
+    std::string text = "<math>";
+    for (int i = 0; i < depth; ++i) text += "<msqrt>";
+    text += "<mi>x</mi>";
+    for (int i = 0; i < depth; ++i) text += "</msqrt>";
+    return text + "</math>";
+  };
+  Island shallow(nested(100));
+  Island deep(nested(400));
+  const std::string written = deep.Written();
+  EXPECT_LE(written.size(), 5 * shallow.Written().size());
+  size_t longest = 0;
+  for (size_t start = 0; start < written.size();) {
+    const size_t end = std::min(written.find('\n', start), written.size());
+    longest = std::max(longest, end - start);
+    start = end + 1;
+  }
+  EXPECT_LE(longest, size_t(kMaxMathMLIndent) + 20);
+  Island again("<math>" + written + "</math>");
+  EXPECT_EQ(again.Written(), written);
 }
 
 TEST(MathMLDisplay, WithoutAnEntityTableLeavesStillReadBack) {
