@@ -141,6 +141,26 @@ void TSymbolTable::AddToIndex(uint64_t hash, TIdAndPropertyList* entry) {
   m_index[slot] = {hash, entry};
 }
 
+void TSymbolTable::RemoveFromIndex(uint64_t hash, TIdAndPropertyList* entry) {
+  if (m_index.empty()) return;
+  const size_t mask = m_index.size() - 1;
+  size_t hole = size_t(hash) & mask;
+  while (m_index[hole].entry && m_index[hole].entry != entry) hole = (hole + 1) & mask;
+  if (!m_index[hole].entry) return;
+  for (size_t next = (hole + 1) & mask; m_index[next].entry; next = (next + 1) & mask) {
+    // An entry whose home lies cyclically in (hole, next] is found before
+    // the hole is reached: it stays.
+    const size_t home = size_t(m_index[next].hash) & mask;
+    const bool stays = hole < next ? (home > hole && home <= next) : (home > hole || home <= next);
+    if (stays) continue;
+    m_index[hole] = m_index[next];
+    ++m_slotsRewritten;
+    hole = next;
+  }
+  m_index[hole] = IndexSlot{0, nullptr};
+  ++m_slotsRewritten;
+}
+
 void TSymbolTable::GrowIndex() {
   std::vector<IndexSlot> old;
   old.swap(m_index);
@@ -202,6 +222,7 @@ size_t TSymbolTable::ForgetJournalEntriesAfter(size_t count) {
     CObList& bucket = m_buckets[Hash(entry->m_text) % m_bucketCount];
     ASSERT(!bucket.IsEmpty() && bucket.GetTail() == entry);
     bucket.RemoveTail();
+    RemoveFromIndex(IndexHash(entry->m_text), entry);
     if (!m_parent) delete[] entry->m_text;
     delete entry;
   }
@@ -209,12 +230,6 @@ size_t TSymbolTable::ForgetJournalEntriesAfter(size_t count) {
   m_entryCount -= gone;
   m_cachedText = nullptr;
   m_cachedEntry = nullptr;
-  std::fill(m_index.begin(), m_index.end(), IndexSlot{0, nullptr});
-  for (unsigned b = 0; b < m_bucketCount; ++b)
-    for (POSITION pos = m_buckets[b].GetHeadPosition(); pos;) {
-      auto* entry = static_cast<TIdAndPropertyList*>(m_buckets[b].GetNext(pos));
-      AddToIndex(IndexHash(entry->m_text), entry);
-    }
   return gone;
 }
 

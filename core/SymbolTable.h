@@ -81,6 +81,9 @@ class TSymbolTable : public CObject {
   // Takes out the names listed after the first COUNT, newest first, with
   // their properties; answers how many went.
   size_t ForgetJournalEntriesAfter(size_t count);
+  // Index slots rewritten by forgetting, over the table's life: forgetting
+  // a few names costs a few slots, whatever the size of the table.
+  size_t IndexSlotsRewrittenByForgetting() const { return m_slotsRewritten; }
 
   // The ELF hash taken over the bytes as signed chars (bytes 0x80-0xFF add
   // a negative amount), as the table has always hashed. It chooses an
@@ -98,6 +101,9 @@ class TSymbolTable : public CObject {
   };
   static uint64_t IndexHash(const char* text);
   void AddToIndex(uint64_t hash, TIdAndPropertyList* entry);
+  // Takes the entry out of the index; the entries after it in its probe
+  // run move back into the hole where their home slot allows it.
+  void RemoveFromIndex(uint64_t hash, TIdAndPropertyList* entry);
   void GrowIndex();
 
   unsigned m_bucketCount;
@@ -109,6 +115,7 @@ class TSymbolTable : public CObject {
   size_t m_entryCount = 0;
   bool m_journaling = false;
   std::vector<TIdAndPropertyList*> m_journal;
+  size_t m_slotsRewritten = 0;
 };
 
 // The global table (701 buckets, no parent).

@@ -47,7 +47,8 @@ void AppendLeafStartTag(CString& text, const char* name) {
 
 void WriteMathMLNewLine(CString& text, int indent) {
   text += '\n';
-  for (int k = 0; k < indent; ++k) text += ' ';
+  const int blanks = indent < kMaxMathMLIndent ? indent : kMaxMathMLIndent;
+  for (int k = 0; k < blanks; ++k) text += ' ';
 }
 
 void WriteMathMLLeaf(CString& text, const char* name, const char* content) {

@@ -8,7 +8,11 @@
 
 #include "platform/CString.h"
 
-// A line end followed by indent blanks.
+// A line end followed by indent blanks, at most kMaxMathMLIndent: the
+// lines of elements nested deeper stand at that column, so the text stays
+// linear in the formula however deep it nests (blanks between elements
+// mean nothing to a MathML reader).
+constexpr int kMaxMathMLIndent = 64;
 void WriteMathMLNewLine(CString& text, int indent);
 // "<name>" + content + "</name>"; the content is written as given.
 void WriteMathMLLeaf(CString& text, const char* name, const char* content);

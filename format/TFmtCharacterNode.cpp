@@ -119,7 +119,7 @@ BOOL TFmtCharacterNode::IsDiscardableSpace() { return Code(m_character) < 128 &&
 
 void TFmtCharacterNode::GetText(CString& text) {
   if (m_character == '\r') return;
-  text += m_character == '~' ? ' ' : m_character;
+  text += IsTie() ? ' ' : m_character;
 }
 
 // A literal character that TeX reads otherwise than as text (a backslash
@@ -262,7 +262,11 @@ void TFmtCharacterNode::MeasureMath(int c, TFmtContext* context) {
       extent.width += context->ThinMathSpace();
       return;
     case '~':
-      SetExtentFromText(' ', context, nullptr);
+      if (IsTie()) {
+        SetExtentFromText(' ', context, nullptr);
+        return;
+      }
+      SetExtentFromText(c, context, FontOfSlotAtCurrentSize(kSlotRoman, context));
       return;
     default:
       SetExtentFromText(c, context, FontOfSlotAtCurrentSize(kSlotRoman, context));
@@ -312,7 +316,10 @@ void TFmtCharacterNode::DrawMath(int c, TFmtContext* context) {
       context->DrawCharacter(c, x + context->ThinMathSpace(), y, nullptr);
       break;
     case '~':
-      context->DrawCharacter(' ', x, y, nullptr);
+      if (IsTie())
+        context->DrawCharacter(' ', x, y, nullptr);
+      else
+        context->DrawCharacter(c, x, y, roman);
       break;
     default:
       if (IsDigit(c) && IsAutoColoring(context)) context->SetTextColor(GetAutoColor(kAutoNumbers));

@@ -51,6 +51,10 @@ class TFmtCharacterNode : public TFmtCharacterDataNode {
   BOOL DrawDelimiter(TFmtContext* context) override;
   TFontFamily* GetGlyph(int* code) override;
 
+  // A '~' read as TeX's tie: a blank in a formula and in the text. A
+  // literal one (MathML's, \char126) is the tilde itself.
+  bool IsTie() const { return m_character == '~' && !(m_characterFlags & kLiteral); }
+
   uint8_t GetCharacterFlags() const { return m_characterFlags; }
   void SetCharacterFlag(uint8_t flag) { m_characterFlags |= flag; }
 

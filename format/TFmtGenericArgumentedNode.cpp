@@ -46,6 +46,15 @@ bool EndsWithLetter(const CString& text) {
   return (last >= 'a' && last <= 'z') || (last >= 'A' && last <= 'Z');
 }
 
+// The control symbol of an accent whose formula name LaTeX refuses in
+// text; null for other commands.
+const char* TextAccentSymbol(const char* name) {
+  if (Is(name, "hat")) return "^";
+  if (Is(name, "tilde")) return "~";
+  if (Is(name, "dot")) return ".";
+  return nullptr;
+}
+
 const char* GenArgcKey() { return InternSymbol("GenArgc"); }
 const char* GenOptKey() { return InternSymbol("GenOpt"); }
 
@@ -74,7 +83,10 @@ TFmtGenericArgumentedNode::TFmtGenericArgumentedNode(const char* name) {
 }
 
 TFmtGenericArgumentedNode::TFmtGenericArgumentedNode(const TFmtGenericArgumentedNode& source)
-    : TFmtElementNode(source), m_writeLimit(source.m_writeLimit), m_firstGenerated(source.m_firstGenerated) {}
+    : TFmtElementNode(source),
+      m_writeLimit(source.m_writeLimit),
+      m_firstGenerated(source.m_firstGenerated),
+      m_readInText(source.m_readInText) {}
 
 XObject* TFmtGenericArgumentedNode::Clone() const { return new TFmtGenericArgumentedNode(*this); }
 
@@ -264,6 +276,8 @@ void TFmtGenericArgumentedNode::WriteLaTeX(CString& text, int& column) {
       Append(text, column, "`");
     else if (name == g_symOVERBARACCENT)
       Append(text, column, "=");
+    else if (const char* symbol = m_readInText ? TextAccentSymbol(name) : nullptr)
+      Append(text, column, symbol);
     else
       Append(text, column, name ? name : "");
   }

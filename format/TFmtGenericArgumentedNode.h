@@ -39,6 +39,11 @@ class TFmtGenericArgumentedNode : public TFmtElementNode {
   // the first argument makes it the document's own.
   BOOL IsFirstArgumentGenerated() const { return m_firstGenerated; }
   void SetFirstArgumentGenerated(BOOL generated) { m_firstGenerated = generated ? 1 : 0; }
+  // The command was read in text, not in a formula: the accents TeX names
+  // otherwise in text (\^ for \hat, \~ for \tilde, \. for \dot; LaTeX
+  // refuses the formula names in text) are written by their text names.
+  BOOL IsReadInText() const { return m_readInText; }
+  void SetReadInText(BOOL text) { m_readInText = text ? 1 : 0; }
 
   // An edit through the DOM takes the formatted node of the new child, a
   // list of its parts for a text of several words, or an empty list for a
@@ -85,6 +90,7 @@ class TFmtGenericArgumentedNode : public TFmtElementNode {
 
   int m_writeLimit = -1;
   uint8_t m_firstGenerated = 0;
+  uint8_t m_readInText = 0;
 };
 
 // Gives a command its numbers of required ("GenArgc") and optional

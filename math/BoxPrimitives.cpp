@@ -150,7 +150,10 @@ bool MakesItsOwnMark(const char* command) {
 }
 
 TFmtNode* ParseAccent(TFmtControlSequenceNode* node, TTexTokenSource* source) {
-  return NewAccentNode(node->GetName(), ReadArgument(source, TRUE));
+  const BOOL text = !source->IsMath();
+  TFmtNode* made = NewAccentNode(node->GetName(), ReadArgument(source, TRUE));
+  static_cast<TFmtGenericArgumentedNode*>(made)->SetReadInText(text);
+  return made;
 }
 
 }  // namespace

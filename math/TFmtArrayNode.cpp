@@ -722,12 +722,10 @@ void TFmtArrayNode::FinishArrayCell(TTexTokenSource* source) {
 void TFmtArrayNode::FinishArrayRow(TTexTokenSource* source) {
   StartArrayRow();
   const bool emptyRow = m_buildCell->IsEmpty() && m_buildRow->IsEmpty();
-  if (!m_buildCell->IsEmpty())
-    FinishArrayCell(source);
-  else if (m_overBound && !emptyRow)
-    // Past the bound the '&' before the empty cell that ends the row is
-    // text of the last cell, kept like any other.
-    JoinOverflow(source);
+  // An empty cell after an '&' ends the row as a cell of its own: its '&'
+  // is the document's, and the column count it gives is kept. Past the
+  // bound that '&' is text of the last cell, kept like any other.
+  if (!emptyRow) FinishArrayCell(source);
   if (!m_buildRow->IsEmpty()) {
     TFmtElementNode* row = m_buildRow;
     m_buildRow = nullptr;
@@ -749,7 +747,7 @@ void TFmtArrayNode::FinishArrayRow(TTexTokenSource* source) {
 
 void TFmtArrayNode::FinishArray(TTexTokenSource* source) {
   StartArrayRow();
-  if (!m_buildCell->IsEmpty())
+  if (!m_buildCell->IsEmpty() || !m_buildRow->IsEmpty())
     FinishArrayCell(source);
   else if (m_overBound && !m_afterRowEnd)
     JoinOverflow(source);

@@ -1,6 +1,7 @@
 #include "mathml/TMmlElementNode.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "core/DOMException.h"
@@ -20,6 +21,11 @@ namespace {
 // The child edits let the element refuse a new child before anything
 // changes.
 constexpr QVDomElementTable kElementTable = xdom::CheckedElementEntries<TMmlElementNode>();
+
+// The attributes every element answers before its map is made.
+bool IsDefaultAttributeName(const char* name) {
+  return name && (std::strcmp(name, "serial") == 0 || std::strcmp(name, "mod-type") == 0);
+}
 
 XObject* CreateNamedElement(const void* name) { return new TMmlElementNode(static_cast<const char*>(name)); }
 
@@ -58,16 +64,26 @@ TMmlElementNode::TMmlElementNode(const TMmlElementNode& source) : TMmlNode(sourc
   if (!CastToType(&XElement::classType, GetImplementation())) SetImplementation(new XElement);
   SetUpElement();
   m_name = source.m_name;
-  for (TMmlNode* child : source.m_children) AddChild(child->Duplicate());
   // The copy lists the source's attributes after its own two defaults, the
-  // source's defaults among them (made now when the source has none yet).
+  // source's defaults among them. A source whose attribute map was never
+  // made has no attribute but its defaults: the copy keeps their serials
+  // and lists them when its own map is made, so copying a tree makes no
+  // attribute node (making the source's map walked up to its document
+  // from every element of the tree, once per level of nesting).
   auto& original = const_cast<TMmlElementNode&>(source);
-  original.EnsureDefaultAttributes();
-  XNamedNodeMap* map = original.GetElementImplementation()->AttributesImpl();
-  for (int i = 0; map && i < map->getLength(); ++i) {
-    QVDomNode* attribute = map->item(i);
-    SetAttributeValue(AttrTable(attribute)->getName(attribute), AttrTable(attribute)->getValue(attribute));
+  if (original.GetElementImplementation() && !original.GetElementImplementation()->HasAttributeList()) {
+    m_copiedSerials.reserve(source.m_copiedSerials.size() + 1);
+    m_copiedSerials.push_back(original.GetElementImplementation()->GetSerial());
+    m_copiedSerials.insert(m_copiedSerials.end(), source.m_copiedSerials.begin(), source.m_copiedSerials.end());
+  } else {
+    original.EnsureDefaultAttributes();
+    XNamedNodeMap* map = original.GetElementImplementation()->AttributesImpl();
+    for (int i = 0; map && i < map->getLength(); ++i) {
+      QVDomNode* attribute = map->item(i);
+      SetAttributeValue(AttrTable(attribute)->getName(attribute), AttrTable(attribute)->getValue(attribute));
+    }
   }
+  for (TMmlNode* child : source.m_children) AddChild(child->Duplicate());
 }
 
 // The attribute map and its two default nodes are made when first needed
@@ -104,6 +120,11 @@ TMmlTokenNode* TMmlTokenNode::Duplicate() { return static_cast<TMmlTokenNode*>(C
 const char* TMmlElementNode::getTagName() { return getNodeName(); }
 
 QVDomNode* TMmlElementNode::getAttributeNode(const char* name) {
+  // Until its map is made an element has no attribute but its two
+  // defaults: asking for another name (as the display does for every
+  // token's alphabet) makes no map and no node.
+  XElement* element = GetElementImplementation();
+  if (element && !element->HasAttributeList() && !IsDefaultAttributeName(name)) return nullptr;
   XNamedNodeMap* map = AttributesImpl();
   return map ? map->getNamedItem(name) : nullptr;
 }
@@ -223,6 +244,12 @@ BOOL TMmlElementNode::EnsureAttributeList() { return GetElementImplementation()-
 void TMmlElementNode::SetDefaultAttributes() {
   SetAttributeValue("serial", GetElementImplementation()->XElement::GetAttributeValue("serial"));
   SetAttributeValue("mod-type", "read-write");
+  std::vector<int> copied;
+  copied.swap(m_copiedSerials);
+  for (int serial : copied) {
+    SetAttributeValue("serial", std::to_string(serial).c_str());
+    SetAttributeValue("mod-type", "read-write");
+  }
 }
 
 void TMmlElementNode::SetAttributeNodeImpl(XAttribute* attribute) {

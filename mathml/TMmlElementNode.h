@@ -134,6 +134,10 @@ class TMmlElementNode : public TMmlNode {
   // The attribute nodes this element made: deleted with it, also those a
   // DOM client took out of the map.
   std::vector<XAttribute*> m_ownAttributes;
+  // A copy of an element whose map was never made lists the source's
+  // defaults after its own when its map is made: the source's serial and
+  // those the source itself would have listed, oldest copy last.
+  std::vector<int> m_copiedSerials;
   // The element list of an element without a document, refilled per call.
   std::unique_ptr<XNodeList> m_ownElementList;
 };

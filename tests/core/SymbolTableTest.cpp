@@ -200,6 +200,15 @@ TEST(SymbolTable, NamesEnteredSinceAMarkGoAgain) {
     EXPECT_EQ(GlobalSymbolTableGeneration(), unchanged);
   }
 
+  // Forgetting a name rewrites a few index slots, not the whole index.
+  const TGlobalSymbolMark one = MarkGlobalSymbols();
+  const size_t rewritten = GetGlobalSymbolTable()->IndexSlotsRewrittenByForgetting();
+  InternSymbol("_one more name");
+  ASSERT_TRUE(ForgetGlobalSymbolsSince(one));
+  EXPECT_LE(GetGlobalSymbolTable()->IndexSlotsRewrittenByForgetting() - rewritten, 16u);
+  EXPECT_EQ(FindInternedSymbol("_one more name"), nullptr);
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(FindInternedSymbol(("_older" + std::to_string(i)).c_str()), older[size_t(i)]);
+
   const TGlobalSymbolMark mark = MarkGlobalSymbols();
   const char* kept = InternSymbol("_entered-with-a-new-reset");
   RegisterSymbolTableReset("_a table filled on first use", [] {});

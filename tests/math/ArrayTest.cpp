@@ -130,6 +130,13 @@ TEST(Array, ReadingWritingAndReadingBack) {
       {"\\begin{array}{c} a \\\\ \\\\ b \\end{array}", true, 3, 1, "unknown", "c", "[a], [], [b]", nullptr, ""},
       {"\\begin{array}{c} a & b \\end{array}", true, 1, 2, "unknown", "c", nullptr, nullptr, ""},
       {"\\begin{array}{c} a \\newline[2pt] b \\end{array}", true, 2, 1, "unknown", "c", "[a], [b]", nullptr, ""},
+      // An empty cell after the last '&' of a row or of the array is a cell:
+      // its '&' is written back and the column count kept.
+      {"\\begin{array}{cc} a & b & \\\\ c \\end{array}", true, 2, 3, "unknown", "cc", "[a, b, ], [c, , ]",
+       nullptr, ""},
+      {"\\begin{array}{c} a & \\end{array}", true, 1, 2, "unknown", "c", "[a, ]", nullptr, ""},
+      {"\\begin{tabular}{ll} a & \\\\ b & c \\end{tabular}", false, 2, 2, "tabular", "ll", "[a, ], [b, c]",
+       "\\begin{tabular}{ll}\na &  \\\\\nb & c\n\\end{tabular}\n", ""},
       {"\\begin{array}{lp{2cm}@{:}r|} a & b & c \\end{array}", true, 1, 3, "unknown", "lp@r|", nullptr, nullptr, ""},
       {"\\eqalign{a &= b \\cr c &= d}", true, 2, 2, "eqalign", "rl", nullptr, nullptr, ""},
       {"\\displaylines{a \\cr b}", true, 2, 1, "matrix", "c", nullptr, nullptr, ""},

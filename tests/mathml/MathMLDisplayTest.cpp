@@ -4,6 +4,7 @@
 // commands that make islands, and the MathML writer of the formatted nodes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/XDocument.h"
 #include "core/XNodeList.h"
 #include "core/XType.h"
+#include "format/MathMLOutput.h"
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtControlCharacterNode.h"
@@ -545,6 +547,66 @@ TEST(MathMLDisplay, TeXSpecialCharactersWriteBackAsTheirText) {
     EXPECT_EQ(again.str(), shown.str()) << latex;
     EXPECT_NE(LaTeX(tree.root.get()).find(latex), std::string::npos) << latex;
   }
+}
+
+// The dark pixels a node draws, laid out and drawn at (20, -60) as a
+// formula's material (pixels read at logical positions around it).
+int InkOf(TFmtNode* node) {
+  FormatPass pass;
+  pass.LayOutAndDraw(node, 20, -60, true);
+  int ink = 0;
+  for (int y = -200; y < 100; ++y)
+    for (int x = 0; x < 300; ++x) {
+      const COLORREF pixel = pass.DC().GetPixel(x, y);
+      if (GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel) < 3 * 160) ++ink;
+    }
+  return ink;
+}
+
+// A tilde of MathML (and the one \char126 makes) is the character, drawn
+// and in the plain text; only TeX's tie "~" is a blank.
+TEST(MathMLDisplay, ATildeIsDrawnAsItself) {
+  for (const char* mathml : {"<math><mo>~</mo></math>", "<math><mi>~</mi></math>"}) {
+    SCOPED_TRACE(mathml);
+    Island island(mathml);
+    EXPECT_GT(InkOf(island.Node()), 0);
+    CString shown;
+    island.Node()->GetText(shown);
+    EXPECT_EQ(shown.str(), "~");
+  }
+  TexTree coded = ReadTexTree("a\\char126 b", nullptr, true);
+  EXPECT_EQ(PlainTextOf(coded.root.get()), "a~b");
+  TexTree tie = ReadTexTree("a~b", nullptr, true);
+  EXPECT_EQ(PlainTextOf(tie.root.get()), "a b");
+  TexTree blank = ReadTexTree("\\char126", nullptr, true);
+  EXPECT_GT(InkOf(blank.root.get()), 0);
+}
+
+// A formula nested deeply writes MathML linear in its size: lines of
+// elements nested past a few dozen levels stand at one column (the
+// indentation grew with the depth: the text was quadratic in it). The text
+// reads back as the same formula.
+TEST(MathMLWriter, DeepNestingWritesTextLinearInTheFormula) {
+  auto nested = [](int depth) {
+    std::string text = "<math>";
+    for (int i = 0; i < depth; ++i) text += "<msqrt>";
+    text += "<mi>x</mi>";
+    for (int i = 0; i < depth; ++i) text += "</msqrt>";
+    return text + "</math>";
+  };
+  Island shallow(nested(100));
+  Island deep(nested(400));
+  const std::string written = deep.Written();
+  EXPECT_LE(written.size(), 5 * shallow.Written().size());
+  size_t longest = 0;
+  for (size_t start = 0; start < written.size();) {
+    const size_t end = std::min(written.find('\n', start), written.size());
+    longest = std::max(longest, end - start);
+    start = end + 1;
+  }
+  EXPECT_LE(longest, size_t(kMaxMathMLIndent) + 20);
+  Island again("<math>" + written + "</math>");
+  EXPECT_EQ(again.Written(), written);
 }
 
 TEST(MathMLDisplay, WithoutAnEntityTableLeavesStillReadBack) {

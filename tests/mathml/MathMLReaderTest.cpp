@@ -6,6 +6,7 @@
 #include "core/ParseErrors.h"
 #include "core/XElement.h"
 #include "core/XText.h"
+#include "format/TFmtNode.h"
 #include "mathml/MathMLReader.h"
 #include "mathml/MathMLNames.h"
 #include "mathml/TMmlCharacterData.h"
@@ -173,6 +174,51 @@ TEST_F(MathMLReader, AttributeNodesAreMadeWhenFirstAsked) {
   EXPECT_EQ(names(plain), "serial mod-type ");
   EXPECT_EQ(std::string(plain->getAttribute("serial")),
             std::to_string(plain->GetElementImplementation()->GetSerial()));
+}
+
+// Showing a tree and copying it make no attribute map: the display asks
+// each token for its alphabet, which an element without a map answers
+// from its defaults, and a copy of an element without a map makes none.
+// An attribute the source has is copied.
+TEST_F(MathMLReader, ShowingAndCopyingMakeNoAttributeMaps) {
+  auto* row = CheckedCast<TMmlElementNode>(Read("<mrow><mi>x</mi><mi mathvariant=\"bold\">y</mi></mrow>"));
+  ASSERT_TRUE(row);
+  auto* plain = CheckedCast<TMmlElementNode>(row->ChildAt(0));
+  ASSERT_TRUE(plain);
+  const char* alphabet = plain->getAttribute("mathvariant");
+  TFmtNode::DeleteNode(row->MakeFmtNode());
+  EXPECT_FALSE(row->GetElementImplementation()->HasAttributeList());
+  EXPECT_FALSE(plain->GetElementImplementation()->HasAttributeList());
+  EXPECT_EQ(plain->getAttribute("mathvariant"), alphabet);
+  auto* copy = CheckedCast<TMmlElementNode>(row->Duplicate());
+  ASSERT_TRUE(copy);
+  EXPECT_FALSE(row->GetElementImplementation()->HasAttributeList());
+  EXPECT_FALSE(plain->GetElementImplementation()->HasAttributeList());
+  auto* copiedPlain = CheckedCast<TMmlElementNode>(copy->ChildAt(0));
+  auto* copiedBold = CheckedCast<TMmlElementNode>(copy->ChildAt(1));
+  ASSERT_TRUE(copiedPlain && copiedBold);
+  EXPECT_FALSE(copiedPlain->GetElementImplementation()->HasAttributeList());
+  EXPECT_STREQ(copiedBold->getAttribute("mathvariant"), "bold");
+  // The defaults are still there when asked, the sources' serials after
+  // the copy's own, a copy of a copy's too.
+  auto* second = CheckedCast<TMmlElementNode>(copy->Duplicate());
+  ASSERT_TRUE(second);
+  auto* secondPlain = CheckedCast<TMmlElementNode>(second->ChildAt(0));
+  EXPECT_STREQ(copiedPlain->getAttribute("mod-type"), "read-write");
+  auto serials = [](TMmlElementNode* element) {
+    std::string text;
+    XNamedNodeMap* map = element->AttributesImpl();
+    for (int i = 0; map && i < map->getLength(); ++i) {
+      QVDomNode* node = map->item(i);
+      if (std::string(node->table->getNodeName(node)) == "serial")
+        text += std::string(reinterpret_cast<const QVDomAttrTable*>(node->table)->getValue(node)) + " ";
+    }
+    return text;
+  };
+  auto serial = [](TMmlElementNode* element) { return std::to_string(element->GetElementImplementation()->GetSerial()); };
+  EXPECT_EQ(serials(secondPlain), serial(secondPlain) + " " + serial(copiedPlain) + " " + serial(plain) + " ");
+  TMmlNode::DeleteNode(second);
+  TMmlNode::DeleteNode(copy);
 }
 
 // Past the load's node bound the reader reports once and keeps the rest,

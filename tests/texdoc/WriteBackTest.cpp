@@ -88,6 +88,12 @@ TEST(WriteBack, ConstructsReadBackAsTheyWereRead) {
       // symbols they were read from; an umlaut joined with its letter too.
       {"\\=a \\`e \\'e", "\\={a} \\`{e} \\'{e}"},
       {"\\\"{o}\\\"a \\\"U", "\\\"{o}\\\"{a} \\\"{U}"},
+      // In text the circumflex, tilde and dot accents are the control
+      // symbols (LaTeX refuses \hat, \tilde and \dot outside a formula); in
+      // a formula the formula names; a circumflex of nothing stays one.
+      {"a \\^{a} \\^a \\~n \\^{} \\.{o}", "a \\^{a} \\^{a} \\~{n} \\^{} \\.{o}"},
+      {"$\\hat x \\tilde y \\^z \\.w$", "$\\hat{x}\\tilde{y}\\hat{z}\\dot{w}$"},
+      {"\\mbox{$\\^a$ \\~b}", "\\mbox{$\\hat{a}$ \\~{b}}"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
@@ -132,11 +138,10 @@ TEST(WriteBack, ASampleArticleReadsBackToTheSamePlainText) {
   }
 }
 
-// LaTeX itself typesets the write-back of the project's sample. The
+// LaTeX itself typesets the write-back of the document in the file. The
 // commands only this viewer knows are given empty definitions first.
-TEST(WriteBack, LaTeXTypesetsTheWriteBackOfTheSample) {
-  if (std::system("command -v latex >/dev/null 2>&1") != 0) GTEST_SKIP() << "latex is not installed";
-  const std::string source = ReadFileText(std::string(QV_SOURCE_DIR) + "/examples/welcome.tex");
+void TypesetWriteBack(const std::string& path) {
+  const std::string source = ReadFileText(path);
   ASSERT_FALSE(source.empty());
   LoadedDocument document(source);
   const std::string latex = LaTeXOf(document.Node());
@@ -144,17 +149,26 @@ TEST(WriteBack, LaTeXTypesetsTheWriteBackOfTheSample) {
       std::filesystem::temp_directory_path() / ("qv-writeback-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   {
-    std::ofstream out(folder / "welcome.tex", std::ios::binary);
+    std::ofstream out(folder / "sample.tex", std::ios::binary);
     out << latex;
   }
   const std::string command = "cd '" + folder.string() +
                               "' && latex -interaction=nonstopmode -halt-on-error "
-                              "'\\providecommand\\bibfile[1]{}\\input{welcome.tex}' >/dev/null 2>&1";
+                              "'\\providecommand\\bibfile[1]{}\\input{sample.tex}' >/dev/null 2>&1";
   const int status = std::system(command.c_str());
   const std::string log = ReadFileText((folder / "texput.log").string());
   std::filesystem::remove_all(folder);
   EXPECT_EQ(status, 0) << latex << "\n" << log;
   EXPECT_EQ(log.find("\n! "), std::string::npos) << log;
+}
+
+// LaTeX itself typesets the write-back of the project's samples.
+TEST(WriteBack, LaTeXTypesetsTheWriteBackOfTheSample) {
+  if (std::system("command -v latex >/dev/null 2>&1") != 0) GTEST_SKIP() << "latex is not installed";
+  for (const char* sample : {"/examples/welcome.tex", "/tests/data/article-sample.tex"}) {
+    SCOPED_TRACE(sample);
+    TypesetWriteBack(std::string(QV_SOURCE_DIR) + sample);
+  }
 }
 
 }  // namespace
