@@ -29,9 +29,9 @@ bool Is(const char* name, const char* text) { return name && std::strcmp(name, t
 // size (natural width, stretch and shrink).
 TFmtNode* ParseSkip(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   const char* name = node->GetName();
-  auto* glue = new TFmtGlueNode(TRUE, name && name[0] == 'h');
-  ParseGlueSpec(glue, source);
-  return glue;
+  TFmtNodePtr<TFmtGlueNode> glue(new TFmtGlueNode(TRUE, name && name[0] == 'h'));
+  ParseGlueSpec(glue.get(), source);
+  return glue.release();
 }
 
 // \hfil, \hfill, \hfilll, \hss and their vertical forms: infinite glue.
@@ -51,10 +51,10 @@ TFmtNode* ParseFill(TFmtControlSequenceNode* node, TTexTokenSource* source) {
 }
 
 TFmtNode* ParseKern(TFmtControlSequenceNode*, TTexTokenSource* source) {
-  auto* glue = new TFmtGlueNode;
-  ParseGlueSpec(glue, source);
+  TFmtNodePtr<TFmtGlueNode> glue(new TFmtGlueNode);
+  ParseGlueSpec(glue.get(), source);
   glue->SetKind(kGlueKern);
-  return glue;
+  return glue.release();
 }
 
 struct FixedGlueCommand {
@@ -155,14 +155,14 @@ void DefineLengthWhileReading(TTexTokenSource* source, const char* command, cons
 
 TFmtNode* ParseLengthCommand(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   const char* command = node->GetName();
-  auto* result = new TFmtGenericArgumentedNode(command);
+  TFmtNodePtr<TFmtGenericArgumentedNode> result(new TFmtGenericArgumentedNode(command));
   const char* name = ReadLengthName(source);
   result->AddArgument(new TFmtControlSequenceNode(name));
   TFmtUnitNode* value = nullptr;
   if (!Is(command, "newlength")) value = static_cast<TFmtUnitNode*>(result->AddArgument(ReadDimension(source)));
   DefineLengthWhileReading(source, command, name, value);
   source->SetScanState(kScanSkipBlanks);
-  return result;
+  return result.release();
 }
 
 const TFmtUnitNode* CurrentLength(TFmtContext* context, const char* name) {

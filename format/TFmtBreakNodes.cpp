@@ -52,9 +52,9 @@ TFmtNode* ParseBreak(TFmtControlSequenceNode*, TTexTokenSource*) {
 }
 
 TFmtNode* ParseNewline(TFmtControlSequenceNode*, TTexTokenSource* source) {
-  auto* node = new TFmtLineBreakNode(TRUE, 0, 0, TFmtLineBreakNode::kTypeNewline);
+  TFmtNodePtr<TFmtLineBreakNode> node(new TFmtLineBreakNode(TRUE, 0, 0, TFmtLineBreakNode::kTypeNewline));
   node->SetSkip(ReadOptionalDimension(source));
-  return node;
+  return node.release();
 }
 
 }  // namespace

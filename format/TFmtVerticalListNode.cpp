@@ -594,7 +594,7 @@ TFmtNode* TFmtMiniPageNode::Parse(TTexTokenSource* source) {
 namespace {
 
 TFmtNode* ParseBox(TTexTokenSource* source, int position, const char* command) {
-  auto* list = new TFmtVerticalListNode(position);
+  TFmtNodePtr<TFmtVerticalListNode> list(new TFmtVerticalListNode(position));
   list->SetBoxCommand(command);
   TFmtNode* material = ReadArgument(source, TRUE);
   TFmtCompoundNode* content = nullptr;
@@ -605,7 +605,7 @@ TFmtNode* ParseBox(TTexTokenSource* source, int position, const char* command) {
     content->InsertLastItem(material);
   }
   list->BuildParagraphs(content);
-  return list;
+  return list.release();
 }
 
 TFmtNode* ParseVbox(TFmtControlSequenceNode*, TTexTokenSource* source) {

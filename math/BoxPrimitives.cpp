@@ -27,11 +27,15 @@ TFmtNodePtr<TFmtGenericArgumentedNode> NewGeneric(TFmtControlSequenceNode* node)
 
 // One argument read with the math flag set as asked, then restored.
 TFmtNode* ReadArgumentAs(TTexTokenSource* source, BOOL math) {
-  const BOOL previous = source->IsMath();
+  // The mode comes back also when an \input that has not arrived unwinds
+  // the reading.
+  struct Restore {
+    TTexTokenSource* source;
+    BOOL previous;
+    ~Restore() { source->SetMath(previous); }
+  } restore{source, source->IsMath()};
   source->SetMath(math);
-  TFmtNode* argument = ReadArgument(source, TRUE);
-  source->SetMath(previous);
-  return argument;
+  return ReadArgument(source, TRUE);
 }
 
 // The keyword a run of letters begins with ("to", "spread"), followed by
@@ -74,9 +78,9 @@ TFmtNode* ParseMakebox(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   const bool picture = token && token->IsCharacter('(');
   source->PushBackToken(std::move(token));
   if (picture) {
-    auto* point = new TFmtPointNode;
+    TFmtNodePtr<TFmtPointNode> point(new TFmtPointNode);
     point->Parse(source);
-    size = point;
+    size = point.release();
   } else {
     // The size was given in brackets and is written back so.
     size = ReadOptionalDimension(source);

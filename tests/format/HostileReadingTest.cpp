@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/SymbolTable.h"
+#include "format/CommandTable.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtDocumentScope.h"
 #include "tests/support/FormatPass.h"
@@ -137,6 +139,38 @@ TEST_F(WaitingForInput, TheLoadEndsWithTheWaitingTextAndRestoresTheReader) {
     EXPECT_EQ(source.PopDefinitionName(), nullptr);
     // No group is reported unclosed for a file that has not arrived.
     for (const std::string& error : tree.errors) EXPECT_EQ(error.find("looking for a '}'"), std::string::npos);
+  }
+}
+
+// Every command of the reader, with the missing file in each place an
+// argument or a value can stand: the load ends there, the reader's state is
+// as before, and nothing a command had made before the file cut it off is
+// left behind (the sanitizers' leak check sees what would be).
+TEST_F(WaitingForInput, EveryCommandCutOffByAMissingFileLeavesNothingBehind) {
+  const char* forms[] = {
+      "a \\%s \\input b.tex zqx",          "a \\%s{\\input b.tex} zqx",
+      "a \\%s[\\input b.tex]{x}{y} zqx",    "a \\%s{a}{\\input b.tex} zqx",
+      "a \\%s{a}{b}{\\input b.tex} zqx",   "a \\%s{a}{b}{c}{\\input b.tex} zqx",
+      "a \\%s 1pt plus \\input b.tex zqx", "a $\\%s{\\input b.tex}$ zqx",
+      "a \\begin{%s}\\input b.tex zqx",
+  };
+  const std::vector<TCommandOrigin> commands = CommandOrigins();
+  ASSERT_GT(commands.size(), 300u);
+  for (const TCommandOrigin& command : commands) {
+    for (const char* form : forms) {
+      char text[512];
+      std::snprintf(text, sizeof text, form, command.name);
+      SCOPED_TRACE(text);
+      TFmtDocumentScope scope;
+      scope.SetBaseUrl("http://w.org/d/page.tex");
+      TTexTokenSource source("page", text);
+      source.SetDocument(&scope);
+      TexTree tree = ReadTexTree(source);
+      EXPECT_FALSE(source.IsMath());
+      EXPECT_FALSE(source.GetScriptFlag());
+      EXPECT_EQ(source.GetNesting(), 0);
+      EXPECT_EQ(source.PopDefinitionName(), nullptr);
+    }
   }
 }
 

@@ -43,20 +43,20 @@ TFmtNode* ZeroMark() { return MakeCompound(new TFmtSequenceNode(InternSymbol("0"
 // counter steps before the text is read, so that notes are numbered in
 // reading order: a note's number comes before those of the notes inside it.
 TFmtNode* ReadFootnote(TTexTokenSource* source, int type, bool optional) {
-  TFmtNode* mark = optional ? ReadOptionalArgument(source, TRUE) : nullptr;
+  TFmtNodePtr<> mark(optional ? ReadOptionalArgument(source, TRUE) : nullptr);
   const bool automatic = mark == nullptr;
   IFmtDocument* document = source->GetDocument();
   if (automatic) {
     auto* node = document ? CheckedCast<TFmtDocumentNode>(document->GetDocumentNode()) : nullptr;
     if (node) {
       node->StepCounter("footnote");
-      mark = ParseTeXString("\\thefootnote", node);
+      mark.reset(ParseTeXString("\\thefootnote", node));
     } else {
-      mark = ZeroMark();
+      mark.reset(ZeroMark());
     }
   }
   TFmtNode* text = ReadArgument(source, TRUE);
-  auto* footnote = new TFmtFootnoteNode(mark, text, automatic, type);
+  auto* footnote = new TFmtFootnoteNode(mark.release(), text, automatic, type);
   if (document) document->AddFootnote(footnote);
   return footnote;
 }

@@ -79,10 +79,10 @@ TFmtNode* ParseHead(TFmtControlSequenceNode*, TTexTokenSource* source) {
   CString levelName;
   levelNode->GetText(levelName);
   TFmtNode::DeleteNode(levelNode);
-  auto* heading = new TFmtHeadingNode(static_cast<const char*>(levelName));
+  TFmtNodePtr<TFmtHeadingNode> heading(new TFmtHeadingNode(static_cast<const char*>(levelName)));
   heading->BuildDisplay(ReadArgument(source, TRUE));
   heading->SetLabel(ReadArgument(source, TRUE));
-  return heading;
+  return heading.release();
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ IMPLEMENT_XTYPE(TFmtNoteNode)
 namespace {
 
 TFmtNode* ParseNote(TFmtControlSequenceNode*, TTexTokenSource* source) {
-  auto* note = new TFmtNoteNode;
+  TFmtNodePtr<TFmtNoteNode> note(new TFmtNoteNode);
   note->SetContent(ReadArgument(source, TRUE));
-  return note;
+  return note.release();
 }
 
 CString PlainTextOf(TFmtNode* node) {
