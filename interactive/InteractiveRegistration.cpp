@@ -8,6 +8,7 @@
 #include "interactive/TFmtAltLinkNode.h"
 #include "interactive/TFmtApplicationLinkNode.h"
 #include "interactive/TFmtDialogLinkNodes.h"
+#include "interactive/TFmtEditNode.h"
 #include "interactive/TFmtInputAreaLinkNode.h"
 #include "interactive/TFmtMarkupNode.h"
 #include "interactive/TFmtMenuNode.h"
@@ -21,6 +22,7 @@ void RegisterInteractiveClasses() {
   RegisterTypes({&TFmtAltLinkNode::classType, &TFmtNotifyLinkNode::classType});
   RegisterTypes({&TFmtMenuNode::classType});
   RegisterTypes({&TFmtInputAreaLinkNode::classType});
+  RegisterTypes({&TFmtEditNode::classType});
   RegisterDialogLinkClasses();
   RegisterEvalLinkClasses();
   RegisterApplicationLinkClasses();
@@ -35,6 +37,7 @@ void RegisterInteractivePrimitives() {
   RegisterEvalLinkPrimitive();
   RegisterApplyPrimitive();
   RegisterMarkupPrimitives();
+  RegisterInputBoxPrimitive();
 }
 
 void RegisterInteractiveExtentAndDraw() { RegisterMarkupExtentAndDraw(); }

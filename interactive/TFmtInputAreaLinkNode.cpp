@@ -8,17 +8,13 @@
 #include "format/TFmtGenericArgumentedNode.h"
 #include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
+#include "interactive/TFmtEditNode.h"
 
 IMPLEMENT_XTYPE(TFmtInputAreaLinkNode)
 
 namespace {
 
-// The nodes that may take the focus as the link's input box: the class
-// registry's "edit" element, whatever library registers it.
-bool IsInputBox(TFmtNode* node) {
-  const char* name = node ? node->NodeNameImpl() : nullptr;
-  return name && name == InternSymbol("edit");
-}
+bool IsInputBox(TFmtNode* node) { return node && node->IsKindOf(&TFmtEditNode::classType); }
 
 bool IsThere(TFmtNode* node) { return node && !node->IsEmpty(); }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Clipboard.h"
 #include "platform/ControlsInternal.h"
 #include "platform/WindowInternal.h"
 
@@ -180,6 +181,53 @@ void ReplaceSelection(HWND hwnd, std::string_view with) {
   Notify(hwnd, EN_CHANGE);
 }
 
+// The selection goes on the clipboard as text; an empty selection leaves
+// the clipboard as it is. False when the clipboard could not be had.
+bool CopySelection(HWND hwnd) {
+  EditState* e = ExtraOf<EditState>(hwnd);
+  if (e->selStart == e->selEnd) return true;
+  std::string_view chosen = std::string_view(TextOf(hwnd)).substr(e->selStart, e->selEnd - e->selStart);
+  if (!OpenClipboard(hwnd)) return false;
+  bool put = false;
+  if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, chosen.size() + 1)) {
+    if (auto* bytes = static_cast<char*>(GlobalLock(block))) {
+      std::memcpy(bytes, chosen.data(), chosen.size());  // the block is zeroed: the text ends there
+      GlobalUnlock(block);
+      EmptyClipboard();
+      put = SetClipboardData(CF_TEXT, block) != nullptr;
+    }
+    if (!put) GlobalFree(block);
+  }
+  CloseClipboard();
+  return put;
+}
+
+// The clipboard's text replaces the selection. The block is read within its
+// size up to its first zero, whatever put it there; a single-line edit takes
+// the first line only.
+void PasteClipboard(HWND hwnd) {
+  if (StyleOf(hwnd) & ES_READONLY) return;
+  if (!OpenClipboard(hwnd)) return;
+  std::string pasted;
+  if (HANDLE block = GetClipboardData(CF_TEXT)) {
+    if (const auto* bytes = static_cast<const char*>(GlobalLock(block))) {
+      SIZE_T size = GlobalSize(block);
+      const void* zero = std::memchr(bytes, 0, size);
+      pasted.assign(bytes, zero ? size_t(static_cast<const char*>(zero) - bytes) : size);
+      GlobalUnlock(block);
+    }
+  }
+  CloseClipboard();
+  if (!IsMultiLine(hwnd)) pasted.resize(std::min(pasted.size(), pasted.find_first_of("\r\n")));
+  if (!pasted.empty()) ReplaceSelection(hwnd, pasted);
+}
+
+void CutSelection(HWND hwnd) {
+  EditState* e = ExtraOf<EditState>(hwnd);
+  if ((StyleOf(hwnd) & ES_READONLY) || e->selStart == e->selEnd) return;
+  if (CopySelection(hwnd)) ReplaceSelection(hwnd, "");
+}
+
 // The caret moves over "\r\n" as over one character.
 size_t StepLeft(const std::string& t, size_t i) {
   if (i == 0) return 0;
@@ -193,6 +241,12 @@ size_t StepRight(const std::string& t, size_t i) {
 void TypeChar(HWND hwnd, unsigned char c) {
   EditState* e = ExtraOf<EditState>(hwnd);
   const std::string& t = TextOf(hwnd);
+  // Ctrl+C, Ctrl+X and Ctrl+V arrive as the characters 3, 24 and 22; a
+  // read-only edit still copies.
+  if (c == 0x03 || c == 0x18 || c == 0x16) {
+    SendMessage(hwnd, c == 0x03 ? WM_COPY : c == 0x18 ? WM_CUT : WM_PASTE, 0, 0);
+    return;
+  }
   if (StyleOf(hwnd) & ES_READONLY) {
     MessageBeep(0);
     return;
@@ -499,6 +553,18 @@ LRESULT EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     }
+    case WM_COPY:
+      CopySelection(hwnd);
+      return 0;
+    case WM_CUT:
+      CutSelection(hwnd);
+      return 0;
+    case WM_PASTE:
+      PasteClipboard(hwnd);
+      return 0;
+    case WM_CLEAR:
+      if (!(StyleOf(hwnd) & ES_READONLY) && e->selStart != e->selEnd) ReplaceSelection(hwnd, "");
+      return 0;
     case WM_CHAR:
       TypeChar(hwnd, static_cast<unsigned char>(wParam));
       return 0;

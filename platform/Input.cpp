@@ -135,7 +135,15 @@ void PostKey(UINT virtualKey, UINT modifiers) {
         ch = char(virtualKey);
       break;
   }
-  if (ch && !(modifiers & MK_CONTROL)) PostMessage(target, WM_CHAR, WPARAM(ch), 1);
+  // With Ctrl a letter types its control character (Ctrl+C is 3) and
+  // Return a line feed; other keys type nothing.
+  if (modifiers & MK_CONTROL) {
+    if (virtualKey >= 'A' && virtualKey <= 'Z')
+      ch = char(virtualKey - 'A' + 1);
+    else
+      ch = virtualKey == VK_RETURN ? '\n' : 0;
+  }
+  if (ch) PostMessage(target, WM_CHAR, WPARAM(ch), 1);
   PostMessage(target, WM_KEYUP, virtualKey, LPARAM(0xC0000001u));
   if (modifiers & MK_CONTROL) PostMessage(target, WM_KEYUP, VK_CONTROL, LPARAM(0xC0000001u));
   if (modifiers & MK_SHIFT) PostMessage(target, WM_KEYUP, VK_SHIFT, LPARAM(0xC0000001u));

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/Clipboard.h"
 #include "tests/platform/WindowTestSupport.h"
 
 namespace qvtest {
@@ -113,6 +114,99 @@ TEST_F(ControlsTest, AutoScrollingEditKeepsTheCaretInSight) {
   SendMessage(edit, WM_KEYDOWN, VK_HOME, 1);
   EXPECT_EQ(x(0), 2);
   EXPECT_EQ(SendMessage(edit, EM_POSFROMCHAR, 40, 0), -1);
+}
+
+// The clipboard's text, or "(none)".
+std::string ClipboardText() {
+  if (!OpenClipboard(nullptr)) return "(closed)";
+  HANDLE block = GetClipboardData(CF_TEXT);
+  auto* p = static_cast<const char*>(GlobalLock(block));
+  std::string text = p ? std::string(p, strnlen(p, GlobalSize(block))) : "(none)";
+  GlobalUnlock(block);
+  CloseClipboard();
+  return text;
+}
+
+// Puts exactly these bytes on the clipboard (no zero at the end unless given).
+void PutOnClipboard(std::string_view bytes) {
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+  std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
+  GlobalUnlock(block);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_TEXT, block);
+  CloseClipboard();
+}
+
+TEST_F(ControlsTest, EditCutsCopiesAndPastesThroughTheClipboard) {
+  HWND edit = Control("Edit", "alpha beta", ES_MULTILINE, 8);
+  SetFocus(edit);
+  // Keys with Ctrl, as the keyboard gives them.
+  SendMessage(edit, EM_SETSEL, 0, 5);
+  qv::PostKey('C', MK_CONTROL);
+  qv::PumpMessages();
+  EXPECT_EQ(ClipboardText(), "alpha");
+  EXPECT_EQ(Text(edit), "alpha beta");
+  SendMessage(edit, EM_SETSEL, 5, 10);
+  qv::PostKey('X', MK_CONTROL);
+  qv::PumpMessages();
+  EXPECT_EQ(ClipboardText(), " beta");
+  EXPECT_EQ(Text(edit), "alpha");
+  SendMessage(edit, EM_SETSEL, 0, 0);
+  qv::PostKey('V', MK_CONTROL);
+  qv::PostKey('V', MK_CONTROL);
+  qv::PumpMessages();
+  EXPECT_EQ(Text(edit), " beta betaalpha");
+  // Other Ctrl letters type nothing; an empty selection copies nothing.
+  qv::PostKey('A', MK_CONTROL);
+  qv::PostKey('Q', MK_CONTROL);
+  qv::PumpMessages();
+  EXPECT_EQ(Text(edit), " beta betaalpha");
+  SendMessage(edit, WM_COPY, 0, 0);
+  EXPECT_EQ(ClipboardText(), " beta");
+
+  // The messages; lines stay whole in a multi-line edit, a single-line edit
+  // takes the first.
+  PutOnClipboard(std::string("one\r\ntwo\0three", 14));
+  SetWindowText(edit, "");
+  SendMessage(edit, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(edit), "one\r\ntwo");
+  EXPECT_EQ(SendMessage(edit, EM_GETLINECOUNT, 0, 0), 2);
+  HWND single = Control("Edit", "[]", 0, 9);
+  SendMessage(single, EM_SETSEL, 1, 1);
+  SendMessage(single, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(single), "[one]");
+  SendMessage(single, EM_SETSEL, 0, 1);
+  SendMessage(single, WM_CLEAR, 0, 0);
+  EXPECT_EQ(Text(single), "one]");
+  EXPECT_EQ(ClipboardText(), "one\r\ntwo");
+
+  // A block without a zero is read within its size.
+  PutOnClipboard(std::string(200, 'q'));
+  SetWindowText(edit, "");
+  SendMessage(edit, WM_PASTE, 0, 0);
+  EXPECT_EQ(Text(edit), std::string(200, 'q'));
+
+  // A read-only edit copies but neither cuts nor pastes.
+  SetWindowText(single, "fixed");
+  SendMessage(single, EM_SETREADONLY, TRUE, 0);
+  SendMessage(single, EM_SETSEL, 0, 3);
+  SendMessage(single, WM_CUT, 0, 0);
+  EXPECT_EQ(ClipboardText(), std::string(200, 'q'));
+  EXPECT_EQ(Text(single), "fixed");
+  SendMessage(single, WM_CHAR, 0x03, 1);
+  EXPECT_EQ(ClipboardText(), "fix");
+  SendMessage(single, WM_PASTE, 0, 0);
+  SendMessage(single, WM_CLEAR, 0, 0);
+  EXPECT_EQ(Text(single), "fixed");
+
+  // While another window holds the clipboard open nothing is cut.
+  SendMessage(edit, EM_SETSEL, 0, 2);
+  ASSERT_TRUE(OpenClipboard(parent_));
+  SendMessage(edit, WM_CUT, 0, 0);
+  CloseClipboard();
+  EXPECT_EQ(Text(edit), std::string(200, 'q'));
+  EXPECT_EQ(ClipboardText(), "fix");
 }
 
 LRESULT RecordCommands(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

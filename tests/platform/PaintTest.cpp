@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "platform/wingdi.h"
 #include "tests/platform/WindowTestSupport.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace qvtest {
 namespace {
@@ -51,6 +53,60 @@ TEST_F(WindowTest, UpdateWindowPaintsAtOnceParentsBeforeChildren) {
   ShowWindow(child, SW_SHOW);
   qv::PumpMessages();
   EXPECT_EQ(Log(), (Lines{"paint 0,0,100,50 child"}));
+}
+
+// A view that fills itself with green, as a document's view paints its page.
+LRESULT GreenView(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_PAINT) return DefWindowProc(hwnd, message, wParam, lParam);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+  RECT r{};
+  GetClientRect(hwnd, &r);
+  FillRect(dc, &r, green);
+  DeleteObject(green);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
+TEST_F(WindowTest, PictureOfAViewShowsTheControlsOverIt) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = GreenView;
+  wc.lpszClassName = "QvGreenView";
+  RegisterClass(&wc);
+  const std::string dir = MakeTempDir("qvtest-controls-over-");
+  // With WS_CLIPCHILDREN (the host's plug-in window) the view paints
+  // around its controls; without it they are painted again after it.
+  for (DWORD clip : {DWORD(WS_CLIPCHILDREN), DWORD(0)}) {
+    HWND top = Make("top", nullptr, WS_POPUP | WS_VISIBLE, {0, 0, 240, 160});
+    HWND view = CreateWindowEx(0, "QvGreenView", "", WS_CHILD | WS_VISIBLE | clip, 10, 10, 200, 120, top, nullptr,
+                               nullptr, nullptr);
+    HWND edit = CreateWindowEx(0, "Edit", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 40, 30, 100, 40, view, nullptr,
+                               nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+      // The second picture follows a repaint of the whole view alone.
+      if (pass == 1) InvalidateRect(view, nullptr, TRUE);
+      const std::string path = dir + "/view.png";
+      ASSERT_TRUE(qv::SaveWindowAreaAsPng(view, path.c_str()));
+      HBITMAP bitmap = qv::LoadBitmapFromPng(path.c_str());
+      ASSERT_NE(bitmap, nullptr);
+      int width = 0, height = 0, stride = 0;
+      const BYTE* bits = qv::BitmapBits(bitmap, &width, &height, &stride);
+      ASSERT_NE(bits, nullptr);
+      ASSERT_EQ(width, 200);
+      auto pixel = [&](int x, int y) { return *reinterpret_cast<const uint32_t*>(bits + y * stride + x * 4) & 0xFFFFFF; };
+      const uint32_t green = 0x00A000, window = GetSysColor(COLOR_WINDOW) & 0xFFFFFF;
+      EXPECT_EQ(pixel(5, 5), green) << clip << " " << pass;
+      EXPECT_EQ(pixel(39, 50), green) << clip << " " << pass;
+      EXPECT_EQ(pixel(40 + 50, 30 + 20), window) << clip << " " << pass;  // the edit's ground
+      EXPECT_EQ(pixel(139, 69), window) << clip << " " << pass;
+      EXPECT_EQ(pixel(140, 69), green) << clip << " " << pass;
+      DeleteObject(bitmap);
+    }
+    DestroyWindow(top);
+  }
+  RemoveTree(dir);
 }
 
 }  // namespace
