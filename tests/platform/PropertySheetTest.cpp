@@ -1,7 +1,8 @@
 // Property sheets over the tab control, scripted as a person drives them:
 // pages made when first shown, OK/Apply/Cancel reaching the pages that were
-// made, a page that refuses to be left, the transcript of a sheet; the
-// colour and file-open dialogs and the up-down control.
+// made, a page that refuses to be left, the transcript of a sheet, Tab
+// into a page's controls; the colour and file-open dialogs and the up-down
+// control.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -240,6 +241,64 @@ TEST_F(PropertySheetTest, TheUpDownControlStepsWithinItsRangeAndTellsItsBuddyAnd
   SendMessage(up, UDM_SETPOS, 0, 500);
   EXPECT_EQ(SendMessage(up, UDM_GETPOS, 0, 0), 105);
   DestroyWindow(dialog);
+}
+
+INT_PTR PlainDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// Tab walks from the dialog's own buttons into the controls of a child
+// marked WS_EX_CONTROLPARENT (a sheet's page) and back; a hidden child is
+// passed over. The sheet marks its pages so.
+TEST_F(PropertySheetTest, TabMovesFromTheButtonsIntoAControlParentsControls) {
+  auto item = [](const char* cls, int id, int y) {
+    qv::DialogItemTemplate i;
+    i.className = cls;
+    i.id = id;
+    i.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    i.y = y, i.cx = 40, i.cy = 12;
+    return i;
+  };
+  qv::DialogTemplate outer, inner;
+  outer.style = WS_POPUP;
+  outer.cx = inner.cx = 100;
+  outer.cy = inner.cy = 80;
+  outer.items = {item("Button", 1, 0), item("Button", 2, 14)};
+  inner.style = WS_CHILD | WS_VISIBLE;
+  inner.exStyle = WS_EX_CONTROLPARENT;
+  inner.items = {item("Edit", 20, 0), item("Edit", 21, 14)};
+  HWND dialog = qv::CreateDialogFromTemplate(outer, nullptr, PlainDialog, 0);
+  ASSERT_NE(dialog, nullptr);
+  HWND page = qv::CreateDialogFromTemplate(inner, dialog, PlainDialog, 0);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(GetParent(page), dialog);
+  auto next = [&](int from, BOOL back) {
+    HWND at = from == 1 || from == 2 ? GetDlgItem(dialog, from) : GetDlgItem(page, from);
+    return GetDlgCtrlID(GetNextDlgTabItem(dialog, at, back));
+  };
+  EXPECT_EQ(next(2, FALSE), 20);
+  EXPECT_EQ(next(20, FALSE), 21);
+  EXPECT_EQ(next(21, FALSE), 1);
+  EXPECT_EQ(next(1, TRUE), 21);
+  EXPECT_EQ(next(20, TRUE), 2);
+  ShowWindow(page, SW_HIDE);
+  EXPECT_EQ(next(2, FALSE), 1);
+  DestroyWindow(dialog);
+
+  // A sheet marks its pages so.
+  auto script = Script("window sheet\npress cancel\n");
+  struct Probe : Page {
+    using Page::Page;
+    BOOL OnInitDialog() override {
+      const BOOL r = Page::OnInitDialog();
+      marked = (::GetWindowLongPtr(m_hWnd, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0;
+      return r;
+    }
+    bool marked = false;
+  };
+  Probe first(9330, &calls_);
+  CPropertySheet sheet("Settings");
+  sheet.AddPage(&first);
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+  EXPECT_TRUE(first.marked);
 }
 
 TEST_F(PropertySheetTest, TheFileDialogTakesANameInItsFolderWithTheDefaultExtension) {
