@@ -399,6 +399,8 @@ TEST_F(DocumentProperties, TheWindowSizeIsTheClientAreasAndTheDocumentSizeIsInPi
 TEST(AboutSheet, TheVersionLineComesFromTheVersionSection) {
   const std::string dir = QV_TEST_ADDINS_DIR;
   EXPECT_EQ(qv::ProductVersionText((dir + "/qarecord.so").c_str()), "Version 3.1.4 Build 7");
+  // An empty special build still adds its blank.
+  EXPECT_EQ(qv::ProductVersionText((dir + "/qazlater.so").c_str()), "Version 3.1.4 Build 7 ");
   EXPECT_EQ(qv::ProductVersionText((dir + "/qanosection.so").c_str()), "Version <unknown>");
   EXPECT_EQ(qv::ProductVersionText("/nonexistent/file.so"), "Version <unknown>");
   EXPECT_EQ(qv::ProductVersionText(nullptr), "Version <unknown>");
