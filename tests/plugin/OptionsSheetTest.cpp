@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,29 @@ TEST_F(FontsPage, APostScriptBoldFontSetsTheSizeOfNormalAndItalicText) {
   // The PostScript view shows its rows and hides the screen rows.
   EXPECT_TRUE(g_closedSheet.Control(24711)->style & WS_VISIBLE);
   EXPECT_FALSE(g_closedSheet.Control(24618)->style & WS_VISIBLE);
+}
+
+// Random presses of the view switch, the size buttons and Apply, then
+// Cancel: the preferences are those from before the sheet, and no screen
+// size went below 8 nor a PostScript size below 5 on the way.
+TEST_F(FontsPage, RandomStepsThenCancelLeaveThePreferencesAsTheyWere) {
+  std::mt19937 random(20261215);
+  const char* steps[] = {"press 24564", "press 24563", "press 24563", "check 24730 1", "check 24730 0", "press 12321"};
+  TFontPreferences* ps = GetPostScriptFontPreferences();
+  for (int round = 0; round < 12; ++round) {
+    SetScreenSizes({8, 9, 12, 8});
+    const std::vector<int> postScript = {ps->GetTextSize(), ps->GetSansSerifSize(), ps->GetMonospaceSize(),
+                                         ps->GetMathSize()};
+    std::string script = "window sheet\npage 1\n";
+    for (int i = int(random() % 12); i > 0; --i) script += std::string(steps[random() % std::size(steps)]) + "\n";
+    Run((script + "press cancel\n").c_str());
+    EXPECT_EQ(ScreenSizes(), std::vector<int>({8, 9, 12, 8})) << script;
+    EXPECT_EQ(std::vector<int>({ps->GetTextSize(), ps->GetSansSerifSize(), ps->GetMonospaceSize(), ps->GetMathSize()}),
+              postScript)
+        << script;
+    for (int box : {24620, 24624, 24608, 24604}) EXPECT_GE(std::stoi(g_closedSheet.Control(box)->text), 8) << script;
+    for (int box : {24704, 24706, 24703, 24701}) EXPECT_GE(std::stoi(g_closedSheet.Control(box)->text), 5) << script;
+  }
 }
 
 TEST_F(OptionsSheet, PostScriptMarginsAreKeptInTheirRangesAndStepInTenths) {
