@@ -117,7 +117,8 @@ bool CPropertySheet::MakePage(int index) {
   tmpl.style = (tmpl.style & ~(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | WS_VISIBLE |
                                WS_THICKFRAME | WS_DLGFRAME | WS_BORDER)) |
                WS_CHILD;
-  tmpl.exStyle &= ~WS_EX_DLGMODALFRAME;
+  // Its controls take part in the sheet's Tab order.
+  tmpl.exStyle = (tmpl.exStyle & ~WS_EX_DLGMODALFRAME) | WS_EX_CONTROLPARENT;
   tmpl.x = tmpl.y = 0;
   page->shownBefore_ = false;
   page->modified_ = FALSE;

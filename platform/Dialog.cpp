@@ -286,10 +286,29 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPA
   return item ? SendMessage(item, message, wParam, lParam) : 0;
 }
 
+namespace {
+
+// The dialog's controls in Tab order: a visible, enabled child marked
+// WS_EX_CONTROLPARENT stands for its own controls, in their order.
+void AddTabOrder(const Window* w, std::vector<HWND>* order, int depth) {
+  for (HWND c : w->children) {
+    const Window* child = Find(c);
+    if (child && depth < 8 && (GetWindowLongPtr(c, GWL_EXSTYLE) & WS_EX_CONTROLPARENT)) {
+      if (CanTakeFocus(c)) AddTabOrder(child, order, depth + 1);
+      continue;
+    }
+    order->push_back(c);
+  }
+}
+
+}  // namespace
+
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
   Window* d = Find(dialog);
   if (!d || d->children.empty()) return nullptr;
-  std::vector<HWND> order = d->children;
+  std::vector<HWND> order;
+  AddTabOrder(d, &order, 0);
+  if (order.empty()) return nullptr;
   if (previous) std::reverse(order.begin(), order.end());
   size_t n = order.size();
   size_t start = 0;

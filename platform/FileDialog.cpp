@@ -9,6 +9,7 @@
 
 #include "platform/CWnd.h"
 #include "platform/ComboBox.h"
+#include "platform/CommonDialogProc.h"
 #include "platform/DialogTemplate.h"
 #include "platform/commdlg.h"
 
@@ -18,10 +19,7 @@ namespace fs = std::filesystem;
 
 const char kCaption[] = "Open";
 
-OPENFILENAMEA* DataOf(HWND dialog) { return reinterpret_cast<OPENFILENAMEA*>(GetWindowLongPtr(dialog, DWLP_USER)); }
-
 void Initialise(HWND dialog, OPENFILENAMEA* ofn) {
-  SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(ofn));
   if (ofn->lpstrTitle) SetWindowText(dialog, ofn->lpstrTitle);
   SetDlgItemText(dialog, IDC_FILE_NAME, ofn->lpstrFile ? ofn->lpstrFile : "");
   // The filter: a description, then its patterns; the descriptions are listed.
@@ -67,25 +65,6 @@ bool Accept(HWND dialog, OPENFILENAMEA* ofn) {
   return true;
 }
 
-INT_PTR FileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_INITDIALOG:
-      Initialise(dialog, reinterpret_cast<OPENFILENAMEA*>(lParam));
-      return TRUE;
-    case WM_COMMAND:
-      switch (LOWORD(wParam)) {
-        case IDOK:
-          if (OPENFILENAMEA* ofn = DataOf(dialog); ofn && Accept(dialog, ofn)) EndDialog(dialog, IDOK);
-          return TRUE;
-        case IDCANCEL:
-          EndDialog(dialog, IDCANCEL);
-          return TRUE;
-      }
-      break;
-  }
-  return FALSE;
-}
-
 qv::DialogItemTemplate Item(const char* cls, int id, const char* text, DWORD style, int x, int y, int cx, int cy) {
   qv::DialogItemTemplate item;
   item.className = cls;
@@ -123,8 +102,8 @@ qv::DialogTemplate FileOpenTemplate() {
 
 BOOL GetOpenFileNameA(OPENFILENAMEA* ofn) {
   if (!ofn || ofn->lStructSize != sizeof(OPENFILENAMEA) || !ofn->lpstrFile || !ofn->nMaxFile) return FALSE;
-  return qv::DialogBoxFromTemplate(FileOpenTemplate(), ofn->hwndOwner, FileDialogProc, reinterpret_cast<LPARAM>(ofn)) ==
-         IDOK;
+  return qv::DialogBoxFromTemplate(FileOpenTemplate(), ofn->hwndOwner, qv::OkCancelDialogProc<OPENFILENAMEA, Initialise, Accept>,
+                                   reinterpret_cast<LPARAM>(ofn)) == IDOK;
 }
 
 CFileDialog::CFileDialog(BOOL, LPCSTR defaultExtension, LPCSTR fileName, DWORD flags, LPCSTR filter, CWnd* parent) {

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -775,6 +776,37 @@ void ResetFontConfiguration() {
   FontState& s = State();
   if (s.config && !s.chosenOnly) return;  // already the system's fonts
   LoadConfig(nullptr, 0);
+}
+
+void EnumChoosableFaces(BOOL trueTypeOnly, void (*each)(const char* face, void* context), void* context) {
+  if (!each) return;
+  auto less = [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; };
+  std::set<std::string, decltype(less)> families(less), faces(less);
+  FcPattern* p = FcPatternCreate();
+  FcPatternAddBool(p, FC_SCALABLE, FcTrue);
+  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, nullptr);
+  if (FcFontSet* set = FcFontList(Config(), p, os)) {
+    for (int i = 0; i < set->nfont; ++i) {
+      FcChar8* family = nullptr;
+      FcChar8* format = nullptr;
+      if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch || !*family) continue;
+      if (trueTypeOnly) {
+        // TrueType and OpenType files (CFF outlines are OpenType's).
+        const char* f = FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format) == FcResultMatch
+                            ? reinterpret_cast<const char*>(format)
+                            : "";
+        if (strcmp(f, "TrueType") != 0 && strcmp(f, "CFF") != 0) continue;
+      }
+      families.insert(reinterpret_cast<const char*>(family));
+    }
+    FcFontSetDestroy(set);
+  }
+  FcObjectSetDestroy(os);
+  FcPatternDestroy(p);
+  faces = families;
+  for (const Substitute& sub : kSubstitutes)
+    if (families.count(sub.family)) faces.insert(sub.face);
+  for (const std::string& face : faces) each(face.c_str(), context);
 }
 
 BOOL GetGlyphNameForCode(HDC h, UINT code, char* name, int size) {

@@ -142,3 +142,46 @@ class CFileDialog {
   char filter_[1024] = {};
   char defExt_[32] = {};
 };
+
+// The font dialog ("Font"): a face from the list of installed scalable
+// faces (the system's face names that the substitution table finds
+// installed, and every installed scalable family) and a size in points,
+// typed or chosen, with at most one decimal. Scripts name it by its
+// template number, 1543.
+constexpr DWORD CF_SCREENFONTS = 0x00000001;
+constexpr DWORD CF_INITTOLOGFONTSTRUCT = 0x00000040;
+constexpr DWORD CF_ANSIONLY = 0x00000400;
+constexpr DWORD CF_LIMITSIZE = 0x00002000;
+constexpr DWORD CF_TTONLY = 0x00040000;
+struct CHOOSEFONTA {
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HDC hDC;                // the device whose pixels per inch convert heights; null: the screen
+  LOGFONTA* lpLogFont;    // in (with CF_INITTOLOGFONTSTRUCT) and out: face and height
+  INT iPointSize;         // out: the size in tenths of a point
+  DWORD Flags;
+  INT nSizeMin, nSizeMax;  // with CF_LIMITSIZE: the sizes allowed, in points
+};
+typedef CHOOSEFONTA CHOOSEFONT;
+// TRUE when the dialog was answered with OK.
+BOOL ChooseFontA(CHOOSEFONTA* cf);
+#define ChooseFont ChooseFontA
+
+constexpr int kFontDialogTemplate = 1543;
+constexpr int IDC_FONT_FACE = 1136;  // drop-down list: the faces
+constexpr int IDC_FONT_SIZE = 1138;  // drop-down combo box: the size in points
+
+// The class library's font dialog.
+class CDC;
+class CFontDialog {
+ public:
+  explicit CFontDialog(const LOGFONTA* initial = nullptr, DWORD flags = CF_SCREENFONTS, CDC* printer = nullptr,
+                       CWnd* parent = nullptr);
+  INT_PTR DoModal();
+  const char* GetFaceName() const { return m_lf.lfFaceName; }
+  // The size chosen, in tenths of a point.
+  int GetSize() const { return m_cf.iPointSize; }
+  void GetCurrentFont(LOGFONTA* lf) const { *lf = m_lf; }
+  CHOOSEFONTA m_cf{};
+  LOGFONTA m_lf{};
+};

@@ -494,5 +494,10 @@ void ResetFontConfiguration();
 // The name of the glyph that the selected font draws for an 8-bit code
 // ("alpha"), empty when the face has no glyph names.
 BOOL GetGlyphNameForCode(HDC dc, UINT code, char* name, int size);
+// The faces a person may choose (the font dialog's list), sorted without
+// regard to case: every installed scalable family and the system's face
+// names whose substitute is installed; with trueTypeOnly, only those of
+// TrueType or OpenType files. Calls each once per face.
+void EnumChoosableFaces(BOOL trueTypeOnly, void (*each)(const char* face, void* context), void* context);
 
 }  // namespace qv

@@ -133,6 +133,9 @@ constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;  // kept in no task list
 constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;  // the pointer passes through the window
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 constexpr DWORD WS_EX_STATICEDGE = 0x00020000;
+// A window whose controls take part in its parent dialog's Tab order (a
+// property sheet's pages).
+constexpr DWORD WS_EX_CONTROLPARENT = 0x00010000;
 constexpr DWORD DS_SETFONT = 0x40;
 constexpr DWORD DS_MODALFRAME = 0x80;
 constexpr DWORD DS_CENTER = 0x0800;

@@ -50,6 +50,19 @@ bool AtStop(const unsigned char* bytes, size_t size, size_t pos) {
   return size - pos >= 3 && bytes[pos] == 0 && bytes[pos + 1] == 0 && bytes[pos + 2] == 0;
 }
 
+// The type word of a text node's header that starts at pos, or at pos - 1
+// when its length's low byte is zero: a 1 and a 0 four bytes into the
+// header, then a key's first letter in UTF-16. A value's text there would
+// be a U+0001 character. 0 when there is none.
+size_t NextTextHeader(const unsigned char* bytes, size_t size, size_t pos) {
+  for (size_t start : {pos, pos - 1}) {
+    if (start == size_t(-1) || start >= size || size - start < 8) continue;
+    const unsigned char* h = bytes + start;
+    if (h[4] == 1 && h[5] == 0 && IsAsciiAlnum(h[6]) && h[7] == 0) return start + 4;
+  }
+  return 0;
+}
+
 // The names of a folder's entries that pass the filter, in byte order.
 template <typename Filter>
 std::vector<CString> ListFolder(const CString& pattern, Filter passes) {
@@ -97,6 +110,14 @@ std::string ScanMimeDescription(const unsigned char* bytes, size_t size) {
     }
     const bool found = key.find("MIMEDescription") != std::string::npos;
     while (pos < size && bytes[pos] == 0) ++pos;
+    // A text with an empty value: its zeros run into the next text's
+    // header (length, value length, type 1) where a value's first
+    // characters would be. That text is read next, not taken for a value.
+    if (const size_t header = NextTextHeader(bytes, size, pos); header != 0) {
+      if (found) return std::string();
+      pos = header;
+      continue;
+    }
     for (; !AtStop(bytes, size, pos); ++pos) {
       const unsigned char c = bytes[pos];
       if (found && c && (IsAsciiAlnum(c) || IsAsciiPunct(c) || IsAsciiSpace(c))) value.push_back(char(c));

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <system_error>
 
@@ -21,6 +23,7 @@
 #include "platform/commdlg.h"
 #include "plugin/AppStartUp.h"
 #include "plugin/PlugInApp.h"
+#include "plugin/PostScriptFontDialog.h"
 
 namespace {
 
@@ -380,6 +383,258 @@ void COptionsSecurityPropertyPage::OnCancel() {
   if (IsApplied()) Put(initialPermission_, initialAudio_, initialVideo_);
 }
 
+// ----- Fonts -----
+
+namespace {
+
+struct FontRow {
+  int name, size, button;
+  int nameIndex, sizeIndex;  // into the page's names and sizes of its view
+};
+// Screen rows: text, sans serif, monospace, math.
+const FontRow kScreenRows[] = {
+    {24618, 24620, 24640, 0, 0}, {24622, 24624, 24642, 1, 1}, {24606, 24608, 24638, 2, 2}, {24602, 24604, 24636, 3, 3}};
+// PostScript rows: text, bold and italic share the text size, math and math
+// italic the math size.
+const FontRow kPostScriptRows[] = {{24711, 24704, 24709, 0, 0}, {24713, 24714, 24712, 1, 0},
+                                   {24716, 24717, 24715, 2, 0}, {24705, 24706, 24710, 3, 1},
+                                   {24702, 24703, 24708, 4, 2}, {24700, 24701, 24707, 5, 3},
+                                   {24718, 24720, 24719, 6, 3}};
+constexpr UINT IDC_POSTSCRIPT_VIEW = 24730;
+constexpr UINT IDC_INCREASE_ALL = 24564;
+constexpr UINT IDC_DECREASE_ALL = 24563;
+constexpr int kRowLabelOffset = 1000;  // a row's label: its button's number plus this
+// The smallest size Decrease All Sizes leaves, screen and PostScript.
+constexpr int kLeastScreenSize = 8, kLeastPostScriptSize = 5;
+// PostScript strings of the faces that have no getter of their own.
+constexpr int kMathItalicString = 0, kBoldString = 1, kItalicString = 2;
+
+using FaceGetter = const char* (TFontPreferences::*)();
+using FaceSetter = void (TFontPreferences::*)(const char*);
+using SizeGetter = int (TFontPreferences::*)();
+using SizeSetter = void (TFontPreferences::*)(int);
+
+// Each sets the preference when it differs; true when the preference
+// changed (faces compare byte for byte; a size the setter refuses is no
+// change).
+bool PutFace(TFontPreferences* prefs, FaceGetter get, FaceSetter put, const CString& want) {
+  const char* now = (prefs->*get)();
+  if (std::strcmp(now ? now : "", want) == 0) return false;
+  (prefs->*put)(want);
+  return true;
+}
+bool PutString(TFontPreferences* prefs, int index, const CString& want) {
+  const char* now = prefs->GetPostScriptString(index);
+  if (std::strcmp(now ? now : "", want) == 0) return false;
+  prefs->SetPostScriptString(index, want);
+  return true;
+}
+bool PutSize(TFontPreferences* prefs, SizeGetter get, SizeSetter put, int want) {
+  const int before = (prefs->*get)();
+  if (before == want) return false;
+  (prefs->*put)(want);
+  return (prefs->*get)() != before;
+}
+
+CString Text(const char* text) { return CString(text ? text : ""); }
+
+int ScreenPixelsPerInch() {
+  HDC screen = ::GetDC(nullptr);
+  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+}  // namespace
+
+COptionsFontsPropertyPage::COptionsFontsPropertyPage() : COptionsPage(IDD_OPTIONS_FONTS) {
+  if (TFontPreferences* screen = GetFontPreferences()) {
+    m_screenNames[0] = Text(screen->GetTextFontName());
+    m_screenNames[1] = Text(screen->GetSansSerifFontName());
+    m_screenNames[2] = Text(screen->GetMonospaceFontName());
+    m_screenNames[3] = Text(screen->GetMathFontName());
+    m_screenSizes[0] = screen->GetTextSize();
+    m_screenSizes[1] = screen->GetSansSerifSize();
+    m_screenSizes[2] = screen->GetMonospaceSize();
+    m_screenSizes[3] = screen->GetMathSize();
+  }
+  if (TFontPreferences* ps = GetPostScriptFontPreferences()) {
+    m_postScriptNames[0] = Text(ps->GetTextFontName());
+    m_postScriptNames[1] = Text(ps->GetPostScriptString(kBoldString));
+    m_postScriptNames[2] = Text(ps->GetPostScriptString(kItalicString));
+    m_postScriptNames[3] = Text(ps->GetSansSerifFontName());
+    m_postScriptNames[4] = Text(ps->GetMonospaceFontName());
+    m_postScriptNames[5] = Text(ps->GetMathFontName());
+    m_postScriptNames[6] = Text(ps->GetPostScriptString(kMathItalicString));
+    m_postScriptSizes[0] = ps->GetTextSize();
+    m_postScriptSizes[1] = ps->GetSansSerifSize();
+    m_postScriptSizes[2] = ps->GetMonospaceSize();
+    m_postScriptSizes[3] = ps->GetMathSize();
+  }
+  initial_ = Shown();
+}
+
+COptionsFontsPropertyPage::Values COptionsFontsPropertyPage::Shown() const {
+  Values v;
+  std::copy(std::begin(m_screenNames), std::end(m_screenNames), v.screenNames);
+  std::copy(std::begin(m_screenSizes), std::end(m_screenSizes), v.screenSizes);
+  std::copy(std::begin(m_postScriptNames), std::end(m_postScriptNames), v.postScriptNames);
+  std::copy(std::begin(m_postScriptSizes), std::end(m_postScriptSizes), v.postScriptSizes);
+  return v;
+}
+
+void COptionsFontsPropertyPage::DoDataExchange(CDataExchange* dx) {
+  for (const FontRow& row : kScreenRows) {
+    DDX_Text(dx, row.name, m_screenNames[row.nameIndex]);
+    DDX_Text(dx, row.size, m_screenSizes[row.sizeIndex]);
+  }
+  for (const FontRow& row : kPostScriptRows) {
+    DDX_Text(dx, row.name, m_postScriptNames[row.nameIndex]);
+    DDX_Text(dx, row.size, m_postScriptSizes[row.sizeIndex]);
+  }
+  DDX_Check(dx, int(IDC_POSTSCRIPT_VIEW), m_postScriptView);
+}
+
+BOOL COptionsFontsPropertyPage::OnInitDialog() {
+  COptionsPage::OnInitDialog();
+  ShowView();
+  UpdateDecrease();
+  return TRUE;
+}
+
+void COptionsFontsPropertyPage::ShowView() {
+  auto show = [this](const FontRow& row, bool visible) {
+    for (int id : {row.button + kRowLabelOffset, row.name, row.size, row.button})
+      if (CWnd* control = GetDlgItem(id)) control->ShowWindow(visible ? SW_SHOW : SW_HIDE);
+  };
+  for (const FontRow& row : kScreenRows) show(row, !m_postScriptView);
+  for (const FontRow& row : kPostScriptRows) show(row, m_postScriptView != 0);
+}
+
+// Decrease All Sizes is offered while some size of the view shown can go down.
+void COptionsFontsPropertyPage::UpdateDecrease() {
+  const int* sizes = m_postScriptView ? m_postScriptSizes : m_screenSizes;
+  const int least = m_postScriptView ? kLeastPostScriptSize : kLeastScreenSize;
+  const bool any = std::any_of(sizes, sizes + 4, [least](int size) { return size > least; });
+  if (CWnd* button = GetDlgItem(IDC_DECREASE_ALL)) button->EnableWindow(any);
+}
+
+void COptionsFontsPropertyPage::StepAllSizes(int step) {
+  int* sizes = m_postScriptView ? m_postScriptSizes : m_screenSizes;
+  const int least = m_postScriptView ? kLeastPostScriptSize : kLeastScreenSize;
+  bool changed = false;
+  for (int i = 0; i < 4; ++i) {
+    if (step < 0 && sizes[i] <= least) continue;
+    sizes[i] += step;
+    changed = true;
+  }
+  if (changed) {
+    UpdateData(FALSE);
+    Changed();
+  }
+  UpdateDecrease();
+}
+
+void COptionsFontsPropertyPage::ChooseScreenFont(int index) {
+  LOGFONTA lf{};
+  std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", static_cast<const char*>(m_screenNames[index]));
+  lf.lfHeight = -MulDiv(m_screenSizes[index], ScreenPixelsPerInch(), 72);
+  lf.lfCharSet = ANSI_CHARSET;
+  CFontDialog dialog(&lf, CF_SCREENFONTS | CF_TTONLY | CF_ANSIONLY | CF_LIMITSIZE, nullptr, this);
+  dialog.m_cf.nSizeMin = kLeastScreenSize;
+  dialog.m_cf.nSizeMax = 72;
+  if (dialog.DoModal() != IDOK) return;
+  m_screenSizes[index] = std::max(kLeastScreenSize, dialog.GetSize() / 10);
+  m_screenNames[index] = dialog.GetFaceName();
+  UpdateData(FALSE);
+  UpdateDecrease();
+  Changed();
+}
+
+void COptionsFontsPropertyPage::ChoosePostScriptFont(int row) {
+  const FontRow& r = kPostScriptRows[row];
+  CAddPostScriptFontDialog dialog(this);
+  dialog.m_faceName = m_postScriptNames[r.nameIndex];
+  dialog.m_size = m_postScriptSizes[r.sizeIndex];
+  if (dialog.DoModal() != IDOK) return;
+  m_postScriptNames[r.nameIndex] = dialog.m_faceName;
+  m_postScriptSizes[r.sizeIndex] = dialog.m_size;
+  UpdateData(FALSE);
+  UpdateDecrease();
+  Changed();
+}
+
+BOOL COptionsFontsPropertyPage::OnControl(UINT id, UINT code) {
+  if (code != BN_CLICKED) return FALSE;
+  switch (id) {
+    case IDC_POSTSCRIPT_VIEW:
+      UpdateData(TRUE);
+      ShowView();
+      UpdateDecrease();
+      return TRUE;
+    case IDC_INCREASE_ALL:
+      StepAllSizes(1);
+      return TRUE;
+    case IDC_DECREASE_ALL:
+      StepAllSizes(-1);
+      return TRUE;
+  }
+  for (const FontRow& row : kScreenRows)
+    if (int(id) == row.button) {
+      ChooseScreenFont(row.nameIndex);
+      return TRUE;
+    }
+  for (size_t i = 0; i < std::size(kPostScriptRows); ++i)
+    if (int(id) == kPostScriptRows[i].button) {
+      ChoosePostScriptFont(int(i));
+      return TRUE;
+    }
+  return FALSE;
+}
+
+BOOL COptionsFontsPropertyPage::Put(const Values& v) {
+  bool set = false;
+  if (TFontPreferences* p = GetFontPreferences()) {
+    using P = TFontPreferences;
+    set |= PutFace(p, &P::GetMathFontName, &P::SetMathFontName, v.screenNames[3]);
+    set |= PutSize(p, &P::GetMathSize, &P::SetMathSize, v.screenSizes[3]);
+    set |= PutFace(p, &P::GetMonospaceFontName, &P::SetMonospaceFontName, v.screenNames[2]);
+    set |= PutSize(p, &P::GetMonospaceSize, &P::SetMonospaceSize, v.screenSizes[2]);
+    set |= PutFace(p, &P::GetTextFontName, &P::SetTextFontName, v.screenNames[0]);
+    set |= PutSize(p, &P::GetTextSize, &P::SetTextSize, v.screenSizes[0]);
+    set |= PutFace(p, &P::GetSansSerifFontName, &P::SetSansSerifFontName, v.screenNames[1]);
+    set |= PutSize(p, &P::GetSansSerifSize, &P::SetSansSerifSize, v.screenSizes[1]);
+  }
+  if (TFontPreferences* p = GetPostScriptFontPreferences()) {
+    using P = TFontPreferences;
+    set |= PutFace(p, &P::GetMathFontName, &P::SetMathFontName, v.postScriptNames[5]);
+    set |= PutString(p, kMathItalicString, v.postScriptNames[6]);
+    set |= PutSize(p, &P::GetMathSize, &P::SetMathSize, v.postScriptSizes[3]);
+    set |= PutFace(p, &P::GetMonospaceFontName, &P::SetMonospaceFontName, v.postScriptNames[4]);
+    set |= PutSize(p, &P::GetMonospaceSize, &P::SetMonospaceSize, v.postScriptSizes[2]);
+    set |= PutFace(p, &P::GetTextFontName, &P::SetTextFontName, v.postScriptNames[0]);
+    set |= PutString(p, kBoldString, v.postScriptNames[1]);
+    set |= PutString(p, kItalicString, v.postScriptNames[2]);
+    set |= PutSize(p, &P::GetTextSize, &P::SetTextSize, v.postScriptSizes[0]);
+    set |= PutFace(p, &P::GetSansSerifFontName, &P::SetSansSerifFontName, v.postScriptNames[3]);
+    set |= PutSize(p, &P::GetSansSerifSize, &P::SetSansSerifSize, v.postScriptSizes[1]);
+  }
+  if (!set) return FALSE;
+  qv::SaveAllSettings();
+  if (TFontFamily* table = GetFontTable()) table->ReleaseFontTable();
+  InvalidateDerivedSizes();
+  qv::RelayoutAllInstances();
+  return TRUE;
+}
+
+void COptionsFontsPropertyPage::OnOK() {
+  if (BeginApply()) Put(Shown());
+}
+
+void COptionsFontsPropertyPage::OnCancel() {
+  if (IsApplied()) Put(initial_);
+}
+
 // ----- PostScript -----
 
 namespace {
@@ -505,6 +760,7 @@ BOOL CPostScriptParametersPropertyPage::OnCommand(WPARAM wParam, LPARAM lParam) 
 CQuorvexPlugInPropertySheet::CQuorvexPlugInPropertySheet(LPCSTR caption, CWnd* parent, UINT selectPage)
     : CPropertySheet(caption, parent, selectPage) {
   AddPage(&m_colors);
+  AddPage(&m_fonts);
   AddPage(&m_mathDisplay);
   AddPage(&m_mathAutoColor);
   AddPage(&m_errors);

@@ -12,6 +12,7 @@
 
 // The dialog templates of the pages and their controls.
 constexpr UINT IDD_OPTIONS_COLORS = 24541;
+constexpr UINT IDD_OPTIONS_FONTS = 24540;
 constexpr UINT IDD_OPTIONS_MATH_DISPLAY = 24546;
 constexpr UINT IDD_OPTIONS_MATH_AUTOCOLOR = 24547;
 constexpr UINT IDD_OPTIONS_ERRORS = 24548;
@@ -120,6 +121,49 @@ class COptionsMathAutoColorPropertyPage : public COptionsColorPage {
   bool StoreSwitch(int value);
 };
 
+// The screen fonts (the global screen preferences) and, in a second view
+// of the page, the PostScript fonts (the application's PostScript
+// preferences) with their sizes, which can all be changed at once.
+class COptionsFontsPropertyPage : public COptionsPage {
+ public:
+  COptionsFontsPropertyPage();
+  void OnOK() override;
+  void OnCancel() override;
+
+  // The faces and sizes the page shows. Screen: text, sans serif,
+  // monospace, math. PostScript faces: text, bold, italic, sans serif,
+  // monospace, math, math italic; PostScript sizes: text (of text, bold and
+  // italic), sans serif, monospace, math (of math and math italic).
+  CString m_screenNames[4];
+  int m_screenSizes[4] = {};
+  CString m_postScriptNames[7];
+  int m_postScriptSizes[4] = {};
+  int m_postScriptView = 0;  // "Modify PostScript Fonts" pressed
+
+ protected:
+  BOOL OnInitDialog() override;
+  BOOL OnControl(UINT id, UINT code) override;
+  void DoDataExchange(CDataExchange* dx) override;
+
+ private:
+  struct Values {
+    CString screenNames[4];
+    int screenSizes[4];
+    CString postScriptNames[7];
+    int postScriptSizes[4];
+  };
+  Values Shown() const;
+  // Sets the preferences that differ from the values; TRUE when one did,
+  // after saving every setting and laying every document out again.
+  static BOOL Put(const Values& values);
+  void ShowView();
+  void UpdateDecrease();
+  void ChooseScreenFont(int row);
+  void ChoosePostScriptFont(int row);
+  void StepAllSizes(int step);
+  Values initial_;
+};
+
 class COptionsMathDisplayPropertyPage : public COptionsPage {
  public:
   COptionsMathDisplayPropertyPage();
@@ -203,6 +247,7 @@ class CQuorvexPlugInPropertySheet : public CPropertySheet {
   BOOL OnInitDialog() override;
 
   COptionsColorsPropertyPage m_colors;
+  COptionsFontsPropertyPage m_fonts;
   COptionsMathDisplayPropertyPage m_mathDisplay;
   COptionsMathAutoColorPropertyPage m_mathAutoColor;
   COptionsErrorPropertyPage m_errors;

@@ -369,7 +369,7 @@ TEST_F(QvviewScriptRun, TheOptionsSheetChangesAndSavesTheSettingsAcrossRuns) {
   const std::string environment = "QUORVEX_CONFIG_HOME='" + config + "' QUORVEX_DIALOG_SCRIPT='" + script +
                                   "' QUORVEX_DIALOG_LOG='" + log + "'";
   std::ofstream(script) << "window sheet\npress 24646\nwindow 10\ntext 706 255\ntext 707 255\ntext 708 0\n"
-                           "press ok\nwindow sheet\npage 3\npress ok\n";
+                           "press ok\nwindow sheet\npage 4\npress ok\n";
   const std::string png = dir_ + "/yellow.png";
   std::string output;
   ASSERT_EQ(Run("--script 'menu 300,300 32778' --png '" + png + "' '" + welcome + "'", &output, environment), 0)
@@ -387,7 +387,7 @@ TEST_F(QvviewScriptRun, TheOptionsSheetChangesAndSavesTheSettingsAcrossRuns) {
   for (const auto& entry : fs::recursive_directory_iterator(config))
     if (entry.is_regular_file()) stored += ReadBytes(entry.path().string());
   EXPECT_NE(stored.find("BackgroundColor0=255 255 0"), std::string::npos) << stored;
-  EXPECT_NE(stored.find("OptionsPageIndex=3"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("OptionsPageIndex=4"), std::string::npos) << stored;
   EXPECT_NE(ReadBytes(log).find("window sheet \"Options\"\n  24528 Button \"Do not display parsing errors.\""),
             std::string::npos)
       << ReadBytes(log);

@@ -1,9 +1,11 @@
 // Property sheets over the tab control, scripted as a person drives them:
 // pages made when first shown, OK/Apply/Cancel reaching the pages that were
-// made, a page that refuses to be left, the transcript of a sheet; the
-// colour and file-open dialogs and the up-down control.
+// made, a page that refuses to be left, the transcript of a sheet, Tab
+// into a page's controls; the colour, file-open and font dialogs and the
+// up-down control.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <strings.h>
 
 #include "platform/CPropertySheet.h"
 #include "platform/DialogScript.h"
@@ -242,6 +246,64 @@ TEST_F(PropertySheetTest, TheUpDownControlStepsWithinItsRangeAndTellsItsBuddyAnd
   DestroyWindow(dialog);
 }
 
+INT_PTR PlainDialog(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+// Tab walks from the dialog's own buttons into the controls of a child
+// marked WS_EX_CONTROLPARENT (a sheet's page) and back; a hidden child is
+// passed over. The sheet marks its pages so.
+TEST_F(PropertySheetTest, TabMovesFromTheButtonsIntoAControlParentsControls) {
+  auto item = [](const char* cls, int id, int y) {
+    qv::DialogItemTemplate i;
+    i.className = cls;
+    i.id = id;
+    i.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    i.y = y, i.cx = 40, i.cy = 12;
+    return i;
+  };
+  qv::DialogTemplate outer, inner;
+  outer.style = WS_POPUP;
+  outer.cx = inner.cx = 100;
+  outer.cy = inner.cy = 80;
+  outer.items = {item("Button", 1, 0), item("Button", 2, 14)};
+  inner.style = WS_CHILD | WS_VISIBLE;
+  inner.exStyle = WS_EX_CONTROLPARENT;
+  inner.items = {item("Edit", 20, 0), item("Edit", 21, 14)};
+  HWND dialog = qv::CreateDialogFromTemplate(outer, nullptr, PlainDialog, 0);
+  ASSERT_NE(dialog, nullptr);
+  HWND page = qv::CreateDialogFromTemplate(inner, dialog, PlainDialog, 0);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(GetParent(page), dialog);
+  auto next = [&](int from, BOOL back) {
+    HWND at = from == 1 || from == 2 ? GetDlgItem(dialog, from) : GetDlgItem(page, from);
+    return GetDlgCtrlID(GetNextDlgTabItem(dialog, at, back));
+  };
+  EXPECT_EQ(next(2, FALSE), 20);
+  EXPECT_EQ(next(20, FALSE), 21);
+  EXPECT_EQ(next(21, FALSE), 1);
+  EXPECT_EQ(next(1, TRUE), 21);
+  EXPECT_EQ(next(20, TRUE), 2);
+  ShowWindow(page, SW_HIDE);
+  EXPECT_EQ(next(2, FALSE), 1);
+  DestroyWindow(dialog);
+
+  // A sheet marks its pages so.
+  auto script = Script("window sheet\npress cancel\n");
+  struct Probe : Page {
+    using Page::Page;
+    BOOL OnInitDialog() override {
+      const BOOL r = Page::OnInitDialog();
+      marked = (::GetWindowLongPtr(m_hWnd, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0;
+      return r;
+    }
+    bool marked = false;
+  };
+  Probe first(9330, &calls_);
+  CPropertySheet sheet("Settings");
+  sheet.AddPage(&first);
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+  EXPECT_TRUE(first.marked);
+}
+
 TEST_F(PropertySheetTest, TheFileDialogTakesANameInItsFolderWithTheDefaultExtension) {
   const std::string dir = (std::filesystem::temp_directory_path() / ("qvtest-open-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(dir);
@@ -272,6 +334,89 @@ TEST_F(PropertySheetTest, TheFileDialogTakesANameInItsFolderWithTheDefaultExtens
   }
   EXPECT_EQ(failures_, std::vector<std::string>{});
   std::filesystem::remove_all(dir);
+}
+
+std::vector<std::string> ChoosableFaces(BOOL trueTypeOnly) {
+  std::vector<std::string> faces;
+  qv::EnumChoosableFaces(
+      trueTypeOnly, [](const char* face, void* list) { static_cast<std::vector<std::string>*>(list)->push_back(face); },
+      &faces);
+  return faces;
+}
+
+bool Holds(const std::vector<std::string>& list, const char* item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// The font dialog lists the system's face names whose substitute is
+// installed and every installed scalable family; only TrueType and
+// OpenType ones when asked.
+TEST_F(PropertySheetTest, TheFontDialogListsInstalledScalableFacesAndTheSystemNamesTheyStandFor) {
+  const char* only[] = {"/usr/share/fonts/truetype/liberation2", "/usr/share/fonts/X11/Type1"};
+  ASSERT_TRUE(qv::UseOnlyFontFolders(only, 2));
+  const std::vector<std::string> trueType = ChoosableFaces(TRUE), all = ChoosableFaces(FALSE);
+  qv::ResetFontConfiguration();
+  for (const char* face : {"Times New Roman", "Arial", "Courier New", "Liberation Serif", "Liberation Mono"}) {
+    EXPECT_TRUE(Holds(trueType, face)) << face;
+    EXPECT_TRUE(Holds(all, face)) << face;
+  }
+  // Type 1 faces only without the TrueType choice; the symbol face's
+  // substitute is not in these folders as a TrueType or OpenType file.
+  EXPECT_FALSE(Holds(trueType, "Nimbus Roman"));
+  EXPECT_TRUE(Holds(all, "Nimbus Roman"));
+  EXPECT_FALSE(Holds(trueType, "Symbol"));
+  // Sorted without regard to case, each face once.
+  for (const auto* list : {&trueType, &all})
+    for (size_t i = 1; i < list->size(); ++i) EXPECT_LT(strcasecmp((*list)[i - 1].c_str(), (*list)[i].c_str()), 0);
+}
+
+TEST_F(PropertySheetTest, TheFontDialogTakesAListedFaceAndASizeInItsRange) {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  struct Row {
+    const char* script;
+    INT_PTR result;
+    const char* face;
+    int tenths;
+  } rows[] = {
+      // The face and size it was opened with.
+      {"window 1543\npress ok\n", IDOK, "Courier New", 130},
+      {"window 1543\nselect 1136 Times New Roman\ntext 1138 12\npress ok\n", IDOK, "Times New Roman", 120},
+      {"window 1543\nselect 1138 72\npress ok\n", IDOK, "Courier New", 720},
+      // A 7-point size is refused within 8 to 72; a tenth is kept.
+      {"window 1543\ntext 1138 7\npress ok\nwindow box\npress ok\nwindow 1543\ntext 1138 10.5\npress ok\n", IDOK,
+       "Courier New", 105},
+      {"window 1543\ntext 1138 73\npress ok\nwindow box\npress ok\nwindow 1543\npress cancel\n", IDCANCEL,
+       "Courier New", 0},
+      {"window 1543\ntext 1138 1,5\npress ok\nwindow box\npress ok\nwindow 1543\npress cancel\n", IDCANCEL,
+       "Courier New", 0},
+  };
+  for (const Row& row : rows) {
+    auto script = Script(row.script);
+    LOGFONTA initial{};
+    std::snprintf(initial.lfFaceName, sizeof initial.lfFaceName, "Courier New");
+    initial.lfHeight = -MulDiv(13, dpi, 72);
+    CFontDialog dialog(&initial, CF_SCREENFONTS | CF_TTONLY | CF_LIMITSIZE | CF_ANSIONLY);
+    dialog.m_cf.nSizeMin = 8;
+    dialog.m_cf.nSizeMax = 72;
+    EXPECT_EQ(dialog.DoModal(), row.result) << row.script;
+    EXPECT_STREQ(dialog.GetFaceName(), row.face) << row.script;
+    EXPECT_EQ(dialog.GetSize(), row.tenths) << row.script;
+    LOGFONTA chosen{};
+    dialog.GetCurrentFont(&chosen);
+    EXPECT_EQ(chosen.lfHeight, row.tenths ? -MulDiv(row.tenths, dpi, 720) : initial.lfHeight) << row.script;
+    EXPECT_EQ(script->RemainingBlocks(), 0u) << row.script;
+  }
+  EXPECT_EQ(failures_, std::vector<std::string>{});
+  // The sizes listed are the usual ones within the range.
+  auto script = Script("window 1543\nselect 1138 9\npress ok\n");
+  CFontDialog narrow(nullptr, CF_LIMITSIZE);
+  narrow.m_cf.nSizeMin = 10;
+  narrow.m_cf.nSizeMax = 12;
+  EXPECT_EQ(narrow.DoModal(), IDCANCEL);
+  ASSERT_EQ(failures_.size(), 1u);
+  EXPECT_NE(failures_[0].find("has no entry 9"), std::string::npos) << failures_[0];
 }
 
 // Random clicks on tabs, buttons and boxes in any order end in a sheet that

@@ -41,6 +41,10 @@ const char kFull[] = "application/x-qa-test;qat;Test|a/b;c;d";
 
 TEST(VersionScan, SeedsGiveTheirDescriptions) {
   EXPECT_EQ(Scan(Seed("whole")), kFull);
+  // Texts with empty values (a special build, comments) before the
+  // description do not hide it.
+  EXPECT_EQ(Scan(Seed("empty-value")), kFull);
+  EXPECT_EQ(Scan(Seed("empty-values")), kFull);
   EXPECT_EQ(Scan(Seed("key-cut")), "");
   EXPECT_TRUE(StartsWith(kFull, Scan(Seed("value-cut"))));
   EXPECT_NE(Scan(Seed("value-cut")), "");
@@ -52,7 +56,7 @@ TEST(VersionScan, SeedsGiveTheirDescriptions) {
 // Every prefix of a real section reads a prefix of its description, or
 // nothing.
 TEST(VersionScan, SectionsCutAtEveryLength) {
-  for (const char* seed : {"whole", "other-language", "short-key"}) {
+  for (const char* seed : {"whole", "empty-value", "empty-values", "other-language", "short-key"}) {
     const std::string whole = Seed(seed);
     const std::string full = Scan(whole);
     for (size_t n = 0; n <= whole.size(); ++n) {

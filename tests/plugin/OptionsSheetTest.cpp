@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "format/FmtColors.h"
 #include "format/FormatterSettings.h"
 #include "format/SymbolFontSets.h"
+#include "format/TFontPreferences.h"
 #include "interactive/ExecutionPermission.h"
+#include "platform/DialogDriver.h"
 #include "platform/DialogScript.h"
 #include "platform/Profile.h"
 #include "platform/WindowLayer.h"
@@ -83,7 +86,7 @@ TEST_F(OptionsSheet, ItOpensOnThePageItWasClosedOnAndOtherwiseOnColors) {
   struct Row {
     const char* stored;
     int control;  // a control of the page expected first
-  } rows[] = {{nullptr, 24556}, {"0", 24556}, {"-1", 24556}, {"7", 24556}, {"3", 24528}, {"2", 24600}};
+  } rows[] = {{nullptr, 24556}, {"0", 24556}, {"-1", 24556}, {"7", 24556}, {"4", 24528}, {"3", 24600}, {"1", 24730}, {"6", 24511}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.stored ? row.stored : "(none)");
     WriteProfileString("Settings", "OptionsPageIndex", row.stored);
@@ -92,8 +95,8 @@ TEST_F(OptionsSheet, ItOpensOnThePageItWasClosedOnAndOtherwiseOnColors) {
     EXPECT_EQ(Sheet().caption, "Options");
   }
   // The page shown when the sheet closes is the next run's first.
-  Run("window sheet\npage 3\npress cancel\n");
-  EXPECT_EQ(Stored("Settings", "OptionsPageIndex"), "3");
+  Run("window sheet\npage 4\npress cancel\n");
+  EXPECT_EQ(Stored("Settings", "OptionsPageIndex"), "4");
   Run("window sheet\npress ok\n");
   EXPECT_NE(Sheet().Control(24528), nullptr);
   EXPECT_EQ(Sheet().Control(24528)->text, "Do not display parsing errors.");
@@ -137,11 +140,11 @@ TEST_F(OptionsSheet, MathForegroundChangedOnTwoPagesTakesThePageAppliedLast) {
   } rows[] = {
       // Both pages apply at OK, Math AutoColor after Colors.
       {"window sheet\npress 24596\nwindow 10\ntext 706 200\npress ok\n"
-       "window sheet\npage 2\npress 24598\nwindow 10\ntext 708 200\npress ok\nwindow sheet\npress ok\n",
+       "window sheet\npage 3\npress 24598\nwindow 10\ntext 708 200\npress ok\nwindow sheet\npress ok\n",
        RGB(0, 0, 200)},
       // Math AutoColor applied first with Apply; Colors applies last at OK
       // (Math AutoColor has nothing left to apply).
-      {"window sheet\npage 2\npress 24598\nwindow 10\ntext 708 200\npress ok\nwindow sheet\npress 12321\n"
+      {"window sheet\npage 3\npress 24598\nwindow 10\ntext 708 200\npress ok\nwindow sheet\npress 12321\n"
        "page 0\npress 24596\nwindow 10\ntext 706 200\npress ok\nwindow sheet\npress ok\n",
        RGB(200, 0, 0)},
   };
@@ -183,7 +186,7 @@ TEST_F(OptionsSheet, TheNewColourShowsInItsOwnBoxAtOnce) {
   };
   std::vector<qv::ScriptBlock> blocks;
   std::string error;
-  ASSERT_TRUE(qv::ParseDialogScript("window sheet\npage 2\npress 24616\nwindow 10\ntext 706 10\ntext 707 20\n"
+  ASSERT_TRUE(qv::ParseDialogScript("window sheet\npage 3\npress 24616\nwindow 10\ntext 706 10\ntext 707 20\n"
                                     "text 708 30\npress ok\nwindow sheet\npress cancel\n",
                                     &blocks, &error));
   const COLORREF before = GetAutoColor(kAutoRelations);
@@ -203,7 +206,7 @@ TEST_F(OptionsSheet, UnavailableSymbolSetsAreDisabledAndTheSetInUseOnlySaves) {
   for (int set = 1; set < 6; ++set) SetSymbolSetAvailable(set, set == 3 || set == 5);
   SetSelectedSymbolSet(3);
   // Opened on the page, so that the record of the sheet shows it.
-  WriteProfileString("Settings", "OptionsPageIndex", "1");
+  WriteProfileString("Settings", "OptionsPageIndex", "2");
   Run("window sheet\ncheck 24531 1\ncheck 24559 0\ncheck 24559 1\npress ok\n");
   const qv::ShownDialog& sheet = Sheet();
   const int buttons[6] = {24562, 24529, 24530, 24531, 24532, 24533};
@@ -214,7 +217,7 @@ TEST_F(OptionsSheet, UnavailableSymbolSetsAreDisabledAndTheSetInUseOnlySaves) {
   EXPECT_EQ(GetSelectedSymbolSet(), 3);
   // Nothing differed, and the settings were saved all the same.
   EXPECT_EQ(Stored("Settings", "CenterMathDisplays"), GetCenterMathDisplays() ? "1" : "0");
-  Run("window sheet\npage 1\ncheck 24533 1\npress ok\n");
+  Run("window sheet\npage 2\ncheck 24533 1\npress ok\n");
   EXPECT_EQ(GetSelectedSymbolSet(), 5);
   EXPECT_EQ(Stored("Fonts", "SymbolFontSet"), "5");
   for (int set = 0; set < 6; ++set) SetSymbolSetAvailable(set, available[size_t(set)]);
@@ -226,7 +229,7 @@ TEST_F(OptionsSheet, UnavailableSymbolSetsAreDisabledAndTheSetInUseOnlySaves) {
 TEST_F(OptionsSheet, ErrorsAndPermissionsWriteTheirKeys) {
   const int mode = GetParseErrorMode(), permission = GetExecutionPermission();
   const BOOL audio = GetEnableAudioAutoPlay(), video = GetEnableVideoAutoPlay();
-  Run("window sheet\npage 3\ncheck 24530 1\npage 4\ncheck 24529 1\ncheck 24505 0\ncheck 24506 1\npress ok\n");
+  Run("window sheet\npage 4\ncheck 24530 1\npage 5\ncheck 24529 1\ncheck 24505 0\ncheck 24506 1\npress ok\n");
   EXPECT_EQ(GetParseErrorMode(), 2);
   EXPECT_EQ(GetExecutionPermission(), 1);
   EXPECT_EQ(Stored("Settings", "ReportParseErrors"), "2");
@@ -234,7 +237,7 @@ TEST_F(OptionsSheet, ErrorsAndPermissionsWriteTheirKeys) {
   EXPECT_EQ(Stored("Settings", "EnableAudioAutoPlay"), "0");
   EXPECT_EQ(Stored("Settings", "EnableVideoAutoPlay"), "1");
   // Apply, then Cancel: the values of before the sheet come back.
-  Run("window sheet\npage 3\ncheck 24528 1\npress 12321\npress cancel\n");
+  Run("window sheet\npage 4\ncheck 24528 1\npress 12321\npress cancel\n");
   EXPECT_EQ(GetParseErrorMode(), 2);
   SetParseErrorMode(mode);
   SetExecutionPermission(permission);
@@ -245,6 +248,148 @@ TEST_F(OptionsSheet, ErrorsAndPermissionsWriteTheirKeys) {
 
 // The PostScript page: a margin box left with a value out of its range
 // shows the nearest end; the up-down controls count tenths of an inch.
+qv::ShownDialog g_closedSheet;  // the last sheet as it closed
+qv::DialogScript* g_script = nullptr;
+
+// The Fonts page over preferences of its own, with their keys cleared.
+class FontsPage : public OptionsSheet {
+ protected:
+  void SetUp() override {
+    OptionsSheet::SetUp();
+    screen_ = GetFontPreferences();
+    postScript_ = GetPostScriptFontPreferences();
+    SetFontPreferences(new TScreenFontPreferences);
+    SetPostScriptFontPreferences(new TPostScriptFontPreferences);
+    WriteProfileString("Fonts", nullptr, nullptr);
+  }
+  void TearDown() override {
+    delete GetFontPreferences();
+    delete GetPostScriptFontPreferences();
+    SetFontPreferences(screen_);
+    SetPostScriptFontPreferences(postScript_);
+    WriteProfileString("Fonts", nullptr, nullptr);
+    OptionsSheet::TearDown();
+  }
+  // As OptionsSheet::Run, keeping the sheet as it closed.
+  void Run(const char* script) {
+    std::vector<qv::ScriptBlock> blocks;
+    std::string error;
+    ASSERT_TRUE(qv::ParseDialogScript(script, &blocks, &error)) << error;
+    qv::DialogScript driver(std::move(blocks));
+    g_script = &driver;
+    qv::SetModalClosedObserver([](const qv::ShownDialog& closing) {
+      if (g_script) g_script->Closed(closing);
+      if (closing.propertySheet) g_closedSheet = closing;
+    });
+    ShowOptionsSheet();
+    qv::SetModalClosedObserver(nullptr);
+    g_script = nullptr;
+    EXPECT_EQ(driver.RemainingBlocks(), 0u) << script;
+    EXPECT_EQ(failures_, std::vector<std::string>{}) << script;
+  }
+  static std::vector<int> ScreenSizes() {
+    TFontPreferences* p = GetFontPreferences();
+    return {p->GetTextSize(), p->GetSansSerifSize(), p->GetMonospaceSize(), p->GetMathSize()};
+  }
+  static void SetScreenSizes(const std::vector<int>& sizes) {
+    TFontPreferences* p = GetFontPreferences();
+    p->SetTextSize(sizes[0]);
+    p->SetSansSerifSize(sizes[1]);
+    p->SetMonospaceSize(sizes[2]);
+    p->SetMathSize(sizes[3]);
+  }
+  bool DecreaseEnabled() {
+    const qv::ShownControl* button = g_closedSheet.Control(24563);
+    EXPECT_NE(button, nullptr);
+    return button && button->enabled;
+  }
+  TFontPreferences* screen_ = nullptr;
+  TFontPreferences* postScript_ = nullptr;
+};
+
+TEST_F(FontsPage, AllSizesGoUpAndDownTogetherAndNotBelowEight) {
+  struct Row {
+    std::vector<int> before;
+    const char* steps;
+    std::vector<int> after;
+    bool decrease;  // Decrease All Sizes offered as the sheet closes
+  } rows[] = {
+      {{8, 8, 8, 8}, "", {8, 8, 8, 8}, false},
+      {{8, 8, 8, 8}, "press 24564\n", {9, 9, 9, 9}, true},
+      {{8, 9, 12, 8}, "press 24563\n", {8, 8, 11, 8}, true},
+      {{8, 9, 8, 8}, "press 24563\n", {8, 8, 8, 8}, false},
+      {{13, 12, 13, 13}, "press 24563\npress 24564\npress 24564\n", {14, 13, 14, 14}, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.steps);
+    SetScreenSizes(row.before);
+    Run((std::string("window sheet\npage 1\n") + row.steps + "press ok\n").c_str());
+    EXPECT_EQ(ScreenSizes(), row.after);
+    EXPECT_EQ(DecreaseEnabled(), row.decrease);
+    EXPECT_EQ(g_closedSheet.Control(24620)->text, std::to_string(row.after[0]));
+    EXPECT_EQ(Stored("Fonts", "Math Size"), row.after == row.before ? "(none)" : std::to_string(row.after[3]));
+  }
+}
+
+TEST_F(FontsPage, TheFontDialogRefusesASevenPointFontAndTheFaceChosenIsSaved) {
+  Run("window sheet\npage 1\npress 24640\nwindow 1543\nselect 1136 Courier New\ntext 1138 7\npress ok\n"
+      "window box\npress ok\nwindow 1543\ntext 1138 8\npress ok\nwindow sheet\npress ok\n");
+  EXPECT_STREQ(GetFontPreferences()->GetTextFontName(), "Courier New");
+  EXPECT_EQ(GetFontPreferences()->GetTextSize(), 8);
+  EXPECT_EQ(Stored("Fonts", "Text Name"), "Courier New");
+  EXPECT_EQ(Stored("Fonts", "Text Size"), "8");
+}
+
+TEST_F(FontsPage, TheSameFontChosenAgainSavesNothing) {
+  const std::string textName = GetFontPreferences()->GetTextFontName();
+  Run("window sheet\npage 1\npress 24640\nwindow 1543\npress ok\nwindow sheet\npress ok\n");
+  EXPECT_EQ(GetFontPreferences()->GetTextFontName(), textName);
+  EXPECT_EQ(GetFontPreferences()->GetTextSize(), 13);
+  EXPECT_EQ(Stored("Fonts", "Text Name"), "(none)");
+  // A real change is saved; Cancel after its Apply puts back and saves the
+  // sizes from before the sheet.
+  Run("window sheet\npage 1\npress 24564\npress 12321\npress cancel\n");
+  EXPECT_EQ(ScreenSizes(), std::vector<int>({13, 12, 13, 13}));
+  EXPECT_EQ(Stored("Fonts", "Sans Serif Size"), "12");
+}
+
+TEST_F(FontsPage, APostScriptBoldFontSetsTheSizeOfNormalAndItalicText) {
+  TFontPreferences* ps = GetPostScriptFontPreferences();
+  const int sans = ps->GetSansSerifSize();
+  Run("window sheet\npage 1\ncheck 24730 1\npress 24712\nwindow 24552\nselect 24537 Helvetica Bold\n"
+      "text 24511 14\npress ok\nwindow sheet\npress ok\n");
+  EXPECT_STREQ(ps->GetPostScriptString(1), "Helvetica Bold");
+  EXPECT_EQ(ps->GetTextSize(), 14);
+  EXPECT_EQ(ps->GetSansSerifSize(), sans);
+  for (int box : {24704, 24714, 24717}) EXPECT_EQ(g_closedSheet.Control(box)->text, "14") << box;
+  // The PostScript view shows its rows and hides the screen rows.
+  EXPECT_TRUE(g_closedSheet.Control(24711)->style & WS_VISIBLE);
+  EXPECT_FALSE(g_closedSheet.Control(24618)->style & WS_VISIBLE);
+}
+
+// Random presses of the view switch, the size buttons and Apply, then
+// Cancel: the preferences are those from before the sheet, and no screen
+// size went below 8 nor a PostScript size below 5 on the way.
+TEST_F(FontsPage, RandomStepsThenCancelLeaveThePreferencesAsTheyWere) {
+  std::mt19937 random(20261215);
+  const char* steps[] = {"press 24564", "press 24563", "press 24563", "check 24730 1", "check 24730 0", "press 12321"};
+  TFontPreferences* ps = GetPostScriptFontPreferences();
+  for (int round = 0; round < 12; ++round) {
+    SetScreenSizes({8, 9, 12, 8});
+    const std::vector<int> postScript = {ps->GetTextSize(), ps->GetSansSerifSize(), ps->GetMonospaceSize(),
+                                         ps->GetMathSize()};
+    std::string script = "window sheet\npage 1\n";
+    for (int i = int(random() % 12); i > 0; --i) script += std::string(steps[random() % std::size(steps)]) + "\n";
+    Run((script + "press cancel\n").c_str());
+    EXPECT_EQ(ScreenSizes(), std::vector<int>({8, 9, 12, 8})) << script;
+    EXPECT_EQ(std::vector<int>({ps->GetTextSize(), ps->GetSansSerifSize(), ps->GetMonospaceSize(), ps->GetMathSize()}),
+              postScript)
+        << script;
+    for (int box : {24620, 24624, 24608, 24604}) EXPECT_GE(std::stoi(g_closedSheet.Control(box)->text), 8) << script;
+    for (int box : {24704, 24706, 24703, 24701}) EXPECT_GE(std::stoi(g_closedSheet.Control(box)->text), 5) << script;
+  }
+}
+
 TEST_F(OptionsSheet, PostScriptMarginsAreKeptInTheirRangesAndStepInTenths) {
   struct Steps : qv::DialogDriver {
     qv::DialogDriver* previous = qv::GetDialogDriver();
@@ -399,6 +544,8 @@ TEST_F(DocumentProperties, TheWindowSizeIsTheClientAreasAndTheDocumentSizeIsInPi
 TEST(AboutSheet, TheVersionLineComesFromTheVersionSection) {
   const std::string dir = QV_TEST_ADDINS_DIR;
   EXPECT_EQ(qv::ProductVersionText((dir + "/qarecord.so").c_str()), "Version 3.1.4 Build 7");
+  // An empty special build still adds its blank.
+  EXPECT_EQ(qv::ProductVersionText((dir + "/qazlater.so").c_str()), "Version 3.1.4 Build 7 ");
   EXPECT_EQ(qv::ProductVersionText((dir + "/qanosection.so").c_str()), "Version <unknown>");
   EXPECT_EQ(qv::ProductVersionText("/nonexistent/file.so"), "Version <unknown>");
   EXPECT_EQ(qv::ProductVersionText(nullptr), "Version <unknown>");
