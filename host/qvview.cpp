@@ -302,7 +302,8 @@ int ParseArguments(int argc, char** argv, Options& o, std::string& error) {
 // its default button; nothing waits for a person. When qvview prints, the
 // print dialog is answered as a person would: the printer, the output file,
 // every page, OK. A context menu takes the command a script step queued,
-// else it is dismissed; with a trace, each menu's items are written as it
+// else the dialog script's answer when its next block is a menu's, else it
+// is dismissed; with a trace, each menu's items are written as it
 // is shown. A dialog script (QUORVEX_DIALOG_SCRIPT) answers first the
 // windows it names, then whatever no answer of qvview's own is for.
 class HeadlessDialogs : public qv::DialogDriver {
@@ -317,7 +318,7 @@ class HeadlessDialogs : public qv::DialogDriver {
 
   bool ChooseMenuItem(const qv::ShownMenu& shown, UINT* command) override {
     if (trace_) TraceMenu(shown.items, 0);
-    if (menuChoices_.empty()) return false;
+    if (menuChoices_.empty()) return script_ && script_->ChooseMenuItem(shown, command);
     *command = menuChoices_.front();
     menuChoices_.pop_front();
     return true;

@@ -24,6 +24,11 @@ struct ShownControl {
   UINT check = 0;  // BM_GETCHECK of buttons
   bool enabled = true;
   RECT rect{};  // in the dialog's client coordinates
+  struct TreeItem {
+    int depth = 0;  // 0 for the top level
+    std::string text;
+  };
+  std::vector<TreeItem> treeItems;  // a tree view's items in the order of the tree
 };
 
 struct ShownDialog {

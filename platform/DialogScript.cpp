@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "platform/ListBox.h"
 #include "platform/CrossThreadPosts.h"
 #include "platform/ResetRegistry.h"
+#include "platform/TreeView.h"
 #include "platform/WindowInternal.h"
 #include "platform/WindowLayer.h"
 #include "platform/commctrl.h"
@@ -181,6 +183,7 @@ std::string Quoted(const std::string& text) {
 }
 
 bool Names(const ScriptBlock& block, const ShownDialog& shown) {
+  if (block.menu) return false;
   if (block.box) return shown.messageBox;
   if (block.sheet) return shown.propertySheet;
   return !shown.messageBox && !shown.propertySheet && shown.templateId == block.templateId;
@@ -212,7 +215,9 @@ void WaitForSomething() {
 
 }  // namespace
 
-std::string ScriptBlock::Name() const { return box ? "box" : sheet ? "sheet" : std::to_string(templateId); }
+std::string ScriptBlock::Name() const {
+  return box ? "box" : sheet ? "sheet" : menu ? "menu" : std::to_string(templateId);
+}
 
 bool ParseDialogScript(std::string_view text, std::vector<ScriptBlock>* blocks, std::string* error) {
   std::vector<ScriptBlock> out;
@@ -237,8 +242,10 @@ bool ParseDialogScript(std::string_view text, std::vector<ScriptBlock>* blocks, 
         b.box = true;
       else if (name == "sheet")
         b.sheet = true;
+      else if (name == "menu")
+        b.menu = true;
       else if (!ParseNumber(name, &b.templateId))
-        return fail("window wants a template number, box or sheet");
+        return fail("window wants a template number, box, sheet or menu");
       if (!TakeWord(&rest).empty()) return fail("window wants one name");
       out.push_back(std::move(b));
       continue;
@@ -281,9 +288,23 @@ bool ParseDialogScript(std::string_view text, std::vector<ScriptBlock>* blocks, 
       if (!ParseNumber(TakeWord(&rest), &s.id) || s.id < 0) return fail("syscommand wants a number");
     } else if (word == "wait") {
       s.kind = ScriptStep::Wait;
+    } else if (word == "tree") {
+      s.kind = ScriptStep::Tree;
+      if (!ParseNumber(TakeWord(&rest), &s.id)) return fail("tree wants a control id and child indices");
+      for (std::string_view index = TakeWord(&rest); !index.empty(); index = TakeWord(&rest)) {
+        int i = -1;
+        if (!ParseNumber(index, &i) || i < 0) return fail("tree wants a control id and child indices");
+        s.path.push_back(i);
+      }
+      if (s.path.empty()) return fail("tree wants a control id and child indices");
+    } else if (word == "rclick") {
+      s.kind = ScriptStep::RightClick;
+      if (!ParseNumber(TakeWord(&rest), &s.id)) return fail("rclick wants a control id");
     } else {
       return fail("unknown step " + std::string(word));
     }
+    if (out.back().menu && (s.kind != ScriptStep::Press || !out.back().steps.empty()))
+      return fail("a menu takes one press");
     if (s.kind != ScriptStep::Text && s.kind != ScriptStep::Select && !TakeWord(&rest).empty())
       return fail("too much on the line");
     out.back().steps.push_back(std::move(s));
@@ -318,6 +339,13 @@ DialogScript::Running* DialogScript::RunningFor(HWND dialog) {
   for (Running& r : running_)
     if (r.hwnd == dialog) return &r;
   return nullptr;
+}
+
+bool DialogScript::ChooseMenuItem(const ShownMenu&, UINT* command) {
+  if (taken_ >= blocks_.size() || !blocks_[taken_].menu) return false;
+  const ScriptBlock& block = blocks_[taken_++];
+  *command = block.steps.empty() ? 0 : UINT(block.steps[0].id);
+  return true;
 }
 
 bool DialogScript::Answer(HWND dialog, const ShownDialog& shown) {
@@ -422,6 +450,45 @@ void DialogScript::RunStep(HWND dialog, const ScriptBlock& block, const ScriptSt
     case ScriptStep::Wait:
       WaitForSomething();
       return;
+    case ScriptStep::Tree: {
+      HWND c = control();
+      if (!c) return;
+      auto next = [&](UINT code, HTREEITEM item) {
+        return reinterpret_cast<HTREEITEM>(SendMessage(c, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+      };
+      HTREEITEM item = nullptr;
+      for (size_t level = 0; level < step.path.size(); ++level) {
+        item = next(level == 0 ? TVGN_ROOT : TVGN_CHILD, item);
+        for (int i = 0; i < step.path[level] && item; ++i) item = next(TVGN_NEXT, item);
+        if (!item) {
+          Fail(where + "has no item " + std::to_string(step.path[level]) + " at depth " + std::to_string(level) +
+               " in " + std::to_string(step.id));
+          return;
+        }
+      }
+      SendMessage(c, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+      return;
+    }
+    case ScriptStep::RightClick: {
+      HWND c = control();
+      if (!c) return;
+      // A right click in the middle of the selected item's row, shown first.
+      HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessage(c, TVM_GETNEXTITEM, TVGN_CARET, 0));
+      RECT r{};  // names the item as it is asked
+      std::memcpy(&r, &item, sizeof item);
+      if (item) SendMessage(c, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+      if (!item || !SendMessage(c, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) {
+        Fail(where + "has no selected item in " + std::to_string(step.id));
+        return;
+      }
+      // A label wider than the control is clicked in its part that shows.
+      RECT client{};
+      GetClientRect(c, &client);
+      const LPARAM at = MAKELPARAM((r.left + std::min(r.right, client.right)) / 2, (r.top + r.bottom) / 2);
+      SendMessage(c, WM_RBUTTONDOWN, MK_RBUTTON, at);
+      if (IsWindow(c)) SendMessage(c, WM_RBUTTONUP, 0, at);
+      return;
+    }
   }
 }
 
@@ -435,6 +502,8 @@ std::string TranscriptEntry(const ShownDialog& closing) {
     if (!c.enabled) out += " disabled";
     if (!(c.style & WS_VISIBLE)) out += " hidden";
     out += "\n";
+    for (const ShownControl::TreeItem& item : c.treeItems)
+      out += "  " + std::to_string(c.id) + " item " + std::to_string(item.depth) + " " + Quoted(item.text) + "\n";
   }
   return out + "  result " + std::to_string(closing.result) + "\n";
 }

@@ -5,7 +5,7 @@
 // A script is a list of blocks, one per turn a window waits for an answer:
 //
 //   window 1125          # a dialog by its template number, "box" for a message box,
-//                        # or "sheet" for a property sheet
+//                        # "sheet" for a property sheet, or "menu" for a tracked pop-up menu
 //   text 1009 Ann        # an edit's text: the rest of the line ("quoted" keeps blanks and #)
 //   select 1043 Canada   # a combo or list box: the entry that begins with it, then its SELCHANGE
 //   check 1164 0         # a check box or radio button to the state, clicked as a person does
@@ -15,6 +15,14 @@
 //   close                # the close box
 //   syscommand 16        # a system command
 //   wait                 # until a timer falls due or another thread posts (60 s at most)
+//   tree 1001 0 2        # a tree view's item reached by child indices from the top
+//                        # level (the third child of the first top item), selected
+//   rclick 1001          # a right click on a tree view's selected item (its context menu)
+//
+// A menu block answers the next pop-up menu tracked: `press ID` chooses the
+// command (0 dismisses; a command the menu cannot give is not chosen); it
+// has no other step. A menu shown while the next block is not a menu's is
+// dismissed, as without a script.
 //
 // Each time a window waits, it runs the next step of its block; when its
 // block is done and it still waits, it takes the next block, which must
@@ -32,8 +40,9 @@
 // Transcript, per window: `window N "caption"` (or `window box "caption"`,
 // `window sheet "caption"`, whose controls are the active page's followed
 // by the sheet's buttons), a line per control `  ID class "text"` followed by `checked`, `disabled`
-// and `hidden` as they apply, and `  result R`. Texts escape \ " and bytes
-// below 32.
+// and `hidden` as they apply, and `  result R`. A tree view's line is followed by one line per
+// item in the order of the tree, `  ID item DEPTH "text"` (0 for the top level). Texts escape
+// \ " and bytes below 32.
 #pragma once
 
 #include <functional>
@@ -46,9 +55,10 @@
 namespace qv {
 
 struct ScriptStep {
-  enum Kind { Text, Select, Check, Press, Page, Key, Close, SysCommand, Wait } kind = Wait;
+  enum Kind { Text, Select, Check, Press, Page, Key, Close, SysCommand, Wait, Tree, RightClick } kind = Wait;
   int id = 0;        // the control, the button, the page, the state or the command
   std::string text;  // Text, Select
+  std::vector<int> path;  // Tree: child indices from the top level
   UINT key = 0;      // Key
   int line = 0;
 };
@@ -56,6 +66,7 @@ struct ScriptStep {
 struct ScriptBlock {
   bool box = false;    // names a message box
   bool sheet = false;  // names a property sheet
+  bool menu = false;   // answers a pop-up menu
   int templateId = 0;  // else the dialog's template number
   int line = 0;
   std::vector<ScriptStep> steps;
@@ -74,6 +85,8 @@ class DialogScript : public DialogDriver {
   DialogScript& operator=(const DialogScript&) = delete;
 
   bool Answer(HWND dialog, const ShownDialog& shown) override;
+  // A pop-up menu is tracked: a menu block next answers it.
+  bool ChooseMenuItem(const ShownMenu& shown, UINT* command) override;
   // A modal window closes.
   void Closed(const ShownDialog& closing);
   // Blocks not taken yet.

@@ -10,6 +10,7 @@
 #include "platform/DialogDriver.h"
 #include "platform/ResetRegistry.h"
 #include "platform/ResourceModule.h"
+#include "platform/TreeView.h"
 #include "platform/WindowInternal.h"
 #include "platform/WindowLayer.h"
 #include "platform/WorkInFlight.h"
@@ -338,6 +339,47 @@ const ShownControl* ShownDialog::Control(int id) const {
   return nullptr;
 }
 
+namespace {
+
+// A tree view's items in the order of the tree, each with its depth: the
+// walk goes down to a first child, else on to the next sibling, else up
+// until an ancestor has one, so it needs no stack however deep the tree.
+std::vector<ShownControl::TreeItem> TreeItems(HWND tree) {
+  std::vector<ShownControl::TreeItem> out;
+  std::string buffer(256, '\0');
+  auto next = [&](UINT code, HTREEITEM item) {
+    return reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(item)));
+  };
+  int depth = 0;
+  for (HTREEITEM item = next(TVGN_ROOT, nullptr); item;) {
+    // The text whole: a larger buffer until the text no longer fills it.
+    TVITEMA tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    for (;;) {
+      tv.pszText = buffer.data();
+      tv.cchTextMax = int(buffer.size());
+      SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&tv));
+      if (std::strlen(buffer.c_str()) + 1 < buffer.size()) break;
+      buffer.resize(buffer.size() * 2);
+    }
+    out.push_back({depth, buffer.c_str()});
+    if (HTREEITEM child = next(TVGN_CHILD, item)) {
+      item = child;
+      ++depth;
+      continue;
+    }
+    while (item && !next(TVGN_NEXT, item)) {
+      item = next(TVGN_PARENT, item);
+      --depth;
+    }
+    if (item) item = next(TVGN_NEXT, item);
+  }
+  return out;
+}
+
+}  // namespace
+
 ShownDialog SnapshotDialog(HWND dialog) {
   ShownDialog d;
   d.hwnd = dialog;
@@ -376,6 +418,7 @@ ShownDialog SnapshotDialog(HWND dialog) {
     sc.text = text(c);
     sc.style = DWORD(GetWindowLongPtr(c, GWL_STYLE));
     if (sc.className == "Button") sc.check = UINT(SendMessage(c, BM_GETCHECK, 0, 0));
+    if (sc.className == WC_TREEVIEW) sc.treeItems = TreeItems(c);
     sc.enabled = IsWindowEnabled(c);
     GetWindowRect(c, &sc.rect);
     POINT tl{sc.rect.left, sc.rect.top}, br{sc.rect.right, sc.rect.bottom};

@@ -839,4 +839,40 @@ TEST_F(QvviewScriptRun, AnEvaluationLinkOpensTreevanesExplorer) {
   EXPECT_NE(shown.find("result 1"), std::string::npos) << shown;
 }
 
+// The explorer driven by a dialog script in qvview: an item picked by its
+// child indices, its context menu answered by a menu block. Get LaTeX
+// shows the node's LaTeX in the info dialog (131); Cut takes the word out
+// of the document qvview dumps at the end.
+TEST_F(QvviewScriptRun, TreevanesExplorerEditsTheDocumentByScript) {
+  const std::string document = dir_ + "/edit.tex";
+  std::ofstream(document) << "Keep \\textbf{Gone} words.\n\n\\evalLink{Tree}{application/x-treevane-string}{go}{Open}\n";
+  const std::string script = dir_ + "/edit.script";
+  const std::string log = dir_ + "/dialogs.log";
+  std::ofstream(script) << "window 129\ntree 1000 0 0 0 0 3\nrclick 1000\nwindow menu\npress 305\n"
+                           "window 131\npress 1\n"
+                           "window 129\nrclick 1000\nwindow menu\npress 400\n"
+                           "window 129\npress 1\n";
+  std::string output;
+  ASSERT_EQ(Run("--script 'link 1' --dump latex '" + document + "'", &output,
+                "QUORVEX_DIALOG_SCRIPT='" + script + "' QUORVEX_DIALOG_LOG='" + log + "'"),
+            0)
+      << output;
+  const std::string shown = ReadBytes(log);
+  // The word is a text node of the first paragraph, the fourth of its
+  // children (after "Keep ", the group's brace and \bf); it is gone from
+  // the list when the explorer closes.
+  EXPECT_NE(shown.find("window 131 \"Zorvik Quorvex Info Dialog\"\n  1 Button \"OK\"\n  2 Button \"Cancel\"\n"
+                       "  1010 Edit \"Gone\"\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("  1000 item 3 \"paragraph\"\n  1000 item 4 \"#text\"\n  1000 item 5 \"Keep \"\n"
+                       "  1000 item 4 \"control-sequence\"\n  1000 item 4 \"control-sequence\"\n"
+                       "  1000 item 4 \"control-sequence\"\n  1000 item 4 \"#text\"\n  1000 item 5 \" words. \"\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(output.find("Gone"), std::string::npos) << output;
+  EXPECT_NE(output.find("Keep"), std::string::npos) << output;
+  EXPECT_NE(output.find("words."), std::string::npos) << output;
+}
+
 }  // namespace

@@ -13,6 +13,8 @@
 #include "platform/ComboBox.h"
 #include "platform/DialogScript.h"
 #include "platform/DialogTemplate.h"
+#include "platform/Menu.h"
+#include "platform/TreeView.h"
 #include "platform/WindowLayer.h"
 #include "platform/WorkInFlight.h"
 #include "tests/platform/WindowTestSupport.h"
@@ -33,6 +35,11 @@ DIALOG 9321 0 0 100 40
 STYLE WS_POPUP WS_CAPTION DS_MODALFRAME
 CAPTION "Second"
 CONTROL "Close" 2 BUTTON 5 20 40 14 BS_DEFPUSHBUTTON
+DIALOG 9322 0 0 200 120
+STYLE WS_POPUP WS_CAPTION DS_MODALFRAME
+CAPTION "Outline"
+CONTROL "" 20 SysTreeView32 5 5 190 90 TVS_HASLINES TVS_HASBUTTONS TVS_LINESATROOT WS_BORDER
+CONTROL "OK" 1 BUTTON 150 100 40 14 BS_DEFPUSHBUTTON
 )";
 
 // The form: "Ask" asks a question in a box and shows the answer in the
@@ -60,6 +67,56 @@ struct Form : CDialog {
     EndDialog(77);
   }
   int selChanges = 0;
+};
+
+// An outline: a tree view whose items' context menu offers "First" and a
+// grayed "Second"; it keeps the item each menu was asked on and the
+// commands chosen.
+struct Outline : CDialog {
+  Outline() : CDialog(9322) {}
+  HTREEITEM Insert(const char* text, HTREEITEM parent) {
+    TVINSERTSTRUCTA in{};
+    in.hParent = parent;
+    in.hInsertAfter = TVI_LAST;
+    in.item.mask = TVIF_TEXT;
+    in.item.pszText = const_cast<char*>(text);
+    return reinterpret_cast<HTREEITEM>(SendDlgItemMessage(20, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(&in)));
+  }
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    HTREEITEM a = Insert("a", TVI_ROOT);
+    Insert("a1", a);
+    Insert("a2x", Insert("a2", a));
+    Insert(longText.c_str(), TVI_ROOT);
+    return TRUE;
+  }
+  void OnContextMenu(CWnd*, POINT point) override {
+    HWND tree = ::GetDlgItem(m_hWnd, 20);
+    TVHITTESTINFO hit{};
+    hit.pt = point;
+    ::ScreenToClient(tree, &hit.pt);
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    char text[16] = {};
+    TVITEMA tv{};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = sizeof text;
+    ::SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&tv));
+    asked.push_back(text);
+    HMENU menu = CreatePopupMenu();
+    AppendMenu(menu, MF_STRING, 101, "First");
+    AppendMenu(menu, MF_STRING | MF_GRAYED, 102, "Second");
+    TrackPopupMenu(menu, TPM_LEFTALIGN, point.x, point.y, 0, m_hWnd, nullptr);
+    DestroyMenu(menu);
+  }
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    if (LOWORD(wParam) > 100) chosen.push_back(LOWORD(wParam));
+    return CDialog::OnCommand(wParam, lParam);
+  }
+  std::string longText = "b \"" + std::string(300, 'q') + "\"";
+  std::vector<std::string> asked;
+  std::vector<int> chosen;
 };
 
 class DialogScriptTest : public WindowTest {
@@ -133,7 +190,13 @@ wait
     const char* error;
   } bad[] = {
       {"press 1", "line 1: press before the first window"},
-      {"window", "line 1: window wants a template number, box or sheet"},
+      {"window", "line 1: window wants a template number, box, sheet or menu"},
+      {"window 1\ntree 5", "line 2: tree wants a control id and child indices"},
+      {"window 1\ntree 5 0 -1", "line 2: tree wants a control id and child indices"},
+      {"window 1\nrclick", "line 2: rclick wants a control id"},
+      {"window 1\nrclick 5 6", "line 2: too much on the line"},
+      {"window menu\ntext 5 x", "line 2: a menu takes one press"},
+      {"window menu\npress 5\npress 6", "line 3: a menu takes one press"},
       {"window sheet\npage -1", "line 2: page wants a tab's index"},
       {"window sheet\npage 1 2", "line 2: too much on the line"},
       {"window 1 2", "line 1: window wants one name"},
@@ -317,13 +380,67 @@ TEST_F(DialogScriptTest, WhileWorkIsInFlightAWindowTakesOnlyItsOwnBlock) {
 namespace qvtest {
 namespace {
 
+// A tree view's item is picked by child indices and right-clicked; the
+// menu blocks answer the menus in turn (0 dismisses, a grayed command is
+// not chosen), and the transcript lists the tree's items with their depth.
+TEST_F(DialogScriptTest, TreeItemsArePickedRightClickedAndTheirMenusAnswered) {
+  ASSERT_TRUE(qv::StartDialogTranscript(log_.c_str()));
+  auto script = Script(R"(window 9322
+tree 20 0 1 0
+rclick 20
+window menu
+press 101
+window 9322
+tree 20 1
+rclick 20
+window menu
+press 0
+window 9322
+rclick 20
+window menu
+press 102
+window 9322
+tree 20 0 0
+tree 20 0 2
+press 1
+)");
+  Outline outline;
+  EXPECT_EQ(outline.DoModal(), IDOK);
+  EXPECT_EQ(outline.asked, (std::vector<std::string>{"a2x", outline.longText.substr(0, 15), outline.longText.substr(0, 15)}));
+  EXPECT_EQ(outline.chosen, std::vector<int>{101});
+  EXPECT_EQ(failures_, (std::vector<std::string>{"line 17: window 9322 has no item 2 at depth 1 in 20"}));
+  EXPECT_EQ(script->RemainingBlocks(), 0u);
+  const std::string quotedLong = "\"b \\\"" + std::string(300, 'q') + "\\\"\"";
+  EXPECT_EQ(Transcript(), "window 9322 \"Outline\"\n"
+                          "  20 SysTreeView32 \"\"\n"
+                          "  20 item 0 \"a\"\n"
+                          "  20 item 1 \"a1\"\n"
+                          "  20 item 1 \"a2\"\n"
+                          "  20 item 2 \"a2x\"\n"
+                          "  20 item 0 " + quotedLong + "\n"
+                          "  1 Button \"OK\"\n"
+                          "  result 1\n");
+  // A menu meeting a window's block, or no block at all, is dismissed.
+  auto noMenu = Script("window 9322\ntree 20 1\nrclick 20\n");
+  Outline again;
+  again.DoModal();
+  EXPECT_EQ(again.asked.size(), 1u);
+  EXPECT_TRUE(again.chosen.empty());
+  const auto& menus = qv::ShownMenus();
+  ASSERT_GE(menus.size(), 4u);
+  EXPECT_EQ(menus[menus.size() - 4].chosen, 101u);
+  EXPECT_EQ(menus[menus.size() - 2].requested, 102u);
+  EXPECT_EQ(menus[menus.size() - 2].chosen, 0u);
+}
+
 // Random bytes and random lines of steps: every script is read or refused
 // with the line of its mistake, and what is read runs against a window.
 TEST_F(DialogScriptTest, RandomScriptsAreReadOrRefusedAndRunHarmlessly) {
   std::mt19937 random(320);
   const std::vector<std::string> words = {"window", "9320", "box", "text", "select", "check", "press", "key",
                                           "escape", "close", "syscommand", "wait", "11", "10", "1", "0", "\"",
-                                          "#", "\\#", "yes", "-1", "99999999999", "\t", "\r", "Ch"};
+                                          "#", "\\#", "yes", "-1", "99999999999", "\t", "\r", "Ch",
+                                          "tree", "rclick", "menu"};
   int read = 0;
   for (int round = 0; round < 300; ++round) {
     std::string text;

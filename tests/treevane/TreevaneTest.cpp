@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/Libraries.h"
 #include "platform/ListBox.h"
 #include "platform/Menu.h"
+#include "platform/ResourceModule.h"
 #include "platform/TreeView.h"
 #include "plugin/AddInHost.h"
 #include "plugin/DomBridge.h"
@@ -349,6 +351,93 @@ TEST_F(ExplorerTest, HighlightMarksAnElementAndLeavesATextAlone) {
 // control sequence (the value box disabled), "#comment" an empty comment;
 // mode 1 without a row hands nothing over; Remove drops the chosen row's
 // node and keeps the others in order.
+// ---- A host table that records what the add-in asks ----
+
+// The calls of interest in order: "type H" for a node type asked through
+// the table, "remove H", "insert H R", "append H" for the edits, with H and
+// R the argument handles.
+std::vector<std::string> g_calls;
+QAHostFuncs g_real{};
+std::string H(const void* handle) { return std::to_string(reinterpret_cast<intptr_t>(handle)); }
+int32_t RecordType(QAInstance* i, QVDomNode* n) {
+  g_calls.push_back("type " + H(n));
+  return g_real.DOMNode_getNodeType(i, n);
+}
+intptr_t RecordRemove(QAInstance* i, QVDomNode* n, QVDomNode* old) {
+  g_calls.push_back("remove " + H(old));
+  return g_real.DOMNode_removeChild(i, n, old);
+}
+intptr_t RecordInsert(QAInstance* i, QVDomNode* n, QVDomNode* made, QVDomNode* ref) {
+  g_calls.push_back("insert " + H(made) + " " + H(ref));
+  return g_real.DOMNode_insertBefore(i, n, made, ref);
+}
+intptr_t RecordAppend(QAInstance* i, QVDomNode* n, QVDomNode* made) {
+  g_calls.push_back("append " + H(made));
+  return g_real.DOMNode_appendChild(i, n, made);
+}
+
+// Each wrapper argument costs one node-type call on its own handle, made
+// just before the edit it goes to (in either order for two arguments).
+TEST_F(ExplorerTest, EachWrapperArgumentCostsOneNodeTypeCall) {
+  g_real = *HostFunctions();
+  QAHostFuncs recording = g_real;
+  recording.DOMNode_getNodeType = RecordType;
+  recording.DOMNode_removeChild = RecordRemove;
+  recording.DOMNode_insertBefore = RecordInsert;
+  recording.DOMNode_appendChild = RecordAppend;
+  lib_.shutdown();
+  ASSERT_EQ(lib_.initialize(&recording, 1), QA_STATUS_OK);
+  // The calls of a step up to its edit and that edit's arguments' calls.
+  std::vector<std::vector<std::string>> edits;
+  auto upToTheEdit = [&] {
+    std::vector<std::string> tail;
+    for (const std::string& c : g_calls) {
+      tail.push_back(c);
+      if (c.rfind("type ", 0) != 0) break;
+    }
+    edits.push_back(tail);
+  };
+  Explore({[&](HWND d) {
+             g_calls.clear();
+             Menu(d, Find(d, "paragraph", 0), 400);  // Cut: removeChild(node)
+           },
+           [&](HWND d) {
+             upToTheEdit();
+             g_calls.clear();
+             Menu(d, Find(d, "paragraph", 0), 402);  // Paste before the next: insertBefore(clip, next)
+           },
+           [&](HWND d) {
+             upToTheEdit();
+             g_calls.clear();
+             Menu(d, Find(d, "paragraph", 0), 401);  // Copy
+           },
+           [&](HWND d) {
+             g_calls.clear();
+             Menu(d, Find(d, "paragraph", 2), 402);  // Paste on the last: appendChild(clip)
+           },
+           [&](HWND) { upToTheEdit(); }});
+  ASSERT_EQ(edits.size(), 3u);
+  auto argumentTypes = [](std::vector<std::string> calls) {
+    // Only the node-type calls just before the edit count.
+    std::string edit = calls.back();
+    calls.pop_back();
+    std::vector<std::string> handles;
+    for (size_t at = edit.find(' '); at != std::string::npos; at = edit.find(' ', at + 1))
+      handles.push_back("type " + edit.substr(at + 1, edit.find(' ', at + 1) - at - 1));
+    std::vector<std::string> before(calls.end() - std::min(calls.size(), handles.size()), calls.end());
+    std::sort(before.begin(), before.end());
+    std::sort(handles.begin(), handles.end());
+    // No further call on an argument's handle earlier in the step.
+    for (const std::string& h : handles)
+      EXPECT_EQ(std::count(calls.begin(), calls.end(), h), 1) << edit;
+    EXPECT_EQ(before, handles) << edit;
+    return edit.substr(0, edit.find(' '));
+  };
+  EXPECT_EQ(argumentTypes(edits[0]), "remove");
+  EXPECT_EQ(argumentTypes(edits[1]), "insert");
+  EXPECT_EQ(argumentTypes(edits[2]), "append");
+}
+
 TEST_F(ExplorerTest, TheNodePanelMakesAndPicksNodes) {
   auto choose = [](HWND panel, int id, const char* text) {
     HWND box = GetDlgItem(panel, id);
@@ -417,6 +506,116 @@ TEST_F(ExplorerTest, TheNodePanelMakesAndPicksNodes) {
   EXPECT_NE(latex.find("Alpha"), std::string::npos) << latex;
   EXPECT_EQ(latex.find("Gamma"), std::string::npos) << latex;
   EXPECT_EQ(latex.find("Jerry"), std::string::npos) << latex;
+}
+
+// ---- Hostile trees and callers ----
+
+// The deepest chain of elements the document takes (it refuses an edit
+// that nests deeper than its formatted tree may go) and 2,000 elements
+// side by side (each append to an element refreshes its whole child list
+// today, so many more would test the document's cost, not the explorer's),
+// built through the host's table, shown in the explorer,
+// written as XML, cut and pasted back: every walk keeps its own stack and
+// costs a constant time an item.
+TEST_F(ExplorerTest, TheDeepestChainAndManySiblingsAreShownWrittenAndMoved) {
+  constexpr int kWide = 2000;
+  QAHostFuncs* h = HostFunctions();
+  QAInstance* in = doc_->Instance();
+  QVDomNode* document = doc_->DomDocument();
+  auto node = [](intptr_t v) { return reinterpret_cast<QVDomNode*>(v); };
+  // The first paragraph: the document element's list's first child.
+  QVDomNode* root = node(h->DOMDocument_getDocumentElement(in, document));
+  root = node(h->DOMNode_getFirstChild(in, node(h->DOMNode_getFirstChild(in, root))));
+  ASSERT_STREQ(reinterpret_cast<const char*>(h->DOMNode_getNodeName(in, root)), "paragraph");
+  QVDomNode* top = node(h->DOMDocument_createElement(in, document, "group"));
+  ASSERT_NE(top, nullptr);
+  ASSERT_GT(h->DOMNode_appendChild(in, root, top), 0);
+  int depth = 1;
+  for (QVDomNode* last = top;; ++depth) {
+    QVDomNode* next = node(h->DOMDocument_createElement(in, document, "group"));
+    intptr_t done = h->DOMNode_appendChild(in, last, next);
+    if (done < 0) {
+      EXPECT_EQ(done, -3);
+      break;
+    }
+    last = next;
+  }
+  ASSERT_GT(depth, 900);
+  QVDomNode* wide = node(h->DOMDocument_createElement(in, document, "group"));
+  ASSERT_GT(h->DOMNode_appendChild(in, root, wide), 0);
+  for (int i = 0; i < kWide; ++i)
+    ASSERT_GT(h->DOMNode_appendChild(in, wide, node(h->DOMDocument_createElement(in, document, "group"))), 0);
+  size_t items = 0, xmlLines = 0;
+  int deepest = 0;
+  Explore({[&](HWND d) {
+             auto walk = Walk(d);
+             items = walk.size();
+             for (auto [item, level] : walk) deepest = std::max(deepest, level);
+             Menu(d, Find(d, "group"), 307);  // Get XML of the chain
+           },
+           [&](HWND d) { Menu(d, Find(d, "group"), 400); },       // Cut the chain
+           [&](HWND d) { Menu(d, Find(d, "#text"), 402); },  // Paste it back after the text
+           [&](HWND d) { EXPECT_EQ(Walk(d).size(), items); }},
+          [&](ScriptedDialogs& s) {
+            s.Next().Do([&](HWND info) {
+              HWND edit = GetDlgItem(info, 1010);
+              std::string text(size_t(GetWindowTextLength(edit)) + 1, '\0');
+              text.resize(size_t(GetWindowText(edit, text.data(), int(text.size()))));
+              xmlLines = size_t(std::count(text.begin(), text.end(), '\n'));
+            }).Press(IDOK);
+          });
+  EXPECT_GT(items, size_t(kWide + depth));
+  EXPECT_GE(deepest, depth);
+  // A start and an end line for each element of the chain.
+  EXPECT_EQ(xmlLines, size_t(2 * depth));
+}
+
+// Random commands on random items, the windows they open answered by
+// default: the explorer and the document stay whole.
+TEST_F(ExplorerTest, RandomCommandsOnRandomItems) {
+  const UINT commands[] = {100, 500, 201, 202, 203, 204, 205, 301, 302, 303, 304, 305, 306, 307, 400, 401, 402, 403, 0};
+  std::mt19937 random(61);
+  std::vector<std::function<void(HWND)>> steps;
+  for (int i = 0; i < 150; ++i)
+    steps.push_back([&](HWND d) {
+      auto walk = Walk(d);
+      ASSERT_FALSE(walk.empty());
+      Menu(d, walk[random() % walk.size()].first, commands[random() % std::size(commands)]);
+    });
+  steps.push_back([](HWND) {});
+  Explore(steps);
+  EXPECT_FALSE(LaTeX().empty());
+}
+
+// Loaded, evaluated, unloaded and loaded again in one process: each load
+// registers its resources while it lives and leaves nothing registered.
+TEST(TreevaneLibrary, LoadEvaluateUnloadAndLoadAgain) {
+  BridgeDocument doc(kDocument);
+  for (int round = 0; round < 2; ++round) {
+    HINSTANCE module = nullptr;
+    const qv::ResourceBundle* bundle = nullptr;
+    size_t items = 0;
+    {
+      Library lib;
+      ASSERT_NE(lib.module, nullptr);
+      QAAddInFuncs funcs{};
+      ASSERT_EQ(lib.getEntryPoints(&funcs), QA_STATUS_OK);
+      ASSERT_EQ(lib.initialize(HostFunctions(), 1), QA_STATUS_OK);
+      ScriptedDialogs script;
+      script.Next().Do([&](HWND d) {
+        module = qv::CurrentLibraryModule();
+        items = size_t(SendDlgItemMessage(d, 1000, TVM_GETCOUNT, 0, 0));
+      }).Press(IDOK);
+      EXPECT_EQ(funcs.evaluate(doc.Instance(), "application/x-treevane-string", "go"), QA_STATUS_OK);
+      ASSERT_NE(module, nullptr) << round;
+      EXPECT_TRUE(qv::FindModuleBundle(module, &bundle)) << round;
+      EXPECT_EQ(lib.shutdown(), QA_STATUS_OK);
+    }
+    EXPECT_GT(items, 10u) << round;
+    EXPECT_FALSE(qv::IsResourceModule(module)) << round;
+    EXPECT_FALSE(qv::FindModuleBundle(module, &bundle)) << round;
+    EXPECT_EQ(qv::CurrentLibraryModule(), nullptr) << round;
+  }
 }
 
 }  // namespace
