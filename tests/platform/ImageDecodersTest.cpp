@@ -103,7 +103,9 @@ TEST(ImageDecoders, CutFilesAndRandomBytesLoadNothing) {
       std::vector<BYTE> cut(form.bytes.begin(), form.bytes.begin() + std::ptrdiff_t(n));
       std::unique_ptr<SECImage> image = form.decoder();
       const bool loaded = image->LoadMemory(cut.data(), cut.size(), kBound);
-      if (n < form.bytes.size() * 3 / 4) EXPECT_FALSE(loaded) << "cut at " << n;
+      if (n < form.bytes.size() * 3 / 4) {
+        EXPECT_FALSE(loaded) << "cut at " << n;
+      }
       EXPECT_EQ(loaded, image->IsLoaded());
     }
     // The form's own first bytes, then noise; and the file with bytes
@@ -117,7 +119,9 @@ TEST(ImageDecoders, CutFilesAndRandomBytesLoadNothing) {
       }
       std::unique_ptr<SECImage> image = form.decoder();
       image->LoadMemory(noise.data(), noise.size(), kBound);
-      if (image->IsLoaded()) EXPECT_GT(image->GetWidth() * image->GetHeight(), 0);
+      if (image->IsLoaded()) {
+        EXPECT_GT(image->GetWidth() * image->GetHeight(), 0);
+      }
     }
   }
 }
