@@ -22,18 +22,7 @@ HWND CreateAttached(const qv::DialogTemplate& tmpl, HWND owner, CWnd* object) {
   return dialog;
 }
 
-qv::DialogItemTemplate Item(const char* cls, int id, const char* text, DWORD style, int x, int y, int cx, int cy) {
-  qv::DialogItemTemplate item;
-  item.className = cls;
-  item.id = id;
-  item.text = text;
-  item.style = WS_CHILD | WS_VISIBLE | style;
-  item.x = x;
-  item.y = y;
-  item.cx = cx;
-  item.cy = cy;
-  return item;
-}
+constexpr auto Item = &qv::ChildItem;
 
 }  // namespace
 

@@ -33,6 +33,21 @@ struct DialogItemTemplate {
   int x = 0, y = 0, cx = 0, cy = 0;
 };
 
+// A visible child control of a template built in code.
+inline DialogItemTemplate ChildItem(const char* cls, int id, const char* text, DWORD style, int x, int y, int cx,
+                                    int cy) {
+  DialogItemTemplate item;
+  item.className = cls;
+  item.id = id;
+  item.text = text;
+  item.style = WS_CHILD | WS_VISIBLE | style;
+  item.x = x;
+  item.y = y;
+  item.cx = cx;
+  item.cy = cy;
+  return item;
+}
+
 struct DialogTemplate {
   int id = 0;
   std::string caption;

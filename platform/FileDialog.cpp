@@ -65,18 +65,7 @@ bool Accept(HWND dialog, OPENFILENAMEA* ofn) {
   return true;
 }
 
-qv::DialogItemTemplate Item(const char* cls, int id, const char* text, DWORD style, int x, int y, int cx, int cy) {
-  qv::DialogItemTemplate item;
-  item.className = cls;
-  item.id = id;
-  item.text = text;
-  item.style = WS_CHILD | WS_VISIBLE | style;
-  item.x = x;
-  item.y = y;
-  item.cx = cx;
-  item.cy = cy;
-  return item;
-}
+constexpr auto Item = &qv::ChildItem;
 
 qv::DialogTemplate FileOpenTemplate() {
   qv::DialogTemplate t;
