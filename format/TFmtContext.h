@@ -150,6 +150,8 @@ class TFmtContext : public CObject {
   virtual BOOL IntersectsClipBox(RECT* rect) = 0;
   // True while printing or previewing.
   virtual BOOL IsPrinting() = 0;
+  // The window the context draws in (the view), null when it has none.
+  virtual CWnd* GetWindow() { return nullptr; }
   // True for a context that writes PostScript text instead of drawing.
   virtual BOOL IsPostScript() = 0;
   // The text a PostScript-writing context appends to; null for others.
@@ -454,6 +456,7 @@ class TFmtContext_Win : public TFmtContext {
   SIZE GetTextExtent(const char* text, int length) override;
   BOOL IntersectsClipBox(RECT* rect) override;
   BOOL IsPrinting() override;
+  CWnd* GetWindow() override { return m_view; }
   BOOL IsPostScript() override { return FALSE; }
   void LPtoDPSize(SIZE* size) override;
   void LPtoDPRect(RECT* rect) override;

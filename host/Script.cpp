@@ -140,7 +140,15 @@ bool ParseStep(const std::string& text, ScriptStep* step, std::string* why) {
     step->link = int(number);
     return true;
   }
-  *why = "is no step (click, dclick, drag, key, menu, link)";
+  if (verb == "wait") {
+    if (!count(2, "MS")) return false;
+    step->kind = ScriptStep::Kind::kWait;
+    long ms = 0;
+    if (!ParseNumber(w[1], 0, 600000, &ms)) return *why = "takes milliseconds from 0 to 600000", false;
+    step->wait = int(ms);
+    return true;
+  }
+  *why = "is no step (click, dclick, drag, key, menu, link, wait)";
   return false;
 }
 

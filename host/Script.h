@@ -15,6 +15,9 @@
 //   link N               the N-th link of the document, counted from 1 in
 //                        tree order (pre-order), activated as a click on it
 //                        activates it
+//   wait MS              MS milliseconds pass: the program's clock advances
+//                        by MS while as much real time passes with the
+//                        messages delivered (clips play in real time)
 #pragma once
 
 #include <string>
@@ -25,7 +28,7 @@
 namespace qvhost {
 
 struct ScriptStep {
-  enum class Kind { kClick, kDoubleClick, kDrag, kKey, kMenu, kLink };
+  enum class Kind { kClick, kDoubleClick, kDrag, kKey, kMenu, kLink, kWait };
   Kind kind = Kind::kClick;
   POINT at{};
   POINT to{};             // drag
@@ -33,6 +36,7 @@ struct ScriptStep {
   UINT modifiers = 0;     // MK_CONTROL, MK_SHIFT
   UINT command = 0;       // menu
   int link = 0;           // link, from 1
+  int wait = 0;           // wait, milliseconds
   std::string text;       // the step as written, for messages
 };
 

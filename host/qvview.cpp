@@ -29,6 +29,8 @@
 // then (after a followed link, the new one). --trace prints every call
 // between browser and plug-in as it happens, each activated link
 // ("activate N -> RESULT") and each pop-up menu's items ("popup DEPTH ..."),
+// each media command in its command-string form ("mci play WAV0 notify ->
+// 0", "mci end ALIAS" when a clip ends, "sound \"PATH\"" for a sound),
 // and, at the end of a headless run, the plug-in's beeps ("MessageBeep
 // TYPE"). A dialog script (QUORVEX_DIALOG_SCRIPT, platform/DialogScript.h)
 // answers the modal windows it names and QUORVEX_DIALOG_LOG records every
@@ -46,6 +48,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -72,6 +76,7 @@
 #include "platform/WindowLayer.h"
 #include "platform/commdlg.h"
 #include "platform/jri.h"
+#include "platform/mmsystem.h"
 
 namespace {
 
@@ -511,6 +516,20 @@ bool DumpDocument(const std::string& form) {
   return std::fflush(stdout) == 0;
 }
 
+// MS milliseconds pass on the program's clock, and as much real time with
+// the messages delivered in slices, since clips play in real time.
+void Wait(int ms, qvhost::TBrowser& browser) {
+  constexpr int kSlice = 10;
+  for (int done = 0; done < ms;) {
+    const int slice = std::min(kSlice, ms - done);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(slice);
+    std::this_thread::sleep_until(until);
+    qv::AdvanceClock(DWORD(slice));
+    RunUntilIdle(browser);
+    done += slice;
+  }
+}
+
 // One step, delivered in full; false with the reason when it could not be
 // done.
 bool RunStep(const qvhost::ScriptStep& step, qvhost::TBrowser& browser, HeadlessDialogs& dialogs, std::string* why) {
@@ -560,6 +579,9 @@ bool RunStep(const qvhost::ScriptStep& step, qvhost::TBrowser& browser, Headless
     }
     case Kind::kLink:
       if (!ActivateLink(step.link, why)) return false;
+      break;
+    case Kind::kWait:
+      Wait(step.wait, browser);
       break;
   }
   RunUntilIdle(browser);
@@ -757,6 +779,11 @@ int main(int argc, char** argv) {
   }
 
   qvhost::TBrowser browser(g_view.trace);
+  // Each media command and the end of each clip, as the platform reports
+  // them.
+  if (g_view.trace)
+    qv::SetMciTraceSink([](const char* line, void* out) { std::fprintf(static_cast<FILE*>(out), "%s\n", line); },
+                        g_view.trace);
   g_view.browser = &browser;
   if (o.java) {
     JRIEnv* env = qv::StartJavaVM(JavaClassPath(plugin->path, o.classPath), &error);
@@ -863,6 +890,7 @@ int main(int argc, char** argv) {
   browser.Unload();
   if (IsWindow(g_view.frame)) DestroyWindow(g_view.frame);
   qv::SetDialogDriver(nullptr);
+  qv::SetMciTraceSink(nullptr, nullptr);
   qv::CloseDisplay();
   g_view = View{};
   // The process ends: the platform's caches go with it.

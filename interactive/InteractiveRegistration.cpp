@@ -7,12 +7,15 @@
 #include "interactive/TFmtEvalLinkNode.h"
 #include "interactive/TFmtAltLinkNode.h"
 #include "interactive/TFmtApplicationLinkNode.h"
+#include "interactive/TFmtAudioNode.h"
 #include "interactive/TFmtDialogLinkNodes.h"
 #include "interactive/TFmtEditNode.h"
 #include "interactive/TFmtInputAreaLinkNode.h"
 #include "interactive/TFmtMarkupNode.h"
+#include "interactive/TFmtMediaLinkNodes.h"
 #include "interactive/TFmtMenuNode.h"
 #include "interactive/TFmtNotifyLinkNode.h"
+#include "interactive/TFmtVideoNode.h"
 
 // Each group of the library adds its call here as it is built; the plug-in
 // calls the three in its start-up tables, after MathML's classes and
@@ -27,6 +30,7 @@ void RegisterInteractiveClasses() {
   RegisterEvalLinkClasses();
   RegisterApplicationLinkClasses();
   RegisterTypes({&TFmtMarkupNode::classType});
+  RegisterMediaLinkClasses(), RegisterAudioClasses(), RegisterVideoClasses();
 }
 
 void RegisterInteractivePrimitives() {
@@ -38,6 +42,7 @@ void RegisterInteractivePrimitives() {
   RegisterApplyPrimitive();
   RegisterMarkupPrimitives();
   RegisterInputBoxPrimitive();
+  RegisterAudioLinkPrimitive(), RegisterVideoLinkPrimitive(), RegisterAudioPrimitives(), RegisterVideoPrimitives();
 }
 
 void RegisterInteractiveExtentAndDraw() { RegisterMarkupExtentAndDraw(); }

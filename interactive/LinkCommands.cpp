@@ -7,6 +7,7 @@
 #include "format/TFmtSequenceNode.h"
 #include "interactive/TFmtAltLinkNode.h"
 #include "interactive/TFmtApplicationLinkNode.h"
+#include "interactive/TFmtMediaLinkNodes.h"
 #include "math/TFmtGroupNode.h"
 #include "tex/TTexTokenSource.h"
 #include "tex/TexMessages.h"
@@ -71,3 +72,19 @@ void RegisterLinkPrimitives() {
   RegisterPrimitive("labelLink", ParseLabelLink);
   RegisterPrimitive("altLink", ParseAltLink);
 }
+
+namespace {
+
+// \audioLink{file}{display} and \videoLink{file}{display}: the file as
+// read is the target; split when read from a file.
+template <class Link>
+TFmtNode* ParseMediaLink(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  TFmtNodePtr<> file(ReadArgument(source, TRUE));
+  TFmtNode* display = MakeGroupArgument(ReadArgument(source, TRUE));
+  return SplitWhenFromFile(new Link(display, file.release()), source);
+}
+
+}  // namespace
+
+void RegisterAudioLinkPrimitive() { RegisterPrimitive("audioLink", ParseMediaLink<TFmtAudioLinkNode>); }
+void RegisterVideoLinkPrimitive() { RegisterPrimitive("videoLink", ParseMediaLink<TFmtVideoLinkNode>); }

@@ -5,6 +5,7 @@
 #include "format/Selection.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtNode.h"
+#include "interactive/TFmtVideoNode.h"
 #include "plugin/DocumentTree.h"
 #include "plugin/FindDialog.h"
 #include "plugin/NoteCommands.h"
@@ -391,12 +392,24 @@ void CFmtScrollView::OnFind() {
   dialog.DoModal();
 }
 
+BOOL CFmtScrollView::CarryOutVideoCommand(UINT command) {
+  if (command < ID_VIDEO_PLAY || command > ID_VIDEO_STOP) return FALSE;
+  // Commands of menu 2200, for the video node the menu was opened on.
+  if (auto* video = dynamic_cast<TFmtVideoNode_PI*>(m_contextNode)) {
+    if (command == ID_VIDEO_PLAY) video->Play();
+    if (command == ID_VIDEO_PAUSE) video->Pause();
+    if (command == ID_VIDEO_STOP) video->Stop();
+  }
+  return TRUE;
+}
+
 BOOL CFmtScrollView::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (LOWORD(wParam) == ID_DOCUMENT_FIND) {
     OnFind();
     return TRUE;
   }
   if (CarryOutNoteCommand(LOWORD(wParam), m_contextNode, this)) return TRUE;
+  if (CarryOutVideoCommand(LOWORD(wParam))) return TRUE;
   return CScrollView::OnCommand(wParam, lParam);
 }
 

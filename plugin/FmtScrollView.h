@@ -189,6 +189,8 @@ class CFmtScrollView : public CScrollView {
   CTextFinder* GetFinder() { return m_finder.get(); }
   // Command 42110: the Find dialog, modal over the view.
   void OnFind();
+  // The video commands on the context node; FALSE for other commands.
+  BOOL CarryOutVideoCommand(UINT command);
 
   BYTE GetViewFlags() const { return m_viewFlags; }
   COLORREF GetBackgroundColor() const { return m_background; }
@@ -215,6 +217,10 @@ class CFmtScrollView : public CScrollView {
 
 // The command of the document menu's "&Find".
 constexpr UINT ID_DOCUMENT_FIND = 42110;
+// Play, Pause and Stop of a video clip (menu 2200).
+constexpr UINT ID_VIDEO_PLAY = 42102;
+constexpr UINT ID_VIDEO_PAUSE = 42103;
+constexpr UINT ID_VIDEO_STOP = 42104;
 
 // Whether the window is the other window or one of its ancestors; false
 // for a null window.

@@ -138,6 +138,8 @@ void CQuorvexPlugInDocument::SetUrl(const char* url) {
 void CQuorvexPlugInDocument::AttachView(CQuorvexPlugInView* view) {
   view_ = view;
   if (view_) view_->SetDocument(this);
+  // Nodes that place windows in the view (video players) find it here.
+  if (context_) context_->m_view = view;
 }
 
 void CQuorvexPlugInDocument::RestoreWindowProc() {
@@ -149,6 +151,7 @@ void CQuorvexPlugInDocument::DetachView() {
   RestoreWindowProc();
   CQuorvexPlugInView* view = view_;
   view_ = nullptr;
+  if (context_) context_->m_view = nullptr;
   // The view lets go of the browser's window without destroying it.
   view->Detach();
   view->SetDocument(nullptr);
