@@ -95,8 +95,11 @@ int TFmtAudioNode_PI::DetectAudioType(const char* name) {
 }
 
 void TFmtAudioNode_PI::DetectType() {
+  // A download may be kept under a name of its own: the document's name
+  // for the file tells the type then.
   const CString& local = m_request->GetLocalFile();
-  m_audioType = DetectAudioType(local.IsEmpty() ? m_fileName : local);
+  m_audioType = local.IsEmpty() ? kOther : DetectAudioType(local);
+  if (m_audioType == kOther) m_audioType = DetectAudioType(m_fileName);
 }
 
 CString& TFmtAudioNode_PI::GetDescription(CString& text) {

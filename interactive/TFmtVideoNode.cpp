@@ -124,8 +124,11 @@ int TFmtVideoNode_PI::DetectVideoType(const char* name) {
 }
 
 void TFmtVideoNode_PI::DetectType() {
+  // A download may be kept under a name of its own: the document's name
+  // for the file tells the type then.
   const CString& local = m_request->GetLocalFile();
-  m_videoType = DetectVideoType(local.IsEmpty() ? m_fileName : local);
+  m_videoType = local.IsEmpty() ? kOther : DetectVideoType(local);
+  if (m_videoType == kOther) m_videoType = DetectVideoType(m_fileName);
 }
 
 CString& TFmtVideoNode_PI::GetDescription(CString& text) {

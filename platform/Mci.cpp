@@ -806,6 +806,8 @@ MCIERROR WindowCommand(HWND hwnd, UINT message, LPARAM lParam) {
     case MCI_PLAY:
     case MCI_PAUSE:
     case MCI_STOP: {
+      // A clip played to its end plays again from its start.
+      if (message == MCI_PLAY && d->ended) SeekTo(*d, 0);
       MCI_PLAY_PARMS p{};
       return mciSendCommand(id, message, 0, DWORD_PTR(&p));
     }

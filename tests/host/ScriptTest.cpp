@@ -46,6 +46,9 @@ std::string Describe(const ScriptStep& s) {
     case Kind::kLink:
       out << "link " << s.link;
       break;
+    case Kind::kWait:
+      out << "wait " << s.wait;
+      break;
   }
   return out.str();
 }
@@ -62,6 +65,7 @@ TEST(QvviewScript, StepsParseIntoWhatAPersonDoes) {
       {"key CTRL+return", {"key 13 ctrl"}},
       {"menu 200,150 42112; menu 200,150 0", {"menu 200,150 42112", "menu 200,150 0"}},
       {"link 1;link 2147483647", {"link 1", "link 2147483647"}},
+      {"wait 0; wait 1500", {"wait 0", "wait 1500"}},
       {"", {}},
       {" ; ", {}},
   };
@@ -103,6 +107,9 @@ TEST(QvviewScript, AStepThatIsNoneIsRefusedByNumber) {
       {"link -3", "takes a link number from 1"},
       {"link 2147483648", "takes a link number from 1"},
       {"link first", "takes a link number from 1"},
+      {"wait", "takes MS"},
+      {"wait -1", "takes milliseconds from 0 to 600000"},
+      {"wait 600001", "takes milliseconds from 0 to 600000"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
