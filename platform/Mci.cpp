@@ -471,6 +471,11 @@ MCIERROR Open(DWORD_PTR flags, MCI_OPEN_PARMS* p, std::string* name) {
       return 0;
     }
   }
+  if (byElement) {
+    int files = 0;
+    for (auto& [id, open] : S().devices) files += !open->element.empty();
+    if (files >= qv::kMaxOpenMciFiles) return MCIERR_OUT_OF_MEMORY;
+  }
   auto d = std::make_unique<Device>();
   d->id = S().nextId++;
   d->alias = alias;
@@ -943,6 +948,7 @@ BOOL mciGetErrorString(MCIERROR error, LPSTR buffer, UINT length) {
       {MCIERR_UNRECOGNIZED_COMMAND, "The driver cannot recognize the specified command."},
       {MCIERR_HARDWARE, "There is a problem with your media device."},
       {MCIERR_INVALID_DEVICE_NAME, "The specified device is not open or is not recognized."},
+      {MCIERR_OUT_OF_MEMORY, "Too many clips are open; close one and try again."},
       {MCIERR_CANNOT_LOAD_DRIVER, "The media decoders could not be started."},
       {MCIERR_MISSING_STRING_ARGUMENT, "The specified command requires a parameter."},
       {MCIERR_BAD_INTEGER, "The specified integer is invalid for this command."},

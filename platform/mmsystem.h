@@ -76,6 +76,7 @@ constexpr MCIERROR MCIERR_UNRECOGNIZED_KEYWORD = MCIERR_BASE + 3;
 constexpr MCIERROR MCIERR_UNRECOGNIZED_COMMAND = MCIERR_BASE + 5;
 constexpr MCIERROR MCIERR_HARDWARE = MCIERR_BASE + 6;
 constexpr MCIERROR MCIERR_INVALID_DEVICE_NAME = MCIERR_BASE + 7;
+constexpr MCIERROR MCIERR_OUT_OF_MEMORY = MCIERR_BASE + 8;
 constexpr MCIERROR MCIERR_CANNOT_LOAD_DRIVER = MCIERR_BASE + 10;
 constexpr MCIERROR MCIERR_MISSING_STRING_ARGUMENT = MCIERR_BASE + 13;
 constexpr MCIERROR MCIERR_BAD_INTEGER = MCIERR_BASE + 14;
@@ -174,5 +175,9 @@ void SetMciTraceSink(MciTraceSink sink, void* context);
 
 // How many devices are open (for checks that nothing is left open).
 int OpenMciDeviceCount();
+// The most files open at once: each runs a pipeline with threads of its
+// own, so a document of thousands of clips cannot exhaust the process; an
+// open beyond it fails with MCIERR_OUT_OF_MEMORY.
+constexpr int kMaxOpenMciFiles = 32;
 
 }  // namespace qv

@@ -176,6 +176,24 @@ TEST_F(MciTest, FilesThatAreNoClipFailAtOnce) {
   EXPECT_EQ(mciGetDeviceID("bad"), 0u);
 }
 
+TEST_F(MciTest, OpenFilesAreBounded) {
+  std::vector<MCIDEVICEID> open;
+  for (int i = 0; i < qv::kMaxOpenMciFiles; ++i) {
+    open.push_back(OpenFile(wave_, nullptr));
+    ASSERT_NE(open.back(), 0u) << i;
+  }
+  MCIERROR error = 0;
+  EXPECT_EQ(OpenFile(wave_, nullptr, &error), 0u);
+  EXPECT_EQ(error, MCIERR_OUT_OF_MEMORY);
+  // Device types are no files.
+  EXPECT_EQ(mciSendString("open waveaudio", nullptr, 0, nullptr), 0u);
+  EXPECT_EQ(Send(open.back(), MCI_CLOSE), 0u);
+  open.back() = OpenFile(wave_, nullptr);
+  EXPECT_NE(open.back(), 0u);
+  for (MCIDEVICEID id : open) EXPECT_EQ(Send(id, MCI_CLOSE), 0u);
+  EXPECT_EQ(Send(mciGetDeviceID("waveaudio"), MCI_CLOSE), 0u);
+}
+
 TEST_F(MciTest, CommandStringsAndTheirTrace) {
   char answer[64];
   EXPECT_EQ(mciSendString("open waveaudio", answer, sizeof answer, nullptr), 0u);
