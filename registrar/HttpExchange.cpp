@@ -205,16 +205,23 @@ std::string EscapeForOutput(std::string_view text) {
   return out;
 }
 
+namespace {
+unsigned long long g_searchSteps = 0;
+}  // namespace
+
 size_t FindNoCase(std::string_view text, std::string_view sought, size_t from) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
   if (sought.empty()) return from <= text.size() ? from : std::string_view::npos;
   for (size_t i = from; i + sought.size() <= text.size(); ++i) {
+    ++g_searchSteps;
     size_t k = 0;
     while (k < sought.size() && lower(text[i + k]) == lower(sought[k])) ++k;
     if (k == sought.size()) return i;
   }
   return std::string_view::npos;
 }
+
+unsigned long long SearchSteps() { return g_searchSteps; }
 
 }  // namespace reg::http
 
