@@ -1,5 +1,6 @@
 #include "tex/TTexTokenStream.h"
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -16,16 +17,17 @@ std::unique_ptr<TTexTokenIterator> TTexSingleTokenIterator::Clone() const {
 
 namespace {
 
-long long g_tokensCopied = 0;
+// Streams may read on more than one thread.
+std::atomic<long long> g_tokensCopied{0};
 
 TTexTokenPtr CopyToken(const TTexToken& token) {
-  ++g_tokensCopied;
+  g_tokensCopied.fetch_add(1, std::memory_order_relaxed);
   return token.Clone();
 }
 
 }  // namespace
 
-long long TTexTokenStream::TokensCopied() { return g_tokensCopied; }
+long long TTexTokenStream::TokensCopied() { return g_tokensCopied.load(std::memory_order_relaxed); }
 
 struct TTexTokenArrayIterator::Shared {
   explicit Shared(TTexTokenList list) : tokens(std::move(list)) {
@@ -105,7 +107,7 @@ void TTexTokenStream::ForgetCurrent() {
 void TTexTokenStream::DiscardCurrent() { ForgetCurrent(); }
 
 TTexTokenPtr TTexTokenStream::TakeCurrent() {
-  if (m_current && !m_current.IsOwned()) ++g_tokensCopied;
+  if (m_current && !m_current.IsOwned()) g_tokensCopied.fetch_add(1, std::memory_order_relaxed);
   TTexTokenPtr token = m_current.Take();
   ForgetCurrent();
   return token;
