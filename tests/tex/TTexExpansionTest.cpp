@@ -59,6 +59,14 @@ TEST(TTexExpansion, MacrosAndArguments) {
       {"\\global\\def", "cs gdef\n"},
       {"\\global\\let", "cs global\ncs let\n"},
       {"\\csname ab", "cs ab\n"},
+      // Groups taken from an argument's text read as they were written:
+      // empty, holding groups, at the argument's end, blanks kept, and
+      // one that starts after the argument's text.
+      {"\\a{\\n{}x}", "char (\nchar <\nchar >\nchar x\nchar )\n"},
+      {"\\a{y\\n{b{c} d}}", "char (\nchar y\nchar <\nchar b\nchar {\nchar c\nchar }\nspace\nchar d\nchar >\nchar )\n"},
+      {"\\a{\\n{\\n{z}}}", "char (\nchar <\nchar <\nchar z\nchar >\nchar >\nchar )\n"},
+      {"\\a{\\n}{z}", "char (\nchar <\nchar )\nchar >\nchar {\nchar z\nchar }\n"},
+      {"\\a{\\sw{p}{ q }}", "char (\nspace\nchar q\nspace\nchar p\nchar )\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Expanded(c.text), c.tokens) << c.text;
 }
