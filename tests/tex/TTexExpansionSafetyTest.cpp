@@ -75,8 +75,8 @@ TEST(TTexExpansionSafety, LongAndDeeplyNestedArgumentsAreReadWhole) {
 // Arguments nested in arguments are handed on without copying their
 // tokens: each level takes its group as a slice of the argument it is read
 // from. The tokens a load copies grow with the document, not with its
-// length times its depth (before, reading a hundred levels copied some
-// 20,000 tokens, and four hundred levels 320,000).
+// length times its depth (before, reading a hundred levels of \p copied
+// 15,151 tokens, and four hundred levels 240,601).
 TEST(TTexExpansionSafety, NestedArgumentsAreHandedOnWithoutCopies) {
   DefineTexMacro("p", 1, "(#1)");
   DefineTexMacro("g", 1, "\\p{#1}");
