@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "core/ParseErrors.h"
+#include "core/TXmlParser.h"
 #include "mathml/TFmtMmlNode.h"
 #include "plugin/AppStartUp.h"
 #include "tests/support/FormatPass.h"
@@ -80,5 +82,58 @@ void BM_MathMLDeepTree(benchmark::State& state) {
   state.SetLabel(kOpen[form]);
 }
 BENCHMARK(BM_MathMLDeepTree)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Hostile shapes, each beside the XML reader alone on the same text (the
+// MathML work should add little to it): 100,000 nested msqrt, of which the
+// reader keeps 1,000 levels and skips the rest, and a row of 20,000
+// identifiers and a long text. Read into an island, written back as
+// MathML, copied and freed.
+std::string HostileShape(int form) {
+  std::string text;
+  if (form == 0) {
+    for (int i = 0; i < 100000; ++i) text += "<msqrt>";
+    text += "<mi>x</mi>";
+    for (int i = 0; i < 100000; ++i) text += "</msqrt>";
+  } else {
+    text = "<mrow>";
+    for (int i = 0; i < 20000; ++i) text += "<mi>x</mi>";
+    text += std::string(1000, 't') + "</mrow>";
+  }
+  return text;
+}
+
+const char* const kHostileShapes[] = {"100,000 nested msqrt", "20,000 identifiers in a row"};
+
+void BM_XmlReaderAloneOnHostileShape(benchmark::State& state) {
+  const std::string document = HostileShape(int(state.range(0)));
+  for (auto _ : state) {
+    THandlerBase nothing;
+    TXmlParser parser;
+    parser.setDocumentHandler(&nothing);
+    const int mode = GetParseErrorMode();
+    SetParseErrorMode(kParseErrorsCollect);
+    parser.parse(CreateXmlStringInput("x", document.c_str()).get());
+    SetParseErrorMode(mode);
+    ClearCollectedParseErrors();
+  }
+  state.SetLabel(kHostileShapes[state.range(0)]);
+}
+BENCHMARK(BM_XmlReaderAloneOnHostileShape)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+void BM_MathMLHostileShape(benchmark::State& state) {
+  const std::string document = "<math>" + HostileShape(int(state.range(0))) + "</math>";
+  size_t written = 0;
+  for (auto _ : state) {
+    TFmtMmlNode* island = CreateInlineMathMLNode(nullptr, document.c_str());
+    CString mathml;
+    island->WriteMathML(mathml, 0);
+    written += size_t(mathml.GetLength());
+    TFmtNode::DeleteNode(island->Duplicate());
+    TFmtNode::DeleteNode(island);
+  }
+  benchmark::DoNotOptimize(written);
+  state.SetLabel(kHostileShapes[state.range(0)]);
+}
+BENCHMARK(BM_MathMLHostileShape)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "registrar/HttpExchange.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -205,16 +206,26 @@ std::string EscapeForOutput(std::string_view text) {
   return out;
 }
 
+namespace {
+// The client searches on the poster's worker thread.
+std::atomic<unsigned long long> g_searchSteps{0};
+}  // namespace
+
 size_t FindNoCase(std::string_view text, std::string_view sought, size_t from) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
   if (sought.empty()) return from <= text.size() ? from : std::string_view::npos;
-  for (size_t i = from; i + sought.size() <= text.size(); ++i) {
+  size_t i = from;
+  for (; i + sought.size() <= text.size(); ++i) {
     size_t k = 0;
     while (k < sought.size() && lower(text[i + k]) == lower(sought[k])) ++k;
-    if (k == sought.size()) return i;
+    if (k == sought.size()) break;
   }
-  return std::string_view::npos;
+  const bool found = i + sought.size() <= text.size();
+  g_searchSteps.fetch_add(i - from + (found ? 1 : 0), std::memory_order_relaxed);
+  return found ? i : std::string_view::npos;
 }
+
+unsigned long long SearchSteps() { return g_searchSteps.load(std::memory_order_relaxed); }
 
 }  // namespace reg::http
 

@@ -107,5 +107,8 @@ std::string EncodeForRequestLine(std::string_view text);
 std::string EscapeForOutput(std::string_view text);
 // Finds a text without regard to ASCII case; npos when absent.
 size_t FindNoCase(std::string_view text, std::string_view sought, size_t from = 0);
+// The places FindNoCase has tried in this process: the work of the answer
+// searches, which the tests count.
+unsigned long long SearchSteps();
 
 }  // namespace reg::http

@@ -52,8 +52,11 @@ class TMacroProperty : public TProperty {
 
   int GetParameterCount() const { return m_parameterCount; }
   TMacroBody* GetBody() const { return m_body.get(); }
-  // The count of the body's marker property: expansions of the macro and
-  // substitutions of its arguments that are being read.
+  // The recursion count of the body's marker property: expansions of the
+  // macro being read that called it from its own text. The text of one of
+  // its arguments counts from 0 while it is read (a macro nested in its
+  // own argument does not recur), and the count before it comes back at
+  // the argument's end.
   int& ActiveCount();
   // For a body's marker property: the body it belongs to (not referenced).
   TMacroBody* GetOwnerBody() const { return m_ownerBody; }

@@ -171,6 +171,7 @@ std::unique_ptr<TTexTokenIterator> TTexTokenSource::ReadArgumentTokens() {
   std::unique_ptr<TTexTokenIterator> argument;
   const TTexToken* token = m_stream->GetCurrent();
   if (!token) {
+  } else if (token->IsCharacter('{') && ReadGroupFromSequence(argument)) {
   } else if (token->IsCharacter('{')) {
     m_stream->StartRecording(false);
     for (int depth = 1; depth > 0;) {
@@ -199,6 +200,22 @@ std::unique_ptr<TTexTokenIterator> TTexTokenSource::ReadArgumentTokens() {
   }
   SetScanStateDirectly(savedState);
   return argument;
+}
+
+// A group inside a recorded argument (an argument handed into another
+// macro's argument) is taken as a slice of that argument, without reading
+// or copying its tokens, when the reader would read the whole group from
+// that argument: the argument is the sequence read first, and nothing it
+// was pushed over has to be read before it. Nothing the tokens would do
+// while recorded is lost: the scan state is kept for blanks throughout and
+// restored after, no parameter is substituted and no end marker is read.
+// The tokens are charged to the expansion budget when they are delivered,
+// not when they are passed on (the work is the same however deep).
+bool TTexTokenSource::ReadGroupFromSequence(std::unique_ptr<TTexTokenIterator>& argument) {
+  const TTexTokenIterator* first = m_stream->GetFirstIterator();
+  if (m_waitingForInput || !first || (first->GetLevelTag() != 0 && GetInputLevel() > first->GetLevelTag()))
+    return false;
+  return m_stream->TakeBracedGroup(argument);
 }
 
 const char* TTexTokenSource::ReadRawText() {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/HostServices.h"
 #include "core/Property.h"
@@ -26,7 +27,8 @@ namespace {
 // pointer.
 bool IsNamed(const TTexToken* token, const char* name) { return token && name && token->IsControlSequence(name); }
 
-// A macro is active at most this many times at once (counts 0 to 20 pass).
+// A macro calls itself from its own text at most this deep (counts 0 to 20
+// pass); the text of its arguments counts apart (TMacroProperty::ActiveCount).
 constexpr int kMaxRecursion = 20;
 
 }  // namespace
@@ -75,7 +77,8 @@ TTexTokenPtr TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
         return token;
       }
       if (m_activeBodies.size() >= size_t(kMaxConditionalNesting)) {
-        ReportErrorId(kMsgMacrosTooDeep);
+        // Arguments nested in arguments reach this bound: reported once.
+        if (m_load->FirstMacroNestingReport()) ReportErrorId(kMsgMacrosTooDeep);
         return token;
       }
       TMacroBody* body = macro->GetBody();
@@ -171,12 +174,12 @@ bool TTexTokenSource::SubstituteArgument(int number, const char* binding) {
     TMacroProperty* marker = frame.marker;
     TMacroBody* body = marker ? marker->GetOwnerBody() : nullptr;
     if (!argument || !body) return false;
-    ++marker->ActiveCount();
     ArgumentFrame alias;
     alias.name = frame.name;
     alias.marker = marker;
     alias.serial = frame.serial;
     alias.standsFor = i;
+    alias.outerCount = std::exchange(marker->ActiveCount(), 0);
     alias.alias = true;
     std::unique_ptr<TTexTokenIterator> text = argument->Clone();
     text->SetFinalToken(std::make_unique<TTexMacroPropertyToken>(marker));
@@ -228,18 +231,24 @@ bool TTexTokenSource::ReadDefinitionParameter() {
 // Markers are read in the order their sequences were pushed, so the frame a
 // marker ends is the innermost of its own macro, which is also the innermost
 // of all; a frame of another macro above it would stay.
-void TTexTokenSource::PopArgumentFrame(TMacroProperty* marker) {
+bool TTexTokenSource::PopArgumentFrame(TMacroProperty* marker, int* outerCount) {
   for (size_t i = m_frames.size(); i-- > 0;) {
     if (m_frames[i].marker != marker) continue;
+    const bool alias = m_frames[i].alias;
+    if (alias && outerCount) *outerCount = m_frames[i].outerCount;
     m_frames.erase(m_frames.begin() + std::ptrdiff_t(i));
-    return;
+    return alias;
   }
+  return false;
 }
 
 void TTexTokenSource::EndExpansion(TMacroProperty* marker) {
   int& active = marker->ActiveCount();
-  if (active > 0) --active;
-  if (marker->GetParameterCount() > 0) PopArgumentFrame(marker);
+  int outerCount = 0;
+  if (marker->GetParameterCount() > 0 && PopArgumentFrame(marker, &outerCount))
+    active = outerCount;  // the end of a substituted argument
+  else if (active > 0)
+    --active;
   if (marker->GetParameterCount() == 0 || IsMath()) SetScanState(kScanSkipBlanks);
   // The body may go now: its marker was the last thing read from it.
   TMacroBody* body = marker->GetOwnerBody();

@@ -52,6 +52,10 @@ class TTexLoadState {
   // True the first time: an \input refused for its depth is reported once
   // per load (a document that inputs itself refuses one at every turn).
   bool FirstInputNestingReport() { return !std::exchange(m_inputNestingReported, true); }
+  // True the first time: a macro refused because expansions are nested too
+  // deep is reported once per load (arguments nested in arguments refuse
+  // one at every level past the bound).
+  bool FirstMacroNestingReport() { return !std::exchange(m_macroNestingReported, true); }
   // True the first time: control characters read as blanks are reported
   // once per load.
   bool FirstControlCharacterReport() { return !std::exchange(m_controlCharacterReported, true); }
@@ -83,6 +87,7 @@ class TTexLoadState {
   long long m_spent = 0;
   bool m_exhausted = false;
   bool m_inputNestingReported = false;
+  bool m_macroNestingReported = false;
   bool m_controlCharacterReported = false;
   std::unordered_set<const char*> m_recursionReported;
   std::unordered_set<std::string> m_inputsRead;

@@ -220,8 +220,10 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // False when no such expansion is active (nothing is pushed).
   bool SubstituteArgument(int number, const char* binding);
   // Removes the innermost frame of the macro whose end marker is MARKER: the
-  // frame of the substitution or expansion that the marker ends.
-  void PopArgumentFrame(TMacroProperty* marker);
+  // frame of the substitution or expansion that the marker ends. True when
+  // it was a substitution's, whose suspended recursion count goes to
+  // OUTERCOUNT.
+  bool PopArgumentFrame(TMacroProperty* marker, int* outerCount = nullptr);
   // \input, \include (ONCE false) and \inputonce: reads a document name
   // («{name}» or «name.ext», ".tex" added when it has no extension) and
   // inputs the document.
@@ -295,7 +297,8 @@ class TTexTokenSource : public CObject, public TUrlRequest {
  private:
   // The arguments of one active expansion. An alias frame is pushed while
   // an argument of an expansion is read: it stands for that expansion (its
-  // serial) and owns nothing.
+  // serial) and owns nothing; it keeps the macro's recursion count from
+  // before the argument, which counts from 0 while the argument is read.
   struct ArgumentFrame {
     std::unique_ptr<TTexTokenIterator> arguments[9];
     TTexTokenPtr macro;              // the macro token; null in an alias
@@ -303,8 +306,10 @@ class TTexTokenSource : public CObject, public TUrlRequest {
     TMacroProperty* marker = nullptr;  // the property of the body's end marker
     unsigned long long serial = 0;   // the expansion; an alias's is the one it stands for
     size_t standsFor = 0;            // an alias: where the frame of its expansion was
+    int outerCount = 0;              // an alias: the recursion count it suspends
     bool alias = false;
   };
+  bool ReadGroupFromSequence(std::unique_ptr<TTexTokenIterator>& argument);
   static long long ExpansionCharge(const TTexToken* token);
   void ChargeExpansion(long long count);
   int ConditionalSelection(const char* name);

@@ -10,7 +10,10 @@
 // tokens (a macro body being replayed) is only looked at and never deleted
 // by the stream. A recording owns every token it holds: it takes the
 // stream's own tokens over and clones lent ones, so a recorded argument
-// lives on after the body it was read from is gone.
+// lives on after the body it was read from is gone. A braced group read
+// from a recorded argument is not recorded again: it is taken as a slice
+// that shares the argument's tokens, so arguments handed into arguments
+// cost nothing per level.
 #pragma once
 
 #include <memory>
@@ -42,6 +45,12 @@ class TTexTokenIterator : public CObject {
   // iterator owns it until then.
   void SetFinalToken(TTexTokenPtr token) { m_finalToken = std::move(token); }
   TTexTokenPtr TakeFinalToken() { return std::move(m_finalToken); }
+
+  // When the token handed out last is a "{" whose matching "}" comes later
+  // in this sequence: GROUP becomes the tokens between them, sharing this
+  // sequence's tokens (null for an empty group), the sequence goes on after
+  // the "}", and the answer is true. Otherwise nothing changes (false).
+  virtual bool TakeGroup(std::unique_ptr<TTexTokenIterator>& group) { return false; }
 
  protected:
   explicit TTexTokenIterator(bool ownsTokens) : m_ownsTokens(ownsTokens) {}
@@ -83,27 +92,35 @@ class TTexTokenListIterator : public TTexTokenIterator {
   size_t m_index = 0;
 };
 
-// An array of tokens (a recorded argument). The iterator and its clones
-// share the tokens, which live as long as any of them does: a token is lent
-// while another holder shares the array, and handed over by the last one.
+// An array of tokens (a recorded argument), or a run of one (a braced group
+// inside it). The iterator, its clones and its groups share the tokens,
+// which live as long as any of them does: a token is lent while another
+// holder shares the array, and handed over by the last one. The array
+// never changes otherwise, so the matching "}" of each "{" is found once,
+// when the array is made.
 class TTexTokenArrayIterator : public TTexTokenIterator {
   DECLARE_DYNAMIC(TTexTokenArrayIterator)
  public:
   explicit TTexTokenArrayIterator(TTexTokenList tokens);
-  // A clone shares the tokens and starts at the first; it does not own them.
+  // A clone shares the tokens and starts at the first of its run; it does
+  // not own them.
   std::unique_ptr<TTexTokenIterator> Clone() const override;
-  bool AtEnd() const override { return m_index >= m_tokens->size(); }
+  bool AtEnd() const override { return m_index >= m_end; }
   // The next token; an empty reference for one handed over before.
   TTexTokenRef Next() override;
-  int GetCount() const { return int(m_tokens->size()); }
-  // A look at a token; null once it was handed over.
-  TTexToken* GetAt(int index) const { return (*m_tokens)[size_t(index)].get(); }
+  bool TakeGroup(std::unique_ptr<TTexTokenIterator>& group) override;
+  int GetCount() const { return int(m_end - m_begin); }
+  // A look at a token of the run; null once it was handed over.
+  TTexToken* GetAt(int index) const;
 
  private:
-  TTexTokenArrayIterator(std::shared_ptr<TTexTokenList> tokens, bool ownsTokens);
+  struct Shared;
+  TTexTokenArrayIterator(std::shared_ptr<Shared> tokens, size_t begin, size_t end, bool ownsTokens);
 
-  std::shared_ptr<TTexTokenList> m_tokens;
+  std::shared_ptr<Shared> m_tokens;
+  size_t m_begin = 0;
   size_t m_index = 0;
+  size_t m_end = 0;
 };
 
 class TTexTokenStream : public CObject {
@@ -156,6 +173,17 @@ class TTexTokenStream : public CObject {
   std::unique_ptr<TTexTokenArrayIterator> StopRecording(bool keepLast);
   bool IsRecording() const { return m_recording; }
   int GetRecordCount() const { return int(m_recorded.size()); }
+  // The braced group that the current token "{" opens, taken whole from the
+  // sequence the "{" came from (TTexTokenIterator::TakeGroup) when that
+  // sequence is still read first and holds the group's "}": true, and
+  // GROUP is the group's tokens (null when empty); the "{" is discarded
+  // and the "}" passed over, as reading them would. False, changing
+  // nothing, otherwise and while recording.
+  bool TakeBracedGroup(std::unique_ptr<TTexTokenIterator>& group);
+
+  // Tokens copied by all streams of the process (a lent token recorded or
+  // taken): the work of handing arguments on, which the tests count.
+  static long long TokensCopied();
   // Whether the current token came from a sequence the token source pushed
   // (a body, an argument, a replay), as opposed to a given-back token.
   bool IsCurrentFromSequence() const { return m_currentFromSequence; }
@@ -175,6 +203,8 @@ class TTexTokenStream : public CObject {
   bool m_recording = false;
   bool m_currentRecorded = false;  // the current token is the last one recorded
   bool m_currentFromSequence = false;
+  // The sequence the current token came from, while it is still pending.
+  TTexTokenIterator* m_currentSource = nullptr;
 };
 
 // Thrown (as a heap object, the catcher calls Delete) when the text of an

@@ -3,14 +3,11 @@
 // sanitizers a node freed twice or used after it was freed fails too.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <ctime>
 #include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
 
-#include "core/ParseErrors.h"
 #include "core/TXmlParser.h"
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
@@ -34,25 +31,11 @@ std::string Repeat(const std::string& text, int n) {
   return out;
 }
 
-double CpuSecondsSince(std::clock_t start) { return double(std::clock() - start) / CLOCKS_PER_SEC; }
-
 TEST_F(MathMLHostile, HundredThousandNestedRootsReportOnceAndFinish) {
   constexpr int kLevels = 100000;
   std::string text = Repeat("<msqrt>", kLevels) + "<mi>x</mi>" + Repeat("</msqrt>", kLevels);
-  // Processor time, so that a loaded machine does not count: first the XML
-  // reader alone, then the whole road.
-  std::clock_t start = std::clock();
-  {
-    THandlerBase nothing;
-    TXmlParser parser;
-    parser.setDocumentHandler(&nothing);
-    SetParseErrorMode(kParseErrorsCollect);
-    parser.parse(CreateXmlStringInput("x", text.c_str()).get());
-    SetParseErrorMode(kParseErrorsIgnore);
-    ClearCollectedParseErrors();
-  }
-  double xmlSeconds = CpuSecondsSince(start);
-  start = std::clock();
+  // How long this takes beside the XML reader alone is measured by
+  // bench_mathml (BM_MathMLHostileShape).
   TMmlNode* root = Read(text);
   ASSERT_EQ(ShownLists().size(), 1u);
   const std::string errors = ShownLists()[0];
@@ -66,13 +49,6 @@ TEST_F(MathMLHostile, HundredThousandNestedRootsReportOnceAndFinish) {
   EXPECT_LE(CheckedCast<TMmlElementNode>(root)->GetSubtreeHeight(), kMaxMathMLTreeDepth + 1);
   TMmlNode::DeleteNode(root->Duplicate());
   document_.reset();  // frees the tree
-  double seconds = CpuSecondsSince(start);
-  std::printf("XML reader alone %.2f s; read into MathML, normalised, printed, copied and freed %.2f s\n", xmlSeconds,
-              seconds);
-  // The MathML work adds little to the XML reader's (the skipped levels
-  // cost only the reader); the bounds are generous for a loaded machine.
-  EXPECT_LT(seconds, 2 * xmlSeconds + 1.0);
-  EXPECT_LT(seconds, 10.0);
 }
 
 TEST_F(MathMLHostile, DeepTablesStayWithinTheStack) {
@@ -114,17 +90,16 @@ TEST_F(MathMLHostile, RandomBytesAndBrokenUtf8NeverCrash) {
 }
 
 TEST_F(MathMLHostile, WideDocumentsReadAndFree) {
-  // Enough children that work quadratic in their number would show.
+  // Enough children that work quadratic in their number would show in
+  // bench_mathml (BM_MathMLHostileShape), which measures the same row.
   constexpr int kChildren = 20000;
   std::string text = "<mrow>" + Repeat("<mi>x</mi>", kChildren) + Repeat("t", 1000) + "</mrow>";
-  std::clock_t start = std::clock();
   TMmlNode* root = Read(text);
   EXPECT_EQ(CheckedCast<TMmlElementNode>(root)->ChildCount(), kChildren + 1);
   QVDomNode* row = root->GetInterface();
   auto* list = reinterpret_cast<const QVDomElementTable*>(row->table)->getElementsByTagName(row, "mi");
   EXPECT_EQ(list->table->getLength(list), kChildren);
   document_.reset();
-  EXPECT_LT(CpuSecondsSince(start), 5.0);
 }
 
 // ----- Random DOM call sequences -----

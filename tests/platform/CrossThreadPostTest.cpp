@@ -122,8 +122,11 @@ TEST_F(CrossThreadPostTest, DialogWaitsForTheWorksPostNotForTheDefaultAnswer) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   qv::SetDialogDriver(nullptr);
   EXPECT_GE(ms, 100);
-  EXPECT_LT(ms, 2000);
+  // The loop waits in slices of 50 ms while the work runs (150 ms): a few
+  // turns, however loaded the machine (the work and the slices stretch
+  // alike); a loop that spun, or missed the post, would take many more.
   EXPECT_GE(turns, 2);
+  EXPECT_LE(turns, 40);
   ASSERT_EQ(qv::ShownDialogs().size(), 1u);
   EXPECT_FALSE(qv::ShownDialogs()[0].answeredByDefault);
   // The work ends just after its post, which may already have ended the dialog.

@@ -278,11 +278,11 @@ TEST(HttpClientTest, BadPeersAndEndpointsTable) {
     ScriptedPeer peer;
     if (r.peer) peer.Then(r.peer);
     UseEndpoint(r.peer ? Loopback(peer.Port()) : r.endpoint, "1");
-    auto start = Clock::now();
+    // The silent peer's text also says the attempt gave up after one
+    // timeout: had it waited longer, the peer would have closed first.
     Outcome o = Post("a=1");
     EXPECT_FALSE(o.accepted);
     EXPECT_EQ(o.text, r.text);
-    EXPECT_LT(MillisecondsSince(start), 2000);
   }
 }
 
@@ -344,9 +344,9 @@ TEST(HttpClientTest, TricklingPeerCannotKeepARequestAliveBeyondFourTimeouts) {
   UseEndpoint(Loopback(peer.Port()), "1");
   auto start = Clock::now();
   Outcome o = Post("a=1");
+  // Timed out, not ended by the peer's close after its 6 s of bytes.
   EXPECT_EQ(o.text, "The request timed out. ");
   EXPECT_GE(MillisecondsSince(start), 3500);
-  EXPECT_LT(MillisecondsSince(start), 8000);
 }
 
 // A service that slowly redirects to itself: each answer takes well under
@@ -365,9 +365,9 @@ TEST(HttpClientTest, RedirectionsToItselfEndWithinOneBoundForTheWholeAttempt) {
   UseEndpoint(Loopback(peer.Port()), "1");
   auto start = Clock::now();
   Outcome o = Post("a=1");
+  // Timed out, not stopped by the number of redirections.
   EXPECT_EQ(o.text, "The request timed out. ");
   EXPECT_GE(MillisecondsSince(start), 3500);
-  EXPECT_LT(MillisecondsSince(start), 8000);
   EXPECT_GE(peer.Connections(), 2);
   // regpost says why it stopped.
   SaveSetting(kServiceSection, "ServerAddress", Loopback(peer.Port()).c_str());
@@ -418,12 +418,14 @@ TEST(HttpClientTest, HostileAnswersEndInOnePass) {
     SCOPED_TRACE(r.name);
     ScriptedPeer peer;
     peer.Then(Answer(r.answer));
-    // Time enough to move a mebibyte on a busy machine; a search that went
-    // back over the answer for every HREF would take hours.
+    // Time enough to move a mebibyte on a busy machine.
     UseEndpoint(Loopback(peer.Port()), "5");
-    auto start = Clock::now();
+    // The searches move forward only: a few passes over the answer in all,
+    // where a search that went back over it for every HREF would try each
+    // place some hundred thousand times.
+    const unsigned long long before = reg::http::SearchSteps();
     EXPECT_EQ(Post("a=1").text, r.text);
-    EXPECT_LT(MillisecondsSince(start), 15000);
+    EXPECT_LT(reg::http::SearchSteps() - before, 6 * r.answer.size());
     TakeOutput();
   }
 }

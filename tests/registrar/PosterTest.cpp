@@ -51,7 +51,20 @@ const qv::ShownDialog& OnlyDialog() {
   return qv::ShownDialogs().back();
 }
 
+// Counts the turns the dialog gives its driver: one per slice of 50 ms
+// while the work runs, however loaded the machine; the default answers.
+struct TurnCounter : qv::DialogDriver {
+  TurnCounter() { qv::SetDialogDriver(this); }
+  ~TurnCounter() override { qv::SetDialogDriver(nullptr); }
+  bool Answer(HWND, const qv::ShownDialog&) override {
+    ++turns;
+    return false;
+  }
+  int turns = 0;
+};
+
 TEST(PosterTest, SuccessEndsTheDialogAboutASecondAfterTheAnswer) {
+  TurnCounter counter;
   Clock::time_point answered;
   ScriptedPeer peer;
   peer.Then([&](PeerConnection& c) {
@@ -63,7 +76,9 @@ TEST(PosterTest, SuccessEndsTheDialogAboutASecondAfterTheAnswer) {
   EXPECT_EQ(Attempt(), "");
   long long after = Ms(answered);
   EXPECT_GE(after, 900);
-  EXPECT_LT(after, 2500);
+  // Shown a second (some twenty slices), and ended by the worker's post at
+  // once after that.
+  EXPECT_LE(counter.turns, 50);
   const qv::ShownDialog& d = OnlyDialog();
   EXPECT_EQ(d.result, 1161);
   EXPECT_FALSE(d.answeredByDefault);
@@ -91,18 +106,16 @@ TEST(PosterTest, CancelOrEscapeDuringSilenceEndsTheAttemptAtOnce) {
     ScriptedPeer peer;
     peer.Then([](PeerConnection& c) { c.Stall(5000); });
     UseEndpoint(Loopback(peer.Port()), "30");
-    Clock::time_point pressed;
     ScriptedDialogs script;
-    auto& steps = script.Next().Do([&](HWND) {
-      EXPECT_TRUE(peer.WaitForBytes(0, 10));
-      pressed = Clock::now();
-    });
+    auto& steps = script.Next().Do([&](HWND) { EXPECT_TRUE(peer.WaitForBytes(0, 10)); });
     if (escape)
       steps.Key(VK_ESCAPE);
     else
       steps.Press(1160);
     EXPECT_EQ(Attempt(), kCanceled);
-    EXPECT_LT(Ms(pressed), 1000);
+    // The cancel reached the worker's wait: it ended within the poster's
+    // wait for it (else it would still wait for the silent peer).
+    EXPECT_EQ(CRegPoster::LiveWorkers(), 0);
     EXPECT_EQ(OnlyDialog().result, 1160);
     // The worker saw the cancel and closed its socket.
     EXPECT_TRUE(CRegPoster::WaitForWorkers(2000));
@@ -113,12 +126,11 @@ TEST(PosterTest, CancelOrEscapeDuringSilenceEndsTheAttemptAtOnce) {
 TEST(PosterTest, WorkerDoneBeforeTheDialogOpensStillEndsIt) {
   UseEndpoint("999.1.1.1/reg");
   CRegPoster::SetBeforeDialogForTest([] { EXPECT_TRUE(CRegPoster::WaitForWorkers(3000)); });
-  auto start = Clock::now();
+  // Ended by the worker's end, not by a default answer.
   EXPECT_EQ(Attempt(), "DNS resolution failed. ");
   const qv::ShownDialog& d = OnlyDialog();
   EXPECT_EQ(d.result, 1161);
   EXPECT_FALSE(d.answeredByDefault);
-  EXPECT_LT(Ms(start), 3000);
   CRegPoster::SetBeforeDialogForTest(nullptr);
 }
 

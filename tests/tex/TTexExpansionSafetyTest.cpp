@@ -40,18 +40,19 @@ std::string Repeat(const std::string& text, int count) {
 
 // An argument is read whole however long it is, also when arguments nest
 // and are handed down through several macros; nothing is read after it is
-// freed (the sanitizers check that). Nested \p count as active expansions
-// of \p twice a level (the expansion and its argument's substitution), so
-// the twelfth level is refused and reported once, and the rest is text.
+// freed (the sanitizers check that). A macro nested in its own argument
+// does not recur: nested \p expand until 1,000 expansions are open (\p's
+// body and its argument's text at each level, four with \g), reported
+// once, and the rest is text.
 TEST(TTexExpansionSafety, LongAndDeeplyNestedArgumentsAreReadWhole) {
   DefineTexMacro("p", 1, "(#1)");
   DefineTexMacro("g", 1, "\\p{#1}");
   const int longRun = 8200;
   const int deep = 2733;
-  const int expanded = 11;
-  const auto nested = [&](const char* name) {
-    return Repeat("char (\n", expanded) + "error 1: Recursive macro invocation discovered for " + name +
-           " and terminated.\n" + Repeat(std::string("cs ") + name + "\nchar {\n", deep - expanded) + "char x\n" +
+  const auto nested = [&](const char* name, int expanded) {
+    return Repeat("char (\n", expanded) +
+           "error 1: Expansions are nested more than 1000 deep: the innermost is not expanded.\n" +
+           Repeat(std::string("cs ") + name + "\nchar {\n", deep - expanded) + "char x\n" +
            Repeat("char }\n", deep - expanded) + Repeat("char )\n", expanded);
   };
   const struct {
@@ -60,14 +61,44 @@ TEST(TTexExpansionSafety, LongAndDeeplyNestedArgumentsAreReadWhole) {
   } cases[] = {
       {"\\p{\\p{\\p{" + Repeat("x ", longRun) + "}}}",
        Repeat("char (\n", 3) + Repeat("char x\nspace\n", longRun) + Repeat("char )\n", 3)},
-      {Repeat("\\p{", deep) + "x" + Repeat("}", deep), nested("p")},
-      {Repeat("\\g{", deep) + "x" + Repeat("}", deep), nested("g")},
-      {Repeat("\\p{", 10) + "x" + Repeat("}", 10), Repeat("char (\n", 10) + "char x\n" + Repeat("char )\n", 10)},
+      {Repeat("\\p{", deep) + "x" + Repeat("}", deep), nested("p", TTexTokenSource::kMaxConditionalNesting / 2)},
+      {Repeat("\\g{", deep) + "x" + Repeat("}", deep), nested("g", TTexTokenSource::kMaxConditionalNesting / 4)},
+      {Repeat("\\p{", 30) + "x" + Repeat("}", 30), Repeat("char (\n", 30) + "char x\n" + Repeat("char )\n", 30)},
   };
   for (const auto& c : cases) {
     const std::string tokens = Expanded(c.text);
     EXPECT_TRUE(tokens == c.tokens) << c.text.substr(0, 40) << "... gives " << tokens.size() << " characters:\n"
                                     << tokens.substr(0, 300);
+  }
+}
+
+// Arguments nested in arguments are handed on without copying their
+// tokens: each level takes its group as a slice of the argument it is read
+// from. The tokens a load copies grow with the document, not with its
+// length times its depth (before, reading a hundred levels of \p copied
+// 15,151 tokens, and four hundred levels 240,601).
+TEST(TTexExpansionSafety, NestedArgumentsAreHandedOnWithoutCopies) {
+  DefineTexMacro("p", 1, "(#1)");
+  DefineTexMacro("g", 1, "\\p{#1}");
+  DefineTexMacro("tc", 2, "{\\color{#1}#2}");
+  const struct {
+    const char* open;
+    int depth;  // the shallower document; the deeper one is four times as deep
+  } cases[] = {{"\\p{", 100}, {"\\g{", 50}, {"\\tc{red}{", 100}, {"\\p{x \\p{", 60}};
+  for (const auto& c : cases) {
+    long long copied[2];
+    size_t length[2];
+    for (int i = 0; i < 2; ++i) {
+      const int depth = c.depth << (2 * i);
+      const std::string text = Repeat(c.open, depth) + "x" + Repeat("}", depth * Count(c.open, "{"));
+      const long long before = TTexTokenStream::TokensCopied();
+      const std::string tokens = Expanded(text);
+      copied[i] = TTexTokenStream::TokensCopied() - before;
+      length[i] = text.size();
+      EXPECT_EQ(Count(tokens, "error"), 0) << c.open << " " << depth << " deep:\n" << tokens.substr(0, 300);
+    }
+    EXPECT_LE(copied[1], 5 * copied[0]) << c.open << ": " << copied[0] << " then " << copied[1];
+    EXPECT_LE(size_t(copied[1]), 2 * length[1]) << c.open;
   }
 }
 

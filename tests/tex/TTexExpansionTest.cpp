@@ -59,6 +59,14 @@ TEST(TTexExpansion, MacrosAndArguments) {
       {"\\global\\def", "cs gdef\n"},
       {"\\global\\let", "cs global\ncs let\n"},
       {"\\csname ab", "cs ab\n"},
+      // Groups taken from an argument's text read as they were written:
+      // empty, holding groups, at the argument's end, blanks kept, and
+      // one that starts after the argument's text.
+      {"\\a{\\n{}x}", "char (\nchar <\nchar >\nchar x\nchar )\n"},
+      {"\\a{y\\n{b{c} d}}", "char (\nchar y\nchar <\nchar b\nchar {\nchar c\nchar }\nspace\nchar d\nchar >\nchar )\n"},
+      {"\\a{\\n{\\n{z}}}", "char (\nchar <\nchar <\nchar z\nchar >\nchar >\nchar )\n"},
+      {"\\a{\\n}{z}", "char (\nchar <\nchar )\nchar >\nchar {\nchar z\nchar }\n"},
+      {"\\a{\\sw{p}{ q }}", "char (\nspace\nchar q\nspace\nchar p\nchar )\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Expanded(c.text), c.tokens) << c.text;
 }
@@ -133,6 +141,52 @@ TEST(TTexExpansion, RecursionIsStoppedAfterTwentyOneExpansions) {
   EXPECT_EQ(Expanded("\\r"), expected);
   Define("once", 0, "O");
   EXPECT_EQ(Expanded("\\once\\once"), "char O\nchar O\n");
+}
+
+int CountOf(const std::string& text, const std::string& what) {
+  int count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+  return count;
+}
+
+// A macro nested in the text of its own argument does not call itself: a
+// hundred nested \textbf or \textcolor keep every level. A body that calls
+// its macro again is still stopped after twenty-one levels, also when it
+// reads its argument's text on the way (that text counts apart, and the
+// body's count comes back after it).
+TEST(TTexExpansion, NestingThroughArgumentsIsNoRecursion) {
+  Define("tb", 1, "{\\bf #1}");
+  Define("tc", 2, "{\\color{#1}#2}");
+  Define("self", 1, "\\self{#1}");
+  Define("walk", 1, "[#1]\\walk{x}");
+  std::string tb, tc;
+  for (int i = 0; i < 100; ++i) {
+    tb += "\\tb{";
+    tc += "\\tc{red}{";
+  }
+  tb += "z" + std::string(100, '}');
+  tc += "z" + std::string(100, '}');
+  const char* const refused = "error 1: Recursive macro invocation discovered for ";
+  const struct {
+    std::string text;
+    int errors;
+    const char* part;  // a token line ...
+    int count;         // ... found this often
+  } cases[] = {
+      {tb, 0, "cs bf\n", 100},
+      {tc, 0, "cs color\n", 100},
+      {"\\self{y}", 1, "cs self\n", 1},
+      {"\\walk{y}", 1, "char x\n", 21},
+  };
+  for (const auto& c : cases) {
+    const std::string tokens = Expanded(c.text);
+    EXPECT_EQ(CountOf(tokens, "error"), c.errors) << c.text.substr(0, 30) << ":\n" << tokens.substr(0, 400);
+    if (c.errors) {
+      EXPECT_EQ(CountOf(tokens, refused), 1) << c.text;
+    }
+    EXPECT_EQ(CountOf(tokens, c.part), c.count) << c.text.substr(0, 30);
+    EXPECT_EQ(CountOf(tokens, "char z\n") + CountOf(tokens, "char y\n"), 1) << c.text.substr(0, 30);
+  }
 }
 
 // AcceptCharacter reads through every stage: the character may come out of
