@@ -13,6 +13,7 @@
 #include "interactive/TFmtMarkupNode.h"
 #include "interactive/TFmtMenuNode.h"
 #include "interactive/TFmtNotifyLinkNode.h"
+#include "interactive/TMmlContentNodes.h"
 
 // Each group of the library adds its call here as it is built; the plug-in
 // calls the three in its start-up tables, after MathML's classes and
@@ -27,6 +28,7 @@ void RegisterInteractiveClasses() {
   RegisterEvalLinkClasses();
   RegisterApplicationLinkClasses();
   RegisterTypes({&TFmtMarkupNode::classType});
+  RegisterContentMathMLClasses();
 }
 
 void RegisterInteractivePrimitives() {
@@ -38,6 +40,7 @@ void RegisterInteractivePrimitives() {
   RegisterApplyPrimitive();
   RegisterMarkupPrimitives();
   RegisterInputBoxPrimitive();
+  InstallContentMathMLMarkup();
 }
 
 void RegisterInteractiveExtentAndDraw() { RegisterMarkupExtentAndDraw(); }
