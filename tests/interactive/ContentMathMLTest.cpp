@@ -271,3 +271,105 @@ TEST_F(ContentMathML, MarkupStaysWithinTheDisplayDepth) {
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+// Every head an expression uses, with "internal" (a display of its own)
+// left out.
+void CollectHeads(CLiveExpr* expression, std::vector<std::string>& heads) {
+  if (!expression) return;
+  if (CLiveExpr* op = expression->GetOperator()) {
+    if (CLiveSymbol* symbol = op->GetSymbol()) {
+      if (std::string(symbol->GetName()) != "internal") heads.emplace_back(symbol->GetName());
+    } else {
+      CollectHeads(op, heads);
+    }
+  }
+  for (const auto& argument : expression->GetArguments()) CollectHeads(argument.get(), heads);
+}
+
+TEST_F(ContentMathML, TheShippedTableHasATemplateForEveryHead) {
+  ASSERT_NE(FindLiveSymbol(InternSymbol("op:plus"), InternSymbol("MathML")), nullptr);
+  TableChoice table("MathML");
+  const char* const operators[] = {
+      "abs",       "and",       "arccos",   "arcsin",  "arctan",      "compose",   "conjugate", "cos",    "cosh",
+      "cot",       "coth",      "csc",      "csch",    "determinant", "diff",      "divide",    "eq",     "exists",
+      "exp",       "factorial", "forall",   "gcd",     "geq",         "gt",        "ident",     "implies", "in",
+      "int",       "intersect", "inverse",  "leq",     "limit",       "ln",        "log",       "lt",     "max",
+      "mean",      "median",    "min",      "minus",   "mode",        "moment",    "neq",       "not",    "notin",
+      "notprsubset", "notsubset", "or",     "partialdiff", "plus",    "power",     "product",   "prsubset", "quotient",
+      "rem",       "root",      "sdev",     "sec",     "sech",        "select",    "selector",  "setdiff", "sin",
+      "sinh",      "subset",    "sum",      "tan",     "tanh",        "tendsto",   "times",     "transpose", "union",
+      "var",       "variance",  "xor"};
+  ASSERT_EQ(sizeof operators / sizeof operators[0], 75u);
+  std::vector<std::string> documents;
+  for (const char* name : operators) {
+    documents.push_back(std::string("<apply><") + name + "/><ci>a</ci><ci>b</ci></apply>");
+    documents.push_back(std::string("<") + name + "/>");
+  }
+  for (const char* relation : {"eq", "neq", "lt", "gt", "leq", "geq", "in", "notin", "subset", "prsubset", "notsubset",
+                               "notprsubset"})
+    documents.push_back(std::string("<reln><") + relation + "/><ci>a</ci><ci>b</ci></reln>");
+  const char* const qualified[] = {
+      "<apply><int/><bvar><ci>x</ci></bvar><lowlimit><ci>a</ci></lowlimit><uplimit><ci>b</ci></uplimit><ci>f</ci>"
+      "</apply>",
+      "<apply><int/><bvar><ci>x</ci></bvar><interval><ci>a</ci><ci>b</ci></interval><ci>f</ci></apply>",
+      "<apply><int/><bvar><ci>x</ci></bvar><ci>f</ci></apply>",
+      "<apply><sum/><bvar><ci>i</ci></bvar><lowlimit><cn>1</cn></lowlimit><uplimit><ci>n</ci></uplimit><ci>i</ci>"
+      "</apply>",
+      "<apply><sum/><bvar><ci>i</ci></bvar><condition><apply><in/><ci>i</ci><ci>S</ci></apply></condition><ci>i</ci>"
+      "</apply>",
+      "<apply><product/><bvar><ci>i</ci></bvar><lowlimit><cn>1</cn></lowlimit><uplimit><ci>n</ci></uplimit>"
+      "<ci>i</ci></apply>",
+      "<apply><limit/><bvar><ci>x</ci></bvar><lowlimit><cn>0</cn></lowlimit><ci>e</ci></apply>",
+      "<apply><limit/><bvar><ci>x</ci></bvar><condition><apply><tendsto type=\"above\"/><ci>x</ci><cn>0</cn></apply>"
+      "</condition><ci>e</ci></apply>",
+      "<apply><diff/><bvar><ci>x</ci></bvar><ci>f</ci></apply>",
+      "<apply><diff/><bvar><ci>x</ci><degree><cn>2</cn></degree></bvar><ci>f</ci></apply>",
+      "<apply><partialdiff/><bvar><ci>x</ci></bvar><bvar><ci>y</ci></bvar><ci>f</ci></apply>",
+      "<apply><forall/><bvar><ci>x</ci></bvar><ci>p</ci></apply>",
+      "<apply><exists/><bvar><ci>x</ci></bvar><condition><apply><in/><ci>x</ci><ci>S</ci></apply></condition>"
+      "<ci>p</ci></apply>",
+      "<apply><max/><bvar><ci>x</ci></bvar><ci>f</ci></apply>",
+      "<apply><min/><bvar><ci>x</ci></bvar><condition><apply><in/><ci>x</ci><ci>S</ci></apply></condition>"
+      "<ci>f</ci></apply>",
+      "<apply><root/><degree><cn>3</cn></degree><ci>x</ci></apply>",
+      "<apply><log/><logbase><cn>2</cn></logbase><ci>x</ci></apply>",
+      "<apply><moment/><degree><cn>3</cn></degree><ci>x</ci></apply>",
+      "<apply><tendsto type=\"two-sided\"/><ci>x</ci><ci>a</ci></apply>",
+      "<apply><tendsto type=\"below\"/><ci>x</ci><ci>a</ci></apply>",
+      "<set><bvar><ci>x</ci></bvar><condition><apply><in/><ci>x</ci><ci>S</ci></apply></condition><ci>x</ci></set>",
+      "<list><ci>a</ci><ci>b</ci></list>",
+      "<matrix><matrixrow><cn>1</cn><cn>2</cn></matrixrow><matrixrow><cn>3</cn><cn>4</cn></matrixrow></matrix>",
+      "<vector><cn>1</cn><cn>2</cn></vector>",
+      "<lambda><bvar><ci>x</ci></bvar><ci>x</ci></lambda>",
+      "<interval closure=\"open-closed\"><ci>a</ci><ci>b</ci></interval>",
+      "<interval closure=\"closed-open\"><ci>a</ci><ci>b</ci></interval>",
+      "<declare type=\"fn\"><ci>f</ci><ci>g</ci></declare>",
+      "<cn type=\"integer\" base=\"16\">FF</cn>",
+      "<cn type=\"complex-polar\">1<sep/>2</cn>",
+      "<ci type=\"vector\">v</ci>",
+  };
+  documents.insert(documents.end(), std::begin(qualified), std::end(qualified));
+  // (Operators that bind a variable show "<null/>" where it is missing.)
+  for (const std::string& text : documents) {
+    SCOPED_TRACE(text);
+    TMmlNode* node = Read(text);
+    ASSERT_NE(node, nullptr);
+    std::unique_ptr<CLiveContent> markup(node->MakeMarkup());
+    auto* expression = static_cast<CLiveExpr*>(markup.get());
+    const std::string outline(LiveExprOutline(expression));
+    EXPECT_EQ(outline.find("<invalid"), std::string::npos) << outline;
+    std::vector<std::string> heads;
+    CollectHeads(expression, heads);
+    EXPECT_FALSE(heads.empty());
+    for (const std::string& head : heads) {
+      CLiveSymbol* symbol = FindLiveSymbol(InternSymbol(head.c_str()), InternSymbol("MathML"));
+      EXPECT_TRUE(symbol && !symbol->m_markup.IsEmpty()) << head << " in " << outline;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qvtest
