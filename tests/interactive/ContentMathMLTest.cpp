@@ -240,7 +240,6 @@ TEST_F(ContentMathML, AMapleAnnotationIsAnEvaluationLinkThatBuildingNeverRuns) {
 }
 
 TEST_F(ContentMathML, ContentShowsAsAContentNodeOwningItsExpression) {
-  TableChoice table("ContentChecks");
   TMmlNode* node = Read("<apply><plus/><ci>a</ci><ci>b</ci></apply>");
   FmtNodePtr display(node->MakeFmtNode());
   auto* content = dynamic_cast<TFmtContentNode*>(display.get());
@@ -248,6 +247,14 @@ TEST_F(ContentMathML, ContentShowsAsAContentNodeOwningItsExpression) {
   EXPECT_TRUE(content->OwnsSource());
   ASSERT_NE(LiveExprOf(content), nullptr);
   EXPECT_EQ(std::string(LiveExprOutline(LiveExprOf(content))), "op:plus(a, b)");
+  // Written as MathML, it is what it shows.
+  Load("\\begin{MathML}\n<math><apply><divide/><ci>a</ci><ci>b</ci></apply><semantics><ci>c</ci>"
+       "<annotation encoding=\"Maple\">c</annotation></semantics></math>\n\\end{MathML}\n", true);
+  Show();
+  const std::string written = WriteFormulasAsMathML(node_);
+  EXPECT_EQ(written.find("UNKNOWN"), std::string::npos) << written;
+  EXPECT_NE(written.find("<mfrac>"), std::string::npos) << written;
+  EXPECT_NE(written.find("<mi>c</mi>"), std::string::npos) << written;
 }
 
 TEST_F(ContentMathML, MarkupStaysWithinTheDisplayDepth) {
