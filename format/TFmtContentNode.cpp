@@ -156,6 +156,13 @@ void TFmtContentNode::WriteLaTeX(CString& text, int& column) {
   if (m_source) m_source->WriteLaTeX(text, column);
 }
 
+void TFmtContentNode::WriteMathML(CString& text, int indent) {
+  if (TFmtNode* display = RefreshContent())
+    display->WriteMathML(text, indent);
+  else
+    TFmtEltNode::WriteMathML(text, indent);
+}
+
 void TFmtContentNode::GetText(CString& text) {
   if (m_source) m_source->GetText(text);
 }

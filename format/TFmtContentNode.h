@@ -64,6 +64,8 @@ class TFmtContentNode : public TFmtEltNode {
   BOOL IsLiveContent() override { return TRUE; }
   void WriteLaTeX(CString& text, int& column) override;
   void GetText(CString& text) override;
+  // The MathML of what the node shows.
+  void WriteMathML(CString& text, int indent) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
   void ResetLayout() override;
 

@@ -205,6 +205,8 @@ BOOL TFmtLinkNode::HitTest(POINT point) {
 
 void TFmtLinkNode::GetText(CString& text) { m_display->GetText(text); }
 
+void TFmtLinkNode::WriteMathML(CString& text, int indent) { m_display->WriteMathML(text, indent); }
+
 TFmtExtent* TFmtLinkNode::ComputeExtent(TFmtContext* context) {
   m_display->SetPosition(GetX(), GetY());
   GetExtent() = *m_display->ComputeExtent(context);

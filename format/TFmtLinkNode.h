@@ -114,6 +114,8 @@ class TFmtLinkNode : public TFmtFixedSlots<TFmtEltNode> {
   // is not hit between them); any other display by the link's box.
   BOOL HitTest(POINT point) override;
   void GetText(CString& text) override;
+  // MathML has no links: the display's MathML.
+  void WriteMathML(CString& text, int indent) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
   void Draw(TFmtContext* context) override;
   // The automatic colour the display is drawn in while the colour switch

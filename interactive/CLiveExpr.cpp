@@ -262,6 +262,10 @@ void CLiveExpr::WriteLinear(CString& auxiliary, CString& text) {
     text += m_symbol->GetName();
   } else if (!m_operator) {
     text += "()";
+  } else if (m_display && GetOperatorName() == "internal") {
+    // An opaque atom (a MathML presentation element in content) writes
+    // what it shows.
+    m_display->WriteLinear(auxiliary, text);
   } else {
     TFmtNodePtr<> display(BuildTemplateDisplay(auxiliary.IsEmpty() ? nullptr : static_cast<const char*>(auxiliary)));
     if (display) display->WriteLinear(auxiliary, text);

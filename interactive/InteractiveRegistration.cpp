@@ -16,6 +16,7 @@
 #include "interactive/TFmtMenuNode.h"
 #include "interactive/TFmtNotifyLinkNode.h"
 #include "interactive/TFmtVideoNode.h"
+#include "interactive/TMmlContentNodes.h"
 
 // Each group of the library adds its call here as it is built; the plug-in
 // calls the three in its start-up tables, after MathML's classes and
@@ -31,6 +32,7 @@ void RegisterInteractiveClasses() {
   RegisterApplicationLinkClasses();
   RegisterTypes({&TFmtMarkupNode::classType});
   RegisterMediaLinkClasses(), RegisterAudioClasses(), RegisterVideoClasses();
+  RegisterContentMathMLClasses();
 }
 
 void RegisterInteractivePrimitives() {
@@ -43,6 +45,7 @@ void RegisterInteractivePrimitives() {
   RegisterMarkupPrimitives();
   RegisterInputBoxPrimitive();
   RegisterAudioLinkPrimitive(), RegisterVideoLinkPrimitive(), RegisterAudioPrimitives(), RegisterVideoPrimitives();
+  InstallContentMathMLMarkup();
 }
 
 void RegisterInteractiveExtentAndDraw() { RegisterMarkupExtentAndDraw(); }

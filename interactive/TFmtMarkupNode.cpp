@@ -822,6 +822,11 @@ void TFmtMarkupNode::WriteLinear(CString& auxiliary, CString& text) {
   Writer(*this, auxiliary.IsEmpty() ? nullptr : InternSymbol(auxiliary), text).Write();
 }
 
+void TFmtMarkupNode::WriteMathML(CString& text, int indent) {
+  BuildMarkupDisplay();
+  m_display->WriteMathML(text, indent);
+}
+
 void TFmtMarkupNode::GetText(CString& text) {
   CString auxiliary("String");
   WriteLinear(auxiliary, text);

@@ -111,6 +111,8 @@ class TFmtMarkupNode : public TFmtEltNode {
   void WriteLaTeX(CString& text, int& column) override;
   // The linear text with the table "String".
   void GetText(CString& text) override;
+  // The MathML of the display.
+  void WriteMathML(CString& text, int indent) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
   void ResetLayout() override;
 

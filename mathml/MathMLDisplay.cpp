@@ -42,6 +42,12 @@ TFmtNode* MakeChildFmt(TMmlNode* child) {
   return shown ? shown : new TFmtCompoundNode;
 }
 
+CLiveContent* MakeChildMarkup(TMmlNode* child, TMmlNode* owner) {
+  if (!child || g_displayDepth >= kMaxMathMLDisplayDepth) return MakeDisplayMarkup(MakeNullFmt(), owner);
+  DisplayLevel level;
+  return child->MakeMarkup();
+}
+
 TFmtNode* MakeChildFmtAt(TMmlElementNode* element, int index) {
   return MakeChildFmt(element && index >= 0 ? element->ChildAt(index) : nullptr);
 }

@@ -8,6 +8,7 @@
 // is missing: it shows as "<null/>", as normalisation would have filled it.
 #pragma once
 
+class CLiveContent;
 class TFmtCompoundNode;
 class TFmtNode;
 class TMmlElementNode;
@@ -22,6 +23,10 @@ constexpr int kMaxMathMLDisplayDepth = 1024;
 // The display of a node, one level down; "<null/>" for a null node and
 // below the depth bound.
 TFmtNode* MakeChildFmt(TMmlNode* child);
+// The live expression of a node (TMmlNode::MakeMarkup), one level down on
+// the same count as the displays; for a null node and below the depth
+// bound, the expression that shows "<null/>" (in OWNER's document).
+CLiveContent* MakeChildMarkup(TMmlNode* child, TMmlNode* owner);
 // The display of the element's child at the index, or "<null/>" when the
 // element has no such child.
 TFmtNode* MakeChildFmtAt(TMmlElementNode* element, int index);

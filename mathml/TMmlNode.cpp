@@ -17,6 +17,7 @@ namespace {
 constexpr QVDomNodeTable kNodeTable = xdom::NodeEntries();
 
 TIslandRefreshRoutine g_islandRefresh = nullptr;
+TDisplayMarkupRoutine g_displayMarkup = nullptr;
 
 }  // namespace
 
@@ -42,6 +43,8 @@ XObject* TMmlNode::Clone() const { return new TMmlNode(*this); }
 TMmlNode* TMmlNode::Duplicate() { return static_cast<TMmlNode*>(Clone()); }
 
 TFmtNode* TMmlNode::MakeFmtNode() { return new TFmtCompoundNode; }
+
+CLiveContent* TMmlNode::MakeMarkup() { return MakeDisplayMarkup(MakeFmtNode(), this); }
 
 void TMmlNode::LeaveDetachedList() {
   XNode* impl = AsXNode(static_cast<XDomNode*>(GetImplementation()));
@@ -135,6 +138,14 @@ TMmlNode* AsMathMLNode(XObject* object) {
 }
 
 TMmlNode* MathMLNodeOfInterface(QVDomNode* node) { return AsMathMLNode(GetOuterOf(DomNodeFromInterface(node))); }
+
+void SetDisplayMarkupRoutine(TDisplayMarkupRoutine routine) { g_displayMarkup = routine; }
+
+CLiveContent* MakeDisplayMarkup(TFmtNode* display, TMmlNode* node) {
+  if (g_displayMarkup) return g_displayMarkup(display, node);
+  if (display) TFmtNode::DeleteNode(display);
+  return nullptr;
+}
 
 void SetIslandRefreshRoutine(TIslandRefreshRoutine routine) { g_islandRefresh = routine; }
 

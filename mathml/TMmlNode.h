@@ -12,6 +12,7 @@
 #include "core/XDomNode.h"
 #include "core/XNode.h"
 
+class CLiveContent;
 class TFmtNode;
 class TMmlElementNode;
 
@@ -37,6 +38,12 @@ class TMmlNode : public XDomNode {
   // its subtree; it reads the tree and never changes it. The base shows an
   // empty list.
   virtual TFmtNode* MakeFmtNode();
+  // A new live expression (the caller owns it) that describes this node.
+  // Character data and presentation elements take part in live
+  // mathematics as an opaque atom showing their own display; the content
+  // elements build real expressions. Null while no expression maker is
+  // installed (see SetDisplayMarkupRoutine).
+  virtual CLiveContent* MakeMarkup();
 
   // ----- The XDomNode hooks: served by the implementation object. -----
   const char* NodeNameImpl() override;
@@ -112,6 +119,14 @@ TMmlNode* MathMLNodeOfInterface(QVDomNode* node);
 // Rebuilds the display of the island that encloses a changed MathML node.
 // The island class installs the routine that does it; without one (and
 // outside an island) nothing happens.
+// Live expressions belong to the interactive library above, which installs
+// at start-up the routine that makes the opaque expression of a display:
+// an "internal" atom of NODE's document that shows DISPLAY (taken over).
+// Without one, MakeDisplayMarkup deletes the display and answers null.
+using TDisplayMarkupRoutine = CLiveContent* (*)(TFmtNode* display, TMmlNode* node);
+void SetDisplayMarkupRoutine(TDisplayMarkupRoutine routine);
+CLiveContent* MakeDisplayMarkup(TFmtNode* display, TMmlNode* node);
+
 using TIslandRefreshRoutine = void (*)(TFmtNode* island);
 void SetIslandRefreshRoutine(TIslandRefreshRoutine routine);
 void RefreshEnclosingIsland(TMmlNode* node);

@@ -368,7 +368,9 @@ TEST_F(LiveExprs, EveryShippedTemplateParsesAndShowsNoNull) {
       const std::string shown = LaTeXOf(First()->RefreshContent()) + " " + Text() + " " + linear.str();
       EXPECT_EQ(shown.find("NULL"), std::string::npos) << shown;
       EXPECT_EQ(shown.find("&"), std::string::npos) << shown;
-      EXPECT_NE(shown.find("a1"), std::string::npos) << shown;
+      // A head that takes no arguments (an operator standing alone) shows
+      // none.
+      if (symbol->GetArity() != 0) EXPECT_NE(shown.find("a1"), std::string::npos) << shown;
     }
   }
 }

@@ -1,0 +1,382 @@
+// Content MathML: the expressions the content elements build (as outlines),
+// the repairs Normalize makes (as brief trees), the semantics element's
+// evaluation link, and the shipped markup table's heads. The checks read
+// the small table of tests/data/contentmathml/checks.xml.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/SymbolTable.h"
+#include "format/TFmtContentNode.h"
+#include "interactive/CLiveExpr.h"
+#include "interactive/CLiveSymbol.h"
+#include "interactive/TFmtEvalLinkNode.h"
+#include "interactive/TMmlContentNodes.h"
+#include "mathml/MathMLReader.h"
+#include "mathml/TMmlElementNode.h"
+#include "tests/interactive/InteractiveTestSupport.h"
+#include "tests/support/MathMLTreePrinter.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace qvtest {
+namespace {
+
+constexpr char kChecksTable[] = QV_SOURCE_DIR "/tests/data/contentmathml/checks.xml";
+
+struct TableChoice {
+  explicit TableChoice(const char* name) { SetCurrentMarkupTable(InternSymbol(name)); }
+  ~TableChoice() { SetCurrentMarkupTable(InternSymbol("MathML")); }
+  TableChoice(const TableChoice&) = delete;
+  TableChoice& operator=(const TableChoice&) = delete;
+};
+
+class ContentMathML : public DocumentTest {
+ protected:
+  void SetUp() override { ASSERT_EQ(LoadLiveSymbolTable(kChecksTable), 1); }
+
+  // The first child of <math>TEXT</math>, read and normalised; the tree
+  // stays with the test's document.
+  TMmlNode* Read(const std::string& text) {
+    TMmlNode* root = ParseInlineMathML(dom_.get(), ("<math>" + text + "</math>").c_str());
+    auto* math = CheckedCast<TMmlElementNode>(root);
+    return math ? math->ChildAt(0) : nullptr;
+  }
+  std::string Outline(const std::string& text) {
+    TMmlNode* node = Read(text);
+    if (!node) return "(nothing read)";
+    std::unique_ptr<CLiveContent> markup(node->MakeMarkup());
+    if (!markup || !markup->IsExpression()) return "(no expression)";
+    return static_cast<const char*>(LiveExprOutline(static_cast<CLiveExpr*>(markup.get())));
+  }
+  std::string Tree(const std::string& text) { return BriefMathMLTree(Read(text)); }
+};
+
+struct Row {
+  const char* table;
+  const char* mathml;
+  const char* expected;
+};
+
+TEST_F(ContentMathML, ApplyChecksTheOperatorAgainstTheTable) {
+  const Row rows[] = {
+      {"ContentChecks", "<apply><plus/><ci>a</ci><ci>b</ci><ci>c</ci></apply>", "op:plus(a, b, c)"},
+      {"ContentChecks", "<apply><sin/><ci>a</ci><ci>b</ci></apply>", "op:sin(a)"},
+      {"ContentChecks", "<apply><sin/></apply>", "op:sin(<null/>)"},
+      {"ContentChecks", "<reln><eq/><ci>a</ci><ci>b</ci></reln>", "op:eq(a, b)"},
+      {"ContentChecks", "<apply><eq/><ci>a</ci><ci>b</ci></apply>", "<invalid op/>(a, b)"},
+      {"ContentChecksUnderscore", "<apply><eq/><ci>a</ci><ci>b</ci></apply>", "op:eq(a, b)"},
+      {"ContentChecksUnderscore", "<reln><eq/><ci>a</ci><ci>b</ci></reln>", "<invalid op/>(a, b)"},
+      // An operator the table does not describe is kept as written.
+      {"ContentChecks", "<apply><in/><ci>a</ci><ci>b</ci><ci>c</ci></apply>", "op:in(a, b, c)"},
+      {"ContentChecks", "<reln><in/><ci>a</ci><ci>b</ci></reln>", "op:in(a, b)"},
+      // No table at all: every head stays.
+      {"NoSuchTable", "<apply><plus/><ci>a</ci><ci>b</ci></apply>", "op:plus(a, b)"},
+      {"NoSuchTable", "<reln><eq/><ci>a</ci><ci>b</ci></reln>", "op:eq(a, b)"},
+      // Heads other than operators.
+      {"ContentChecks", "<apply><fn><ci>f</ci></fn><ci>x</ci></apply>", "f(x)"},
+      {"ContentChecks", "<reln><fn><ci>f</ci></fn><ci>x</ci></reln>", "<invalid op/>(x)"},
+      {"ContentChecks", "<apply><ci>f</ci><ci>x</ci></apply>", "<invalid op/>(x)"},
+      {"ContentChecks", "<apply/>", "<null/>()"},
+      {"ContentChecks",
+       "<apply><lambda><bvar><ci>x</ci></bvar><ci>x</ci></lambda><cn>1</cn></apply>",
+       "op:lambda(bvars(x), x)(cn:real(1))"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.table) + ": " + row.mathml);
+    TableChoice table(row.table);
+    EXPECT_EQ(Outline(row.mathml), row.expected);
+  }
+}
+
+TEST_F(ContentMathML, QualifiersTakeTheirForms) {
+  TableChoice table("ContentChecks");
+  const Row rows[] = {
+      {"", "<apply><int/><bvar><ci>x</ci></bvar><lowlimit><ci>a</ci></lowlimit><uplimit><ci>b</ci></uplimit><ci>f</ci></apply>",
+       "qop:int4(bvars(x), a, b, f)"},
+      {"",
+       "<apply><sum/><bvar><ci>i</ci></bvar><condition><apply><in/><ci>i</ci><ci>S</ci></apply></condition><ci>i</ci>"
+       "</apply>",
+       "qop:sum2(op:in(i, S), i)"},
+      {"", "<apply><partialdiff/><bvar><ci>x</ci></bvar><bvar><ci>y</ci></bvar><ci>f</ci></apply>",
+       "qop:partialdiff2(x, qop:partialdiff2(y, f))"},
+      {"", "<apply><forall/><ci>p</ci></apply>", "op:forall(<null/>, p)"},
+      {"", "<apply><diff/><ci>f</ci></apply>", "op:diff(<null/>, f)"},
+      {"", "<apply><limit/><bvar><ci>x</ci></bvar><lowlimit><ci>a</ci></lowlimit><ci>e</ci></apply>",
+       "qop:limit3(bvars(x), a, e)"},
+      {"", "<apply><tendsto type=\"below\"/><ci>x</ci><ci>a</ci></apply>", "op:tendsto(x, tendsto:below(a))"},
+      {"", "<apply><tendsto/><ci>x</ci><ci>a</ci></apply>", "op:tendsto(x, a)"},
+      // A qualifier where an argument belongs is replaced.
+      {"", "<apply><int/><bvar><ci>x</ci></bvar><lowlimit><ci>a</ci></lowlimit><uplimit><ci>b</ci></uplimit>"
+           "<degree><ci>f</ci></degree></apply>",
+       "qop:int4(bvars(x), a, b, <invalid arg/>)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mathml);
+    EXPECT_EQ(Outline(row.mathml), row.expected);
+  }
+  EXPECT_EQ(Tree("<apply><forall/><ci>p</ci></apply>"), "apply[forall, merror[mtext[\"<null/>\"]], ci[\"p\"]]");
+}
+
+TEST_F(ContentMathML, ATendstoWithoutItsThirdChildShowsNull) {
+  // Only an operator the table leaves open keeps two children.
+  TableChoice table("NoSuchTable");
+  EXPECT_EQ(Outline("<apply><tendsto type=\"below\"/><ci>x</ci></apply>"), "op:tendsto(x, tendsto:below(<null/>))");
+}
+
+TEST_F(ContentMathML, ConstructorsAndTokensBuildTheirHeads) {
+  TableChoice table("ContentChecks");
+  const Row rows[] = {
+      {"", "<interval><ci>a</ci></interval>", "a"},
+      {"", "<interval><ci>a</ci><ci>b</ci></interval>", "interval:closed(a, b)"},
+      {"", "<interval closure=\"open\"><ci>a</ci><ci>b</ci></interval>", "interval:open(a, b)"},
+      {"", "<interval closure=\"bogus\"><ci>a</ci><ci>b</ci></interval>", "interval:closed(a, b)"},
+      {"",
+       "<set><bvar><ci>x</ci></bvar><condition><apply><in/><ci>x</ci><ci>S</ci></apply></condition><ci>a</ci><ci>b</ci>"
+       "</set>",
+       "qop:set2(op:in(x, S), a)"},
+      {"", "<vector><cn>1</cn><cn>2</cn><cn>3</cn></vector>", "op:vector(cn:real(1), cn:real(2), cn:real(3))"},
+      {"", "<cn type=\"integer\" base=\"16\">FF</cn>", "base(cn:integer(FF), 16)"},
+      {"", "<cn base=\"1f\">FF</cn>", "cn:real(FF)"},
+      {"", "<cn type=\"rational\">1<sep/>2</cn>", "cn:rational(1, 2)"},
+      {"", "<ci>v</ci>", "v"},
+      {"", "<ci type=\"vector\">v</ci>", "ci:vector(v)"},
+      {"", "<declare type=\"fn\"><ci>f</ci><ci>g</ci></declare>", "define(declare(f, fn), g)"},
+      {"", "<declare><ci>f</ci></declare>", "f"},
+      {"", "<lambda><bvar><ci>x</ci></bvar><bvar><ci>y</ci></bvar><apply><plus/><ci>x</ci><ci>y</ci></apply></lambda>",
+       "op:lambda(bvars(x, y), op:plus(x, y))"},
+      {"", "<lambda><ci>a</ci><ci>b</ci></lambda>", "op:lambda(bvars(), a)"},
+      {"", "<plus/>", "id:plus()"},
+      {"", "<annotation>x</annotation>", "()"},
+      // Presentation inside content: an opaque atom showing its display.
+      {"", "<apply><plus/><mi>x</mi><ci><mi>y</mi></ci></apply>", "op:plus(x, y)"},
+      // A first child that is missing: an empty expression.
+      {"", "<fn/>", "()"},
+      {"", "<declare/>", "()"},
+      {"", "<degree/>", "<null/>"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mathml);
+    EXPECT_EQ(Outline(row.mathml), row.expected);
+  }
+}
+
+TEST_F(ContentMathML, NormalizeRepairsMalformedContent) {
+  TableChoice table("ContentChecks");
+  const Row rows[] = {
+      {"", "<bvar><cn>1</cn></bvar>", "bvar[merror[mtext[\"<invalid bound variable/>\"]]]"},
+      {"", "<bvar/>", "bvar[merror[mtext[\"<invalid bound variable/>\"]]]"},
+      {"", "<bvar><ci>x</ci><cn>2</cn></bvar>", "bvar[ci[\"x\"], merror[mtext[\"<invalid degree/>\"]]]"},
+      {"", "<bvar><ci>x</ci><degree><cn>2</cn></degree><ci>z</ci></bvar>", "bvar[ci[\"x\"], degree[cn[\"2\"]]]"},
+      {"", "<condition><ci>x</ci></condition>", "condition[merror[mtext[\"<invalid condition/>\"]]]"},
+      {"", "<sep><ci>x</ci></sep>", "sep"},
+      {"", "<plus><ci>x</ci></plus>", "plus"},
+      {"", "<apply><sin/><ci>a</ci><ci>b</ci></apply>", "apply[sin, ci[\"a\"]]"},
+      {"", "<apply><plus/><ci>a</ci><ci>b</ci></apply>", "apply[plus, ci[\"a\"], ci[\"b\"]]"},
+      {"", "<lambda><bvar><ci>x</ci></bvar></lambda>", "lambda[bvar[ci[\"x\"]], merror[mtext[\"<null/>\"]]]"},
+      {"", "<set><bvar><ci>x</ci></bvar><ci>a</ci><bvar><ci>y</ci></bvar></set>",
+       "set[bvar[ci[\"x\"]], ci[\"a\"]]"},
+      {"", "<set><bvar><ci>x</ci></bvar><condition><apply><in/><ci>x</ci><ci>S</ci></apply></condition></set>",
+       "set[bvar[ci[\"x\"]], condition[apply[in, ci[\"x\"], ci[\"S\"]]], merror[mtext[\"<null/>\"]]]"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mathml);
+    EXPECT_EQ(Tree(row.mathml), row.expected);
+  }
+  TableChoice none("NoSuchTable");
+  EXPECT_EQ(Tree("<apply><plus/><ci>a</ci><ci>b</ci></apply>"), "apply[plus, ci[\"a\"], ci[\"b\"]]");
+}
+
+// Records whether any link asked the host for an add-in instance.
+class RecordingEvalHost : public IEvalLinkHost {
+ public:
+  std::unique_ptr<IEvalLinkInstance> NewInstance(TFmtEvalLinkNode*) override {
+    ++instances;
+    return nullptr;
+  }
+  int instances = 0;
+};
+
+TEST_F(ContentMathML, AMapleAnnotationIsAnEvaluationLinkThatBuildingNeverRuns) {
+  RecordingEvalHost host;
+  IEvalLinkHost* before = GetEvalLinkHost();
+  SetEvalLinkHost(&host);
+  const struct {
+    const char* mathml;
+    bool link;
+  } rows[] = {
+      {"<semantics><mi>x</mi><annotation encoding=\"maple\">x</annotation></semantics>", false},
+      {"<semantics><mi>x</mi><annotation encoding=\"Maple\"/></semantics>", false},
+      {"<semantics><mi>x</mi><annotation>x</annotation><annotation encoding=\"Maple\">x+1</annotation></semantics>",
+       true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.mathml);
+    TMmlNode* node = Read(row.mathml);
+    ASSERT_NE(node, nullptr);
+    FmtNodePtr display(node->MakeFmtNode());
+    auto* link = dynamic_cast<TFmtEvalLinkNode*>(display.get());
+    EXPECT_EQ(link != nullptr, row.link);
+    EXPECT_EQ(PlainTextOf(display.get()), "x");
+    if (!link) continue;
+    EXPECT_EQ(std::string(link->GetName()), "a MathML Maple command semantics node");
+    EXPECT_EQ(std::string(link->GetCommand()), "x+1");
+    EXPECT_EQ(std::string(link->GetMimeType()), "application/maple");
+    CString status;
+    link->GetStatusText(status);
+    EXPECT_NE(std::string(status).find("a MathML Maple command semantics node"), std::string::npos);
+  }
+  // Read, laid out and drawn in a document: nothing asks for an engine.
+  Load("\\begin{MathML}\n<math><semantics><apply><plus/><ci>a</ci><ci>b</ci></apply>"
+       "<annotation encoding=\"Maple\">a+b</annotation></semantics></math>\n\\end{MathML}\n",
+       true);
+  Show();
+  EXPECT_EQ(All<TFmtEvalLinkNode>(node_).size(), 1u);
+  EXPECT_EQ(host.instances, 0);
+  // An empty semantics shows nothing.
+  FmtNodePtr empty(Read("<semantics/>")->MakeFmtNode());
+  EXPECT_EQ(PlainTextOf(empty.get()), "");
+  SetEvalLinkHost(before);
+}
+
+TEST_F(ContentMathML, ContentShowsAsAContentNodeOwningItsExpression) {
+  TMmlNode* node = Read("<apply><plus/><ci>a</ci><ci>b</ci></apply>");
+  FmtNodePtr display(node->MakeFmtNode());
+  auto* content = dynamic_cast<TFmtContentNode*>(display.get());
+  ASSERT_NE(content, nullptr);
+  EXPECT_TRUE(content->OwnsSource());
+  ASSERT_NE(LiveExprOf(content), nullptr);
+  EXPECT_EQ(std::string(LiveExprOutline(LiveExprOf(content))), "op:plus(a, b)");
+  // Written as MathML, it is what it shows.
+  Load("\\begin{MathML}\n<math><apply><divide/><ci>a</ci><ci>b</ci></apply><semantics><ci>c</ci>"
+       "<annotation encoding=\"Maple\">c</annotation></semantics></math>\n\\end{MathML}\n", true);
+  Show();
+  const std::string written = WriteFormulasAsMathML(node_);
+  EXPECT_EQ(written.find("UNKNOWN"), std::string::npos) << written;
+  EXPECT_NE(written.find("<mfrac>"), std::string::npos) << written;
+  EXPECT_NE(written.find("<mi>c</mi>"), std::string::npos) << written;
+}
+
+TEST_F(ContentMathML, MarkupStaysWithinTheDisplayDepth) {
+  // Built in code, past the depth a document can reach: the levels below
+  // the bound show "<null/>", as for presentation elements.
+  TableChoice table("NoSuchTable");
+  auto* top = new TMmlApplyNode;
+  TMmlElementNode* open = top;
+  for (int i = 0; i < 1100; ++i) {
+    auto* inner = new TMmlApplyNode;
+    open->AddChild(inner);
+    open = inner;
+  }
+  open->AddChild(ParseInlineMathML(nullptr, "<ci>x</ci>"));
+  std::unique_ptr<CLiveContent> markup(top->MakeMarkup());
+  const std::string outline(LiveExprOutline(static_cast<CLiveExpr*>(markup.get())));
+  EXPECT_NE(outline.find("<null/>"), std::string::npos);
+  EXPECT_EQ(outline.find("x"), std::string::npos);
+  TMmlNode::DeleteNode(top);
+}
+
+}  // namespace
+}  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+// Every head an expression uses, with "internal" (a display of its own)
+// left out.
+void CollectHeads(CLiveExpr* expression, std::vector<std::string>& heads) {
+  if (!expression) return;
+  if (CLiveExpr* op = expression->GetOperator()) {
+    if (CLiveSymbol* symbol = op->GetSymbol()) {
+      if (std::string(symbol->GetName()) != "internal") heads.emplace_back(symbol->GetName());
+    } else {
+      CollectHeads(op, heads);
+    }
+  }
+  for (const auto& argument : expression->GetArguments()) CollectHeads(argument.get(), heads);
+}
+
+TEST_F(ContentMathML, TheShippedTableHasATemplateForEveryHead) {
+  ASSERT_NE(FindLiveSymbol(InternSymbol("op:plus"), InternSymbol("MathML")), nullptr);
+  TableChoice table("MathML");
+  const char* const operators[] = {
+      "abs",       "and",       "arccos",   "arcsin",  "arctan",      "compose",   "conjugate", "cos",    "cosh",
+      "cot",       "coth",      "csc",      "csch",    "determinant", "diff",      "divide",    "eq",     "exists",
+      "exp",       "factorial", "forall",   "gcd",     "geq",         "gt",        "ident",     "implies", "in",
+      "int",       "intersect", "inverse",  "leq",     "limit",       "ln",        "log",       "lt",     "max",
+      "mean",      "median",    "min",      "minus",   "mode",        "moment",    "neq",       "not",    "notin",
+      "notprsubset", "notsubset", "or",     "partialdiff", "plus",    "power",     "product",   "prsubset", "quotient",
+      "rem",       "root",      "sdev",     "sec",     "sech",        "select",    "selector",  "setdiff", "sin",
+      "sinh",      "subset",    "sum",      "tan",     "tanh",        "tendsto",   "times",     "transpose", "union",
+      "var",       "variance",  "xor"};
+  ASSERT_EQ(sizeof operators / sizeof operators[0], 75u);
+  std::vector<std::string> documents;
+  for (const char* name : operators) {
+    documents.push_back(std::string("<apply><") + name + "/><ci>a</ci><ci>b</ci></apply>");
+    documents.push_back(std::string("<") + name + "/>");
+  }
+  for (const char* relation : {"eq", "neq", "lt", "gt", "leq", "geq", "in", "notin", "subset", "prsubset", "notsubset",
+                               "notprsubset"})
+    documents.push_back(std::string("<reln><") + relation + "/><ci>a</ci><ci>b</ci></reln>");
+  const char* const qualified[] = {
+      "<apply><int/><bvar><ci>x</ci></bvar><lowlimit><ci>a</ci></lowlimit><uplimit><ci>b</ci></uplimit><ci>f</ci>"
+      "</apply>",
+      "<apply><int/><bvar><ci>x</ci></bvar><interval><ci>a</ci><ci>b</ci></interval><ci>f</ci></apply>",
+      "<apply><int/><bvar><ci>x</ci></bvar><ci>f</ci></apply>",
+      "<apply><sum/><bvar><ci>i</ci></bvar><lowlimit><cn>1</cn></lowlimit><uplimit><ci>n</ci></uplimit><ci>i</ci>"
+      "</apply>",
+      "<apply><sum/><bvar><ci>i</ci></bvar><condition><apply><in/><ci>i</ci><ci>S</ci></apply></condition><ci>i</ci>"
+      "</apply>",
+      "<apply><product/><bvar><ci>i</ci></bvar><lowlimit><cn>1</cn></lowlimit><uplimit><ci>n</ci></uplimit>"
+      "<ci>i</ci></apply>",
+      "<apply><limit/><bvar><ci>x</ci></bvar><lowlimit><cn>0</cn></lowlimit><ci>e</ci></apply>",
+      "<apply><limit/><bvar><ci>x</ci></bvar><condition><apply><tendsto type=\"above\"/><ci>x</ci><cn>0</cn></apply>"
+      "</condition><ci>e</ci></apply>",
+      "<apply><diff/><bvar><ci>x</ci></bvar><ci>f</ci></apply>",
+      "<apply><diff/><bvar><ci>x</ci><degree><cn>2</cn></degree></bvar><ci>f</ci></apply>",
+      "<apply><partialdiff/><bvar><ci>x</ci></bvar><bvar><ci>y</ci></bvar><ci>f</ci></apply>",
+      "<apply><forall/><bvar><ci>x</ci></bvar><ci>p</ci></apply>",
+      "<apply><exists/><bvar><ci>x</ci></bvar><condition><apply><in/><ci>x</ci><ci>S</ci></apply></condition>"
+      "<ci>p</ci></apply>",
+      "<apply><max/><bvar><ci>x</ci></bvar><ci>f</ci></apply>",
+      "<apply><min/><bvar><ci>x</ci></bvar><condition><apply><in/><ci>x</ci><ci>S</ci></apply></condition>"
+      "<ci>f</ci></apply>",
+      "<apply><root/><degree><cn>3</cn></degree><ci>x</ci></apply>",
+      "<apply><log/><logbase><cn>2</cn></logbase><ci>x</ci></apply>",
+      "<apply><moment/><degree><cn>3</cn></degree><ci>x</ci></apply>",
+      "<apply><tendsto type=\"two-sided\"/><ci>x</ci><ci>a</ci></apply>",
+      "<apply><tendsto type=\"below\"/><ci>x</ci><ci>a</ci></apply>",
+      "<set><bvar><ci>x</ci></bvar><condition><apply><in/><ci>x</ci><ci>S</ci></apply></condition><ci>x</ci></set>",
+      "<list><ci>a</ci><ci>b</ci></list>",
+      "<matrix><matrixrow><cn>1</cn><cn>2</cn></matrixrow><matrixrow><cn>3</cn><cn>4</cn></matrixrow></matrix>",
+      "<vector><cn>1</cn><cn>2</cn></vector>",
+      "<lambda><bvar><ci>x</ci></bvar><ci>x</ci></lambda>",
+      "<interval closure=\"open-closed\"><ci>a</ci><ci>b</ci></interval>",
+      "<interval closure=\"closed-open\"><ci>a</ci><ci>b</ci></interval>",
+      "<declare type=\"fn\"><ci>f</ci><ci>g</ci></declare>",
+      "<cn type=\"integer\" base=\"16\">FF</cn>",
+      "<cn type=\"complex-polar\">1<sep/>2</cn>",
+      "<ci type=\"vector\">v</ci>",
+  };
+  documents.insert(documents.end(), std::begin(qualified), std::end(qualified));
+  // (Operators that bind a variable show "<null/>" where it is missing.)
+  for (const std::string& text : documents) {
+    SCOPED_TRACE(text);
+    TMmlNode* node = Read(text);
+    ASSERT_NE(node, nullptr);
+    std::unique_ptr<CLiveContent> markup(node->MakeMarkup());
+    auto* expression = static_cast<CLiveExpr*>(markup.get());
+    const std::string outline(LiveExprOutline(expression));
+    EXPECT_EQ(outline.find("<invalid"), std::string::npos) << outline;
+    std::vector<std::string> heads;
+    CollectHeads(expression, heads);
+    EXPECT_FALSE(heads.empty());
+    for (const std::string& head : heads) {
+      CLiveSymbol* symbol = FindLiveSymbol(InternSymbol(head.c_str()), InternSymbol("MathML"));
+      EXPECT_TRUE(symbol && !symbol->m_markup.IsEmpty()) << head << " in " << outline;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qvtest
