@@ -478,5 +478,38 @@ TEST_F(InputBoxWindow, DroppedTextReplacesTheSelection) {
   EXPECT_EQ(qv::DropTargetOf(edit), nullptr);
 }
 
+// Boxes at the ends of their range drawn into a view: as wide as a
+// dimension goes, thousands of lines high, of no width and of a negative
+// width. The first two get windows; none breaks anything.
+TEST_F(InputBoxWindow, BoxesAtTheEndsOfTheirRange) {
+  std::string lines;
+  for (int i = 0; i < 5000; ++i) lines += "line\r\n";
+  const struct {
+    const char* source;
+    const char* text;
+    bool shown;
+  } rows[] = {
+      {"\\inputbox[16383pt]{\\a}{wide}", nullptr, true},
+      {"\\inputbox{\\d}{tall}", lines.c_str(), true},
+      {"\\inputbox[0pt]{\\b}{none}", nullptr, false},
+      {"\\inputbox[-5in]{\\c}{back}", nullptr, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.source);
+    Load(row.source);
+    ASSERT_NE(Box(), nullptr);
+    if (row.text) {
+      Box()->SetAttributeValue("edit-text", row.text);
+      Box()->CommitInputBox();
+    }
+    Draw();
+    Draw();
+    if (row.shown) EXPECT_NE(Edit(), nullptr);
+    if (row.text) EXPECT_EQ(Box()->GetLineCount(), 5001);
+  }
+  Load("");
+  EXPECT_EQ(CEditFrameWnd::Count(), 0);
+}
+
 }  // namespace
 }  // namespace qvtest
