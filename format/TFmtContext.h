@@ -156,6 +156,9 @@ class TFmtContext : public CObject {
   virtual BOOL IsPostScript() = 0;
   // The text a PostScript-writing context appends to; null for others.
   virtual CString* GetPostScriptText() { return nullptr; }
+  // The window drawn into on the screen, parent of the child windows that
+  // nodes place over their boxes; null when printing or off screen.
+  virtual CWnd* GetViewWindow() { return nullptr; }
   // Logical to device units, in place.
   virtual void LPtoDPSize(SIZE* size) = 0;
   virtual void LPtoDPRect(RECT* rect) = 0;
@@ -458,6 +461,7 @@ class TFmtContext_Win : public TFmtContext {
   BOOL IsPrinting() override;
   CWnd* GetWindow() override { return m_view; }
   BOOL IsPostScript() override { return FALSE; }
+  CWnd* GetViewWindow() override { return m_view; }
   void LPtoDPSize(SIZE* size) override;
   void LPtoDPRect(RECT* rect) override;
   void LPtoDP(POINT* points, int count) override;

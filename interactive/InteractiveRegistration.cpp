@@ -6,6 +6,7 @@
 #include "interactive/LinkCommands.h"
 #include "interactive/TFmtEvalLinkNode.h"
 #include "interactive/TFmtAltLinkNode.h"
+#include "interactive/TFmtControlNode.h"
 #include "interactive/TFmtApplicationLinkNode.h"
 #include "interactive/TFmtAudioNode.h"
 #include "interactive/TFmtDialogLinkNodes.h"
@@ -27,6 +28,7 @@ void RegisterInteractiveClasses() {
   RegisterTypes({&TFmtMenuNode::classType});
   RegisterTypes({&TFmtInputAreaLinkNode::classType});
   RegisterTypes({&TFmtEditNode::classType});
+  RegisterControlClasses();
   RegisterDialogLinkClasses();
   RegisterEvalLinkClasses();
   RegisterApplicationLinkClasses();

@@ -1,5 +1,6 @@
 #include "interactive/TFmtEditNode.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
+#include "interactive/CInputBoxEdit.h"
+#include "interactive/TFmtControlNode.h"
 #include "format/ArgumentReaders.h"
 #include "format/Primitives.h"
 #include "format/RuntimeValues.h"
@@ -38,6 +41,18 @@ int LineCountOf(const CString& text) {
   for (const char* p = text; *p; ++p)
     if (*p == '\n') ++lines;
   return lines;
+}
+
+// The edit control breaks lines at "\r\n" only: a lone line feed of a read
+// text becomes one, so that the window shows the lines the box is sized for.
+CString WindowTextOf(const CString& text) {
+  CString shown;
+  char previous = 0;
+  for (const char* p = text; *p; previous = *p++) {
+    if (*p == '\n' && previous != '\r') shown += '\r';
+    shown += *p;
+  }
+  return shown;
 }
 
 // «{\name}» gives the name; «{}» is the group of a box without variable.
@@ -86,7 +101,10 @@ TFmtEditNode::TFmtEditNode(const TFmtEditNode& source)
   SetWidth(TFmtUnitNode::Copy(source.m_width));
 }
 
-TFmtEditNode::~TFmtEditNode() { SetWidth(nullptr); }
+TFmtEditNode::~TFmtEditNode() {
+  m_window.reset();
+  SetWidth(nullptr);
+}
 
 XObject* TFmtEditNode::Clone() const { return new TFmtEditNode(*this); }
 
@@ -96,8 +114,22 @@ void TFmtEditNode::SetVariable(const char* name) { m_variable = name && *name ? 
 
 void TFmtEditNode::SetWidth(TFmtUnitNode* width) { ReplaceOwnedChild(m_width, width); }
 
+void TFmtEditNode::SetEditText(const char* text) {
+  m_text = text ? text : "";
+  m_textPending = true;
+}
+
 void TFmtEditNode::CommitInputBox(IFmtDocument* document) {
-  m_lineCount = LineCountOf(m_text);
+  // A text set since the last draw is newer than the window's.
+  if (m_window && m_window->m_hWnd && !m_textPending) {
+    CString text;
+    m_window->GetWindowText(text);
+    m_text = text;
+    m_lineCount = std::max(1, int(m_window->SendMessage(EM_GETLINECOUNT)));
+  } else {
+    m_lineCount = LineCountOf(m_text);
+  }
+  if (!document) document = DocumentOfNode(this);
   if (!m_variable || !document) return;
   SetRuntimeText(document, m_variable, m_text.IsEmpty() ? " " : static_cast<const char*>(m_text));
 }
@@ -123,7 +155,7 @@ TFmtNode* TFmtEditNode::Parse(TTexTokenSource* source) {
   TFmtNodePtr<> argument(ReadArgument(source, TRUE));
   CString text;
   if (argument) argument->GetText(text);
-  m_text = text;
+  SetEditText(text);
   CommitInputBox(source->GetDocument());
   return this;
 }
@@ -152,6 +184,8 @@ void TFmtEditNode::WriteLaTeX(CString& text, int& column) {
 // font's descent above the bottom of the first line.
 TFmtExtent* TFmtEditNode::ComputeExtent(TFmtContext* context) {
   TFmtExtent& extent = GetExtent();
+  if (m_window && m_window->m_hWnd && !m_textPending)
+    m_lineCount = std::max(1, int(m_window->SendMessage(EM_GETLINECOUNT)));
   TFontPreferences* preferences = GetFontPreferences();
   const int k = preferences ? preferences->GetUnitsPerPoint() : 1;
   TFontFamily* table = GetFontTable();
@@ -167,14 +201,55 @@ TFmtExtent* TFmtEditNode::ComputeExtent(TFmtContext* context) {
 
 // A hidden box, or one outside the area drawn, commits its text; a box
 // drawn joins the document's list of input boxes, in the place its
-// position gives it.
+// position gives it, and on a screen shows its edit window there.
 void TFmtEditNode::Draw(TFmtContext* context) {
   IFmtDocument* document = context ? context->GetDocument() : nullptr;
   if (!IsVisible() || !NeedsDrawing(context)) {
-    CommitInputBox(document ? document : DocumentOfNode(this));
+    CommitInputBox(document);
     return;
   }
   if (document) document->AddInputBoxNode(this);
+  CWnd* view = context->GetViewWindow();
+  if (view && view->m_hWnd) ShowEditWindow(context, view);
+}
+
+// Windows left in another view, or destroyed with theirs, are made anew.
+void TFmtEditNode::ShowEditWindow(TFmtContext* context, CWnd* view) {
+  const RECT rect = DeviceRectOfBox(this, context);
+  if (m_window) {
+    CEditFrameWnd* frame = m_window->GetFrame();
+    if (!m_window->m_hWnd || !frame || !frame->m_hWnd || ::GetParent(frame->m_hWnd) != view->m_hWnd) {
+      m_window.reset();
+      m_textPending = true;
+    }
+  }
+  const bool made = !m_window;
+  if (made) {
+    auto window = std::make_unique<CInputBoxEdit>(this);
+    if (!window->CreateWindows(view, rect)) return;
+    m_window = std::move(window);
+  }
+  m_window->AllowPaint();
+  if (CFont* font = GetEditControlFont(context)) m_window->SendMessage(WM_SETFONT, WPARAM(HFONT(*font)), TRUE);
+  if (m_textPending) {
+    m_window->SetWindowText(WindowTextOf(m_text));
+    m_textPending = false;
+  }
+  if (made)
+    m_window->UpdateWindow();
+  else
+    m_window->Place(rect);
+  if (m_flags & kGrabFocus) {
+    m_flags &= BYTE(~kGrabFocus);
+    m_window->SetFocus();
+  }
+}
+
+void TFmtEditNode::SetFocus(CWnd* window) {
+  if (m_window && m_window->m_hWnd)
+    m_window->SetFocus();
+  else
+    TFmtNode::SetFocus(window);
 }
 
 const char* TFmtEditNode::GetAttributeValue(const char* name) {
@@ -202,10 +277,18 @@ void TFmtEditNode::SetAttributeValue(const char* name, const char* value) {
   }
   if (IsName(name, "visible")) {
     flag(kVisible);
+    if (!m_window) return;
+    // Shown at once, the window paints before the next draw places it.
+    if (IsVisible()) m_window->AllowPaint();
+    m_window->ShowBoth(IsVisible());
     return;
   }
   if (IsName(name, "grab-focus")) {
     flag(kGrabFocus);
+    if ((m_flags & kGrabFocus) && m_window && m_window->m_hWnd) {
+      m_flags &= BYTE(~kGrabFocus);
+      m_window->SetFocus();
+    }
     return;
   }
   TFmtEltNode::SetAttributeValue(name, value);

@@ -8,6 +8,14 @@
 // its baseline lies a point and the font's descent above the bottom of the
 // first line.
 //
+// Drawn on the screen, the box is a multi-line edit window over its place
+// (CInputBoxEdit.h), made by the first draw and moved by every later one.
+// What the reader types becomes the box's text at Ctrl+Return and when the
+// edit loses the focus. The window shows the stored text when the box is
+// made and whenever that text is set anew (a read, the "edit-text"
+// attribute), never at a mere redraw, which would throw away what the
+// reader has typed and not yet committed.
+//
 // The node is the DOM element "edit-control" with the attributes
 // "edit-text" (the text of the last commit), "variable" (the name without
 // its backslash), "visible" and "grab-focus" ("true" or "false").
@@ -18,8 +26,11 @@
 // {}, which is what a box without variable writes, is taken as the group.
 #pragma once
 
+#include <memory>
+
 #include "format/TFmtEltNode.h"
 
+class CInputBoxEdit;
 class IFmtDocument;
 class TFmtUnitNode;
 
@@ -40,22 +51,26 @@ class TFmtEditNode : public TFmtEltNode {
   const char* GetVariable() const { return m_variable; }
   void SetVariable(const char* name);
   const CString& GetEditText() const { return m_text; }
-  void SetEditText(const char* text) { m_text = text ? text : ""; }
+  void SetEditText(const char* text);
   // The width; the node owns it (null: 1 in).
   TFmtUnitNode* GetWidth() const { return m_width; }
   void SetWidth(TFmtUnitNode* width);
   int GetLineCount() const { return m_lineCount; }
   bool IsVisible() const { return m_flags & kVisible; }
+  // The edit window, null until the first draw on a screen.
+  CInputBoxEdit* GetEditWindow() const { return m_window.get(); }
 
-  // Publishes the text as the variable's run-time value in the document (a
-  // single space for an empty text); nothing without a variable or a
-  // document.
-  void CommitInputBox(IFmtDocument* document);
+  // Takes the edit window's text as the box's text, then publishes it as
+  // the variable's run-time value in the document (the node's own when
+  // null): a single space for an empty text; nothing without a variable or
+  // a document.
+  void CommitInputBox(IFmtDocument* document = nullptr);
 
   BOOL IsEmpty() override { return m_text.IsEmpty(); }
   CString& GetDescription(CString& text) override;
   TFmtNode* NextChild(TFmtNode* after) override;
   TFmtNode* PreviousChild(TFmtNode* after) override;
+  void SetFocus(CWnd* window) override;
   TFmtNode* Parse(TTexTokenSource* source) override;
   void WriteLaTeX(CString& text, int& column) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;
@@ -67,9 +82,14 @@ class TFmtEditNode : public TFmtEltNode {
  private:
   BYTE m_flags = kVisible;
   int m_lineCount = 1;
+  void ShowEditWindow(TFmtContext* context, CWnd* view);
+
   const char* m_variable = nullptr;
   CString m_text;
   TFmtUnitNode* m_width = nullptr;
+  std::unique_ptr<CInputBoxEdit> m_window;
+  // The stored text has not been put into the window yet.
+  bool m_textPending = true;
 };
 
 // The parse primitive \inputbox.

@@ -244,6 +244,8 @@ void CWnd::PostNcDestroy() {}
 namespace {
 UINT CtlColorKind(UINT message) {
   switch (message) {
+    case WM_CTLCOLORMSGBOX:
+      return CTLCOLOR_MSGBOX;
     case WM_CTLCOLOREDIT:
       return CTLCOLOR_EDIT;
     case WM_CTLCOLORBTN:
@@ -352,6 +354,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case WM_ERASEBKGND:
       r = OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
       break;
+    case WM_CTLCOLORMSGBOX:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:

@@ -174,6 +174,7 @@ class CWnd : public CObject {
 };
 
 // Kinds of control for OnCtlColor.
+constexpr UINT CTLCOLOR_MSGBOX = 0;
 constexpr UINT CTLCOLOR_BTN = 3;
 constexpr UINT CTLCOLOR_DLG = 4;
 constexpr UINT CTLCOLOR_EDIT = 1;

@@ -272,6 +272,9 @@ int TypedCharacter(XKeyEvent* event, KeySym* keysym) {
   char text[8];
   const int n = XLookupString(event, text, sizeof text, keysym, nullptr);
   if (*keysym == XK_Delete || *keysym == XK_KP_Delete) return -1;
+  // The keyboard translation gives Ctrl+Return a line feed, which is what
+  // windows wait for (an input box commits on it); X gives a return.
+  if ((*keysym == XK_Return || *keysym == XK_KP_Enter) && (event->state & ControlMask)) return '\n';
   if (n == 1) return (unsigned char)(text[0]);
   const KeySym k = *keysym;
   uint32_t unicode = 0;

@@ -75,6 +75,8 @@ void CQuorvexGenericView::OnPrepareDC(CDC* dc, CPrintInfo* info) {
   TFmtContext_Win* context = GetFormatContext();
   if (!context) return;
   context->SetDC(dc);
+  // Child windows of nodes belong to the screen: a printed page places none.
+  context->m_view = dc->IsPrinting() || !m_hWnd ? nullptr : this;
   if (dc->IsPrinting()) {
     if (info) {
       context->SetCurrentPage(int(info->m_nCurPage));

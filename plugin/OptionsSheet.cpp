@@ -16,6 +16,7 @@
 #include "format/SymbolFontSets.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
+#include "interactive/CInputBoxEdit.h"
 #include "interactive/ExecutionPermission.h"
 #include "platform/ComboBox.h"
 #include "platform/Profile.h"
@@ -51,6 +52,7 @@ struct SwatchRow {
 
 // The input-box colours come first: they are the ones whose drawing keeps
 // a brush of its own.
+constexpr size_t kInputBoxSwatches = 2;
 const SwatchRow kColorsRows[] = {
     {Foreground(kColorEditBox), 24568, 24567},       {Background(kColorEditBox), 24566, 24565},
     {Foreground(kColorStandard), 24650, 24648},      {Background(kColorStandard), 24646, 24644},
@@ -183,10 +185,22 @@ bool COptionsColorsPropertyPage::StoreSwitch(int value) {
   return true;
 }
 
+// Input boxes keep one brush of their colour: a changed input-box colour
+// drops it, and the next box coloured makes it afresh.
+bool COptionsColorsPropertyPage::StoreSwatches(bool revert) {
+  bool any = false;
+  for (size_t i = 0; i < swatches_.size(); ++i) {
+    const bool stored = revert ? swatches_[i]->Revert() : swatches_[i]->Apply();
+    if (stored && i < kInputBoxSwatches) ResetInputBoxBrush();
+    any = stored || any;
+  }
+  return any;
+}
+
 void COptionsColorsPropertyPage::OnOK() {
   if (!BeginApply()) return;
   bool any = StoreSwitch(switch_);
-  for (auto& swatch : swatches_) any = swatch->Apply() || any;
+  any = StoreSwatches(false) || any;
   if (any) qv::RedrawAllInstances();
   qv::SaveAllSettings();
 }
@@ -194,7 +208,7 @@ void COptionsColorsPropertyPage::OnOK() {
 void COptionsColorsPropertyPage::OnCancel() {
   if (!IsApplied()) return;
   bool any = StoreSwitch(initialSwitch_);
-  for (auto& swatch : swatches_) any = swatch->Revert() || any;
+  any = StoreSwatches(true) || any;
   if (any) qv::RedrawAllInstances();
   qv::SaveAllSettings();
 }

@@ -108,6 +108,8 @@ class COptionsColorsPropertyPage : public COptionsColorPage {
  private:
   int initialSwitch_;
   bool StoreSwitch(int value);
+  // Applies (or reverts) every swatch; true when any colour changed.
+  bool StoreSwatches(bool revert);
 };
 
 class COptionsMathAutoColorPropertyPage : public COptionsColorPage {

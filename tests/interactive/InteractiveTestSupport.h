@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/XDocument.h"
+#include "platform/CWnd.h"
 #include "format/TFmtCompoundNode.h"
 #include "tests/support/FindNodes.h"
 #include "tests/support/FormatPass.h"
@@ -67,6 +68,31 @@ class DocumentTest : public ::testing::Test {
   std::unique_ptr<XDocument> dom_;
   std::vector<std::string> errors_;
   FormatPass pass_{600, 400};
+};
+
+// A document drawn into a view on the screen: the context's view is a
+// child window of a top-level window, as the plug-in's is of the
+// browser's, so nodes place their child windows in it. The document goes
+// before the windows.
+class ViewDocumentTest : public DocumentTest {
+ protected:
+  ViewDocumentTest() {
+    top_ = CreateWindowEx(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 640, 420, nullptr, nullptr, nullptr, nullptr);
+    MakeView();
+    pass_.Context().m_view = &view_;
+  }
+  ~ViewDocumentTest() override {
+    DeleteDocument();
+    NewDocument();
+    view_.DestroyWindow();
+    DestroyWindow(top_);
+  }
+  void MakeView() {
+    view_.CreateEx(0, nullptr, "view", WS_CHILD | WS_VISIBLE, RECT{0, 0, 600, 400}, CWnd::FromHandle(top_), 1);
+  }
+
+  HWND top_ = nullptr;
+  CWnd view_;
 };
 
 }  // namespace qvtest

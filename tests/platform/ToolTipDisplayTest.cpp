@@ -11,7 +11,7 @@
 
 #include "platform/WindowLayer.h"
 #include "platform/commctrl.h"
-#include "tests/platform/WindowTestSupport.h"
+#include "tests/platform/DisplayTestSupport.h"
 
 // Xlib last: its macros would clash with the layer's names.
 #include <X11/Xlib.h>
@@ -27,24 +27,8 @@ LRESULT AnswerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-class ToolTipDisplayTest : public WindowTest {
+class ToolTipDisplayTest : public DisplayTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    if (!std::getenv("DISPLAY") || !qv::OpenDisplay()) {
-      // The session test sets QV_REQUIRE_DISPLAY: there a missing display is a failure.
-      if (std::getenv("QV_REQUIRE_DISPLAY")) FAIL() << "cannot open the X display";
-      GTEST_SKIP() << "no X display";
-    }
-    probe_ = XOpenDisplay(nullptr);
-    ASSERT_NE(probe_, nullptr);
-  }
-  void TearDown() override {
-    if (probe_) XCloseDisplay(probe_);
-    qv::CloseDisplay();
-    WindowTest::TearDown();
-  }
-
   // Waits (at most five seconds) until the X window's state is the one asked for.
   bool WaitForState(unsigned long xwin, int state, XWindowAttributes* out) {
     for (int i = 0; i < 500; ++i) {
@@ -54,8 +38,6 @@ class ToolTipDisplayTest : public WindowTest {
     }
     return false;
   }
-
-  Display* probe_ = nullptr;
 };
 
 TEST_F(ToolTipDisplayTest, AShownTipIsAnXPopupOfItsOwnBelowThePointer) {

@@ -23,6 +23,7 @@
 #include "tests/support/FindNodes.h"
 #include "tests/support/FormatPass.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/PrintPass.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TexTreeReader.h"
@@ -445,6 +446,45 @@ TEST_F(IncludeGraphics, ClippingShowsThePartInTheBox) {
     // Unclipped, the whole picture is drawn.
     EXPECT_EQ(Count(std::string("\\includegraphics[6bp,3bp]{") + name + "}", {RGB(255, 0, 0), RGB(0, 0, 255)}),
               (std::vector<int>{32, 32}));
+  }
+}
+
+// Printed, the starred form shows the same part: the box is converted with
+// the picture's own scale (one screen pixel a pixel), not into the
+// device's pixels, which on a page drawn at four times the screen's
+// resolution take a part four times too large.
+TEST_F(IncludeGraphics, ClippingPrintsThePartInTheBox) {
+  Write("up.bmp", EncodeBmp(RedOverBlue(), BmpForm::k24));
+  Write("down.bmp", EncodeBmp(RedOverBlue(), BmpForm::kTopDown));
+  const std::string sheet = dir_ + "/sheet.png";
+  auto printed = [&](const std::string& text) {
+    TexTree tree = ReadTexTree(text, node_, false);
+    node_->SetContent(static_cast<TFmtCompoundNode*>(tree.root.release()));
+    std::vector<int> counts{0, 0};
+    PrintPass print(node_);
+    if (print.PageCount() < 1 || !print.SavePageAsPng(1, sheet.c_str())) return std::vector<int>{-1, -1};
+    HBITMAP bitmap = qv::LoadBitmapFromPng(sheet.c_str());
+    int width = 0, height = 0, stride = 0;
+    const BYTE* bits = bitmap ? qv::BitmapBits(bitmap, &width, &height, &stride) : nullptr;
+    for (int y = 0; bits && y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const BYTE* pixel = bits + y * stride + x * 4;
+        const COLORREF c = RGB(pixel[2], pixel[1], pixel[0]);
+        counts[0] += c == RGB(255, 0, 0);
+        counts[1] += c == RGB(0, 0, 255);
+      }
+    if (bitmap) DeleteObject(bitmap);
+    return counts;
+  };
+  for (const char* name : {"up.bmp", "down.bmp"}) {
+    SCOPED_TRACE(name);
+    // The sheet is the mean of the page's pixels: edges may blend.
+    const std::vector<int> lower = printed(std::string("\\includegraphics*[6bp,3bp]{") + name + "}");
+    EXPECT_EQ(lower[0], 0);
+    EXPECT_GE(lower[1], 16);
+    const std::vector<int> upper = printed(std::string("\\includegraphics*[0bp,3bp][6bp,6bp]{") + name + "}");
+    EXPECT_GE(upper[0], 16);
+    EXPECT_EQ(upper[1], 0);
   }
 }
 

@@ -488,6 +488,36 @@ TEST_F(DocumentNode, InputBoxesAreKeptInPositionOrder) {
   EXPECT_TRUE(node_->GetInputBoxNodes().empty());
 }
 
+// Boxes drawn in reading order, and drawn again at the places they hold,
+// cost a constant number of comparisons each; a box out of order still
+// finds its place.
+TEST_F(DocumentNode, AddingInputBoxesInReadingOrderCostsAConstantPerBox) {
+  constexpr int kBoxes = 4000;
+  std::vector<FmtNodePtr> boxes;
+  for (int i = 0; i < kBoxes; ++i) {
+    boxes.emplace_back(new TFmtCompoundNode);
+    boxes.back()->SetPosition((i % 4) * 100, -(i / 4) * 50);
+  }
+  node_->SetContent(nullptr);
+  const size_t before = node_->GetInputBoxOrderSteps();
+  for (int pass = 0; pass < 3; ++pass)
+    for (FmtNodePtr& box : boxes) node_->AddInputBoxNode(box.get());
+  EXPECT_LE(node_->GetInputBoxOrderSteps() - before, size_t(3 * 4 * kBoxes));
+  std::vector<TFmtNode*> order = node_->GetInputBoxNodes();
+  ASSERT_EQ(order.size(), size_t(kBoxes));
+  for (int i = 0; i < kBoxes; ++i) ASSERT_EQ(order[size_t(i)], boxes[size_t(i)].get()) << i;
+  // The last box moves to the top of the page, the first to the end.
+  boxes.back()->SetPosition(0, 100);
+  node_->AddInputBoxNode(boxes.back().get());
+  boxes.front()->SetPosition(0, -1000000);
+  node_->AddInputBoxNode(boxes.front().get());
+  order = node_->GetInputBoxNodes();
+  ASSERT_EQ(order.size(), size_t(kBoxes));
+  EXPECT_EQ(order.front(), boxes.back().get());
+  EXPECT_EQ(order.back(), boxes.front().get());
+  EXPECT_EQ(order[1], boxes[1].get());
+}
+
 // A document with labels, references, footnotes and a captioned figure,
 // reloaded and laid out a hundred times, keeps one entry per note, float and
 // label of the content that stands.

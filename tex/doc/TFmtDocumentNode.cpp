@@ -153,7 +153,7 @@ void TFmtDocumentNode::Clear() {
   RemoveFootnotes();
   m_figures.clear();
   m_tables.clear();
-  m_inputBoxes.clear();
+  m_inputBoxes.Clear();
   m_scope->ClearLabels();
   m_backgroundImageName = nullptr;
   ReplaceOwnedChild(m_backgroundImage, static_cast<TFmtImageNode*>(nullptr));
@@ -208,7 +208,7 @@ void TFmtDocumentNode::SetContent(TFmtCompoundNode* list) {
   // The players of the replaced content's media stop before their nodes
   // are deleted with the old body.
   DiscardMediaPlayers();
-  m_inputBoxes.clear();
+  m_inputBoxes.Clear();
   // The block shows the fields the replaced content set; the new content's
   // \begin{document} builds it afresh.
   ReplaceOwnedChild(m_titleBlock, static_cast<TFmtNode*>(nullptr));
@@ -392,21 +392,7 @@ void TFmtDocumentNode::DiscardMediaPlayers() {
     if (std::binary_search(standing.begin(), standing.end(), *it)) (*it)->DiscardPlayer();
 }
 
-void TFmtDocumentNode::AddInputBoxNode(TFmtNode* node) {
-  if (!node) return;
-  // A box laid out again in the same pass may have moved.
-  std::erase(m_inputBoxes, node);
-  const int x = node->GetX(), y = node->GetY();
-  auto at = m_inputBoxes.begin();
-  for (auto q = m_inputBoxes.end(); q != m_inputBoxes.begin();) {
-    --q;
-    if ((*q)->GetY() > y || ((*q)->GetY() == y && (*q)->GetX() < x)) {
-      at = q + 1;
-      break;
-    }
-  }
-  m_inputBoxes.insert(at, node);
-}
+void TFmtDocumentNode::AddInputBoxNode(TFmtNode* node) { m_inputBoxes.Add(node); }
 
 // ----- The background image -----
 
@@ -721,7 +707,7 @@ TFmtExtent* TFmtDocumentNode::ComputeExtent(TFmtContext* context) {
   RemoveFootnotes();
   // The boxes register again as they are laid out: a box deleted since the
   // last pass leaves no entry behind.
-  m_inputBoxes.clear();
+  m_inputBoxes.Clear();
   if (!m_body) return &own;
   m_body->SetPosition(GetX(), GetY());
   context->UseThinLines();

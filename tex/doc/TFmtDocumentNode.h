@@ -25,6 +25,7 @@
 
 #include "core/IFmtDocument.h"
 #include "format/TFmtEltNode.h"
+#include "tex/doc/TInputBoxOrder.h"
 
 class TFmtCompoundNode;
 class TFmtDocumentScope;
@@ -186,7 +187,9 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
 
   // ----- Media players and input boxes (referred to, not owned) -----
   const std::vector<TFmtNode*>& GetMediaNodes() const { return m_mediaNodes.Items(); }
-  const std::vector<TFmtNode*>& GetInputBoxNodes() const { return m_inputBoxes; }
+  std::vector<TFmtNode*> GetInputBoxNodes() const { return m_inputBoxes.Nodes(); }
+  // Comparisons the input-box order has made (its cost).
+  size_t GetInputBoxOrderSteps() const { return m_inputBoxes.Steps(); }
 
   // ----- The background image: an image file tiled behind the document
   // in the view. Set by \backgroundimage when it is laid out; the same
@@ -284,7 +287,7 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   const char* m_backgroundImageName = nullptr;     // interned
   TFmtImageNode* m_backgroundImage = nullptr;      // owned, adopted
   TFmtNodeRegister m_mediaNodes;                   // referred to
-  std::vector<TFmtNode*> m_inputBoxes;             // referred to
+  TInputBoxOrder m_inputBoxes;                     // referred to
   TFmtNodeRegister m_footnotes;                  // referred to
   std::vector<TFloatEntry> m_figures;
   std::vector<TFloatEntry> m_tables;
