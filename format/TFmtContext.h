@@ -150,8 +150,6 @@ class TFmtContext : public CObject {
   virtual BOOL IntersectsClipBox(RECT* rect) = 0;
   // True while printing or previewing.
   virtual BOOL IsPrinting() = 0;
-  // The window the context draws in (the view), null when it has none.
-  virtual CWnd* GetWindow() { return nullptr; }
   // True for a context that writes PostScript text instead of drawing.
   virtual BOOL IsPostScript() = 0;
   // The text a PostScript-writing context appends to; null for others.
@@ -459,7 +457,6 @@ class TFmtContext_Win : public TFmtContext {
   SIZE GetTextExtent(const char* text, int length) override;
   BOOL IntersectsClipBox(RECT* rect) override;
   BOOL IsPrinting() override;
-  CWnd* GetWindow() override { return m_view; }
   BOOL IsPostScript() override { return FALSE; }
   CWnd* GetViewWindow() override { return m_view; }
   void LPtoDPSize(SIZE* size) override;

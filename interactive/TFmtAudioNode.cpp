@@ -185,7 +185,7 @@ TFmtExtent* TFmtAudioNode::ComputeExtent(TFmtContext* context) {
   if (context) {
     m_document = context->GetDocument();
     // A print layout neither fetches nor plays.
-    if (!m_player && !context->IsPrinting()) RequestFile(context->GetWindow());
+    if (!m_player && !context->IsPrinting()) RequestFile(context->GetViewWindow());
   }
   SetFlag(kFlagAlwaysDraw, TRUE);
   return &extent;

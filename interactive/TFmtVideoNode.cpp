@@ -293,7 +293,7 @@ TFmtExtent* TFmtVideoNode::ComputeExtent(TFmtContext* context) {
   m_document = context->GetDocument();
   const bool printing = context->IsPrinting();
   if (!printing) {
-    if (CWnd* window = context->GetWindow()) m_view = window->GetSafeHwnd();
+    if (CWnd* window = context->GetViewWindow()) m_view = window->GetSafeHwnd();
     // A print layout neither fetches nor plays.
     if (!m_player) RequestFile();
   }
@@ -321,7 +321,7 @@ void TFmtVideoNode::Draw(TFmtContext* context) {
   DrawBackground(context);
   const bool printing = context->IsPrinting();
   if (!printing)
-    if (CWnd* window = context->GetWindow()) m_view = window->GetSafeHwnd();
+    if (CWnd* window = context->GetViewWindow()) m_view = window->GetSafeHwnd();
   if ((m_flags & kAwaitedOrFailed) || !m_ready || !m_player) {
     if (m_alternative) {
       m_alternative->SetPosition(GetX(), GetY());
