@@ -121,6 +121,11 @@ class TFmtNode : public XDomNode {
   void RefreshChildList() override;
   void FillChildList() override;
   void AddToChildList(QVDomNode* child) override;
+  // A DOM edit leaves the child list stale: it is filled again when next
+  // read, so a run of edits costs one fill, not one per edit. An append
+  // that the list already shows (ChildListIsCurrent) leaves it as it is.
+  void ChildListChanged() override;
+  void ChildListAppended() override;
   BOOL IsEmpty() override;
 
   // ----- The node's own operations, with their base behaviour. -----
@@ -341,6 +346,11 @@ class TFmtNode : public XDomNode {
   // Makes the node's interface an element interface (element classes).
   void SetInterfaceTable(const QVDomNodeTable* table) { m_interface.table = table; }
   XDomNode* Companion() const { return static_cast<XDomNode*>(GetImplementation()); }
+  // The companion's child list when it has been made (null otherwise).
+  XNodeList* CompanionChildList() const;
+  // TRUE when the child list shows the children as they stand: a class
+  // that follows its list through the edits says so; here never.
+  virtual BOOL ChildListIsCurrent() { return FALSE; }
 
  private:
   // Gives the node a new XNode companion unless it already has one.
