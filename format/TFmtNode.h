@@ -190,6 +190,10 @@ class TFmtNode : public XDomNode {
   //   formula, a verbatim line): a list that keeps the formatting state
   //   inside it; a line grows such items to its height;
   virtual BOOL IsGroup() { return FALSE; }
+  // - drawing the node leaves the context's formatting state as it found
+  //   it (a leaf that only reads it, a group that scopes it), so a drawing
+  //   of a long paragraph may pass over it outside the area drawn;
+  virtual BOOL DrawKeepsContextState() { return FALSE; }
   // - a plain braced group and nothing more: its braces only scope the
   //   formatting state, so a reader may dissolve it between group markers,
   //   and a comma alone in it keeps its own width;
