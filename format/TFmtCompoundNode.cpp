@@ -167,7 +167,7 @@ XDomNode* TFmtCompoundNode::RemoveChildImpl(XDomNode* oldChild) {
 
 // When the child list shows the items as they stood, the entries of the
 // appended items are added to it here: an append costs its own items, not
-// a new fill of the whole list.
+// a new fill of the whole list. (Otherwise the list is filled afresh.)
 XDomNode* TFmtCompoundNode::AppendChildImpl(XDomNode* newChild) {
   const bool listed = ChildListIsCurrent() != FALSE;
   TFmtNode* before = GetLastItem();
@@ -179,7 +179,9 @@ XDomNode* TFmtCompoundNode::AppendChildImpl(XDomNode* newChild) {
   } else {
     InsertLastItem(CheckedChild(newChild));
   }
-  if (listed) {
+  // Only when the new items are the last children: a class may list a
+  // child of its own after its items (a display's number).
+  if (listed && !NextChild(GetLastItem())) {
     // The child before the first new item, as the walks see it.
     TFmtNode* first = before ? static_cast<TFmtNode*>(m_items.Step(before, true)) : GetFirstItem();
     ListChildrenAfter(first ? PreviousChild(first) : nullptr);

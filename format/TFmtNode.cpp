@@ -84,9 +84,7 @@ XNodeList* TFmtNode::CompanionChildList() const {
   return companion ? companion->GetChildListIfMade() : nullptr;
 }
 
-void TFmtNode::ChildListChanged() {
-  if (XNodeList* list = CompanionChildList()) list->MarkStale();
-}
+void TFmtNode::ChildListChanged() { RefreshChildList(); }
 
 void TFmtNode::ChildListAppended() {
   if (!ChildListIsCurrent()) ChildListChanged();
