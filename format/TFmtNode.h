@@ -121,9 +121,9 @@ class TFmtNode : public XDomNode {
   void RefreshChildList() override;
   void FillChildList() override;
   void AddToChildList(QVDomNode* child) override;
-  // A DOM edit leaves the child list stale: it is filled again when next
-  // read, so a run of edits costs one fill, not one per edit. An append
-  // that the list already shows (ChildListIsCurrent) leaves it as it is.
+  // A DOM edit refreshes the child list; an append that the list already
+  // shows (ChildListIsCurrent: the class extended it in place) leaves it
+  // as it is. A list marked stale is filled again when next read.
   void ChildListChanged() override;
   void ChildListAppended() override;
   BOOL IsEmpty() override;
