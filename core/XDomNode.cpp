@@ -116,7 +116,7 @@ QVDomNode* XDomNode::insertBefore(QVDomNode* newChild, QVDomNode* refChild) {
   XDomNode* node = DomNodeFromInterface(newChild);
   if (!InsertBeforeImpl(node, DomNodeFromInterface(refChild))) return nullptr;
   if (XDocument* document = RegisteredDocument(node)) document->RemoveDetachedNode(newChild);
-  RefreshChildList();
+  ChildListChanged();
   return newChild;
 }
 
@@ -130,7 +130,7 @@ QVDomNode* XDomNode::replaceChild(QVDomNode* newChild, QVDomNode* oldChild) {
   if (!ReplaceChildImpl(node, DomNodeFromInterface(oldChild))) return nullptr;
   if (XDocument* document = RegisteredDocument(node)) document->RemoveDetachedNode(newChild);
   if (XDocument* document = OwnerDocumentImpl()) document->AddDetachedNode(oldChild);
-  RefreshChildList();
+  ChildListChanged();
   return oldChild;
 }
 
@@ -140,7 +140,7 @@ QVDomNode* XDomNode::removeChild(QVDomNode* oldChild) {
   if (!oldChild) return nullptr;
   if (!RemoveChildImpl(DomNodeFromInterface(oldChild))) return nullptr;
   if (XDocument* document = OwnerDocumentImpl()) document->AddDetachedNode(oldChild);
-  RefreshChildList();
+  ChildListChanged();
   return oldChild;
 }
 
@@ -152,7 +152,7 @@ QVDomNode* XDomNode::appendChild(QVDomNode* newChild) {
   XDomNode* node = DomNodeFromInterface(newChild);
   if (!AppendChildImpl(node)) return nullptr;
   if (XDocument* document = RegisteredDocument(node)) document->RemoveDetachedNode(newChild);
-  RefreshChildList();
+  ChildListAppended();
   return newChild;
 }
 

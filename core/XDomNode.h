@@ -90,6 +90,12 @@ class XDomNode : public XObject {
   virtual void RefreshChildList() = 0;
   virtual void FillChildList() = 0;
   virtual void AddToChildList(QVDomNode* child) = 0;
+  // After a DOM edit of the children (insertBefore, replaceChild,
+  // removeChild; appendChild): the child list follows it. Both refresh the
+  // list at once here; a class that can answer the list later, or extend
+  // it in place, does so instead.
+  virtual void ChildListChanged() { RefreshChildList(); }
+  virtual void ChildListAppended() { RefreshChildList(); }
   virtual BOOL IsEmpty() = 0;
   // TRUE for a character-data node whose text is its own (MathML character
   // data), not material a text rebuilds from its data: a text node made

@@ -78,6 +78,8 @@ class XNode : public XDomNode {
   // The raw parent link (attributes keep their element here although they
   // answer no parent).
   XDomNode* GetParentLink() const { return m_parent; }
+  // The child list when it has been made, without making or filling it.
+  XNodeList* GetChildListIfMade() const { return m_childList.get(); }
 
  private:
   // The child after (or before) the marker in this node's child list; the

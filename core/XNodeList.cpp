@@ -1,6 +1,7 @@
 #include "core/XNodeList.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "core/DOMException.h"
@@ -29,6 +30,8 @@ QVDomNode* MapRemoveNamedItem(QVDomNamedNodeMap* self, const char* name) {
 constexpr QVDomNamedNodeMapTable kNamedNodeMapTable = {MapGetNamedItem, MapSetNamedItem, MapLength, MapItem,
                                                        MapRemoveNamedItem};
 
+std::atomic<uint64_t> g_entriesAppended{0};
+
 QVDomNode* ItemAt(const std::vector<QVDomNode*>& items, int index) {
   if (index < 0 || std::size_t(index) >= items.size()) return nullptr;
   return items[std::size_t(index)];
@@ -49,8 +52,11 @@ void XNodeList::SetOwnerDocument(QVDomNode* document) {
   if (!IsShared()) m_ownerDocument = document;
 }
 
+uint64_t XNodeList::EntriesAppended() { return g_entriesAppended.load(std::memory_order_relaxed); }
+
 void XNodeList::Append(QVDomNode* node) {
   if (IsShared()) return;
+  g_entriesAppended.fetch_add(1, std::memory_order_relaxed);
   m_items.push_back(node);
   if (m_places) m_places->emplace(node, int(m_items.size() - 1));
 }
@@ -67,12 +73,22 @@ void XNodeList::Prepend(QVDomNode* node) {
   if (m_cursor > 0) ++m_cursor;
 }
 
+// Found through IndexOf, so that asking to remove nodes the list does not
+// hold (a document's detached nodes, asked at every removal) costs a
+// constant each once the map is made. The last entry goes without
+// dropping the map: a node registered and taken out again at once.
 BOOL XNodeList::Remove(QVDomNode* node) {
-  auto it = std::find(m_items.begin(), m_items.end(), node);
-  if (it == m_items.end()) return FALSE;
+  const int index = IndexOf(node);
+  if (index < 0) return FALSE;
+  const std::size_t at = std::size_t(index);
   // The cursor stays on the element it would have returned next.
-  if (std::size_t(it - m_items.begin()) < m_cursor) --m_cursor;
-  m_items.erase(it);
+  if (at < m_cursor) --m_cursor;
+  if (at + 1 == m_items.size()) {
+    m_items.pop_back();
+    if (m_places) m_places->erase(node);
+    return TRUE;
+  }
+  m_items.erase(m_items.begin() + std::ptrdiff_t(at));
   Reordered();
   return TRUE;
 }
@@ -90,6 +106,8 @@ void XNodeList::Clear() {
   m_items.clear();
   Reordered();
   m_cursor = 0;
+  m_hasStamp = false;
+  m_stale = false;
 }
 
 BOOL XNodeList::Contains(QVDomNode* node) const { return IndexOf(node) >= 0; }

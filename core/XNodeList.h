@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -54,6 +55,23 @@ class XNodeList : public QVDomNodeList {
   QVDomNode* First();
   QVDomNode* Next();
 
+  // For the node whose children the list shows. A stale list is filled
+  // again before it is next read; the stamp records what the list was
+  // filled from (a count of changes of the node's own children), so that
+  // the node can tell whether the list still shows them. Clear drops both.
+  BOOL IsStale() const { return m_stale; }
+  void MarkStale() { m_stale = true; }
+  BOOL HasSourceStamp() const { return m_hasStamp; }
+  uint32_t GetSourceStamp() const { return m_stamp; }
+  void SetSourceStamp(uint32_t stamp) {
+    m_stamp = stamp;
+    m_hasStamp = true;
+  }
+
+  // Entries appended to any list of the process (a counter for tests of
+  // what list upkeep costs).
+  static uint64_t EntriesAppended();
+
  protected:
   bool IsShared() const { return this == SharedEmpty(); }
 
@@ -67,6 +85,9 @@ class XNodeList : public QVDomNodeList {
 
   mutable std::unique_ptr<std::unordered_map<QVDomNode*, int>> m_places;
   mutable std::size_t m_stepsSinceChange = 0;
+  uint32_t m_stamp = 0;
+  bool m_hasStamp = false;
+  bool m_stale = false;
 };
 
 class XNamedNodeMap : public QVDomNamedNodeMap {

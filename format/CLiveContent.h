@@ -7,6 +7,7 @@
 // this base answers the live-math queries with nothing.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -30,7 +31,13 @@ class CLiveContent {
   int32_t GetRevision() const { return m_revision; }
   // The content changed: every node rebuilds its display at its next
   // layout or drawing.
-  void Changed() { ++m_revision; }
+  void Changed() {
+    ++m_revision;
+    s_changes.fetch_add(1, std::memory_order_relaxed);
+  }
+  // Grows with every change of any source: a content node laid out since
+  // it last grew shows what its display holds, inner content included.
+  static uint32_t GetChangeCount() { return s_changes.load(std::memory_order_relaxed); }
 
   // A new content node on this source; with owns set it deletes the source
   // when it lets go of it.
@@ -74,6 +81,7 @@ class CLiveContent {
   void GetText(CString& text);
 
  private:
+  static inline std::atomic<uint32_t> s_changes{0};
   int32_t m_revision = 1;
   std::vector<TFmtContentNode*> m_nodes;  // not owned
   TFmtContentNode* m_primary = nullptr;   // owned while attached

@@ -49,6 +49,8 @@ class TFmtLineBreakNode : public TFmtElementNode {
 
   CString& GetDescription(CString& text) override;
   BOOL IsSelectable() override { return FALSE; }
+  // A break draws at most the blank it swallowed.
+  BOOL DrawKeepsContextState() override { return TRUE; }
   void WriteLaTeX(CString& text, int& column) override;
   void GetText(CString& text) override;
   TFmtExtent* ComputeExtent(TFmtContext* context) override;

@@ -27,6 +27,8 @@ class TFmtCharacterDataNode : public TFmtNode {
 
   XObject* Clone() const override;
   TFmtCharacterDataNode* Duplicate() override;
+  // Characters, words, spaces and glue read the formatting state only.
+  BOOL DrawKeepsContextState() override { return TRUE; }
 
   // A class that shows in the DOM as the text of its run (its record's
   // interface conversion is TextRunInterfaceOf) answers that text, made

@@ -8,6 +8,7 @@
 #include "core/DOMException.h"
 #include "core/SymbolTable.h"
 #include "core/XDomTables.h"
+#include "core/XNodeList.h"
 #include "core/XTextData.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
@@ -164,27 +165,47 @@ XDomNode* TFmtCompoundNode::RemoveChildImpl(XDomNode* oldChild) {
   return oldChild;
 }
 
+// When the child list shows the items as they stood, the entries of the
+// appended items are added to it here: an append costs its own items, not
+// a new fill of the whole list. (Otherwise the list is filled afresh.)
 XDomNode* TFmtCompoundNode::AppendChildImpl(XDomNode* newChild) {
+  const bool listed = ChildListIsCurrent() != FALSE;
+  TFmtNode* before = GetLastItem();
   if (XTextData* text = BareTextWithParts(newChild)) {
     std::vector<TFmtNode*> parts = PartNodes(text);
     for (TFmtNode* part : parts) CheckedChild(static_cast<XDomNode*>(part->GetImplementation()));
     for (TFmtNode* part : parts) InsertLastItem(part);
     text->SetParent(Companion());
-    return newChild;
+  } else {
+    InsertLastItem(CheckedChild(newChild));
   }
-  InsertLastItem(CheckedChild(newChild));
+  // Only when the new items are the last children: a class may list a
+  // child of its own after its items (a display's number).
+  if (listed && !NextChild(GetLastItem())) {
+    // The child before the first new item, as the walks see it.
+    TFmtNode* first = before ? static_cast<TFmtNode*>(m_items.Step(before, true)) : GetFirstItem();
+    ListChildrenAfter(first ? PreviousChild(first) : nullptr);
+  }
   return newChild;
 }
 
-void TFmtCompoundNode::FillChildList() {
-  XTextData* lastRun = nullptr;
-  for (TFmtNode* child = NextChild(nullptr); child; child = NextChild(child)) {
+void TFmtCompoundNode::FillChildList() { ListChildrenAfter(nullptr); }
+
+void TFmtCompoundNode::ListChildrenAfter(TFmtNode* previous) {
+  XTextData* lastRun = RunOf(previous);
+  for (TFmtNode* child = NextChild(previous); child; child = NextChild(child)) {
     QVDomNode* entry = InterfaceFromNode(child);  // makes the run of character data
     XTextData* run = RunOf(child);
     if (run && run == lastRun) continue;
     lastRun = run;
     if (entry) AddToChildList(entry);
   }
+  if (XNodeList* list = CompanionChildList()) list->SetSourceStamp(m_items.GetChangeCount());
+}
+
+BOOL TFmtCompoundNode::ChildListIsCurrent() {
+  XNodeList* list = CompanionChildList();
+  return list && !list->IsStale() && list->HasSourceStamp() && list->GetSourceStamp() == m_items.GetChangeCount();
 }
 
 // ----- Children -----

@@ -101,6 +101,9 @@ class TFmtCompoundNode : public TFmtEltNode {
   // One entry per item, except that a run of character-data items that
   // form one text contributes the text once.
   void FillChildList() override;
+  // The list was filled from the items as they stand (an append through
+  // the DOM extends it in place).
+  BOOL ChildListIsCurrent() override;
   BOOL IsEmpty() override { return m_items.IsEmpty(); }
   // "mod-type" is "read-write".
   const char* GetAttributeValue(const char* name) override;
@@ -190,6 +193,9 @@ class TFmtCompoundNode : public TFmtEltNode {
   void MergeScripted(TFmtNode* item, IFmtScriptedNode* scripted);
   TFmtNode* CheckedChild(XDomNode* child);
   TFmtNode* ChildNextTo(TFmtNode* after, bool forward);
+  // Adds to the DOM child list the entries of the children after PREVIOUS
+  // (all of them for null) and records the items the list now shows.
+  void ListChildrenAfter(TFmtNode* previous);
   void AppendWaitingText();
 
   const char* m_name = nullptr;

@@ -98,28 +98,39 @@ TFmtNode* TFmtContentNode::NextChild(TFmtNode* child) {
 TFmtNode* TFmtContentNode::PreviousChild(TFmtNode* child) { return NextChild(child); }
 
 TFmtExtent* TFmtContentNode::ComputeExtent(TFmtContext* context) {
+  // Counted before: a change made while laying out is laid out again.
+  const uint32_t changes = CLiveContent::GetChangeCount();
   TFmtExtent& own = GetExtent();
   own.Set(0, 0, 0);
   TFmtNode* display = RefreshContent();
-  if (!display) return &own;
-  display->SetPosition(GetX(), GetY());
-  own = *display->ComputeExtent(context);
-  m_source->ExtentComputed(own.width);
+  if (display) {
+    display->SetPosition(GetX(), GetY());
+    own = *display->ComputeExtent(context);
+    m_source->ExtentComputed(own.width);
+  }
+  m_contentFlags |= kLaidOut;
+  m_laidOutAt = changes;
   return &own;
 }
 
-// Laid out again first, so that a change of the source shows at once.
 void TFmtContentNode::Draw(TFmtContext* context) {
-  ComputeExtent(context);
+  if (!(m_contentFlags & kLaidOut) || m_laidOutAt != CLiveContent::GetChangeCount()) ComputeExtent(context);
   TFmtNode* display = RefreshContent();
-  if (!display || !NeedsDrawing(context)) return;
+  if (!display) return;
+  if (!NeedsDrawing(context)) {
+    // Not drawn, but moved: its content goes where a drawing places it.
+    if (display->GetX() != GetX() || display->GetY() != GetY()) ComputeExtent(context);
+    return;
+  }
   DrawBackground(context);
   PushHighlightColors(context);
+  display->SetPosition(GetX(), GetY());
   display->Draw(context);
   PopHighlightColors(context);
 }
 
 void TFmtContentNode::ResetLayout() {
+  m_contentFlags &= uint8_t(~kLaidOut);
   if (TFmtNode* display = RefreshContent())
     display->ResetLayout();
   else

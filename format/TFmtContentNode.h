@@ -18,7 +18,11 @@ class CLiveContent;
 class TFmtContentNode : public TFmtEltNode {
   DECLARE_XTYPE(TFmtContentNode)
  public:
-  enum : uint8_t { kOwnsSource = 0x01 };
+  enum : uint8_t {
+    kOwnsSource = 0x01,
+    // Laid out since the sources' change count last grew (m_laidOutAt).
+    kLaidOut = 0x02,
+  };
 
   // No source; the display an empty horizontal list.
   TFmtContentNode();
@@ -49,6 +53,9 @@ class TFmtContentNode : public TFmtEltNode {
   int GetSpaceAbove() override;
   BOOL GetContextMenu(CContextMenuInfo* menu) override;
   CString& GetDescription(CString& text) override;
+  // Laid out again first when a source changed since the last layout,
+  // so that a change shows at once; a display of nested content is laid
+  // out once per change, not again by every content node above it.
   void Draw(TFmtContext* context) override;
   TFmtNode* NextChild(TFmtNode* child) override;
   TFmtNode* PreviousChild(TFmtNode* child) override;
@@ -74,6 +81,7 @@ class TFmtContentNode : public TFmtEltNode {
 
   uint8_t m_contentFlags = 0;
   int32_t m_cachedRevision = 0;
+  uint32_t m_laidOutAt = 0;
   TFmtNode* m_display = nullptr;  // owned, adopted
   CLiveContent* m_source = nullptr;  // owned when kOwnsSource is set
 };

@@ -6,6 +6,7 @@
 #include "core/DOMException.h"
 #include "core/SymbolTable.h"
 #include "core/XDomTables.h"
+#include "core/XNodeList.h"
 #include "core/XType.h"
 #include "format/TFmtCompoundNode.h"
 
@@ -67,6 +68,9 @@ TFmtNode* TFmtElementNode::CheckedChild(XDomNode* child) {
 // one list while the document or another parent takes it.
 TFmtElementNode* TFmtElementNode::HolderOf(TFmtNode* node) {
   if (!node) return nullptr;
+  // A child of this list is found near the ends or the last place visited
+  // without a walk of the whole tree of lists.
+  if (m_items.Locate(node)) return this;
   std::vector<TFmtElementNode*> pending{this};
   while (!pending.empty()) {
     TFmtElementNode* element = pending.back();
@@ -112,8 +116,24 @@ XDomNode* TFmtElementNode::RemoveChildImpl(XDomNode* oldChild) {
 }
 
 XDomNode* TFmtElementNode::AppendChildImpl(XDomNode* newChild) {
-  AppendItem(CheckedChild(newChild));
+  TFmtNode* node = CheckedChild(newChild);
+  const bool listed = ChildListIsCurrent() != FALSE;
+  AppendItem(node);
+  if (listed) {
+    AddToChildList(InterfaceFromNode(node));
+    CompanionChildList()->SetSourceStamp(m_items.GetChangeCount());
+  }
   return newChild;
+}
+
+void TFmtElementNode::FillChildList() {
+  TFmtNode::FillChildList();
+  if (XNodeList* list = CompanionChildList()) list->SetSourceStamp(m_items.GetChangeCount());
+}
+
+BOOL TFmtElementNode::ChildListIsCurrent() {
+  XNodeList* list = CompanionChildList();
+  return list && !list->IsStale() && list->HasSourceStamp() && list->GetSourceStamp() == m_items.GetChangeCount();
 }
 
 // ----- Children -----

@@ -47,6 +47,10 @@ class TFmtElementNode : public TFmtEltNode {
   XDomNode* AppendChildImpl(XDomNode* newChild) override;
   void SetNodeName(const char* name) override;
   void CheckNewChildNode(XDomNode* child) override { CheckedChild(child); }
+  // One entry per item; the list records the items it shows, and an
+  // append through the DOM extends it in place.
+  void FillChildList() override;
+  BOOL ChildListIsCurrent() override;
   BOOL IsEmpty() override { return m_items.IsEmpty(); }
   TFmtNode* NextChild(TFmtNode* after) override;
   TFmtNode* PreviousChild(TFmtNode* after) override;

@@ -10,6 +10,7 @@
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
 #include "core/XNode.h"
+#include "core/XNodeList.h"
 #include "core/XText.h"
 #include "core/XType.h"
 #include "format/FmtColors.h"
@@ -70,8 +71,23 @@ int TFmtNode::NodeTypeImpl() { return Companion()->NodeTypeImpl(); }
 XDomNode* TFmtNode::ParentNodeImpl() { return Companion()->ParentNodeImpl(); }
 
 XNodeList* TFmtNode::ChildNodesImpl() {
-  if (Companion()->EnsureChildList()) FillChildList();
+  if (Companion()->EnsureChildList()) {
+    FillChildList();
+  } else if (XNodeList* list = CompanionChildList(); list && list->IsStale()) {
+    RefreshChildList();
+  }
   return Companion()->ChildNodesImpl();
+}
+
+XNodeList* TFmtNode::CompanionChildList() const {
+  XNode* companion = AsXNode(Companion());
+  return companion ? companion->GetChildListIfMade() : nullptr;
+}
+
+void TFmtNode::ChildListChanged() { RefreshChildList(); }
+
+void TFmtNode::ChildListAppended() {
+  if (!ChildListIsCurrent()) ChildListChanged();
 }
 
 XDomNode* TFmtNode::FirstChildImpl() { return static_cast<XDomNode*>(GetImplementationOf(NextChild(nullptr))); }

@@ -121,6 +121,11 @@ class TFmtNode : public XDomNode {
   void RefreshChildList() override;
   void FillChildList() override;
   void AddToChildList(QVDomNode* child) override;
+  // A DOM edit refreshes the child list; an append that the list already
+  // shows (ChildListIsCurrent: the class extended it in place) leaves it
+  // as it is. A list marked stale is filled again when next read.
+  void ChildListChanged() override;
+  void ChildListAppended() override;
   BOOL IsEmpty() override;
 
   // ----- The node's own operations, with their base behaviour. -----
@@ -185,6 +190,10 @@ class TFmtNode : public XDomNode {
   //   formula, a verbatim line): a list that keeps the formatting state
   //   inside it; a line grows such items to its height;
   virtual BOOL IsGroup() { return FALSE; }
+  // - drawing the node leaves the context's formatting state as it found
+  //   it (a leaf that only reads it, a group that scopes it), so a drawing
+  //   of a long paragraph may pass over it outside the area drawn;
+  virtual BOOL DrawKeepsContextState() { return FALSE; }
   // - a plain braced group and nothing more: its braces only scope the
   //   formatting state, so a reader may dissolve it between group markers,
   //   and a comma alone in it keeps its own width;
@@ -341,6 +350,11 @@ class TFmtNode : public XDomNode {
   // Makes the node's interface an element interface (element classes).
   void SetInterfaceTable(const QVDomNodeTable* table) { m_interface.table = table; }
   XDomNode* Companion() const { return static_cast<XDomNode*>(GetImplementation()); }
+  // The companion's child list when it has been made (null otherwise).
+  XNodeList* CompanionChildList() const;
+  // TRUE when the child list shows the children as they stand: a class
+  // that follows its list through the edits says so; here never.
+  virtual BOOL ChildListIsCurrent() { return FALSE; }
 
  private:
   // Gives the node a new XNode companion unless it already has one.

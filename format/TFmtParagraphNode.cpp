@@ -1,6 +1,7 @@
 #include "format/TFmtParagraphNode.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -148,6 +149,10 @@ struct TFmtParagraphNode::TLineIndex {
     int64_t low;
     int64_t high;
     bool anywhere;
+    // The baseline its items stand on, and whether drawing them leaves
+    // the formatting state as it was (no item sets it or is always drawn).
+    int64_t baseline;
+    bool keepsState;
   };
   uint32_t changes = 0;
   // Where the first baseline stood: the drawing places the items again
@@ -161,6 +166,11 @@ struct TFmtParagraphNode::TLineIndex {
   // Whether each banded line lies at or below the one before: then the
   // lines that hold a point are a run found by a binary search.
   bool stacked = true;
+  // The first and past the last line that sets formatting state.
+  std::size_t firstSetting = 0;
+  std::size_t endSetting = 0;
+  // The left margin of the drawing that placed the items (none yet).
+  std::optional<int> drawnLeft;
 };
 
 TFmtParagraphNode::TLineIndex* TFmtParagraphNode::LineIndex() {
@@ -172,6 +182,7 @@ TFmtParagraphNode::TLineIndex* TFmtParagraphNode::LineIndex() {
   index->changes = items.GetChangeCount();
   index->origin = origin;
   bool open = false;
+  bool baselineSet = false;
   for (POSITION pos = items.GetHeadPosition(); pos;) {
     const POSITION here = pos;
     TFmtNode* item = At(items, pos);
@@ -182,18 +193,30 @@ TFmtParagraphNode::TLineIndex* TFmtParagraphNode::LineIndex() {
     const int64_t low = std::min({y, top, bottom});
     const int64_t high = std::max({y, top, bottom});
     if (!open) {
-      index->lines.push_back({here, low, high, false});
+      index->lines.push_back({here, low, high, false, y, true});
       open = true;
+      baselineSet = false;
     }
     TLineIndex::TLine& line = index->lines.back();
+    // A page break keeps the place of the pass that printed it.
+    if (!baselineSet && !CheckedCast<TFmtPageBreakNode>(item)) {
+      line.baseline = y;
+      baselineSet = true;
+    }
     line.low = std::min(line.low, low);
     line.high = std::max(line.high, high);
     if (CheckedCast<TFmtLinkNode>(item)) line.anywhere = true;
+    if (!item->DrawKeepsContextState() || item->IsAlwaysDraw()) line.keepsState = false;
     if (AsLineBreak(item)) open = false;
   }
   const TLineIndex::TLine* above = nullptr;
+  index->firstSetting = index->lines.size();
   for (std::size_t k = 0; k < index->lines.size(); ++k) {
     const TLineIndex::TLine& line = index->lines[k];
+    if (!line.keepsState) {
+      index->firstSetting = std::min(index->firstSetting, k);
+      index->endSetting = k + 1;
+    }
     if (line.anywhere) {
       index->anywhere.push_back(k);
       continue;
@@ -634,7 +657,8 @@ void TFmtParagraphNode::Draw(TFmtContext* context) {
   }
   TFmtNode* first = nullptr;
   TFmtNode* last = nullptr;
-  if (context->IsPrinting()) {
+  const bool printing = context->IsPrinting() != FALSE;
+  if (printing) {
     const int page = context->GetCurrentPage();
     first = context->NodeBelowOnPage(this, page);
     last = context->NodeBelowOnPage(this, page + 1);
@@ -644,10 +668,8 @@ void TFmtParagraphNode::Draw(TFmtContext* context) {
   bool drawing = first == nullptr;
   int x = GetX();
   int y = GetY() + m_baselineOffset;
-  XObList& items = ItemList();
-  for (POSITION pos = items.GetHeadPosition(); pos;) {
-    TFmtNode* s = At(items, pos);
-    items.GetNext(pos);
+  // Places an item where the line walk has come to and draws it.
+  auto place = [&](TFmtNode* s) {
     if (s == first) drawing = true;
     if (TFmtLineBreakNode* lineBreak = AsLineBreak(s)) {
       s->SetPosition(x, y);
@@ -662,7 +684,30 @@ void TFmtParagraphNode::Draw(TFmtContext* context) {
       x = SaturatedAdd(x, s->GetExtent().width);
     }
     if (drawing) s->Draw(context);
-    if (s == last) break;
+  };
+  XObList& items = ItemList();
+  std::size_t from = 0;
+  std::size_t to = 0;
+  if (!printing && LinesInClip(context, left, &from, &to)) {
+    const auto& lines = m_lineIndex->lines;
+    for (std::size_t k = from; k < to; ++k) {
+      x = GetX();
+      y = int(lines[k].baseline);
+      const POSITION end = k + 1 < lines.size() ? lines[k + 1].first : nullptr;
+      for (POSITION pos = lines[k].first; pos && pos != end;) {
+        TFmtNode* s = At(items, pos);
+        items.GetNext(pos);
+        place(s);
+      }
+    }
+  } else {
+    for (POSITION pos = items.GetHeadPosition(); pos;) {
+      TFmtNode* s = At(items, pos);
+      items.GetNext(pos);
+      place(s);
+      if (s == last) break;
+    }
+    if (!printing) LineIndex()->drawnLeft = left;
   }
   if (parboxWidth) {
     context->SetLeftMargin(savedLeft);
@@ -670,6 +715,43 @@ void TFmtParagraphNode::Draw(TFmtContext* context) {
     group.reset();
   }
   PopHighlightColors(context);
+}
+
+// After a drawing from the same place placed every item, a drawing on
+// screen walks only the lines whose bands reach into the clip box (found
+// by a binary search of the lines), widened to every line that sets
+// formatting state, so the state after the paragraph is what a walk of
+// every item leaves. FALSE when the lines cannot be used that way.
+bool TFmtParagraphNode::LinesInClip(TFmtContext* context, int left, std::size_t* from, std::size_t* to) {
+  TLineIndex* index = m_lineIndex.get();
+  if (!index || context->GetBoxed()) return false;
+  if (index->changes != ItemList().GetChangeCount() || index->origin != int64_t(GetY()) + m_baselineOffset ||
+      index->drawnLeft != left || !index->stacked || !index->anywhere.empty())
+    return false;
+  const auto& lines = index->lines;
+  // Every item's drawing lies within its box and this margin.
+  const int64_t margin = 6 * int64_t(UnitsPerPoint());
+  constexpr int64_t kFar = INT32_MAX / 4;
+  auto clipReaches = [&](int64_t bottom, int64_t top) {
+    RECT rect{LONG(-kFar), LONG(std::clamp(top, -kFar, kFar)), LONG(kFar), LONG(std::clamp(bottom, -kFar, kFar))};
+    return context->IntersectsClipBox(&rect) != FALSE;
+  };
+  // Lines run from the top down: the clip reaches from below up to the
+  // first lines it holds, and from above down to the last.
+  using TLine = TLineIndex::TLine;
+  *from = std::size_t(
+      std::partition_point(lines.begin(), lines.end(),
+                           [&](const TLine& line) { return !clipReaches(line.low - margin, kFar); }) -
+      lines.begin());
+  *to = std::size_t(
+      std::partition_point(lines.begin(), lines.end(),
+                           [&](const TLine& line) { return clipReaches(-kFar, line.high + margin); }) -
+      lines.begin());
+  if (index->firstSetting < index->endSetting) {
+    *from = std::min(*from, index->firstSetting);
+    *to = std::max(*to, index->endSetting);
+  }
+  return true;
 }
 
 // ----- Writing -----

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <cstddef>
 #include <memory>
 
 #include "format/TFmtCompoundNode.h"
@@ -103,6 +104,9 @@ class TFmtParagraphNode : public TFmtCompoundNode {
   // The index of the lines as the items stand now: made afresh when the
   // list changed since it was made.
   TLineIndex* LineIndex();
+  // The lines a drawing on screen walks, FROM to past TO, when the index
+  // of the last drawing holds.
+  bool LinesInClip(TFmtContext* context, int left, std::size_t* from, std::size_t* to);
 };
 
 // The optional [t] or [b] of a box, by its first letter: 0 top, 2 bottom;

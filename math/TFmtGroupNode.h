@@ -25,6 +25,8 @@ class TFmtGroupNode : public TFmtCompoundNode {
   TFmtGroupNode* Duplicate() override;
 
   BOOL IsGroup() override { return TRUE; }
+  // Every drawing of a group (and of its kinds) scopes the state it sets.
+  BOOL DrawKeepsContextState() override { return TRUE; }
   // True for this class only: formulas and lines made as groups are no
   // plain groups.
   BOOL IsPlainGroup() override;

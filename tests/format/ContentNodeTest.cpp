@@ -5,10 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/SymbolTable.h"
 #include "format/CLiveContent.h"
 #include "format/TFmtContentNode.h"
+#include "format/TFmtSequenceNode.h"
 #include "tests/support/FormatPass.h"
 #include "tests/support/TestLiveContent.h"
 #include "tests/support/TexTreeReader.h"
@@ -52,6 +54,55 @@ TEST_F(ContentNodeFixture, TheDisplayIsBuiltOncePerRevision) {
   node->Draw(&pass_.Context());
   EXPECT_EQ(source.builds, 2);
   EXPECT_EQ(source.lastWidth, node->GetExtent().width);
+}
+
+// A source whose display holds a content node of the next source inward
+// (the innermost shows a word); every layout of a node showing it counts.
+class NestedContent : public CLiveContent {
+ public:
+  NestedContent(NestedContent* inner, int* layouts) : inner_(inner), layouts_(layouts) {}
+  TFmtNode* BuildDisplay() override {
+    auto* display = new TFmtCompoundNode;
+    display->InsertLastItem(inner_ ? static_cast<TFmtNode*>(inner_->CreateContentNode(FALSE))
+                                   : new TFmtSequenceNode(InternSymbol("inner")));
+    return display;
+  }
+  void ExtentComputed(int) override { ++*layouts_; }
+
+ private:
+  NestedContent* inner_;
+  int* layouts_;
+};
+
+// Content nested in content is laid out once per change: drawing lays out
+// nothing that the layout before it did, and a change deep inside is laid
+// out once, by the outermost node, when next drawn.
+TEST_F(ContentNodeFixture, NestedContentIsLaidOutOncePerChange) {
+  constexpr int kDepth = 300;
+  int layouts = 0;
+  std::vector<std::unique_ptr<NestedContent>> sources;
+  for (int k = 0; k < kDepth; ++k)
+    sources.push_back(std::make_unique<NestedContent>(sources.empty() ? nullptr : sources.back().get(), &layouts));
+  ContentPtr outer(sources.back()->CreateContentNode(FALSE));
+  LayOut(outer.get());
+  EXPECT_EQ(layouts, kDepth);
+  const int width = outer->GetExtent().width;
+  EXPECT_GT(width, 0);
+  outer->SetPosition(10, 20);
+  pass_.Context().SetBoxed(1);  // every node is drawn
+  outer->Draw(&pass_.Context());
+  outer->Draw(&pass_.Context());
+  EXPECT_EQ(layouts, kDepth);
+  // The innermost display stands where the outer node was drawn.
+  TFmtNode* node = outer.get();
+  for (int k = 0; k < 2 * kDepth && node->NextChild(nullptr); ++k) node = node->NextChild(nullptr);
+  EXPECT_EQ(node->GetX(), 10);
+  EXPECT_EQ(node->GetY(), 20);
+  sources.front()->Changed();
+  outer->Draw(&pass_.Context());
+  outer->Draw(&pass_.Context());
+  EXPECT_EQ(layouts, 2 * kDepth);
+  EXPECT_EQ(outer->GetExtent().width, width);
 }
 
 TEST_F(ContentNodeFixture, BlockLevelAndSpacesComeFromTheCurrentDisplay) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "core/XNodeList.h"
 #include "core/XType.h"
 #include "format/TFmtCharacterDataNode.h"
 #include "format/TFmtCompoundNode.h"
@@ -69,6 +71,51 @@ TEST_F(FmtElementNodeTest, DomChildListFollowsEveryEdit) {
   TFmtNode::DeleteNode(gone);
   // getFirstChild does not use the list at all.
   EXPECT_EQ(r->table->getFirstChild(r), Iface(root_->NextChild(nullptr)));
+}
+
+// An append through the DOM to a long child list costs a constant: the
+// list is extended in place, so a read between appends finds it ready.
+// Insertions and removals after them leave the list as a fill from the
+// items gives it. Counted as entries put into child lists.
+TEST_F(FmtElementNodeTest, AppendsToALongChildListCostAConstantEach) {
+  constexpr int kChildren = 3000;
+  QVDomNode* r = Iface(root_);
+  auto* group = new TFmtCompoundNode;
+  r->table->appendChild(r, Iface(group));
+  for (QVDomNode* parent : {r, Iface(group)}) {
+    SCOPED_TRACE(parent == r ? "element" : "horizontal list");
+    QVDomNode* const before = parent->table->getLastChild(parent);
+    const uint64_t start = XNodeList::EntriesAppended();
+    std::vector<QVDomNode*> added;
+    for (int k = 0; k < kChildren; ++k) {
+      // Words among the leaves: a text joins no run here, each is a child.
+      QVDomNode* child = k % 5 == 4 ? document_->createTextNode("w") : Leaf(char('a' + k % 26));
+      parent->table->appendChild(parent, child);
+      QVDomNode* last = parent->table->getLastChild(parent);
+      ASSERT_EQ(last->table->getPreviousSibling(last), added.empty() ? before : added.back());
+      added.push_back(last);
+    }
+    EXPECT_LE(XNodeList::EntriesAppended() - start, uint64_t(2 * kChildren));
+    // Insertions at the front, removals at both ends.
+    for (int k = 0; k < 5; ++k)
+      parent->table->insertBefore(parent, Leaf('i'), parent->table->getFirstChild(parent));
+    for (int k = 0; k < 5; ++k) parent->table->removeChild(parent, parent->table->getFirstChild(parent));
+    for (int k = 0; k < 5; ++k) {
+      parent->table->removeChild(parent, parent->table->getLastChild(parent));
+      added.pop_back();
+    }
+    parent->table->appendChild(parent, Leaf('z'));
+    added.push_back(parent->table->getLastChild(parent));
+    if (before) added.insert(added.begin(), before);
+    XNodeList* list = XNodeList::FromInterface(parent->table->getChildNodes(parent));
+    ASSERT_EQ(list->getLength(), int(added.size()));
+    for (int k = 0; k < list->getLength(); ++k) ASSERT_EQ(list->item(k), added[std::size_t(k)]) << k;
+    // What the edits left is what a fill from the items gives.
+    ToFmtNode(GetOuterOf(NodeFromInterface(parent)))->RefreshChildList();
+    list = XNodeList::FromInterface(parent->table->getChildNodes(parent));
+    ASSERT_EQ(list->getLength(), int(added.size()));
+    for (int k = 0; k < list->getLength(); ++k) ASSERT_EQ(list->item(k), added[std::size_t(k)]) << k;
+  }
 }
 
 TEST_F(FmtElementNodeTest, DomEditsMoveNodesBetweenContainers) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/SymbolTable.h"
@@ -860,6 +861,91 @@ TEST_F(ParagraphFixture, HitTestsInALongParagraphTestTheItemsOfOneLine) {
   added->ComputeExtent(&pass_.Context());
   paragraph->AppendItem(added);
   EXPECT_EQ(paragraph->ChildAtPoint(POINT{20, 105}), added);
+}
+
+// An item a point high that counts its drawings; it sets formatting
+// state when told to.
+class DrawnItem : public TFmtNode {
+ public:
+  DrawnItem(int* draws, int width, bool space, bool setsState = false)
+      : draws_(draws), width_(width), space_(space), setsState_(setsState) {}
+  XObject* Clone() const override { return new DrawnItem(*this); }
+  DrawnItem* Duplicate() override { return new DrawnItem(*this); }
+  BOOL IsDiscardableSpace() override { return space_; }
+  BOOL DrawKeepsContextState() override { return !setsState_; }
+  TFmtExtent* ComputeExtent(TFmtContext*) override {
+    GetExtent().Set(8 * UnitsPerPoint(), 2 * UnitsPerPoint(), width_);
+    return &GetExtent();
+  }
+  void Draw(TFmtContext*) override { ++*draws_; }
+
+ private:
+  int* draws_;
+  int width_;
+  bool space_;
+  bool setsState_;
+};
+
+// Drawn again from where it was drawn before, a long paragraph walks the
+// lines in the clip box only, and every line that sets formatting state;
+// every item that reaches into the clip is still drawn where a walk of
+// every item places it. Counted as item drawings.
+TEST_F(ParagraphFixture, APaintWalksTheLinesInTheClipBox) {
+  constexpr int kWords = 5000;
+  int draws = 0;
+  std::unique_ptr<TFmtParagraphNode, DeleteFmtNode> paragraph(new TFmtParagraphNode);
+  const int unit = UnitsPerPoint();
+  for (int i = 0; i < kWords; ++i) {
+    paragraph->AppendItem(new DrawnItem(&draws, (20 + i % 13) * unit, false, i == 2600));
+    paragraph->AppendItem(new DrawnItem(&draws, 3 * unit, true));
+  }
+  LayOutAndDraw(paragraph.get(), 400 * unit);
+  const int all = paragraph->GetItemCount();
+  // Every item but the blanks that line breaks swallowed.
+  const int whole = draws;
+  EXPECT_GT(whole, 2 * kWords - 400);
+  TFmtContext* context = &pass_.Context();
+  // Where a walk of every item places them, and which of them reach into
+  // the clip box.
+  auto places = [&] {
+    std::vector<std::pair<int, int>> out;
+    for (int i = 0; i < paragraph->GetItemCount(); ++i)
+      out.emplace_back(paragraph->ItemAt(i)->GetX(), paragraph->ItemAt(i)->GetY());
+    return out;
+  };
+  const std::vector<std::pair<int, int>> placed = places();
+  int inClip = 0;
+  for (int i = 0; i < all; ++i) inClip += paragraph->ItemAt(i)->NeedsDrawing(context) ? 1 : 0;
+  ASSERT_GT(inClip, 20);
+  ASSERT_LT(inClip, all / 4);
+  draws = 0;
+  paragraph->Draw(context);
+  // The lines in the clip, two more at its edges, and the lines from the
+  // last of them down to the one that sets state (item 5200 of 10000).
+  EXPECT_GT(draws, inClip);
+  EXPECT_LT(draws, whole * 2 / 3);
+  EXPECT_EQ(places(), placed);
+  // Without the item that sets state, the paint is the clip's lines only.
+  int quiet = 0;
+  std::unique_ptr<TFmtParagraphNode, DeleteFmtNode> calm(new TFmtParagraphNode);
+  for (int i = 0; i < kWords; ++i) {
+    calm->AppendItem(new DrawnItem(&quiet, (20 + i % 13) * unit, false));
+    calm->AppendItem(new DrawnItem(&quiet, 3 * unit, true));
+  }
+  LayOutAndDraw(calm.get(), 400 * unit);
+  const int calmWhole = quiet;
+  quiet = 0;
+  calm->Draw(context);
+  EXPECT_GE(quiet, inClip);
+  EXPECT_LE(quiet, inClip + 200);
+  // Moved, the paragraph is walked whole once, then by its lines again.
+  calm->SetPosition(0, -50 * unit);
+  quiet = 0;
+  calm->Draw(context);
+  EXPECT_EQ(quiet, calmWhole);
+  quiet = 0;
+  calm->Draw(context);
+  EXPECT_LE(quiet, inClip + 200);
 }
 
 }  // namespace
