@@ -107,7 +107,6 @@ void XNodeList::Clear() {
   Reordered();
   m_cursor = 0;
   m_hasStamp = false;
-  m_stale = false;
 }
 
 BOOL XNodeList::Contains(QVDomNode* node) const { return IndexOf(node) >= 0; }

@@ -55,12 +55,10 @@ class XNodeList : public QVDomNodeList {
   QVDomNode* First();
   QVDomNode* Next();
 
-  // For the node whose children the list shows. A stale list is filled
-  // again before it is next read; the stamp records what the list was
-  // filled from (a count of changes of the node's own children), so that
-  // the node can tell whether the list still shows them. Clear drops both.
-  BOOL IsStale() const { return m_stale; }
-  void MarkStale() { m_stale = true; }
+  // For the node whose children the list shows: the stamp records what the
+  // list was filled from (a count of changes of the node's own children),
+  // so that the node can tell whether the list still shows them. Clear
+  // drops it.
   BOOL HasSourceStamp() const { return m_hasStamp; }
   uint32_t GetSourceStamp() const { return m_stamp; }
   void SetSourceStamp(uint32_t stamp) {
@@ -87,7 +85,6 @@ class XNodeList : public QVDomNodeList {
   mutable std::size_t m_stepsSinceChange = 0;
   uint32_t m_stamp = 0;
   bool m_hasStamp = false;
-  bool m_stale = false;
 };
 
 class XNamedNodeMap : public QVDomNamedNodeMap {

@@ -205,7 +205,7 @@ void TFmtCompoundNode::ListChildrenAfter(TFmtNode* previous) {
 
 BOOL TFmtCompoundNode::ChildListIsCurrent() {
   XNodeList* list = CompanionChildList();
-  return list && !list->IsStale() && list->HasSourceStamp() && list->GetSourceStamp() == m_items.GetChangeCount();
+  return list && list->HasSourceStamp() && list->GetSourceStamp() == m_items.GetChangeCount();
 }
 
 // ----- Children -----

@@ -133,7 +133,7 @@ void TFmtElementNode::FillChildList() {
 
 BOOL TFmtElementNode::ChildListIsCurrent() {
   XNodeList* list = CompanionChildList();
-  return list && !list->IsStale() && list->HasSourceStamp() && list->GetSourceStamp() == m_items.GetChangeCount();
+  return list && list->HasSourceStamp() && list->GetSourceStamp() == m_items.GetChangeCount();
 }
 
 // ----- Children -----

@@ -71,11 +71,7 @@ int TFmtNode::NodeTypeImpl() { return Companion()->NodeTypeImpl(); }
 XDomNode* TFmtNode::ParentNodeImpl() { return Companion()->ParentNodeImpl(); }
 
 XNodeList* TFmtNode::ChildNodesImpl() {
-  if (Companion()->EnsureChildList()) {
-    FillChildList();
-  } else if (XNodeList* list = CompanionChildList(); list && list->IsStale()) {
-    RefreshChildList();
-  }
+  if (Companion()->EnsureChildList()) FillChildList();
   return Companion()->ChildNodesImpl();
 }
 

@@ -123,7 +123,7 @@ class TFmtNode : public XDomNode {
   void AddToChildList(QVDomNode* child) override;
   // A DOM edit refreshes the child list; an append that the list already
   // shows (ChildListIsCurrent: the class extended it in place) leaves it
-  // as it is. A list marked stale is filled again when next read.
+  // as it is.
   void ChildListChanged() override;
   void ChildListAppended() override;
   BOOL IsEmpty() override;
