@@ -35,3 +35,17 @@ inline std::string ScalingDocument(size_t bytes) {
   }
   return text + end;
 }
+
+// A document of plain paragraphs of prose, without formulas, lists or
+// tables, of a given size: what a page of running text costs.
+inline std::string PlainParagraphs(size_t bytes) {
+  static const char* const kParagraph =
+      "The quick analysis of a system begins with its equations, and the reader who follows the argument "
+      "will find that the terms combine without loss. Further remarks follow in the next paragraph, where "
+      "the constants are chosen with care and the bounds are stated once.\n\n";
+  const std::string end = "\\end{document}\n";
+  std::string text = "\\documentclass{article}\n\\begin{document}\n";
+  text.reserve(bytes + 1024);
+  while (text.size() + end.size() < bytes) text += kParagraph;
+  return text + end;
+}

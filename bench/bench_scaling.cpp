@@ -11,6 +11,11 @@
 //   bench_scaling --read-xml FILE      reads an XML file through the XML
 //                                      reader, every event handled; prints
 //                                      the events and seconds
+//   bench_scaling --one MB             one size in this process (no fork),
+//                                      for a heap profiler run around it
+//   bench_scaling --one-plain MB       the same for a document of plain
+//                                      paragraphs (PlainParagraphs); also
+//                                      prints the paragraph count
 // Other arguments (those of the other benchmarks) are ignored.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -44,16 +49,15 @@ struct Result {
   long peakKib = 0;
 };
 
-// In the child: reads, lays out and draws the first page; writes the time
-// to the pipe. The process ends without taking the tree down.
-[[noreturn]] void MeasureInChild(size_t bytes, int out) {
-  alarm(kTimeLimitSeconds);
+// Reads, lays out and draws the first page; answers the seconds. The tree
+// and its document are left standing: the process ends without taking
+// them down.
+double LayOutFirstPage(const std::string& text) {
   qvtest::LayoutStartUp();
-  const std::string text = ScalingDocument(bytes);
   const auto start = std::chrono::steady_clock::now();
   auto* node = new TFmtDocumentNode;
-  auto dom = std::make_unique<XDocument>(node->GetInterface());
-  node->SetParent(dom.get());
+  auto* dom = new XDocument(node->GetInterface());
+  node->SetParent(dom);
   {
     TTexTokenSource source("scaling.tex", text.c_str());
     source.SetDocument(node);
@@ -64,7 +68,13 @@ struct Result {
   qvtest::FormatPass window(800, 600);
   window.Begin(node);
   window.LayOutAndDraw(node, 0, -window.UnitsOf(15), false);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// In the child: writes the time to the pipe.
+[[noreturn]] void MeasureInChild(size_t bytes, int out) {
+  alarm(kTimeLimitSeconds);
+  const double seconds = LayOutFirstPage(ScalingDocument(bytes));
   const ssize_t written = write(out, &seconds, sizeof seconds);
   _exit(written == sizeof seconds ? 0 : 1);
 }
@@ -124,6 +134,19 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--write") == 0 && i + 2 < argc) return Write(argv[i + 1], argv[i + 2]);
     if (std::strcmp(argv[i], "--read-xml") == 0) return ReadXml(argv[i + 1]);
+    const bool plain = std::strcmp(argv[i], "--one-plain") == 0;
+    if (plain || std::strcmp(argv[i], "--one") == 0) {
+      const size_t bytes = size_t(std::strtod(argv[i + 1], nullptr) * 1000000);
+      const std::string text = plain ? PlainParagraphs(bytes) : ScalingDocument(bytes);
+      size_t paragraphs = 0;
+      for (size_t at = text.find("\n\n"); at != std::string::npos; at = text.find("\n\n", at + 2)) ++paragraphs;
+      const double seconds = LayOutFirstPage(text);
+      struct rusage usage {};
+      getrusage(RUSAGE_SELF, &usage);
+      std::printf("%.3f s, peak %.1f MiB, %zu paragraphs\n", seconds, double(usage.ru_maxrss) / 1024, paragraphs);
+      std::fflush(stdout);
+      _exit(0);
+    }
   }
   const double sizesMb[] = {0.1, 1, 4, 16};
   std::printf("Scaling: generated article read, laid out and first page drawn (one process per size)\n");

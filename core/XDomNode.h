@@ -35,6 +35,13 @@ class XDomNode : public XObject {
   XDomNode() = default;
   XDomNode(const XDomNode& source) : XObject(source) {}
 
+ protected:
+  // With the implementation given (XObject's constructors of that kind).
+  explicit XDomNode(XObject* implementation) : XObject(implementation) {}
+  XDomNode(const XDomNode& source, XObject* implementation) : XObject(source, implementation) {}
+
+ public:
+
   // A new copy of the node; cloneNode reaches it through CloneNodeImpl.
   virtual XDomNode* Duplicate() = 0;
 

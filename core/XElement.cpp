@@ -52,13 +52,19 @@ XElement::~XElement() {
   // The attribute nodes this element adopted belong to the document and
   // outlive the element: they let go of it, so that they read no value
   // rather than a freed element's.
-  for (XDomNode* node : m_adoptedAttributes) {
+  if (!m_lists) return;
+  for (XDomNode* node : m_lists->adoptedAttributes) {
     XNode* x = AsXNode(node);
     if (x && x->GetParentLink() == this) x->SetParent(nullptr);
   }
 }
 
 XObject* XElement::Clone() const { return new XElement(*this); }
+
+XElement::Lists& XElement::GetLists() {
+  if (!m_lists) m_lists = std::make_unique<Lists>();
+  return *m_lists;
+}
 
 const char* XElement::getTagName() {
   if (HasOuter()) {
@@ -109,9 +115,10 @@ XNodeList* XElement::getElementsByTagName(const char* name) {
   if (XDocument* document = OwnerDocumentImpl()) {
     list = document->ElementsByTagNameList(InterfaceFromNode(this), match);
   } else {
-    if (!m_ownElementList) m_ownElementList = std::make_unique<XNodeList>();
-    m_ownElementList->Clear();
-    list = m_ownElementList.get();
+    std::unique_ptr<XNodeList>& own = GetLists().ownElementList;
+    if (!own) own = std::make_unique<XNodeList>();
+    own->Clear();
+    list = own.get();
   }
   return CollectElementsByTagName(match, list);
 }
@@ -165,9 +172,9 @@ const char* XElement::GetAttributeValue(const char* name) {
 void XElement::SetAttributeValue(const char*, const char*) { ThrowDOMException(DOM_NO_MODIFICATION_ALLOWED_ERR); }
 
 BOOL XElement::EnsureAttributeList() {
-  if (m_attributes) return FALSE;
+  if (HasAttributeList()) return FALSE;
   XDocument* document = OwnerDocumentImpl();
-  m_attributes = std::make_unique<XNamedNodeMap>(document ? document->GetInterface() : nullptr);
+  GetLists().attributes = std::make_unique<XNamedNodeMap>(document ? document->GetInterface() : nullptr);
   return TRUE;
 }
 
@@ -181,10 +188,10 @@ void XElement::FillAttributeList() {
 void XElement::AddAttributeNode(QVDomNode* attribute) {
   if (!attribute) return;
   EnsureAttributeList();
-  m_attributes->Append(attribute);
+  m_lists->attributes->Append(attribute);
   if (XDomNode* node = DomNodeFromInterface(attribute)) {
     node->SetParent(this);
-    m_adoptedAttributes.push_back(node);
+    m_lists->adoptedAttributes.push_back(node);
   }
 }
 
@@ -199,7 +206,7 @@ int XElement::GetModificationType() {
 
 XNamedNodeMap* XElement::AttributesImpl() {
   if (EnsureAttributeList()) FillAttributeList();
-  return m_attributes.get();
+  return m_lists->attributes.get();
 }
 
 XNodeList* XElement::CollectElementsByTagName(const char* name, XNodeList* list) {

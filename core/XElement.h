@@ -64,16 +64,24 @@ class XElement : public XNode {
 
   int GetSerial() const { return m_serial; }
   // Whether the attribute map has been made (EnsureAttributeList).
-  bool HasAttributeList() const { return m_attributes != nullptr; }
+  bool HasAttributeList() const { return m_lists && m_lists->attributes; }
 
  private:
+  // What most elements never need, made on first use: a document has an
+  // element companion for every formatted element, and few are asked for
+  // attributes or elements.
+  struct Lists {
+    std::unique_ptr<XNamedNodeMap> attributes;
+    // The attribute nodes that AddAttributeNode made this element's (nodes
+    // of the document, which outlive the element).
+    std::vector<XDomNode*> adoptedAttributes;
+    // The element list of an element without a document, refilled per call.
+    std::unique_ptr<XNodeList> ownElementList;
+  };
+  Lists& GetLists();
+
   int m_serial;
-  std::unique_ptr<XNamedNodeMap> m_attributes;
-  // The attribute nodes that AddAttributeNode made this element's (nodes
-  // of the document, which outlive the element).
-  std::vector<XDomNode*> m_adoptedAttributes;
-  // The element list of an element without a document, refilled per call.
-  std::unique_ptr<XNodeList> m_ownElementList;
+  std::unique_ptr<Lists> m_lists;
 };
 
 // The XElement of a DOM node object: null when it is none.

@@ -92,11 +92,13 @@ class XNode : public XDomNode {
   // -8 unless the node is a child of this node.
   void CheckIsChild(QVDomNode* child);
 
+  // Where in the child list the last ChildNextTo answered. First, so that
+  // it takes the padding at the end of the base class: every node of a
+  // document has a companion of this class.
+  int m_childHint = 0;
   XDocument* m_ownerDocument = nullptr;
   XDomNode* m_parent = nullptr;
   std::unique_ptr<XNodeList> m_childList;
-  // Where in the child list the last ChildNextTo answered.
-  int m_childHint = 0;
 };
 
 // The XNode of a DOM node object: null when it is none.

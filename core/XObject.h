@@ -9,8 +9,11 @@
 // (HasOuter). An outer owns its implementation; aggregation is one level.
 #pragma once
 
+#include <cstddef>
+
 #include "core/DomInterface.h"  // QVDomNode: an object's W3C DOM interface
 #include "platform/CObject.h"
+#include "platform/SmallBlocks.h"
 
 class XType;
 
@@ -32,6 +35,27 @@ class XObject : public CObject {
   XObject(const XObject& source);
   XObject& operator=(const XObject&) = delete;
   ~XObject() override;
+
+ protected:
+  // An object that starts with the implementation given (never null), and
+  // a copy that takes the implementation given instead of a clone of the
+  // source's: classes whose implementation is of their own class make it
+  // once, not a default one first.
+  explicit XObject(XObject* implementation) {
+    ResetLinks();
+    SetImplementation(implementation);
+  }
+  XObject(const XObject& source, XObject* implementation) : CObject(source) {
+    ResetLinks();
+    SetImplementation(implementation);
+  }
+
+ public:
+  // Documents make millions of these objects: they come from the small
+  // block pools (platform/SmallBlocks.h). The destructor is virtual, so a
+  // deletion through any base gives back the size of the object made.
+  static void* operator new(std::size_t size) { return qv::AllocateSmallBlock(size); }
+  static void operator delete(void* block, std::size_t size) { qv::FreeSmallBlock(block, size); }
 
   static XType classType;
   static void RegisterType(XType&);

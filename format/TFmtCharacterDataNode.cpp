@@ -99,9 +99,8 @@ void TFmtCharacterDataNode::RegisterType(XType& t) {
                     [](const void*) -> XObject* { return new TFmtCharacterDataNode; });
 }
 
-TFmtCharacterDataNode::TFmtCharacterDataNode() {
+TFmtCharacterDataNode::TFmtCharacterDataNode() : TFmtNode(new XCharacterData) {
   SetInterfaceTable(&kCharacterDataTable.node);
-  EnsureCompanion(&XCharacterData::classType, &MakeCompanion<XCharacterData>);
 }
 
 TFmtCharacterDataNode::TFmtCharacterDataNode(const TFmtCharacterDataNode& source) : TFmtNode(source) {

@@ -39,14 +39,13 @@ void TFmtEltNode::RegisterType(XType& t) {
               &XType::CreateObject<TFmtEltNode>, &xdom::ToOwnInterface<TFmtEltNode>, &xdom::FromOwnInterface});
 }
 
-TFmtEltNode::TFmtEltNode() { SetUpElement(); }
+// A copy gets a new XElement (a new serial, no attribute map), never a
+// clone of the source's.
+TFmtEltNode::TFmtEltNode() : TFmtNode(new XElement) { SetUpElement(); }
 
-TFmtEltNode::TFmtEltNode(const TFmtEltNode& source) : TFmtNode(source) { SetUpElement(); }
+TFmtEltNode::TFmtEltNode(const TFmtEltNode& source) : TFmtNode(source, new XElement) { SetUpElement(); }
 
-void TFmtEltNode::SetUpElement() {
-  SetInterfaceTable(&kElementTable.node);
-  if (!CastToType(&XElement::classType, GetImplementation())) SetImplementation(new XElement);
-}
+void TFmtEltNode::SetUpElement() { SetInterfaceTable(&kElementTable.node); }
 
 XObject* TFmtEltNode::Clone() const { return new TFmtEltNode(*this); }
 

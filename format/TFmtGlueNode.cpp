@@ -107,7 +107,7 @@ void TFmtGlueNode::RegisterType(XType& t) {
 
 TFmtGlueNode::TFmtGlueNode() { SetUpData(); }
 
-TFmtGlueNode::TFmtGlueNode(int kind) : m_kind(kind) { SetUpData(); }
+TFmtGlueNode::TFmtGlueNode(int kind) : m_kind(uint8_t(kind)) { SetUpData(); }
 
 TFmtGlueNode::TFmtGlueNode(BOOL userSupplied, BOOL horizontal)
     : m_glueFlags(uint8_t((userSupplied ? kUserSupplied : 0) | (horizontal ? kHorizontal : 0))) {
@@ -115,7 +115,8 @@ TFmtGlueNode::TFmtGlueNode(BOOL userSupplied, BOOL horizontal)
 }
 
 TFmtGlueNode::TFmtGlueNode(const TFmtGlueNode& source)
-    : TFmtCharacterDataNode(source), m_kind(source.m_kind), m_glueFlags(source.m_glueFlags) {
+    : TFmtCharacterDataNode(source), m_kind(source.m_kind), m_glueFlags(source.m_glueFlags),
+      m_fixedWidth(source.m_fixedWidth) {
   SetSetWidth(TFmtUnitNode::Copy(source.m_set));
   if (source.m_natural) SetNaturalWidth(TFmtUnitNode::Copy(source.m_natural));
   SetStretch(TFmtUnitNode::Copy(source.m_stretch));
@@ -132,8 +133,14 @@ void TFmtGlueNode::SetUpData() {
 }
 
 TFmtUnitNode* TFmtGlueNode::GetNaturalWidth() {
+  MakePendingWidth();
   if (!m_natural) SetNaturalWidth(nullptr);
   return m_natural;
+}
+
+void TFmtGlueNode::MakePendingWidth() {
+  if (!(m_glueFlags & kFixedWidthPending)) return;
+  SetNaturalWidth(new TFmtUnitNode(m_fixedWidth, 1, TFmtUnitNode::kInternal));
 }
 
 XObject* TFmtGlueNode::Clone() const { return new TFmtGlueNode(*this); }
@@ -143,6 +150,7 @@ TFmtGlueNode* TFmtGlueNode::Duplicate() { return static_cast<TFmtGlueNode*>(Clon
 void TFmtGlueNode::ReplaceLength(TFmtUnitNode*& slot, TFmtUnitNode* length) { ReplaceOwnedChild(slot, length); }
 
 void TFmtGlueNode::SetNaturalWidth(TFmtUnitNode* length) {
+  m_glueFlags &= uint8_t(~kFixedWidthPending);
   ReplaceLength(m_natural, length ? length : new TFmtUnitNode(0, 1, TFmtUnitNode::kInternal));
 }
 
@@ -248,14 +256,19 @@ TFmtExtent* TFmtGlueNode::ComputeExtent(TFmtContext* context) {
   TFmtExtent& extent = GetExtent();
   extent.Set(0, 0, 0);
   if (IsHorizontal() && IsFixedKind(m_kind)) {
-    // The natural width keeps the value of the last layout.
+    // The natural width keeps the value of the last layout; a length node
+    // that differs from it goes, and one is made when first asked for.
     const int width = FixedKindWidth(m_kind, context);
-    if (!TFmtUnitNode::UnitEquals(m_natural, width, 1, TFmtUnitNode::kInternal))
-      SetNaturalWidth(new TFmtUnitNode(width, 1, TFmtUnitNode::kInternal));
+    if (!TFmtUnitNode::UnitEquals(m_natural, width, 1, TFmtUnitNode::kInternal)) {
+      ReplaceLength(m_natural, nullptr);
+      m_fixedWidth = width;
+      m_glueFlags |= kFixedWidthPending;
+    }
     SetSetWidth(nullptr);
   }
   const TFmtUnitNode* effective = m_set ? m_set : m_natural;
-  const int value = effective ? TFmtUnitNode::DeviceValue(effective, context) : 0;
+  int value = effective ? TFmtUnitNode::DeviceValue(effective, context) : 0;
+  if (!effective && (m_glueFlags & kFixedWidthPending)) value = m_fixedWidth;
   if (IsHorizontal())
     extent.width = value;
   else

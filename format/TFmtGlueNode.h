@@ -59,6 +59,11 @@ class TFmtGlueNode : public TFmtCharacterDataNode {
   enum : uint8_t {
     kUserSupplied = 0x01,  // made from the document's text
     kHorizontal = 0x02,    // else vertical
+    // The natural width is m_fixedWidth internal units, set by the last
+    // layout of a fixed kind; its length node is made when first asked
+    // for (a document has a glue for every blank, and a length node costs
+    // more than the glue).
+    kFixedWidthPending = 0x04,
   };
 
   // User-supplied horizontal glue of kind 0 with a zero natural width.
@@ -73,7 +78,10 @@ class TFmtGlueNode : public TFmtCharacterDataNode {
   TFmtGlueNode* Duplicate() override;
 
   int GetKind() const { return m_kind; }
-  void SetKind(int kind) { m_kind = kind; }
+  void SetKind(int kind) {
+    MakePendingWidth();
+    m_kind = uint8_t(kind);
+  }
   BOOL IsUserSupplied() const { return (m_glueFlags & kUserSupplied) != 0; }
   BOOL IsHorizontal() const { return (m_glueFlags & kHorizontal) != 0; }
 
@@ -119,9 +127,14 @@ class TFmtGlueNode : public TFmtCharacterDataNode {
  private:
   void SetUpData();
   void ReplaceLength(TFmtUnitNode*& slot, TFmtUnitNode* length);
+  // Makes the length node of a pending fixed width (kFixedWidthPending).
+  void MakePendingWidth();
 
-  int m_kind = kGlueGeneral;
+  // A byte each for the kind and the flags (a document has a glue for
+  // every blank).
+  uint8_t m_kind = kGlueGeneral;
   uint8_t m_glueFlags = kUserSupplied | kHorizontal;
+  int m_fixedWidth = 0;
   TFmtUnitNode* m_set = nullptr;
   TFmtUnitNode* m_natural = nullptr;
   TFmtUnitNode* m_stretch = nullptr;

@@ -43,10 +43,16 @@ TFmtNode::TFmtNode() : m_interface(&kNodeTable, this) { SetUpCompanion(); }
 // an XElement records no base, so element classes get a new XNode here,
 // which their own set-up replaces by a new XElement.
 TFmtNode::TFmtNode(const TFmtNode& source)
-    : XDomNode(source), m_interface(&kNodeTable, this), m_flags(source.m_flags & kOwnFlags),
-      m_x(source.m_x), m_y(source.m_y), m_extent(source.m_extent) {
+    : XDomNode(source), m_flags(source.m_flags & kOwnFlags), m_x(source.m_x), m_y(source.m_y),
+      m_extent(source.m_extent), m_interface(&kNodeTable, this) {
   SetUpCompanion();
 }
+
+TFmtNode::TFmtNode(XObject* companion) : XDomNode(companion), m_interface(&kNodeTable, this) {}
+
+TFmtNode::TFmtNode(const TFmtNode& source, XObject* companion)
+    : XDomNode(source, companion), m_flags(source.m_flags & kOwnFlags), m_x(source.m_x), m_y(source.m_y),
+      m_extent(source.m_extent), m_interface(&kNodeTable, this) {}
 
 TFmtNode::~TFmtNode() { m_flags &= uint8_t(~kOwnFlags); }
 

@@ -347,6 +347,11 @@ class TFmtNode : public XDomNode {
   // changes.
   int PrepareSlotEdit(std::initializer_list<TFmtNode*> children, XDomNode* newChild, XDomNode* oldChild,
                       const TFmtSlotRules& rules, TFmtNode** replacement);
+  // A node that starts with the companion given, and a copy that takes the
+  // companion given instead of a clone of the source's: classes whose
+  // companion is of their own class make it once.
+  explicit TFmtNode(XObject* companion);
+  TFmtNode(const TFmtNode& source, XObject* companion);
   // Makes the node's interface an element interface (element classes).
   void SetInterfaceTable(const QVDomNodeTable* table) { m_interface.table = table; }
   XDomNode* Companion() const { return static_cast<XDomNode*>(GetImplementation()); }
@@ -363,11 +368,14 @@ class TFmtNode : public XDomNode {
   COLORREF StateColor(COLORREF start, COLORREF selection, COLORREF highlight);
   COLORREF AutomaticColor(int index);
 
-  XDomInterface m_interface;
+  // The small fields first: the flags take the padding at the end of the
+  // base class, and a node is 8 bytes smaller than with the interface
+  // first (the document has one node per word and per blank).
   uint8_t m_flags = 0;
   int m_x = 0;
   int m_y = 0;
   TFmtExtent m_extent;
+  XDomInterface m_interface;
 };
 
 // The owner of a formatted node no tree holds yet: a node being built or

@@ -72,9 +72,14 @@ TMmlElementNode::TMmlElementNode(const TMmlElementNode& source) : TMmlNode(sourc
   // from every element of the tree, once per level of nesting).
   auto& original = const_cast<TMmlElementNode&>(source);
   if (original.GetElementImplementation() && !original.GetElementImplementation()->HasAttributeList()) {
-    m_copiedSerials.reserve(source.m_copiedSerials.size() + 1);
-    m_copiedSerials.push_back(original.GetElementImplementation()->GetSerial());
-    m_copiedSerials.insert(m_copiedSerials.end(), source.m_copiedSerials.begin(), source.m_copiedSerials.end());
+    m_copiedSerial = original.GetElementImplementation()->GetSerial();
+    if (source.m_copiedSerial >= 0) {
+      std::vector<int>& rest = GetLists().copiedSerials;
+      const std::vector<int>* sourceRest = source.m_lists ? &source.m_lists->copiedSerials : nullptr;
+      rest.reserve(1 + (sourceRest ? sourceRest->size() : 0));
+      rest.push_back(source.m_copiedSerial);
+      if (sourceRest) rest.insert(rest.end(), sourceRest->begin(), sourceRest->end());
+    }
   } else {
     original.EnsureDefaultAttributes();
     XNamedNodeMap* map = original.GetElementImplementation()->AttributesImpl();
@@ -100,7 +105,7 @@ TMmlElementNode::~TMmlElementNode() {
   m_name = nullptr;
   DeleteChildren();
   std::vector<XAttribute*> attributes;
-  attributes.swap(m_ownAttributes);
+  if (m_lists) attributes.swap(m_lists->ownAttributes);
   // The implementation element lets go of the attribute nodes it adopted
   // before they are deleted.
   ReleaseImplementation();
@@ -108,6 +113,11 @@ TMmlElementNode::~TMmlElementNode() {
 }
 
 XObject* TMmlElementNode::Clone() const { return new TMmlElementNode(*this); }
+
+TMmlElementNode::Lists& TMmlElementNode::GetLists() {
+  if (!m_lists) m_lists = std::make_unique<Lists>();
+  return *m_lists;
+}
 
 TMmlElementNode* TMmlElementNode::Duplicate() { return static_cast<TMmlElementNode*>(Clone()); }
 
@@ -179,9 +189,10 @@ XNodeList* TMmlElementNode::getElementsByTagName(const char* name) {
   if (XDocument* document = OwnerDocumentImpl()) {
     list = document->ElementsByTagNameList(GetInterface(), match ? InternSymbol(match) : nullptr);
   } else {
-    if (!m_ownElementList) m_ownElementList = std::make_unique<XNodeList>();
-    m_ownElementList->Clear();
-    list = m_ownElementList.get();
+    std::unique_ptr<XNodeList>& own = GetLists().ownElementList;
+    if (!own) own = std::make_unique<XNodeList>();
+    own->Clear();
+    list = own.get();
   }
   // Pre-order over the element subtree, with the path on the heap.
   std::vector<std::pair<TMmlElementNode*, int>> path{{this, -1}};
@@ -245,7 +256,12 @@ void TMmlElementNode::SetDefaultAttributes() {
   SetAttributeValue("serial", GetElementImplementation()->XElement::GetAttributeValue("serial"));
   SetAttributeValue("mod-type", "read-write");
   std::vector<int> copied;
-  copied.swap(m_copiedSerials);
+  if (m_copiedSerial >= 0) copied.push_back(m_copiedSerial);
+  m_copiedSerial = -1;
+  if (m_lists) {
+    copied.insert(copied.end(), m_lists->copiedSerials.begin(), m_lists->copiedSerials.end());
+    m_lists->copiedSerials.clear();
+  }
   for (int serial : copied) {
     SetAttributeValue("serial", std::to_string(serial).c_str());
     SetAttributeValue("mod-type", "read-write");
@@ -255,7 +271,7 @@ void TMmlElementNode::SetDefaultAttributes() {
 void TMmlElementNode::SetAttributeNodeImpl(XAttribute* attribute) {
   // The defaults come first in the map: they shadow later nodes of their names.
   EnsureDefaultAttributes();
-  m_ownAttributes.push_back(attribute);
+  GetLists().ownAttributes.push_back(attribute);
   GetElementImplementation()->AddAttributeNode(attribute->GetInterface());
 }
 

@@ -16,9 +16,9 @@
 // child edits (the Impl hooks) do both.
 #pragma once
 
-#include <vector>
-
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/XAttribute.h"
 #include "core/XDomTables.h"
@@ -128,18 +128,28 @@ class TMmlElementNode : public TMmlNode {
   // it is no MathML node.
   TMmlNode* MathMLNodeOfImplementation(XDomNode* implementation);
 
+  // What most elements never need, made on first use: a formula of a
+  // million elements asks few of them for attributes or elements.
+  struct Lists {
+    // The attribute nodes this element made: deleted with it, also those a
+    // DOM client took out of the map.
+    std::vector<XAttribute*> ownAttributes;
+    // The copied serials after the first (m_copiedSerial).
+    std::vector<int> copiedSerials;
+    // The element list of an element without a document, refilled per call.
+    std::unique_ptr<XNodeList> ownElementList;
+  };
+  Lists& GetLists();
+
   const char* m_name = nullptr;
   std::vector<TMmlNode*> m_children;
-  size_t m_cursor = 0;
-  // The attribute nodes this element made: deleted with it, also those a
-  // DOM client took out of the map.
-  std::vector<XAttribute*> m_ownAttributes;
+  uint32_t m_cursor = 0;
   // A copy of an element whose map was never made lists the source's
   // defaults after its own when its map is made: the source's serial and
-  // those the source itself would have listed, oldest copy last.
-  std::vector<int> m_copiedSerials;
-  // The element list of an element without a document, refilled per call.
-  std::unique_ptr<XNodeList> m_ownElementList;
+  // those the source itself would have listed, oldest copy last. The first
+  // is kept here (-1 for none), the others in the lists.
+  int m_copiedSerial = -1;
+  std::unique_ptr<Lists> m_lists;
 };
 
 // Token elements (mi, mn, mo, mtext, mspace, ms) hold character data; they

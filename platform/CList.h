@@ -7,6 +7,7 @@
 
 #include "platform/CObject.h"
 #include "platform/Debug.h"
+#include "platform/SmallBlocks.h"
 
 struct __POSITION {};
 typedef __POSITION* POSITION;
@@ -137,10 +138,14 @@ class LinkedPtrList {
   }
 
  private:
+  // A document's lists hold millions of cells: they come from the small
+  // block pools.
   struct Node : __POSITION {
     Node* next;
     Node* prev;
     T data;
+    static void* operator new(std::size_t size) { return AllocateSmallBlock(size); }
+    static void operator delete(void* block, std::size_t size) { FreeSmallBlock(block, size); }
   };
 
   static POSITION Pos(Node* n) { return n; }

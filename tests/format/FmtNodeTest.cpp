@@ -16,6 +16,9 @@
 #include "format/TFmtEltNode.h"
 #include "format/TFmtElementNode.h"
 #include "format/TFmtUnitNode.h"
+#include "format/TFmtCharacterNode.h"
+#include "format/TFmtGlueNode.h"
+#include "platform/SmallBlocks.h"
 #include "mathml/MathMLNames.h"
 #include "tests/support/DomTestSupport.h"
 #include "tests/support/FmtTestNodes.h"
@@ -61,6 +64,38 @@ TEST(FmtNode, CopyKeepsStateFlagsAndPositionWithItsOwnExtentAndCompanion) {
   EXPECT_EQ(copy->GetExtent().width, 5);
   EXPECT_NE(copy->GetImplementation(), node.GetImplementation());
   EXPECT_EQ(copy->GetImplementation()->GetOuter(), copy.get());
+}
+
+// A document holds a formatted node and its companion for every word and
+// blank (a megabyte of text, over a million of them): their sizes are
+// watched here, and each node is made with the one companion of its class,
+// never with a default one that its class then replaces.
+TEST(FmtNode, NodesAndCompanionsStaySmall) {
+  EXPECT_LE(sizeof(XNode), 56u);
+  EXPECT_LE(sizeof(XElement), 72u);
+  EXPECT_LE(sizeof(TFmtNode), 64u);
+  EXPECT_LE(sizeof(TFmtEltNode), 72u);
+  EXPECT_LE(sizeof(TFmtCharacterDataNode), 64u);
+  EXPECT_LE(sizeof(TFmtGlueNode), 104u);
+  const struct {
+    const char* what;
+    TFmtNode* (*make)();
+  } rows[] = {
+      {"node", [] { return new TFmtNode; }},
+      {"character", []() -> TFmtNode* { return new TFmtCharacterNode('a'); }},
+      {"blank", []() -> TFmtNode* { return new TFmtGlueNode(kGlueTextSpace); }},
+      {"element", []() -> TFmtNode* { return new TFmtEltNode; }},
+  };
+  for (const auto& row : rows) {
+    uint64_t before = qv::SmallBlockAllocations();
+    std::unique_ptr<TFmtNode> node(row.make());
+    EXPECT_EQ(qv::SmallBlockAllocations() - before, 2u) << row.what;
+    before = qv::SmallBlockAllocations();
+    std::unique_ptr<TFmtNode> copy(node->Duplicate());
+    EXPECT_EQ(qv::SmallBlockAllocations() - before, 2u) << row.what << " copied";
+    EXPECT_EQ(copy->GetImplementation()->GetType(), node->GetImplementation()->GetType()) << row.what;
+    EXPECT_EQ(copy->GetImplementation()->GetOuter(), copy.get()) << row.what;
+  }
 }
 
 TEST(FmtNode, CaretPoint) {

@@ -21,6 +21,7 @@
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
+#include "platform/SmallBlocks.h"
 #include "tests/support/FormatPass.h"
 #include "tests/support/TexTreeReader.h"
 #include "tex/TTexTokenSource.h"
@@ -304,6 +305,34 @@ TEST_F(MeasuredNodes, GlueKindsAndWidths) {
   EXPECT_FALSE(quad.IsDiscardableSpace());
   // The blank keeps the width of the last layout as its natural width.
   EXPECT_TRUE(TFmtUnitNode::UnitEquals(blank.GetNaturalWidth(), spaceWidth, 1, TFmtUnitNode::kInternal));
+}
+
+// A document has a glue for every blank: laying one out keeps its width in
+// the glue and makes no length node until the natural width is asked for;
+// the length then holds the width of the last layout, and a copy keeps it.
+TEST_F(MeasuredNodes, LaidOutBlanksMakeNoLengthNodes) {
+  const int spaceWidth = GetCurrentSizedFont()->GetCharWidth(' ', Context());
+  const int quadWidth = Context()->Quads(1);
+  TFmtGlueNode blank(kGlueTextSpace), quad(kGlueQuad), enspace(kGlueEnSpace);
+  const uint64_t before = qv::SmallBlockAllocations();
+  EXPECT_EQ(Width(&blank), spaceWidth);
+  EXPECT_EQ(Width(&quad), quadWidth);
+  EXPECT_EQ(Width(&enspace), quadWidth / 2);
+  EXPECT_EQ(Width(&blank), spaceWidth);
+  EXPECT_EQ(qv::SmallBlockAllocations(), before);
+  std::unique_ptr<TFmtGlueNode> copy(blank.Duplicate());
+  EXPECT_TRUE(TFmtUnitNode::UnitEquals(blank.GetNaturalWidth(), spaceWidth, 1, TFmtUnitNode::kInternal));
+  EXPECT_TRUE(TFmtUnitNode::UnitEquals(copy->GetNaturalWidth(), spaceWidth, 1, TFmtUnitNode::kInternal));
+  EXPECT_TRUE(TFmtUnitNode::UnitEquals(quad.GetNaturalWidth(), Context()->Quads(1), 1, TFmtUnitNode::kInternal));
+  // The node made stays while the width holds, and the width is measured
+  // from it as before.
+  TFmtUnitNode* made = blank.GetNaturalWidth();
+  EXPECT_EQ(Width(&blank), spaceWidth);
+  EXPECT_EQ(blank.GetNaturalWidth(), made);
+  // A kind changed after a layout keeps the width of that layout.
+  enspace.SetKind(kGlueKern);
+  EXPECT_EQ(Width(&enspace), quadWidth / 2);
+  EXPECT_TRUE(TFmtUnitNode::UnitEquals(enspace.GetNaturalWidth(), quadWidth / 2, 1, TFmtUnitNode::kInternal));
 }
 
 TEST(GlueNode, WriteBackAndText) {

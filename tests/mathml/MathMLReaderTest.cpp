@@ -180,6 +180,11 @@ TEST_F(MathMLReader, AttributeNodesAreMadeWhenFirstAsked) {
 // each token for its alphabet, which an element without a map answers
 // from its defaults, and a copy of an element without a map makes none.
 // An attribute the source has is copied.
+// A formula of a million elements: what few elements need (their own
+// attribute nodes, copied serials past the first, element lists) is made
+// on first use, outside the element.
+TEST(MathMLElement, StaysSmall) { EXPECT_LE(sizeof(TMmlElementNode), 96u); }
+
 TEST_F(MathMLReader, ShowingAndCopyingMakeNoAttributeMaps) {
   auto* row = CheckedCast<TMmlElementNode>(Read("<mrow><mi>x</mi><mi mathvariant=\"bold\">y</mi></mrow>"));
   ASSERT_TRUE(row);

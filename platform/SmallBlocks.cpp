@@ -1,0 +1,106 @@
+#include "platform/SmallBlocks.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_SMALL_BLOCKS_FROM_MALLOC 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_SMALL_BLOCKS_FROM_MALLOC 1
+#endif
+#endif
+
+namespace qv {
+
+namespace {
+
+std::size_t SizeClassOf(std::size_t size) { return (size + kSmallBlockStep - 1) / kSmallBlockStep - 1; }
+
+}  // namespace
+
+SmallBlockPool::~SmallBlockPool() {
+  for (char* slab : m_slabs) std::free(slab);
+}
+
+void* SmallBlockPool::Allocate(std::size_t size) {
+  if (size == 0) size = 1;
+  const std::size_t index = SizeClassOf(size);
+  ++m_inUse;
+  if (FreeBlock* block = m_free[index]) {
+    m_free[index] = block->next;
+    return block;
+  }
+  const std::size_t bytes = (index + 1) * kSmallBlockStep;
+  if (std::size_t(m_end - m_next) < bytes) {
+    // The rest of the old slab (less than one block of this size) is left.
+    char* slab = static_cast<char*>(std::malloc(kSlabBytes));
+    if (!slab) {
+      --m_inUse;
+      throw std::bad_alloc();
+    }
+    m_slabs.push_back(slab);
+    m_next = slab;
+    m_end = slab + kSlabBytes;
+  }
+  void* block = m_next;
+  m_next += bytes;
+  return block;
+}
+
+void SmallBlockPool::Free(void* block, std::size_t size) {
+  if (!block) return;
+  if (size == 0) size = 1;
+  auto* freed = static_cast<FreeBlock*>(block);
+  const std::size_t index = SizeClassOf(size);
+  freed->next = m_free[index];
+  m_free[index] = freed;
+  --m_inUse;
+}
+
+namespace {
+
+thread_local uint64_t t_allocations = 0;
+
+#ifndef QV_SMALL_BLOCKS_FROM_MALLOC
+// Each thread's pool lives to the end of the process: blocks of a thread
+// that has ended may still be in use, or freed into another thread's pool.
+// The list keeps them reachable.
+SmallBlockPool* ThreadPool() {
+  thread_local SmallBlockPool* pool = nullptr;
+  if (!pool) {
+    // Never destroyed: a thread may start after the static destructors.
+    static std::mutex* mutex = new std::mutex;
+    static std::vector<SmallBlockPool*>* pools = new std::vector<SmallBlockPool*>;
+    pool = new SmallBlockPool;
+    std::lock_guard<std::mutex> lock(*mutex);
+    pools->push_back(pool);
+  }
+  return pool;
+}
+#endif
+
+}  // namespace
+
+void* AllocateSmallBlock(std::size_t size) {
+  ++t_allocations;
+#ifndef QV_SMALL_BLOCKS_FROM_MALLOC
+  if (size <= kMaxSmallBlock) return ThreadPool()->Allocate(size);
+#endif
+  return ::operator new(size);
+}
+
+void FreeSmallBlock(void* block, std::size_t size) {
+#ifndef QV_SMALL_BLOCKS_FROM_MALLOC
+  if (size <= kMaxSmallBlock) {
+    ThreadPool()->Free(block, size);
+    return;
+  }
+#endif
+  ::operator delete(block);
+}
+
+uint64_t SmallBlockAllocations() { return t_allocations; }
+
+}  // namespace qv
