@@ -306,8 +306,8 @@ class JavaAddIns : public JavaPlugIn {
  protected:
   static constexpr const char* kType = "application/x-qa-test";
   // What the add-in recorded in its current load.
-  static std::string Log() {
-    void* module = ::dlopen(QV_JAVA_ADDIN, RTLD_NOW | RTLD_NOLOAD);
+  static std::string Log(const char* path = QV_JAVA_ADDIN) {
+    void* module = ::dlopen(path, RTLD_NOW | RTLD_NOLOAD);
     if (!module) return "(not loaded)";
     auto log = reinterpret_cast<const char* (*)()>(::dlsym(module, "QATest_Log"));
     const std::string text = log ? log() : "";
@@ -332,11 +332,11 @@ class JavaAddIns : public JavaPlugIn {
     return Int(peer, "addInInitialize", "(Ljava/lang/String;)I", Text(type));
   }
   jint NewInstance(jref peer) { return Int(peer, "addInNewInstance", "(Ljava/lang/String;)I", Text(kType)); }
-  std::string BlockingEvaluate(jref peer, jint number, const char* data) {
+  std::string BlockingEvaluate(jref peer, jint number, const char* data, const char* type = kType) {
     jref answer = JRI_CallMethodObject(
         Env(), peer,
         Native("addInBlockingEvaluateInstance", "(ILjava/lang/String;Ljava/lang/String;)Ljava/lang/String;"), number,
-        Text(kType), Text(data));
+        Text(type), Text(data));
     JRI_ExceptionClear(Env());
     return Platform(answer);
   }
@@ -359,6 +359,10 @@ TEST_F(JavaAddIns, InstancesAreMadeEvaluatedAndEndedInTheAddIn) {
   EXPECT_EQ(Count(Log(), "newInstance application/x-qa-test kind 2\n"), 2) << Log();
   EXPECT_EQ(BlockingEvaluate(peer, first, "1+1"), "answer to 1+1");
   EXPECT_EQ(BlockingEvaluate(peer, 999999, "1+1"), "(null)");
+  // Another add-in never gets an instance it did not make.
+  EXPECT_EQ(Initialize(peer, "application/x-qa-second"), 800);
+  EXPECT_EQ(BlockingEvaluate(peer, first, "2+2", "application/x-qa-second"), "(null)");
+  EXPECT_EQ(Log(QV_JAVA_SECOND_ADDIN).find("blockingEvaluate"), std::string::npos) << Log(QV_JAVA_SECOND_ADDIN);
   // Without an instance the add-in refuses to evaluate.
   EXPECT_EQ(Int(peer, "addInEvaluate", "(Ljava/lang/String;Ljava/lang/String;)I", Text(kType), Text("x")), 801);
   EXPECT_EQ(Destroy(peer, first), 1);
