@@ -5,6 +5,8 @@
 #include "core/SymbolTable.h"
 #include "format/TFmtContentNode.h"
 
+IMPLEMENT_DYNCREATE(CLiveContent, CObject)
+
 CLiveContent::~CLiveContent() {
   TFmtContentNode* primary = m_primary;
   m_primary = nullptr;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/CObject.h"
 #include "platform/CString.h"
 #include "platform/wintypes.h"
 
@@ -18,13 +19,15 @@ class CContextMenuInfo;
 class TFmtContentNode;
 class TFmtNode;
 
-class CLiveContent {
+// A class of the class library, creatable by name.
+class CLiveContent : public CObject {
+  DECLARE_DYNCREATE(CLiveContent)
  public:
   CLiveContent() = default;
   // Every node still attached is let go (it keeps its last display and
   // answers without a source); the primary node is deleted unless a tree
   // has taken it in.
-  virtual ~CLiveContent();
+  ~CLiveContent() override;
   CLiveContent(const CLiveContent&) = delete;
   CLiveContent& operator=(const CLiveContent&) = delete;
 
@@ -61,6 +64,7 @@ class CLiveContent {
   // Whether the interned class name is this source's ("CLiveContent", and
   // a subclass's own).
   virtual BOOL IsKindOf(const char* name);
+  using CObject::IsKindOf;
   // Whether the source is a live expression (an atom, an application or
   // an empty one).
   virtual BOOL IsExpression() { return FALSE; }

@@ -14,13 +14,20 @@ class CDC;
 
 class TFontPreferences : public CObject {
  public:
+  // The least size in points each variant keeps: the screen fonts' dialog
+  // offers 8 and up, the PostScript fonts' page and dialog 5 and up.
+  enum : int { kLeastScreenSize = 8, kLeastPostScriptSize = 5 };
+
   ~TFontPreferences() override = default;
+
+  // The size setters ignore values below this.
+  int GetLeastSize() const { return m_leastSize; }
 
   // 1 when any of the four sizes is greater than 8.
   virtual int HasUsableSizes();
 
   // Each face: the name's text, set from a text, set from a string object;
-  // the size in points, whose setter ignores values below 8.
+  // the size in points, whose setter ignores values below the least size.
   virtual const char* GetMathFontName();
   virtual void SetMathFontName(const char* name);
   virtual void AssignMathFontName(const CString& name);
@@ -85,6 +92,7 @@ class TFontPreferences : public CObject {
   int m_smallUnit = 2;
   int m_lineThickness = 2;
   int m_scriptSpace = 2;
+  int m_leastSize = kLeastScreenSize;
 };
 
 // Screen and printer fonts: the faces layout measures and draws with.

@@ -62,6 +62,8 @@ TFmtNode* LookupMarkupTemplate(const char* table, const char* name, IFmtDocument
 
 // ----- Construction -----
 
+IMPLEMENT_DYNCREATE(CLiveExpr, CLiveContent)
+
 CLiveExpr::CLiveExpr(IFmtDocument* document) : m_document(document) {
   // Made inside a template display: one level below the expression shown,
   // drawing on the same budget.

@@ -31,6 +31,7 @@ constexpr int kMaxTemplateDepth = 64;
 constexpr int kTemplateDisplayBudget = 20000;
 
 class CLiveExpr : public CLiveContent {
+  DECLARE_DYNCREATE(CLiveExpr)
  public:
   // An empty expression with its primary content node.
   explicit CLiveExpr(IFmtDocument* document = nullptr);

@@ -149,8 +149,13 @@ const char* TextAfterWord(const CString CLiveSymbol::*field, const char* word, c
 // ---------------------------------------------------------------------------
 // CLiveSymbol
 
+IMPLEMENT_DYNCREATE(CLiveSymbol, TProperty)
+IMPLEMENT_DYNCREATE(CLiveSymbolTable, TProperty)
+
 CLiveSymbol::CLiveSymbol(const char* name, const char* table, IFmtDocument* scope)
     : m_name(name), m_table(table), m_type(InternSymbol("_")), m_scope(scope) {}
+
+CLiveSymbol::CLiveSymbol() : CLiveSymbol(InternSymbol(""), nullptr, nullptr) {}
 
 void CLiveSymbol::SetType(const char* type) { m_type = type ? InternSymbol(type) : InternSymbol("_"); }
 

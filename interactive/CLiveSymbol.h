@@ -29,10 +29,14 @@
 class IFmtDocument;
 
 class CLiveSymbol : public TProperty {
+  DECLARE_DYNCREATE(CLiveSymbol)
  public:
   // NAME and TABLE interned; SCOPE the document that owns it (null: the
   // process).
   CLiveSymbol(const char* name, const char* table, IFmtDocument* scope);
+  // A symbol of the empty name in no table, of the process (the instance
+  // made by name).
+  CLiveSymbol();
   CLiveSymbol(const CLiveSymbol&) = delete;
   CLiveSymbol& operator=(const CLiveSymbol&) = delete;
   // Symbols are not copied: a copy would not be the symbol the tables know.
@@ -94,6 +98,7 @@ class CLiveSymbol : public TProperty {
 // symbols and never deletes them (their scope owns them). A table without
 // a name serves as a plain list (the live-math menu's entries).
 class CLiveSymbolTable : public TProperty {
+  DECLARE_DYNCREATE(CLiveSymbolTable)
  public:
   explicit CLiveSymbolTable(const char* name = nullptr) : m_name(name) {}
   CLiveSymbolTable(const CLiveSymbolTable&) = delete;

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/ReservedNames.h"
@@ -20,7 +21,9 @@
 #include "tex/TTexToken.h"
 #include "tex/TTexTokenSource.h"
 #include "tex/TexNumbers.h"
+#include "tex/doc/TFmtEnvironmentNode.h"
 #include "tex/doc/TFmtLineNode.h"
+#include "tex/doc/TFmtMacroNode.h"
 
 namespace {
 
@@ -36,35 +39,56 @@ bool HasMacro(TTexTokenSource* source, const char* name) {
   return source->GetSymbolProperty(name, g_symMACRO) != nullptr;
 }
 
+// A style name that LaTeX reads back as a control word: letters only.
+bool IsControlWord(const CString& name) {
+  for (const char c : name.str())
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  return true;
+}
+
+// A style name that LaTeX reads back as an environment's name: letters,
+// digits, blanks and punctuation that is no TeX special character.
+bool IsPlainEnvironmentName(const CString& name) {
+  for (const char c : name.str()) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < ' ' || u >= 0x7f || std::strchr("\\{}%#$&^_~", c)) return false;
+  }
+  return true;
+}
+
 // \DefineCharStyle{name}: \name becomes a one-argument macro of the
 // document that shows its argument unchanged («\relax{#1}»), unless it is
 // defined already. The macro is defined under exactly that name; the name
 // is never spliced into TeX text that is read again, so a name holding
-// braces or commands defines nothing else.
+// braces or commands defines nothing else. A name of letters writes back as
+// «\providecommand{\name}[1]{\relax{#1}}», which LaTeX and this reader
+// both take as the same definition, and LaTeX leaves a command it has
+// already; any other name can be reached only through \csname or \QTR,
+// whose uses are written back expanded, so it writes nothing.
 TFmtNode* ParseDefineCharStyle(TFmtControlSequenceNode*, TTexTokenSource* source) {
   const CString name = RawText(source);
-  if (!name.IsEmpty() && !HasMacro(source, InternSymbol(name))) {
-    const char* macro = InternSymbol(name);
-    TTexTokenList body;
-    body.push_back(std::make_unique<TTexControlSequenceToken>(InternSymbol("relax")));
-    body.push_back(std::make_unique<TTexCharacterToken>('{'));
-    body.push_back(std::make_unique<TTexMacroArgToken>(1, macro));
-    body.push_back(std::make_unique<TTexCharacterToken>('}'));
-    DefineMacro(macro, 1, std::move(body), *source, FALSE);
-  }
-  return new TFmtCompoundNode;
+  if (name.IsEmpty() || HasMacro(source, InternSymbol(name))) return new TFmtCompoundNode;
+  const char* macro = InternSymbol(name);
+  TTexTokenList body;
+  body.push_back(std::make_unique<TTexControlSequenceToken>(InternSymbol("relax")));
+  body.push_back(std::make_unique<TTexCharacterToken>('{'));
+  body.push_back(std::make_unique<TTexMacroArgToken>(1, macro));
+  body.push_back(std::make_unique<TTexCharacterToken>('}'));
+  std::unique_ptr<TMacroProperty> property = DefineMacro(macro, 1, std::move(body), *source, FALSE);
+  if (!IsControlWord(name)) return new TFmtCompoundNode;
+  return TFmtMacroNode::OfDefinition(TFmtMacroNode::kProvideCommand, macro, std::move(property));
 }
 
 // \DefineParaStyle{name}: the environment «name» that changes nothing,
-// unless \beginname is defined already; made under exactly that name.
+// unless \beginname is defined already; made under exactly that name. A
+// plain name writes back as «\newenvironment{name}{}{}», which both
+// readers take as the same environment; any other writes nothing.
 TFmtNode* ParseDefineParaStyle(TFmtControlSequenceNode*, TTexTokenSource* source) {
   const CString name = RawText(source);
-  const CString begin = "begin" + name;
-  if (!name.IsEmpty() && !HasMacro(source, InternSymbol(begin))) {
-    DefineMacro(InternSymbol(begin), 0, {}, *source, FALSE);
-    DefineMacro(InternSymbol("end" + name), 0, {}, *source, FALSE);
-  }
-  return new TFmtCompoundNode;
+  if (name.IsEmpty() || HasMacro(source, InternSymbol("begin" + name))) return new TFmtCompoundNode;
+  TFmtNodePtr<> environment(TFmtEnvironmentNode::DefineEmpty(InternSymbol(name), source));
+  if (!IsPlainEnvironmentName(name)) return new TFmtCompoundNode;
+  return environment.release();
 }
 
 // \QTR{name}: \name is read next, with what follows as its arguments.

@@ -49,9 +49,29 @@ class CObject {
                                                        nullptr, RUNTIME_CLASS(base_class_name)}; \
   const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
 
+// The module's class list: the record of every class that can be created
+// by name joins it when its module loads and leaves it when the module is
+// unloaded.
+class CRuntimeClassListing {
+ public:
+  explicit CRuntimeClassListing(const CRuntimeClass* record);
+  ~CRuntimeClassListing();
+  CRuntimeClassListing(const CRuntimeClassListing&) = delete;
+  CRuntimeClassListing& operator=(const CRuntimeClassListing&) = delete;
+
+ private:
+  friend const CRuntimeClass* FindRuntimeClass(const char* className);
+  const CRuntimeClass* m_record;
+  CRuntimeClassListing* m_next = nullptr;
+};
+
+// The listed record of the class of that name; null when none is listed.
+const CRuntimeClass* FindRuntimeClass(const char* className);
+
 #define IMPLEMENT_DYNCREATE(class_name, base_class_name)                                      \
   CObject* class_name::CreateObject() { return new class_name; }                              \
   const CRuntimeClass class_name::class##class_name = {#class_name, int(sizeof(class_name)), \
                                                        class_name::CreateObject,              \
                                                        RUNTIME_CLASS(base_class_name)};       \
-  const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
+  const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); } \
+  static CRuntimeClassListing g_listing##class_name(RUNTIME_CLASS(class_name));

@@ -116,6 +116,22 @@ TJavaAddInInstance::TJavaAddInInstance(std::string mimeType, CAddIn* addIn, CQuo
   Bind(document && document->GetTree() ? document->GetTree()->GetDocument() : nullptr);
 }
 
+TJavaAddInInstance::~TJavaAddInInstance() {
+  if (CAddIn* addIn = LiveAddIn()) addIn->DestroyInstance(GetHeader());
+}
+
+bool TJavaAddInInstance::Make() {
+  if (!addIn_->IsLoaded() || addIn_->NewInstance(GetHeader(), mimeType_.c_str()) != 0) return false;
+  load_ = addIn_->GetLoadCount();
+  made_ = true;
+  return true;
+}
+
+CAddIn* TJavaAddInInstance::LiveAddIn() const {
+  if (!made_ || !GetPlugInApp().GetAddInManager().HoldsAddIn(addIn_)) return nullptr;
+  return addIn_->IsLoaded() && addIn_->GetLoadCount() == load_ ? addIn_ : nullptr;
+}
+
 CQuorvexPlugInView* ViewOf(CQuorvexPlugInDocument* document) { return document ? document->GetView() : nullptr; }
 
 std::string BufferText(const char* buffer, size_t size) {
@@ -205,7 +221,8 @@ jref addInBlockingEvaluateInstance(TPlugInCall& call, TValue number, TValue mime
   const std::string type = Text(call, mimeType);
   CAddIn* addIn = GetPlugInApp().FindAddIn(type.c_str());
   TJavaAddInInstance* record = FindAddInInstance(call, number.number);
-  if (!addIn || !record || !record->GetAddIn()->IsLoaded()) return nullptr;
+  // Only the add-in that made the instance, in the same load, gets it.
+  if (!addIn || !record || record->LiveAddIn() != addIn) return nullptr;
   return BlockingEvaluate(call, record->GetHeader(), addIn, type, Text(call, data));
 }
 
@@ -213,17 +230,18 @@ jint addInNewInstance(TPlugInCall& call, TValue mimeType) {
   const std::string type = Text(call, mimeType);
   CAddIn* addIn = GetPlugInApp().FindAddIn(type.c_str());
   if (!call.view || !addIn || !addIn->IsLoaded()) return -1;
-  auto& list = call.view->JavaListeners().addIns;
-  list.push_front(std::make_unique<TJavaAddInInstance>(type, addIn, call.document));
-  TJavaAddInInstance* record = list.front().get();
-  if (addIn->NewInstance(record->GetHeader(), type.c_str()) != 0) return -1;
-  return record->GetNumber();
+  auto record = std::make_unique<TJavaAddInInstance>(type, addIn, call.document);
+  // An instance the add-in refused is no instance: nothing keeps it.
+  if (!record->Make()) return -1;
+  const jint made = record->GetNumber();
+  call.view->JavaListeners().addIns.push_front(std::move(record));
+  return made;
 }
 
 jint addInDestroyInstance(TPlugInCall& call, TValue number) {
   TJavaAddInInstance* record = FindAddInInstance(call, number.number);
   if (!record) return 0;
-  if (record->GetAddIn()->IsLoaded()) record->GetAddIn()->DestroyInstance(record->GetHeader());
+  // The record's end ends the instance in the add-in that made it.
   call.view->JavaListeners().addIns.remove_if([&](const auto& r) { return r.get() == record; });
   return 1;
 }

@@ -27,16 +27,27 @@ constexpr jint kAddInNotLoaded = 803;
 
 // An add-in instance made from Java: kind 2, bound to the document; its
 // number for Java is an id given once in the process, never its address.
+// It belongs to the load of the add-in that made it: once the add-in is
+// unloaded, even if loaded again since, the instance is no longer the
+// add-in's and is neither evaluated nor ended there.
 class TJavaAddInInstance : public TAddInInstanceRecord {
  public:
   TJavaAddInInstance(std::string mimeType, CAddIn* addIn, CQuorvexPlugInDocument* document);
+  // Ends the instance in the add-in (destroyInstance) when the load that
+  // made it is still there, whether Java ends it or the view ends.
+  ~TJavaAddInInstance() override;
+  // Asks the add-in for the instance; false when it refused.
+  bool Make();
   jint GetNumber() const { return number_; }
-  CAddIn* GetAddIn() const { return addIn_; }
   const std::string& GetMimeType() const { return mimeType_; }
+  // The add-in, while the load that made the instance lasts; else null.
+  CAddIn* LiveAddIn() const;
 
  private:
   std::string mimeType_;
   CAddIn* addIn_;
+  unsigned load_ = 0;
+  bool made_ = false;
   jint number_;
 };
 

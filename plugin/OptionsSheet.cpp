@@ -418,8 +418,10 @@ constexpr UINT IDC_POSTSCRIPT_VIEW = 24730;
 constexpr UINT IDC_INCREASE_ALL = 24564;
 constexpr UINT IDC_DECREASE_ALL = 24563;
 constexpr int kRowLabelOffset = 1000;  // a row's label: its button's number plus this
-// The smallest size Decrease All Sizes leaves, screen and PostScript.
-constexpr int kLeastScreenSize = 8, kLeastPostScriptSize = 5;
+// The smallest size Decrease All Sizes leaves, screen and PostScript: the
+// least each preferences variant keeps, so no size shown is lost.
+constexpr int kLeastScreenSize = TFontPreferences::kLeastScreenSize;
+constexpr int kLeastPostScriptSize = TFontPreferences::kLeastPostScriptSize;
 // PostScript strings of the faces that have no getter of their own.
 constexpr int kMathItalicString = 0, kBoldString = 1, kItalicString = 2;
 

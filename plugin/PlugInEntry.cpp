@@ -126,7 +126,12 @@ NPError NPP_Destroy(NPP instance, NPSavedData**) {
   try {
     CQuorvexPlugInDocument* document = DocumentOf(instance);
     // The instance's last event.
-    if (document && document->GetView()) java::SendEvent(document->GetView(), java::kInstanceDelete, nullptr, 0);
+    if (document && document->GetView()) {
+      java::SendEvent(document->GetView(), java::kInstanceDelete, nullptr, 0);
+      // The add-in instances Java left open end while their document is
+      // whole: an add-in may read it through the host as it ends them.
+      document->GetView()->JavaListeners().addIns.clear();
+    }
     // A document printing (its print dialog waits) goes when printing ends.
     if (document && document->IsPrinting())
       document->DestroyWhenIdle();

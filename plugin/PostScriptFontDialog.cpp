@@ -5,6 +5,7 @@
 #include <string>
 
 #include "format/TAfmFontMetrics.h"
+#include "format/TFontPreferences.h"
 #include "platform/ComboBox.h"
 #include "platform/commctrl.h"
 #include "platform/commdlg.h"
@@ -19,7 +20,7 @@ constexpr int IDC_OUTLINE = 24513;
 constexpr int IDC_BROWSE_AFM = 24500;
 constexpr int IDC_CHANGE_OUTLINE = 24501;
 constexpr int IDC_ADD_FONT = 24502;
-constexpr int kMinSize = 5, kMaxSize = 288;
+constexpr int kMinSize = TFontPreferences::kLeastPostScriptSize, kMaxSize = 288;
 
 const char kAddEntry[] = "( Add a new font to the list )";
 const char* const kStandardFaces[] = {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -36,6 +38,35 @@ TEST(FontPreferences, SizeSettersIgnoreSmallValues) {
   EXPECT_EQ(p.GetPostScriptString(0), nullptr);
   p.SetPostScriptString(0, "x");
   EXPECT_EQ(p.GetPostScriptString(0), nullptr);
+}
+
+// Each variant refuses sizes below the least its options page offers:
+// 8 points on screen, 5 for PostScript.
+TEST(FontPreferences, EachVariantKeepsEverySizeItsPageOffers) {
+  TScreenFontPreferences screen;
+  TPostScriptFontPreferences postScript;
+  using Setter = void (TFontPreferences::*)(int);
+  using Getter = int (TFontPreferences::*)();
+  const std::pair<Setter, Getter> sizes[] = {{&TFontPreferences::SetTextSize, &TFontPreferences::GetTextSize},
+                                             {&TFontPreferences::SetMathSize, &TFontPreferences::GetMathSize},
+                                             {&TFontPreferences::SetSansSerifSize, &TFontPreferences::GetSansSerifSize},
+                                             {&TFontPreferences::SetMonospaceSize, &TFontPreferences::GetMonospaceSize}};
+  const struct {
+    TFontPreferences* prefs;
+    int least;
+  } rows[] = {{&screen, 8}, {&postScript, 5}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(row.prefs->GetLeastSize(), row.least);
+    for (const auto& [set, get] : sizes) {
+      (row.prefs->*set)(20);
+      (row.prefs->*set)(row.least - 1);
+      EXPECT_EQ((row.prefs->*get)(), 20) << row.least;
+      (row.prefs->*set)(row.least);
+      EXPECT_EQ((row.prefs->*get)(), row.least);
+    }
+  }
+  EXPECT_EQ(TFontPreferences::kLeastScreenSize, 8);
+  EXPECT_EQ(TFontPreferences::kLeastPostScriptSize, 5);
 }
 
 TEST(FontPreferences, PostScriptStringsNameTheFontsFolder) {

@@ -196,7 +196,7 @@ TEST_F(SymbolImages, AGlyphInTheSymbolFontsWinsOverThePicture) {
 // A number with no bitmap, or a resource that is no bitmap, makes no node:
 // the name then falls back to its source text.
 TEST_F(SymbolImages, AMissingPictureMakesNoNode) {
-  for (int number : {0, -1, 1, 158, 204 + 1000, 70000}) EXPECT_EQ(NewSymbolImageNodeForResource(number), nullptr) << number;
+  for (int number : {0, -1, 1, 120, 204 + 1000, 70000}) EXPECT_EQ(NewSymbolImageNodeForResource(number), nullptr) << number;
   TFmtImageNode plain(99999);
   FormatPass pass;
   pass.Begin(nullptr);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "math/TFmtArrayNode.h"
 #include "math/TFmtGroupNode.h"
 #include "math/TFmtScriptedNode.h"
+#include "platform/CObject.h"
 #include "tests/interactive/InteractiveTestSupport.h"
 
 namespace qvtest {
@@ -112,6 +114,40 @@ class LiveExprs : public DocumentTest {
     return n;
   }
 };
+
+// The live classes are classes of the class library, listed and made by
+// name: each record names its class and its base, and makes a default
+// instance of its own class.
+TEST(LiveClasses, AreListedAndMadeByName) {
+  const struct {
+    const char* name;
+    const CRuntimeClass* record;
+    const CRuntimeClass* base;
+  } rows[] = {{"CLiveContent", RUNTIME_CLASS(CLiveContent), RUNTIME_CLASS(CObject)},
+              {"CLiveExpr", RUNTIME_CLASS(CLiveExpr), RUNTIME_CLASS(CLiveContent)},
+              {"CLiveSymbol", RUNTIME_CLASS(CLiveSymbol), RUNTIME_CLASS(TProperty)},
+              {"CLiveSymbolTable", RUNTIME_CLASS(CLiveSymbolTable), RUNTIME_CLASS(TProperty)}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(FindRuntimeClass(row.name), row.record);
+    EXPECT_STREQ(row.record->m_lpszClassName, row.name);
+    EXPECT_EQ(row.record->m_pBaseClass, row.base);
+    std::unique_ptr<CObject> made(row.record->CreateObject());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetRuntimeClass(), row.record);
+    EXPECT_TRUE(made->IsKindOf(row.base));
+  }
+  // An expression made by name is an empty one with its own content node.
+  std::unique_ptr<CObject> made(FindRuntimeClass("CLiveExpr")->CreateObject());
+  auto* expression = dynamic_cast<CLiveExpr*>(made.get());
+  ASSERT_NE(expression, nullptr);
+  EXPECT_TRUE(expression->IsExpression());
+  EXPECT_FALSE(expression->IsAtom() || expression->IsApplication());
+  EXPECT_NE(expression->GetPrimaryNode(), nullptr);
+  EXPECT_TRUE(expression->IsKindOf(InternSymbol("CLiveContent")));
+  std::unique_ptr<CObject> symbol(FindRuntimeClass("CLiveSymbol")->CreateObject());
+  EXPECT_STREQ(static_cast<CLiveSymbol*>(symbol.get())->GetName(), "");
+}
 
 TEST_F(LiveExprs, ApplyWritesItsCommandOutlineAndText) {
   const struct {

@@ -3,6 +3,12 @@
 // commands, plots and spreadsheets as evaluation links.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +20,7 @@
 #include "math/TFmtSpreadSheetNode.h"
 #include "plugin/AppStartUp.h"
 #include "tests/interactive/InteractiveTestSupport.h"
+#include "tests/support/FormatPass.h"
 #include "tex/doc/TFmtLineNode.h"
 
 namespace qvtest {
@@ -94,6 +101,75 @@ TEST_F(MapleWorksheets, StylesAreDefinedUnderExactlyTheirNames) {
   }
 }
 
+// A style writes back as the definition that LaTeX and this reader both
+// take as the same one: a character style of letters as a command LaTeX
+// keeps when it has one, a paragraph style as an environment. A name that
+// TeX could not read back as that name writes nothing.
+TEST_F(MapleWorksheets, StylesWriteBackTheirDefinitions) {
+  RegisterMaplePrimitives(1);
+  const struct {
+    const char* text;
+    const char* written;  // once in the LaTeX, or "" for no definition
+  } rows[] = {
+      {"\\DefineCharStyle{Bold}\\DefineCharStyle{Bold}\\QTR{Bold}{t}", "\\providecommand{\\Bold}[1]{\\relax {#1}}"},
+      {"\\DefineParaStyle{Maple Output}\\DefineParaStyle{Maple Output}\\begin{Maple Output}t\\end{Maple Output}",
+       "\\newenvironment{Maple Output}{}{}"},
+      {"\\DefineParaStyle{Heading 1}", "\\newenvironment{Heading 1}{}{}"},
+      {"\\newcommand{\\Bold}[1]{[#1]}\\DefineCharStyle{Bold}t", ""},
+      {"\\DefineCharStyle{2D Math}t", ""},
+      {"\\DefineCharStyle{x\\endcsname\\gdef\\evil{E}\\csname y}t", ""},
+      {"\\DefineParaStyle{x\\gdef\\evil{E}}t", ""},
+      {"\\DefineParaStyle{{x}{}{}\\gdef\\evil{E}\\newenvironment{y}}t", ""},
+  };
+  auto trimmed = [](std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return text;
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    Load(row.text);
+    const std::string text = trimmed(Text());
+    // Read back, the LaTeX gives the same text and writes the definition
+    // again.
+    for (int generation = 0; generation < 2; ++generation) {
+      const std::string latex = LaTeX();
+      for (const char* made : {"providecommand", "newenvironment"}) {
+        const size_t at = latex.find(made);
+        if (!*row.written) EXPECT_EQ(at, std::string::npos) << latex;
+        else if (at != std::string::npos) EXPECT_EQ(latex.find(made, at + 1), std::string::npos) << latex;
+      }
+      if (*row.written) EXPECT_NE(latex.find(row.written), std::string::npos) << latex;
+      EXPECT_EQ(latex.find("evil"), std::string::npos) << latex;
+      EXPECT_EQ(trimmed(Text()), text) << latex;
+      Load(latex);
+    }
+  }
+}
+
+// LaTeX itself typesets the write-back of a worksheet whose kept macro
+// body uses its styles.
+TEST_F(MapleWorksheets, LaTeXTypesetsAWorksheetsStylesFromTheWriteBack) {
+  if (std::system("command -v latex >/dev/null 2>&1") != 0) GTEST_SKIP() << "latex is not installed";
+  RegisterMaplePrimitives(1);
+  Load("\\documentclass{article}\n\\DefineParaStyle{Maple Output}\\DefineCharStyle{Bold}\n"
+       "\\newcommand{\\both}[1]{\\begin{Maple Output}\\Bold{#1}\\end{Maple Output}}\n"
+       "\\begin{document}\n\\both{x}\n\\end{document}\n");
+  const std::string latex = LaTeX();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("qv-maple-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "sheet.tex", std::ios::binary) << latex;
+  const std::string command = "cd '" + folder.string() +
+                              "' && latex -interaction=nonstopmode -halt-on-error -jobname=texput "
+                              "'\\AtBeginDocument{\\both{y}}\\input{sheet.tex}' >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream logFile(folder / "texput.log", std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(status, 0) << latex << "\n" << log;
+  EXPECT_EQ(log.find("\n! "), std::string::npos) << log;
+}
+
 // An input command in typewriter type, in the pieces that let lines break
 // between words; typeset with {2d}; either way a link that evaluates the
 // unescaped command and writes back as one.
@@ -148,6 +224,7 @@ TEST_F(MapleWorksheets, PlotsTextOutputAndSpreadsheets) {
   std::vector<TFmtLineNode*> lines = All<TFmtLineNode>(node_);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(PlainTextOf(lines[0]).find("  x := 1\r"), 0u);
+  EXPECT_EQ(PlainTextOf(lines[1]), " \r\n");  // an empty line holds one blank
   EXPECT_EQ(PlainTextOf(lines[2]).find("$y {\r"), 0u);
   EXPECT_NE(Text().find("after"), std::string::npos);
 
@@ -161,7 +238,14 @@ TEST_F(MapleWorksheets, PlotsTextOutputAndSpreadsheets) {
   EXPECT_EQ(corner->GetName().str(), "a Maple spreadsheet");
   EXPECT_EQ(corner->GetMimeType().str(), "application/maple-spreadsheet");
   EXPECT_EQ(corner->GetCommand().str(), "S1");
-  EXPECT_NE(dynamic_cast<TFmtImageNode*>(corner->GetDisplay()), nullptr);
+  // Its picture is the plug-in's own 16 by 16 one.
+  auto* picture = dynamic_cast<TFmtImageNode*>(corner->GetDisplay());
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->GetResource(), 158);
+  FormatPass pass;
+  pass.Begin(nullptr);
+  EXPECT_EQ(picture->ComputeExtent(&pass.Context())->width, pass.UnitsOf(16));
+  EXPECT_EQ(picture->GetExtent().height, pass.UnitsOf(16));
   std::vector<TFmtEvalLinkNode*> shown = All<TFmtEvalLinkNode>(sheets[0]->CellAt(0, 0));
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0]->GetCommand().str(), "S1");

@@ -4,10 +4,13 @@
 // as the page's Java code would.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/Browser.h"
 #include "platform/WindowLayer.h"
@@ -249,6 +252,140 @@ TEST_F(JavaPlugIn, ANativeOffTheBrowsersThreadThrowsAndTouchesNothing) {
   EXPECT_TRUE(threw);
   EXPECT_EQ(answer, 0);
   JRI_DisposeGlobalRef(Env(), peer);
+}
+
+// With every event switch off, clicks and drags reach only Java: the
+// selection made before stays as it was. With them on, the same drag
+// changes it.
+TEST_F(JavaPlugIn, WithEveryEventSwitchOffTheSelectionStaysAsItWas) {
+  HWND window = Window();
+  jref peer = Peer(FileInstance("words to select with the mouse and more words after them", window));
+  jref probeClass = JRI_FindClass(Env(), "SelectionProbe");
+  ASSERT_NE(probeClass, nullptr);
+  jref probe = JRI_NewObjectWith(
+      Env(), probeClass, JRI_GetMethodID(Env(), probeClass, "<init>", "(Lzorvik/quorvex/plugin/quorvexPlugin;)V"), peer);
+  ASSERT_NE(probe, nullptr);
+  JRIMethodID selection = JRI_GetMethodID(Env(), probeClass, "selection", "()I");
+  JRIMethodID releases = JRI_GetMethodID(Env(), probeClass, "releases", "()I");
+  auto drag = [&](int from, int to, int y) {
+    ::SendMessage(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from, y));
+    for (int x = from; x <= to; x += 10) ::SendMessage(window, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
+    ::SendMessage(window, WM_LBUTTONUP, 0, MAKELPARAM(to, y));
+    RunUntilIdle();
+  };
+  // The selection's nodes, as the release reported them.
+  auto selected = [&] {
+    const jint list = JRI_CallMethodInt(Env(), probe, selection);
+    std::vector<jint> nodes;
+    const jint length = list > 0 ? CallInt(peer, "DOMNodeList_getLength", "(I)I", list) : 0;
+    for (jint i = 0; i < length; ++i) nodes.push_back(CallInt(peer, "DOMNodeList_item", "(II)I", list, i));
+    return nodes;
+  };
+  drag(30, 200, 20);
+  ASSERT_EQ(JRI_CallMethodInt(Env(), probe, releases), 1);
+  const std::vector<jint> before = selected();
+  ASSERT_FALSE(before.empty());
+  JRI_CallMethodVoid(Env(), peer, Native("disableEvents", "(I)V"), jint(0x3C));
+  drag(30, 390, 36);
+  drag(30, 30, 20);
+  ::SendMessage(window, WM_KEYDOWN, VK_END, 0);
+  ::SendMessage(window, WM_KEYUP, VK_END, 0);
+  RunUntilIdle();
+  EXPECT_EQ(JRI_CallMethodInt(Env(), probe, releases), 3);  // Java heard every release
+  EXPECT_EQ(selected(), before);
+  // Switched on again, a click on another word changes the selection.
+  JRI_CallMethodVoid(Env(), peer, Native("enableEvents", "(I)V"), jint(0x3C));
+  drag(30, 30, 36);
+  EXPECT_NE(selected(), before);
+}
+
+// The add-in natives against the recording test add-in in the plug-in's
+// add-in folder: loading, instances bound to the document and numbered by
+// ids, evaluation, and the instance's end.
+class JavaAddIns : public JavaPlugIn {
+ protected:
+  static constexpr const char* kType = "application/x-qa-test";
+  // What the add-in recorded in its current load.
+  static std::string Log(const char* path = QV_JAVA_ADDIN) {
+    void* module = ::dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+    if (!module) return "(not loaded)";
+    auto log = reinterpret_cast<const char* (*)()>(::dlsym(module, "QATest_Log"));
+    const std::string text = log ? log() : "";
+    ::dlclose(module);
+    return text;
+  }
+  static int Count(const std::string& text, const std::string& piece) {
+    int n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+  }
+  static jref Text(const char* text) { return JRI_NewStringPlatform(Env(), text); }
+  // A native answering an int, called with the arguments given.
+  template <class... A>
+  static jint Int(jref peer, const char* name, const char* signature, A... arguments) {
+    const jint answer = JRI_CallMethodInt(Env(), peer, Native(name, signature), arguments...);
+    EXPECT_FALSE(JRI_ExceptionOccurred(Env())) << name;
+    JRI_ExceptionClear(Env());
+    return answer;
+  }
+  jint Initialize(jref peer, const char* type = kType) {
+    return Int(peer, "addInInitialize", "(Ljava/lang/String;)I", Text(type));
+  }
+  jint NewInstance(jref peer) { return Int(peer, "addInNewInstance", "(Ljava/lang/String;)I", Text(kType)); }
+  std::string BlockingEvaluate(jref peer, jint number, const char* data, const char* type = kType) {
+    jref answer = JRI_CallMethodObject(
+        Env(), peer,
+        Native("addInBlockingEvaluateInstance", "(ILjava/lang/String;Ljava/lang/String;)Ljava/lang/String;"), number,
+        Text(type), Text(data));
+    JRI_ExceptionClear(Env());
+    return Platform(answer);
+  }
+  jint Destroy(jref peer, jint number) { return Int(peer, "addInDestroyInstance", "(I)I", number); }
+  jint Shutdown(jref peer) { return Int(peer, "addInShutdown", "(Ljava/lang/String;)I", Text(kType)); }
+};
+
+TEST_F(JavaAddIns, InstancesAreMadeEvaluatedAndEndedInTheAddIn) {
+  qvhost::TInstance* instance = FileInstance("a", Window());
+  jref peer = Peer(instance);
+  EXPECT_EQ(Initialize(peer, "application/x-no-such-type"), 802);
+  EXPECT_EQ(NewInstance(peer), -1);  // not loaded yet
+  EXPECT_EQ(Initialize(peer), 800);
+  EXPECT_EQ(Initialize(peer), 800);
+  const jint first = NewInstance(peer);
+  const jint second = NewInstance(peer);
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(Count(Log(), "newInstance application/x-qa-test kind 2\n"), 2) << Log();
+  EXPECT_EQ(BlockingEvaluate(peer, first, "1+1"), "answer to 1+1");
+  EXPECT_EQ(BlockingEvaluate(peer, 999999, "1+1"), "(null)");
+  // Another add-in never gets an instance it did not make.
+  EXPECT_EQ(Initialize(peer, "application/x-qa-second"), 800);
+  EXPECT_EQ(BlockingEvaluate(peer, first, "2+2", "application/x-qa-second"), "(null)");
+  EXPECT_EQ(Log(QV_JAVA_SECOND_ADDIN).find("blockingEvaluate"), std::string::npos) << Log(QV_JAVA_SECOND_ADDIN);
+  // Without an instance the add-in refuses to evaluate.
+  EXPECT_EQ(Int(peer, "addInEvaluate", "(Ljava/lang/String;Ljava/lang/String;)I", Text(kType), Text("x")), 801);
+  EXPECT_EQ(Destroy(peer, first), 1);
+  EXPECT_EQ(Destroy(peer, first), 0);
+  EXPECT_EQ(BlockingEvaluate(peer, first, "x"), "(null)");
+  EXPECT_EQ(Count(Log(), "destroyInstance\n"), 1) << Log();
+
+  // Unloaded and loaded again, the add-in never made the second instance:
+  // it is not evaluated, and its end is not told to the new load.
+  EXPECT_EQ(Shutdown(peer), 800);
+  EXPECT_EQ(Log(), "(not loaded)");
+  EXPECT_EQ(Initialize(peer), 800);
+  EXPECT_EQ(BlockingEvaluate(peer, second, "late"), "(null)");
+  EXPECT_EQ(Destroy(peer, second), 1);
+  EXPECT_EQ(Log().find("Instance"), std::string::npos) << Log();
+
+  // An instance still open when the page's instance ends is ended in the
+  // add-in too.
+  const jint third = NewInstance(peer);
+  ASSERT_GT(third, 0);
+  const int ended = Count(Log(), "destroyInstance\n");
+  browser_.Destroy(instance);
+  EXPECT_EQ(Count(Log(), "destroyInstance\n"), ended + 1) << Log();
 }
 
 }  // namespace

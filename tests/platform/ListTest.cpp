@@ -4,6 +4,7 @@
 
 #include "platform/CException.h"
 #include "platform/CList.h"
+#include "platform/CMenu.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {
@@ -59,6 +60,24 @@ TEST(CObject, RuntimeClasses) {
   EXPECT_STREQ(buffer, "");
   EXPECT_STREQ(e->GetRuntimeClass()->m_lpszClassName, "CException");
   e->Delete();
+}
+
+// A class creatable by name is listed while its module is loaded: the
+// listing leaves the class list when it goes (as a module's statics do when
+// it is unloaded), and the other classes stay.
+TEST(CObject, TheClassListHoldsTheCreatableClassesOfLoadedModules) {
+  static const CRuntimeClass record = {"QvTestListedClass", 8, nullptr, RUNTIME_CLASS(CObject)};
+  EXPECT_EQ(FindRuntimeClass("QvTestListedClass"), nullptr);
+  {
+    CRuntimeClassListing listing(&record);
+    EXPECT_EQ(FindRuntimeClass("QvTestListedClass"), &record);
+    EXPECT_EQ(FindRuntimeClass("CMenu"), RUNTIME_CLASS(CMenu));
+  }
+  EXPECT_EQ(FindRuntimeClass("QvTestListedClass"), nullptr);
+  EXPECT_EQ(FindRuntimeClass("CMenu"), RUNTIME_CLASS(CMenu));
+  EXPECT_EQ(FindRuntimeClass(nullptr), nullptr);
+  // Classes that cannot be created by name are not listed.
+  EXPECT_EQ(FindRuntimeClass("CException"), nullptr);
 }
 
 }  // namespace

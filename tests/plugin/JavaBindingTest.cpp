@@ -3,9 +3,12 @@
 // entries, unbound IDs and the blocking evaluation's buffer.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <numeric>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "plugin/DomBridge.h"
 #include "plugin/JavaBinding.h"
@@ -68,6 +71,93 @@ TEST(JavaBinding, UnboundIdsAreNullAndNoObjectIsAPeerWithoutJava) {
   EXPECT_EQ(use_zorvik_quorvex_plugin_quorvexPlugin(nullptr), nullptr);
   int object = 0;
   EXPECT_EQ(java::DocumentOfJavaObject(nullptr, &object), nullptr);
+}
+
+// A stand-in for a virtual machine's environment: a table of functions in
+// the slots of the standard native interface, each counting its calls. A
+// class lookup answers a class, a member lookup a member ID of its own, a
+// new global reference the object itself; everything else answers 0.
+class CountingJavaEnvironment {
+ public:
+  // Slots of the standard native interface's function table.
+  enum : size_t { kFindClass = 6, kNewGlobalRef = 21, kDeleteGlobalRef = 22, kGetMethodID = 33, kGetFieldID = 94,
+                  kGetStaticMethodID = 113, kSlots = 240 };
+
+  CountingJavaEnvironment() : table_(Table(std::make_index_sequence<kSlots>())) {
+    current_ = this;
+    calls_.fill(0);
+  }
+  ~CountingJavaEnvironment() { current_ = nullptr; }
+  JRIEnv* Env() { return reinterpret_cast<JRIEnv*>(&functions_); }
+  int Calls(size_t slot) const { return calls_[slot]; }
+  int AllCalls() const { return std::accumulate(calls_.begin(), calls_.end(), 0); }
+  int Lookups() const {
+    return calls_[kFindClass] + calls_[kGetMethodID] + calls_[kGetFieldID] + calls_[kGetStaticMethodID];
+  }
+  void Reset() { calls_.fill(0); }
+
+ private:
+  template <size_t N>
+  static void* Slot(void*, void* a, void*, void*) {
+    ++current_->calls_[N];
+    if (N == kFindClass) return &current_->class_;
+    if (N == kGetMethodID || N == kGetFieldID) return &current_->members_[current_->calls_[N] % 512];
+    if (N == kNewGlobalRef) return a;
+    return nullptr;
+  }
+  template <size_t... N>
+  static std::array<void*, kSlots> Table(std::index_sequence<N...>) {
+    return {reinterpret_cast<void*>(&Slot<N>)...};
+  }
+
+  static inline CountingJavaEnvironment* current_ = nullptr;
+  std::array<void*, kSlots> table_;
+  void* const* functions_ = table_.data();
+  std::array<int, kSlots> calls_{};
+  int class_ = 0;
+  char members_[512] = {};
+};
+
+// Binding looks every member up once; a second binding looks nothing up and
+// calls nothing; unbinding leaves every ID null, and binding again looks
+// them all up anew.
+TEST(JavaBinding, ASecondBindingLooksNothingUpAndUnbindingClearsEveryId) {
+  CountingJavaEnvironment java;
+  struct Class {
+    jref (*use)(JRIEnv*);
+    jref (*unuse)(JRIEnv*);
+    void* (*member)(int);
+    int members;
+    int fields;
+  } classes[] = {{use_zorvik_quorvex_plugin_quorvexPlugin, unuse_zorvik_quorvex_plugin_quorvexPlugin,
+                  java::PlugInClassMember, java::kPlugInClassMembers, 1},
+                 {use_netscape_plugin_Plugin, unuse_netscape_plugin_Plugin, java::BrowserPluginMember,
+                  java::kBrowserPluginMembers, 2}};
+  for (const Class& c : classes) {
+    SCOPED_TRACE(c.members);
+    for (int round = 0; round < 2; ++round) {
+      java.Reset();
+      const size_t before = java::MemberLookups();
+      EXPECT_NE(c.use(java.Env()), nullptr);
+      EXPECT_EQ(java.Calls(CountingJavaEnvironment::kFindClass), 1);
+      EXPECT_EQ(java.Calls(CountingJavaEnvironment::kGetFieldID), c.fields);
+      EXPECT_EQ(java.Calls(CountingJavaEnvironment::kGetMethodID), c.members - c.fields);
+      EXPECT_EQ(java::MemberLookups() - before, size_t(c.members));
+      for (int i = 0; i < c.members; ++i) EXPECT_NE(c.member(i), nullptr) << i;
+
+      java.Reset();
+      EXPECT_NE(c.use(java.Env()), nullptr);
+      EXPECT_EQ(java.AllCalls(), 0);
+      EXPECT_EQ(java::MemberLookups() - before, size_t(c.members));
+
+      EXPECT_EQ(c.unuse(java.Env()), nullptr);
+      EXPECT_EQ(java.Calls(CountingJavaEnvironment::kDeleteGlobalRef), 1);
+      EXPECT_EQ(java.Lookups(), 0);
+      for (int i = 0; i < c.members; ++i) EXPECT_EQ(c.member(i), nullptr) << i;
+      EXPECT_EQ(c.unuse(java.Env()), nullptr);
+      EXPECT_EQ(java.Calls(CountingJavaEnvironment::kDeleteGlobalRef), 1);
+    }
+  }
 }
 
 TEST(JavaBinding, TheBufferIsReadToItsFirstZeroOrItsEnd) {

@@ -331,6 +331,21 @@ TEST_F(FontsPage, AllSizesGoUpAndDownTogetherAndNotBelowEight) {
   }
 }
 
+// PostScript sizes go down to 5 on the page and in its font dialog; what
+// the page shows as it closes is what the preferences keep.
+TEST_F(FontsPage, PostScriptSizesDownToFiveAreKept) {
+  TFontPreferences* ps = GetPostScriptFontPreferences();
+  ps->SetTextSize(8), ps->SetSansSerifSize(9), ps->SetMonospaceSize(8), ps->SetMathSize(12);
+  Run("window sheet\npage 1\ncheck 24730 1\npress 24563\npress 24563\npress 24563\npress 24563\n"
+      "press 24708\nwindow 24552\ntext 24511 7\npress ok\nwindow sheet\npress ok\n");
+  EXPECT_EQ(std::vector<int>({ps->GetTextSize(), ps->GetSansSerifSize(), ps->GetMonospaceSize(), ps->GetMathSize()}),
+            std::vector<int>({5, 5, 7, 8}));
+  const int boxes[] = {24704, 24706, 24703, 24701};
+  const int kept[] = {ps->GetTextSize(), ps->GetSansSerifSize(), ps->GetMonospaceSize(), ps->GetMathSize()};
+  for (size_t i = 0; i < std::size(boxes); ++i)
+    EXPECT_EQ(g_closedSheet.Control(boxes[i])->text, std::to_string(kept[i])) << boxes[i];
+}
+
 TEST_F(FontsPage, TheFontDialogRefusesASevenPointFontAndTheFaceChosenIsSaved) {
   Run("window sheet\npage 1\npress 24640\nwindow 1543\nselect 1136 Courier New\ntext 1138 7\npress ok\n"
       "window box\npress ok\nwindow 1543\ntext 1138 8\npress ok\nwindow sheet\npress ok\n");

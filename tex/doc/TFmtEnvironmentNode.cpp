@@ -129,6 +129,18 @@ TFmtNode* TFmtEnvironmentNode::Parse(TTexTokenSource* source) {
   return this;
 }
 
+TFmtEnvironmentNode* TFmtEnvironmentNode::DefineEmpty(const char* name, TTexTokenSource* source) {
+  auto* node = new TFmtEnvironmentNode(kNewEnvironment);
+  node->m_name = name;
+  const std::string text = name;
+  TTexTokenList begin, end;
+  begin.push_back(std::make_unique<TTexControlSequenceToken>(BeginGroupName()));
+  end.push_back(std::make_unique<TTexControlSequenceToken>(EndGroupName()));
+  node->m_begin = DefineMacro(InternSymbol(("begin" + text).c_str()), 0, std::move(begin), *source, FALSE);
+  node->m_end = DefineMacro(InternSymbol(("end" + text).c_str()), 0, std::move(end), *source, FALSE);
+  return node;
+}
+
 void TFmtEnvironmentNode::WriteLaTeX(CString& text, int& column) {
   if (column != 0) {
     text += "%\n";

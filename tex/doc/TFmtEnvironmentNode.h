@@ -25,6 +25,11 @@ class TFmtEnvironmentNode : public TFmtEltNode {
   XObject* Clone() const override;
   TFmtEnvironmentNode* Duplicate() override;
 
+  // Defines, in the source's scope, the environment NAME that changes
+  // nothing, as «\newenvironment{NAME}{}{}» read there would, without
+  // reading any text; the node writes back as that definition.
+  static TFmtEnvironmentNode* DefineEmpty(const char* name, TTexTokenSource* source);
+
   int GetKind() const { return m_kind; }
   const char* GetEnvironmentName() const { return m_name; }
   TMacroProperty* GetBeginMacro() const { return m_begin.get(); }

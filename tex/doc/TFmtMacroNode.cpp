@@ -82,6 +82,13 @@ XObject* TFmtMacroNode::Clone() const { return new TFmtMacroNode(*this); }
 
 TFmtMacroNode* TFmtMacroNode::Duplicate() { return static_cast<TFmtMacroNode*>(Clone()); }
 
+TFmtMacroNode* TFmtMacroNode::OfDefinition(int kind, const char* name, std::unique_ptr<TMacroProperty> property) {
+  auto* node = new TFmtMacroNode(kind);
+  node->m_name = name;
+  node->m_property = std::move(property);
+  return node;
+}
+
 // The name: «\name», and for the LaTeX commands also «{\name}». Null when
 // no definition is to be made.
 const char* TFmtMacroNode::ReadName(TTexTokenSource* source) {

@@ -33,6 +33,10 @@ class TFmtMacroNode : public TFmtEltNode {
   XObject* Clone() const override;
   TFmtMacroNode* Duplicate() override;
 
+  // The node of a definition made elsewhere (not read from TeX): it writes
+  // back as that definition of the kind under the name.
+  static TFmtMacroNode* OfDefinition(int kind, const char* name, std::unique_ptr<TMacroProperty> property);
+
   int GetKind() const { return m_kind; }
   const char* GetMacroName() const { return m_name; }
   // The definition this node made, or null (none was made).
