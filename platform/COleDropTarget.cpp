@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/ResetRegistry.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 
@@ -20,14 +21,15 @@ std::unordered_map<HWND, COleDropTarget*>& Targets() {
 }  // namespace
 
 BOOL COleDataObject::IsDataAvailable(CLIPFORMAT format) const {
-  for (const auto& [offered, bytes] : data_)
-    if (offered == format) return TRUE;
+  for (const Offered& offered : data_)
+    if (offered.format == format) return TRUE;
   return FALSE;
 }
 
 HGLOBAL COleDataObject::GetGlobalData(CLIPFORMAT format) const {
-  for (const auto& [offered, bytes] : data_) {
+  for (const auto& [offered, bytes, promised] : data_) {
     if (offered != format) continue;
+    if (promised) return nullptr;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     if (!block) return nullptr;
     if (void* memory = GlobalLock(block)) {
@@ -46,6 +48,7 @@ BOOL COleDropTarget::Register(CWnd* window) {
   auto [at, added] = Targets().emplace(window->m_hWnd, this);
   if (!added) return FALSE;
   window_ = window->m_hWnd;
+  qv::win::x11::DropTargetsChanged();
   return TRUE;
 }
 
@@ -54,6 +57,7 @@ void COleDropTarget::Revoke() {
   auto& targets = Targets();
   if (auto it = targets.find(window_); it != targets.end() && it->second == this) targets.erase(it);
   window_ = nullptr;
+  qv::win::x11::DropTargetsChanged();
 }
 
 DROPEFFECT COleDropTarget::OnDragEnter(CWnd*, COleDataObject*, DWORD, POINT) { return DROPEFFECT_NONE; }
@@ -69,11 +73,23 @@ COleDropTarget* DropTargetOf(HWND hwnd) {
   return it != targets.end() && IsWindow(hwnd) ? it->second : nullptr;
 }
 
-DROPEFFECT DropData(POINT screen, COleDataObject& data, DWORD keyState) {
-  HWND hwnd = WindowFromPoint(screen);
-  COleDropTarget* target = nullptr;
-  for (; hwnd && !(target = DropTargetOf(hwnd)); hwnd = GetParent(hwnd)) {
+HWND DropWindowFor(HWND hwnd) {
+  for (; hwnd && !DropTargetOf(hwnd); hwnd = GetParent(hwnd)) {
   }
+  return hwnd;
+}
+
+std::vector<HWND> DropTargetWindows() {
+  std::vector<HWND> windows;
+  windows.reserve(Targets().size());
+  for (const auto& [hwnd, target] : Targets())
+    if (IsWindow(hwnd)) windows.push_back(hwnd);
+  return windows;
+}
+
+DROPEFFECT DropData(POINT screen, COleDataObject& data, DWORD keyState) {
+  const HWND hwnd = DropWindowFor(WindowFromPoint(screen));
+  COleDropTarget* target = hwnd ? DropTargetOf(hwnd) : nullptr;
   if (!target) return DROPEFFECT_NONE;
   CWnd* window = CWnd::FromHandle(hwnd);
   POINT client = screen;

@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/Clipboard.h"
@@ -25,15 +24,24 @@ typedef UINT CLIPFORMAT;
 class COleDataObject {
  public:
   COleDataObject() = default;
-  void Add(CLIPFORMAT format, std::string bytes) { data_.emplace_back(format, std::move(bytes)); }
+  void Add(CLIPFORMAT format, std::string bytes) { data_.push_back({format, std::move(bytes), false}); }
+  // A format the source offers but hands over only when the data is
+  // dropped (another program's drag): available, while its data is not.
+  void Promise(CLIPFORMAT format) { data_.push_back({format, {}, true}); }
 
   BOOL IsDataAvailable(CLIPFORMAT format) const;
   // A new movable block holding the bytes of the format, which the caller
-  // frees (GlobalFree); null when the format is not offered.
+  // frees (GlobalFree); null when the format is not offered, or only
+  // promised.
   HGLOBAL GetGlobalData(CLIPFORMAT format) const;
 
  private:
-  std::vector<std::pair<CLIPFORMAT, std::string>> data_;
+  struct Offered {
+    CLIPFORMAT format;
+    std::string bytes;
+    bool promised;
+  };
+  std::vector<Offered> data_;
 };
 
 class COleDropTarget {
@@ -65,5 +73,10 @@ namespace qv {
 DROPEFFECT DropData(POINT screen, COleDataObject& data, DWORD keyState = 0);
 // The drop target registered for the window itself, or null.
 COleDropTarget* DropTargetOf(HWND hwnd);
+// The window that takes a drop on the window: the window itself or its
+// nearest ancestor with a drop target; null when none has one.
+HWND DropWindowFor(HWND hwnd);
+// Every window with a registered drop target, in no particular order.
+std::vector<HWND> DropTargetWindows();
 
 }  // namespace qv

@@ -72,6 +72,64 @@ std::string Cp1252ToLatin1(std::string_view text) {
   return latin1;
 }
 
+namespace {
+
+char Cp1252Or(uint32_t code) {
+  const int c = UnicodeToCp1252(code);
+  return c < 0 ? '?' : char(c);
+}
+
+// The length of the UTF-8 sequence at the start of the text and its
+// character, or 0 when it is no well-formed sequence.
+size_t DecodeUtf8(std::string_view text, uint32_t* code) {
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) {
+    *code = lead;
+    return 1;
+  }
+  size_t length = 0;
+  uint32_t c = 0, least = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, c = lead & 0x1F, least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, c = lead & 0x0F, least = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, c = lead & 0x07, least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (next & 0x3F);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  *code = c;
+  return length;
+}
+
+}  // namespace
+
+std::string Utf8ToCp1252(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    uint32_t code = 0;
+    const size_t n = DecodeUtf8(text, &code);
+    out += n ? Cp1252Or(code) : '?';
+    text.remove_prefix(n ? n : 1);
+  }
+  return out;
+}
+
+std::string Latin1ToCp1252(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char byte : text) out += Cp1252Or(static_cast<unsigned char>(byte));
+  return out;
+}
+
 }  // namespace qv
 
 DWORD CharLowerBuff(LPSTR text, DWORD length) {

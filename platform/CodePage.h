@@ -22,6 +22,13 @@ std::string Cp1252ToUtf8(std::string_view text);
 // Windows-1252 text as ISO Latin-1: the characters Latin-1 lacks (the
 // code page's 0x80 to 0x9F) become '?'.
 std::string Cp1252ToLatin1(std::string_view text);
+// UTF-8 text in Windows-1252: a character the code page lacks becomes '?',
+// as does each byte of a sequence that is not UTF-8 (overlong, a surrogate,
+// past U+10FFFF, cut short).
+std::string Utf8ToCp1252(std::string_view text);
+// ISO Latin-1 text in Windows-1252: the C1 controls the code page has no
+// place for (all of 0x80 to 0x9F but its five undefined bytes) become '?'.
+std::string Latin1ToCp1252(std::string_view text);
 
 // Case mapping of Windows-1252 bytes by one fixed table, the same in every
 // locale: the ASCII letters, the accented Latin letters (é and É) and the

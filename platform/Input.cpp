@@ -96,6 +96,8 @@ void NoteInputTaken(const MSG& msg) {
   SendMessage(msg.hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(msg.hwnd), MAKELPARAM(hit, msg.message));
 }
 
+HWND WindowInTopAt(HWND top, POINT screen) { return IsWindowVisible(top) ? Descend(top, screen) : nullptr; }
+
 }  // namespace qv::win
 
 using namespace qv::win;
@@ -160,7 +162,7 @@ void PostMouseIn(HWND top, UINT message, POINT screen, UINT modifiers) {
   SetCursorPos(screen.x, screen.y);
   HWND target = GetCapture();
   if (!target) {
-    target = top ? (IsWindowVisible(top) ? Descend(top, screen) : nullptr) : WindowFromPoint(screen);
+    target = top ? WindowInTopAt(top, screen) : WindowFromPoint(screen);
     if (!target || !IsWindowEnabled(target)) return;
     LRESULT code = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
     // A window the pointer passes through (a shown tooltip) leaves the

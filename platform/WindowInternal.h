@@ -113,6 +113,10 @@ LRESULT MenuPopupProc(HWND, UINT, WPARAM, LPARAM);
 void RedrawWindowTree(HWND hwnd);
 HWND FindWindowToPaint(HWND filter);
 std::vector<HWND> TopLevelWindows();  // in creation order
+// The deepest visible window of the top-level window under a screen point,
+// whatever other top-level windows cover it (the display knows which one
+// the pointer is over); null when the window is hidden.
+HWND WindowInTopAt(HWND top, POINT screen);
 
 // Drawing behind the default processing (Paint.cpp).
 void ReleaseWindowSurface(HWND hwnd);
@@ -166,6 +170,9 @@ void WaitForEvents(int timeoutMilliseconds);
 // Whether the window is shown on the display (a modal loop then waits for
 // the person instead of the headless driver).
 bool IsPresented(HWND top);
+// A drop target was registered or revoked: the top-level windows that
+// other programs may drop on are announced again when the queue runs dry.
+void DropTargetsChanged();
 }  // namespace x11
 
 }  // namespace qv::win

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "platform/CursorResources.h"
 #include "platform/WindowInternal.h"
 #include "platform/WindowLayer.h"
+#include "platform/XdndReceiver.h"
 
 // Xlib last: its macros (FillSolid, None, ...) would clash with the layer's names.
 #define XK_PUBLISHING
@@ -46,6 +48,7 @@ struct Presented {
   int y = 0;
   bool dirty = true;
   HWND lastFocus = nullptr;
+  bool dropAware = false;  // announces that other programs may drop on it
 };
 
 // A text sent in parts (the INCR protocol): the requestor deletes the
@@ -68,6 +71,25 @@ struct ClipboardSelection {
   std::vector<Transfer> transfers;
 };
 
+// Drags from other programs: the protocol's atoms, and the window that
+// receives the dragged data (a fresh one for each drop, so that nothing a
+// source of an earlier drop still writes reaches a later one).
+struct DragAtoms {
+  Atom aware = 0, enter = 0, position = 0, status = 0, leave = 0, drop = 0, finished = 0, selection = 0,
+       typeList = 0, actionCopy = 0, data = 0, incr = 0, utf8Mime = 0, plain = 0;
+};
+
+struct DragState {
+  DragAtoms atoms;
+  ::Window dataWindow = 0;
+  bool requested = false;  // the data was asked for and has not come
+  bool inParts = false;    // it comes in parts (INCR)
+  ::Window watched = 0;    // the source's window, watched for its end
+  bool announce = true;    // the windows' announcements need a look
+  std::unique_ptr<xdnd::Peer> peer;
+  std::unique_ptr<xdnd::Receiver> receiver;
+};
+
 struct DisplayState {
   Display* dpy = nullptr;
   int screen = 0;
@@ -84,6 +106,7 @@ struct DisplayState {
   bool applyingConfigure = false;
   HWND grabbed = nullptr;  // the window holding the pointer and the keyboard
   ClipboardSelection clipboard;
+  DragState drag;
 };
 
 DisplayState& D() {
@@ -202,11 +225,251 @@ void PutPixels(HWND top, Presented& p) {
   p.dirty = false;
 }
 
+// Top-level windows that hold a window with a drop target announce that
+// other programs may drop on them (XdndAware, our version); the others
+// take the announcement back.
+void AnnounceDropTargets() {
+  DisplayState& d = D();
+  if (!d.drag.announce) return;
+  d.drag.announce = false;
+  std::vector<HWND> tops;
+  for (HWND hwnd : DropTargetWindows()) tops.push_back(GetAncestor(hwnd, GA_ROOT));
+  std::sort(tops.begin(), tops.end());
+  for (auto& [top, p] : d.windows) {
+    const bool aware = !p.popup && std::binary_search(tops.begin(), tops.end(), top);
+    if (aware == p.dropAware) continue;
+    p.dropAware = aware;
+    if (!aware) {
+      XDeleteProperty(d.dpy, p.xwin, d.drag.atoms.aware);
+      continue;
+    }
+    const long version = xdnd::kVersion;
+    XChangeProperty(d.dpy, p.xwin, d.drag.atoms.aware, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&version), 1);
+  }
+}
+
 void Flush() {
   DisplayState& d = D();
+  AnnounceDropTargets();
   for (auto& [top, p] : d.windows)
     if (p.dirty) PutPixels(top, p);
   XFlush(d.dpy);
+}
+
+// ----- Drags from other programs -----
+
+bool IsOwnWindow(::Window w) {
+  DisplayState& d = D();
+  return d.byX.count(w) || w == d.clipboard.window || w == d.drag.dataWindow || w == RootWindow(d.dpy, d.screen);
+}
+
+void SendClientMessage(::Window to, Atom type, const long (&l)[5]) {
+  DisplayState& d = D();
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.display = d.dpy;
+  e.xclient.window = to;
+  e.xclient.message_type = type;
+  e.xclient.format = 32;
+  for (int i = 0; i < 5; ++i) e.xclient.data.l[i] = l[i];
+  XSendEvent(d.dpy, to, False, NoEventMask, &e);
+  XFlush(d.dpy);
+}
+
+void DropDataWindow() {
+  DisplayState& d = D();
+  if (d.drag.dataWindow) XDestroyWindow(d.dpy, d.drag.dataWindow);
+  d.drag.dataWindow = 0;
+  d.drag.requested = false;
+  d.drag.inParts = false;
+}
+
+class DisplayPeer : public xdnd::Peer {
+ public:
+  void SendStatus(xdnd::XId source, xdnd::XId target, bool accept) override {
+    const DragAtoms& a = D().drag.atoms;
+    // Bit 1: every move wants a position message (no quiet rectangle).
+    SendClientMessage(source, a.status,
+                      {long(target), accept ? 3L : 2L, 0, 0, accept ? long(a.actionCopy) : long(None)});
+  }
+
+  void SendFinished(xdnd::XId source, xdnd::XId target, int version, bool accepted) override {
+    const DragAtoms& a = D().drag.atoms;
+    const bool verdict = version >= 5 && accepted;
+    SendClientMessage(source, a.finished,
+                      {long(target), verdict ? 1L : 0L, verdict ? long(a.actionCopy) : long(None), 0, 0});
+  }
+
+  void RequestData(xdnd::XId type, xdnd::XId time) override {
+    DisplayState& d = D();
+    DropDataWindow();
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    d.drag.dataWindow = XCreateWindow(d.dpy, RootWindow(d.dpy, d.screen), -10, -10, 1, 1, 0, CopyFromParent,
+                                      InputOnly, CopyFromParent, CWEventMask, &attributes);
+    if (!d.drag.dataWindow) {
+      d.drag.receiver->DataFailed();
+      return;
+    }
+    d.drag.requested = true;
+    XConvertSelection(d.dpy, d.drag.atoms.selection, Atom(type), d.drag.atoms.data, d.drag.dataWindow,
+                      time ? Time(time) : CurrentTime);
+    XFlush(d.dpy);
+  }
+
+  void StopData() override { DropDataWindow(); }
+
+  void WatchSource(xdnd::XId source, bool watch) override {
+    DisplayState& d = D();
+    const auto w = ::Window(source);
+    // Our own windows keep the events they ask for.
+    if (IsOwnWindow(w)) return;
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d.dpy, w, &a)) {
+      d.drag.watched = 0;
+      return;
+    }
+    XSelectInput(d.dpy, w, watch ? a.your_event_mask | StructureNotifyMask : a.your_event_mask & ~StructureNotifyMask);
+    d.drag.watched = watch ? w : 0;
+  }
+};
+
+// The types of a source that offers more than three, from its list; the
+// first 4096 are looked at.
+std::vector<xdnd::XId> OfferedTypes(::Window source) {
+  DisplayState& d = D();
+  std::vector<xdnd::XId> types;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* value = nullptr;
+  if (XGetWindowProperty(d.dpy, source, d.drag.atoms.typeList, 0, 4096, False, XA_ATOM, &type, &format, &count,
+                         &after, &value) != Success)
+    return types;
+  if (value && type == XA_ATOM && format == 32) {
+    const auto* atoms = reinterpret_cast<const unsigned long*>(value);
+    types.assign(atoms, atoms + count);
+  }
+  if (value) XFree(value);
+  return types;
+}
+
+// A message of a source dragging over our window; false for other messages.
+bool DragMessage(const XClientMessageEvent& m, HWND top, ::Window xwin) {
+  DisplayState& d = D();
+  const DragAtoms& a = d.drag.atoms;
+  xdnd::Receiver* receiver = d.drag.receiver.get();
+  if (!receiver || m.format != 32) return false;
+  const auto type = Atom(m.message_type);
+  const auto source = xdnd::XId(m.data.l[0]);
+  if (type == a.enter) {
+    const auto flags = static_cast<unsigned long>(m.data.l[1]);
+    std::vector<xdnd::XId> offered;
+    if (flags & 1) {
+      offered = OfferedTypes(::Window(source));
+    } else {
+      for (int i = 2; i < 5; ++i)
+        if (m.data.l[i]) offered.push_back(xdnd::XId(m.data.l[i]));
+    }
+    receiver->Enter(xwin, source, int((flags >> 24) & 0xFF), offered);
+    return true;
+  }
+  if (type == a.position) {
+    const auto packed = static_cast<unsigned long>(m.data.l[2]);
+    int x = 0, y = 0;
+    ::Window child = 0;
+    RECT client{};
+    GetClientRect(top, &client);
+    // A position outside the window (which no source over it sends) finds
+    // no target.
+    const bool inside = XTranslateCoordinates(d.dpy, RootWindow(d.dpy, d.screen), xwin, int((packed >> 16) & 0xFFFF),
+                                              int(packed & 0xFFFF), &x, &y, &child) &&
+                        x >= 0 && y >= 0 && x < client.right && y < client.bottom;
+    POINT screen{x, y};
+    ClientToScreen(top, &screen);
+    receiver->Position(xwin, inside ? top : nullptr, source, screen);
+    return true;
+  }
+  if (type == a.leave) {
+    receiver->Leave(source);
+    return true;
+  }
+  if (type == a.drop) {
+    receiver->Drop(xwin, source, xdnd::XId(m.data.l[2]), GetTickCount());
+    return true;
+  }
+  return false;
+}
+
+// Reads the data property of the drop window and deletes it (which asks
+// a source sending in parts for the next); false when it holds no text
+// the drop may take, whose size is looked at before its bytes are read.
+bool TakeDataProperty(Atom* type, std::string* bytes) {
+  DisplayState& d = D();
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* value = nullptr;
+  if (XGetWindowProperty(d.dpy, d.drag.dataWindow, d.drag.atoms.data, 0, 0, False, AnyPropertyType, type, &format,
+                         &count, &after, &value) != Success)
+    return false;
+  if (value) XFree(value);
+  value = nullptr;
+  if (*type == None) return false;
+  if (after > d.drag.receiver->BytesAllowed()) return false;
+  const bool parts = *type == d.drag.atoms.incr;
+  const long length = long(std::min<unsigned long>((after + 3) / 4, 0x7FFFFFFF));
+  if (XGetWindowProperty(d.dpy, d.drag.dataWindow, d.drag.atoms.data, 0, length, True, AnyPropertyType, type,
+                         &format, &count, &after, &value) != Success)
+    return false;
+  bool text = format == 8 && after == 0;
+  if (text && value) bytes->assign(reinterpret_cast<const char*>(value), count);
+  if (value) XFree(value);
+  return text || parts;
+}
+
+// The events of a drop's data and of its source's window; false for others.
+bool DragEvent(XEvent& e) {
+  DisplayState& d = D();
+  DragState& g = d.drag;
+  if (!g.receiver) return false;
+  if (e.type == DestroyNotify && g.watched && e.xdestroywindow.window == g.watched) {
+    g.watched = 0;
+    g.receiver->SourceGone(e.xdestroywindow.window);
+    return true;
+  }
+  if (!g.dataWindow) return false;
+  if (e.type == SelectionNotify && e.xselection.requestor == g.dataWindow) {
+    if (!g.requested || e.xselection.selection != g.atoms.selection) return true;
+    g.requested = false;
+    Atom type = None;
+    std::string bytes;
+    if (e.xselection.property == None || !TakeDataProperty(&type, &bytes)) {
+      g.receiver->DataFailed();
+    } else if (type == g.atoms.incr) {
+      // The reading deleted the property: the source sends the first part.
+      g.inParts = true;
+    } else if (g.receiver->Data(bytes, GetTickCount())) {
+      g.receiver->DataEnd();
+    }
+    if (d.dpy) XFlush(d.dpy);
+    return true;
+  }
+  if (e.type == PropertyNotify && e.xproperty.window == g.dataWindow) {
+    if (!g.inParts || e.xproperty.atom != g.atoms.data || e.xproperty.state != PropertyNewValue) return true;
+    Atom type = None;
+    std::string bytes;
+    if (!TakeDataProperty(&type, &bytes) || type == g.atoms.incr) {
+      g.receiver->DataFailed();
+    } else if (bytes.empty()) {
+      g.receiver->DataEnd();
+    } else {
+      g.receiver->Data(bytes, GetTickCount());
+    }
+    if (d.dpy) XFlush(d.dpy);
+    return true;
+  }
+  return false;
 }
 
 UINT KeyFlags(unsigned state) {
@@ -350,6 +613,7 @@ void Translate(XEvent& e) {
       break;
     }
     case ClientMessage:
+      if (DragMessage(e.xclient, top, p.xwin)) break;
       // A disabled window (the owner of a modal dialog) takes no close request.
       if (Atom(e.xclient.message_type) == d.wmProtocols && Atom(e.xclient.data.l[0]) == d.wmDeleteWindow &&
           IsWindowEnabled(top))
@@ -487,6 +751,7 @@ void TopLevelShown(HWND top) {
     XDefineCursor(d.dpy, p.xwin, XCursorFor(d.cursor));
     d.byX[p.xwin] = top;
     it = d.windows.emplace(top, p).first;
+    d.drag.announce = true;
   }
   XMapRaised(d.dpy, it->second.xwin);
   it->second.dirty = true;
@@ -804,11 +1069,16 @@ void ClipboardChanged() {
   XFlush(d.dpy);
 }
 
+void DropTargetsChanged() { D().drag.announce = true; }
+
 void WaitForEvents(int timeoutMilliseconds) {
   DisplayState& d = D();
   if (!d.dpy) return;
   Flush();
   if (XPending(d.dpy) == 0) {
+    // A drop's transfer is given up on time even when nothing else stirs.
+    const int deadline = d.drag.receiver ? d.drag.receiver->MillisecondsToDeadline(GetTickCount()) : -1;
+    if (deadline >= 0 && (timeoutMilliseconds < 0 || deadline < timeoutMilliseconds)) timeoutMilliseconds = deadline;
     pollfd fd{ConnectionNumber(d.dpy), POLLIN, 0};
     const int n = ::poll(&fd, 1, timeoutMilliseconds);
     if (n < 0 && errno != EINTR) return;
@@ -816,8 +1086,9 @@ void WaitForEvents(int timeoutMilliseconds) {
   while (d.dpy && XPending(d.dpy) > 0) {
     XEvent e;
     XNextEvent(d.dpy, &e);
-    if (!SelectionEvent(e)) Translate(e);
+    if (!SelectionEvent(e) && !DragEvent(e)) Translate(e);
   }
+  if (d.dpy && d.drag.receiver) d.drag.receiver->Tick(GetTickCount());
 }
 
 }  // namespace qv::win::x11
@@ -859,6 +1130,24 @@ bool OpenDisplay(const char* name) {
   d.wmDeleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
   d.netWmName = XInternAtom(dpy, "_NET_WM_NAME", False);
   d.utf8String = XInternAtom(dpy, "UTF8_STRING", False);
+  DragAtoms& a = d.drag.atoms;
+  a.aware = XInternAtom(dpy, "XdndAware", False);
+  a.enter = XInternAtom(dpy, "XdndEnter", False);
+  a.position = XInternAtom(dpy, "XdndPosition", False);
+  a.status = XInternAtom(dpy, "XdndStatus", False);
+  a.leave = XInternAtom(dpy, "XdndLeave", False);
+  a.drop = XInternAtom(dpy, "XdndDrop", False);
+  a.finished = XInternAtom(dpy, "XdndFinished", False);
+  a.selection = XInternAtom(dpy, "XdndSelection", False);
+  a.typeList = XInternAtom(dpy, "XdndTypeList", False);
+  a.actionCopy = XInternAtom(dpy, "XdndActionCopy", False);
+  a.data = XInternAtom(dpy, "_QV_DROP_DATA", False);
+  a.incr = XInternAtom(dpy, "INCR", False);
+  a.utf8Mime = XInternAtom(dpy, "text/plain;charset=utf-8", False);
+  a.plain = XInternAtom(dpy, "text/plain", False);
+  d.drag.peer = std::make_unique<DisplayPeer>();
+  d.drag.receiver = std::make_unique<win::xdnd::Receiver>(
+      *d.drag.peer, win::xdnd::TextTypes{a.utf8Mime, d.utf8String, a.plain, XA_STRING});
   // Windows already shown are presented now, and the clipboard's text is
   // offered.
   for (HWND top : qv::win::TopLevelWindows())
@@ -870,13 +1159,16 @@ bool OpenDisplay(const char* name) {
 void CloseDisplay() {
   DisplayState& d = D();
   if (!d.dpy) return;
+  // A drag under way ends where it is; its targets hear that it left.
+  if (d.drag.receiver) d.drag.receiver->Reset();
+  DropDataWindow();
   for (auto& [top, p] : d.windows) XDestroyWindow(d.dpy, p.xwin);
   for (auto& [shape, c] : d.cursors) XFreeCursor(d.dpy, c);
   if (d.clipboard.window) XDestroyWindow(d.dpy, d.clipboard.window);
   XCloseDisplay(d.dpy);
   DisplayState fresh;
   fresh.cursor = d.cursor;
-  d = fresh;
+  d = std::move(fresh);
 }
 
 bool IsDisplayOpen() { return IsOpen(); }

@@ -59,6 +59,6 @@ if [ "$status" -ne 0 ]; then
 fi
 
 if [ -n "$platform_tests" ]; then
-  QV_REQUIRE_DISPLAY=1 "$platform_tests" --gtest_filter='ToolTipDisplay*:KeyDisplay*' --gtest_brief=1
+  QV_REQUIRE_DISPLAY=1 "$platform_tests" --gtest_filter='ToolTipDisplay*:KeyDisplay*:XdndDisplay*' --gtest_brief=1
 fi
 echo "2 passed, 0 failed"
