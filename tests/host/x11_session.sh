@@ -8,8 +8,9 @@
 # the headless run of the same click (--script "click X,Y"). Every
 # wait is for a real condition (the display ready, the window mapped, the
 # pixels drawn), never a fixed time.
-# The platform's own display tests (tooltips as X pop-ups, the bell) run
-# on the same display.
+# Text dragged from another program (the probe) onto an input box shows
+# as the same text typed there. The platform's own display tests (tooltips
+# as X pop-ups, the bell, drops) run on the same display.
 #   x11_session.sh QVVIEW X11_PROBE DOCUMENT [PLATFORM_TESTS]
 set -euo pipefail
 qvview=$1 probe=$2 document=$3 platform_tests=${4:-}
@@ -55,6 +56,29 @@ wait "$viewer" || status=$?
 viewer=
 if [ "$status" -ne 0 ]; then
   echo "qvview ended with status $status after following the link" >&2
+  exit 1
+fi
+
+# Text dragged from another program onto an input box goes in at its
+# caret, as typing it there does; beside the box the drag is refused.
+printf '\\documentclass{article}\n\\begin{document}\nName: \\inputbox[2in]{\\x}{abcd}\n\\end{document}\n' \
+  >"$work/box.tex"
+printf 'xy' >"$work/xy.txt"
+"$qvview" --png "$work/box.png" "$work/box.tex"
+"$qvview" --png "$work/typed.png" --script "click 64,20; key x; key y" "$work/box.tex"
+"$qvview" "$work/box.tex" &
+viewer=$!
+"$probe" window "qvview - " expect "$work/box.png" drop 150 20 "$work/xy.txt" expect "$work/typed.png"
+if "$probe" window "qvview - " drop 400 150 "$work/xy.txt" 2>/dev/null; then
+  echo "the drag beside the input box was taken" >&2
+  exit 1
+fi
+"$probe" window "qvview - " close gone
+status=0
+wait "$viewer" || status=$?
+viewer=
+if [ "$status" -ne 0 ]; then
+  echo "qvview ended with status $status after the drop" >&2
   exit 1
 fi
 

@@ -35,6 +35,12 @@
 //     clipboard-stall N     start N transfers of UTF8_STRING that must come
 //                           in parts and never ask for a part (each from a
 //                           window of its own, left for the owner to hold)
+//     drop X Y FILE         drag the UTF-8 text of FILE from a window of
+//                           the probe's own onto the window at a point, as
+//                           another program does (XDND version 5): wait
+//                           until the window accepts it there, drop it,
+//                           answer the request for the text, and wait until
+//                           the window says it took the drop
 //     where-colour PNG RRGGBB  write "X Y", the middle of the pixels of the
 //                           picture that have exactly the colour (a link
 //                           drawn in the links colour), on standard
@@ -614,6 +620,82 @@ bool StepWhereColour(const char* path, const char* colour) {
 
 }  // namespace
 
+// ----- Drops -----
+
+bool StepDrop(int x, int y, const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "x11_probe: cannot read %s\n", path);
+    return false;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto atom = [](const char* name) { return XInternAtom(g_dpy, name, False); };
+  const Atom selection = atom("XdndSelection"), utf8 = atom("UTF8_STRING"), copy = atom("XdndActionCopy");
+  const Window root = DefaultRootWindow(g_dpy);
+  Window child = 0;
+  int rx = 0, ry = 0;
+  if (!XTranslateCoordinates(g_dpy, g_window, root, x, y, &rx, &ry, &child)) return false;
+  const Window source = XCreateSimpleWindow(g_dpy, root, 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(g_dpy, selection, source, CurrentTime);
+  auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = g_window;
+    e.xclient.message_type = atom(type);
+    e.xclient.format = 32;
+    const long l[5] = {long(source), l1, l2, l3, l4};
+    for (int i = 0; i < 5; ++i) e.xclient.data.l[i] = l[i];
+    XSendEvent(g_dpy, g_window, False, NoEventMask, &e);
+    XSync(g_dpy, False);
+  };
+  // The answer of the window to the source, or false after the limit.
+  auto answer = [&](const char* type, XEvent* e) {
+    const auto start = Clock::now();
+    while (ElapsedMs(start) < kLimitMs) {
+      XSync(g_dpy, False);
+      if (XCheckTypedWindowEvent(g_dpy, source, SelectionRequest, e)) {
+        const XSelectionRequestEvent& r = e->xselectionrequest;
+        XChangeProperty(g_dpy, r.requestor, r.property, r.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+        XEvent reply{};
+        reply.xselection.type = SelectionNotify;
+        reply.xselection.requestor = r.requestor;
+        reply.xselection.selection = r.selection;
+        reply.xselection.target = r.target;
+        reply.xselection.property = r.property;
+        reply.xselection.time = r.time;
+        XSendEvent(g_dpy, r.requestor, False, NoEventMask, &reply);
+        continue;
+      }
+      if (XCheckTypedWindowEvent(g_dpy, source, ClientMessage, e) && e->xclient.message_type == atom(type)) return true;
+      pollfd fd{ConnectionNumber(g_dpy), POLLIN, 0};
+      ::poll(&fd, 1, 20);
+    }
+    std::fprintf(stderr, "x11_probe: the window sent no %s\n", type);
+    return false;
+  };
+  XEvent e;
+  send("XdndEnter", 5L << 24, long(utf8), long(XA_STRING), 0);
+  send("XdndPosition", 0, (long(rx) << 16) | long(ry), CurrentTime, long(copy));
+  bool ok = answer("XdndStatus", &e);
+  if (ok && !(e.xclient.data.l[1] & 1)) {
+    std::fprintf(stderr, "x11_probe: the window refused the drag at (%d, %d)\n", x, y);
+    send("XdndLeave", 0, 0, 0, 0);
+    ok = false;
+  }
+  if (ok) {
+    send("XdndDrop", 0, CurrentTime, 0, 0);
+    ok = answer("XdndFinished", &e);
+    if (ok && !(e.xclient.data.l[1] & 1)) {
+      std::fprintf(stderr, "x11_probe: the window did not take the drop\n");
+      ok = false;
+    }
+  }
+  XDestroyWindow(g_dpy, source);
+  XSync(g_dpy, False);
+  return ok;
+}
+
 int main(int argc, char** argv) {
   g_dpy = XOpenDisplay(nullptr);
   if (!g_dpy) {
@@ -688,6 +770,11 @@ int main(int argc, char** argv) {
     } else if (step == "clipboard-utf8" || step == "clipboard-string") {
       const char* path = arg();
       ok = path && StepClipboard(step == "clipboard-utf8" ? "UTF8_STRING" : "STRING", path);
+    } else if (step == "drop") {
+      const char* x = arg();
+      const char* y = arg();
+      const char* path = arg();
+      ok = x && y && path && StepDrop(std::atoi(x), std::atoi(y), path);
     } else {
       std::fprintf(stderr, "x11_probe: unknown step %s\n", step.c_str());
     }
