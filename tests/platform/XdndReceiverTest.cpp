@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -323,6 +325,101 @@ TEST_F(XdndReceiverTest, WindowsGoingAwayAndNestedMessages) {
   EXPECT_EQ(Take(), (Lines{"nested enter 10,20 text", "status 51 7 accept"}));
   receiver_.Reset();
   EXPECT_EQ(Take(), (Lines{"unwatch 51", "nested leave"}));
+}
+
+// Counts how often each window's target was entered and not yet left (by
+// a leave or a drop): never below zero, never above one.
+class BalancedTarget : public COleDropTarget {
+ public:
+  DROPEFFECT OnDragEnter(CWnd* window, COleDataObject* data, DWORD, POINT) override {
+    EXPECT_EQ(++open[window->m_hWnd], 1) << "entered twice";
+    return data->IsDataAvailable(CF_TEXT) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+  }
+  DROPEFFECT OnDragOver(CWnd* window, COleDataObject* data, DWORD, POINT) override {
+    EXPECT_EQ(open[window->m_hWnd], 1) << "over without enter";
+    return data->IsDataAvailable(CF_TEXT) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+  }
+  void OnDragLeave(CWnd* window) override { EXPECT_EQ(--open[window->m_hWnd], 0) << "left without enter"; }
+  BOOL OnDrop(CWnd* window, COleDataObject* data, DROPEFFECT, POINT) override {
+    EXPECT_EQ(--open[window->m_hWnd], 0) << "dropped without enter";
+    HGLOBAL block = data->GetGlobalData(CF_TEXT);
+    EXPECT_NE(block, nullptr);
+    if (block) GlobalFree(block);
+    ++drops;
+    return TRUE;
+  }
+  static std::map<HWND, int> open;
+  static int drops;
+};
+std::map<HWND, int> BalancedTarget::open;
+int BalancedTarget::drops = 0;
+
+// Random sequences of the source's messages, data, failures and time, from
+// three sources: every target hears of a drag in order, every transfer
+// ends, and nothing is answered twice.
+TEST_F(XdndReceiverTest, RandomMessageSequencesKeepTargetsInOrder) {
+  leftTarget_.Revoke();
+  rightTarget_.Revoke();
+  BalancedTarget left, right;
+  ASSERT_TRUE(left.Register(CWnd::FromHandle(left_)));
+  ASSERT_TRUE(right.Register(CWnd::FromHandle(right_)));
+  std::mt19937 random(20261216);
+  auto pick = [&](int n) { return int(random() % unsigned(n)); };
+  const XId sources[] = {kSource, kOther, 52};
+  const XId types[] = {kUtf8String, kLatin1, kImage, kPlain};
+  DWORD now = 1000;
+  int drops = 0, requests = 0;
+  for (int i = 0; i < 100000; ++i) {
+    const XId source = pick(6) ? kSource : sources[pick(3)];
+    switch (pick(10)) {
+      case 0: {
+        std::vector<XId> offered;
+        for (int n = pick(4); n > 0; --n) offered.push_back(types[pick(4)]);
+        receiver_.Enter(kTarget, source, 2 + pick(6), offered);
+        break;
+      }
+      case 1:
+      case 2:
+      case 3:
+        receiver_.Position(kTarget, pick(8) ? top_ : nullptr, source, POINT{pick(320) - 10, pick(220) - 10});
+        break;
+      case 4:
+        receiver_.Leave(source);
+        break;
+      case 5:
+        ++drops;
+        receiver_.Drop(kTarget, source, XId(i), now);
+        break;
+      case 6:
+        receiver_.Data(std::string(size_t(pick(100)), char('a' + pick(26))), now);
+        break;
+      case 7:
+        if (pick(2))
+          receiver_.DataEnd();
+        else
+          receiver_.DataFailed();
+        break;
+      case 8:
+        now += DWORD(pick(8000));
+        receiver_.Tick(now);
+        break;
+      case 9:
+        if (pick(4) == 0) receiver_.SourceGone(source);
+        if (pick(50) == 0) receiver_.Reset();
+        break;
+    }
+  }
+  receiver_.Reset();
+  EXPECT_FALSE(receiver_.dragging() || receiver_.transferring());
+  for (const auto& [hwnd, count] : BalancedTarget::open) EXPECT_EQ(count, 0);
+  int finished = 0;
+  for (const std::string& line : Said()) {
+    finished += line.rfind("finished", 0) == 0;
+    requests += line.rfind("request", 0) == 0;
+  }
+  EXPECT_LE(finished, drops);
+  EXPECT_GT(requests, 10);
+  EXPECT_GT(BalancedTarget::drops, 10);
 }
 
 }  // namespace
