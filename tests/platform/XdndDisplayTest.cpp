@@ -10,7 +10,9 @@
 #include <string>
 
 #include "platform/COleDropTarget.h"
+#include "platform/WindowInternal.h"
 #include "platform/WindowLayer.h"
+#include "platform/XdndReceiver.h"
 #include "tests/platform/DisplayTestSupport.h"
 
 // Xlib last: its macros would clash with the layer's names.
@@ -43,7 +45,7 @@ class TextTarget : public COleDropTarget {
 
 class XdndDisplayTest : public DisplayTest {
  protected:
-  enum class Answer { kWhole, kInParts, kNever, kHuge };
+  enum class Answer { kWhole, kInParts, kNever, kHuge, kStall };
 
   void SetUp() override {
     DisplayTest::SetUp();
@@ -180,6 +182,11 @@ class XdndDisplayTest : public DisplayTest {
         AnswerRequest(e.xselectionrequest);
       } else if (e.type == PropertyNotify && e.xproperty.state == PropertyDelete && e.xproperty.window == requestor_ &&
                  e.xproperty.atom == property_) {
+        // A stalling source is asked for its first part and never sends it.
+        if (answer_ == Answer::kStall) {
+          asked_ = true;
+          continue;
+        }
         const size_t n = std::min<size_t>(kPart, text_.size() - sent_);
         XChangeProperty(probe_, requestor_, property_, a_.utf8, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(text_.data() + sent_), int(n));
@@ -203,6 +210,7 @@ class XdndDisplayTest : public DisplayTest {
         XChangeProperty(probe_, r.requestor, r.property, r.target, 8, mode,
                         reinterpret_cast<const unsigned char*>(half.data()), int(half.size()));
     } else {
+      // In parts: the size first; each deletion of the property asks for the next.
       XSelectInput(probe_, r.requestor, PropertyChangeMask);
       requestor_ = r.requestor;
       property_ = r.property;
@@ -239,6 +247,7 @@ class XdndDisplayTest : public DisplayTest {
   Atom property_ = None;
   size_t sent_ = 0;
   int parts_ = 0;
+  bool asked_ = false;
 };
 
 TEST_F(XdndDisplayTest, TextDroppedFromAnotherProgram) {
@@ -309,6 +318,27 @@ TEST_F(XdndDisplayTest, HostileSourcesAreRefused) {
   EXPECT_EQ(finished_, 0);
   EXPECT_EQ(target_.drops, 0);
   EXPECT_EQ(target_.leaves, 1);
+}
+
+// A source that starts sending in parts and stops: once the transfer has
+// been idle too long on the layer's clock, the loop gives the drop up by
+// itself, with nothing else arriving to wake it.
+TEST_F(XdndDisplayTest, AStalledTransferIsGivenUpByTheLoop) {
+  answer_ = Answer::kStall;
+  text_ = "stalled";
+  EXPECT_TRUE(EnterAt(60, 60, {a_.utf8}));
+  DropNow();
+  ASSERT_TRUE(Spin([&] { return asked_; })) << "the first part was never asked for";
+  qv::win::x11::WaitForEvents(0);
+  EXPECT_EQ(target_.leaves, 0);
+  qv::UseManualClock(GetTickCount() + qv::win::xdnd::kIdleTimeout);
+  for (int turns = 0; turns < 500 && finished_ < 0; ++turns) {
+    qv::win::x11::WaitForEvents(10);
+    Serve();
+  }
+  EXPECT_EQ(finished_, 0);
+  EXPECT_EQ(target_.leaves, 1);
+  EXPECT_EQ(target_.drops, 0);
 }
 
 }  // namespace
