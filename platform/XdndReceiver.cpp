@@ -36,7 +36,7 @@ void Receiver::ChooseType(const std::vector<XId>& offered) {
 void Receiver::Enter(XId target, XId source, int version, const std::vector<XId>& offered) {
   if (version < kOldestVersion || !source) return;
   // A new drag while one runs: its source went away without a word.
-  if (state_ != State::kIdle) End(transferring(), false);
+  if (state_ != State::kIdle) End(transferring());
   ++step_;
   state_ = State::kDragging;
   source_ = source;
@@ -95,7 +95,7 @@ void Receiver::Position(XId target, HWND top, XId source, POINT screen) {
 void Receiver::Leave(XId source) {
   if (state_ == State::kIdle || source != source_) return;
   // A source that leaves after its drop gave the drop up.
-  End(false, false);
+  End(false);
 }
 
 void Receiver::Drop(XId target, XId source, XId time, DWORD now) {
@@ -107,7 +107,7 @@ void Receiver::Drop(XId target, XId source, XId time, DWORD now) {
   if (state_ != State::kDragging) return;
   target_ = target;
   if (effect_ == DROPEFFECT_NONE || !type_ || !entered_ || !DropTargetOf(entered_)) {
-    End(true, false);
+    End(true);
     return;
   }
   ++step_;
@@ -120,7 +120,7 @@ void Receiver::Drop(XId target, XId source, XId time, DWORD now) {
 bool Receiver::Data(std::string_view part, DWORD now) {
   if (!transferring()) return false;
   if (part.size() > BytesAllowed()) {
-    End(true, false);
+    End(true);
     return false;
   }
   data_.append(part);
@@ -133,16 +133,16 @@ void Receiver::DataEnd() {
 }
 
 void Receiver::DataFailed() {
-  if (transferring()) End(true, false);
+  if (transferring()) End(true);
 }
 
 void Receiver::SourceGone(XId source) {
-  if (state_ != State::kIdle && source == source_) End(false, false);
+  if (state_ != State::kIdle && source == source_) End(false);
 }
 
 void Receiver::Tick(DWORD now) {
   if (transferring() && (Due(now, lastData_, kIdleTimeout) || Due(now, started_, kTransferTimeout)))
-    End(true, false);
+    End(true);
 }
 
 int Receiver::MillisecondsToDeadline(DWORD now) const {
@@ -153,45 +153,40 @@ int Receiver::MillisecondsToDeadline(DWORD now) const {
 }
 
 void Receiver::Reset() {
-  if (state_ != State::kIdle) End(false, false);
+  if (state_ != State::kIdle) End(false);
 }
 
-void Receiver::End(bool finished, bool accepted) {
+Receiver::Ended Receiver::TakeDrag() {
   ++step_;
-  const bool wasTransferring = transferring();
-  const XId source = source_, target = target_;
-  const int version = version_;
-  const HWND left = entered_;
+  const Ended ended{source_, target_, version_, entered_, point_};
   state_ = State::kIdle;
   entered_ = nullptr;
   effect_ = DROPEFFECT_NONE;
+  peer_.WatchSource(source_, false);
+  return ended;
+}
+
+void Receiver::End(bool finished) {
+  if (transferring()) peer_.StopData();
   std::string().swap(data_);
-  if (wasTransferring) peer_.StopData();
-  peer_.WatchSource(source, false);
-  if (finished) peer_.SendFinished(source, target, version, accepted);
-  LeaveWindow(left);
+  const Ended ended = TakeDrag();
+  if (finished) peer_.SendFinished(ended.source, ended.target, ended.version, false);
+  LeaveWindow(ended.window);
 }
 
 void Receiver::Complete() {
-  ++step_;
   std::string text = encoding_ == Encoding::kLatin1 ? Latin1ToCp1252(data_) : Utf8ToCp1252(data_);
   text += '\0';
-  const XId source = source_, target = target_;
-  const int version = version_;
-  const HWND hwnd = entered_;
-  const POINT point = point_;
-  state_ = State::kIdle;
-  entered_ = nullptr;
-  effect_ = DROPEFFECT_NONE;
   std::string().swap(data_);
-  peer_.WatchSource(source, false);
+  const Ended ended = TakeDrag();
   bool taken = false;
-  if (COleDropTarget* dropTarget = hwnd ? DropTargetOf(hwnd) : nullptr) {
+  if (COleDropTarget* target = ended.window ? DropTargetOf(ended.window) : nullptr) {
     COleDataObject data;
     data.Add(CF_TEXT, std::move(text));
-    taken = dropTarget->OnDrop(CWnd::FromHandle(hwnd), &data, DROPEFFECT_COPY, ClientPoint(hwnd, point)) != FALSE;
+    taken = target->OnDrop(CWnd::FromHandle(ended.window), &data, DROPEFFECT_COPY,
+                           ClientPoint(ended.window, ended.point)) != FALSE;
   }
-  peer_.SendFinished(source, target, version, taken);
+  peer_.SendFinished(ended.source, ended.target, ended.version, taken);
 }
 
 }  // namespace qv::win::xdnd

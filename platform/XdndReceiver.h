@@ -100,11 +100,26 @@ class Receiver {
   enum class State { kIdle, kDragging, kTransferring };
   enum class Encoding { kUtf8, kLatin1 };
 
+  // What a drag that ended leaves to be told: to whom, and where.
+  struct Ended {
+    XId source;
+    XId target;
+    int version;
+    HWND window;
+    POINT point;
+  };
+
   void ChooseType(const std::vector<XId>& offered);
   DROPEFFECT Ask(HWND hwnd, bool enter);
-  // Ends the drag: the state is idle before any target hears of it, so a
-  // target that runs the message loop meanwhile meets a receiver at rest.
-  void End(bool finished, bool accepted);
+  // Puts the receiver at rest before any target or source hears that the
+  // drag ended, so that a target that runs the message loop meanwhile
+  // meets a receiver ready for the next drag.
+  Ended TakeDrag();
+  // Ends the drag without its drop: the transfer stops, the source hears
+  // the drop was refused (when it waits to hear), the target that the drag
+  // was over that it left.
+  void End(bool finished);
+  // Ends the drag with its drop: the text goes to the target.
   void Complete();
 
   Peer& peer_;

@@ -16,6 +16,17 @@ set -euo pipefail
 qvview=$1 probe=$2 document=$3 platform_tests=${4:-}
 source "$(dirname "$0")/xvfb.sh"
 
+# Waits for qvview to end and fails unless it ended with status 0.
+viewer_ended() {
+  local status=0
+  wait "$viewer" || status=$?
+  viewer=
+  if [ "$status" -ne 0 ]; then
+    echo "qvview ended with status $status $1" >&2
+    exit 1
+  fi
+}
+
 # The pictures headless: --png never uses the display.
 "$qvview" --png "$work/page1.png" "$document"
 "$qvview" --png "$work/page2.png" --page 2 "$document"
@@ -29,13 +40,7 @@ viewer=$!
   resize-by 100 50 expect "$work/page1.png" \
   key Next expect "$work/page2.png" \
   close gone
-status=0
-wait "$viewer" || status=$?
-viewer=
-if [ "$status" -ne 0 ]; then
-  echo "qvview ended with status $status after the close request" >&2
-  exit 1
-fi
+viewer_ended "after the close request"
 
 # The link, where the picture shows it; followed headless, it must lead
 # somewhere else than the page it is on.
@@ -51,13 +56,7 @@ viewer=$!
   expect "$work/page1.png" \
   click "$link_x" "$link_y" expect "$work/link.png" \
   close gone
-status=0
-wait "$viewer" || status=$?
-viewer=
-if [ "$status" -ne 0 ]; then
-  echo "qvview ended with status $status after following the link" >&2
-  exit 1
-fi
+viewer_ended "after following the link"
 
 # Text dragged from another program onto an input box goes in at its
 # caret, as typing it there does; beside the box the drag is refused.
@@ -74,13 +73,7 @@ if "$probe" window "qvview - " drop 400 150 "$work/xy.txt" 2>/dev/null; then
   exit 1
 fi
 "$probe" window "qvview - " close gone
-status=0
-wait "$viewer" || status=$?
-viewer=
-if [ "$status" -ne 0 ]; then
-  echo "qvview ended with status $status after the drop" >&2
-  exit 1
-fi
+viewer_ended "after the drop"
 
 if [ -n "$platform_tests" ]; then
   QV_REQUIRE_DISPLAY=1 "$platform_tests" --gtest_filter='ToolTipDisplay*:KeyDisplay*:XdndDisplay*' --gtest_brief=1

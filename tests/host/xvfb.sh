@@ -18,9 +18,12 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   exit 77
 fi
 
-# Xvfb writes the display's number when it accepts clients.
+# Xvfb writes the display's number when it accepts clients. It must not
+# reset when its last client leaves: a test that connects while it resets
+# would find no display (the platform's display tests connect and leave
+# one after another).
 mkfifo "$work/ready"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/ready" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/ready" 2>"$work/xvfb.log" &
 xvfb=$!
 if ! read -r -t 60 display <"$work/ready"; then
   echo "Xvfb did not start; the display session is skipped:" >&2
