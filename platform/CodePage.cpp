@@ -17,6 +17,8 @@ uint32_t Cp1252ToUnicode(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kCp12
 
 int UnicodeToCp1252(uint32_t code) {
   if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) return int(code);
+  // The high block's characters lie between U+0081 and U+2122 (TM).
+  if (code > 0x2122) return -1;
   for (int i = 0; i < 32; ++i)
     if (kCp1252High[i] == code) return 0x80 + i;
   return -1;
@@ -115,6 +117,12 @@ std::string Utf8ToCp1252(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   while (!text.empty()) {
+    // A run of ASCII is the same in both.
+    size_t ascii = 0;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    out.append(text.data(), ascii);
+    text.remove_prefix(ascii);
+    if (text.empty()) break;
     uint32_t code = 0;
     const size_t n = DecodeUtf8(text, &code);
     out += n ? Cp1252Or(code) : '?';
