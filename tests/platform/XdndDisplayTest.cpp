@@ -14,6 +14,7 @@
 #include "platform/WindowLayer.h"
 #include "platform/XdndReceiver.h"
 #include "tests/platform/DisplayTestSupport.h"
+#include "tests/support/SelectionReply.h"
 
 // Xlib last: its macros would clash with the layer's names.
 #include <X11/Xatom.h>
@@ -219,14 +220,7 @@ class XdndDisplayTest : public DisplayTest {
       XChangeProperty(probe_, r.requestor, r.property, a_.incr, 32, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(&size), 1);
     }
-    XEvent reply{};
-    reply.xselection.type = SelectionNotify;
-    reply.xselection.requestor = r.requestor;
-    reply.xselection.selection = r.selection;
-    reply.xselection.target = r.target;
-    reply.xselection.property = r.property;
-    reply.xselection.time = r.time;
-    XSendEvent(probe_, r.requestor, False, NoEventMask, &reply);
+    qvtest::AnswerSelectionRequest(probe_, r, r.property);
     XFlush(probe_);
   }
 

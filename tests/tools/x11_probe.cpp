@@ -67,6 +67,7 @@
 #include <vector>
 
 #include "platform/wingdi.h"
+#include "tests/support/SelectionReply.h"
 
 namespace {
 
@@ -657,14 +658,7 @@ bool StepDrop(int x, int y, const char* path) {
         const XSelectionRequestEvent& r = e->xselectionrequest;
         XChangeProperty(g_dpy, r.requestor, r.property, r.target, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
-        XEvent reply{};
-        reply.xselection.type = SelectionNotify;
-        reply.xselection.requestor = r.requestor;
-        reply.xselection.selection = r.selection;
-        reply.xselection.target = r.target;
-        reply.xselection.property = r.property;
-        reply.xselection.time = r.time;
-        XSendEvent(g_dpy, r.requestor, False, NoEventMask, &reply);
+        qvtest::AnswerSelectionRequest(g_dpy, r, r.property);
         continue;
       }
       if (XCheckTypedWindowEvent(g_dpy, source, ClientMessage, e) && e->xclient.message_type == atom(type)) return true;
