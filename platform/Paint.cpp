@@ -10,6 +10,7 @@
 
 #include "platform/ControlsInternal.h"
 #include "platform/GdiInternal.h"
+#include "platform/PngWriter.h"
 #include "platform/ResetRegistry.h"
 #include "platform/WindowInternal.h"
 #include "platform/WindowLayer.h"
@@ -345,9 +346,7 @@ BOOL SaveWindowAsPng(HWND hwnd, const char* path) {
   HWND top = GetAncestor(hwnd, GA_ROOT);
   if (!top || !path) return FALSE;
   UpdateWindow(top);
-  cairo_surface_t* s = TopSurface(top);
-  cairo_surface_flush(s);
-  return cairo_surface_write_to_png(s, path) == CAIRO_STATUS_SUCCESS;
+  return WriteSurfacePng(TopSurface(top), path);
 }
 
 BOOL SaveWindowAreaAsPng(HWND hwnd, const char* path) {
@@ -361,24 +360,20 @@ BOOL SaveWindowAreaAsPng(HWND hwnd, const char* path) {
   AreaInTop(hwnd, false, &area, &visible);
   RECT bounds{0, 0, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)};
   visible = Clip(visible, bounds);
-  // What the ancestors hide of the window stays white.
+  // What the ancestors hide of the window stays white. Rows are read
+  // straight from the top-level window's pixels.
   const int width = std::max(1, int(area.right - area.left));
   const int height = std::max(1, int(area.bottom - area.top));
-  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* cr = cairo_create(out);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  if (!Empty(visible)) {
-    cairo_rectangle(cr, visible.left - area.left, visible.top - area.top, visible.right - visible.left,
-                    visible.bottom - visible.top);
-    cairo_clip(cr);
-    cairo_set_source_surface(cr, s, -area.left, -area.top);
-    cairo_paint(cr);
-  }
-  cairo_destroy(cr);
-  const bool ok = cairo_surface_write_to_png(out, path) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(out);
-  return ok;
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const size_t stride = size_t(cairo_image_surface_get_stride(s));
+  if (!data) return FALSE;
+  return WriteRgbPng(path, width, height, [&](int row, uint32_t* pixels) {
+    std::fill(pixels, pixels + width, 0x00FFFFFFu);
+    const int y = int(area.top) + row;
+    if (Empty(visible) || y < visible.top || y >= visible.bottom) return;
+    std::memcpy(pixels + (visible.left - area.left), data + size_t(y) * stride + size_t(visible.left) * 4,
+                size_t(visible.right - visible.left) * 4);
+  });
 }
 
 }  // namespace qv
