@@ -4,7 +4,10 @@
 // ancestors show. BeginPaint and EndPaint, GetDC, the frame and caption of
 // top-level windows, borders and scroll bars of children, and the
 // background are drawn here.
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -30,6 +33,32 @@ RECT Clip(const RECT& a, const RECT& b) {
   return Empty(r) ? RECT{0, 0, 0, 0} : r;
 }
 
+const cairo_user_data_key_t kPixelsKey{};
+
+// An image surface over pixels of its own. Windows of a megabyte or more
+// ask for transparent huge pages where the system offers them on request:
+// the first write to each page of fresh memory is a fault, and filling a
+// window of 800 by 600 pixels otherwise takes about five hundred of them.
+cairo_surface_t* NewWindowSurface(int width, int height) {
+  constexpr size_t kHuge = size_t(2) << 20;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+  const size_t bytes = size_t(stride) * size_t(height);
+  if (stride <= 0 || bytes < kHuge / 2) return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  const size_t size = (bytes + kHuge - 1) / kHuge * kHuge;
+  void* pixels = nullptr;
+  if (::posix_memalign(&pixels, kHuge, size) != 0) return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  ::madvise(pixels, size, MADV_HUGEPAGE);
+  cairo_surface_t* s =
+      cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_RGB24, width, height, stride);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s, &kPixelsKey, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    std::free(pixels);
+    return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  }
+  return s;
+}
+
 // The top-level window's pixels, made (white) on first use and made again
 // when the window's size changed.
 cairo_surface_t* TopSurface(HWND top) {
@@ -42,7 +71,7 @@ cairo_surface_t* TopSurface(HWND top) {
     s = nullptr;
   }
   if (!s) {
-    s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    s = NewWindowSurface(width, height);
     cairo_t* cr = cairo_create(s);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
