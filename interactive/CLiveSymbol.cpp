@@ -75,6 +75,11 @@ class CLiveSymbolScope : public TProperty {
   IFmtDocument* m_owner;
   const char* m_currentMarkupTable = nullptr;
   bool m_markupTableStarted = false;  // the process's start-up step ran
+  // The markup table start-up named, read when the process's scope is
+  // first used: most documents hold no live mathematics, and reading the
+  // table was a large part of every start.
+  CString m_pendingTable;
+  bool m_tablePending = false;
 
  private:
   std::unordered_map<const char*, std::unique_ptr<CLiveSymbolTable>> m_tables;
@@ -97,6 +102,11 @@ CLiveSymbolScope* ProcessScope() {
   if (!scope) {
     scope = new CLiveSymbolScope(nullptr);
     SetSymbolProperty(name, ProcessScopeKey(), scope);
+  }
+  if (scope->m_tablePending) {
+    // Cleared first: the load itself makes its symbols in this scope.
+    scope->m_tablePending = false;
+    LoadLiveSymbolTable(scope->m_pendingTable);
   }
   return scope;
 }
@@ -404,5 +414,6 @@ void StartLiveMathTables() {
   SetCurrentMarkupTable("MathML");
   CString path = GetProfileString("Settings", "MathML Markup Table", "");
   if (path.IsEmpty()) path = GetInstalledMarkupTablePath();
-  LoadLiveSymbolTable(path);
+  process->m_pendingTable = path;
+  process->m_tablePending = true;
 }

@@ -184,7 +184,10 @@ void LoadLiveSymbolTableText(const char* source, const char* text, int length, I
 // table: "MathML" becomes the process's current markup table and the file
 // the setting "MathML Markup Table" (section "Settings") names is loaded,
 // or the table installed beside the plug-in ("quorvex/MathML/markup.xml")
-// when the setting is empty.
+// when the setting is empty. The file is named at start-up and read when
+// the process's symbols are first used.
 void StartLiveMathTables();
+// How many table files LoadLiveSymbolTable has read in this process.
+int LiveSymbolTableReadCount();
 // Where the installed table is looked for.
 CString GetInstalledMarkupTablePath();

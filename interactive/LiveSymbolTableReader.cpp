@@ -180,12 +180,19 @@ void ParseTable(std::unique_ptr<TXmlInputSource> input, IFmtDocument* document) 
 
 }  // namespace
 
+namespace {
+int g_tablesRead = 0;
+}  // namespace
+
 int LoadLiveSymbolTable(const char* path, IFmtDocument* document) {
   FILE* file = path && *path ? std::fopen(path, "rb") : nullptr;
   if (!file) return 0;
+  ++g_tablesRead;
   ParseTable(CreateXmlFileInput(path, file), document);
   return 1;
 }
+
+int LiveSymbolTableReadCount() { return g_tablesRead; }
 
 void LoadLiveSymbolTableText(const char* source, const char* text, int length, IFmtDocument* document) {
   if (!text || length < 0) return;

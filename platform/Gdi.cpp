@@ -15,6 +15,7 @@
 
 #include "platform/CDC.h"
 #include "platform/GdiInternal.h"
+#include "platform/PngWriter.h"
 
 namespace qv::gdi {
 namespace {
@@ -871,13 +872,13 @@ const BYTE* BitmapBits(HBITMAP h, int* width, int* height, int* stride) {
 BOOL SaveBitmapAsPng(HBITMAP h, const char* path) {
   auto* b = LookupAs<Bitmap>(h, Kind::Bitmap);
   if (!b || !path) return FALSE;
-  return cairo_surface_write_to_png(b->surface, path) == CAIRO_STATUS_SUCCESS;
+  return qv::WriteSurfacePng(b->surface, path);
 }
 
 BOOL SaveDCAsPng(HDC h, const char* path) {
   DC* dc = LookupDC(h);
   if (!dc || !dc->surface || !path || cairo_surface_get_type(dc->surface) != CAIRO_SURFACE_TYPE_IMAGE) return FALSE;
-  return cairo_surface_write_to_png(dc->surface, path) == CAIRO_STATUS_SUCCESS;
+  return qv::WriteSurfacePng(dc->surface, path);
 }
 
 HBITMAP LoadBitmapFromPng(const char* path) {

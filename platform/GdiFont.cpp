@@ -13,17 +13,22 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <strings.h>
+#include <tuple>
+#include <unordered_set>
 #include <vector>
 
 #include <unistd.h>
 
 #include "platform/CodePage.h"
+#include "platform/FontStatistics.h"
 #include "platform/GdiInternal.h"
 #include "platform/PluginFolder.h"
 #include "platform/ResetRegistry.h"
@@ -88,13 +93,41 @@ const Substitute* FindSubstitute(const char* face) {
   return nullptr;
 }
 
+struct Match {
+  std::string file;
+  int index = 0;
+  std::vector<std::string> families;
+};
+
+// A family as asked, the weight and whether italic.
+using MatchKey = std::tuple<std::string, int, bool>;
+
 // fontconfig's configuration and the faces loaded so far.
 struct FontState {
   FcConfig* config = nullptr;
   std::vector<std::string> appFolders;
   bool chosenOnly = false;
   std::map<std::pair<std::string, int>, std::weak_ptr<FontFace>> faces;
+  // fontconfig's answer to each pattern asked on this configuration (none:
+  // no font at all). The same pattern always gets the same font, and each
+  // answer costs a pass over every substitution rule and every installed
+  // font, which start-up alone paid dozens of times.
+  std::map<MatchKey, std::optional<Match>> matches;
+  // Every family name of the configuration's fonts, in lower case, listed
+  // when first needed: a name not among them is not realised as itself.
+  std::unordered_set<std::string> families;
+  bool familiesListed = false;
+
+  void ForgetMatches() {
+    matches.clear();
+    families.clear();
+    familiesListed = false;
+  }
 };
+
+// Remembered answers beyond this many are forgotten all at once: documents
+// may name any number of faces.
+constexpr size_t kMaxRememberedMatches = 4096;
 
 FontState& State() {
   static FontState state;
@@ -114,6 +147,7 @@ void LoadConfig(const char* const* only, int count) {
   for (const std::string& dir : s.appFolders)
     FcConfigAppFontAddDir(s.config, reinterpret_cast<const FcChar8*>(dir.c_str()));
   s.faces.clear();
+  s.ForgetMatches();
 }
 
 FcConfig* Config() {
@@ -174,17 +208,40 @@ std::shared_ptr<FontFace> LoadFace(const std::string& file, int index) {
   return face;
 }
 
-struct Match {
-  std::string file;
-  int index = 0;
-  std::vector<std::string> families;
-};
+std::string Lower(const char* text) {
+  std::string lower(text);
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
 
-bool MatchFamily(const char* family, int weight, bool italic, Match* out) {
+// Whether any font of the configuration has the family name (compared as
+// HasFamily compares, without ASCII case). A match only ever reports the
+// family names of the font it chose, so a name no font has cannot be
+// realised, and asking fontconfig would only find a stand-in.
+bool AnyFontHasFamily(const char* name) {
+  FontState& s = State();
   FcConfig* config = Config();
+  if (!s.familiesListed) {
+    s.familiesListed = true;
+    for (FcSetName which : {FcSetSystem, FcSetApplication}) {
+      FcFontSet* set = FcConfigGetFonts(config, which);
+      for (int i = 0; set && i < set->nfont; ++i) {
+        FcChar8* family = nullptr;
+        for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &family) == FcResultMatch; ++k)
+          s.families.insert(Lower(reinterpret_cast<const char*>(family)));
+      }
+    }
+  }
+  return s.families.count(Lower(name)) != 0;
+}
+
+long g_matchCount = 0;
+
+bool AskFontconfig(FcConfig* config, const char* family, int weight, bool italic, Match* out) {
+  ++g_matchCount;
   FcPattern* p = FcPatternCreate();
   FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-  FcPatternAddInteger(p, FC_WEIGHT, FcWeightFromOpenType(weight <= 0 ? 400 : weight));
+  FcPatternAddInteger(p, FC_WEIGHT, FcWeightFromOpenType(weight));
   FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(p, FC_OUTLINE, FcTrue);
   FcConfigSubstitute(config, p, FcMatchPattern);
@@ -206,6 +263,22 @@ bool MatchFamily(const char* family, int weight, bool italic, Match* out) {
   }
   FcPatternDestroy(m);
   return ok;
+}
+
+bool MatchFamily(const char* family, int weight, bool italic, Match* out) {
+  FcConfig* config = Config();
+  FontState& s = State();
+  MatchKey key{family, weight <= 0 ? 400 : weight, italic};
+  auto it = s.matches.find(key);
+  if (it == s.matches.end()) {
+    if (s.matches.size() >= kMaxRememberedMatches) s.matches.clear();
+    Match m;
+    const bool found = AskFontconfig(config, family, std::get<1>(key), italic, &m);
+    it = s.matches.emplace(std::move(key), found ? std::optional<Match>(std::move(m)) : std::nullopt).first;
+  }
+  if (!it->second) return false;
+  *out = *it->second;
+  return true;
 }
 
 bool HasFamily(const Match& m, const char* name) {
@@ -243,7 +316,8 @@ void Resolve(Font* font) {
   const char* family = sub ? sub->family : face;
   bool italic = lf.lfItalic != 0;
   Match m;
-  bool found = MatchFamily(family, lf.lfWeight, italic, &m) && (HasFamily(m, family) || HasFamily(m, face));
+  bool found = (AnyFontHasFamily(family) || AnyFontHasFamily(face)) && MatchFamily(family, lf.lfWeight, italic, &m) &&
+               (HasFamily(m, family) || HasFamily(m, face));
   if (found) {
     font->family = sub ? sub->face : (m.families.empty() ? face : m.families[0]);
   } else {
@@ -758,12 +832,17 @@ BOOL TextOutA(HDC h, int x, int y, LPCSTR text, int length) {
 
 namespace qv {
 
+long FontconfigMatchCount() { return g_matchCount; }
+
 BOOL AddApplicationFontFolder(const char* path) {
   if (!path) return FALSE;
   FcConfig* config = Config();
   FontState& s = State();
   if (std::find(s.appFolders.begin(), s.appFolders.end(), path) == s.appFolders.end()) s.appFolders.push_back(path);
-  return FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(path));
+  const FcBool added = FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(path));
+  // New fonts may answer the patterns asked before.
+  s.ForgetMatches();
+  return added;
 }
 
 BOOL UseOnlyFontFolders(const char* const* folders, int count) {

@@ -4,12 +4,16 @@
 // ancestors show. BeginPaint and EndPaint, GetDC, the frame and caption of
 // top-level windows, borders and scroll bars of children, and the
 // background are drawn here.
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
 #include "platform/ControlsInternal.h"
 #include "platform/GdiInternal.h"
+#include "platform/PngWriter.h"
 #include "platform/ResetRegistry.h"
 #include "platform/WindowInternal.h"
 #include "platform/WindowLayer.h"
@@ -29,6 +33,32 @@ RECT Clip(const RECT& a, const RECT& b) {
   return Empty(r) ? RECT{0, 0, 0, 0} : r;
 }
 
+const cairo_user_data_key_t kPixelsKey{};
+
+// An image surface over pixels of its own. Windows of a megabyte or more
+// ask for transparent huge pages where the system offers them on request:
+// the first write to each page of fresh memory is a fault, and filling a
+// window of 800 by 600 pixels otherwise takes about five hundred of them.
+cairo_surface_t* NewWindowSurface(int width, int height) {
+  constexpr size_t kHuge = size_t(2) << 20;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+  const size_t bytes = size_t(stride) * size_t(height);
+  if (stride <= 0 || bytes < kHuge / 2) return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  const size_t size = (bytes + kHuge - 1) / kHuge * kHuge;
+  void* pixels = nullptr;
+  if (::posix_memalign(&pixels, kHuge, size) != 0) return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  ::madvise(pixels, size, MADV_HUGEPAGE);
+  cairo_surface_t* s =
+      cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels), CAIRO_FORMAT_RGB24, width, height, stride);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(s, &kPixelsKey, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    std::free(pixels);
+    return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  }
+  return s;
+}
+
 // The top-level window's pixels, made (white) on first use and made again
 // when the window's size changed.
 cairo_surface_t* TopSurface(HWND top) {
@@ -41,7 +71,7 @@ cairo_surface_t* TopSurface(HWND top) {
     s = nullptr;
   }
   if (!s) {
-    s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    s = NewWindowSurface(width, height);
     cairo_t* cr = cairo_create(s);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
@@ -345,9 +375,7 @@ BOOL SaveWindowAsPng(HWND hwnd, const char* path) {
   HWND top = GetAncestor(hwnd, GA_ROOT);
   if (!top || !path) return FALSE;
   UpdateWindow(top);
-  cairo_surface_t* s = TopSurface(top);
-  cairo_surface_flush(s);
-  return cairo_surface_write_to_png(s, path) == CAIRO_STATUS_SUCCESS;
+  return WriteSurfacePng(TopSurface(top), path);
 }
 
 BOOL SaveWindowAreaAsPng(HWND hwnd, const char* path) {
@@ -361,24 +389,20 @@ BOOL SaveWindowAreaAsPng(HWND hwnd, const char* path) {
   AreaInTop(hwnd, false, &area, &visible);
   RECT bounds{0, 0, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)};
   visible = Clip(visible, bounds);
-  // What the ancestors hide of the window stays white.
+  // What the ancestors hide of the window stays white. Rows are read
+  // straight from the top-level window's pixels.
   const int width = std::max(1, int(area.right - area.left));
   const int height = std::max(1, int(area.bottom - area.top));
-  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-  cairo_t* cr = cairo_create(out);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  if (!Empty(visible)) {
-    cairo_rectangle(cr, visible.left - area.left, visible.top - area.top, visible.right - visible.left,
-                    visible.bottom - visible.top);
-    cairo_clip(cr);
-    cairo_set_source_surface(cr, s, -area.left, -area.top);
-    cairo_paint(cr);
-  }
-  cairo_destroy(cr);
-  const bool ok = cairo_surface_write_to_png(out, path) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(out);
-  return ok;
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const size_t stride = size_t(cairo_image_surface_get_stride(s));
+  if (!data) return FALSE;
+  return WriteRgbPng(path, width, height, [&](int row, uint32_t* pixels) {
+    std::fill(pixels, pixels + width, 0x00FFFFFFu);
+    const int y = int(area.top) + row;
+    if (Empty(visible) || y < visible.top || y >= visible.bottom) return;
+    std::memcpy(pixels + (visible.left - area.left), data + size_t(y) * stride + size_t(visible.left) * 4,
+                size_t(visible.right - visible.left) * 4);
+  });
 }
 
 }  // namespace qv

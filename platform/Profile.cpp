@@ -103,6 +103,17 @@ bool WriteIni(const std::string& path, const IniFile& ini) {
   return qv::WritePrivateFile(path, out.str());
 }
 
+// A write that would leave the file as it reads already: the file is not
+// rewritten (saving every setting at exit would otherwise rewrite and sync
+// it each time), but the folder and the file still become private, as a
+// rewrite would make them.
+BOOL KeepUnchanged(const std::string& path) {
+  if (::chmod(path.c_str(), 0600) != 0) return TRUE;  // no file: nothing to keep
+  size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0) ::chmod(path.substr(0, slash).c_str(), 0700);
+  return TRUE;
+}
+
 bool HasLineBreak(const char* s) { return s && (std::strchr(s, '\n') || std::strchr(s, '\r')); }
 
 // Texts that would read back as something else: a key with '=' or a
@@ -201,7 +212,8 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value) {
   IniFile ini = ReadIni(path);
   IniSection* s = ini.Find(section);
   if (!entry) {
-    if (s) ini.sections.erase(ini.sections.begin() + (s - ini.sections.data()));
+    if (!s) return KeepUnchanged(path);
+    ini.sections.erase(ini.sections.begin() + (s - ini.sections.data()));
     return WriteIni(path, ini);
   }
   if (!s && !value) return TRUE;
@@ -211,13 +223,17 @@ BOOL WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value) {
   }
   for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
     if (it->key.empty() || !SameName(it->key, entry)) continue;
-    if (value)
-      it->value = Trim(value);
-    else
+    if (!value) {
       s->lines.erase(it);
+    } else {
+      std::string trimmed = Trim(value);
+      if (trimmed == it->value) return KeepUnchanged(path);
+      it->value = std::move(trimmed);
+    }
     return WriteIni(path, ini);
   }
-  if (value) s->lines.push_back(IniLine{Trim(entry), Trim(value)});
+  if (!value) return KeepUnchanged(path);
+  s->lines.push_back(IniLine{Trim(entry), Trim(value)});
   return WriteIni(path, ini);
 }
 

@@ -254,6 +254,25 @@ TEST_F(BrowserTest, QvviewRefusesBadInputWithOneLineAndWritesNothing) {
   EXPECT_TRUE(fs::exists(png));
 }
 
+// Sound and video need GStreamer's libraries, a dozen that every start
+// would otherwise load: a document without media shows without them, as
+// the loader's own record of the libraries it maps tells.
+TEST_F(BrowserTest, QvviewShowsADocumentWithoutMediaWithoutLoadingGStreamer) {
+  const std::string png = dir_ + "/page.png";
+  const std::string command = std::string("LD_DEBUG=files '") + QV_QVVIEW + "' --png '" + png + "' '" +
+                              Write("plain.tex", "Some text and $x^2$.\n") + "' 2>&1";
+  FILE* out = ::popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string text;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
+  EXPECT_EQ(WEXITSTATUS(::pclose(out)), 0);
+  EXPECT_TRUE(fs::exists(png));
+  EXPECT_NE(text.find("libqvplatform.so"), std::string::npos);  // the record is there
+  EXPECT_EQ(text.find("libgstreamer"), std::string::npos);
+  EXPECT_EQ(text.find("libqvmedia.so"), std::string::npos);
+}
+
 // The dark and the red pixels of an 800 by 600 picture (qvview's page).
 struct Ink {
   int dark = 0;

@@ -274,6 +274,19 @@ TEST_F(LiveMathStartUp, TheInstalledTableGivesTheOperators) {
   EXPECT_EQ(GetLiveSymbolsOfTable("UseProtocol").size(), 0u);
 }
 
+// Start-up only names the table: it is read when live mathematics first
+// asks for a symbol, and only then.
+TEST_F(LiveMathStartUp, TheTableIsReadWhenASymbolIsFirstAskedFor) {
+  const int before = LiveSymbolTableReadCount();
+  Restart();
+  EXPECT_EQ(LiveSymbolTableReadCount(), before);
+  EXPECT_NE(FindLiveSymbol("+", nullptr), nullptr);
+  EXPECT_EQ(LiveSymbolTableReadCount(), before + 1);
+  EXPECT_EQ(GetSymbolLbp("-", nullptr), 28);
+  EXPECT_STREQ(GetCurrentMarkupTable(), "MathML");
+  EXPECT_EQ(LiveSymbolTableReadCount(), before + 1);
+}
+
 TEST_F(LiveMathStartUp, TheSettingNamesAnotherTable) {
   WriteProfileString("Settings", "MathML Markup Table", Fixture("other.xml").c_str());
   Restart();

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/CDC.h"
+#include "platform/FontStatistics.h"
+#include "platform/PluginFolder.h"
 
 namespace {
 
@@ -229,6 +231,42 @@ TEST(GdiFonts, ChosenFontFoldersAndReset) {
   qv::ResetFontConfiguration();
   FontDC f(Logical("Times New Roman", -20));
   EXPECT_EQ(f.Family(), "Times New Roman");
+}
+
+// Each pattern goes to fontconfig's matcher once per configuration: fonts
+// made again of a face, weight and slant reuse the answer, and a face that
+// no installed font has is never asked for (only its stand-in is, once).
+// New fonts in an added folder may answer differently, so the answers are
+// asked again after one.
+TEST(GdiFonts, EachPatternIsMatchedOncePerConfiguration) {
+  const char* only[] = {"/usr/share/fonts/truetype/dejavu"};
+  ASSERT_TRUE(qv::UseOnlyFontFolders(only, 1));
+  qv::ResetFontConfiguration();  // a fresh configuration: nothing asked yet
+  struct Row {
+    const char* face;
+    int weight;
+    const char* family;  // as realised; null for a stand-in
+    long matches;
+  };
+  const Row rows[] = {
+      {"Times New Roman", FW_NORMAL, "Times New Roman", 2},  // the face and DejaVu for missing glyphs
+      {"Times New Roman", FW_NORMAL, "Times New Roman", 0},
+      {"times new roman", FW_BOLD, "Times New Roman", 1},
+      {"No Such Face Anywhere", FW_NORMAL, nullptr, 1},  // the stand-in only
+      {"Another Missing Face", FW_NORMAL, nullptr, 0},
+      {"Arial", FW_NORMAL, "Arial", 0},  // the same pattern as the stand-in
+  };
+  for (const Row& r : rows) {
+    const long before = qv::FontconfigMatchCount();
+    FontDC f(Logical(r.face, -20, r.weight));
+    if (r.family) EXPECT_EQ(f.Family(), r.family) << r.face;
+    EXPECT_EQ(qv::FontconfigMatchCount() - before, r.matches) << r.face;
+  }
+  ASSERT_TRUE(qv::AddApplicationFontFolder(qv::GetPluginFontsFolder()));
+  const long before = qv::FontconfigMatchCount();
+  FontDC f(Logical("Times New Roman", -20));
+  EXPECT_EQ(f.Family(), "Times New Roman");
+  EXPECT_EQ(qv::FontconfigMatchCount() - before, 2);
 }
 
 TEST(GdiFonts, GlyphMetricsBoxesAndOrigins) {

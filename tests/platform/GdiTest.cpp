@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Bitmaps.h"
 #include "platform/CDC.h"
 #include "tests/support/RecordingDC.h"
 #include "tests/support/TestEnvironment.h"
@@ -479,6 +480,62 @@ TEST(GdiDrawing, PatInvertTwiceIsIdentity) {
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The pixels of an RGB24 bitmap, row by row from the top, without the
+// byte the format leaves unused.
+std::vector<uint32_t> PixelsOf(HBITMAP bitmap, int* width, int* height) {
+  int stride = 0;
+  const BYTE* bits = qv::BitmapBits(bitmap, width, height, &stride);
+  std::vector<uint32_t> pixels;
+  if (!bits) return pixels;
+  for (int y = 0; y < *height; ++y)
+    for (int x = 0; x < *width; ++x) {
+      uint32_t value;
+      std::memcpy(&value, bits + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+      pixels.push_back(value & 0xFFFFFF);
+    }
+  return pixels;
+}
+
+// A saved picture reads back as the same pixels, whatever its size: one
+// pixel, widths that fill no whole word, and noise that compresses so badly
+// that its data spans several chunks of the file.
+TEST(GdiOutput, PngFilesKeepEveryPixel) {
+  struct Row {
+    int width, height;
+    bool noise;
+  };
+  const Row rows[] = {{1, 1, false}, {3, 2, true}, {257, 3, true}, {640, 200, true}, {800, 600, false}};
+  std::string dir = qvtest::MakeTempDir("qvgdi-");
+  uint32_t seed = 12345;
+  for (const Row& r : rows) {
+    const std::string label = std::to_string(r.width) + "x" + std::to_string(r.height);
+    std::vector<uint32_t> source(size_t(r.width) * size_t(r.height));
+    for (size_t i = 0; i < source.size(); ++i) {
+      seed = seed * 1103515245u + 12345u;
+      source[i] = r.noise ? (seed >> 8) & 0xFFFFFF : (i % 7 == 0 ? 0x102030u : 0xFFFFFFu);
+    }
+    HBITMAP original = CreateBitmap(r.width, r.height, 1, 32, source.data());
+    ASSERT_NE(original, nullptr) << label;
+    const std::string path = dir + "/" + label + ".png";
+    ASSERT_TRUE(qv::SaveBitmapAsPng(original, path.c_str())) << label;
+    HBITMAP loaded = qv::LoadBitmapFromPng(path.c_str());
+    ASSERT_NE(loaded, nullptr) << label;
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    const std::vector<uint32_t> before = PixelsOf(original, &w1, &h1);
+    const std::vector<uint32_t> after = PixelsOf(loaded, &w2, &h2);
+    EXPECT_EQ(w2, r.width) << label;
+    EXPECT_EQ(h2, r.height) << label;
+    EXPECT_TRUE(before == after) << label;
+    DeleteObject(original);
+    DeleteObject(loaded);
+  }
+  // A file that cannot be made is a failure.
+  HBITMAP one = CreateBitmap(1, 1, 1, 32, nullptr);
+  EXPECT_FALSE(qv::SaveBitmapAsPng(one, (dir + "/missing/one.png").c_str()));
+  DeleteObject(one);
+  qvtest::RemoveTree(dir);
 }
 
 TEST(GdiOutput, PngShowsWhatWasDrawn) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +80,83 @@ TEST_F(ProfileTest, TheFileAndItsFolderArePrivateToTheUser) {
   int entries = 0;
   for (const auto& entry : fs::directory_iterator(folder)) ++entries, (void)entry;
   EXPECT_EQ(entries, 1);
+}
+
+// Which file the path names now, and when it was last written.
+struct FileIdentity {
+  ino_t inode = 0;
+  timespec written{};
+  bool operator==(const FileIdentity& o) const {
+    return inode == o.inode && written.tv_sec == o.written.tv_sec && written.tv_nsec == o.written.tv_nsec;
+  }
+};
+
+FileIdentity IdentityOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {st.st_ino, st.st_mtim};
+}
+
+// Saving settings that did not change (as every exit saves them all) leaves
+// the file as it is: no new file replaces it. What changes the text still
+// writes it.
+TEST_F(ProfileTest, WritesThatChangeNothingLeaveTheFileAlone) {
+  const std::string path = qv::ProfilePath();
+  ASSERT_TRUE(WriteProfileString("Fonts", "Math", "Symbol"));
+  ASSERT_TRUE(WriteProfileString("Settings", "Size", "12"));
+  struct Row {
+    const char* section;
+    const char* entry;
+    const char* value;
+    bool rewrites;
+  };
+  const Row rows[] = {
+      {"Fonts", "Math", "Symbol", false},
+      {"fonts", "MATH", " Symbol ", false},  // names without case, the value trimmed
+      {"Fonts", "Missing", nullptr, false},  // an absent key removed
+      {"Absent", "Key", nullptr, false},     // a key of an absent section removed
+      {"Absent", nullptr, nullptr, false},   // an absent section removed
+      {"Settings", "Size", "12", false},
+      {"Fonts", "Math", "Arial", true},
+      {"Fonts", "Math", "", true},
+      {"Fonts", "Text", "Arial", true},
+      {"Settings", "Size", nullptr, true},
+      {"Fonts", nullptr, nullptr, true},
+  };
+  for (const Row& r : rows) {
+    const std::string label = std::string(r.section) + "/" + (r.entry ? r.entry : "(section)") + "=" +
+                              (r.value ? r.value : "(removed)");
+    const FileIdentity before = IdentityOf(path);
+    const std::string text = ReadFile(path);
+    ASSERT_NE(before.inode, ino_t(0)) << label;
+    ASSERT_TRUE(WriteProfileString(r.section, r.entry, r.value)) << label;
+    EXPECT_EQ(!(IdentityOf(path) == before), r.rewrites) << label;
+    if (!r.rewrites) EXPECT_EQ(ReadFile(path), text) << label;
+  }
+  EXPECT_EQ(ReadFile(path), "[Settings]\n");
+}
+
+// A write that changes nothing still makes an old readable file and its
+// folder private, as a rewrite would.
+TEST_F(ProfileTest, AnUnchangedWriteStillMakesTheFilePrivate) {
+  namespace fs = std::filesystem;
+  auto mode = [](const std::string& path) { return int(fs::status(path).permissions() & fs::perms::all); };
+  ASSERT_TRUE(WriteProfileString("Bookmark", "URL", "file:///d/a.tex"));
+  const std::string folder = dir_ + "/Zorvik";
+  fs::permissions(folder, fs::perms(0755));
+  fs::permissions(qv::ProfilePath(), fs::perms(0644));
+  const FileIdentity before = IdentityOf(qv::ProfilePath());
+  ASSERT_TRUE(WriteProfileString("Bookmark", "URL", "file:///d/a.tex"));
+  EXPECT_TRUE(IdentityOf(qv::ProfilePath()) == before);
+  EXPECT_EQ(mode(folder), 0700);
+  EXPECT_EQ(mode(qv::ProfilePath()), 0600);
+}
+
+// Removing what a missing file does not hold makes no file.
+TEST_F(ProfileTest, RemovingFromAMissingFileMakesNone) {
+  ASSERT_TRUE(WriteProfileString("Absent", nullptr, nullptr));
+  ASSERT_TRUE(WriteProfileString("Absent", "Key", nullptr));
+  EXPECT_FALSE(std::filesystem::exists(qv::ProfilePath()));
 }
 
 TEST_F(ProfileTest, IntegersReadTheirLeadingDigits) {
