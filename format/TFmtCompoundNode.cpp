@@ -1,8 +1,12 @@
 #include "format/TFmtCompoundNode.h"
 
+#include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "core/DOMException.h"
@@ -31,6 +35,24 @@ namespace {
 XObject* CreateCompound(const void* name) { return new TFmtCompoundNode(static_cast<const char*>(name)); }
 
 bool IsExactCompound(TFmtNode* node) { return node && node->GetType() == &TFmtCompoundNode::classType; }
+
+// The scripted-node capability of an item, asked of every item a list
+// takes while it is read. The cross cast fails for almost every item, and
+// a failing cross cast walks the item's whole class hierarchy; whether it
+// can succeed depends only on the item's class, so that is learnt once per
+// class (each slot holds a class's type identity with the answer in its
+// low bit) and only the classes that have it are cast.
+IFmtScriptedNode* ScriptedCapability(TFmtNode* node) {
+  if (!node) return nullptr;
+  static std::atomic<uintptr_t> classes[64];
+  const auto identity = reinterpret_cast<uintptr_t>(&typeid(*node));
+  std::atomic<uintptr_t>& slot = classes[(identity >> 4) % std::size(classes)];
+  const uintptr_t known = slot.load(std::memory_order_relaxed);
+  if ((known & ~uintptr_t(1)) == identity) return known & 1 ? dynamic_cast<IFmtScriptedNode*>(node) : nullptr;
+  auto* scripted = dynamic_cast<IFmtScriptedNode*>(node);
+  slot.store(identity | (scripted ? 1 : 0), std::memory_order_relaxed);
+  return scripted;
+}
 
 // Character data that joins text runs; a DOM text, CDATA section or comment
 // held as an item is a node of its own.
@@ -421,7 +443,7 @@ void TFmtCompoundNode::MergeOne(TFmtNode* item) {
       return;
     }
   }
-  auto* scripted = dynamic_cast<IFmtScriptedNode*>(item);
+  auto* scripted = ScriptedCapability(item);
   if (scripted && scripted->GetNucleus()->IsEmpty()) {
     MergeScripted(item, scripted);
     return;
@@ -433,7 +455,7 @@ void TFmtCompoundNode::MergeOne(TFmtNode* item) {
 // node before it, or the item before it becomes its nucleus. So x_1^2,
 // read as x, a subscript 1 and a superscript 2, is one scripted node.
 void TFmtCompoundNode::MergeScripted(TFmtNode* item, IFmtScriptedNode* scripted) {
-  auto* previous = dynamic_cast<IFmtScriptedNode*>(GetLastItem());
+  auto* previous = ScriptedCapability(GetLastItem());
   if (!previous) {
     scripted->SetNucleus(DetachLastItem());
     AppendItem(item);

@@ -80,6 +80,30 @@ TEST(SymbolTable, DocumentTableFallsBackToGlobalTable) {
   RemoveSymbolProperty("global-only", key);
 }
 
+// Reading names through a document's table (every control sequence a
+// document reads is looked up there) makes no entries in it: only the
+// names the document defines have one. The global table still interns what
+// it is asked about, as it always has.
+TEST(SymbolTable, LookupsThroughADocumentTableAddNoEntries) {
+  const char* key = InternSymbol("_READKEY");
+  TSymbolTable doc(31, GetGlobalSymbolTable());
+  SetSymbolProperty("_read-global", key, new TIntegerProperty(1));
+  const struct {
+    const char* name;
+    bool found;
+  } rows[] = {{"_read-global", true}, {"_read-nowhere", false}};
+  for (const auto& row : rows) {
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(doc.GetProperty(row.name, key) != nullptr, row.found) << row.name;
+    EXPECT_EQ(doc.GetProperty(InternSymbol(row.name), key) != nullptr, row.found) << row.name;
+    EXPECT_EQ(doc.Find(row.name), nullptr) << row.name;
+    EXPECT_NE(FindInternedSymbol(row.name), nullptr) << row.name;
+  }
+  doc.SetProperty("_read-global", key, new TIntegerProperty(2));
+  ASSERT_NE(doc.Find("_read-global"), nullptr);
+  EXPECT_EQ(static_cast<TIntegerProperty*>(doc.GetProperty("_read-global", key))->m_value, 2);
+  RemoveSymbolProperty("_read-global", key);
+}
+
 TEST(SymbolTable, BrokenPreconditionsAssertAndDoNoHarm) {
   qvtest::AssertCounter asserts;
   const char* key = InternSymbol("_TESTKEY");
