@@ -1,14 +1,11 @@
 #include "format/TFmtCompoundNode.h"
 
-#include <atomic>
 #include <climits>
-#include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <memory>
-#include <typeinfo>
 #include <vector>
 
+#include "core/ClassAnswers.h"
 #include "core/DOMException.h"
 #include "core/SymbolTable.h"
 #include "core/XDomTables.h"
@@ -37,21 +34,13 @@ XObject* CreateCompound(const void* name) { return new TFmtCompoundNode(static_c
 bool IsExactCompound(TFmtNode* node) { return node && node->GetType() == &TFmtCompoundNode::classType; }
 
 // The scripted-node capability of an item, asked of every item a list
-// takes while it is read. The cross cast fails for almost every item, and
-// a failing cross cast walks the item's whole class hierarchy; whether it
-// can succeed depends only on the item's class, so that is learnt once per
-// class (each slot holds a class's type identity with the answer in its
-// low bit) and only the classes that have it are cast.
+// takes while it is read; almost every item's class lacks it.
+struct HasScriptedCapability {
+  static bool Ask(const TFmtNode& node) { return dynamic_cast<const IFmtScriptedNode*>(&node) != nullptr; }
+};
+
 IFmtScriptedNode* ScriptedCapability(TFmtNode* node) {
-  if (!node) return nullptr;
-  static std::atomic<uintptr_t> classes[64];
-  const auto identity = reinterpret_cast<uintptr_t>(&typeid(*node));
-  std::atomic<uintptr_t>& slot = classes[(identity >> 4) % std::size(classes)];
-  const uintptr_t known = slot.load(std::memory_order_relaxed);
-  if ((known & ~uintptr_t(1)) == identity) return known & 1 ? dynamic_cast<IFmtScriptedNode*>(node) : nullptr;
-  auto* scripted = dynamic_cast<IFmtScriptedNode*>(node);
-  slot.store(identity | (scripted ? 1 : 0), std::memory_order_relaxed);
-  return scripted;
+  return node && TClassAnswers<HasScriptedCapability>::For(*node) ? dynamic_cast<IFmtScriptedNode*>(node) : nullptr;
 }
 
 // Character data that joins text runs; a DOM text, CDATA section or comment
