@@ -109,9 +109,15 @@ void TIdAndPropertyList::RemoveProperty(const char* key) {
 }
 
 TSymbolTable::TSymbolTable(unsigned bucketCount, TSymbolTable* parent)
-    : m_bucketCount(bucketCount ? bucketCount : 1), m_buckets(new CObList[m_bucketCount]), m_parent(parent) {}
+    : m_bucketCount(bucketCount ? bucketCount : 1), m_buckets(nullptr), m_parent(parent) {}
 
+// The buckets are made with the first entry: a document that defines
+// nothing pays for none.
 TSymbolTable::~TSymbolTable() {
+  if (!m_buckets) {
+    m_bucketCount = 0;
+    return;
+  }
   // Node-holding values go first, one per symbol, before the other values
   // and the names they may refer to.
   for (unsigned b = 0; b < m_bucketCount; ++b)
@@ -222,6 +228,7 @@ TIdAndPropertyList* TSymbolTable::Enter(const char* text) {
     stored = copy;
   }
   auto* entry = new TIdAndPropertyList(stored);
+  if (!m_buckets) m_buckets = new CObList[m_bucketCount];
   m_buckets[Hash(text) % m_bucketCount].AddTail(entry);
   if ((m_entryCount + 1) * 2 > m_index.size()) GrowIndex();
   AddToIndex(hash, entry);
