@@ -19,10 +19,12 @@ TSymbolTable* g_globalTable = nullptr;
 unsigned g_generation = 0;
 
 // Most lookups of the global table pass the interned pointer itself (the
-// system's name constants, node and key names): a small cache by pointer
-// answers those without hashing and comparing the text. Only interned
-// pointers go in, and the cache empties whenever entries of the global
-// table are deleted, so a hit is always the text's own live entry.
+// system's name constants, node and key names) or a text fixed in the code:
+// a small cache by the pointer given answers those without hashing the
+// text. A pointer that is not the interned one may point at a buffer whose
+// text has changed since, so its text is compared with the entry's. The
+// cache empties whenever entries of the global table are deleted, so a hit
+// is always a live entry.
 struct RecentEntry {
   const char* text;
   TIdAndPropertyList* entry;
@@ -36,10 +38,11 @@ size_t RecentSlot(const char* text) {
 
 TIdAndPropertyList* FindRecent(const char* text) {
   const RecentEntry& recent = g_recent[RecentSlot(text)];
-  return recent.text == text ? recent.entry : nullptr;
+  if (recent.text != text) return nullptr;
+  return recent.entry->m_text == text || std::strcmp(recent.entry->m_text, text) == 0 ? recent.entry : nullptr;
 }
 
-void RememberRecent(TIdAndPropertyList* entry) { g_recent[RecentSlot(entry->m_text)] = {entry->m_text, entry}; }
+void RememberRecent(const char* text, TIdAndPropertyList* entry) { g_recent[RecentSlot(text)] = {text, entry}; }
 
 void ForgetRecent() { std::fill(std::begin(g_recent), std::end(g_recent), RecentEntry{nullptr, nullptr}); }
 
@@ -286,11 +289,9 @@ TIdAndPropertyList* TSymbolTable::Find(const char* text) {
   for (size_t slot = size_t(hash) & mask; m_index[slot].entry; slot = (slot + 1) & mask) {
     TIdAndPropertyList* entry = m_index[slot].entry;
     if (m_index[slot].hash != hash) continue;
-    if (entry->m_text == text) {
-      if (global) RememberRecent(entry);
-      return entry;
-    }
-    if (std::strcmp(entry->m_text, text) == 0) return entry;
+    if (entry->m_text != text && std::strcmp(entry->m_text, text) != 0) continue;
+    if (global) RememberRecent(text, entry);
+    return entry;
   }
   return nullptr;
 }

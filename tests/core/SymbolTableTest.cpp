@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,19 @@ TEST(SymbolTable, LookupsThroughADocumentTableAddNoEntries) {
   ASSERT_NE(doc.Find("_read-global"), nullptr);
   EXPECT_EQ(static_cast<TIntegerProperty*>(doc.GetProperty("_read-global", key))->m_value, 2);
   RemoveSymbolProperty("_read-global", key);
+}
+
+// One buffer given again and again with other texts in it (as a reader's
+// name buffer is): each time the name of the text it holds now.
+TEST(SymbolTable, ABufferGivenAgainFindsItsNewText) {
+  char buffer[32];
+  const char* const texts[] = {"_buffer-a", "_buffer-b", "_buffer-a", "_buffer-c", "_buffer-c", "_buffer-b"};
+  for (const char* text : texts) {
+    std::snprintf(buffer, sizeof buffer, "%s", text);
+    EXPECT_STREQ(InternSymbol(buffer), text);
+    EXPECT_EQ(InternSymbol(buffer), InternSymbol(std::string(text).c_str())) << text;
+    EXPECT_STREQ(FindInternedSymbol(buffer), text);
+  }
 }
 
 TEST(SymbolTable, BrokenPreconditionsAssertAndDoNoHarm) {
