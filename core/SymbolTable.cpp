@@ -13,6 +13,41 @@ IMPLEMENT_DYNCREATE(TPropertyList, CObject)
 IMPLEMENT_DYNAMIC(TIdAndPropertyList, CObject)
 IMPLEMENT_DYNAMIC(TSymbolTable, CObject)
 
+namespace {
+
+TSymbolTable* g_globalTable = nullptr;
+unsigned g_generation = 0;
+
+// Most lookups of the global table pass the interned pointer itself (the
+// system's name constants, node and key names) or a text fixed in the code:
+// a small cache by the pointer given answers those without hashing the
+// text. A pointer that is not the interned one may point at a buffer whose
+// text has changed since, so its text is compared with the entry's. The
+// cache empties whenever entries of the global table are deleted, so a hit
+// is always a live entry.
+struct RecentEntry {
+  const char* text;
+  TIdAndPropertyList* entry;
+};
+constexpr size_t kRecentBits = 10;
+RecentEntry g_recent[size_t(1) << kRecentBits];
+
+size_t RecentSlot(const char* text) {
+  return size_t((uint64_t(reinterpret_cast<uintptr_t>(text)) * 0x9E3779B97F4A7C15u) >> (64 - kRecentBits));
+}
+
+TIdAndPropertyList* FindRecent(const char* text) {
+  const RecentEntry& recent = g_recent[RecentSlot(text)];
+  if (recent.text != text) return nullptr;
+  return recent.entry->m_text == text || std::strcmp(recent.entry->m_text, text) == 0 ? recent.entry : nullptr;
+}
+
+void RememberRecent(const char* text, TIdAndPropertyList* entry) { g_recent[RecentSlot(text)] = {text, entry}; }
+
+void ForgetRecent() { std::fill(std::begin(g_recent), std::end(g_recent), RecentEntry{nullptr, nullptr}); }
+
+}  // namespace
+
 class TPropertyList::Entry : public CObject {
  public:
   Entry(const char* key, TProperty* value) : m_key(key), m_value(value) {}
@@ -77,9 +112,15 @@ void TIdAndPropertyList::RemoveProperty(const char* key) {
 }
 
 TSymbolTable::TSymbolTable(unsigned bucketCount, TSymbolTable* parent)
-    : m_bucketCount(bucketCount ? bucketCount : 1), m_buckets(new CObList[m_bucketCount]), m_parent(parent) {}
+    : m_bucketCount(bucketCount ? bucketCount : 1), m_buckets(nullptr), m_parent(parent) {}
 
+// The buckets are made with the first entry: a document that defines
+// nothing pays for none.
 TSymbolTable::~TSymbolTable() {
+  if (!m_buckets) {
+    m_bucketCount = 0;
+    return;
+  }
   // Node-holding values go first, one per symbol, before the other values
   // and the names they may refer to.
   for (unsigned b = 0; b < m_bucketCount; ++b)
@@ -97,6 +138,7 @@ TSymbolTable::~TSymbolTable() {
   m_entryCount = 0;
   m_cachedText = nullptr;
   m_cachedEntry = nullptr;
+  if (this == g_globalTable) ForgetRecent();
   for (unsigned b = 0; b < m_bucketCount; ++b)
     while (!m_buckets[b].IsEmpty()) {
       auto* entry = static_cast<TIdAndPropertyList*>(m_buckets[b].RemoveHead());
@@ -189,6 +231,7 @@ TIdAndPropertyList* TSymbolTable::Enter(const char* text) {
     stored = copy;
   }
   auto* entry = new TIdAndPropertyList(stored);
+  if (!m_buckets) m_buckets = new CObList[m_bucketCount];
   m_buckets[Hash(text) % m_bucketCount].AddTail(entry);
   if ((m_entryCount + 1) * 2 > m_index.size()) GrowIndex();
   AddToIndex(hash, entry);
@@ -228,6 +271,7 @@ size_t TSymbolTable::ForgetJournalEntriesAfter(size_t count) {
   }
   m_journal.resize(count);
   m_entryCount -= gone;
+  if (this == g_globalTable) ForgetRecent();
   m_cachedText = nullptr;
   m_cachedEntry = nullptr;
   return gone;
@@ -236,23 +280,35 @@ size_t TSymbolTable::ForgetJournalEntriesAfter(size_t count) {
 TIdAndPropertyList* TSymbolTable::Find(const char* text) {
   if (!text) return nullptr;
   if (text == m_cachedText) return m_cachedEntry;
+  const bool global = this == g_globalTable;
+  if (global)
+    if (TIdAndPropertyList* recent = FindRecent(text)) return recent;
   if (m_index.empty()) return nullptr;
   const uint64_t hash = IndexHash(text);
   const size_t mask = m_index.size() - 1;
   for (size_t slot = size_t(hash) & mask; m_index[slot].entry; slot = (slot + 1) & mask) {
     TIdAndPropertyList* entry = m_index[slot].entry;
-    if (m_index[slot].hash == hash && (entry->m_text == text || std::strcmp(entry->m_text, text) == 0)) return entry;
+    if (m_index[slot].hash != hash) continue;
+    if (entry->m_text != text && std::strcmp(entry->m_text, text) != 0) continue;
+    if (global) RememberRecent(text, entry);
+    return entry;
   }
   return nullptr;
 }
 
+// The global table answers first, and interns the text as a lookup always
+// has. A document's table holds entries only for the names it defines: a
+// lookup that finds nothing there adds nothing, so a document that only
+// reads names pays for no entries of its own.
 TProperty* TSymbolTable::GetProperty(const char* text, const char* key) {
-  for (TSymbolTable* table = this; table; table = table->m_parent) {
-    TIdAndPropertyList* entry = table->Enter(text);
-    if (!entry) return nullptr;
-    if (TProperty* value = entry->FindProperty(key)) return value;
-  }
-  return nullptr;
+  TSymbolTable* root = this;
+  while (root->m_parent) root = root->m_parent;
+  TIdAndPropertyList* global = root->Enter(text);
+  if (!global) return nullptr;
+  for (TSymbolTable* table = this; table != root; table = table->m_parent)
+    if (TIdAndPropertyList* entry = table->Find(global->m_text))
+      if (TProperty* value = entry->FindProperty(key)) return value;
+  return global->FindProperty(key);
 }
 
 const char* TSymbolTable::SetProperty(const char* text, const char* key, TProperty* value) {
@@ -272,9 +328,6 @@ void TSymbolTable::RemoveProperty(const char* text, const char* key) {
 static TSymbolTable* GlobalTable();
 
 namespace {
-
-TSymbolTable* g_globalTable = nullptr;
-unsigned g_generation = 0;
 
 struct NamedReset {
   std::string name;
@@ -308,6 +361,7 @@ bool ForgetGlobalSymbolsSince(const TGlobalSymbolMark& mark) {
 
 void CreateGlobalSymbolTable() {
   if (g_globalTable) return;
+  ForgetRecent();
   g_globalTable = new TSymbolTable(701, nullptr);
   ++g_generation;
   qv::RegisterReset("global symbol table", DestroyGlobalSymbolTable);

@@ -1,7 +1,11 @@
 #include "core/XNode.h"
 
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
+#include "core/ClassAnswers.h"
 #include "core/DOMException.h"
 #include "core/XDocument.h"
 #include "core/XNodeList.h"
@@ -10,7 +14,19 @@
 #include "core/XDomTables.h"
 #include "core/XType.h"
 
-XNode* AsXNode(XDomNode* node) { return dynamic_cast<XNode*>(node); }
+namespace {
+
+struct IsXNodeClass {
+  static bool Ask(const XDomNode& node) { return dynamic_cast<const XNode*>(&node) != nullptr; }
+};
+
+}  // namespace
+
+// Asked of every child a node adopts. XNode derives from XDomNode alone, so
+// once the class is known to be one the pointer converts as it stands.
+XNode* AsXNode(XDomNode* node) {
+  return node && TClassAnswers<IsXNodeClass>::For(*node) ? static_cast<XNode*>(node) : nullptr;
+}
 
 XNode::XNode() = default;
 
@@ -294,9 +310,36 @@ void XNode::RegisterType(XType& t) {
   t.RegisterOwnNames();
 }
 
+namespace {
+
+// A name interned and registered for a class, remembered by the text the
+// caller gave. Nodes take their names from a few fixed texts (the slot
+// names of a formula's parts), set on every node made; the name's
+// registration lasts as long as the global table's generation.
+struct TRegisteredName {
+  const XType* type;
+  const char* given;
+  const char* interned;
+  unsigned generation;
+};
+
+TRegisteredName& RegisteredNameSlot(const XType* type, const char* given) {
+  static TRegisteredName slots[32];
+  const auto key = reinterpret_cast<uintptr_t>(type) ^ reinterpret_cast<uintptr_t>(given);
+  return slots[(key >> 3) % std::size(slots)];
+}
+
+}  // namespace
+
 const char* xdom::InternClassName(XType& type, const char* name) {
   if (!name) return nullptr;
+  TRegisteredName& known = RegisteredNameSlot(&type, name);
+  // The caller's text may have changed since: the texts are compared.
+  if (known.type == &type && known.given == name && known.generation == GlobalSymbolTableGeneration() &&
+      GetGlobalSymbolTable() && std::strcmp(known.interned, name) == 0)
+    return known.interned;
   const char* interned = InternSymbol(name);
   type.RegisterName(interned);
+  known = {&type, name, interned, GlobalSymbolTableGeneration()};
   return interned;
 }

@@ -5,6 +5,8 @@
 #include "core/SymbolTable.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
+#include "format/TFmtCharacterNode.h"
+#include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtElementNode.h"
 
 IMPLEMENT_XTYPE(TFmtCharacterDataNode)
@@ -226,7 +228,16 @@ XTextData* TFmtCharacterDataNode::GetTextNode() {
   return run;
 }
 
+// Asked of every item a list takes. The most common items, characters and
+// control sequences, are answered by their exact class; the rest by a walk
+// of their class records.
 bool IsTextRunMaterial(TFmtNode* node) {
+  if (!node) return false;
+  const XType* type = node->GetType();
+  if (type->IsRegistered()) {
+    if (type == &TFmtCharacterNode::classType) return true;
+    if (type == &TFmtControlSequenceNode::classType) return false;
+  }
   return CheckedCast<TFmtCharacterDataNode>(node) && !CheckedCast<TFmtTextDataNode>(node) &&
          !CheckedCast<TFmtCommentNode>(node);
 }

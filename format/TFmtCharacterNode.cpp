@@ -1,6 +1,8 @@
 #include "format/TFmtCharacterNode.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -82,10 +84,33 @@ XObject* TFmtCharacterNode::Clone() const { return new TFmtCharacterNode(*this);
 
 TFmtCharacterNode* TFmtCharacterNode::Duplicate() { return static_cast<TFmtCharacterNode*>(Clone()); }
 
+namespace {
+
+// The interned one-character text of each code, which every character node
+// carries as its data: interned once per global table rather than once per
+// node. The names stay valid while the table that gave them lives and has
+// forgotten none of its names (its generation is unchanged).
+const char* CharacterText(char c) {
+  static const char* texts[256];
+  static unsigned generation = 0;
+  if (generation != GlobalSymbolTableGeneration() || !GetGlobalSymbolTable()) {
+    std::fill(std::begin(texts), std::end(texts), nullptr);
+    generation = GlobalSymbolTableGeneration();
+  }
+  const char*& text = texts[static_cast<unsigned char>(c)];
+  if (!text) {
+    const char one[2] = {c, 0};
+    text = InternSymbol(one);
+    generation = GlobalSymbolTableGeneration();
+  }
+  return text;
+}
+
+}  // namespace
+
 void TFmtCharacterNode::SetCharacter(char c) {
   m_character = c;
-  const char text[2] = {c, 0};
-  GetCharacterDataImplementation()->SetDataImpl(InternSymbol(text));
+  GetCharacterDataImplementation()->SetDataImpl(CharacterText(c));
 }
 
 CString& TFmtCharacterNode::GetDescription(CString& text) {

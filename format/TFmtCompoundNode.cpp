@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/ClassAnswers.h"
 #include "core/DOMException.h"
 #include "core/SymbolTable.h"
 #include "core/XDomTables.h"
@@ -31,6 +32,16 @@ namespace {
 XObject* CreateCompound(const void* name) { return new TFmtCompoundNode(static_cast<const char*>(name)); }
 
 bool IsExactCompound(TFmtNode* node) { return node && node->GetType() == &TFmtCompoundNode::classType; }
+
+// The scripted-node capability of an item, asked of every item a list
+// takes while it is read; almost every item's class lacks it.
+struct HasScriptedCapability {
+  static bool Ask(const TFmtNode& node) { return dynamic_cast<const IFmtScriptedNode*>(&node) != nullptr; }
+};
+
+IFmtScriptedNode* ScriptedCapability(TFmtNode* node) {
+  return node && TClassAnswers<HasScriptedCapability>::For(*node) ? dynamic_cast<IFmtScriptedNode*>(node) : nullptr;
+}
 
 // Character data that joins text runs; a DOM text, CDATA section or comment
 // held as an item is a node of its own.
@@ -421,7 +432,7 @@ void TFmtCompoundNode::MergeOne(TFmtNode* item) {
       return;
     }
   }
-  auto* scripted = dynamic_cast<IFmtScriptedNode*>(item);
+  auto* scripted = ScriptedCapability(item);
   if (scripted && scripted->GetNucleus()->IsEmpty()) {
     MergeScripted(item, scripted);
     return;
@@ -433,7 +444,7 @@ void TFmtCompoundNode::MergeOne(TFmtNode* item) {
 // node before it, or the item before it becomes its nucleus. So x_1^2,
 // read as x, a subscript 1 and a superscript 2, is one scripted node.
 void TFmtCompoundNode::MergeScripted(TFmtNode* item, IFmtScriptedNode* scripted) {
-  auto* previous = dynamic_cast<IFmtScriptedNode*>(GetLastItem());
+  auto* previous = ScriptedCapability(GetLastItem());
   if (!previous) {
     scripted->SetNucleus(DetachLastItem());
     AppendItem(item);

@@ -287,7 +287,12 @@ void TFmtContext::PopGroup(int all) {
 }
 
 void TFmtContext::ApplyGroupState(const TFmtGroupState& state, TFmtGroupUndo* undo) {
-  SetMathStyle(state.mathStyle);
+  // The group's family is made current at the group's size below; a font
+  // for the style's own size on the way would be selected for nothing.
+  if (state.family)
+    SetCurrentMathStyle(state.mathStyle);
+  else
+    SetMathStyle(state.mathStyle);
   m_caseMode = state.caseMode;
   SetCurrentSizeIndex(state.sizeIndex);
   SetBaseSizeIndex(state.baseSizeIndex);
@@ -328,7 +333,8 @@ void TFmtContext::PopMathStyle() {
   if (m_mathStyles.Empty()) return;
   const TFmtMathStyleRecord record = m_mathStyles.Top();
   m_mathStyles.Drop();
-  SetMathStyle(record.mathStyle);
+  // The style's size is replaced by the recorded one: only that is selected.
+  SetCurrentMathStyle(record.mathStyle);
   SetCurrentSizeIndex(record.sizeIndex);
   MakeFamilyCurrent(CurrentFamily(), this);
 }

@@ -423,9 +423,11 @@ void TFmtNode::PopHighlightColors(TFmtContext* context) {
 
 // ----- Measuring -----
 
+// The sized font keeps each glyph's measures once taken, and selects
+// itself for the measuring of a glyph it has not measured yet, so no
+// selection of the font is needed around the questions.
 void TFmtNode::SetExtentFromText(int code, TFmtContext* context, TSizedFont* font) {
-  TFontSelection selection(context, font);
-  TSizedFont* current = GetCurrentSizedFont();
+  TSizedFont* current = font ? font : GetCurrentSizedFont();
   if (current)
     m_extent.Set(current->GetGlyphHeight(code, context), current->GetGlyphDepth(code, context),
                  current->GetCharWidth(code, context));
@@ -433,8 +435,9 @@ void TFmtNode::SetExtentFromText(int code, TFmtContext* context, TSizedFont* fon
 
 TFmtNode* CreateFmtNodeByClass(const char* className, const void* argument) {
   if (!className) return nullptr;
-  XType* type = FindFirstTypeOfName(InternSymbol(className));
-  if (!type || type->GetClassName() != InternSymbol(className) || !type->IsKindOf(&TFmtNode::classType))
+  const char* name = InternSymbol(className);
+  XType* type = FindFirstTypeOfName(name);
+  if (!type || type->GetClassName() != name || !type->IsKindOf(&TFmtNode::classType))
     return nullptr;
   XObject* made = type->Create(argument);
   TFmtNode* node = CheckedCast<TFmtNode>(made);

@@ -258,6 +258,16 @@ TFmtNode* TFmtScriptedNode::Parse(TTexTokenSource* source) {
     group->AppendItem(argument.release());
     argument.reset(group);
   }
+  TFmtCompoundNode* slot = subscript ? m_subscript : m_superscript;
+  if (argument && slot->IsEmpty() && slot->GetType() == &TFmtGroupNode::classType &&
+      !CheckedCast<TFmtCompoundNode>(argument.get())) {
+    // A script that is no list goes into a group of the slot's name: the
+    // slot's own empty group, made with this node and seen by nobody yet,
+    // is that group.
+    slot->PrependItem(argument.release());
+    (subscript ? m_subscriptOffset : m_superscriptOffset) = 0;
+    return this;
+  }
   if (subscript)
     SetSubscript(argument.release());
   else

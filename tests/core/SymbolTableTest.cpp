@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,43 @@ TEST(SymbolTable, DocumentTableFallsBackToGlobalTable) {
   doc.SetProperty("global-only", key, new TIntegerProperty(9));
   EXPECT_EQ(static_cast<TIntegerProperty*>(doc.GetProperty("global-only", key))->m_value, 9);
   RemoveSymbolProperty("global-only", key);
+}
+
+// Reading names through a document's table (every control sequence a
+// document reads is looked up there) makes no entries in it: only the
+// names the document defines have one. The global table still interns what
+// it is asked about, as it always has.
+TEST(SymbolTable, LookupsThroughADocumentTableAddNoEntries) {
+  const char* key = InternSymbol("_READKEY");
+  TSymbolTable doc(31, GetGlobalSymbolTable());
+  SetSymbolProperty("_read-global", key, new TIntegerProperty(1));
+  const struct {
+    const char* name;
+    bool found;
+  } rows[] = {{"_read-global", true}, {"_read-nowhere", false}};
+  for (const auto& row : rows) {
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(doc.GetProperty(row.name, key) != nullptr, row.found) << row.name;
+    EXPECT_EQ(doc.GetProperty(InternSymbol(row.name), key) != nullptr, row.found) << row.name;
+    EXPECT_EQ(doc.Find(row.name), nullptr) << row.name;
+    EXPECT_NE(FindInternedSymbol(row.name), nullptr) << row.name;
+  }
+  doc.SetProperty("_read-global", key, new TIntegerProperty(2));
+  ASSERT_NE(doc.Find("_read-global"), nullptr);
+  EXPECT_EQ(static_cast<TIntegerProperty*>(doc.GetProperty("_read-global", key))->m_value, 2);
+  RemoveSymbolProperty("_read-global", key);
+}
+
+// One buffer given again and again with other texts in it (as a reader's
+// name buffer is): each time the name of the text it holds now.
+TEST(SymbolTable, ABufferGivenAgainFindsItsNewText) {
+  char buffer[32];
+  const char* const texts[] = {"_buffer-a", "_buffer-b", "_buffer-a", "_buffer-c", "_buffer-c", "_buffer-b"};
+  for (const char* text : texts) {
+    std::snprintf(buffer, sizeof buffer, "%s", text);
+    EXPECT_STREQ(InternSymbol(buffer), text);
+    EXPECT_EQ(InternSymbol(buffer), InternSymbol(std::string(text).c_str())) << text;
+    EXPECT_STREQ(FindInternedSymbol(buffer), text);
+  }
 }
 
 TEST(SymbolTable, BrokenPreconditionsAssertAndDoNoHarm) {

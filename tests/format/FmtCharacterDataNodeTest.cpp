@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/SymbolTable.h"
 #include "core/XDomTables.h"
 #include "core/XNodeList.h"
 #include "core/XType.h"
@@ -462,4 +463,21 @@ TEST_F(FmtMaterialInterfaceTest, ATextNodeAmongWordsIsNoPartOfTheirRun) {
 }
 
 }  // namespace
+// A character node's text is the interned one-character name, also after
+// the global table forgot the names entered since a mark (each round's
+// name is new to the table, so it goes again at the end of the round).
+TEST(FmtCharacterNodeText, IsTheLiveInternedName) {
+  { TFmtCharacterNode warm('w'); }
+  for (int round = 0; round < 3; ++round) {
+    const TGlobalSymbolMark mark = MarkGlobalSymbols();
+    {
+      TFmtCharacterNode node('\x02');
+      ASSERT_NE(FindInternedSymbol("\x02"), nullptr) << round;
+      EXPECT_STREQ(node.getData(), "\x02") << round;
+    }
+    ASSERT_TRUE(ForgetGlobalSymbolsSince(mark)) << round;
+    EXPECT_EQ(FindInternedSymbol("\x02"), nullptr) << round;
+  }
+}
+
 }  // namespace qvtest
