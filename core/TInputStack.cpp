@@ -26,9 +26,10 @@ void TInputStack::PopSource() {
   m_sources.pop_back();
 }
 
-int TInputStack::GetChar(BYTE* delivered) {
+int TInputStack::GetCharFromSources(BYTE* delivered) {
   m_current = 0;
   m_haveCurrent = false;
+  m_currentWindowAt = nullptr;
   for (;;) {
     // A character given back belongs to the source that delivered it:
     // sources pushed over that one since (an included file) come first.
@@ -56,9 +57,38 @@ int TInputStack::GetChar(BYTE* delivered) {
   return 1;
 }
 
+int TInputStack::ReadRun(const bool* accept) {
+  // A given-back character comes first; one call per character then.
+  if (!m_pushBacks.empty() || m_sources.empty()) return 0;
+  TCharSource* top = m_sources.back().get();
+  const BYTE* begin = top->GetWindow();
+  const BYTE* end = top->GetWindowEnd();
+  const BYTE* at = begin;
+  while (at < end && *at < 0x80 && accept[*at]) ++at;
+  if (at == begin) return 0;
+  top->TakeWindow(at);
+  const int count = int(at - begin);
+  m_current = at[-1];
+  m_currentWindowAt = at - 1;
+  m_haveCurrent = true;
+  m_currentUnicode = top->DeliversUnicode();
+  m_currentDepth = GetDepth();
+  m_currentPushedBack = false;
+  if (m_collecting) {
+    m_collection.append(reinterpret_cast<const char*>(begin), size_t(count));
+    m_lastCollectedBytes = 1;
+  }
+  return count;
+}
+
 void TInputStack::UngetChar() {
   if (!m_haveCurrent || m_currentPushedBack) return;
-  m_pushBacks.push_back({m_current, m_currentUnicode, m_currentDepth});
+  // A character of the topmost source's window goes back into the window,
+  // where the source reads it again; any other waits on the push-back list.
+  const bool backInWindow = m_currentWindowAt && GetDepth() == m_currentDepth &&
+                            m_sources.back()->GiveBackToWindow(m_currentWindowAt);
+  if (!backInWindow) m_pushBacks.push_back({m_current, m_currentUnicode, m_currentDepth});
+  m_currentWindowAt = nullptr;
   m_currentPushedBack = true;
   if (m_collecting) {
     size_t drop = std::min(size_t(m_lastCollectedBytes), m_collection.size());

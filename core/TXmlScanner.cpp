@@ -7,34 +7,45 @@
 
 IMPLEMENT_DYNAMIC(TXmlToken, CObject)
 
-bool IsXmlChar(int c) {
-  if (c < 0x20) return c == 9 || c == 10 || c == 13;
-  if (c < 0xD800) return true;
-  if (c <= 0xDFFF) return false;
-  return c < 0x110000 && c != 0xFFFE && c != 0xFFFF;
-}
-
-bool IsXmlSpace(int c) { return c == 0x20 || c == 9 || c == 10 || c == 13; }
-
-bool IsNameStartChar(int c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
-}
-
-bool IsNameChar(int c) { return IsNameStartChar(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
-
 namespace {
 
-std::unique_ptr<TXmlToken> Make(int kind, int ch, CString text = CString()) {
-  return std::make_unique<TXmlToken>(kind, ch, std::move(text));
-}
+// Character classes of the ASCII range, one table each, for reading runs
+// of characters a block at a time (TInputStack::ReadRun). Line ends are
+// never in a class: each goes through the source's line count.
+enum TRunClass { kRunSpace, kRunName, kRunText, kRunQuoted, kRunApostrophed, kRunReference, kRunBody, kRunClasses };
 
-// Names (of elements, attributes, targets, declarations) are interned for
-// good, so that handlers can compare them by identity; the other texts of
-// a document are the tokens' own and go with them.
-std::unique_ptr<TXmlToken> MakeName(int kind, int ch, CString text) {
-  auto token = Make(kind, ch, std::move(text));
-  token->SetSymbol(InternSymbol(token->GetText()));
-  return token;
+struct TRunTables {
+  bool table[kRunClasses][128] = {};
+
+  constexpr TRunTables() {
+    for (int c = 0; c < 128; ++c) {
+      const bool xml = c == '\t' || c >= 0x20;  // the XML characters of the range, less the line ends
+      const bool name = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                        c == ':' || c == '.' || c == '-';
+      table[kRunSpace][c] = c == ' ' || c == '\t';
+      table[kRunName][c] = name;
+      table[kRunText][c] = xml && c != '<' && c != '&';
+      table[kRunQuoted][c] = xml && c != '"';
+      table[kRunApostrophed][c] = xml && c != '\'';
+      table[kRunReference][c] = xml && c != ';';
+      // A body's terminator ends in ">", so no other character can complete it.
+      table[kRunBody][c] = xml && c != '>';
+    }
+  }
+};
+
+constexpr TRunTables kRuns;
+
+const bool* RunOf(TRunClass kind) { return kRuns.table[kind]; }
+
+// The run class of a terminator that CollectUntil reads up to.
+const bool* RunUntil(int terminator) {
+  switch (terminator) {
+    case '"': return RunOf(kRunQuoted);
+    case '\'': return RunOf(kRunApostrophed);
+    case ';': return RunOf(kRunReference);
+    default: return nullptr;
+  }
 }
 
 }  // namespace
@@ -45,7 +56,28 @@ TXmlScanner::TXmlScanner(std::unique_ptr<TCharSource> source) {
 
 TXmlScanner::~TXmlScanner() = default;
 
+std::unique_ptr<TXmlToken> TXmlScanner::Make(int kind, int ch, std::string_view text) {
+  if (!m_spare) return std::make_unique<TXmlToken>(kind, ch, CString(text));
+  std::unique_ptr<TXmlToken> token = std::move(m_spare);
+  token->Assign(kind, ch, text);
+  return token;
+}
+
+std::unique_ptr<TXmlToken> TXmlScanner::MakeName(int kind, int ch, std::string_view text) {
+  auto token = Make(kind, ch, text);
+  token->SetSymbol(InternSymbol(token->GetText()));
+  return token;
+}
+
+void TXmlScanner::Recycle(std::unique_ptr<TXmlToken> token) {
+  // A token whose text took much room is let go, so that no long run is
+  // kept for the rest of the parse.
+  constexpr int kKeptText = 4096;
+  if (token && !m_spare && token->GetText().GetLength() <= kKeptText) m_spare = std::move(token);
+}
+
 TXmlToken* TXmlScanner::NextXmlToken() {
+  Recycle(std::move(m_token));
   if (m_pushBack) {
     m_token = std::move(m_pushBack);
     m_mode = m_pushBackMode;
@@ -109,21 +141,28 @@ std::unique_ptr<TXmlToken> TXmlScanner::Lex() {
 
 // Collects from the current character on while `test` holds; the
 // character that ends the run is read again by the next step.
-CString TXmlScanner::CollectWhile(bool (*test)(int)) {
+std::string_view TXmlScanner::CollectWhile(bool (*test)(int)) {
+  // Runs of ASCII characters of the class are read a block at a time.
+  const bool* run = test == IsXmlSpace ? RunOf(kRunSpace) : test == IsNameChar ? RunOf(kRunName) : nullptr;
   m_input.StartCollecting(1);
-  while (m_input.GetChar(nullptr) && test(m_input.GetCurrentChar())) {
+  for (;;) {
+    if (run) m_input.ReadRun(run);
+    if (!m_input.GetChar(nullptr) || !test(m_input.GetCurrentChar())) break;
   }
   const char* text = m_input.EndCollecting(0);
-  return CString(text, m_input.GetCollectedLength());
+  return std::string_view(text, size_t(m_input.GetCollectedLength()));
 }
 
 // Collects the characters after the current one (or from it) up to `terminator` or a
 // character outside the XML class; the terminator is consumed, the other
 // character is left to be read again.
-CString TXmlScanner::CollectUntil(int terminator, bool fromCurrent, bool* found) {
+std::string_view TXmlScanner::CollectUntil(int terminator, bool fromCurrent, bool* found) {
   *found = false;
+  const bool* run = RunUntil(terminator);
   m_input.StartCollecting(fromCurrent ? 1 : 0);
-  while (m_input.GetChar(nullptr)) {
+  for (;;) {
+    if (run) m_input.ReadRun(run);
+    if (!m_input.GetChar(nullptr)) break;
     int c = m_input.GetCurrentChar();
     if (c == terminator) {
       *found = true;
@@ -132,7 +171,7 @@ CString TXmlScanner::CollectUntil(int terminator, bool fromCurrent, bool* found)
     if (!IsXmlChar(c)) break;
   }
   const char* text = m_input.EndCollecting(0);
-  CString collected(text, m_input.GetCollectedLength());
+  std::string_view collected(text, size_t(m_input.GetCollectedLength()));
   if (*found) m_input.GetChar(nullptr);
   return collected;
 }
@@ -175,9 +214,9 @@ std::unique_ptr<TXmlToken> TXmlScanner::LexMarkup() {
 
 std::unique_ptr<TXmlToken> TXmlScanner::LexLiteral(int quote) {
   bool found;
-  CString text = CollectUntil(quote, false, &found);
+  std::string_view text = CollectUntil(quote, false, &found);
   if (!found) ReportXmlError("Missing literal close quote character.");
-  return Make(TXmlToken::kLiteral, quote, std::move(text));
+  return Make(TXmlToken::kLiteral, quote, text);
 }
 
 std::unique_ptr<TXmlToken> TXmlScanner::LexContent() {
@@ -186,28 +225,30 @@ std::unique_ptr<TXmlToken> TXmlScanner::LexContent() {
   if (c == '<') return LexOpener();
   if (c == '&') return LexReference(m_input.MatchChar('#') ? '#' : '&');
   m_input.StartCollecting(1);
-  while (m_input.GetChar(nullptr)) {
+  for (;;) {
+    m_input.ReadRun(RunOf(kRunText));
+    if (!m_input.GetChar(nullptr)) break;
     c = m_input.GetCurrentChar();
     if (c == '<' || c == '&' || !IsXmlChar(c)) break;
   }
   const char* collected = m_input.EndCollecting(0);
-  CString text(collected, m_input.GetCollectedLength());
-  if (text.Find("]]>") >= 0)
+  std::string_view text(collected, size_t(m_input.GetCollectedLength()));
+  if (text.find("]]>") != std::string_view::npos)
     ReportXmlError("Invalid form for character data:  ']]>' found in character data text.");
-  return Make(TXmlToken::kText, 0, std::move(text));
+  return Make(TXmlToken::kText, 0, text);
 }
 
 // After "&", "&#" or "%" and a name-start character (which belongs to the
 // parameter entity's name): the text up to ";".
 std::unique_ptr<TXmlToken> TXmlScanner::LexReference(int introducer) {
   bool found;
-  CString text = CollectUntil(';', introducer == '%', &found);
+  std::string_view text = CollectUntil(';', introducer == '%', &found);
   if (!found) {
     ReportXmlError(introducer == '#'   ? "Missing ';' for character reference."
                    : introducer == '&' ? "Missing ';' for entity reference."
                                        : "Missing ';' for parameter entity reference.");
   }
-  return Make(TXmlToken::kReference, introducer, std::move(text));
+  return Make(TXmlToken::kReference, introducer, text);
 }
 
 std::unique_ptr<TXmlToken> TXmlScanner::LexOpener() {
@@ -218,9 +259,9 @@ std::unique_ptr<TXmlToken> TXmlScanner::LexOpener() {
   int c = m_input.GetCurrentChar();
   if (c == '/' || c == '?') {
     if (m_input.GetChar(nullptr) && IsNameStartChar(m_input.GetCurrentChar())) {
-      CString name = CollectWhile(IsNameChar);
+      std::string_view name = CollectWhile(IsNameChar);
       if (c == '?' && name != "xml") m_mode = kLexPIBody;
-      return MakeName(TXmlToken::kOpen, c, std::move(name));
+      return MakeName(TXmlToken::kOpen, c, name);
     }
   } else if (c == '!') {
     if (!m_input.GetChar(nullptr)) {
@@ -236,11 +277,12 @@ std::unique_ptr<TXmlToken> TXmlScanner::LexOpener() {
     } else if (c == '[') {
       SkipSpace();
       if (m_input.GetChar(nullptr) && IsNameStartChar(m_input.GetCurrentChar())) {
-        CString name = CollectWhile(IsNameChar);
+        // Kept apart: the collection is not the name's once reading goes on.
+        CString name(CollectWhile(IsNameChar));
         SkipSpace();
         if (m_input.MatchChar('[')) {
           m_mode = kLexCData;
-          return MakeName(TXmlToken::kOpen, '[', std::move(name));
+          return MakeName(TXmlToken::kOpen, '[', name.str());
         }
         ReportXmlError("Missing tag name.");
         return nullptr;
@@ -264,7 +306,9 @@ std::unique_ptr<TXmlToken> TXmlScanner::LexBody(TXmlLexMode mode) {
   int close = mode == kLexComment ? '-' : mode == kLexPIBody ? '?' : ']';
   bool found = false;
   m_input.StartCollecting(0);
-  while (m_input.GetChar(nullptr) && IsXmlChar(m_input.GetCurrentChar())) {
+  for (;;) {
+    m_input.ReadRun(RunOf(kRunBody));
+    if (!m_input.GetChar(nullptr) || !IsXmlChar(m_input.GetCurrentChar())) break;
     if (const char* at = m_input.CollectedEndsWith(terminator)) {
       m_input.TruncateCollection(at);
       found = true;
@@ -272,7 +316,7 @@ std::unique_ptr<TXmlToken> TXmlScanner::LexBody(TXmlLexMode mode) {
     }
   }
   const char* collected = m_input.EndCollecting(1);
-  CString body(collected, m_input.GetCollectedLength());
+  std::string_view body(collected, size_t(m_input.GetCollectedLength()));
   m_pushBack = Make(TXmlToken::kClose, close);
   m_pushBackMode = m_mode;
   if (!found) {
@@ -280,9 +324,9 @@ std::unique_ptr<TXmlToken> TXmlScanner::LexBody(TXmlLexMode mode) {
                    : mode == kLexPIBody ? "Missing processing instruction end tag."
                                         : "Missing CDATA section end tag.");
   }
-  if (mode == kLexComment && body.Find("--") >= 0)
+  if (mode == kLexComment && body.find("--") != std::string_view::npos)
     ReportXmlError("Invalid form for comment:  '--' found in comment text.");
-  return Make(TXmlToken::kText, 0, std::move(body));
+  return Make(TXmlToken::kText, 0, body);
 }
 
 TXmlToken* NextXmlToken(TXmlScanner& scanner) { return scanner.NextXmlToken(); }

@@ -223,10 +223,17 @@ void TXmlAttValNode::CheckValue(TXmlScanner& scanner) {
 CString TXmlAttValNode::ExpandedValue(TXmlScanner* scanner) const {
   const char* text = m_text.c_str();
   int length = m_text.GetLength();
+  const char* ampersand = static_cast<const char*>(memchr(text, '&', size_t(length)));
+  if (!ampersand) return m_text;
   CString out;
+  out.str().reserve(size_t(length));
   for (int i = 0; i < length; ++i) {
     if (text[i] != '&') {
-      out += text[i];
+      // The run up to the next "&" in one piece.
+      const char* next = static_cast<const char*>(memchr(text + i, '&', size_t(length - i)));
+      const int end = next ? int(next - text) : length;
+      out.str().append(text + i, size_t(end - i));
+      i = end - 1;
       continue;
     }
     // A reference runs to ";" but never over the next "&": a lone "&"
