@@ -58,27 +58,15 @@ int TInputStack::GetCharFromSources(BYTE* delivered) {
 }
 
 int TInputStack::ReadRun(const bool* accept) {
+  const BYTE* begin;
+  const BYTE* end;
   // A given-back character comes first; one call per character then.
-  if (!m_pushBacks.empty() || m_sources.empty()) return 0;
-  TCharSource* top = m_sources.back().get();
-  const BYTE* begin = top->GetWindow();
-  const BYTE* end = top->GetWindowEnd();
+  if (!PeekWindow(&begin, &end)) return 0;
   const BYTE* at = begin;
   while (at < end && *at < 0x80 && accept[*at]) ++at;
   if (at == begin) return 0;
-  top->TakeWindow(at);
-  const int count = int(at - begin);
-  m_current = at[-1];
-  m_currentWindowAt = at - 1;
-  m_haveCurrent = true;
-  m_currentUnicode = top->DeliversUnicode();
-  m_currentDepth = GetDepth();
-  m_currentPushedBack = false;
-  if (m_collecting) {
-    m_collection.append(reinterpret_cast<const char*>(begin), size_t(count));
-    m_lastCollectedBytes = 1;
-  }
-  return count;
+  ReadWindowTo(at);
+  return int(at - begin);
 }
 
 void TInputStack::UngetChar() {

@@ -76,6 +76,32 @@ class TInputStack : public CObject {
   // fewer than the run holds (only those the topmost source has at hand are
   // taken) or none. The last character read becomes the current one.
   int ReadRun(const bool* accept);
+  // The bytes of the topmost source's window, when no character is given
+  // back (else false): a reader may look ahead there and read a leading
+  // part of them with ReadWindowTo, as that many GetChar calls would. Only
+  // ASCII characters that are no line end may be read so.
+  bool PeekWindow(const BYTE** begin, const BYTE** end) const {
+    if (!m_pushBacks.empty() || m_sources.empty()) return false;
+    *begin = m_sources.back()->GetWindow();
+    *end = m_sources.back()->GetWindowEnd();
+    return true;
+  }
+  // `to` lies after the window's start and at most at its end.
+  void ReadWindowTo(const BYTE* to) {
+    TCharSource* top = m_sources.back().get();
+    const BYTE* begin = top->GetWindow();
+    top->TakeWindow(to);
+    m_current = to[-1];
+    m_currentWindowAt = to - 1;
+    m_haveCurrent = true;
+    m_currentUnicode = top->DeliversUnicode();
+    m_currentDepth = GetDepth();
+    m_currentPushedBack = false;
+    if (m_collecting) {
+      m_collection.append(reinterpret_cast<const char*>(begin), size_t(to - begin));
+      m_lastCollectedBytes = 1;
+    }
+  }
 
   // Line and name of the topmost source. When every source has been read
   // to its end, those of the last source read; on a stack that never had

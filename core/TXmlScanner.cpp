@@ -1,5 +1,6 @@
 #include "core/TXmlScanner.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "core/ParseErrors.h"
@@ -65,19 +66,32 @@ std::unique_ptr<TXmlToken> TXmlScanner::Make(int kind, int ch, std::string_view 
 
 std::unique_ptr<TXmlToken> TXmlScanner::MakeName(int kind, int ch, std::string_view text) {
   auto token = Make(kind, ch, text);
-  token->SetSymbol(InternSymbol(token->GetText()));
+  token->SetSymbol(Intern(token->GetText()));
   return token;
 }
 
-void TXmlScanner::Recycle(std::unique_ptr<TXmlToken> token) {
-  // A token whose text took much room is let go, so that no long run is
-  // kept for the rest of the parse.
-  constexpr int kKeptText = 4096;
-  if (token && !m_spare && token->GetText().GetLength() <= kKeptText) m_spare = std::move(token);
+const char* TXmlScanner::Intern(const CString& name) {
+  // A table destroyed or made anew since (its names gone) empties the
+  // slots; a name interned as the table is made is forgotten at the next.
+  if (!GetGlobalSymbolTable() || GlobalSymbolTableGeneration() != m_namesGeneration) {
+    for (TNameSlot& slot : m_names) slot = TNameSlot();
+    m_namesGeneration = GlobalSymbolTableGeneration();
+  }
+  const size_t length = size_t(name.GetLength());
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (size_t i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned char>(name[int(i)])) * 16777619u;
+  TNameSlot& slot = m_names[(hash ^ hash >> 16) % kNameSlots];
+  if (slot.symbol && slot.length == length && memcmp(slot.symbol, name.c_str(), length) == 0) return slot.symbol;
+  const char* symbol = InternSymbol(name);
+  slot = TNameSlot{symbol, length};
+  return symbol;
 }
 
 TXmlToken* TXmlScanner::NextXmlToken() {
-  Recycle(std::move(m_token));
+  // The token done with is made over by the next Make; one whose text took
+  // much room is let go, so that no long run is kept for the whole parse.
+  constexpr int kKeptText = 4096;
+  if (m_token && !m_spare && m_token->GetText().GetLength() <= kKeptText) m_spare = std::move(m_token);
   if (m_pushBack) {
     m_token = std::move(m_pushBack);
     m_mode = m_pushBackMode;
@@ -182,7 +196,88 @@ void TXmlScanner::SkipSpace() {
   m_input.UngetChar();
 }
 
+namespace {
+
+std::string_view Between(const BYTE* begin, const BYTE* end) {
+  return std::string_view(reinterpret_cast<const char*>(begin), size_t(end - begin));
+}
+
+// The end of the run of ASCII characters of a class from `at` on.
+const BYTE* RunEnd(const BYTE* at, const BYTE* end, const bool* run) {
+  while (at < end && *at < 0x80 && run[*at]) ++at;
+  return at;
+}
+
+}  // namespace
+
+// The common tokens of content, read in place when the whole token and the
+// character after it lie in the input's window: a start or end tag's opener
+// with its name, and a run of text up to markup. Null, with nothing read,
+// for anything else; the general rules below read it.
+std::unique_ptr<TXmlToken> TXmlScanner::LexContentInWindow() {
+  const BYTE* begin;
+  const BYTE* end;
+  if (!m_input.PeekWindow(&begin, &end) || begin == end) return nullptr;
+  if (*begin == '<') {
+    const BYTE* first = begin + 1;
+    const int kind = first < end && *first == '/' ? '/' : 0;
+    if (kind) ++first;
+    if (first == end || *first >= 0x80 || !IsNameStartChar(*first)) return nullptr;
+    const BYTE* after = RunEnd(first, end, RunOf(kRunName));
+    if (after == end || *after >= 0x80) return nullptr;  // the name may go on
+    m_input.ReadWindowTo(after);
+    return MakeName(TXmlToken::kOpen, kind, Between(first, after));
+  }
+  const BYTE* after = RunEnd(begin, end, RunOf(kRunText));
+  if (after == begin || after == end || (*after != '<' && *after != '&')) return nullptr;
+  m_input.ReadWindowTo(after);
+  const std::string_view text = Between(begin, after);
+  if (text.find("]]>") != std::string_view::npos)
+    ReportXmlError("Invalid form for character data:  ']]>' found in character data text.");
+  return Make(TXmlToken::kText, 0, text);
+}
+
+// The common tokens inside tags, read in place as above: white space, a
+// name, "=", a literal, ">" and "/>".
+std::unique_ptr<TXmlToken> TXmlScanner::LexMarkupInWindow() {
+  const BYTE* begin;
+  const BYTE* end;
+  if (!m_input.PeekWindow(&begin, &end) || begin == end) return nullptr;
+  const BYTE c = *begin;
+  if (c >= 0x80) return nullptr;
+  if (RunOf(kRunName)[c]) {
+    const BYTE* after = RunEnd(begin, end, RunOf(kRunName));
+    if (after == end || *after >= 0x80) return nullptr;  // the name may go on
+    m_input.ReadWindowTo(after);
+    return MakeName(TXmlToken::kName, 0, Between(begin, after));
+  }
+  switch (c) {
+    case ' ':
+    case '\t': {
+      const BYTE* after = RunEnd(begin, end, RunOf(kRunSpace));
+      if (after == end || *after == '\r' || *after == '\n') return nullptr;  // the blanks may go on
+      m_input.ReadWindowTo(after);
+      return Make(TXmlToken::kSpace, 0, Between(begin, after));
+    }
+    case '"':
+    case '\'': {
+      const BYTE* after = RunEnd(begin + 1, end, RunUntil(c));
+      if (after == end || *after != c) return nullptr;
+      m_input.ReadWindowTo(after + 1);
+      return Make(TXmlToken::kLiteral, c, Between(begin + 1, after));
+    }
+    case '=': m_input.ReadWindowTo(begin + 1); return Make(TXmlToken::kChar, '=');
+    case '>': m_input.ReadWindowTo(begin + 1); return Make(TXmlToken::kClose, 0);
+    case '/':
+      if (begin + 1 == end || begin[1] != '>') return nullptr;
+      m_input.ReadWindowTo(begin + 2);
+      return Make(TXmlToken::kClose, '/');
+    default: return nullptr;
+  }
+}
+
 std::unique_ptr<TXmlToken> TXmlScanner::LexMarkup() {
+  if (auto token = LexMarkupInWindow()) return token;
   if (!ReadValidChar()) return nullptr;
   int c = m_input.GetCurrentChar();
   if (IsXmlSpace(c)) return Make(TXmlToken::kSpace, 0, CollectWhile(IsXmlSpace));
@@ -220,6 +315,7 @@ std::unique_ptr<TXmlToken> TXmlScanner::LexLiteral(int quote) {
 }
 
 std::unique_ptr<TXmlToken> TXmlScanner::LexContent() {
+  if (auto token = LexContentInWindow()) return token;
   if (!ReadValidChar()) return nullptr;
   int c = m_input.GetCurrentChar();
   if (c == '<') return LexOpener();

@@ -142,6 +142,8 @@ class TXmlScanner : public THandlerBase {
   std::unique_ptr<TXmlToken> LexReference(int introducer);
   std::unique_ptr<TXmlToken> LexBody(TXmlLexMode mode);
   std::unique_ptr<TXmlToken> LexLiteral(int quote);
+  std::unique_ptr<TXmlToken> LexContentInWindow();
+  std::unique_ptr<TXmlToken> LexMarkupInWindow();
   // The collected texts are views of the input's collection, valid until
   // the next collection starts.
   std::string_view CollectWhile(bool (*test)(int));
@@ -151,12 +153,22 @@ class TXmlScanner : public THandlerBase {
   // Names are interned for good, so that handlers can compare them by
   // identity; the other texts of a document are the tokens' own.
   std::unique_ptr<TXmlToken> MakeName(int kind, int ch, std::string_view text);
-  void Recycle(std::unique_ptr<TXmlToken> token);
+  const char* Intern(const CString& name);
 
   TInputStack m_input;
   std::unique_ptr<TXmlToken> m_token;
   std::unique_ptr<TXmlToken> m_pushBack;
   std::unique_ptr<TXmlToken> m_spare;  // a token read and done with, made over by the next Make
+  // The names interned last, by a hash of their text: a document repeats a
+  // few names, each interned once while its slot holds it. Valid for one
+  // generation of the global symbol table.
+  struct TNameSlot {
+    const char* symbol = nullptr;
+    size_t length = 0;
+  };
+  static constexpr size_t kNameSlots = 256;
+  TNameSlot m_names[kNameSlots];
+  unsigned m_namesGeneration = 0;
   TXmlLexMode m_pushBackMode = kLexMarkup;  // the mode pending when the token was pushed back
   TXmlLexMode m_mode = kLexMarkup;
   int m_depth = 0;
