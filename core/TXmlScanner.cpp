@@ -15,8 +15,10 @@ namespace {
 // never in a class: each goes through the source's line count.
 enum TRunClass { kRunSpace, kRunName, kRunText, kRunQuoted, kRunApostrophed, kRunReference, kRunBody, kRunClasses };
 
+// 256 entries each, the upper half empty, so that a byte indexes a table
+// as it stands.
 struct TRunTables {
-  bool table[kRunClasses][128] = {};
+  bool table[kRunClasses][256] = {};
 
   constexpr TRunTables() {
     for (int c = 0; c < 128; ++c) {
@@ -204,7 +206,7 @@ std::string_view Between(const BYTE* begin, const BYTE* end) {
 
 // The end of the run of ASCII characters of a class from `at` on.
 const BYTE* RunEnd(const BYTE* at, const BYTE* end, const bool* run) {
-  while (at < end && *at < 0x80 && run[*at]) ++at;
+  while (at < end && run[*at]) ++at;
   return at;
 }
 

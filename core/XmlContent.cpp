@@ -170,8 +170,9 @@ TXmlNode* TXmlElementNode::CreateChild(TXmlScanner& scanner) {
 }
 
 bool TXmlElementNode::CheckChild(TXmlNode* child, CString& message) {
-  if (child->AsCommentNode() || child->AsPInstNode() || child->AsCDataNode() || child->AsElementNode() ||
-      child->AsCharRefNode() || child->AsEntRefNode() || child->AsCharDataNode())
+  // The most frequent kinds are asked first.
+  if (child->AsCharDataNode() || child->AsElementNode() || child->AsCharRefNode() || child->AsEntRefNode() ||
+      child->AsCommentNode() || child->AsPInstNode() || child->AsCDataNode())
     return true;
   message = "Invalid element content.";
   return false;
