@@ -210,6 +210,15 @@ const BYTE* RunEnd(const BYTE* at, const BYTE* end, const bool* run) {
   return at;
 }
 
+// Whether the character at `after` ends a name read in the window. Past
+// the window the name may go on, and so may it with a character outside
+// ASCII. A line end also leaves the name to the general rule: that reads
+// the end (so a message given before the next token has its line) and
+// gives it back.
+bool EndsNameInWindow(const BYTE* after, const BYTE* end) {
+  return after < end && *after < 0x80 && *after != '\r' && *after != '\n';
+}
+
 }  // namespace
 
 // The common tokens of content, read in place when the whole token and the
@@ -226,7 +235,7 @@ std::unique_ptr<TXmlToken> TXmlScanner::LexContentInWindow() {
     if (kind) ++first;
     if (first == end || *first >= 0x80 || !IsNameStartChar(*first)) return nullptr;
     const BYTE* after = RunEnd(first, end, RunOf(kRunName));
-    if (after == end || *after >= 0x80) return nullptr;  // the name may go on
+    if (!EndsNameInWindow(after, end)) return nullptr;
     m_input.ReadWindowTo(after);
     return MakeName(TXmlToken::kOpen, kind, Between(first, after));
   }
@@ -249,7 +258,7 @@ std::unique_ptr<TXmlToken> TXmlScanner::LexMarkupInWindow() {
   if (c >= 0x80) return nullptr;
   if (RunOf(kRunName)[c]) {
     const BYTE* after = RunEnd(begin, end, RunOf(kRunName));
-    if (after == end || *after >= 0x80) return nullptr;  // the name may go on
+    if (!EndsNameInWindow(after, end)) return nullptr;
     m_input.ReadWindowTo(after);
     return MakeName(TXmlToken::kName, 0, Between(begin, after));
   }
