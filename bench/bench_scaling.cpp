@@ -8,9 +8,6 @@
 //
 //   bench_scaling                      the table
 //   bench_scaling --write FILE BYTES   writes the document of that size
-//   bench_scaling --read-xml FILE      reads an XML file through the XML
-//                                      reader, every event handled; prints
-//                                      the events and seconds
 //   bench_scaling --one MB             one size in this process (no fork),
 //                                      for a heap profiler run around it
 //   bench_scaling --one-plain MB       the same for a document of plain
@@ -32,8 +29,6 @@
 #include <string>
 
 #include "bench/ScalingDocument.h"
-#include "core/ParseErrors.h"
-#include "core/TXmlParser.h"
 #include "core/XDocument.h"
 #include "format/TFmtCompoundNode.h"
 #include "tests/support/FormatPass.h"
@@ -98,30 +93,6 @@ Result Measure(size_t bytes) {
   return result;
 }
 
-class XmlCounter : public THandlerBase {
- public:
-  size_t events = 0;
-  void startElement(const char*, AttributeList* atts) override { events += 1 + size_t(atts->getLength()); }
-  void endElement(const char*) override { ++events; }
-  void characters(const char*, int, int length) override { events += length > 0; }
-};
-
-int ReadXml(const char* path) {
-  const auto start = std::chrono::steady_clock::now();
-  // Through the file input, as the system reads a MathML file.
-  FILE* file = std::fopen(path, "rb");
-  if (!file) return 1;
-  SetParseErrorMode(kParseErrorsCollect);
-  auto input = CreateXmlFileInput(path, file);
-  XmlCounter counter;
-  TXmlParser parser;
-  parser.setDocumentHandler(&counter);
-  parser.parse(input.get());
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%zu events, %d errors, %.3f s\n", counter.events, int(GetCollectedParseErrors().GetCount()), seconds);
-  return 0;
-}
-
 int Write(const char* path, const char* bytes) {
   std::ofstream file(path, std::ios::binary);
   file << ScalingDocument(size_t(std::strtoull(bytes, nullptr, 10)));
@@ -133,7 +104,6 @@ int Write(const char* path, const char* bytes) {
 int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], "--write") == 0 && i + 2 < argc) return Write(argv[i + 1], argv[i + 2]);
-    if (std::strcmp(argv[i], "--read-xml") == 0) return ReadXml(argv[i + 1]);
     const bool plain = std::strcmp(argv[i], "--one-plain") == 0;
     if (plain || std::strcmp(argv[i], "--one") == 0) {
       const size_t bytes = size_t(std::strtod(argv[i + 1], nullptr) * 1000000);

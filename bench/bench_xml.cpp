@@ -1,7 +1,17 @@
 // Parse throughput of the XML reader on a large generated MathML document,
 // in UTF-8 and in UTF-16, with a handler that touches every event.
+//
+//   bench_xml --read-xml FILE       reads an XML file through the reader's
+//                                   SAX entry (no tree kept), every event
+//                                   handled; prints the events and seconds
+//   bench_xml --read-xml-tree FILE  the same, keeping the parse tree
+// The program links only the core library, so that a whole-process time is
+// the reader's, as xmllint's is its library's.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/Encodings.h"
@@ -84,6 +94,37 @@ BENCHMARK(BM_ParseMathMLUtf8)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
 void BM_ParseMathMLUtf16(benchmark::State& state) { Parse(state, Utf16(MathMLDocument(size_t(state.range(0)), "UTF-16"))); }
 BENCHMARK(BM_ParseMathMLUtf16)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
 
+// Through the file input, as the system reads a MathML file.
+int ReadXml(const char* path, bool keepTree) {
+  const auto start = std::chrono::steady_clock::now();
+  FILE* file = std::fopen(path, "rb");
+  if (!file) return 1;
+  SetParseErrorMode(kParseErrorsCollect);
+  auto input = CreateXmlFileInput(path, file);
+  Counter counter;
+  TXmlParser parser;
+  parser.setDocumentHandler(&counter);
+  size_t nodes = 0;
+  if (keepTree) {
+    std::unique_ptr<TXmlDocumentNode> tree = parser.ParseXmlDocument(input.get());
+    nodes = size_t(tree->GetCount());
+  } else {
+    parser.parse(input.get());
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%zu events, %zu bytes of text, %zu top-level items, %d errors, %.3f s\n", counter.events,
+              counter.bytes, nodes, int(GetCollectedParseErrors().GetCount()), seconds);
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--read-xml") == 0) return ReadXml(argv[2], false);
+  if (argc == 3 && std::strcmp(argv[1], "--read-xml-tree") == 0) return ReadXml(argv[2], true);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

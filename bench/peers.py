@@ -9,8 +9,13 @@ their CPU time (user + system of the process and its children).
 - formulas: the formula set of bench_math parsed and laid out in-process
   (bench_math's own rate), against KaTeX rendering the same formulas in one
   node process;
-- XML: the reader (bench_scaling --read-xml) against xmllint --stream on the
-  same generated 8 MB MathML file.
+- XML: the reader (bench_xml --read-xml, a program of the core library
+  alone) against xmllint --stream on the same generated 8 MB MathML file,
+  in UTF-8 and in UTF-16. xmllint --stream walks the document with its
+  streaming reader, which makes each node and frees it as it moves on, and
+  keeps no tree; ours sends every SAX event to a counting handler through
+  the parse rules, which make each item's node and drop it. The reader
+  that keeps its whole parse tree (--read-xml-tree) is measured too.
 A peer that is not installed is reported missing; it never fails the run.
 """
 import json
@@ -143,10 +148,20 @@ def xml(build, work):
             size += len(row.encode("utf-8"))
             i += 1
         f.write("</math>\n")
-    ours = best_of(3, [os.path.join(build, "bench", "bench_scaling"), "--read-xml", path])
-    theirs = best_of(3, ["xmllint", "--stream", "--noout", path]) if shutil.which("xmllint") else None
-    print("XML, 8 MB of MathML, whole process (CPU time, best of 3):")
-    print("  reader against xmllint --stream: %s" % ratio(ours, theirs))
+    wide = os.path.join(work, "doc16.xml")
+    with open(path, encoding="utf-8") as f:
+        text = f.read().replace('encoding="UTF-8"', 'encoding="UTF-16"', 1)
+    with open(wide, "wb") as f:
+        f.write(text.encode("utf-16"))  # with a byte-order mark
+    reader = os.path.join(build, "bench", "bench_xml")
+    have_xmllint = shutil.which("xmllint")
+    print("XML, 8 MB of MathML, whole process (CPU time, best of 5):")
+    for name, doc in (("UTF-8", path), ("UTF-16", wide)):
+        theirs = best_of(5, ["xmllint", "--stream", "--noout", doc]) if have_xmllint else None
+        ours = best_of(5, [reader, "--read-xml", doc])
+        tree = best_of(5, [reader, "--read-xml-tree", doc])
+        print("  %-6s reader against xmllint --stream: %s" % (name, ratio(ours, theirs)))
+        print("  %-6s reader keeping its tree against xmllint --stream: %s" % (name, ratio(tree, theirs)))
 
 
 def main():

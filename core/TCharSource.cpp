@@ -105,13 +105,49 @@ void TDecodingCharSource::ChooseEncoding(const BYTE* bytes, int length, int* pos
   m_started = true;
 }
 
+// The characters ReadChar took from the window are read: the inner
+// position moves past them.
+void TDecodingCharSource::CloseWindow() {
+  m_inner->SetPos(m_windowPos + int(m_window - m_windowBase) * m_windowUnit);
+  m_window = m_windowEnd = m_windowBase = nullptr;
+}
+
+namespace {
+
+// The code unit of a 16- or 32-bit form at `at`.
+UINT UnitAt(const BYTE* at, int unit, bool bigEndian) {
+  if (unit == 2) return bigEndian ? UINT(at[0]) << 8 | at[1] : UINT(at[1]) << 8 | at[0];
+  return bigEndian ? UINT(at[0]) << 24 | UINT(at[1]) << 16 | UINT(at[2]) << 8 | at[3]
+                   : UINT(at[3]) << 24 | UINT(at[2]) << 16 | UINT(at[1]) << 8 | at[0];
+}
+
+}  // namespace
+
+// In a 16- or 32-bit form, decodes the ASCII characters from `pos` on (a
+// unit below 0x80 is a whole character in each) into the window, up to a
+// block at a time, so that ReadChar takes them without a call each. It
+// stops where ReadChar would leave the window anyway (a line end, a
+// character outside ASCII), so no character is decoded twice.
+void TDecodingCharSource::DecodeAhead(const BYTE* bytes, int fill, int pos) {
+  constexpr int kAhead = 4096;
+  const int unit = m_encoding == kEncodingUcs4 ? 4 : 2;
+  if (m_ahead.empty()) m_ahead.resize(kAhead);
+  int n = 0;
+  for (int at = pos; n < kAhead && fill - at >= unit; at += unit) {
+    UINT c = UnitAt(bytes + at, unit, m_bigEndian);
+    if (c >= 0x80 || c == '\r' || c == '\n') break;
+    m_ahead[size_t(n++)] = BYTE(c);
+  }
+  if (n == 0) return;
+  m_windowBase = m_window = m_ahead.data();
+  m_windowEnd = m_window + n;
+  m_windowPos = pos;
+  m_windowUnit = unit;
+}
+
 int TDecodingCharSource::ReadRawChar(int* ch) {
   if (!m_inner) return 0;
-  if (m_window) {
-    // The bytes ReadChar took from the window are read.
-    m_inner->SetPos(int(m_window - m_inner->GetBuffer()));
-    m_window = m_windowEnd = nullptr;
-  }
+  if (m_window) CloseWindow();
   if (m_carryCount == 0) {
     if (!m_inner->EnsureData()) return 0;
     const BYTE* bytes = m_inner->GetBuffer();
@@ -122,9 +158,23 @@ int TDecodingCharSource::ReadRawChar(int* ch) {
       *ch = bytes[pos];
       m_inner->SetPos(pos + 1);
       // The rest of the fill is read through the window while it is ASCII.
-      m_window = bytes + pos + 1;
+      m_windowBase = m_window = bytes + pos + 1;
       m_windowEnd = bytes + fill;
+      m_windowPos = pos + 1;
+      m_windowUnit = 1;
       return 1;
+    }
+    // ASCII in a 16- or 32-bit form: the character, and those after it
+    // decoded ahead.
+    const bool wide = m_encoding == kEncodingUtf16 || m_encoding == kEncodingUcs2 || m_encoding == kEncodingUcs4;
+    if (wide && m_started) {
+      const int unit = m_encoding == kEncodingUcs4 ? 4 : 2;
+      if (fill - pos >= unit && UnitAt(bytes + pos, unit, m_bigEndian) < 0x80) {
+        *ch = int(UnitAt(bytes + pos, unit, m_bigEndian));
+        m_inner->SetPos(pos + unit);
+        DecodeAhead(bytes, fill, pos + unit);
+        return 1;
+      }
     }
     bool detectFromCarry = !m_started && m_encoding == kEncodingDetect && fill - pos < 4;
     if (!detectFromCarry) {

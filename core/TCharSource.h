@@ -33,6 +33,25 @@ class TCharSource : public CObject {
     return ReadCharFromSource(ch);
   }
 
+  // The characters ahead that ReadChar takes without a call, as bytes
+  // (ReadChar itself checks each for ASCII and line ends); empty when there
+  // are none. A reader may take any number of the leading ASCII ones that
+  // are no line end at once with TakeWindow, as ReadChar would one by one.
+  const BYTE* GetWindow() const { return m_window; }
+  const BYTE* GetWindowEnd() const { return m_windowEnd; }
+  void TakeWindow(const BYTE* to) {
+    if (to <= m_window) return;
+    m_window = to;
+    m_afterCR = false;
+  }
+  // Puts the character last taken from the window, at `at`, back into it;
+  // false (and nothing done) when the window has moved on since.
+  bool GiveBackToWindow(const BYTE* at) {
+    if (!at || m_window != at + 1) return false;
+    m_window = at;
+    return true;
+  }
+
   void SetName(const char* name) { m_name = name; }
   const CString& GetName() const { return m_name; }
 
@@ -64,9 +83,9 @@ class TCharSource : public CObject {
   bool m_deliversUnicode = false;
   // Bytes ahead that are characters as they stand (ASCII in an 8-bit
   // encoding), which ReadChar takes itself; set by a subclass over its
-  // buffer, which must take the bytes taken into account at its next
-  // ReadRawChar. A change of encoding closes the window (its end moves to
-  // its start).
+  // buffer (or over characters it decoded ahead), which must take the bytes
+  // taken into account at its next ReadRawChar. A change of encoding closes
+  // the window (its end moves to its start).
   const BYTE* m_window = nullptr;
   const BYTE* m_windowEnd = nullptr;
 
@@ -153,6 +172,8 @@ class TDecodingCharSource : public TCharSource {
  private:
   void ChooseEncoding(const BYTE* bytes, int length, int* pos);
   int ReadThroughCarry(int* ch);
+  void CloseWindow();
+  void DecodeAhead(const BYTE* bytes, int fill, int pos);
 
   std::unique_ptr<TBufferedCharSource> m_inner;
   bool m_bigEndian = false;
@@ -166,4 +187,12 @@ class TDecodingCharSource : public TCharSource {
   // go back there when all of them did, so the next characters are read
   // from the fill again rather than through the carry one by one.
   int m_carriedFromFill = 0;
+  // The window's first byte stands for the character at m_windowPos of the
+  // inner fill, each window byte for m_windowUnit bytes there: 1 over the
+  // fill itself (8-bit forms), 2 or 4 over m_ahead, where the ASCII
+  // characters of a 16- or 32-bit form are decoded ahead.
+  const BYTE* m_windowBase = nullptr;
+  int m_windowPos = 0;
+  int m_windowUnit = 1;
+  std::vector<BYTE> m_ahead;
 };

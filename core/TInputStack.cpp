@@ -26,9 +26,10 @@ void TInputStack::PopSource() {
   m_sources.pop_back();
 }
 
-int TInputStack::GetChar(BYTE* delivered) {
+int TInputStack::GetCharFromSources(BYTE* delivered) {
   m_current = 0;
   m_haveCurrent = false;
+  m_currentWindowAt = nullptr;
   for (;;) {
     // A character given back belongs to the source that delivered it:
     // sources pushed over that one since (an included file) come first.
@@ -56,9 +57,26 @@ int TInputStack::GetChar(BYTE* delivered) {
   return 1;
 }
 
+int TInputStack::ReadRun(const bool* accept) {
+  const BYTE* begin;
+  const BYTE* end;
+  // A given-back character comes first; one call per character then.
+  if (!PeekWindow(&begin, &end)) return 0;
+  const BYTE* at = begin;
+  while (at < end && *at < 0x80 && accept[*at]) ++at;
+  if (at == begin) return 0;
+  ReadWindowTo(at);
+  return int(at - begin);
+}
+
 void TInputStack::UngetChar() {
   if (!m_haveCurrent || m_currentPushedBack) return;
-  m_pushBacks.push_back({m_current, m_currentUnicode, m_currentDepth});
+  // A character of the topmost source's window goes back into the window,
+  // where the source reads it again; any other waits on the push-back list.
+  const bool backInWindow = m_currentWindowAt && GetDepth() == m_currentDepth &&
+                            m_sources.back()->GiveBackToWindow(m_currentWindowAt);
+  if (!backInWindow) m_pushBacks.push_back({m_current, m_currentUnicode, m_currentDepth});
+  m_currentWindowAt = nullptr;
   m_currentPushedBack = true;
   if (m_collecting) {
     size_t drop = std::min(size_t(m_lastCollectedBytes), m_collection.size());

@@ -37,7 +37,30 @@ class TInputStack : public CObject {
   // code itself below 256, and 1 for every larger code, so that no such
   // character is taken for markup), or answers 0 at the end of input.
   // Exhausted sources are dropped on the way.
-  int GetChar(BYTE* delivered);
+  int GetChar(BYTE* delivered) {
+    // Most characters: ASCII from the window of the topmost source, with
+    // nothing given back, taken here without a call.
+    if (m_pushBacks.empty() && !m_sources.empty()) {
+      TCharSource* top = m_sources.back().get();
+      const BYTE* at = top->GetWindow();
+      if (at < top->GetWindowEnd() && *at < 0x80 && *at != '\r' && *at != '\n') {
+        top->TakeWindow(at + 1);
+        m_current = *at;
+        m_haveCurrent = true;
+        m_currentUnicode = top->DeliversUnicode();
+        m_currentDepth = GetDepth();
+        m_currentPushedBack = false;
+        m_currentWindowAt = at;
+        if (delivered) *delivered = *at;
+        if (m_collecting) {
+          m_collection.push_back(char(*at));
+          m_lastCollectedBytes = 1;
+        }
+        return 1;
+      }
+    }
+    return GetCharFromSources(delivered);
+  }
   // Full code of the character last read; 0 before the first read and at
   // the end of input.
   int GetCurrentChar() const { return m_current; }
@@ -46,6 +69,39 @@ class TInputStack : public CObject {
   void UngetChar();
   // Reads a character; true when its byte is c, else pushes it back.
   bool MatchChar(BYTE c);
+
+  // Reads on through a run of ASCII characters whose bytes `accept` marks
+  // (128 entries; line ends must not be marked), as many GetChar calls
+  // would, but a block at a time: answers how many were read, which may be
+  // fewer than the run holds (only those the topmost source has at hand are
+  // taken) or none. The last character read becomes the current one.
+  int ReadRun(const bool* accept);
+  // The bytes of the topmost source's window, when no character is given
+  // back (else false): a reader may look ahead there and read a leading
+  // part of them with ReadWindowTo, as that many GetChar calls would. Only
+  // ASCII characters that are no line end may be read so.
+  bool PeekWindow(const BYTE** begin, const BYTE** end) const {
+    if (!m_pushBacks.empty() || m_sources.empty()) return false;
+    *begin = m_sources.back()->GetWindow();
+    *end = m_sources.back()->GetWindowEnd();
+    return true;
+  }
+  // `to` lies after the window's start and at most at its end.
+  void ReadWindowTo(const BYTE* to) {
+    TCharSource* top = m_sources.back().get();
+    const BYTE* begin = top->GetWindow();
+    top->TakeWindow(to);
+    m_current = to[-1];
+    m_currentWindowAt = to - 1;
+    m_haveCurrent = true;
+    m_currentUnicode = top->DeliversUnicode();
+    m_currentDepth = GetDepth();
+    m_currentPushedBack = false;
+    if (m_collecting) {
+      m_collection.append(reinterpret_cast<const char*>(begin), size_t(to - begin));
+      m_lastCollectedBytes = 1;
+    }
+  }
 
   // Line and name of the topmost source. When every source has been read
   // to its end, those of the last source read; on a stack that never had
@@ -84,6 +140,7 @@ class TInputStack : public CObject {
 
  private:
   void Collect(int ch, bool unicode);
+  int GetCharFromSources(BYTE* delivered);
 
   std::vector<std::unique_ptr<TCharSource>> m_sources;  // back() is the top
   CString m_ownName;
@@ -95,6 +152,9 @@ class TInputStack : public CObject {
   bool m_currentUnicode = false;  // m_current came from a decoding source
   int m_currentDepth = 0;  // depth of the source m_current came from
   bool m_currentPushedBack = false;
+  // Where in the topmost source's window m_current was taken, if it was:
+  // giving it back moves the window back over it.
+  const BYTE* m_currentWindowAt = nullptr;
   // Characters given back, each with the depth of its source, deepest
   // first: one per level, since a source pushed over a given-back
   // character (an included file) is read before it.

@@ -11,6 +11,7 @@
 
 #include "platform/CObject.h"
 #include "platform/CString.h"
+#include "platform/SmallBlocks.h"
 
 class TXmlScanner;
 
@@ -31,6 +32,13 @@ class TXmlNode : public CObject {
   TXmlNode() = default;
   TXmlNode(const TXmlNode& other) : CObject(other) {}
   TXmlNode& operator=(const TXmlNode&) = delete;
+
+  // A parse makes a node for every item of a document (and the SAX entry
+  // drops each soon after): they come from the small block pools. The
+  // destructor is virtual, so a deletion through any base gives back the
+  // size of the object made.
+  static void* operator new(std::size_t size) { return qv::AllocateSmallBlock(size); }
+  static void operator delete(void* block, std::size_t size) { qv::FreeSmallBlock(block, size); }
 
   // The name in the class's run-time record, e.g. "TXmlElementNode".
   const char* GetClassName() const { return GetRuntimeClass()->m_lpszClassName; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "core/TInputStack.h"
 #include "core/XmlSax.h"
@@ -19,6 +20,14 @@ class TXmlToken : public CObject {
 
   TXmlToken(int kind, int ch, CString text) : m_kind(kind), m_char(ch), m_text(std::move(text)) {}
   TXmlToken(const TXmlToken& other) = default;
+  // Makes the token over as a new one (the scanner reuses the token it
+  // read last, and the room of its text).
+  void Assign(int kind, int ch, std::string_view text) {
+    m_kind = kind;
+    m_char = ch;
+    m_text.str().assign(text);
+    m_symbol = nullptr;
+  }
   std::unique_ptr<TXmlToken> Clone() const { return std::make_unique<TXmlToken>(*this); }
 
   int GetKind() const { return m_kind; }
@@ -52,10 +61,21 @@ class TXmlToken : public CObject {
   const char* m_symbol = nullptr;
 };
 
-bool IsXmlChar(int c);
-bool IsXmlSpace(int c);
-bool IsNameStartChar(int c);
-bool IsNameChar(int c);
+// The character classes of XML, asked of every character read.
+inline bool IsXmlChar(int c) {
+  if (c < 0x20) return c == 9 || c == 10 || c == 13;
+  if (c < 0xD800) return true;
+  if (c <= 0xDFFF) return false;
+  return c < 0x110000 && c != 0xFFFE && c != 0xFFFF;
+}
+
+inline bool IsXmlSpace(int c) { return c == 0x20 || c == 9 || c == 10 || c == 13; }
+
+inline bool IsNameStartChar(int c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
+}
+
+inline bool IsNameChar(int c) { return IsNameStartChar(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
 
 // The lexer's modes: what the next lexing reads.
 enum TXmlLexMode { kLexMarkup = 0, kLexContent = 1, kLexComment = 2, kLexPIBody = 3, kLexCData = 4 };
@@ -122,13 +142,33 @@ class TXmlScanner : public THandlerBase {
   std::unique_ptr<TXmlToken> LexReference(int introducer);
   std::unique_ptr<TXmlToken> LexBody(TXmlLexMode mode);
   std::unique_ptr<TXmlToken> LexLiteral(int quote);
-  CString CollectWhile(bool (*test)(int));
-  CString CollectUntil(int terminator, bool fromCurrent, bool* found);
+  std::unique_ptr<TXmlToken> LexContentInWindow();
+  std::unique_ptr<TXmlToken> LexMarkupInWindow();
+  // The collected texts are views of the input's collection, valid until
+  // the next collection starts.
+  std::string_view CollectWhile(bool (*test)(int));
+  std::string_view CollectUntil(int terminator, bool fromCurrent, bool* found);
   void SkipSpace();
+  std::unique_ptr<TXmlToken> Make(int kind, int ch, std::string_view text = {});
+  // Names are interned for good, so that handlers can compare them by
+  // identity; the other texts of a document are the tokens' own.
+  std::unique_ptr<TXmlToken> MakeName(int kind, int ch, std::string_view text);
+  const char* Intern(const CString& name);
 
   TInputStack m_input;
   std::unique_ptr<TXmlToken> m_token;
   std::unique_ptr<TXmlToken> m_pushBack;
+  std::unique_ptr<TXmlToken> m_spare;  // a token read and done with, made over by the next Make
+  // The names interned last, by a hash of their text: a document repeats a
+  // few names, each interned once while its slot holds it. Valid for one
+  // generation of the global symbol table.
+  struct TNameSlot {
+    const char* symbol = nullptr;
+    size_t length = 0;
+  };
+  static constexpr size_t kNameSlots = 256;
+  TNameSlot m_names[kNameSlots];
+  unsigned m_namesGeneration = 0;
   TXmlLexMode m_pushBackMode = kLexMarkup;  // the mode pending when the token was pushed back
   TXmlLexMode m_mode = kLexMarkup;
   int m_depth = 0;

@@ -92,6 +92,31 @@ void SkipElement(TXmlScanner& scanner) {
   }
 }
 
+// A character reference's character, and an entity reference as written
+// (predefined ones too), sent as character data.
+void SendCharRef(TXmlScanner& scanner, const CString& text) {
+  CString character = CharRefText(&scanner, text, text.GetLength());
+  scanner.characters(character, 0, character.GetLength());
+}
+
+void SendEntRef(TXmlScanner& scanner, const CString& name) {
+  CString text = "&" + name + ";";
+  scanner.characters(text, 0, text.GetLength());
+}
+
+// The node of the content item a token starts; null for a token that
+// ends the content.
+TXmlNode* NewContentItem(const TXmlToken& token) {
+  if (token.IsOpenOf('-')) return new TXmlCommentNode;
+  if (token.IsOpenOf('?')) return new TXmlPInstNode;
+  if (token.IsOpenOf('[', "CDATA")) return new TXmlCDataNode;
+  if (token.IsOpenOf(0)) return new TXmlElementNode;
+  if (token.IsReferenceOf('#')) return new TXmlCharRefNode;
+  if (token.IsReferenceOf('&')) return new TXmlEntRefNode;
+  if (token.IsText()) return new TXmlCharDataNode;
+  return nullptr;
+}
+
 }  // namespace
 
 // ---- element ----
@@ -135,7 +160,27 @@ void TXmlElementNode::Parse(TXmlScanner& scanner) {
 }
 
 void TXmlElementNode::ParseContentAndEndTag(TXmlScanner& scanner, const char* name) {
-  while (TXmlNode* child = CreateChild(scanner)) {
+  for (;;) {
+    scanner.SetMode(kLexContent);
+    TXmlToken* token = NextXmlToken(scanner);
+    // Without a tree, character data needs no node: its text goes straight
+    // to the handler, as the node's rule would send it.
+    if (token && !scanner.KeepsContent()) {
+      if (token->IsText()) {
+        scanner.characters(token->GetText(), 0, token->GetText().GetLength());
+        continue;
+      }
+      if (token->IsReferenceOf('#')) {
+        SendCharRef(scanner, token->GetText());
+        continue;
+      }
+      if (token->IsReferenceOf('&')) {
+        SendEntRef(scanner, token->GetText());
+        continue;
+      }
+    }
+    TXmlNode* child = token ? NewContentItem(*token) : nullptr;
+    if (!child) break;
     std::unique_ptr<TXmlNode> item(child);
     item->Parse(scanner);
     CString message;
@@ -158,20 +203,13 @@ void TXmlElementNode::ParseContentAndEndTag(TXmlScanner& scanner, const char* na
 TXmlNode* TXmlElementNode::CreateChild(TXmlScanner& scanner) {
   scanner.SetMode(kLexContent);
   TXmlToken* token = NextXmlToken(scanner);
-  if (!token) return nullptr;
-  if (token->IsOpenOf('-')) return new TXmlCommentNode;
-  if (token->IsOpenOf('?')) return new TXmlPInstNode;
-  if (token->IsOpenOf('[', "CDATA")) return new TXmlCDataNode;
-  if (token->IsOpenOf(0)) return new TXmlElementNode;
-  if (token->IsReferenceOf('#')) return new TXmlCharRefNode;
-  if (token->IsReferenceOf('&')) return new TXmlEntRefNode;
-  if (token->IsText()) return new TXmlCharDataNode;
-  return nullptr;
+  return token ? NewContentItem(*token) : nullptr;
 }
 
 bool TXmlElementNode::CheckChild(TXmlNode* child, CString& message) {
-  if (child->AsCommentNode() || child->AsPInstNode() || child->AsCDataNode() || child->AsElementNode() ||
-      child->AsCharRefNode() || child->AsEntRefNode() || child->AsCharDataNode())
+  // The most frequent kinds are asked first.
+  if (child->AsCharDataNode() || child->AsElementNode() || child->AsCharRefNode() || child->AsEntRefNode() ||
+      child->AsCommentNode() || child->AsPInstNode() || child->AsCDataNode())
     return true;
   message = "Invalid element content.";
   return false;
@@ -223,10 +261,17 @@ void TXmlAttValNode::CheckValue(TXmlScanner& scanner) {
 CString TXmlAttValNode::ExpandedValue(TXmlScanner* scanner) const {
   const char* text = m_text.c_str();
   int length = m_text.GetLength();
+  const char* ampersand = static_cast<const char*>(memchr(text, '&', size_t(length)));
+  if (!ampersand) return m_text;
   CString out;
+  out.str().reserve(size_t(length));
   for (int i = 0; i < length; ++i) {
     if (text[i] != '&') {
-      out += text[i];
+      // The run up to the next "&" in one piece.
+      const char* next = static_cast<const char*>(memchr(text + i, '&', size_t(length - i)));
+      const int end = next ? int(next - text) : length;
+      out.str().append(text + i, size_t(end - i));
+      i = end - 1;
       continue;
     }
     // A reference runs to ";" but never over the next "&": a lone "&"
@@ -289,12 +334,10 @@ void TXmlCharDataNode::Parse(TXmlScanner& scanner) {
 
 void TXmlCharRefNode::Parse(TXmlScanner& scanner) {
   TXmlAtomNode::Parse(scanner);
-  CString text = CharRefText(&scanner, m_text, m_text.GetLength());
-  scanner.characters(text, 0, text.GetLength());
+  SendCharRef(scanner, m_text);
 }
 
 void TXmlEntRefNode::Parse(TXmlScanner& scanner) {
   TXmlAtomNode::Parse(scanner);
-  CString text = "&" + m_text + ";";
-  scanner.characters(text, 0, text.GetLength());
+  SendEntRef(scanner, m_text);
 }
