@@ -58,18 +58,48 @@ class CLiveSymbolScope : public TProperty {
     auto symbol = std::make_unique<CLiveSymbol>(name, table, m_owner);
     CLiveSymbol* made = symbol.get();
     m_symbols.push_back(std::move(symbol));
-    m_index[{table, name}] = made;
+    CLiveSymbol*& indexed = m_index[{table, name}];
+    m_replaced.push_back(indexed);
+    indexed = made;
     GetTable(table)->Add(made);
     return made;
   }
   CLiveSymbolTable* GetTable(const char* name) {
     std::unique_ptr<CLiveSymbolTable>& table = m_tables[name];
-    if (!table) table = std::make_unique<CLiveSymbolTable>(name);
+    if (!table) {
+      table = std::make_unique<CLiveSymbolTable>(name);
+      m_tableOrder.push_back(name);
+    }
     return table.get();
   }
   CLiveSymbolTable* FindTable(const char* name) const {
     auto it = m_tables.find(name);
     return it == m_tables.end() ? nullptr : it->second.get();
+  }
+
+  TLiveSymbolMark Mark() const { return {m_symbols.size(), m_tableOrder.size(), m_currentMarkupTable}; }
+  // Takes out the symbols and tables made since MARK, newest first: the
+  // index finds again what each one replaced, and the current markup table
+  // is the one of the mark.
+  void ForgetSince(const TLiveSymbolMark& mark) {
+    while (m_symbols.size() > mark.symbols) {
+      CLiveSymbol* symbol = m_symbols.back().get();
+      auto indexed = m_index.find({symbol->GetTable(), symbol->GetName()});
+      if (indexed != m_index.end() && indexed->second == symbol) {
+        if (CLiveSymbol* replaced = m_replaced.back())
+          indexed->second = replaced;
+        else
+          m_index.erase(indexed);
+      }
+      if (CLiveSymbolTable* table = FindTable(symbol->GetTable())) table->Unlink(symbol);
+      m_replaced.pop_back();
+      m_symbols.pop_back();
+    }
+    while (m_tableOrder.size() > mark.tables) {
+      m_tables.erase(m_tableOrder.back());
+      m_tableOrder.pop_back();
+    }
+    m_currentMarkupTable = mark.currentTable;
   }
 
   IFmtDocument* m_owner;
@@ -83,7 +113,10 @@ class CLiveSymbolScope : public TProperty {
 
  private:
   std::unordered_map<const char*, std::unique_ptr<CLiveSymbolTable>> m_tables;
+  std::vector<const char*> m_tableOrder;  // the tables' names, as they were made
   std::vector<std::unique_ptr<CLiveSymbol>> m_symbols;
+  // What the index held for each symbol's name before the symbol was made.
+  std::vector<CLiveSymbol*> m_replaced;
   std::unordered_map<std::pair<const char*, const char*>, CLiveSymbol*, TNameKeyHash> m_index;
 };
 
@@ -263,6 +296,15 @@ CLiveSymbol* CLiveSymbolTable::RemoveFirst() {
   return first;
 }
 
+void CLiveSymbolTable::Unlink(CLiveSymbol* symbol) {
+  for (size_t i = m_symbols.size(); i-- > 0;) {
+    if (m_symbols[i] != symbol) continue;
+    m_symbols.erase(m_symbols.begin() + std::ptrdiff_t(i));
+    if (m_cursor > i) --m_cursor;
+    return;
+  }
+}
+
 void CLiveSymbolTable::RemoveAll() {
   m_symbols.clear();
   m_cursor = 0;
@@ -406,6 +448,16 @@ const char* GetAdditiveInverse(const char* name, const char* table, IFmtDocument
 // Start-up
 
 CString GetInstalledMarkupTablePath() { return qv::GetPluginFolder() + "quorvex/MathML/markup.xml"; }
+
+TLiveSymbolMark MarkProcessLiveSymbols() { return ProcessScope()->Mark(); }
+
+void ForgetProcessLiveSymbolsSince(const TLiveSymbolMark& mark) {
+  auto* scope = dynamic_cast<CLiveSymbolScope*>(GetSymbolProperty(ScopeName(), ProcessScopeKey()));
+  if (!scope) return;
+  // The menu's entries may be symbols that go: the list is emptied first.
+  if (scope->Mark().symbols > mark.symbols) ForgetLiveMenuEntriesOf(nullptr);
+  scope->ForgetSince(mark);
+}
 
 void StartLiveMathTables() {
   CLiveSymbolScope* process = ProcessScope();

@@ -111,6 +111,8 @@ class CLiveSymbolTable : public TProperty {
   void Add(CLiveSymbol* symbol) { m_symbols.push_back(symbol); }
   // Unlinks the first symbol (null when empty) without deleting it.
   CLiveSymbol* RemoveFirst();
+  // Unlinks SYMBOL (looked for from the end, where the newest are).
+  void Unlink(CLiveSymbol* symbol);
   void RemoveAll();
   // The walk of the list, one cursor per table; null at the end.
   CLiveSymbol* FirstSymbol();
@@ -179,6 +181,19 @@ const char* GetAdditiveInverse(const char* name, const char* table, IFmtDocument
 int LoadLiveSymbolTable(const char* path, IFmtDocument* document = nullptr);
 // The same over a text in memory; SOURCE names it in messages.
 void LoadLiveSymbolTableText(const char* source, const char* text, int length, IFmtDocument* document = nullptr);
+
+// For a process that reads input after input, each with no document of its
+// own (a MathML island's atoms live in the process's scope): a mark of the
+// process's symbols, tables and current markup table, and everything made
+// since taken out again, so that no later input finds a symbol, a table or
+// a name of an earlier one. Nothing may keep a symbol made since the mark.
+struct TLiveSymbolMark {
+  size_t symbols = 0;
+  size_t tables = 0;
+  const char* currentTable = nullptr;
+};
+TLiveSymbolMark MarkProcessLiveSymbols();
+void ForgetProcessLiveSymbolsSince(const TLiveSymbolMark& mark);
 
 // The start-up step of the MathML markup table, once per global symbol
 // table: "MathML" becomes the process's current markup table and the file

@@ -47,8 +47,20 @@ TTexTokenSource::~TTexTokenSource() {
   // The stream goes first: its pending iterators may borrow macro bodies,
   // never the input.
   m_stream.reset();
+  // A load that ends partway (an \input document that has not arrived)
+  // leaves expansions open, and each took its macro's recursion count. They
+  // end here, innermost first, as their end markers would have ended them:
+  // a macro that outlives the load (a built-in one lives for the process)
+  // is not left counted as active in every later load.
+  while (!m_activeBodies.empty()) {
+    TMacroBody* body = m_activeBodies.back().get();
+    TMacroProperty* marker = body->GetMarkerProperty();
+    if (marker && marker->GetOwnerBody() == body)
+      EndExpansion(marker);
+    else
+      m_activeBodies.pop_back();
+  }
   m_frames.clear();
-  m_activeBodies.clear();
   m_input.reset();
   m_document = nullptr;
 }

@@ -142,6 +142,30 @@ TEST_F(WaitingForInput, TheLoadEndsWithTheWaitingTextAndRestoresTheReader) {
   }
 }
 
+// A built-in macro whose body is cut off by a missing file (the document
+// made a word of the body wait for an \input document) is left counted as
+// active by no load: built-in macros live for the process, and a count kept
+// from load to load would refuse \textbf in every document after a few
+// reloads.
+TEST_F(WaitingForInput, ABuiltInMacroCutOffByAMissingFileIsNotLeftActive) {
+  for (int load = 0; load < 25; ++load) {
+    TFmtDocumentScope scope;
+    scope.SetBaseUrl("http://w.org/d/page.tex");
+    TTexTokenSource source("page", "\\def\\bf{\\input b.tex}\\textbf{x} zqx");
+    source.SetDocument(&scope);
+    ReadTexTree(source);
+    if (!source.IsWaitingForInput()) {
+      ADD_FAILURE() << "load " << load << " did not reach the \\input: \\textbf was refused";
+      break;
+    }
+  }
+  TFmtDocumentScope scope;
+  TexTree tree = ReadTexTree("\\textbf{y}", &scope);
+  EXPECT_EQ(CountOf(tree.errors, "Recursive macro"), 0);
+  EXPECT_EQ(tree.errors.size(), 0u);
+  EXPECT_EQ(PlainTextOf(tree.root.get()), "y");
+}
+
 // Every command of the reader, with the missing file in each place an
 // argument or a value can stand: the load ends there, the reader's state is
 // as before, and nothing a command had made before the file cut it off is

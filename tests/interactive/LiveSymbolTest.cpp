@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/ParseErrors.h"
 #include "core/SymbolTable.h"
 #include "format/TFmtDocumentScope.h"
+#include "interactive/CLiveExpr.h"
 #include "interactive/CLiveSymbol.h"
+#include "interactive/LiveMathMenu.h"
+#include "mathml/MathMLReader.h"
+#include "mathml/TMmlElementNode.h"
 #include "plugin/AppStartUp.h"
 #include "platform/Profile.h"
+#include "tests/fuzz/FuzzStartUp.h"
 #include "tests/support/RecordingParseErrorUi.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -139,6 +145,56 @@ TEST_F(LiveSymbols, LookupsMakeEmptySymbolsInTheCurrentTable) {
   EXPECT_EQ(plus->GetRange().str(), "");
   EXPECT_EQ(plus->GetArity(), 1);
   SetCurrentMarkupTable(startUpTable);
+}
+
+// The fuzz targets read input after input in one process, and the names an
+// input interned go after it. A MathML island has no document: the atoms of
+// its content markup are symbols of the process, named by the input's
+// names. They go with the input too, a symbol it replaced is found again, a
+// table it made and its choice of the current table are gone, and the menu
+// keeps none of them. (The first input may fill tables on first use, whose
+// names stay: it only warms up.)
+TEST(LiveSymbolsOfAnInput, GoWithTheInputThatMadeThem) {
+  const char* table = GetCurrentMarkupTable();
+  CLiveSymbol* plus = FindLiveSymbol("+", nullptr);
+  ASSERT_NE(plus, nullptr);
+  size_t symbols = 0;
+  for (int input = 0; input < 4; ++input) {
+    SCOPED_TRACE(input);
+    const std::string type = "qvInputType" + std::to_string(input);
+    const std::string atomName = "ci:" + type;
+    const std::string tableName = "qvInputTable" + std::to_string(input);
+    if (input == 1) symbols = GetLiveSymbolsOfTable(nullptr).size();
+    {
+      qvfuzz::InputScope scope;
+      const std::string text = "<math><apply><plus/><ci type=\"" + type + "\">x</ci><cn>7</cn></apply></math>";
+      TMmlNode* root = ParseInlineMathML(nullptr, text.c_str());
+      auto* math = CheckedCast<TMmlElementNode>(root);
+      ASSERT_NE(math, nullptr);
+      std::unique_ptr<CLiveContent> markup(math->ChildAt(0)->MakeMarkup());
+      TMmlNode::DeleteNode(root);
+      CLiveSymbol* atom = FindLiveSymbol(atomName.c_str(), nullptr);
+      ASSERT_NE(atom, nullptr) << "an atom of the island is the process's";
+      EXPECT_NE(CreateLiveSymbol("+", nullptr), plus);
+      GetLiveSymbolTable(tableName.c_str());
+      SetCurrentMarkupTable(tableName.c_str());
+      CLiveSymbol* entry = GetLiveSymbol(type.c_str(), nullptr);
+      CreateLiveMathMenu(nullptr, nullptr, nullptr);
+      ASSERT_EQ(GetLiveMenuEntries().GetCount(), 1);
+      EXPECT_EQ(GetLiveMenuEntries().GetAt(0), entry) << "the menu offers the symbol of the input's table";
+    }
+    EXPECT_EQ(GetCurrentMarkupTable(), table);
+    EXPECT_EQ(FindLiveSymbol("+", nullptr), plus);
+    // Each entry left is a symbol the tables still hold.
+    for (int i = 0; i < GetLiveMenuEntries().GetCount(); ++i) {
+      CLiveSymbol* entry = GetLiveMenuEntries().GetAt(i);
+      EXPECT_EQ(FindLiveSymbol(entry->GetName(), entry->GetTable()), entry);
+    }
+    if (input == 0) continue;
+    EXPECT_EQ(FindInternedSymbol(atomName.c_str()), nullptr) << "the input's names went";
+    EXPECT_EQ(FindInternedSymbol(tableName.c_str()), nullptr);
+    EXPECT_EQ(GetLiveSymbolsOfTable(nullptr).size(), symbols);
+  }
 }
 
 TEST_F(LiveSymbols, AMissingFileAnswersZeroAndReportsNothing) {

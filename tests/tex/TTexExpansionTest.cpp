@@ -321,4 +321,55 @@ TEST_F(TTexInput, MissingAndUnavailableDocuments) {
   EXPECT_EQ(Read(local.c_str(), web).find("ONE"), std::string::npos);
 }
 
+// A load whose \input document has not arrived ends inside the expansions
+// it was reading; the reader is destroyed there and the load is read again
+// later. Macros that outlive the load (the built-in ones live for the
+// process) get their recursion counts back: after more such loads than the
+// recursion bound, a self-calling macro still expands twenty-one times.
+TEST_F(TTexInput, ALoadCutOffInsideExpansionsGivesTheirCountsBack) {
+  Define("r", 0, "R\\step\\r");
+  Define("u", 1, "[#1]");
+  Define("v", 1, "#1#1");
+  Define("ra", 1, "#1\\step\\ra{#1}");
+  std::string refused;
+  for (int i = 0; i < 21; ++i) refused += "char R\n";
+  refused += "error 1: Recursive macro invocation discovered for r and terminated.\ncs r\n";
+  std::string handedOn;
+  for (int i = 0; i < 21; ++i) handedOn += "char a\n";
+  // The refused macro stays, and so does its argument.
+  handedOn += "error 1: Recursive macro invocation discovered for ra and terminated.\ncs ra\nchar {\nchar a\nchar }\n";
+  const char* const cutOff[] = {
+      "\\r",          // in the body
+      "\\u{\\r}",     // in a body read inside an argument's text
+      "\\v{x\\r}y",   // the same, the argument read twice
+      "\\ra{a}",      // in the body, after the argument's text
+      "\\u{\\ra{a}}",  // both
+  };
+  IFmtDocument* web = host_.AddDocument("http://w.org/d/page.html");
+  for (const char* text : cutOff) {
+    SCOPED_TRACE(text);
+    Define("step", 0, "\\input{c}");
+    for (int load = 0; load < 25; ++load) {
+      TTexTokenSource source("main", text);
+      source.SetDocument(web);
+      bool waiting = false;
+      try {
+        while (source.GetToken(FALSE, TRUE)) {
+        }
+      } catch (CInputFileException* e) {
+        waiting = true;
+        delete e;
+      }
+      if (!waiting) {
+        ADD_FAILURE() << "load " << load << " did not reach the \\input: a macro on the way was refused";
+        break;
+      }
+    }
+    Define("step", 0, "");
+    EXPECT_EQ(Expanded("\\r"), refused);
+    EXPECT_EQ(Expanded("\\ra{a}"), handedOn);
+    EXPECT_EQ(Expanded("\\u{z}"), "char [\nchar z\nchar ]\n");
+  }
+}
+
 }  // namespace
