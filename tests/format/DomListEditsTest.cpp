@@ -16,6 +16,7 @@
 #include "format/TFmtElementNode.h"
 #include "platform/CList.h"
 #include "tests/support/FmtTestNodes.h"
+#include "tests/support/ModelDomEdits.h"
 
 namespace qvtest {
 namespace {
@@ -240,67 +241,17 @@ TEST_F(DomListEditsTest, RandomEditsMatchAModel) {
   for (uint32_t seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
     MakeParents();
-    std::mt19937 random(seed);
-    QVDomNode* parents[2] = {group_->GetInterface(), element_->GetInterface()};
-    XNodeList* held[2] = {Held(parents[0]), Held(parents[1])};
-    std::vector<QVDomNode*> models[2];
-    std::vector<QVDomNode*> pool;
-    auto pick = [&](std::vector<QVDomNode*>& from) { return from[random() % from.size()]; };
+    TModelDomEdits edits(seed, group_->GetInterface(), element_->GetInterface(),
+                         [this](std::mt19937& random) { return Leaf(char('a' + random() % 26)); });
+    XNodeList* held[2] = {Held(edits.Parent(0)), Held(edits.Parent(1))};
     for (int step = 0; step < 600; ++step) {
-      const int side = int(random() % 2);
-      QVDomNode* p = parents[side];
-      std::vector<QVDomNode*>& m = models[side];
-      std::vector<QVDomNode*>& om = models[1 - side];
-      const int choice = int(random() % 6);
-      // The node to put in: new, from the pool, from the other parent or
-      // from this one.
-      auto source = [&]() -> QVDomNode* {
-        const int from = int(random() % 4);
-        if (from == 1 && !pool.empty()) {
-          QVDomNode* n = pick(pool);
-          EraseValue(pool, n);
-          return n;
-        }
-        if (from == 2 && !om.empty()) {
-          QVDomNode* n = pick(om);
-          EraseValue(om, n);
-          return n;
-        }
-        if (from == 3 && !m.empty()) return pick(m);
-        return Leaf(char('a' + random() % 26));
-      };
-      if (choice <= 2 || m.empty()) {
-        QVDomNode* ref = m.empty() || choice == 2 ? nullptr : pick(m);
-        QVDomNode* n = source();
-        if (n == ref) continue;
-        p->table->insertBefore(p, n, ref);
-        EraseValue(m, n);
-        auto at = m.end();
-        for (auto it = m.begin(); it != m.end(); ++it)
-          if (*it == ref) at = it;
-        m.insert(at, n);
-      } else if (choice <= 4) {
-        QVDomNode* old = pick(m);
-        p->table->removeChild(p, old);
-        EraseValue(m, old);
-        pool.push_back(old);
-      } else {
-        QVDomNode* old = pick(m);
-        QVDomNode* n = source();
-        if (n == old) continue;
-        p->table->replaceChild(p, n, old);
-        EraseValue(m, n);
-        for (QVDomNode*& entry : m)
-          if (entry == old) entry = n;
-        pool.push_back(old);
-      }
-      ExpectShows(parents[0], held[0], models[0]);
-      ExpectShows(parents[1], held[1], models[1]);
+      edits.Step();
+      for (int side : {0, 1}) ExpectShows(edits.Parent(side), held[side], edits.Model(side));
       if (HasFatalFailure()) return;
     }
     QVDomNode* r = root_->GetInterface();
-    r->table->removeChild(r, parents[0]);
-    r->table->removeChild(r, parents[1]);
+    r->table->removeChild(r, edits.Parent(0));
+    r->table->removeChild(r, edits.Parent(1));
   }
 }
 

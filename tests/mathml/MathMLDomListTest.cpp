@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "mathml/TMmlElementNode.h"
 #include "platform/CList.h"
 #include "tests/mathml/MathMLTestSupport.h"
+#include "tests/support/ModelDomEdits.h"
 
 namespace qvtest {
 namespace {
@@ -128,67 +128,12 @@ TEST_F(MathMLDomList, HeldListsFollowReplacementsMovesAndRepairs) {
 TEST_F(MathMLDomList, RandomEditsMatchAModel) {
   for (uint32_t seed = 1; seed <= 6; ++seed) {
     SCOPED_TRACE(seed);
-    std::mt19937 random(seed);
-    QVDomNode* rows[2] = {Read("<mrow/>")->GetInterface(), Read("<mrow/>")->GetInterface()};
-    XNodeList* held[2] = {Held(rows[0]), Held(rows[1])};
-    std::vector<QVDomNode*> models[2];
-    std::vector<QVDomNode*> pool;
-    auto pick = [&](std::vector<QVDomNode*>& from) { return from[random() % from.size()]; };
-    auto erase = [](std::vector<QVDomNode*>& from, QVDomNode* node) {
-      for (auto it = from.begin(); it != from.end(); ++it)
-        if (*it == node) {
-          from.erase(it);
-          return;
-        }
-    };
+    TModelDomEdits edits(seed, Read("<mrow/>")->GetInterface(), Read("<mrow/>")->GetInterface(),
+                         [this](std::mt19937& random) { return NewElement(random() % 2 ? "mi" : "mo"); });
+    XNodeList* held[2] = {Held(edits.Parent(0)), Held(edits.Parent(1))};
     for (int step = 0; step < 800; ++step) {
-      const int side = int(random() % 2);
-      QVDomNode* p = rows[side];
-      std::vector<QVDomNode*>& m = models[side];
-      std::vector<QVDomNode*>& om = models[1 - side];
-      auto source = [&]() -> QVDomNode* {
-        const int from = int(random() % 4);
-        if (from == 1 && !pool.empty()) {
-          QVDomNode* n = pick(pool);
-          erase(pool, n);
-          return n;
-        }
-        if (from == 2 && !om.empty()) {
-          QVDomNode* n = pick(om);
-          erase(om, n);
-          return n;
-        }
-        if (from == 3 && !m.empty()) return pick(m);
-        return NewElement(random() % 2 ? "mi" : "mo");
-      };
-      const int choice = int(random() % 6);
-      if (choice <= 2 || m.empty()) {
-        QVDomNode* ref = m.empty() || choice == 2 ? nullptr : pick(m);
-        QVDomNode* n = source();
-        if (n == ref) continue;
-        p->table->insertBefore(p, n, ref);
-        erase(m, n);
-        auto at = m.end();
-        for (auto it = m.begin(); it != m.end(); ++it)
-          if (*it == ref) at = it;
-        m.insert(at, n);
-      } else if (choice <= 4) {
-        QVDomNode* old = pick(m);
-        p->table->removeChild(p, old);
-        erase(m, old);
-        pool.push_back(old);
-      } else {
-        QVDomNode* old = pick(m);
-        QVDomNode* n = source();
-        if (n == old) continue;
-        p->table->replaceChild(p, n, old);
-        erase(m, n);
-        for (QVDomNode*& entry : m)
-          if (entry == old) entry = n;
-        pool.push_back(old);
-      }
-      ExpectShows(rows[0], held[0], models[0]);
-      ExpectShows(rows[1], held[1], models[1]);
+      edits.Step();
+      for (int side : {0, 1}) ExpectShows(edits.Parent(side), held[side], edits.Model(side));
       if (HasFatalFailure()) return;
     }
   }
