@@ -15,6 +15,7 @@
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtElementNode.h"
 #include "platform/CList.h"
+#include "tests/support/DomTestSupport.h"
 #include "tests/support/FmtTestNodes.h"
 #include "tests/support/ModelDomEdits.h"
 
@@ -172,6 +173,50 @@ TEST_F(DomListEditsTest, HeldListsFollowEveryEdit) {
   em.push_back(g);
   ExpectShows(e, elementList, em);
   ExpectShows(g, groupList, gm);
+}
+
+// Calls that are refused or change nothing leave the held lists as they
+// were; an append of a child already there moves it to the end.
+TEST_F(DomListEditsTest, OddCallsLeaveHeldListsRight) {
+  MakeParents();
+  QVDomNode* g = group_->GetInterface();
+  QVDomNode* e = element_->GetInterface();
+  XNodeList* groupList = Held(g);
+  XNodeList* elementList = Held(e);
+  std::vector<QVDomNode*> gm, em;
+  for (int k = 0; k < 4; ++k) {
+    gm.push_back(g->table->appendChild(g, Leaf(char('a' + k))));
+    em.push_back(e->table->appendChild(e, Leaf(char('A' + k))));
+  }
+  QVDomNode* spare = Leaf('s');
+  struct Call {
+    const char* name;
+    int error;
+    std::function<void()> run;
+  };
+  const Call calls[] = {
+      {"a child before itself", 0, [&] { g->table->insertBefore(g, gm[1], gm[1]); }},
+      {"a child in its own place", 0, [&] { g->table->replaceChild(g, gm[2], gm[2]); }},
+      {"before a child of another parent", -8, [&] { g->table->insertBefore(g, spare, em[1]); }},
+      {"replacing a child of another parent", -8, [&] { g->table->replaceChild(g, spare, em[1]); }},
+      {"removing a child of another parent", -8, [&] { g->table->removeChild(g, em[0]); }},
+      {"removing a node that is nobody's child", -8, [&] { g->table->removeChild(g, spare); }},
+      {"an ancestor below its descendant", -3, [&] { g->table->insertBefore(g, root_->GetInterface(), gm[0]); }},
+      {"the parent below itself", -3, [&] { g->table->replaceChild(g, g, gm[0]); }},
+  };
+  for (const Call& call : calls) {
+    SCOPED_TRACE(call.name);
+    EXPECT_EQ(DomErrorOf(call.run), call.error);
+    ExpectShows(g, groupList, gm);
+    ExpectShows(e, elementList, em);
+  }
+  g->table->appendChild(g, gm[0]);
+  gm.push_back(gm.front());
+  gm.erase(gm.begin());
+  ExpectShows(g, groupList, gm);
+  e->table->appendChild(e, spare);
+  em.push_back(spare);
+  ExpectShows(e, elementList, em);
 }
 
 // Thousands of insertions next to one child in the middle of a long list,
