@@ -13,7 +13,19 @@
 // element forgets it. For lists that hold each element once, a walk of n
 // elements by Step, or a run of edits next to one another located by
 // reference, takes n steps rather than a search of the list for each.
+//
+// A long list that has been searched for elements far from those places
+// (more steps than twice its length) keeps a map from each element to its
+// cell, which the edits of this class keep up: Locate then costs a
+// constant wherever the element is. An edit through the base list's own
+// functions changes the list's change count behind the map's back; the
+// map sees that and goes.
 #pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
 
 #include "platform/CList.h"
 
@@ -35,43 +47,60 @@ class CursorList : public List {
     POSITION pos = List::FindIndex(index);
     if (!pos) return nullptr;
     T old = List::GetAt(pos);
-    List::SetAt(pos, element);
+    SetAtPosition(pos, element);
     return old;
   }
   T AddHead(T element) {
-    List::AddHead(element);
+    const bool mapped = PlacesCurrent();
+    Linked(element, List::AddHead(element), mapped);
     return element;
   }
   T AddTail(T element) {
-    List::AddTail(element);
+    const bool mapped = PlacesCurrent();
+    Linked(element, List::AddTail(element), mapped);
     return element;
   }
   // Before the first occurrence of the reference; at the tail when absent.
   T InsertBefore(T reference, T element) {
     POSITION pos = List::Find(reference);
-    if (pos)
-      List::InsertBefore(pos, element);
-    else
-      List::AddTail(element);
+    const bool mapped = PlacesCurrent();
+    Linked(element, pos ? List::InsertBefore(pos, element) : List::AddTail(element), mapped);
     return element;
   }
   T InsertBeforeNode(T reference, T element) { return InsertBefore(reference, element); }
   // After the first occurrence of the reference; at the head when absent.
   T InsertAfter(T reference, T element) {
     POSITION pos = List::Find(reference);
-    if (pos)
-      List::InsertAfter(pos, element);
-    else
-      List::AddHead(element);
+    const bool mapped = PlacesCurrent();
+    Linked(element, pos ? List::InsertAfter(pos, element) : List::AddHead(element), mapped);
     return element;
+  }
+  // Before (after) the element at POS, a position of this list; at the
+  // head (tail) for null.
+  POSITION InsertBeforePosition(POSITION pos, T element) {
+    const bool mapped = PlacesCurrent();
+    POSITION made = List::InsertBefore(pos, element);
+    Linked(element, made, mapped);
+    return made;
+  }
+  POSITION InsertAfterPosition(POSITION pos, T element) {
+    const bool mapped = PlacesCurrent();
+    POSITION made = List::InsertAfter(pos, element);
+    Linked(element, made, mapped);
+    return made;
+  }
+  // Puts the element in the cell at POS, a position of this list.
+  void SetAtPosition(POSITION pos, T element) {
+    const bool mapped = PlacesCurrent();
+    if (mapped) places_->cells.erase(List::GetAt(pos));
+    List::SetAt(pos, element);
+    Linked(element, pos, mapped);
   }
   // Before the element now at the index; appends when the index is out of range.
   T InsertAt(int index, T element) {
     POSITION pos = List::FindIndex(index);
-    if (pos)
-      List::InsertBefore(pos, element);
-    else
-      List::AddTail(element);
+    const bool mapped = PlacesCurrent();
+    Linked(element, pos ? List::InsertBefore(pos, element) : List::AddTail(element), mapped);
     return element;
   }
   // The list must not be empty: null after the assert.
@@ -94,7 +123,7 @@ class CursorList : public List {
   // Puts the element in the place of the first occurrence of the
   // reference (nothing when absent); returns the reference.
   T Replace(T reference, T element) {
-    if (POSITION pos = List::Find(reference)) List::SetAt(pos, element);
+    if (POSITION pos = List::Find(reference)) SetAtPosition(pos, element);
     return reference;
   }
   // Unlinks every element without deleting it.
@@ -102,6 +131,8 @@ class CursorList : public List {
     List::RemoveAll();
     cursor_ = nullptr;
     walk_ = nullptr;
+    places_.reset();
+    searchSteps_ = 0;
   }
 
   // The position of an element in a list that holds each element at most
@@ -111,7 +142,7 @@ class CursorList : public List {
   POSITION Locate(T element) {
     POSITION pos = Near(walk_, element);
     if (!pos) pos = Near(cursor_, element);
-    if (!pos) pos = List::FindFromEnds(element);
+    if (!pos) pos = Far(element);
     if (pos) walk_ = pos;
     return pos;
   }
@@ -169,6 +200,12 @@ class CursorList : public List {
  protected:
   // Unlinks one node, first moving the cursor off it in the walk's direction.
   T Unlink(POSITION pos) {
+    if (PlacesCurrent()) {
+      places_->cells.erase(List::GetAt(pos));
+      ++places_->changes;
+    } else {
+      places_.reset();
+    }
     if (pos == walk_) walk_ = nullptr;
     if (pos == cursor_) {
       if (forward_)
@@ -195,9 +232,63 @@ class CursorList : public List {
     return nullptr;
   }
 
+  // The map of cells and the change count of the list it was last kept
+  // up to.
+  struct Places {
+    std::unordered_map<T, POSITION> cells;
+    uint32_t changes = 0;
+  };
+
+  bool PlacesCurrent() const { return places_ && places_->changes == List::GetChangeCount(); }
+
+  // After an insertion at POS: the map takes the new cell when it was
+  // current before, and goes when it was not.
+  void Linked(T element, POSITION pos, bool mapped) {
+    if (!places_) return;
+    if (!mapped || !places_->cells.emplace(element, pos).second) {
+      // Stale, or an element held twice: a map keeps one cell per element.
+      places_.reset();
+      return;
+    }
+    places_->changes = List::GetChangeCount();
+  }
+
+  // An element away from the remembered places: through the map when
+  // there is a current one, else searched for from both ends; the map is
+  // made once such searches have cost twice the list's length.
+  POSITION Far(T element) {
+    if (PlacesCurrent()) {
+      g_listSearchSteps.fetch_add(1, std::memory_order_relaxed);
+      auto cell = places_->cells.find(element);
+      return cell == places_->cells.end() ? nullptr : cell->second;
+    }
+    places_.reset();
+    const uint64_t before = g_listSearchSteps.load(std::memory_order_relaxed);
+    POSITION pos = List::FindFromEnds(element);
+    const uint64_t steps = g_listSearchSteps.load(std::memory_order_relaxed) - before;
+    searchSteps_ = uint32_t(std::min<uint64_t>(searchSteps_ + steps, UINT32_MAX));
+    if (searchSteps_ > 2 * uint64_t(List::GetCount()) + 64) MakePlaces();
+    return pos;
+  }
+
+  void MakePlaces() {
+    searchSteps_ = 0;
+    auto places = std::make_unique<Places>();
+    places->cells.reserve(std::size_t(List::GetCount()));
+    g_listSearchSteps.fetch_add(uint64_t(List::GetCount()), std::memory_order_relaxed);
+    for (POSITION pos = List::GetHeadPosition(); pos;) {
+      POSITION here = pos;
+      if (!places->cells.emplace(List::GetNext(pos), here).second) return;
+    }
+    places->changes = List::GetChangeCount();
+    places_ = std::move(places);
+  }
+
   POSITION cursor_ = nullptr;
   POSITION walk_ = nullptr;
   bool forward_ = true;
+  uint32_t searchSteps_ = 0;
+  std::unique_ptr<Places> places_;
 };
 
 }  // namespace qv

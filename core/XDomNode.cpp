@@ -114,9 +114,12 @@ QVDomNode* XDomNode::insertBefore(QVDomNode* newChild, QVDomNode* refChild) {
   if (!newChild || newChild == refChild) return newChild;
   if (!DetachFromParent(newChild)) return nullptr;
   XDomNode* node = DomNodeFromInterface(newChild);
+  // Asked after the new child has left its old place, which may have been
+  // in this very list.
+  const int place = ChildListPlace(refChild);
   if (!InsertBeforeImpl(node, DomNodeFromInterface(refChild))) return nullptr;
   if (XDocument* document = RegisteredDocument(node)) document->RemoveDetachedNode(newChild);
-  ChildListChanged();
+  ChildListEdited(place, 0, newChild);
   return newChild;
 }
 
@@ -127,10 +130,11 @@ QVDomNode* XDomNode::replaceChild(QVDomNode* newChild, QVDomNode* oldChild) {
   if (newChild == oldChild) return oldChild;
   if (!DetachFromParent(newChild)) return nullptr;
   XDomNode* node = DomNodeFromInterface(newChild);
+  const int place = ChildListPlace(oldChild);
   if (!ReplaceChildImpl(node, DomNodeFromInterface(oldChild))) return nullptr;
   if (XDocument* document = RegisteredDocument(node)) document->RemoveDetachedNode(newChild);
   if (XDocument* document = OwnerDocumentImpl()) document->AddDetachedNode(oldChild);
-  ChildListChanged();
+  ChildListEdited(place, 1, newChild);
   return oldChild;
 }
 
@@ -138,9 +142,10 @@ QVDomNode* XDomNode::removeChild(QVDomNode* oldChild) {
   FORWARD_TO_OUTER(removeChild, oldChild);
   ImplementationNode(this)->PrepareRemoveChild(oldChild);
   if (!oldChild) return nullptr;
+  const int place = ChildListPlace(oldChild);
   if (!RemoveChildImpl(DomNodeFromInterface(oldChild))) return nullptr;
   if (XDocument* document = OwnerDocumentImpl()) document->AddDetachedNode(oldChild);
-  ChildListChanged();
+  ChildListEdited(place, 1, nullptr);
   return oldChild;
 }
 

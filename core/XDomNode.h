@@ -103,6 +103,16 @@ class XDomNode : public XObject {
   // it in place, does so instead.
   virtual void ChildListChanged() { RefreshChildList(); }
   virtual void ChildListAppended() { RefreshChildList(); }
+  // insertBefore, replaceChild and removeChild keep the child list in step
+  // through these two. Before the edit the facade asks where it falls:
+  // the index of ENTRY in the list (the list's length for null), or -1
+  // when the list is not made, is not known to show the children as they
+  // stand, or does not hold the entry. After the edit it says what
+  // changed there: REMOVED entries (0 or 1) left PLACE and INSERTED, when
+  // not null, went in at PLACE. Here, and for a place of -1, the list
+  // follows through ChildListChanged.
+  virtual int ChildListPlace(QVDomNode* entry) { return -1; }
+  virtual void ChildListEdited(int place, int removed, QVDomNode* inserted) { ChildListChanged(); }
   virtual BOOL IsEmpty() = 0;
   // TRUE for a character-data node whose text is its own (MathML character
   // data), not material a text rebuilds from its data: a text node made

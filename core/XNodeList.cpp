@@ -31,6 +31,9 @@ constexpr QVDomNamedNodeMapTable kNamedNodeMapTable = {MapGetNamedItem, MapSetNa
                                                        MapRemoveNamedItem};
 
 std::atomic<uint64_t> g_entriesAppended{0};
+std::atomic<uint64_t> g_entriesMoved{0};
+
+void CountMoved(std::size_t entries) { g_entriesMoved.fetch_add(uint64_t(entries), std::memory_order_relaxed); }
 
 QVDomNode* ItemAt(const std::vector<QVDomNode*>& items, int index) {
   if (index < 0 || std::size_t(index) >= items.size()) return nullptr;
@@ -46,7 +49,10 @@ XNodeList* XNodeList::SharedEmpty() {
   return &empty;
 }
 
-QVDomNode* XNodeList::item(int index) const { return ItemAt(m_items, index); }
+QVDomNode* XNodeList::item(int index) const {
+  if (index < 0 || std::size_t(index) >= Size()) return nullptr;
+  return At(std::size_t(index));
+}
 
 void XNodeList::SetOwnerDocument(QVDomNode* document) {
   if (!IsShared()) m_ownerDocument = document;
@@ -54,88 +60,181 @@ void XNodeList::SetOwnerDocument(QVDomNode* document) {
 
 uint64_t XNodeList::EntriesAppended() { return g_entriesAppended.load(std::memory_order_relaxed); }
 
+uint64_t XNodeList::EntriesMoved() { return g_entriesMoved.load(std::memory_order_relaxed); }
+
+void XNodeList::Moved(QVDomNode* node, std::size_t slot) {
+  if (!m_places) return;
+  auto place = m_places->find(node);
+  if (place != m_places->end()) place->second = slot;
+}
+
+void XNodeList::Placed(QVDomNode* node, std::size_t slot) {
+  if (!m_places || m_places->emplace(node, slot).second) return;
+  m_places.reset();
+  m_repeats = true;
+}
+
 void XNodeList::Append(QVDomNode* node) {
   if (IsShared()) return;
   g_entriesAppended.fetch_add(1, std::memory_order_relaxed);
-  m_items.push_back(node);
-  if (m_places) m_places->emplace(node, int(m_items.size() - 1));
+  CountMoved(1);
+  m_slots.push_back(node);
+  Placed(node, m_slots.size() - 1);
 }
 
-void XNodeList::Reordered() {
-  m_places.reset();
-  m_stepsSinceChange = 0;
+// The room is an eighth of the list (at least 16 entries): the entries
+// after the place move once, and the next edits there move none.
+void XNodeList::OpenGapAt(std::size_t index) {
+  const std::size_t length = std::max<std::size_t>(16, Size() / 8);
+  const std::size_t oldSize = m_slots.size();
+  m_slots.resize(oldSize + length);
+  std::move_backward(m_slots.begin() + std::ptrdiff_t(index), m_slots.begin() + std::ptrdiff_t(oldSize),
+                     m_slots.end());
+  if (m_places)
+    for (std::size_t slot = index + length; slot < m_slots.size(); ++slot) Moved(m_slots[slot], slot);
+  CountMoved(oldSize - index);
+  m_gapStart = index;
+  m_gapEnd = index + length;
 }
 
-void XNodeList::Prepend(QVDomNode* node) {
-  if (IsShared()) return;
-  m_items.insert(m_items.begin(), node);
-  Reordered();
-  if (m_cursor > 0) ++m_cursor;
-}
-
-// Found through IndexOf, so that asking to remove nodes the list does not
-// hold (a document's detached nodes, asked at every removal) costs a
-// constant each once the map is made. The last entry goes without
-// dropping the map: a node registered and taken out again at once.
-BOOL XNodeList::Remove(QVDomNode* node) {
-  const int index = IndexOf(node);
-  if (index < 0) return FALSE;
-  const std::size_t at = std::size_t(index);
-  // The cursor stays on the element it would have returned next.
-  if (at < m_cursor) --m_cursor;
-  if (at + 1 == m_items.size()) {
-    m_items.pop_back();
-    if (m_places) m_places->erase(node);
-    return TRUE;
+void XNodeList::MoveGapTo(std::size_t index) {
+  const std::size_t length = GapLength();
+  if (length == 0) {
+    m_gapStart = m_gapEnd = index;
+    return;
   }
-  m_items.erase(m_items.begin() + std::ptrdiff_t(at));
-  Reordered();
+  if (index < m_gapStart) {
+    // The entries between the place and the gap go to its far side.
+    const std::size_t count = m_gapStart - index;
+    std::move_backward(m_slots.begin() + std::ptrdiff_t(index), m_slots.begin() + std::ptrdiff_t(m_gapStart),
+                       m_slots.begin() + std::ptrdiff_t(m_gapEnd));
+    if (m_places)
+      for (std::size_t slot = index + length; slot < m_gapEnd; ++slot) Moved(m_slots[slot], slot);
+    CountMoved(count);
+  } else if (index > m_gapStart) {
+    const std::size_t count = index - m_gapStart;
+    std::move(m_slots.begin() + std::ptrdiff_t(m_gapEnd), m_slots.begin() + std::ptrdiff_t(m_gapEnd + count),
+              m_slots.begin() + std::ptrdiff_t(m_gapStart));
+    if (m_places)
+      for (std::size_t slot = m_gapStart; slot < index; ++slot) Moved(m_slots[slot], slot);
+    CountMoved(count);
+  }
+  m_gapStart = index;
+  m_gapEnd = index + length;
+}
+
+// A used-up gap keeps no place: the vector may have shrunk below it.
+void XNodeList::CloseEmptyTail() {
+  if (GapLength() == 0) {
+    m_gapStart = m_gapEnd = 0;
+    return;
+  }
+  if (m_gapEnd < m_slots.size()) return;
+  m_slots.resize(m_gapStart);
+  m_gapEnd = m_gapStart;
+}
+
+void XNodeList::InsertAt(int index, QVDomNode* node) {
+  if (IsShared()) return;
+  if (index < 0) index = 0;
+  const std::size_t at = std::size_t(index);
+  if (at >= Size()) {
+    Append(node);
+    return;
+  }
+  if (GapLength() == 0)
+    OpenGapAt(at);
+  else
+    MoveGapTo(at);
+  m_slots[m_gapStart] = node;
+  Placed(node, m_gapStart);
+  ++m_gapStart;
+  CountMoved(1);
+  CloseEmptyTail();
+  // The cursor stays on the entry it would have returned next.
+  if (at < m_cursor) ++m_cursor;
+}
+
+BOOL XNodeList::RemoveAt(int index) {
+  if (index < 0 || std::size_t(index) >= Size()) return FALSE;
+  const std::size_t at = std::size_t(index);
+  QVDomNode* node = At(at);
+  if (m_places) m_places->erase(node);
+  if (at + 1 == Size()) {
+    // The last entry is the vector's last: a gap never reaches the end.
+    m_slots.pop_back();
+  } else {
+    MoveGapTo(at);
+    ++m_gapEnd;
+  }
+  CloseEmptyTail();
+  if (at < m_cursor) --m_cursor;
   return TRUE;
 }
 
+void XNodeList::Prepend(QVDomNode* node) { InsertAt(0, node); }
+
+// Found through IndexOf, so that asking to remove nodes the list does not
+// hold (a document's detached nodes, asked at every removal) costs a
+// constant each once the map is made.
+BOOL XNodeList::Remove(QVDomNode* node) {
+  const int index = IndexOf(node);
+  return index < 0 ? FALSE : RemoveAt(index);
+}
+
 QVDomNode* XNodeList::RemoveHead() {
-  if (m_items.empty()) return nullptr;
-  QVDomNode* head = m_items.front();
-  m_items.erase(m_items.begin());
-  Reordered();
-  if (m_cursor > 0) --m_cursor;
+  if (Size() == 0) return nullptr;
+  QVDomNode* head = At(0);
+  RemoveAt(0);
   return head;
 }
 
 void XNodeList::Clear() {
-  m_items.clear();
-  Reordered();
+  m_slots.clear();
+  m_gapStart = m_gapEnd = 0;
+  m_places.reset();
+  m_stepsSinceChange = 0;
+  m_repeats = false;
   m_cursor = 0;
   m_hasStamp = false;
 }
 
 BOOL XNodeList::Contains(QVDomNode* node) const { return IndexOf(node) >= 0; }
 
+void XNodeList::BuildPlaces() const {
+  auto places = std::make_unique<std::unordered_map<QVDomNode*, std::size_t>>();
+  places->reserve(Size());
+  qv::g_listSearchSteps.fetch_add(uint64_t(Size()), std::memory_order_relaxed);
+  for (std::size_t k = 0; k < Size(); ++k) {
+    if (!places->emplace(At(k), SlotOf(k)).second) {
+      m_repeats = true;
+      return;
+    }
+  }
+  m_places = std::move(places);
+}
+
 int XNodeList::IndexOf(QVDomNode* node) const {
   if (m_places) {
     qv::g_listSearchSteps.fetch_add(1, std::memory_order_relaxed);
     auto place = m_places->find(node);
-    return place == m_places->end() ? -1 : place->second;
+    return place == m_places->end() ? -1 : int(IndexOfSlot(place->second));
   }
-  auto it = std::find(m_items.begin(), m_items.end(), node);
-  const std::size_t steps = std::size_t(it - m_items.begin());
-  qv::g_listSearchSteps.fetch_add(uint64_t(steps), std::memory_order_relaxed);
+  const std::size_t size = Size();
+  std::size_t k = 0;
+  while (k < size && At(k) != node) ++k;
+  qv::g_listSearchSteps.fetch_add(uint64_t(k), std::memory_order_relaxed);
   // The map costs the list's length to make: made only after the searches
-  // have cost twice that, so no pattern of searches and changes costs more
-  // than a constant times the searches alone.
-  m_stepsSinceChange += steps;
-  if (m_stepsSinceChange > 2 * m_items.size() + 64) {
-    m_places = std::make_unique<std::unordered_map<QVDomNode*, int>>();
-    m_places->reserve(m_items.size());
-    for (std::size_t k = 0; k < m_items.size(); ++k) m_places->emplace(m_items[k], int(k));
-    qv::g_listSearchSteps.fetch_add(uint64_t(m_items.size()), std::memory_order_relaxed);
-  }
-  return it == m_items.end() ? -1 : int(it - m_items.begin());
+  // have cost twice that, so no pattern of searches and edits costs more
+  // than a constant times the searches and edits alone.
+  m_stepsSinceChange += k;
+  if (!m_repeats && m_stepsSinceChange > 2 * size + 64) BuildPlaces();
+  return k == size ? -1 : int(k);
 }
 
 int XNodeList::IndexOfNear(QVDomNode* node, int near) const {
   for (int k : {near, near + 1, near - 1})
-    if (k >= 0 && size_t(k) < m_items.size() && m_items[size_t(k)] == node) return k;
+    if (k >= 0 && std::size_t(k) < Size() && At(std::size_t(k)) == node) return k;
   return IndexOf(node);
 }
 
@@ -145,8 +244,8 @@ QVDomNode* XNodeList::First() {
 }
 
 QVDomNode* XNodeList::Next() {
-  if (m_cursor >= m_items.size()) return nullptr;
-  return m_items[m_cursor++];
+  if (m_cursor >= Size()) return nullptr;
+  return At(m_cursor++);
 }
 
 XNamedNodeMap::XNamedNodeMap(QVDomNode* ownerDocument)

@@ -27,7 +27,7 @@ class XNodeList : public QVDomNodeList {
 
   static XNodeList* FromInterface(QVDomNodeList* list) { return static_cast<XNodeList*>(list); }
 
-  int getLength() const { return int(m_items.size()); }
+  int getLength() const { return int(Size()); }
   // Null when the index is out of range.
   QVDomNode* item(int index) const;
 
@@ -36,6 +36,11 @@ class XNodeList : public QVDomNodeList {
 
   void Append(QVDomNode* node);
   void Prepend(QVDomNode* node);
+  // Puts the node before the entry now at the index (at the end for the
+  // length or more, first for less than 0).
+  void InsertAt(int index, QVDomNode* node);
+  // Unlinks the entry at the index; FALSE when there is none.
+  BOOL RemoveAt(int index);
   // Unlinks the first occurrence; FALSE when the node is not in the list.
   BOOL Remove(QVDomNode* node);
   QVDomNode* RemoveHead();
@@ -43,9 +48,10 @@ class XNodeList : public QVDomNodeList {
   int Count() const { return getLength(); }
   BOOL Contains(QVDomNode* node) const;
   // The index of the first occurrence, -1 when none. Once searches have
-  // visited more entries than twice the list's length since it last
-  // changed, the list keeps a map of the entries' places: asking a long
-  // list for each of its entries in turn costs a constant each.
+  // visited more entries than twice the list's length since the list was
+  // filled, it keeps a map of the entries' places, which its own edits
+  // keep up: asking a long list for each of its entries in turn costs a
+  // constant each, and so does asking between edits.
   int IndexOf(QVDomNode* node) const;
   // The same, looked for first at the index given and beside it: a walk
   // from one entry to the next finds each in a step.
@@ -69,22 +75,49 @@ class XNodeList : public QVDomNodeList {
   // Entries appended to any list of the process (a counter for tests of
   // what list upkeep costs).
   static uint64_t EntriesAppended();
+  // Entries written into any list of the process: appended, inserted, or
+  // moved to make room or close a gap (a counter for tests of what edits
+  // in the middle of a list cost).
+  static uint64_t EntriesMoved();
 
  protected:
   bool IsShared() const { return this == SharedEmpty(); }
 
-  std::vector<QVDomNode*> m_items;
+ private:
+  // The entries sit in m_slots with one gap, [m_gapStart, m_gapEnd), left
+  // where the last edit in the middle happened: an edit next to the last
+  // one moves no entries, an edit elsewhere moves those between the two
+  // places. A gap that reaches the end is given back, so appends go to
+  // the end of the vector.
+  std::size_t Size() const { return m_slots.size() - GapLength(); }
+  std::size_t GapLength() const { return m_gapEnd - m_gapStart; }
+  std::size_t SlotOf(std::size_t index) const { return index < m_gapStart ? index : index + GapLength(); }
+  std::size_t IndexOfSlot(std::size_t slot) const { return slot < m_gapStart ? slot : slot - GapLength(); }
+  QVDomNode* At(std::size_t index) const { return m_slots[SlotOf(index)]; }
+  // Moves the gap so that it starts at the index; opens one when there is
+  // none, large enough that the cost of opening it is shared by many edits.
+  void MoveGapTo(std::size_t index);
+  void OpenGapAt(std::size_t index);
+  void CloseEmptyTail();
+  // The entry at SLOT now sits at another slot: the map follows it.
+  void Moved(QVDomNode* node, std::size_t slot);
+  // A node now at SLOT; FALSE (and the map dropped for good) when it was
+  // listed already, since a map holds one place per node.
+  void Placed(QVDomNode* node, std::size_t slot);
+  void BuildPlaces() const;
+
+  std::vector<QVDomNode*> m_slots;
+  std::size_t m_gapStart = 0;
+  std::size_t m_gapEnd = 0;
   std::size_t m_cursor = 0;
   QVDomNode* m_ownerDocument;
-
- private:
-  // An entry left or moved: the map of places goes.
-  void Reordered();
-
-  mutable std::unique_ptr<std::unordered_map<QVDomNode*, int>> m_places;
+  // Slots by node, made on demand.
+  mutable std::unique_ptr<std::unordered_map<QVDomNode*, std::size_t>> m_places;
   mutable std::size_t m_stepsSinceChange = 0;
   uint32_t m_stamp = 0;
   bool m_hasStamp = false;
+  // A node is listed twice: no map until the list is cleared.
+  mutable bool m_repeats = false;
 };
 
 class XNamedNodeMap : public QVDomNamedNodeMap {

@@ -214,6 +214,10 @@ void TFmtCompoundNode::ListChildrenAfter(TFmtNode* previous) {
   if (XNodeList* list = CompanionChildList()) list->SetSourceStamp(m_items.GetChangeCount());
 }
 
+void TFmtCompoundNode::StampChildList() {
+  if (XNodeList* list = CompanionChildList()) list->SetSourceStamp(m_items.GetChangeCount());
+}
+
 BOOL TFmtCompoundNode::ChildListIsCurrent() {
   XNodeList* list = CompanionChildList();
   return list && list->HasSourceStamp() && list->GetSourceStamp() == m_items.GetChangeCount();
@@ -298,7 +302,7 @@ void TFmtCompoundNode::InsertItemBefore(TFmtNode* reference, TFmtNode* item) {
   if (!item) return;
   POSITION pos = reference ? m_items.Locate(reference) : nullptr;
   if (pos)
-    static_cast<CObList&>(m_items).InsertBefore(pos, item);
+    m_items.InsertBeforePosition(pos, item);
   else
     m_items.AddTail(item);
   AdoptItem(item);
@@ -308,7 +312,7 @@ void TFmtCompoundNode::InsertItemAfter(TFmtNode* reference, TFmtNode* item) {
   if (!item) return;
   POSITION pos = reference ? m_items.Locate(reference) : nullptr;
   if (pos)
-    static_cast<CObList&>(m_items).InsertAfter(pos, item);
+    m_items.InsertAfterPosition(pos, item);
   else
     m_items.AddHead(item);
   AdoptItem(item);
@@ -317,7 +321,7 @@ void TFmtCompoundNode::InsertItemAfter(TFmtNode* reference, TFmtNode* item) {
 void TFmtCompoundNode::ReplaceItem(TFmtNode* oldItem, TFmtNode* newItem) {
   POSITION pos = oldItem ? m_items.Locate(oldItem) : nullptr;
   if (!pos || !newItem) return;
-  static_cast<CObList&>(m_items).SetAt(pos, newItem);
+  m_items.SetAtPosition(pos, newItem);
   AdoptItem(newItem);
   DetachItem(oldItem);
 }

@@ -104,6 +104,7 @@ class TFmtCompoundNode : public TFmtEltNode {
   // The list was filled from the items as they stand (an append through
   // the DOM extends it in place).
   BOOL ChildListIsCurrent() override;
+  void StampChildList() override;
   BOOL IsEmpty() override { return m_items.IsEmpty(); }
   // "mod-type" is "read-write".
   const char* GetAttributeValue(const char* name) override;

@@ -131,6 +131,10 @@ void TFmtElementNode::FillChildList() {
   if (XNodeList* list = CompanionChildList()) list->SetSourceStamp(m_items.GetChangeCount());
 }
 
+void TFmtElementNode::StampChildList() {
+  if (XNodeList* list = CompanionChildList()) list->SetSourceStamp(m_items.GetChangeCount());
+}
+
 BOOL TFmtElementNode::ChildListIsCurrent() {
   XNodeList* list = CompanionChildList();
   return list && list->HasSourceStamp() && list->GetSourceStamp() == m_items.GetChangeCount();
@@ -224,7 +228,7 @@ TFmtNode* TFmtElementNode::InsertItemAt(int index, TFmtNode* node) {
 
 TFmtNode* TFmtElementNode::InsertItemBefore(TFmtNode* ref, TFmtNode* node) {
   if (POSITION pos = ref ? m_items.Locate(ref) : nullptr)
-    static_cast<CObList&>(m_items).InsertBefore(pos, node);
+    m_items.InsertBeforePosition(pos, node);
   else
     m_items.InsertBefore(ref, node);
   AdoptItem(node);

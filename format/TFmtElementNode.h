@@ -51,6 +51,7 @@ class TFmtElementNode : public TFmtEltNode {
   // append through the DOM extends it in place.
   void FillChildList() override;
   BOOL ChildListIsCurrent() override;
+  void StampChildList() override;
   BOOL IsEmpty() override { return m_items.IsEmpty(); }
   TFmtNode* NextChild(TFmtNode* after) override;
   TFmtNode* PreviousChild(TFmtNode* after) override;

@@ -12,6 +12,7 @@
 #include "core/XNode.h"
 #include "core/XNodeList.h"
 #include "core/XText.h"
+#include "core/XTextData.h"
 #include "core/XType.h"
 #include "format/FmtColors.h"
 #include "format/MathMLOutput.h"
@@ -90,6 +91,60 @@ void TFmtNode::ChildListChanged() { RefreshChildList(); }
 
 void TFmtNode::ChildListAppended() {
   if (!ChildListIsCurrent()) ChildListChanged();
+}
+
+int TFmtNode::ChildListPlace(QVDomNode* entry) {
+  if (!ChildListIsCurrent()) return -1;
+  XNodeList* list = CompanionChildList();
+  return entry ? list->IndexOf(entry) : list->getLength();
+}
+
+void TFmtNode::ChildListEdited(int place, int removed, QVDomNode* inserted) {
+  XNodeList* list = CompanionChildList();
+  if (place < 0 || !list || place + removed > list->getLength()) {
+    ChildListChanged();
+    return;
+  }
+  for (int k = 0; k < removed; ++k) list->RemoveAt(place);
+  if (inserted) list->InsertAt(place, inserted);
+  const int seams = inserted ? 2 : 1;
+  for (int k = place; k < place + seams; ++k) {
+    if (!ChildListSeamHolds(list, k)) {
+      ChildListChanged();
+      return;
+    }
+  }
+  StampChildList();
+}
+
+namespace {
+
+// The first child an entry of a child list stands for: the first part of a
+// text that spans parts, else the node itself.
+TFmtNode* FirstChildOfEntry(QVDomNode* entry) {
+  XDomNode* node = DomNodeFromInterface(entry);
+  auto* text = CheckedCast<XTextData>(node);
+  if (text && text->GetPartCount() > 0) return ToFmtNode(GetOuterOf(text->FirstPart()));
+  return ToFmtNode(GetOuterOf(node));
+}
+
+}  // namespace
+
+BOOL TFmtNode::ChildListSeamHolds(XNodeList* list, int index) {
+  QVDomNode* before = list->item(index - 1);
+  QVDomNode* after = list->item(index);
+  TFmtNode* next = nullptr;
+  if (after) {
+    next = FirstChildOfEntry(after);
+    if (!next || InterfaceFromNode(next) != after) return FALSE;
+  }
+  // The last child when there is no entry after the seam. The walk must
+  // lead back from PREVIOUS to NEXT: a node that the walk does not hold
+  // answers no previous child either.
+  TFmtNode* previous = PreviousChild(next);
+  if (NextChild(previous) != next) return FALSE;
+  if (!previous) return before == nullptr;
+  return before && InterfaceFromNode(previous) == before;
 }
 
 XDomNode* TFmtNode::FirstChildImpl() { return static_cast<XDomNode*>(GetImplementationOf(NextChild(nullptr))); }

@@ -126,6 +126,14 @@ class TFmtNode : public XDomNode {
   // as it is.
   void ChildListChanged() override;
   void ChildListAppended() override;
+  // An insertion, removal or replacement through the DOM in a list that
+  // shows the children edits the list in place, and checks that the
+  // children meet as the list says where it changed (the entries before
+  // and after the change are the neighbours of the children there);
+  // otherwise (a class that lists a child of its own after its items, a
+  // text run that took in its neighbours) the list is filled afresh.
+  int ChildListPlace(QVDomNode* entry) override;
+  void ChildListEdited(int place, int removed, QVDomNode* inserted) override;
   BOOL IsEmpty() override;
 
   // ----- The node's own operations, with their base behaviour. -----
@@ -360,8 +368,15 @@ class TFmtNode : public XDomNode {
   // TRUE when the child list shows the children as they stand: a class
   // that follows its list through the edits says so; here never.
   virtual BOOL ChildListIsCurrent() { return FALSE; }
+  // Records that the child list shows the children as they stand now
+  // (after an edit in place); a class whose ChildListIsCurrent can answer
+  // TRUE records it.
+  virtual void StampChildList() {}
 
  private:
+  // Whether the entries at INDEX - 1 and INDEX (null past either end) are
+  // those of neighbouring children.
+  BOOL ChildListSeamHolds(XNodeList* list, int index);
   // Gives the node a new XNode companion unless it already has one.
   void SetUpCompanion();
   BOOL UsesStateColors();

@@ -7,6 +7,8 @@
 #include "core/DOMException.h"
 #include "core/SymbolTable.h"
 #include "core/XDocument.h"
+#include "core/XElement.h"
+#include "core/XNodeList.h"
 #include "core/XText.h"
 #include "mathml/MathMLAttributes.h"
 #include "mathml/MathMLNames.h"
@@ -294,8 +296,16 @@ TMmlNode* TMmlElementNode::MathMLNodeOfImplementation(XDomNode* implementation) 
   return node;
 }
 
+XNodeList* TMmlElementNode::MadeChildList() const { return GetElementImplementation()->GetChildListIfMade(); }
+
+void TMmlElementNode::ListLongChildren() {
+  constexpr std::size_t kLongList = 64;
+  if (m_children.size() > kLongList && !MadeChildList()) ChildNodesImpl();
+}
+
 XDomNode* TMmlElementNode::InsertBeforeImpl(XDomNode* newChild, XDomNode* refChild) {
   TMmlNode* node = MathMLNodeOfImplementation(newChild);
+  ListLongChildren();
   InsertChild(refChild ? AsMathMLNode(GetOuterOf(refChild)) : nullptr, node);
   RefreshEnclosingIsland(this);
   return newChild;
@@ -309,6 +319,7 @@ XDomNode* TMmlElementNode::AppendChildImpl(XDomNode* newChild) {
 
 XDomNode* TMmlElementNode::RemoveChildImpl(XDomNode* oldChild) {
   TMmlNode* node = AsMathMLNode(GetOuterOf(oldChild));
+  ListLongChildren();
   if (!node || !TakeChild(node)) return nullptr;
   RefreshEnclosingIsland(this);
   return oldChild;
@@ -401,7 +412,16 @@ TMmlNode* TMmlElementNode::ChildAt(int index) const {
   return index >= 0 && size_t(index) < m_children.size() ? m_children[size_t(index)] : nullptr;
 }
 
+// The ends first (the repairs take children there); then the DOM list's
+// map when the list is made; else a search.
 int TMmlElementNode::IndexOfChild(const TMmlNode* node) const {
+  if (m_children.empty() || !node) return -1;
+  if (m_children.front() == node) return 0;
+  if (m_children.back() == node) return int(m_children.size() - 1);
+  if (XNodeList* list = MadeChildList()) {
+    const int at = list->IndexOf(InterfaceFromNode(const_cast<TMmlNode*>(node)));
+    if (at >= 0 && std::size_t(at) < m_children.size() && m_children[std::size_t(at)] == node) return at;
+  }
   for (size_t i = 0; i < m_children.size(); ++i)
     if (m_children[i] == node) return int(i);
   return -1;
@@ -411,6 +431,10 @@ TMmlNode* TMmlElementNode::SetChildAt(int index, TMmlNode* node) {
   if (!node || index < 0 || size_t(index) >= m_children.size()) return nullptr;
   TMmlNode* old = m_children[size_t(index)];
   m_children[size_t(index)] = node;
+  if (XNodeList* list = MadeChildList()) {
+    list->RemoveAt(index);
+    list->InsertAt(index, InterfaceFromNode(node));
+  }
   ReleaseMathMLChild(old);
   AdoptMathMLChild(node);
   return old;
@@ -420,6 +444,7 @@ TMmlNode* TMmlElementNode::PrependChild(TMmlNode* node) {
   if (!node) return nullptr;
   m_children.insert(m_children.begin(), node);
   AdoptMathMLChild(node);
+  if (XNodeList* list = MadeChildList()) list->InsertAt(0, InterfaceFromNode(node));
   return node;
 }
 
@@ -427,6 +452,7 @@ TMmlNode* TMmlElementNode::AddChild(TMmlNode* node) {
   if (!node) return nullptr;
   m_children.push_back(node);
   AdoptMathMLChild(node);
+  if (XNodeList* list = MadeChildList()) list->Append(InterfaceFromNode(node));
   return node;
 }
 
@@ -436,6 +462,7 @@ TMmlNode* TMmlElementNode::InsertChild(TMmlNode* ref, TMmlNode* node) {
   if (at < 0) return AddChild(node);
   m_children.insert(m_children.begin() + at, node);
   AdoptMathMLChild(node);
+  if (XNodeList* list = MadeChildList()) list->InsertAt(at, InterfaceFromNode(node));
   return node;
 }
 
@@ -445,6 +472,7 @@ TMmlNode* TMmlElementNode::TakeLastChild() {
   if (m_children.empty()) return nullptr;
   TMmlNode* last = m_children.back();
   m_children.pop_back();
+  if (XNodeList* list = MadeChildList()) list->RemoveAt(list->getLength() - 1);
   ReleaseMathMLChild(last);
   return last;
 }
@@ -453,6 +481,7 @@ TMmlNode* TMmlElementNode::TakeChild(TMmlNode* node) {
   int at = IndexOfChild(node);
   if (at < 0) return nullptr;
   m_children.erase(m_children.begin() + at);
+  if (XNodeList* list = MadeChildList()) list->RemoveAt(at);
   if (m_cursor > size_t(at)) --m_cursor;
   ReleaseMathMLChild(node);
   return node;
@@ -462,6 +491,7 @@ void TMmlElementNode::DeleteChildren() {
   std::vector<TMmlNode*> children;
   children.swap(m_children);
   m_cursor = 0;
+  if (XNodeList* list = MadeChildList()) list->Clear();
   for (TMmlNode* child : children) {
     ReleaseMathMLChild(child);
     DeleteNode(child);
@@ -483,6 +513,7 @@ void TMmlElementNode::InferRow() {
   std::vector<TMmlNode*> children;
   children.swap(m_children);
   m_cursor = 0;
+  if (XNodeList* list = MadeChildList()) list->Clear();
   for (TMmlNode* child : children) {
     ReleaseMathMLChild(child);
     row->AddChild(child);

@@ -76,6 +76,10 @@ class TMmlElementNode : public TMmlNode {
   // class under it so that an interface answering that name maps back.
   void SetNodeName(const char* name) override;
   void FillChildList() override;
+  // Every change of the children is made in the DOM child list too, once
+  // the list is made: a DOM edit has nothing left to refresh.
+  void ChildListChanged() override {}
+  void ChildListAppended() override {}
   BOOL IsEmpty() override { return m_children.empty(); }
   void Normalize() override;
   // Normalize of every child, first to last.
@@ -127,6 +131,12 @@ class TMmlElementNode : public TMmlNode {
   // The node behind an implementation object given to a DOM hook; -3 when
   // it is no MathML node.
   TMmlNode* MathMLNodeOfImplementation(XDomNode* implementation);
+  // The DOM child list when it has been made, kept in step with the
+  // children by every function that changes them.
+  XNodeList* MadeChildList() const;
+  // A DOM edit of a long child list makes the list, whose map then finds
+  // the reference without a search of the children.
+  void ListLongChildren();
 
   // What most elements never need, made on first use: a formula of a
   // million elements asks few of them for attributes or elements.
