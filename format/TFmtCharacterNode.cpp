@@ -71,10 +71,10 @@ void TFmtCharacterNode::RegisterType(XType& t) {
               &XType::CreateObject<TFmtCharacterNode>, &TextRunInterfaceOf, &xdom::FromOwnInterface});
 }
 
-TFmtCharacterNode::TFmtCharacterNode(char c) { SetCharacter(c); }
+TFmtCharacterNode::TFmtCharacterNode(char c) : TFmtCharacterDataNode(MadeOnFirstUse{}) { SetCharacter(c); }
 
 TFmtCharacterNode::TFmtCharacterNode(const TFmtCharacterNode& source)
-    : TFmtCharacterDataNode(source),
+    : TFmtCharacterDataNode(source, MadeOnFirstUse{}),
       m_characterFlags(uint8_t(source.m_characterFlags & (kUnarySign | kLiteral))),
       m_character(source.m_character) {}
 
@@ -84,8 +84,12 @@ TFmtCharacterNode* TFmtCharacterNode::Duplicate() { return static_cast<TFmtChara
 
 void TFmtCharacterNode::SetCharacter(char c) {
   m_character = c;
-  const char text[2] = {c, 0};
-  GetCharacterDataImplementation()->SetDataImpl(InternSymbol(text));
+  CompanionTextChanged();
+}
+
+const char* TFmtCharacterNode::CompanionText() {
+  const char text[2] = {m_character, 0};
+  return InternSymbol(text);
 }
 
 CString& TFmtCharacterNode::GetDescription(CString& text) {
