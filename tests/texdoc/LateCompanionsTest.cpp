@@ -17,6 +17,7 @@
 #include "tests/support/FormatPass.h"
 #include "tests/support/TexTreeReader.h"
 #include "tests/support/TreePrinter.h"
+#include "tests/texdoc/LoadedDocument.h"
 #include "tex/doc/TFmtDocumentNode.h"
 
 namespace qvtest {
@@ -92,18 +93,9 @@ TEST(LateCompanions, ReadingAndLayoutMakeNoneAndTheDomReadsAsWithEarlyOnes) {
 TEST(LateCompanions, ReachingOneWordMakesThoseOfItsRunOnly) {
   std::string source;
   for (int k = 0; k < 30; ++k) source += "one two three\n\n";
-  auto* node = new TFmtDocumentNode;
-  auto dom = std::make_unique<XDocument>(node->GetInterface());
-  node->SetParent(dom.get());
-  TexTree tree = ReadTexTree(source, node, false);
-  node->SetContent(static_cast<TFmtCompoundNode*>(tree.root.release()));
-  {
-    FormatPass pass(800, 600);
-    pass.Begin(node);
-    pass.LayOutAndDraw(node, 0, 0, false);
-  }
+  LoadedDocument doc(source);
   TFmtSequenceNode* word = nullptr;
-  node->WalkSubtree([&word](TFmtNode* each, int) {
+  doc.Node()->WalkSubtree([&word](TFmtNode* each, int) {
     if (word) return TFmtWalk::kStop;
     word = CheckedCast<TFmtSequenceNode>(each);
     return TFmtWalk::kEnter;
@@ -118,8 +110,6 @@ TEST(LateCompanions, ReachingOneWordMakesThoseOfItsRunOnly) {
   const std::string data = reinterpret_cast<const QVDomCharacterDataTable*>(run->table)->getData(run);
   EXPECT_EQ(data.substr(0, 13), "one two three");
   EXPECT_EQ(run->table->getParentNode(run), InterfaceFromNode(word->GetParent()));
-  TFmtNode::DeleteNode(node);
-  dom.reset();
 }
 
 }  // namespace
