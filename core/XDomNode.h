@@ -39,6 +39,9 @@ class XDomNode : public XObject {
   // With the implementation given (XObject's constructors of that kind).
   explicit XDomNode(XObject* implementation) : XObject(implementation) {}
   XDomNode(const XDomNode& source, XObject* implementation) : XObject(source, implementation) {}
+  // With the implementation made on first use (XObject::MadeOnFirstUse).
+  explicit XDomNode(MadeOnFirstUse late) : XObject(late) {}
+  XDomNode(const XDomNode& source, MadeOnFirstUse late) : XObject(source, late) {}
 
  public:
 

@@ -21,7 +21,26 @@ XObject::XObject(const XObject& source) : CObject(source) {
   CopyImplementationFrom(source);
 }
 
+XObject::XObject(const XObject& source, MadeOnFirstUse) : CObject(source) {
+  ResetLinks();
+  if (source.m_implementation)
+    CopyImplementationFrom(source);
+  else
+    m_implementation = m_outer = nullptr;
+}
+
 XObject::~XObject() { ReleaseImplementation(); }
+
+XObject* XObject::MakeImplementation() { return nullptr; }
+
+XObject* XObject::MakeLateImplementation() const {
+  auto* self = const_cast<XObject*>(this);
+  XObject* made = self->MakeImplementation();
+  ASSERT(made != nullptr);
+  self->ResetLinks();
+  if (made) self->SetImplementation(made);
+  return m_implementation;
+}
 
 XType* XObject::GetType() const { return &classType; }
 
@@ -39,6 +58,11 @@ void XObject::SetImplementation(XObject* implementation) {
 }
 
 void XObject::ReleaseImplementation() {
+  if (!m_implementation) {
+    // Never made: nothing to delete, and no longer to be made.
+    ResetLinks();
+    return;
+  }
   if (!HasImplementation()) return;
   XObject* implementation = m_implementation;
   m_implementation = this;
@@ -46,7 +70,7 @@ void XObject::ReleaseImplementation() {
 }
 
 void XObject::CopyImplementationFrom(const XObject& source) {
-  if (source.HasImplementation()) SetImplementation(source.m_implementation->Clone());
+  if (source.HasImplementation() && source.m_implementation) SetImplementation(source.m_implementation->Clone());
 }
 
 XObject* XObject::IsKindOf(const XType* type) const {

@@ -7,6 +7,11 @@
 // States: plain (both links to itself); outer with a separate
 // implementation (HasImplementation); implementation of another object
 // (HasOuter). An outer owns its implementation; aggregation is one level.
+// An outer may also make its implementation late: it starts without one,
+// and the first GetImplementation makes it (MakeImplementation), so
+// objects that most documents never show through the DOM do not pay for
+// it. Until then the object is its own outer, and the field that would
+// say so keeps a link of its class's instead (the late link).
 #pragma once
 
 #include <cstddef>
@@ -49,6 +54,22 @@ class XObject : public CObject {
     ResetLinks();
     SetImplementation(implementation);
   }
+  // An outer whose implementation is made on first use, and a copy that
+  // keeps the source's state: a clone of the source's implementation when
+  // it has been made, else made on first use too.
+  struct MadeOnFirstUse {};
+  explicit XObject(MadeOnFirstUse) : m_implementation(nullptr), m_outer(nullptr) {}
+  XObject(const XObject& source, MadeOnFirstUse);
+  // The implementation of an object constructed to make it on first use;
+  // called once, by the first GetImplementation, while the late link still
+  // holds. Never null there.
+  virtual XObject* MakeImplementation();
+  // The late link (null when none, and once the implementation is made);
+  // set only while the implementation is still to be made.
+  XObject* GetLateLink() const { return m_implementation ? nullptr : m_outer; }
+  void SetLateLink(XObject* link) {
+    if (!m_implementation) m_outer = link;
+  }
 
  public:
   // Documents make millions of these objects: they come from the small
@@ -62,10 +83,14 @@ class XObject : public CObject {
   virtual XType* GetType() const;
   virtual XObject* Clone() const;
 
-  XObject* GetImplementation() const { return m_implementation; }
-  XObject* GetOuter() const { return m_outer; }
+  XObject* GetImplementation() const { return m_implementation ? m_implementation : MakeLateImplementation(); }
+  // False while an outer that makes its implementation on first use has
+  // not been asked for it yet.
+  BOOL IsImplementationMade() const { return m_implementation != nullptr; }
+  XObject* GetOuter() const { return m_implementation ? m_outer : const_cast<XObject*>(this); }
   BOOL HasOuter() const { return m_implementation == this && m_outer != this; }
-  BOOL HasImplementation() const { return m_implementation != this && m_outer == this; }
+  // True for an outer whose implementation is still to be made too.
+  BOOL HasImplementation() const { return !m_implementation || (m_implementation != this && m_outer == this); }
 
   // Adopts the object as this object's implementation, deleting a previous
   // one. A null object or the current implementation changes nothing.
@@ -79,6 +104,10 @@ class XObject : public CObject {
   using CObject::IsKindOf;
 
  private:
+  XObject* MakeLateImplementation() const;
+
+  // Null while the implementation is still to be made; the outer field
+  // then holds the late link.
   XObject* m_implementation;
   XObject* m_outer;
 };

@@ -110,7 +110,52 @@ TFmtCharacterDataNode::TFmtCharacterDataNode(const TFmtCharacterDataNode& source
   EnsureCompanion(&XCharacterData::classType, &MakeCompanion<XCharacterData>);
 }
 
+TFmtCharacterDataNode::TFmtCharacterDataNode(MadeOnFirstUse late) : TFmtNode(late) {
+  SetInterfaceTable(&kCharacterDataTable.node);
+}
+
+TFmtCharacterDataNode::TFmtCharacterDataNode(const TFmtCharacterDataNode& source, MadeOnFirstUse late)
+    : TFmtNode(source, late) {
+  SetInterfaceTable(&kCharacterDataTable.node);
+  if (IsImplementationMade()) EnsureCompanion(&XCharacterData::classType, &MakeCompanion<XCharacterData>);
+}
+
+XObject* TFmtCharacterDataNode::MakeImplementation() {
+  auto* data = new XCharacterData;
+  data->SetDataImpl(CompanionText());
+  data->SetParent(static_cast<XDomNode*>(GetLateLink()));
+  ++s_companionsMadeLate;
+  return data;
+}
+
+void TFmtCharacterDataNode::CompanionTextChanged() {
+  if (!IsImplementationMade()) return;
+  XCharacterData* data = GetCharacterDataImplementation();
+  data->SetDataImpl(CompanionText());
+  // The run the node is a part of joins its text from its parts' again.
+  if (XTextData* run = data->GetContainer()) run->RecomputeText();
+}
+
+XDomNode* TFmtCharacterDataNode::ParentNodeImpl() {
+  if (!IsImplementationMade()) return static_cast<XDomNode*>(GetLateLink());
+  return TFmtNode::ParentNodeImpl();
+}
+
+BOOL TFmtCharacterDataNode::IsEmpty() {
+  if (!IsImplementationMade()) return *CompanionText() == '\0';
+  return TFmtNode::IsEmpty();
+}
+
+void TFmtCharacterDataNode::SetParent(XDomNode* parent) {
+  if (IsImplementationMade())
+    TFmtNode::SetParent(parent);
+  else
+    SetLateLink(parent);
+}
+
 TFmtCharacterDataNode::~TFmtCharacterDataNode() {
+  // A node whose companion was never made is in no text run.
+  if (!IsImplementationMade()) return;
   XCharacterData* data = GetCharacterDataImplementation();
   XTextData* run = data->GetContainer();
   if (!run) return;
@@ -201,7 +246,10 @@ void TFmtCharacterDataNode::ReplaceDataImpl(int offset, int count, const char* a
   GetCharacterDataImplementation()->ReplaceDataImpl(offset, count, arg);
 }
 
-XTextData* TFmtCharacterDataNode::GetContainingText() { return GetCharacterDataImplementation()->GetContainer(); }
+XTextData* TFmtCharacterDataNode::GetContainingText() {
+  if (!IsImplementationMade()) return nullptr;
+  return GetCharacterDataImplementation()->GetContainer();
+}
 
 XTextData* TFmtCharacterDataNode::GetTextNode() {
   if (XTextData* run = GetContainingText()) return run;

@@ -7,6 +7,12 @@
 // horizontal list shows in the DOM as one text node (GetTextNode), so a
 // line's words and spaces read as one text.
 //
+// Characters, words and glue keep their characters themselves and make
+// the companion only when the DOM first reaches them (a document has one
+// for every word and blank, and few are ever read through the DOM): until
+// then the node keeps its parent link as its late link (XObject), and the
+// companion starts with the node's CompanionText.
+//
 // A text-data node turns a text into formatted material: one word,
 // character or space node, which becomes the only part of its XText
 // companion. It owns its parts. The document makes these nodes for
@@ -66,9 +72,32 @@ class TFmtCharacterDataNode : public TFmtNode {
   // The text run the node is a part of; null when none.
   XTextData* GetContainingText();
 
+  // Until the companion is made the node answers its parent link, and
+  // whether it holds any characters, itself.
+  XDomNode* ParentNodeImpl() override;
+  void SetParent(XDomNode* parent) override;
+  BOOL IsEmpty() override;
+
+  // Companions that nodes made on first use since the process started.
+  static long long CompanionsMadeLate() { return s_companionsMadeLate; }
+
  protected:
+  // A node that makes its companion on first use (its class answers
+  // CompanionText), and its copy.
+  explicit TFmtCharacterDataNode(MadeOnFirstUse late);
+  TFmtCharacterDataNode(const TFmtCharacterDataNode& source, MadeOnFirstUse late);
   // Gives the node a companion of the class unless it has one already.
   void EnsureCompanion(const XType* type, XObject* (*make)());
+  // The characters a companion made on first use starts with.
+  virtual const char* CompanionText() { return ""; }
+  // The class's characters changed: a companion already made takes
+  // CompanionText now (and the DOM text of its run follows); one still to
+  // be made takes it when it is made.
+  void CompanionTextChanged();
+  XObject* MakeImplementation() override;
+
+ private:
+  static inline long long s_companionsMadeLate = 0;
 };
 
 // Whether the node may be a part of a text run: character data that is not

@@ -73,10 +73,10 @@ void TFmtCharacterNode::RegisterType(XType& t) {
               &XType::CreateObject<TFmtCharacterNode>, &TextRunInterfaceOf, &xdom::FromOwnInterface});
 }
 
-TFmtCharacterNode::TFmtCharacterNode(char c) { SetCharacter(c); }
+TFmtCharacterNode::TFmtCharacterNode(char c) : TFmtCharacterDataNode(MadeOnFirstUse{}) { SetCharacter(c); }
 
 TFmtCharacterNode::TFmtCharacterNode(const TFmtCharacterNode& source)
-    : TFmtCharacterDataNode(source),
+    : TFmtCharacterDataNode(source, MadeOnFirstUse{}),
       m_characterFlags(uint8_t(source.m_characterFlags & (kUnarySign | kLiteral))),
       m_character(source.m_character) {}
 
@@ -110,7 +110,11 @@ const char* CharacterText(char c) {
 
 void TFmtCharacterNode::SetCharacter(char c) {
   m_character = c;
-  GetCharacterDataImplementation()->SetDataImpl(CharacterText(c));
+  CompanionTextChanged();
+}
+
+const char* TFmtCharacterNode::CompanionText() {
+  return CharacterText(m_character);
 }
 
 CString& TFmtCharacterNode::GetDescription(CString& text) {

@@ -58,6 +58,9 @@ class TFmtCharacterNode : public TFmtCharacterDataNode {
   uint8_t GetCharacterFlags() const { return m_characterFlags; }
   void SetCharacterFlag(uint8_t flag) { m_characterFlags |= flag; }
 
+ protected:
+  const char* CompanionText() override;
+
  private:
   TFmtNode* ParseMathRelation(TTexTokenSource* source);
   TFmtNode* ParseScript(TTexTokenSource* source, BOOL subscript);

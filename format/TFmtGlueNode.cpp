@@ -105,37 +105,35 @@ void TFmtGlueNode::RegisterType(XType& t) {
               &XType::CreateObject<TFmtGlueNode>, &TextRunInterfaceOf, &xdom::FromOwnInterface});
 }
 
-TFmtGlueNode::TFmtGlueNode() { SetUpData(); }
+TFmtGlueNode::TFmtGlueNode() : TFmtCharacterDataNode(MadeOnFirstUse{}) {}
 
-TFmtGlueNode::TFmtGlueNode(int kind) : m_kind(uint8_t(kind)) { SetUpData(); }
+TFmtGlueNode::TFmtGlueNode(int kind) : TFmtCharacterDataNode(MadeOnFirstUse{}), m_kind(uint8_t(kind)) {}
 
 TFmtGlueNode::TFmtGlueNode(BOOL userSupplied, BOOL horizontal)
-    : m_glueFlags(uint8_t((userSupplied ? kUserSupplied : 0) | (horizontal ? kHorizontal : 0))) {
-  SetUpData();
-}
+    : TFmtCharacterDataNode(MadeOnFirstUse{}),
+      m_glueFlags(uint8_t((userSupplied ? kUserSupplied : 0) | (horizontal ? kHorizontal : 0))) {}
 
 TFmtGlueNode::TFmtGlueNode(const TFmtGlueNode& source)
-    : TFmtCharacterDataNode(source), m_kind(source.m_kind), m_glueFlags(source.m_glueFlags),
+    : TFmtCharacterDataNode(source, MadeOnFirstUse{}), m_kind(source.m_kind), m_glueFlags(source.m_glueFlags),
       m_fixedWidth(source.m_fixedWidth) {
-  SetSetWidth(TFmtUnitNode::Copy(source.m_set));
-  if (source.m_natural) SetNaturalWidth(TFmtUnitNode::Copy(source.m_natural));
-  SetStretch(TFmtUnitNode::Copy(source.m_stretch));
-  SetShrink(TFmtUnitNode::Copy(source.m_shrink));
+  SetSetWidth(TFmtUnitNode::Copy(source.GetSetWidth()));
+  if (TFmtUnitNode* natural = source.LengthIn(&Lengths::natural)) SetNaturalWidth(TFmtUnitNode::Copy(natural));
+  SetStretch(TFmtUnitNode::Copy(source.GetStretch()));
+  SetShrink(TFmtUnitNode::Copy(source.GetShrink()));
 }
 
 TFmtGlueNode::~TFmtGlueNode() {
-  for (TFmtUnitNode** slot : {&m_set, &m_natural, &m_stretch, &m_shrink}) ReplaceLength(*slot, nullptr);
+  for (LengthSlot slot : {&Lengths::set, &Lengths::natural, &Lengths::stretch, &Lengths::shrink})
+    ReplaceLength(slot, nullptr);
 }
 
-void TFmtGlueNode::SetUpData() {
-  // The DOM reads a horizontal space of the document as one blank.
-  GetCharacterDataImplementation()->SetDataImpl(IsUserSupplied() && IsHorizontal() ? " " : "");
-}
+// The DOM reads a horizontal space of the document as one blank.
+const char* TFmtGlueNode::CompanionText() { return IsUserSupplied() && IsHorizontal() ? " " : ""; }
 
 TFmtUnitNode* TFmtGlueNode::GetNaturalWidth() {
   MakePendingWidth();
-  if (!m_natural) SetNaturalWidth(nullptr);
-  return m_natural;
+  if (!LengthIn(&Lengths::natural)) SetNaturalWidth(nullptr);
+  return LengthIn(&Lengths::natural);
 }
 
 void TFmtGlueNode::MakePendingWidth() {
@@ -147,16 +145,20 @@ XObject* TFmtGlueNode::Clone() const { return new TFmtGlueNode(*this); }
 
 TFmtGlueNode* TFmtGlueNode::Duplicate() { return static_cast<TFmtGlueNode*>(Clone()); }
 
-void TFmtGlueNode::ReplaceLength(TFmtUnitNode*& slot, TFmtUnitNode* length) { ReplaceOwnedChild(slot, length); }
+void TFmtGlueNode::ReplaceLength(LengthSlot slot, TFmtUnitNode* length) {
+  if (!m_lengths && !length) return;
+  if (!m_lengths) m_lengths = std::make_unique<Lengths>();
+  ReplaceOwnedChild(m_lengths.get()->*slot, length);
+}
 
 void TFmtGlueNode::SetNaturalWidth(TFmtUnitNode* length) {
   m_glueFlags &= uint8_t(~kFixedWidthPending);
-  ReplaceLength(m_natural, length ? length : new TFmtUnitNode(0, 1, TFmtUnitNode::kInternal));
+  ReplaceLength(&Lengths::natural, length ? length : new TFmtUnitNode(0, 1, TFmtUnitNode::kInternal));
 }
 
-void TFmtGlueNode::SetSetWidth(TFmtUnitNode* length) { ReplaceLength(m_set, length); }
-void TFmtGlueNode::SetStretch(TFmtUnitNode* length) { ReplaceLength(m_stretch, length); }
-void TFmtGlueNode::SetShrink(TFmtUnitNode* length) { ReplaceLength(m_shrink, length); }
+void TFmtGlueNode::SetSetWidth(TFmtUnitNode* length) { ReplaceLength(&Lengths::set, length); }
+void TFmtGlueNode::SetStretch(TFmtUnitNode* length) { ReplaceLength(&Lengths::stretch, length); }
+void TFmtGlueNode::SetShrink(TFmtUnitNode* length) { ReplaceLength(&Lengths::shrink, length); }
 
 CString& TFmtGlueNode::GetDescription(CString& text) {
   text.Empty();
@@ -224,7 +226,7 @@ std::string MathMLGlueWidth(int kind, const TFmtUnitNode* natural) {
 // A horizontal glue in a formula is MathML's space.
 void TFmtGlueNode::WriteMathML(CString& text, int indent) {
   if (!IsHorizontal()) return;
-  const std::string width = MathMLGlueWidth(m_kind, m_natural);
+  const std::string width = MathMLGlueWidth(m_kind, LengthIn(&Lengths::natural));
   if (!width.empty()) WriteMathMLSpace(text, indent, width.c_str());
 }
 
@@ -259,14 +261,14 @@ TFmtExtent* TFmtGlueNode::ComputeExtent(TFmtContext* context) {
     // The natural width keeps the value of the last layout; a length node
     // that differs from it goes, and one is made when first asked for.
     const int width = FixedKindWidth(m_kind, context);
-    if (!TFmtUnitNode::UnitEquals(m_natural, width, 1, TFmtUnitNode::kInternal)) {
-      ReplaceLength(m_natural, nullptr);
+    if (!TFmtUnitNode::UnitEquals(LengthIn(&Lengths::natural), width, 1, TFmtUnitNode::kInternal)) {
+      ReplaceLength(&Lengths::natural, nullptr);
       m_fixedWidth = width;
       m_glueFlags |= kFixedWidthPending;
     }
     SetSetWidth(nullptr);
   }
-  const TFmtUnitNode* effective = m_set ? m_set : m_natural;
+  const TFmtUnitNode* effective = GetSetWidth() ? GetSetWidth() : LengthIn(&Lengths::natural);
   int value = effective ? TFmtUnitNode::DeviceValue(effective, context) : 0;
   if (!effective && (m_glueFlags & kFixedWidthPending)) value = m_fixedWidth;
   if (IsHorizontal())
@@ -294,13 +296,16 @@ void TFmtGlueNode::WriteLaTeX(CString& text, int& column) {
   }
   if (m_kind != kGlueGeneral && m_kind != kGlueKern && m_kind != kGlueUnspecified) return;
   const bool h = IsHorizontal();
-  if (m_kind == kGlueGeneral && IsZeroOrNone(m_natural)) {
-    if (IsZeroOrNone(m_shrink)) {
-      if (IsOneInfinite(m_stretch, TFmtUnitNode::kFil)) return Append(text, column, h ? "\\hfil " : "\\vfil ");
-      if (IsOneInfinite(m_stretch, TFmtUnitNode::kFill)) return Append(text, column, h ? "\\hfill " : "\\vfill ");
-      if (IsOneInfinite(m_stretch, TFmtUnitNode::kFilll)) return Append(text, column, h ? "\\hfilll " : "\\vfilll ");
+  TFmtUnitNode* const natural = LengthIn(&Lengths::natural);
+  TFmtUnitNode* const stretch = GetStretch();
+  TFmtUnitNode* const shrink = GetShrink();
+  if (m_kind == kGlueGeneral && IsZeroOrNone(natural)) {
+    if (IsZeroOrNone(shrink)) {
+      if (IsOneInfinite(stretch, TFmtUnitNode::kFil)) return Append(text, column, h ? "\\hfil " : "\\vfil ");
+      if (IsOneInfinite(stretch, TFmtUnitNode::kFill)) return Append(text, column, h ? "\\hfill " : "\\vfill ");
+      if (IsOneInfinite(stretch, TFmtUnitNode::kFilll)) return Append(text, column, h ? "\\hfilll " : "\\vfilll ");
     }
-    if (IsOneInfinite(m_stretch, TFmtUnitNode::kFilll) && IsOneInfinite(m_shrink, TFmtUnitNode::kFilll))
+    if (IsOneInfinite(stretch, TFmtUnitNode::kFilll) && IsOneInfinite(shrink, TFmtUnitNode::kFilll))
       return Append(text, column, h ? "\\hss " : "\\vss ");
   }
   if (m_kind == kGlueKern)
@@ -308,13 +313,13 @@ void TFmtGlueNode::WriteLaTeX(CString& text, int& column) {
   else if (m_kind == kGlueGeneral)
     Append(text, column, h ? "\\hskip " : "\\vskip ");
   GetNaturalWidth()->WriteLaTeX(text, column);
-  if (!IsZeroOrNone(m_stretch)) {
+  if (!IsZeroOrNone(stretch)) {
     Append(text, column, " plus ");
-    m_stretch->WriteLaTeX(text, column);
+    stretch->WriteLaTeX(text, column);
   }
-  if (!IsZeroOrNone(m_shrink)) {
+  if (!IsZeroOrNone(shrink)) {
     Append(text, column, " minus ");
-    m_shrink->WriteLaTeX(text, column);
+    shrink->WriteLaTeX(text, column);
   }
   Append(text, column, " ");
 }
@@ -337,7 +342,7 @@ TFmtGlueNode* GlueForControlSymbol(int c) {
   }
 }
 
-int TFmtGlueNode::GetStretchOrder() const { return InfiniteOrder(m_stretch); }
+int TFmtGlueNode::GetStretchOrder() const { return InfiniteOrder(GetStretch()); }
 
 TFmtNode* TFmtGlueNode::Parse(TTexTokenSource* source) {
   ParseGlueSpec(this, source);

@@ -9,6 +9,8 @@
 // the document's own horizontal spaces, nothing for other glue.
 #pragma once
 
+#include <memory>
+
 #include <cstdint>
 #include <span>
 
@@ -90,9 +92,9 @@ class TFmtGlueNode : public TFmtCharacterDataNode {
   // width is never none: a glue made without one has a zero length, made
   // when first asked for (a document has a glue for every blank).
   TFmtUnitNode* GetNaturalWidth();
-  TFmtUnitNode* GetSetWidth() const { return m_set; }
-  TFmtUnitNode* GetStretch() const { return m_stretch; }
-  TFmtUnitNode* GetShrink() const { return m_shrink; }
+  TFmtUnitNode* GetSetWidth() const { return LengthIn(&Lengths::set); }
+  TFmtUnitNode* GetStretch() const { return LengthIn(&Lengths::stretch); }
+  TFmtUnitNode* GetShrink() const { return LengthIn(&Lengths::shrink); }
   void SetNaturalWidth(TFmtUnitNode* length);
   void SetSetWidth(TFmtUnitNode* length);
   void SetStretch(TFmtUnitNode* length);
@@ -125,8 +127,19 @@ class TFmtGlueNode : public TFmtCharacterDataNode {
   int GetStretchOrder() const;
 
  private:
-  void SetUpData();
-  void ReplaceLength(TFmtUnitNode*& slot, TFmtUnitNode* length);
+  // The lengths, made with the first of them (a document has a glue for
+  // every blank, and a blank keeps its width without a length node).
+  struct Lengths {
+    TFmtUnitNode* set = nullptr;
+    TFmtUnitNode* natural = nullptr;
+    TFmtUnitNode* stretch = nullptr;
+    TFmtUnitNode* shrink = nullptr;
+  };
+  using LengthSlot = TFmtUnitNode* Lengths::*;
+  TFmtUnitNode* LengthIn(LengthSlot slot) const { return m_lengths ? m_lengths.get()->*slot : nullptr; }
+
+  const char* CompanionText() override;
+  void ReplaceLength(LengthSlot slot, TFmtUnitNode* length);
   // Makes the length node of a pending fixed width (kFixedWidthPending).
   void MakePendingWidth();
 
@@ -135,10 +148,7 @@ class TFmtGlueNode : public TFmtCharacterDataNode {
   uint8_t m_kind = kGlueGeneral;
   uint8_t m_glueFlags = kUserSupplied | kHorizontal;
   int m_fixedWidth = 0;
-  TFmtUnitNode* m_set = nullptr;
-  TFmtUnitNode* m_natural = nullptr;
-  TFmtUnitNode* m_stretch = nullptr;
-  TFmtUnitNode* m_shrink = nullptr;
+  std::unique_ptr<Lengths> m_lengths;
 };
 
 // The glue of a control symbol: \  5, \! 15, \, 19, \: and \> 20, \; 21,

@@ -55,6 +55,14 @@ TFmtNode::TFmtNode(const TFmtNode& source, XObject* companion)
     : XDomNode(source, companion), m_flags(source.m_flags & kOwnFlags), m_x(source.m_x), m_y(source.m_y),
       m_extent(source.m_extent), m_interface(&kNodeTable, this) {}
 
+TFmtNode::TFmtNode(MadeOnFirstUse late) : XDomNode(late), m_interface(&kNodeTable, this) {}
+
+TFmtNode::TFmtNode(const TFmtNode& source, MadeOnFirstUse late)
+    : XDomNode(source, late), m_flags(source.m_flags & kOwnFlags), m_x(source.m_x), m_y(source.m_y),
+      m_extent(source.m_extent), m_interface(&kNodeTable, this) {
+  if (IsImplementationMade()) SetUpCompanion();
+}
+
 TFmtNode::~TFmtNode() { m_flags &= uint8_t(~kOwnFlags); }
 
 void TFmtNode::SetUpCompanion() {
@@ -355,22 +363,36 @@ TFmtNode* TFmtNode::NextLeaf(TFmtNode* after) { return StepToLeaf(this, after, t
 
 TFmtNode* TFmtNode::PreviousLeaf(TFmtNode* after) { return StepToLeaf(this, after, false); }
 
+namespace {
+
+// What the companion edits of the tree hand to the parent's companion: the
+// child's companion, or the child itself while its companion is still to be
+// made (the child then keeps the parent link, and deleting it deletes
+// the child), so that building and taking down a tree makes no companion.
+XDomNode* ChildForEdit(TFmtNode* child) {
+  if (!child->IsImplementationMade()) return child;
+  return static_cast<XDomNode*>(child->GetImplementation());
+}
+
+}  // namespace
+
 // A node the DOM made is owned by its document until it joins a tree; a
 // tree that adopts it now owns it, so the document must not free it too.
+// (A node whose companion is still to be made was never handed to the DOM.)
 void TFmtNode::AdoptChildNode(TFmtNode* child) {
   if (!child) return;
-  auto* companion = static_cast<XDomNode*>(child->GetImplementation());
+  XDomNode* companion = ChildForEdit(child);
   if (XNode* node = AsXNode(companion))
     if (XDocument* document = node->GetOwnerDocumentField()) document->RemoveDetachedNode(child->GetInterface());
   AdoptChild(companion);
 }
 
 void TFmtNode::DetachChildNode(TFmtNode* child) {
-  if (child) DetachChild(static_cast<XDomNode*>(child->GetImplementation()));
+  if (child) DetachChild(ChildForEdit(child));
 }
 
 void TFmtNode::DeleteChildNode(TFmtNode* child) {
-  if (child) DeleteChild(static_cast<XDomNode*>(child->GetImplementation()));
+  if (child) DeleteChild(ChildForEdit(child));
 }
 
 void TFmtNode::DeleteNode(TFmtNode* node) { DeleteDeferred(node); }

@@ -360,6 +360,11 @@ class TFmtNode : public XDomNode {
   // companion is of their own class make it once.
   explicit TFmtNode(XObject* companion);
   TFmtNode(const TFmtNode& source, XObject* companion);
+  // A node that makes its companion when it is first asked for it
+  // (MakeImplementation), and its copy (a clone of the source's companion
+  // when that was made, else made on first use too).
+  explicit TFmtNode(MadeOnFirstUse late);
+  TFmtNode(const TFmtNode& source, MadeOnFirstUse late);
   // Makes the node's interface an element interface (element classes).
   void SetInterfaceTable(const QVDomNodeTable* table) { m_interface.table = table; }
   XDomNode* Companion() const { return static_cast<XDomNode*>(GetImplementation()); }

@@ -69,9 +69,10 @@ void TFmtSequenceNode::RegisterType(XType& t) {
               &XType::CreateObject<TFmtSequenceNode>, &TextRunInterfaceOf, &xdom::FromOwnInterface});
 }
 
-TFmtSequenceNode::TFmtSequenceNode(const char* text) { SetText(text); }
+TFmtSequenceNode::TFmtSequenceNode(const char* text) : TFmtCharacterDataNode(MadeOnFirstUse{}) { SetText(text); }
 
-TFmtSequenceNode::TFmtSequenceNode(const TFmtSequenceNode& source) : TFmtCharacterDataNode(source) {
+TFmtSequenceNode::TFmtSequenceNode(const TFmtSequenceNode& source)
+    : TFmtCharacterDataNode(source, MadeOnFirstUse{}) {
   SetText(source.m_text);
 }
 
@@ -81,12 +82,12 @@ TFmtSequenceNode* TFmtSequenceNode::Duplicate() { return static_cast<TFmtSequenc
 
 void TFmtSequenceNode::SetText(const char* text) {
   m_text = text ? InternSymbol(text) : nullptr;
-  GetCharacterDataImplementation()->SetDataImpl(m_text ? m_text : "");
+  CompanionTextChanged();
 }
 
 void TFmtSequenceNode::ReferToText(const char* text) {
   m_text = text;
-  GetCharacterDataImplementation()->SetDataImpl(m_text ? m_text : "");
+  CompanionTextChanged();
 }
 
 int TFmtSequenceNode::GetTextLength() const { return m_text ? int(std::strlen(m_text)) : 0; }
@@ -172,9 +173,19 @@ TFmtExtent* TFmtSequenceNode::ComputeExtent(TFmtContext* context) {
   return &extent;
 }
 
+const std::vector<TFmtSequenceNode::HighlightRange>& TFmtSequenceNode::GetHighlightRanges() const {
+  static const std::vector<HighlightRange> kNone;
+  return m_ranges ? *m_ranges : kNone;
+}
+
+std::vector<TFmtSequenceNode::HighlightRange>& TFmtSequenceNode::Ranges() {
+  if (!m_ranges) m_ranges = std::make_unique<std::vector<HighlightRange>>();
+  return *m_ranges;
+}
+
 void TFmtSequenceNode::Draw(TFmtContext* context) {
   if (!NeedsDrawing(context)) return;
-  if (m_ranges.empty())
+  if (!IsHighlightedInPart())
     DrawPlain(context);
   else
     DrawHighlighted(context);
@@ -215,7 +226,7 @@ void TFmtSequenceNode::DrawHighlighted(TFmtContext* context) {
   });
   // Marks by counting range starts and ends, however the ranges overlap.
   std::vector<int> opened(size_t(length) + 1, 0);
-  for (HighlightRange& range : m_ranges) {
+  for (HighlightRange& range : Ranges()) {
     const int first = std::max(range.start, 0), last = std::min(range.end, length - 1);
     range.extent.Set(0, 0, 0);
     if (first <= last) {
@@ -245,12 +256,12 @@ void TFmtSequenceNode::DrawHighlighted(TFmtContext* context) {
 }
 
 void TFmtSequenceNode::DrawBackground(TFmtContext* context) {
-  if (m_ranges.empty()) {
+  if (!IsHighlightedInPart()) {
     TFmtCharacterDataNode::DrawBackground(context);
     return;
   }
   CBrush brush(GetBackgroundColor());
-  for (const HighlightRange& range : m_ranges) {
+  for (const HighlightRange& range : Ranges()) {
     if (range.extent.width == 0) continue;
     RECT rect{range.x, range.y + range.extent.height, range.x + range.extent.width, range.y - range.extent.depth};
     context->FillRect(rect, &brush);
@@ -261,18 +272,19 @@ void TFmtSequenceNode::HighlightFrom(int offset) {
   HighlightRange range;
   range.start = std::max(offset, 0);
   range.end = GetTextLength() - 1;
-  m_ranges.push_back(range);
+  Ranges().push_back(range);
 }
 
 void TFmtSequenceNode::HighlightTo(int offset) {
   // An end before the word marks nothing.
   const int end = std::max(std::min(offset, GetTextLength() - 1), -1);
-  if (m_ranges.empty()) {
+  std::vector<HighlightRange>& ranges = Ranges();
+  if (ranges.empty()) {
     HighlightRange range;
     range.start = 0;
     range.end = end;
-    m_ranges.push_back(range);
+    ranges.push_back(range);
     return;
   }
-  m_ranges.back().end = end;
+  ranges.back().end = end;
 }

@@ -7,6 +7,7 @@
 // which are drawn highlighted.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "format/TFmtCharacterDataNode.h"
@@ -28,7 +29,7 @@ class TFmtSequenceNode : public TFmtCharacterDataNode {
   // starts a new line.
   static constexpr int kLaTeXLineLength = 66;
 
-  TFmtSequenceNode() = default;
+  TFmtSequenceNode() : TFmtCharacterDataNode(MadeOnFirstUse{}) {}
   // An interned text.
   explicit TFmtSequenceNode(const char* text);
   // The text and no highlight ranges.
@@ -59,8 +60,8 @@ class TFmtSequenceNode : public TFmtCharacterDataNode {
   // clamped to the word; a range that lies beyond it marks nothing.
   void HighlightFrom(int offset) override;
   void HighlightTo(int offset) override;
-  void ClearHighlight() override { m_ranges.clear(); }
-  const std::vector<HighlightRange>& GetHighlightRanges() const { return m_ranges; }
+  void ClearHighlight() override { m_ranges.reset(); }
+  const std::vector<HighlightRange>& GetHighlightRanges() const;
   // Characters laid out one by one (for measuring, small capitals and
   // highlighted drawing) since the process started: the cost of drawing
   // highlighted words.
@@ -71,8 +72,9 @@ class TFmtSequenceNode : public TFmtCharacterDataNode {
   // takes no text, and the word refers to the subclass's text (which must
   // live as long as the node) without interning it.
   struct WithoutText {};
-  TFmtSequenceNode(const TFmtSequenceNode& source, WithoutText) : TFmtCharacterDataNode(source) {}
+  TFmtSequenceNode(const TFmtSequenceNode& source, WithoutText) : TFmtCharacterDataNode(source, MadeOnFirstUse{}) {}
   void ReferToText(const char* text);
+  const char* CompanionText() override { return m_text ? m_text : ""; }
 
  private:
   // The first character is a digit or a point, in mathematics.
@@ -84,7 +86,12 @@ class TFmtSequenceNode : public TFmtCharacterDataNode {
   void DrawPlain(TFmtContext* context);
   void DrawHighlighted(TFmtContext* context);
 
+  bool IsHighlightedInPart() const { return m_ranges && !m_ranges->empty(); }
+  std::vector<HighlightRange>& Ranges();
+
   const char* m_text = nullptr;
-  std::vector<HighlightRange> m_ranges;
+  // Made by the first highlight (a document has a word node for every
+  // word, and few are ever found).
+  std::unique_ptr<std::vector<HighlightRange>> m_ranges;
   static inline long long s_charactersLaidOut = 0;
 };

@@ -14,6 +14,7 @@
 #include "core/XType.h"
 #include "format/TFmtCharacterDataNode.h"
 #include "format/TFmtCharacterNode.h"
+#include "format/TFmtCompoundNode.h"
 #include "format/TFmtElementNode.h"
 #include "format/TFmtGlueNode.h"
 #include "format/TFmtSequenceNode.h"
@@ -135,6 +136,27 @@ TEST(DomRandomEditsTest, FormattedMaterial) {
   std::unique_ptr<TFmtCharacterDataNode> probe(MakeFmtMaterial("ab"));
   ASSERT_EQ(probe->GetType(), &TFmtSequenceNode::classType) << "the formatter's material makers are installed";
   RunSeeds(2001, SeedCount() / 3, &AddFormattedMaterialMakers);
+}
+
+// Lists of words, characters and blanks built through the node API, as the
+// reader builds them: their items make their companions only when the DOM
+// first reaches them, after the list has been handed out and put anywhere.
+TEST(DomRandomEditsTest, ListsOfMaterialTheDomReachesLate) {
+  RunSeeds(3001, SeedCount() / 3, [](TRandomDomEditor& editor) {
+    AddFormattedMaterialMakers(editor);
+    editor.AddMaker("list of words built by the node API", [](TRandomDomEditor& e) {
+      auto* list = new TFmtCompoundNode;
+      for (uint32_t k = e.Below(4); k > 0; --k) {
+        const char* text = e.SomeText();
+        list->AppendItem(new TFmtSequenceNode(*text ? text : "w"));
+        list->AppendItem(GlueForSpaceChar(' '));
+        if (e.Below(2)) list->AppendItem(new TFmtCharacterNode('c'));
+      }
+      QVDomNode* face = list->GetInterface();
+      e.Document()->AddDetachedNode(face);
+      return face;
+    });
+  });
 }
 
 // Seeds that found faults in longer searches, kept as they are. 2218: a text

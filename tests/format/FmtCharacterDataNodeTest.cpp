@@ -3,15 +3,18 @@
 // words and spaces, and the lifetime of texts that span formatted parts.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "core/SymbolTable.h"
+#include "core/XDocument.h"
 #include "core/XDomTables.h"
 #include "core/XNodeList.h"
 #include "core/XType.h"
 #include "format/TFmtCharacterDataNode.h"
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtCompoundNode.h"
+#include "format/TFmtElementNode.h"
 #include "format/TFmtGlueNode.h"
 #include "format/TFmtSequenceNode.h"
 #include "platform/CList.h"
@@ -460,6 +463,114 @@ TEST_F(FmtMaterialInterfaceTest, ATextNodeAmongWordsIsNoPartOfTheirRun) {
     EXPECT_EQ(XNodeList::FromInterface(copy->table->getChildNodes(copy))->getLength(),
               XNodeList::FromInterface(l->table->getChildNodes(l))->getLength());
   }
+}
+
+// Words, characters and glue make their DOM companion only when the DOM
+// first reaches them; until then the node answers its parent itself. The
+// companion made late starts with what one made with the node would hold:
+// the node's characters as they stand, and the parent link.
+TEST_F(FmtMaterialInterfaceTest, MaterialMakesItsCompanionWhenTheDomFirstReachesIt) {
+  const struct {
+    const char* what;
+    TFmtCharacterDataNode* (*make)();
+    // A change of the node's characters before the DOM reaches it.
+    void (*change)(TFmtCharacterDataNode* node);
+    const char* data;
+  } rows[] = {
+      {"word", [] { return static_cast<TFmtCharacterDataNode*>(new TFmtSequenceNode("ab")); }, nullptr, "ab"},
+      {"word changed", [] { return static_cast<TFmtCharacterDataNode*>(new TFmtSequenceNode("ab")); },
+       [](TFmtCharacterDataNode* node) { static_cast<TFmtSequenceNode*>(node)->SetText("cd"); }, "cd"},
+      {"character", [] { return static_cast<TFmtCharacterDataNode*>(new TFmtCharacterNode('x')); }, nullptr, "x"},
+      {"character changed", [] { return static_cast<TFmtCharacterDataNode*>(new TFmtCharacterNode('x')); },
+       [](TFmtCharacterDataNode* node) { static_cast<TFmtCharacterNode*>(node)->SetCharacter('y'); }, "y"},
+      {"blank", [] { return static_cast<TFmtCharacterDataNode*>(GlueForSpaceChar(' ')); }, nullptr, " "},
+      {"vertical glue", [] { return static_cast<TFmtCharacterDataNode*>(new TFmtGlueNode(TRUE, FALSE)); }, nullptr,
+       ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto* list = new TFmtCompoundNode;
+    QVDomNode* r = root_->GetInterface();
+    r->table->appendChild(r, list->GetInterface());
+    const long long before = TFmtCharacterDataNode::CompanionsMadeLate();
+    TFmtCharacterDataNode* node = row.make();
+    list->AppendItem(node);
+    if (row.change) row.change(node);
+    EXPECT_FALSE(node->IsImplementationMade());
+    EXPECT_EQ(node->GetParent(), list);
+    EXPECT_EQ(node->GetContainingText(), nullptr);
+    EXPECT_EQ(TFmtCharacterDataNode::CompanionsMadeLate(), before);
+
+    QVDomNode* face = InterfaceFromNode(node);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(TFmtCharacterDataNode::CompanionsMadeLate(), before + 1);
+    EXPECT_TRUE(node->IsImplementationMade());
+    EXPECT_EQ(Data(face), row.data);
+    EXPECT_STREQ(node->GetCharacterDataImplementation()->DataImpl(), row.data);
+    EXPECT_EQ(node->GetParent(), list);
+    EXPECT_EQ(face->table->getParentNode(face), list->GetInterface());
+    EXPECT_EQ(Faults(), "");
+    // A change after the companion is made reaches it at once.
+    if (auto* word = dynamic_cast<TFmtSequenceNode*>(node)) {
+      word->SetText("ef");
+      EXPECT_STREQ(node->GetCharacterDataImplementation()->DataImpl(), "ef");
+    }
+    if (auto* character = dynamic_cast<TFmtCharacterNode*>(node)) {
+      character->SetCharacter('z');
+      EXPECT_STREQ(node->GetCharacterDataImplementation()->DataImpl(), "z");
+    }
+  }
+}
+
+// Nodes the DOM never reached are moved, copied and deleted with the lists
+// that hold them, and with the document that holds such a list as one of its
+// detached nodes, without making a companion; a copy reached afterwards reads
+// as its source.
+TEST_F(FmtMaterialInterfaceTest, NodesNeverReachedMoveCopyAndGoWithoutCompanions) {
+  auto fill = [](TFmtCompoundNode* list) {
+    list->AppendItem(new TFmtSequenceNode("ab"));
+    list->AppendItem(GlueForSpaceChar(' '));
+    list->AppendItem(new TFmtCharacterNode('c'));
+  };
+  QVDomNode* r = root_->GetInterface();
+  auto append = [r](TFmtNode* node) { r->table->appendChild(r, node->GetInterface()); };
+  const long long before = TFmtCharacterDataNode::CompanionsMadeLate();
+  auto* list = new TFmtCompoundNode;
+  fill(list);
+  append(list);
+  // Moved into another list, item by item.
+  auto* other = new TFmtCompoundNode;
+  append(other);
+  while (TFmtNode* item = list->GetFirstItem()) {
+    list->RemoveItem(item);
+    EXPECT_EQ(item->GetParent(), nullptr);
+    other->AppendItem(item);
+    EXPECT_EQ(item->GetParent(), other);
+  }
+  TFmtCompoundNode* copy = other->Copy();
+  for (TFmtNode* item = copy->GetFirstItem(); item; item = copy->NextChild(item)) {
+    EXPECT_FALSE(item->IsImplementationMade());
+    EXPECT_EQ(item->GetParent(), copy);
+  }
+  // A list held by a document that goes first.
+  {
+    auto* elsewhere = new TFmtElementNode("elsewhere");
+    auto document = std::make_unique<XDocument>(elsewhere->GetInterface());
+    elsewhere->SetParent(document.get());
+    auto* detached = new TFmtCompoundNode;
+    fill(detached);
+    document->AddDetachedNode(detached->GetInterface());
+    document.reset();
+    TFmtNode::DeleteNode(elsewhere);
+  }
+  EXPECT_EQ(TFmtCharacterDataNode::CompanionsMadeLate(), before);
+  append(copy);
+  QVDomNode* c = copy->GetInterface();
+  QVDomNode* run = c->table->getFirstChild(c);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(Data(run), "ab c");
+  EXPECT_EQ(Faults(), "");
+  EXPECT_EQ(TFmtCharacterDataNode::CompanionsMadeLate(), before + 6);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "format/TFmtUnitNode.h"
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtGlueNode.h"
+#include "format/TFmtSequenceNode.h"
 #include "platform/SmallBlocks.h"
 #include "mathml/MathMLNames.h"
 #include "tests/support/DomTestSupport.h"
@@ -66,35 +67,57 @@ TEST(FmtNode, CopyKeepsStateFlagsAndPositionWithItsOwnExtentAndCompanion) {
   EXPECT_EQ(copy->GetImplementation()->GetOuter(), copy.get());
 }
 
-// A document holds a formatted node and its companion for every word and
-// blank (a megabyte of text, over a million of them): their sizes are
-// watched here, and each node is made with the one companion of its class,
-// never with a default one that its class then replaces.
+// A document holds a formatted node for every word and blank (a megabyte
+// of text, over a million of them): their sizes are watched here. Each node
+// is made with the one companion of its class, never with a default one
+// that its class then replaces; characters, words and blanks make theirs
+// only when first asked for it, and a copy does the same until then.
 TEST(FmtNode, NodesAndCompanionsStaySmall) {
   EXPECT_LE(sizeof(XNode), 56u);
   EXPECT_LE(sizeof(XElement), 72u);
   EXPECT_LE(sizeof(TFmtNode), 64u);
   EXPECT_LE(sizeof(TFmtEltNode), 72u);
   EXPECT_LE(sizeof(TFmtCharacterDataNode), 64u);
-  EXPECT_LE(sizeof(TFmtGlueNode), 104u);
+  EXPECT_LE(sizeof(TFmtGlueNode), 80u);
+  EXPECT_LE(sizeof(TFmtSequenceNode), 80u);
+  InternSymbol("ab");
   const struct {
     const char* what;
     TFmtNode* (*make)();
+    // Whether the companion is made on first use rather than with the node.
+    bool late;
   } rows[] = {
-      {"node", [] { return new TFmtNode; }},
-      {"character", []() -> TFmtNode* { return new TFmtCharacterNode('a'); }},
-      {"blank", []() -> TFmtNode* { return new TFmtGlueNode(kGlueTextSpace); }},
-      {"element", []() -> TFmtNode* { return new TFmtEltNode; }},
+      {"node", [] { return new TFmtNode; }, false},
+      {"character", []() -> TFmtNode* { return new TFmtCharacterNode('a'); }, true},
+      {"word", []() -> TFmtNode* { return new TFmtSequenceNode("ab"); }, true},
+      {"blank", []() -> TFmtNode* { return new TFmtGlueNode(kGlueTextSpace); }, true},
+      {"element", []() -> TFmtNode* { return new TFmtEltNode; }, false},
   };
   for (const auto& row : rows) {
+    const uint64_t blocks = row.late ? 1u : 2u;
     uint64_t before = qv::SmallBlockAllocations();
     std::unique_ptr<TFmtNode> node(row.make());
-    EXPECT_EQ(qv::SmallBlockAllocations() - before, 2u) << row.what;
+    EXPECT_EQ(qv::SmallBlockAllocations() - before, blocks) << row.what;
+    EXPECT_EQ(node->IsImplementationMade(), !row.late) << row.what;
+    before = qv::SmallBlockAllocations();
+    std::unique_ptr<TFmtNode> early(node->Duplicate());
+    EXPECT_EQ(qv::SmallBlockAllocations() - before, blocks) << row.what << " copied";
+    // Asked for, the companion is made once, with its outer.
+    before = qv::SmallBlockAllocations();
+    XObject* companion = node->GetImplementation();
+    EXPECT_EQ(qv::SmallBlockAllocations() - before, row.late ? 1u : 0u) << row.what << " asked";
+    EXPECT_EQ(node->GetImplementation(), companion) << row.what;
+    EXPECT_NE(companion, node.get()) << row.what;
+    EXPECT_EQ(companion->GetOuter(), node.get()) << row.what;
+    // A copy of a node whose companion is made takes a clone of it.
     before = qv::SmallBlockAllocations();
     std::unique_ptr<TFmtNode> copy(node->Duplicate());
-    EXPECT_EQ(qv::SmallBlockAllocations() - before, 2u) << row.what << " copied";
-    EXPECT_EQ(copy->GetImplementation()->GetType(), node->GetImplementation()->GetType()) << row.what;
-    EXPECT_EQ(copy->GetImplementation()->GetOuter(), copy.get()) << row.what;
+    EXPECT_EQ(qv::SmallBlockAllocations() - before, 2u) << row.what << " copied after";
+    EXPECT_TRUE(copy->IsImplementationMade()) << row.what;
+    for (TFmtNode* made : {copy.get(), early.get()}) {
+      EXPECT_EQ(made->GetImplementation()->GetType(), companion->GetType()) << row.what;
+      EXPECT_EQ(made->GetImplementation()->GetOuter(), made) << row.what;
+    }
   }
 }
 
