@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -111,15 +112,11 @@ std::vector<std::string> Fields(const std::string& line) {
   }
 }
 
+// A whole non-negative decimal int (a weight or a face index).
 bool ParseInt(const std::string& s, int* out) {
-  if (s.empty() || s.size() > 9) return false;
-  int v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  *out = v;
-  return true;
+  if (s.empty() || s[0] < '0' || s[0] > '9') return false;
+  auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), *out);
+  return error == std::errc() && end == s.data() + s.size();
 }
 
 }  // namespace

@@ -369,6 +369,7 @@ TEST(GdiFonts, AStartWithTheAnswersFileChoosesTheSameFaces) {
       Logical("No Such Face Anywhere", -20),
       Logical("", -20),
       Logical("MS Shell Dlg", -11),
+      Logical("Liberation Serif", -20, 2147483647),  // the largest weight a document can ask
   };
   std::vector<std::string> cold;
   qv::StartFontsAfresh();
