@@ -86,21 +86,6 @@ std::vector<std::string> WatchedPaths(FcConfig* config, const std::vector<std::s
   return paths;
 }
 
-std::string ReadAll(const std::string& path) {
-  std::string text;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[16384];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    text.append(buffer, size_t(n));
-  }
-  ::close(fd);
-  return text;
-}
-
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields;
   size_t start = 0;
@@ -126,7 +111,8 @@ std::string FontAnswersPath() { return CacheFolder() + "/quorvex/font-answers"; 
 bool LoadFontAnswers(const std::vector<std::string>& appFolders, FontAnswers* out, std::string* record) {
   for (const std::string& f : appFolders)
     if (!Storable(f)) return false;
-  const std::string text = ReadAll(FontAnswersPath());
+  std::string text;
+  ReadWholeFile(FontAnswersPath(), text);
   std::istringstream in(text);
   std::string line;
   if (!std::getline(in, line) || line != kHeader) return false;

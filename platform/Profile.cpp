@@ -165,19 +165,8 @@ IniFile LoadIni(const std::string& path, FileIdentity& identity) {
   ++g_fileReads;
   identity = FileIdentity{};
   std::string text;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    struct stat st {};
-    if (::fstat(fd, &st) == 0) identity = IdentityOf(st);
-    char buffer[8192];
-    for (;;) {
-      ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      text.append(buffer, size_t(n));
-    }
-    ::close(fd);
-  }
+  struct stat st {};
+  if (qv::ReadWholeFile(path, text, &st)) identity = IdentityOf(st);
   return ParseIni(text);
 }
 
