@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "platform/CodePage.h"
+#include "platform/FontAnswers.h"
 #include "platform/FontStatistics.h"
 #include "platform/GdiInternal.h"
 #include "platform/PluginFolder.h"
@@ -117,48 +118,137 @@ struct FontState {
   // when first needed: a name not among them is not realised as itself.
   std::unordered_set<std::string> families;
   bool familiesListed = false;
+  // The product's font folders have been looked for.
+  bool foldersFound = false;
+  // The answers file has been consulted; the record of the loaded system
+  // configuration (empty for chosen folders only) and of the answers taken
+  // from the file; answers not yet in the file.
+  bool answersFileTried = false;
+  std::string record, fileRecord;
+  bool unsaved = false;
 
   void ForgetMatches() {
     matches.clear();
     families.clear();
     familiesListed = false;
+    unsaved = false;
+    fileRecord.clear();
   }
+  ~FontState();
 };
 
 // Remembered answers beyond this many are forgotten all at once: documents
 // may name any number of faces.
 constexpr size_t kMaxRememberedMatches = 4096;
 
+long g_configLoads = 0;
+
 FontState& State() {
   static FontState state;
   return state;
 }
 
-void LoadConfig(const char* const* only, int count) {
+std::string Lower(const char* text);
+
+void ListFamilies(FontState& s) {
+  if (s.familiesListed) return;
+  s.familiesListed = true;
+  for (FcSetName which : {FcSetSystem, FcSetApplication}) {
+    FcFontSet* set = FcConfigGetFonts(s.config, which);
+    for (int i = 0; set && i < set->nfont; ++i) {
+      FcChar8* family = nullptr;
+      for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &family) == FcResultMatch; ++k)
+        s.families.insert(Lower(reinterpret_cast<const char*>(family)));
+    }
+  }
+}
+
+// Writes the answers of the system's configuration that the file lacks,
+// when nothing it was loaded from has changed since.
+void SaveAnswers(FontState& s) {
+  if (!s.unsaved || !s.config || s.chosenOnly || s.record.empty()) return;
+  s.unsaved = false;
+  if (ConfigurationRecord(s.config, s.appFolders) != s.record) return;
+  ListFamilies(s);
+  FontAnswers answers;
+  answers.families.assign(s.families.begin(), s.families.end());
+  for (const auto& [key, match] : s.matches) {
+    FontAnswer a;
+    std::tie(a.family, a.weight, a.italic) = key;
+    if (match) {
+      a.found = true;
+      a.file = match->file;
+      a.index = match->index;
+      a.families = match->families;
+    }
+    answers.answers.push_back(std::move(a));
+  }
+  SaveFontAnswers(s.record, answers);
+}
+
+FontState::~FontState() { SaveAnswers(*this); }
+
+// The answers file's answers, when it holds for the system's configuration
+// with the product's font folders; no configuration is loaded for them.
+void TakeFileAnswers(FontState& s) {
+  if (s.config || s.answersFileTried) return;
+  s.answersFileTried = true;
+  FontAnswers answers;
+  if (!LoadFontAnswers(s.appFolders, &answers, &s.fileRecord)) return;
+  s.families.insert(answers.families.begin(), answers.families.end());
+  s.familiesListed = true;
+  for (FontAnswer& a : answers.answers) {
+    if (s.matches.size() >= kMaxRememberedMatches) break;
+    std::optional<Match> m;
+    if (a.found) m = Match{std::move(a.file), a.index, std::move(a.families)};
+    s.matches.emplace(MatchKey{std::move(a.family), a.weight, a.italic}, std::move(m));
+  }
+}
+
+void LoadConfig(const char* const* only, int count, bool keepFileAnswers = false) {
   FontState& s = State();
+  SaveAnswers(s);
   if (s.config) FcConfigDestroy(s.config);
   if (only) {
     s.config = FcConfigCreate();
     for (int i = 0; i < count; ++i) FcConfigAppFontAddDir(s.config, reinterpret_cast<const FcChar8*>(only[i]));
   } else {
+    ++g_configLoads;
     s.config = FcInitLoadConfigAndFonts();
   }
   s.chosenOnly = only != nullptr;
   for (const std::string& dir : s.appFolders)
     FcConfigAppFontAddDir(s.config, reinterpret_cast<const FcChar8*>(dir.c_str()));
+  s.answersFileTried = true;
+  s.record = only ? std::string() : ConfigurationRecord(s.config, s.appFolders);
+  // Answers taken from the file stay when the configuration they came
+  // from is the one now loaded.
+  if (keepFileAnswers && !s.fileRecord.empty() && s.fileRecord == s.record) return;
   s.faces.clear();
   s.ForgetMatches();
 }
 
+void FindFolders(FontState& s) {
+  if (s.foldersFound) return;
+  s.foldersFound = true;
+  // The product's own fonts are installed in the plug-in's fonts folder.
+  CString folder = GetPluginFontsFolder();
+  if (!folder.IsEmpty() && access(folder, R_OK) == 0) s.appFolders.push_back(folder.str());
+  RegisterReset("platform fonts", [] { ResetFontConfiguration(); });
+}
+
+// Answers without a configuration, from the answers file, where it holds.
+FontState& Prepared() {
+  FontState& s = State();
+  FindFolders(s);
+  TakeFileAnswers(s);
+  return s;
+}
+
 FcConfig* Config() {
   FontState& s = State();
-  if (!s.config) {
-    // The product's own fonts are installed in the plug-in's fonts folder.
-    CString folder = GetPluginFontsFolder();
-    if (!folder.IsEmpty() && access(folder, R_OK) == 0) s.appFolders.push_back(folder.str());
-    LoadConfig(nullptr, 0);
-    RegisterReset("platform fonts", [] { ResetFontConfiguration(); });
-  }
+  FindFolders(s);
+  if (!s.config) LoadConfig(nullptr, 0, true);
   return s.config;
 }
 
@@ -219,18 +309,10 @@ std::string Lower(const char* text) {
 // family names of the font it chose, so a name no font has cannot be
 // realised, and asking fontconfig would only find a stand-in.
 bool AnyFontHasFamily(const char* name) {
-  FontState& s = State();
-  FcConfig* config = Config();
+  FontState& s = Prepared();
   if (!s.familiesListed) {
-    s.familiesListed = true;
-    for (FcSetName which : {FcSetSystem, FcSetApplication}) {
-      FcFontSet* set = FcConfigGetFonts(config, which);
-      for (int i = 0; set && i < set->nfont; ++i) {
-        FcChar8* family = nullptr;
-        for (int k = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, k, &family) == FcResultMatch; ++k)
-          s.families.insert(Lower(reinterpret_cast<const char*>(family)));
-      }
-    }
+    Config();
+    ListFamilies(s);
   }
   return s.families.count(Lower(name)) != 0;
 }
@@ -266,15 +348,16 @@ bool AskFontconfig(FcConfig* config, const char* family, int weight, bool italic
 }
 
 bool MatchFamily(const char* family, int weight, bool italic, Match* out) {
-  FcConfig* config = Config();
-  FontState& s = State();
+  FontState& s = Prepared();
   MatchKey key{family, weight <= 0 ? 400 : weight, italic};
   auto it = s.matches.find(key);
   if (it == s.matches.end()) {
+    FcConfig* config = Config();
     if (s.matches.size() >= kMaxRememberedMatches) s.matches.clear();
     Match m;
     const bool found = AskFontconfig(config, family, std::get<1>(key), italic, &m);
     it = s.matches.emplace(std::move(key), found ? std::optional<Match>(std::move(m)) : std::nullopt).first;
+    s.unsaved = true;
   }
   if (!it->second) return false;
   *out = *it->second;
@@ -833,15 +916,32 @@ BOOL TextOutA(HDC h, int x, int y, LPCSTR text, int length) {
 namespace qv {
 
 long FontconfigMatchCount() { return g_matchCount; }
+long FontconfigLoadCount() { return g_configLoads; }
+
+void StartFontsAfresh() {
+  FontState& s = State();
+  SaveAnswers(s);
+  if (s.config) FcConfigDestroy(s.config);
+  s.config = nullptr;
+  s.chosenOnly = false;
+  s.appFolders.clear();
+  s.foldersFound = false;
+  s.answersFileTried = false;
+  s.record.clear();
+  s.faces.clear();
+  s.ForgetMatches();
+}
 
 BOOL AddApplicationFontFolder(const char* path) {
   if (!path) return FALSE;
   FcConfig* config = Config();
   FontState& s = State();
   if (std::find(s.appFolders.begin(), s.appFolders.end(), path) == s.appFolders.end()) s.appFolders.push_back(path);
+  SaveAnswers(s);
   const FcBool added = FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(path));
   // New fonts may answer the patterns asked before.
   s.ForgetMatches();
+  if (!s.chosenOnly) s.record = ConfigurationRecord(config, s.appFolders);
   return added;
 }
 
@@ -853,7 +953,8 @@ BOOL UseOnlyFontFolders(const char* const* folders, int count) {
 
 void ResetFontConfiguration() {
   FontState& s = State();
-  if (s.config && !s.chosenOnly) return;  // already the system's fonts
+  SaveAnswers(s);
+  if (!s.chosenOnly) return;  // already the system's fonts, loaded or not
   LoadConfig(nullptr, 0);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/PrivateFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,22 @@ bool WriteAll(int fd, const std::string& text) {
 }
 
 }  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& text, struct stat* status) {
+  text.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = !status || ::fstat(fd, status) == 0;
+  char buffer[16384];
+  while (ok) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, size_t(n));
+  }
+  ::close(fd);
+  return ok;
+}
 
 bool WritePrivateFile(const std::string& path, const std::string& text) {
   size_t slash = path.find_last_of('/');

@@ -1,10 +1,14 @@
 #include "platform/Profile.h"
 
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
+#include <ctime>
+#include <mutex>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -25,9 +29,12 @@ constexpr const char* kDefaultApplication = "NPQUORVX";
 std::string g_maker = kDefaultMaker;
 std::string g_application = kDefaultApplication;
 
+void ForgetCachedIni();
+
 void ResetProfileKey() {
   g_maker = kDefaultMaker;
   g_application = kDefaultApplication;
+  ForgetCachedIni();
 }
 
 bool g_resetRegistered = false;
@@ -64,12 +71,13 @@ struct IniFile {
       if (SameName(sections[i].name, name)) return &sections[i];
     return nullptr;
   }
+  const IniSection* Find(const char* name) const { return const_cast<IniFile*>(this)->Find(name); }
 };
 
-IniFile ReadIni(const std::string& path) {
+IniFile ParseIni(const std::string& text) {
   IniFile ini;
   ini.sections.push_back(IniSection{});
-  std::ifstream in(path, std::ios::binary);
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     std::string t = Trim(line);
@@ -87,6 +95,96 @@ IniFile ReadIni(const std::string& path) {
   return ini;
 }
 
+// What tells one state of the file from another without reading it: a
+// rewrite through rename makes a new inode, an edit in place moves the
+// change time (which no caller can set back) and mostly the size.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  timespec changed{};
+
+  bool operator==(const FileIdentity& o) const {
+    return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+           changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+  }
+};
+
+FileIdentity IdentityOf(const struct stat& st) {
+  FileIdentity id;
+  id.exists = true;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  id.size = st.st_size;
+  id.modified = st.st_mtim;
+  id.changed = st.st_ctim;
+  return id;
+}
+
+// The parsed file kept between calls. File times advance in coarse steps,
+// so a file changed very shortly before it was read could be changed again
+// in place, to the same size, within the same step: its identity would not
+// move. Such a recent file is read again at every call until it has been
+// still for the settle time; an older one is read again only when its
+// identity moves, or after this process wrote it.
+constexpr long long kDefaultSettleNanoseconds = 3'000'000'000LL;  // above the 2 s steps of the coarsest file systems
+
+struct CachedIni {
+  std::string path;
+  FileIdentity identity;
+  IniFile ini;
+  bool trusted = false;
+};
+
+std::mutex g_cacheMutex;
+CachedIni g_cache;
+long long g_settleNanoseconds = kDefaultSettleNanoseconds;
+unsigned long g_fileReads = 0;
+
+void ForgetCachedIni() {
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  g_cache = CachedIni{};
+  g_settleNanoseconds = kDefaultSettleNanoseconds;
+}
+
+long long Nanoseconds(const timespec& t) { return (long long)t.tv_sec * 1'000'000'000LL + t.tv_nsec; }
+
+bool LongStill(const FileIdentity& id) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return Nanoseconds(id.changed) + g_settleNanoseconds <= Nanoseconds(now) &&
+         Nanoseconds(id.modified) + g_settleNanoseconds <= Nanoseconds(now);
+}
+
+// Reads and parses the file, with the identity of what was read; a file
+// that cannot be opened reads as empty.
+IniFile LoadIni(const std::string& path, FileIdentity& identity) {
+  ++g_fileReads;
+  identity = FileIdentity{};
+  std::string text;
+  struct stat st {};
+  if (qv::ReadWholeFile(path, text, &st)) identity = IdentityOf(st);
+  return ParseIni(text);
+}
+
+// The file as it reads now, parsed once for as long as it stays the same.
+// Called with the cache locked.
+const IniFile& ReadIni(const std::string& path) {
+  if (g_cache.trusted && g_cache.path == path) {
+    struct stat st {};
+    FileIdentity now;
+    if (::stat(path.c_str(), &st) == 0) now = IdentityOf(st);
+    if (now == g_cache.identity) return g_cache.ini;
+  }
+  g_cache.path = path;
+  g_cache.ini = LoadIni(path, g_cache.identity);
+  g_cache.trusted = !g_cache.identity.exists || LongStill(g_cache.identity);
+  return g_cache.ini;
+}
+
 bool WriteIni(const std::string& path, const IniFile& ini) {
   std::ostringstream out;
   for (size_t i = 0; i < ini.sections.size(); ++i) {
@@ -99,7 +197,9 @@ bool WriteIni(const std::string& path, const IniFile& ini) {
         out << l.key << '=' << l.value << '\n';
     }
   }
-  // Private to the user: it keeps the addresses of followed links.
+  // Private to the user: it keeps the addresses of followed links. What
+  // this process wrote is read again from the file, as any change is.
+  g_cache.trusted = false;
   return qv::WritePrivateFile(path, out.str());
 }
 
@@ -107,10 +207,19 @@ bool WriteIni(const std::string& path, const IniFile& ini) {
 // rewritten (saving every setting at exit would otherwise rewrite and sync
 // it each time), but the folder and the file still become private, as a
 // rewrite would make them.
+// Modes are only set where they differ: setting one moves the file's change
+// time, which would make the kept copy of the file look stale.
+void MakeMode(const std::string& path, mode_t mode) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && (st.st_mode & 07777) != mode) ::chmod(path.c_str(), mode);
+}
+
 BOOL KeepUnchanged(const std::string& path) {
-  if (::chmod(path.c_str(), 0600) != 0) return TRUE;  // no file: nothing to keep
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return TRUE;  // no file: nothing to keep
+  MakeMode(path, 0600);
   size_t slash = path.find_last_of('/');
-  if (slash != std::string::npos && slash > 0) ::chmod(path.substr(0, slash).c_str(), 0700);
+  if (slash != std::string::npos && slash > 0) MakeMode(path.substr(0, slash), 0700);
   return TRUE;
 }
 
@@ -120,7 +229,7 @@ bool HasLineBreak(const char* s) { return s && (std::strchr(s, '\n') || std::str
 // section name with ']' splits differently, an empty name is no name.
 bool BadName(const char* s, char stop) { return !s || !*s || HasLineBreak(s) || std::strchr(s, stop); }
 
-const IniLine* FindLine(IniSection* section, const char* entry) {
+const IniLine* FindLine(const IniSection* section, const char* entry) {
   if (!section) return nullptr;
   for (const IniLine& l : section->lines)
     if (!l.key.empty() && SameName(l.key, entry)) return &l;
@@ -180,6 +289,17 @@ std::string DocumentsFolder() {
   return home.empty() ? "." : home;
 }
 
+unsigned long SettingsFileReadCount() {
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  return g_fileReads;
+}
+
+void SetSettingsSettleTime(long long nanoseconds) {
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  g_settleNanoseconds = nanoseconds < 0 ? kDefaultSettleNanoseconds : nanoseconds;
+  g_cache.trusted = false;
+}
+
 std::string ProfilePath() {
   std::string folder = ConfigFolder();
   if (!g_maker.empty()) folder += "/" + g_maker;
@@ -189,15 +309,15 @@ std::string ProfilePath() {
 
 CString GetProfileString(LPCSTR section, LPCSTR entry, LPCSTR defaultValue) {
   if (!section || !entry) return CString(defaultValue);
-  IniFile ini = ReadIni(qv::ProfilePath());
-  const IniLine* line = FindLine(ini.Find(section), entry);
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  const IniLine* line = FindLine(ReadIni(qv::ProfilePath()).Find(section), entry);
   return line ? CString(line->value) : CString(defaultValue);
 }
 
 UINT GetProfileInt(LPCSTR section, LPCSTR entry, int defaultValue) {
   if (!section || !entry) return UINT(defaultValue);
-  IniFile ini = ReadIni(qv::ProfilePath());
-  const IniLine* line = FindLine(ini.Find(section), entry);
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  const IniLine* line = FindLine(ReadIni(qv::ProfilePath()).Find(section), entry);
   if (!line) return UINT(defaultValue);
   const std::string& v = line->value;
   size_t start = (!v.empty() && v[0] == '+') ? 1 : 0;
@@ -209,6 +329,7 @@ UINT GetProfileInt(LPCSTR section, LPCSTR entry, int defaultValue) {
 BOOL WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value) {
   if (BadName(section, ']') || (entry && BadName(entry, '=')) || HasLineBreak(value)) return FALSE;
   std::string path = qv::ProfilePath();
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
   IniFile ini = ReadIni(path);
   IniSection* s = ini.Find(section);
   if (!entry) {

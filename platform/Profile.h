@@ -35,4 +35,11 @@ std::string ConfigFolder();
 std::string DocumentsFolder();
 // Full path of the current profile file.
 std::string ProfilePath();
+// The settings file is parsed once and kept while its identity (inode,
+// size, modification and change times) stays the same; a file changed less
+// than the settle time before it was read (3 s unless set; a negative time
+// or a reset restores it) is read again at every call, since coarse file times could hide a
+// second change. How many times the file was read, for tests.
+unsigned long SettingsFileReadCount();
+void SetSettingsSettleTime(long long nanoseconds);
 }  // namespace qv

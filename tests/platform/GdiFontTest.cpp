@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/CDC.h"
+#include "platform/FontAnswers.h"
 #include "platform/FontStatistics.h"
 #include "platform/PluginFolder.h"
 
@@ -334,3 +339,80 @@ TEST(GdiFonts, StaleFontHandlesFail) {
 }
 
 }  // namespace
+
+namespace {
+
+// What identifies the face a logical font was realised with.
+std::string Realised(const LOGFONTA& lf) {
+  FontDC f(lf);
+  std::vector<char> buf = f.Outline();
+  if (buf.empty()) return "(no font)";
+  auto* otm = reinterpret_cast<OUTLINETEXTMETRICA*>(buf.data());
+  TEXTMETRICA tm = f.Metrics();
+  return std::string(OtmString(otm, otm->otmpFamilyName)) + "|" + OtmString(otm, otm->otmpFaceName) + "|" +
+         OtmString(otm, otm->otmpStyleName) + "|" + std::to_string(tm.tmAscent) + "|" +
+         std::to_string(tm.tmAveCharWidth) + "|" + std::to_string(int(tm.tmCharSet));
+}
+
+}  // namespace
+
+// A start with the answers file of an earlier one chooses the same faces
+// without loading fontconfig's configuration or asking it anything; a
+// changed environment or a damaged file falls back to fontconfig.
+TEST(GdiFonts, AStartWithTheAnswersFileChoosesTheSameFaces) {
+  const LOGFONTA faces[] = {
+      Logical("Times New Roman", -20),
+      Logical("Arial", -20, FW_BOLD),
+      Logical("Courier New", -13),
+      Logical("Symbol", -20, FW_NORMAL, SYMBOL_CHARSET),
+      Logical("DejaVu Sans", -16, FW_BOLD),
+      Logical("No Such Face Anywhere", -20),
+      Logical("", -20),
+      Logical("MS Shell Dlg", -11),
+      Logical("Liberation Serif", -20, 2147483647),  // the largest weight a document can ask
+  };
+  std::vector<std::string> cold;
+  qv::StartFontsAfresh();
+  std::remove(qv::gdi::FontAnswersPath().c_str());
+  for (const LOGFONTA& lf : faces) cold.push_back(Realised(lf));
+  qv::StartFontsAfresh();  // writes the file, as the end of a run does
+
+  struct Row {
+    const char* what;
+    void (*before)();
+    void (*after)();
+    long loads;  // configuration loads for the whole table
+  };
+  const Row rows[] = {
+      {"the answers file holds", [] {}, [] {}, 0},
+      {"another language", [] { ::setenv("LANGUAGE", "qv-test", 1); }, [] { ::unsetenv("LANGUAGE"); }, 1},
+      {"a file cut short",
+       [] {
+         std::string text;
+         {
+           std::ifstream in(qv::gdi::FontAnswersPath());
+           std::stringstream s;
+           s << in.rdbuf();
+           text = s.str();
+         }
+         std::ofstream(qv::gdi::FontAnswersPath(), std::ios::trunc) << text.substr(0, text.size() / 2);
+       },
+       [] {}, 1},
+      {"random bytes", [] { std::ofstream(qv::gdi::FontAnswersPath(), std::ios::trunc) << "\x01\tmatch\t\n\n\xff"; },
+       [] {}, 1},
+      {"written again after the fall back", [] {}, [] {}, 0},
+  };
+  for (const Row& r : rows) {
+    r.before();
+    qv::StartFontsAfresh();
+    const long loads = qv::FontconfigLoadCount();
+    const long matches = qv::FontconfigMatchCount();
+    for (size_t i = 0; i < std::size(faces); ++i) EXPECT_EQ(Realised(faces[i]), cold[i]) << r.what << " " << i;
+    EXPECT_EQ(qv::FontconfigLoadCount() - loads, r.loads) << r.what;
+    if (r.loads == 0) {
+      EXPECT_EQ(qv::FontconfigMatchCount() - matches, 0) << r.what;
+    }
+    qv::StartFontsAfresh();
+    r.after();
+  }
+}

@@ -32,6 +32,7 @@ class ProfileTest : public ::testing::Test {
   void TearDown() override {
     ::setenv("QUORVEX_CONFIG_HOME", saved_.c_str(), 1);
     SetProfileKey("Zorvik", "NPQUORVX");
+    qv::SetSettingsSettleTime(-1);
     qvtest::RemoveTree(dir_);
   }
   std::string dir_, saved_;
@@ -234,4 +235,100 @@ TEST_F(ProfileTest, TheDocumentsFolderFollowsTheUserFolders) {
   }
   ::setenv("HOME", savedHome.c_str(), 1);
   if (!savedXdg.empty()) ::setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+}
+
+namespace {
+
+// Another writer's ways to change the settings file behind the process.
+enum class Change { None, ReplaceByRename, EditInPlaceSameSize, EditInPlaceLonger, Remove };
+
+void ChangeFile(const std::string& path, Change change, const std::string& text) {
+  switch (change) {
+    case Change::None:
+      return;
+    case Change::ReplaceByRename: {
+      const std::string tmp = path + ".other";
+      std::ofstream(tmp, std::ios::binary) << text;
+      std::filesystem::rename(tmp, path);
+      return;
+    }
+    case Change::EditInPlaceSameSize:
+    case Change::EditInPlaceLonger: {
+      std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(0);
+      f << text;
+      return;
+    }
+    case Change::Remove:
+      std::filesystem::remove(path);
+      return;
+  }
+}
+
+}  // namespace
+
+// The settings file is read once and then answered from memory, until this
+// process writes it or another writer changes it in any way.
+TEST_F(ProfileTest, TheFileIsReadOnceUntilItChanges) {
+  qv::SetSettingsSettleTime(0);  // every file here is new; trust it at once
+  const std::string path = qv::ProfilePath();
+  struct Row {
+    const char* what;
+    Change change;
+    const char* text;      // another writer's text (same size or longer)
+    const char* write;     // this process writes Main/Key=write first (null: none)
+    const char* expected;  // Main/Key read twice afterwards
+    unsigned long reads;   // file reads for the write and both reads
+  };
+  const Row rows[] = {
+      {"first read of a missing file", Change::None, "", nullptr, "(none)", 1},
+      {"still missing", Change::None, "", nullptr, "(none)", 0},
+      {"this process writes", Change::None, "", "one", "one", 1},
+      {"unchanged write", Change::None, "", "one", "one", 0},
+      {"another writer renames a new file over it", Change::ReplaceByRename, "[Main]\nKey=two\n", nullptr, "two", 1},
+      {"nothing changed", Change::None, "", nullptr, "two", 0},
+      {"another writer edits it in place, longer", Change::EditInPlaceLonger, "[Main]\nKey=three\n", nullptr, "three", 1},
+      {"a write after a change sees the change", Change::ReplaceByRename, "[Main]\nKey=four\nOther=x\n", "five", "five", 2},
+      {"another writer removes it", Change::Remove, "", nullptr, "(none)", 1},
+      {"gone stays gone", Change::None, "", nullptr, "(none)", 0},
+  };
+  for (const Row& r : rows) {
+    ChangeFile(path, r.change, r.text);
+    const unsigned long before = qv::SettingsFileReadCount();
+    if (r.write) {
+      ASSERT_TRUE(WriteProfileString("Main", "Key", r.write)) << r.what;
+    }
+    EXPECT_EQ(std::string(GetProfileString("main", "KEY", "(none)")), r.expected) << r.what;
+    EXPECT_EQ(GetProfileInt("Main", "Key", 7), r.expected[0] == '(' ? 7u : 0u) << r.what;
+    EXPECT_EQ(qv::SettingsFileReadCount() - before, r.reads) << r.what;
+  }
+  EXPECT_EQ(ReadFile(path), "");  // removed last; nothing wrote it since
+  EXPECT_FALSE(std::filesystem::exists(path));
+  // Another file (another application's key) is read for itself.
+  SetProfileKey("Zorvik", "OtherApp");
+  const unsigned long before = qv::SettingsFileReadCount();
+  EXPECT_EQ(std::string(GetProfileString("Main", "Key", "(none)")), "(none)");
+  EXPECT_EQ(qv::SettingsFileReadCount() - before, 1u);
+}
+
+// A file changed moments before it was read may be changed again within
+// the same step of the file clock, in place and to the same size: its
+// identity would not move. Until it has settled it is read at every call,
+// and such an edit is always seen.
+TEST_F(ProfileTest, AFreshFileIsReadAgainAtEveryCall) {
+  const std::string path = qv::ProfilePath();
+  ASSERT_TRUE(WriteProfileString("Main", "Key", "aaaa"));
+  EXPECT_EQ(std::string(GetProfileString("Main", "Key")), "aaaa");
+  const std::string edits[] = {"[Main]\nKey=bbbb\n", "[Main]\nKey=cccc\n", "[Main]\nKey=dddd\n"};
+  for (const std::string& text : edits) {
+    const unsigned long before = qv::SettingsFileReadCount();
+    ChangeFile(path, Change::EditInPlaceSameSize, text);
+    EXPECT_EQ(std::string(GetProfileString("Main", "Key")), text.substr(11, 4));
+    EXPECT_EQ(qv::SettingsFileReadCount() - before, 1u);
+  }
+  // Whether or not the file clock moved, the fresh file is not trusted.
+  const unsigned long before = qv::SettingsFileReadCount();
+  EXPECT_EQ(std::string(GetProfileString("Main", "Key")), "dddd");
+  EXPECT_EQ(GetProfileInt("Main", "Key", 7), 0u);
+  EXPECT_EQ(qv::SettingsFileReadCount() - before, 2u);
 }

@@ -36,6 +36,8 @@ int PostScriptPageCount(const std::string& path) {
 void GlobalEnvironment::SetUp() {
   configDir_ = MakeTempDir("qvtest-config-");
   ::setenv("QUORVEX_CONFIG_HOME", configDir_.c_str(), 1);
+  // Caches (the font answers) too stay out of the user's folders.
+  ::setenv("QUORVEX_CACHE_HOME", (configDir_ + "/cache").c_str(), 1);
   if (steps_.startUp) steps_.startUp();
 }
 
