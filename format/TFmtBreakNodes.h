@@ -23,7 +23,7 @@ class CNodePath;
 class TFmtUnitNode;
 struct TFmtSnapshot;
 
-class TFmtLineBreakNode : public TFmtElementNode {
+class TFmtLineBreakNode final : public TFmtElementNode {
   DECLARE_XTYPE(TFmtLineBreakNode)
  public:
   // The enumeration "type": \break and \newline.
@@ -67,7 +67,7 @@ class TFmtLineBreakNode : public TFmtElementNode {
   TFmtUnitNode* m_skip = nullptr;  // owned, adopted
 };
 
-class TFmtPageBreakNode : public TFmtEltNode {
+class TFmtPageBreakNode final : public TFmtEltNode {
   DECLARE_XTYPE(TFmtPageBreakNode)
  public:
   // A hard break (the document's own).

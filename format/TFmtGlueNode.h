@@ -55,7 +55,7 @@ enum TFmtGlueKind : int {
   kGlueKindCount = 31,
 };
 
-class TFmtGlueNode : public TFmtCharacterDataNode {
+class TFmtGlueNode final : public TFmtCharacterDataNode {
   DECLARE_XTYPE(TFmtGlueNode)
  public:
   enum : uint8_t {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "core/IFmtDocument.h"
@@ -37,7 +38,18 @@ namespace {
 
 TFmtNode* At(XObList& list, POSITION pos) { return static_cast<TFmtNode*>(static_cast<CObList&>(list).GetAt(pos)); }
 
-TFmtLineBreakNode* AsLineBreak(TFmtNode* node) { return CheckedCast<TFmtLineBreakNode>(node); }
+// Every walk of a paragraph asks each item whether it is a line break or
+// glue. Those classes have no subclasses, so the item's own class record
+// answers without a walk up its class records.
+template <class T>
+T* OfFinalClass(TFmtNode* node) {
+  static_assert(std::is_final_v<T>, "only a class without subclasses is known by its own record");
+  return node && node->GetType() == &T::classType ? static_cast<T*>(node) : nullptr;
+}
+
+TFmtLineBreakNode* AsLineBreak(TFmtNode* node) { return OfFinalClass<TFmtLineBreakNode>(node); }
+
+TFmtGlueNode* AsGlue(TFmtNode* node) { return OfFinalClass<TFmtGlueNode>(node); }
 
 bool IsSoftBreak(TFmtNode* node) {
   TFmtLineBreakNode* lineBreak = AsLineBreak(node);
@@ -46,33 +58,42 @@ bool IsSoftBreak(TFmtNode* node) {
 
 // Horizontal glue that stretches by fil, fill or filll.
 bool IsFillGlue(TFmtNode* node) {
-  auto* glue = CheckedCast<TFmtGlueNode>(node);
+  auto* glue = AsGlue(node);
   return glue && glue->IsHorizontal() && glue->GetStretchOrder() != 0;
 }
 
 bool IsProgramFillGlue(TFmtNode* node) {
-  auto* glue = CheckedCast<TFmtGlueNode>(node);
+  auto* glue = AsGlue(node);
   return glue && !glue->IsUserSupplied() && IsFillGlue(glue);
 }
 
 bool IsUserFillGlue(TFmtNode* node) {
-  auto* glue = CheckedCast<TFmtGlueNode>(node);
+  auto* glue = AsGlue(node);
   return glue && glue->IsUserSupplied() && IsFillGlue(glue);
+}
+
+// Words, glue and characters, most of a paragraph's items, known by their
+// own class records: none of them is a link, a page break or a line break.
+bool IsPlainTextItem(TFmtNode* item) {
+  const XType* type = item->GetType();
+  return type == &TFmtSequenceNode::classType || type == &TFmtGlueNode::classType ||
+         type == &TFmtCharacterNode::classType;
 }
 
 // What tree walks and the DOM see of a paragraph's items.
 bool CountsAsChild(TFmtNode* item) {
   if (TFmtLineBreakNode* lineBreak = AsLineBreak(item)) return lineBreak->IsForced();
-  if (auto* glue = CheckedCast<TFmtGlueNode>(item)) return glue->IsUserSupplied();
+  if (auto* glue = AsGlue(item)) return glue->IsUserSupplied();
   return true;
 }
 
 // The items a line fills with its own height, so that highlighting and
 // hit tests cover the whole line.
 bool GrowsToLine(TFmtNode* item) {
+  if (IsPlainTextItem(item)) return true;
   return item->IsGroup() || CheckedCast<TFmtControlCharacterNode>(item) ||
          CheckedCast<TFmtControlSequenceNode>(item) || CheckedCast<TFmtCharacterNode>(item) ||
-         CheckedCast<TFmtSequenceNode>(item) || CheckedCast<TFmtGlueNode>(item);
+         CheckedCast<TFmtSequenceNode>(item);
 }
 
 int LineGap() {
@@ -199,13 +220,13 @@ TFmtParagraphNode::TLineIndex* TFmtParagraphNode::LineIndex() {
     }
     TLineIndex::TLine& line = index->lines.back();
     // A page break keeps the place of the pass that printed it.
-    if (!baselineSet && !CheckedCast<TFmtPageBreakNode>(item)) {
+    if (!baselineSet && !OfFinalClass<TFmtPageBreakNode>(item)) {
       line.baseline = y;
       baselineSet = true;
     }
     line.low = std::min(line.low, low);
     line.high = std::max(line.high, high);
-    if (CheckedCast<TFmtLinkNode>(item)) line.anywhere = true;
+    if (!IsPlainTextItem(item) && CheckedCast<TFmtLinkNode>(item)) line.anywhere = true;
     if (!item->DrawKeepsContextState() || item->IsAlwaysDraw()) line.keepsState = false;
     if (AsLineBreak(item)) open = false;
   }
@@ -280,7 +301,8 @@ void TFmtParagraphNode::AppendItem(TFmtNode* item) {
 void TFmtParagraphNode::AppendContent(TFmtNode* node) {
   if (!node) return;
   const bool group = node->IsPlainGroup();
-  if (!group && !IsExactFmtClass(node, "TFmtCompoundNode")) {
+  // A plain list (known by its class record) gives up its items.
+  if (!group && node->GetType() != &TFmtCompoundNode::classType) {
     AppendItem(node);
     return;
   }
@@ -680,7 +702,7 @@ void TFmtParagraphNode::Draw(TFmtContext* context) {
         x = left;
         SetX(left);
       }
-      if (!CheckedCast<TFmtPageBreakNode>(s)) s->SetPosition(x, y);
+      if (!OfFinalClass<TFmtPageBreakNode>(s)) s->SetPosition(x, y);
       x = SaturatedAdd(x, s->GetExtent().width);
     }
     if (drawing) s->Draw(context);

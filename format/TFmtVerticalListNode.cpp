@@ -243,7 +243,8 @@ void TFmtVerticalListNode::BuildParagraphs(TFmtCompoundNode* list) {
       keepInPlace(q);
     } else if (q->IsDiscardableSpace() && cur->IsEmpty()) {
       TFmtNode::DeleteNode(q);
-    } else if (IsExactFmtClass(q, "TFmtCompoundNode") || q->IsPlainGroup()) {
+    } else if (q->GetType() == &TFmtCompoundNode::classType || q->IsPlainGroup()) {
+      // A plain list (known by its class record) or a group gives up its items.
       const bool group = q->IsPlainGroup();
       auto* inner = static_cast<TFmtCompoundNode*>(q);
       if (group) list->InsertFirstItem(new TFmtControlSequenceNode(g_symENDGROUP));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -237,6 +238,15 @@ constexpr __int128 kCoordinateLimit = __int128(1) << 27;
 // away from zero, in 128 bits and clamped to the coordinate space.
 LONG MapCoordinate(int value, int from, int scale, int divisor, int to) {
   if (divisor == 0) return 0;
+  // Every point drawn or clipped is mapped: while the offset fits in 32
+  // bits the product fits in 63, and the same sum runs in 64-bit words.
+  const int64_t offset = int64_t(value) - from;
+  if (offset >= INT32_MIN && offset <= INT32_MAX) {
+    int64_t num = offset * scale, den = divisor;
+    if (den < 0) num = -num, den = -den;
+    const int64_t q = (num >= 0 ? num + den / 2 : num - den / 2) / den + to;
+    return LONG(std::clamp(q, -int64_t(kCoordinateLimit), int64_t(kCoordinateLimit)));
+  }
   __int128 num = (__int128(value) - from) * scale, den = divisor;
   if (den < 0) num = -num, den = -den;
   const __int128 q = (num >= 0 ? num + den / 2 : num - den / 2) / den + to;

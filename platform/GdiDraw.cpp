@@ -252,6 +252,26 @@ int IntersectClipRect(HDC h, int l, int t, int r, int b) {
 int GetClipBox(HDC h, RECT* out) {
   DC* dc = LookupDC(h);
   if (!dc || !out) return ERROR;
+  // Asked before each item is drawn. Without a clip region, or with one of
+  // a single rectangle, the visible part is one rectangle (or none), found
+  // without making a region.
+  if (!dc->st.clip || cairo_region_num_rectangles(dc->st.clip) == 1) {
+    cairo_rectangle_int_t e{0, 0, dc->width, dc->height};
+    if (dc->st.clip) {
+      cairo_rectangle_int_t c;
+      cairo_region_get_extents(dc->st.clip, &c);
+      const int left = std::max(e.x, c.x), top = std::max(e.y, c.y);
+      const int right = std::min(e.x + e.width, c.x + c.width), bottom = std::min(e.y + e.height, c.y + c.height);
+      e = {left, top, right - left, bottom - top};
+    }
+    if (e.width <= 0 || e.height <= 0) {
+      *out = {0, 0, 0, 0};
+      return NULLREGION;
+    }
+    POINT a = ToLogical(dc->st, e.x, e.y), b = ToLogical(dc->st, e.x + e.width, e.y + e.height);
+    *out = {a.x, a.y, b.x, b.y};
+    return SIMPLEREGION;
+  }
   cairo_region_t* visible = VisibleRegion(dc);
   int type = RegionType(visible);
   if (type == NULLREGION) {

@@ -61,32 +61,42 @@ void SmallBlockPool::Free(void* block, std::size_t size) {
 
 namespace {
 
-thread_local uint64_t t_allocations = 0;
+// A thread's count of allocations and its pool, in one thread-local
+// record: every allocation reaches both, and each thread-local variable of
+// a shared library costs a lookup of its own.
+struct TThreadBlocks {
+  uint64_t allocations = 0;
+  SmallBlockPool* pool = nullptr;
+};
+thread_local TThreadBlocks t_blocks;
 
 #ifndef QV_SMALL_BLOCKS_FROM_MALLOC
 // Each thread's pool lives to the end of the process: blocks of a thread
 // that has ended may still be in use, or freed into another thread's pool.
 // The list keeps them reachable.
-SmallBlockPool* ThreadPool() {
-  thread_local SmallBlockPool* pool = nullptr;
-  if (!pool) {
-    // Never destroyed: a thread may start after the static destructors.
-    static std::mutex* mutex = new std::mutex;
-    static std::vector<SmallBlockPool*>* pools = new std::vector<SmallBlockPool*>;
-    pool = new SmallBlockPool;
-    std::lock_guard<std::mutex> lock(*mutex);
-    pools->push_back(pool);
-  }
+SmallBlockPool* MakeThreadPool() {
+  // Never destroyed: a thread may start after the static destructors.
+  static std::mutex* mutex = new std::mutex;
+  static std::vector<SmallBlockPool*>* pools = new std::vector<SmallBlockPool*>;
+  auto* pool = new SmallBlockPool;
+  std::lock_guard<std::mutex> lock(*mutex);
+  pools->push_back(pool);
   return pool;
+}
+
+SmallBlockPool* ThreadPool(TThreadBlocks& blocks) {
+  if (!blocks.pool) blocks.pool = MakeThreadPool();
+  return blocks.pool;
 }
 #endif
 
 }  // namespace
 
 void* AllocateSmallBlock(std::size_t size) {
-  ++t_allocations;
+  TThreadBlocks& blocks = t_blocks;
+  ++blocks.allocations;
 #ifndef QV_SMALL_BLOCKS_FROM_MALLOC
-  if (size <= kMaxSmallBlock) return ThreadPool()->Allocate(size);
+  if (size <= kMaxSmallBlock) return ThreadPool(blocks)->Allocate(size);
 #endif
   return ::operator new(size);
 }
@@ -94,13 +104,13 @@ void* AllocateSmallBlock(std::size_t size) {
 void FreeSmallBlock(void* block, std::size_t size) {
 #ifndef QV_SMALL_BLOCKS_FROM_MALLOC
   if (size <= kMaxSmallBlock) {
-    ThreadPool()->Free(block, size);
+    ThreadPool(t_blocks)->Free(block, size);
     return;
   }
 #endif
   ::operator delete(block);
 }
 
-uint64_t SmallBlockAllocations() { return t_allocations; }
+uint64_t SmallBlockAllocations() { return t_blocks.allocations; }
 
 }  // namespace qv

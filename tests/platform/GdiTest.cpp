@@ -265,6 +265,47 @@ TEST(GdiRegions, CombineAndClip) {
   EXPECT_TRUE(dc.RectVisible(&outside));
 }
 
+// The clip box is the bounding box of what the surface and the clip region
+// leave visible, whatever shape the region has, in logical units.
+TEST(GdiRegions, ClipBoxOfEveryRegionShape) {
+  struct Row {
+    const char* name;
+    std::vector<RECT> parts;  // device pixels; none: no clip region
+    int type;
+    RECT box;
+  } rows[] = {
+      {"no clip", {}, SIMPLEREGION, {0, 0, 100, 80}},
+      {"inside", {{10, 20, 40, 50}}, SIMPLEREGION, {10, 20, 40, 50}},
+      {"over the edge", {{-10, 60, 30, 200}}, SIMPLEREGION, {0, 60, 30, 80}},
+      {"off the surface", {{120, 10, 150, 20}}, NULLREGION, {0, 0, 0, 0}},
+      {"empty", {{5, 5, 5, 9}}, NULLREGION, {0, 0, 0, 0}},
+      {"two parts", {{10, 10, 20, 20}, {50, 40, 60, 70}}, COMPLEXREGION, {10, 10, 60, 70}},
+      {"one part on the surface", {{10, 10, 20, 20}, {150, 40, 160, 70}}, SIMPLEREGION, {10, 10, 20, 20}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ImageDC dc(100, 80);
+    dc.SetViewportOrg(4, 6);  // logical = device - (4, 6)
+    if (!r.parts.empty()) {
+      CRgn clip, part;
+      clip.CreateRectRgn(0, 0, 0, 0);
+      for (const RECT& p : r.parts) {
+        part.DeleteObject();
+        part.CreateRectRgn(p.left, p.top, p.right, p.bottom);
+        clip.CombineRgn(&clip, &part, RGN_OR);
+      }
+      dc.SelectClipRgn(&clip);
+    }
+    RECT box{-1, -1, -1, -1};
+    EXPECT_EQ(dc.GetClipBox(&box), r.type);
+    const RECT expected = r.type == NULLREGION ? r.box : RECT{r.box.left - 4, r.box.top - 6, r.box.right - 4, r.box.bottom - 6};
+    EXPECT_EQ(box.left, expected.left);
+    EXPECT_EQ(box.top, expected.top);
+    EXPECT_EQ(box.right, expected.right);
+    EXPECT_EQ(box.bottom, expected.bottom);
+  }
+}
+
 // A zero-width pen is one device pixel thick at every mapping.
 TEST(GdiDrawing, ZeroWidthPenIsOnePixel) {
   struct Row {
@@ -408,6 +449,40 @@ TEST(GdiDrawing, FillRectAndFillSolidRect) {
   dc.FillSolidRect(&s, kBlue);
   EXPECT_EQ(dc.At(35, 35), kBlue);
   EXPECT_EQ(dc.GetBkColor(), kBlue);
+}
+
+// A logical coordinate maps to (x - window origin) * viewport extent /
+// window extent + viewport origin, rounded to the nearest with halves away
+// from zero, for offsets on either side of 32 bits alike.
+TEST(GdiMapping, MappingRoundsHalvesAwayFromZeroAtEveryOffset) {
+  const int big = 2147483647, small = -2147483647 - 1;
+  struct Row {
+    int x, windowOrg, windowExt, viewportExt, viewportOrg, device;
+  } rows[] = {
+      {3, 0, 2, 1, 0, 2},          // 1.5
+      {-3, 0, 2, 1, 0, -2},        // -1.5
+      {3, 0, -2, 1, 0, -2},        // a negative extent turns the axis
+      {5, 0, 4, 1, 10, 11},        // 1.25, then the origin
+      {big, 0, big, 3, 0, 3},      // an offset of 2^31 - 1
+      {big, -1, big, 3, 0, 3},     // 2^31
+      {small, 0, big, 1, 0, -1},   // -2^31
+      {small, 1, big, 1, 0, -1},   // -2^31 - 1
+      {big, small, big, 2, 0, 4},  // 2^32 - 1
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "x " << r.x << " from " << r.windowOrg << " by " << r.viewportExt << "/"
+                                    << r.windowExt);
+    ImageDC dc;
+    dc.SetMapMode(MM_ANISOTROPIC);
+    dc.SetWindowExt(r.windowExt, r.windowExt);
+    dc.SetViewportExt(r.viewportExt, r.viewportExt);
+    dc.SetWindowOrg(r.windowOrg, r.windowOrg);
+    dc.SetViewportOrg(r.viewportOrg, r.viewportOrg);
+    POINT p{r.x, r.x};
+    dc.LPtoDP(&p);
+    EXPECT_EQ(p.x, r.device);
+    EXPECT_EQ(p.y, r.device);
+  }
 }
 
 // Coordinates at the ends of 32 bits, under mappings that scale them up,

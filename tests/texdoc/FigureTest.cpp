@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/XDocument.h"
+#include "format/IFmtFootnote.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtParagraphNode.h"
 #include "format/TFmtVerticalListNode.h"
@@ -99,6 +100,29 @@ TEST_F(Figures, ACaptionNumbersListsAndLabelsTheFigure) {
   EXPECT_EQ(latex.substr(latex.size() - 13), "\\end{figure}\n") << latex;
   const size_t endLine = latex.rfind("\\end{figure}");
   EXPECT_EQ(latex[endLine - 1], '\n') << latex;
+}
+
+// Notes and floats found by one walk of the body after the reading: each
+// list keeps reading order, and a note inside a float is a note.
+TEST_F(Figures, NotesAndFloatsBetweenEachOtherAreListedInReadingOrder) {
+  Load("a\\footnote{one} \\begin{figure} \\caption{F1} \\end{figure} b\\footnote{two}\n\n"
+       "\\begin{table} \\caption{T1} \\end{table} \\begin{figure} c\\footnote{three} \\caption{F2} "
+       "\\end{figure}");
+  auto floats = Floats();
+  ASSERT_EQ(floats.size(), 3u);
+  ASSERT_EQ(node_->GetFigures().size(), 2u);
+  EXPECT_EQ(node_->GetFigures()[0].node, floats[0]);
+  EXPECT_EQ(node_->GetFigures()[1].node, floats[2]);
+  ASSERT_EQ(node_->GetTables().size(), 1u);
+  EXPECT_EQ(node_->GetTables()[0].node, floats[1]);
+  const auto& notes = node_->GetFootnotes();
+  ASSERT_EQ(notes.size(), 3u);
+  const char* const texts[] = {"one", "two", "three"};
+  for (size_t i = 0; i < notes.size(); ++i) {
+    auto* note = dynamic_cast<IFmtFootnote*>(notes[i]);
+    ASSERT_NE(note, nullptr) << i;
+    EXPECT_EQ(Text(note->GetFootnoteText()), texts[i]) << i;
+  }
 }
 
 TEST_F(Figures, TwoCaptionsInATableGiveTwoLinesAndTwoEntries) {

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "core/ClassAnswers.h"
 #include "core/Property.h"
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
@@ -132,6 +134,26 @@ TFmtDocumentNode::TFmtDocumentNode(const TFmtDocumentNode& source) : TFmtEltNode
   if (colorSet) m_scope->SetPageColor(color);
 }
 
+namespace {
+
+// Asked of every node of the body after each reading; almost no node's
+// class is a note, and the cross cast that says so walks the whole class
+// hierarchy each time, so it is asked once per class.
+struct IsFootnoteClass {
+  static bool Ask(const TFmtNode& node) { return dynamic_cast<const IFmtFootnote*>(&node) != nullptr; }
+};
+
+bool IsFootnote(TFmtNode* node) { return TClassAnswers<IsFootnoteClass>::For(*node); }
+
+// A figure's class has no subclasses, so its own record answers without a
+// walk up the node's class records.
+bool IsFigure(TFmtNode* node) {
+  static_assert(std::is_final_v<TFmtFigureNode>);
+  return node->GetType() == &TFmtFigureNode::classType;
+}
+
+}  // namespace
+
 TFmtDocumentNode::~TFmtDocumentNode() {
   Clear();
   ReplaceOwnedChild(m_body, static_cast<TFmtVerticalListNode*>(nullptr));
@@ -228,8 +250,13 @@ void TFmtDocumentNode::SetContent(TFmtCompoundNode* list) {
     m_body->DeleteItems();
   // The footnotes are those of the content that stands: notes of the
   // replaced body, and notes a primitive read and then dropped, are gone.
-  m_footnotes.Assign(CollectFootnotes());
-  CollectFloats();
+  // One walk finds both.
+  std::vector<TFmtNode*> footnotes;
+  std::vector<TFmtNode*> figures;
+  for (TFmtNode* node : CollectNodes([](TFmtNode* n) { return IsFootnote(n) || IsFigure(n); }))
+    (IsFootnote(node) ? footnotes : figures).push_back(node);
+  m_footnotes.Assign(footnotes);
+  SetFloats(figures);
   ReadTitleFrame();
   // The body's items, the title fields and the image were replaced: the
   // DOM's lists of children, and the document's lists of elements by name,
@@ -256,11 +283,13 @@ void TFmtDocumentNode::ReadTitleFrame() {
     if (level == 0) return TFmtWalk::kEnter;
     if (node->IsControlSequence(makeTitle)) requested = true;
     if (!m_titleBlockPlace && node->IsControlSequence(beginDocument)) m_titleBlockPlace = node;
-    const char* command = CheckedCast<TFmtGenericArgumentedNode>(node) ? node->GetCommandName() : nullptr;
+    // The name first: the class is asked only of the few nodes named as a
+    // field.
+    const char* command = node->GetCommandName();
     int field = -1;
     for (int i = 0; i < kTitleFieldCount && command; ++i)
       if (std::strcmp(command, names[i]) == 0) field = i;
-    if (field < 0) return TFmtWalk::kEnter;
+    if (field < 0 || !CheckedCast<TFmtGenericArgumentedNode>(node)) return TFmtWalk::kEnter;
     auto* generic = static_cast<TFmtGenericArgumentedNode*>(node);
     const int count = generic->GetArgumentWriteLimit() >= 0 ? generic->GetArgumentWriteLimit() : generic->GetItemCount();
     if (count > 0) fields[field] = generic->ItemAt(count - 1);
@@ -423,9 +452,7 @@ std::vector<TFmtNode*> TFmtDocumentNode::CollectNodes(bool (*match)(TFmtNode*)) 
   return found;
 }
 
-std::vector<TFmtNode*> TFmtDocumentNode::CollectFootnotes() {
-  return CollectNodes([](TFmtNode* node) { return dynamic_cast<IFmtFootnote*>(node) != nullptr; });
-}
+std::vector<TFmtNode*> TFmtDocumentNode::CollectFootnotes() { return CollectNodes(IsFootnote); }
 
 // ----- Figures and tables -----
 
@@ -446,10 +473,10 @@ void TFmtDocumentNode::AddTable(TFmtNode* node) { AddFloatEntries(m_tables, node
 
 // The floats of the content that stands: those of a replaced body, and
 // those a primitive read and then dropped, are gone.
-void TFmtDocumentNode::CollectFloats() {
+void TFmtDocumentNode::SetFloats(const std::vector<TFmtNode*>& figures) {
   m_figures.clear();
   m_tables.clear();
-  for (TFmtNode* node : CollectNodes([](TFmtNode* n) { return CheckedCast<TFmtFigureNode>(n) != nullptr; })) {
+  for (TFmtNode* node : figures) {
     auto* figure = static_cast<TFmtFigureNode*>(node);
     auto& list = figure->IsFigure() ? m_figures : m_tables;
     for (int i = 0; i < int(figure->GetCaptions().size()); ++i) list.push_back({node, i});

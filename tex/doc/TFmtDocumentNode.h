@@ -270,7 +270,9 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   std::vector<TFmtNode*> CollectFootnotes();
   // The nodes of the body that `match` accepts, in reading order.
   std::vector<TFmtNode*> CollectNodes(bool (*match)(TFmtNode*));
-  void CollectFloats();
+  // The lists of figures and tables from the figures of the tree that
+  // stands, in reading order.
+  void SetFloats(const std::vector<TFmtNode*>& figures);
   // Tells the registered media that still stand in the tree to discard
   // their players and forgets them all; a registered node no longer in the
   // tree is only forgotten (it is never followed).

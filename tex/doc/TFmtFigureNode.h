@@ -14,7 +14,7 @@
 class TFmtParagraphNode;
 class TFmtVerticalListNode;
 
-class TFmtFigureNode : public TFmtEltNode {
+class TFmtFigureNode final : public TFmtEltNode {
   DECLARE_XTYPE(TFmtFigureNode)
  public:
   enum : uint8_t { kStarred = 0x01, kFigure = 0x02 };
