@@ -574,6 +574,7 @@ TEST_F(FmtMaterialInterfaceTest, NodesNeverReachedMoveCopyAndGoWithoutCompanions
 }
 
 }  // namespace
+
 // A character node's text is the interned one-character name, also after
 // the global table forgot the names entered since a mark (each round's
 // name is new to the table, so it goes again at the end of the round).
@@ -583,8 +584,9 @@ TEST(FmtCharacterNodeText, IsTheLiveInternedName) {
     const TGlobalSymbolMark mark = MarkGlobalSymbols();
     {
       TFmtCharacterNode node('\x02');
-      ASSERT_NE(FindInternedSymbol("\x02"), nullptr) << round;
+      // The text is interned when the node's companion is first asked for.
       EXPECT_STREQ(node.getData(), "\x02") << round;
+      ASSERT_NE(FindInternedSymbol("\x02"), nullptr) << round;
     }
     ASSERT_TRUE(ForgetGlobalSymbolsSince(mark)) << round;
     EXPECT_EQ(FindInternedSymbol("\x02"), nullptr) << round;
