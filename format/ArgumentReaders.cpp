@@ -236,7 +236,7 @@ TFmtCompoundNode* ReadOptionalDimensionList(TTexTokenSource* source) {
 namespace {
 
 TFmtNode* ParseStringAs(const char* text, const char* sourceName, IFmtDocument* document, BOOL math) {
-  if (g_stringNesting >= kMaxStringNesting) {
+  if (StringParsesNestedTooDeep()) {
     ReportTeXParseErrorId(kMsgNestedTooDeep, kEndOfInputLine, sourceName);
     return new TFmtCompoundNode;
   }
@@ -263,3 +263,5 @@ TFmtNode* ParseTeXString(const char* text, IFmtDocument* document) {
 TFmtNode* ParseMathString(const char* text, IFmtDocument* document) {
   return ParseStringAs(text, "MATH STRING", document, TRUE);
 }
+
+bool StringParsesNestedTooDeep() { return g_stringNesting >= kMaxStringNesting; }

@@ -52,3 +52,7 @@ TFmtNode* ParseTeXString(const char* text, IFmtDocument* document);
 // The same as mathematics ("MATH STRING"); without a document its
 // definitions go to the global table.
 TFmtNode* ParseMathString(const char* text, IFmtDocument* document = nullptr);
+// True while texts read by ParseTeXString and ParseMathString nest as deep
+// as they may: a further one reports the nesting error and gives an empty
+// list.
+bool StringParsesNestedTooDeep();

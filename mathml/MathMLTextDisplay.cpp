@@ -1,10 +1,12 @@
 #include "mathml/MathMLTextDisplay.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/Encodings.h"
 #include "core/ReservedNames.h"
@@ -104,34 +106,53 @@ TFmtNode* CharacterOfCode(int code) {
 }
 
 // The frame of red text, {\color{red}}, as the TeX reader makes it; each
-// red text gets a copy. It holds interned names, so it goes with the
-// symbol table.
-TFmtNode* g_redFrame = nullptr;
-
-void ForgetRedFrame() {
-  if (g_redFrame) TFmtNode::DeleteNode(g_redFrame);
-  g_redFrame = nullptr;
-}
+// red text gets a copy.
+TParsedTeXText g_redFrame("{\\color{red}}");
 
 TFmtCompoundNode* NewRedFrame() {
-  if (!g_redFrame) {
-    TFmtNode* frame = ParseTeXString("{\\color{red}}", nullptr);
-    if (!dynamic_cast<TFmtGroupNode*>(frame)) {
-      // Not the group it should be (the reader refused to nest further):
-      // used once, not kept.
-      auto* list = dynamic_cast<TFmtCompoundNode*>(frame);
-      if (list) return list;
-      list = new TFmtCompoundNode;
-      if (frame) list->AppendItem(frame);
-      return list;
-    }
-    g_redFrame = frame;
-    RegisterSymbolTableReset("MathML red text", ForgetRedFrame);
-  }
-  return static_cast<TFmtCompoundNode*>(g_redFrame->Duplicate());
+  TFmtNode* frame = g_redFrame.NewCopy();
+  if (auto* list = dynamic_cast<TFmtCompoundNode*>(frame)) return list;
+  // Not the group it should be (the reader refused to nest further).
+  auto* list = new TFmtCompoundNode;
+  if (frame) list->AppendItem(frame);
+  return list;
+}
+
+// The texts whose read nodes are kept; they go with the symbol table.
+std::vector<TParsedTeXText*>& KeptTexts() {
+  static std::vector<TParsedTeXText*> texts;
+  return texts;
+}
+
+void ForgetKeptTexts() {
+  std::vector<TParsedTeXText*> texts;
+  texts.swap(KeptTexts());
+  for (TParsedTeXText* text : texts) text->Forget();
 }
 
 }  // namespace
+
+TFmtNode* TParsedTeXText::NewCopy() {
+  if (StringParsesNestedTooDeep()) return ParseTeXString(m_text, nullptr);
+  if (!m_node || m_generation != GlobalSymbolTableGeneration() || !GetGlobalSymbolTable()) {
+    Forget();
+    // The reset first: registered after a mark, it keeps the names the
+    // read enters, which the kept nodes hold.
+    RegisterSymbolTableReset("MathML read TeX texts", ForgetKeptTexts);
+    m_node = ParseTeXString(m_text, nullptr);
+    m_generation = GlobalSymbolTableGeneration();
+    KeptTexts().push_back(this);
+  }
+  return m_node ? m_node->Duplicate() : nullptr;
+}
+
+void TParsedTeXText::Forget() {
+  if (!m_node) return;
+  auto& kept = KeptTexts();
+  kept.erase(std::remove(kept.begin(), kept.end(), this), kept.end());
+  TFmtNode::DeleteNode(m_node);
+  m_node = nullptr;
+}
 
 TFmtNode* EntityCodeToFmtNode(int code) {
   if (TFmtNode* shown = CharacterOfCode(code)) return shown;

@@ -10,6 +10,30 @@
 
 class TFmtNode;
 
+// A fixed TeX text read once and handed out as copies: NewCopy answers a
+// copy of what the TeX reader makes of the text (no document, not as
+// mathematics), which the caller owns. The read nodes hold interned names,
+// so they are kept only while the global symbol table keeps every name
+// (its generation is unchanged) and read again afterwards; the symbol
+// table's reset deletes them. Where a fresh read would be refused for
+// nesting (it reports the error and gives an empty list), NewCopy reads
+// the text afresh, so that the error is reported as before.
+class TParsedTeXText {
+ public:
+  explicit constexpr TParsedTeXText(const char* text) : m_text(text) {}
+  TParsedTeXText(const TParsedTeXText&) = delete;
+  TParsedTeXText& operator=(const TParsedTeXText&) = delete;
+
+  TFmtNode* NewCopy();
+  // Deletes the kept nodes.
+  void Forget();
+
+ private:
+  const char* m_text;
+  TFmtNode* m_node = nullptr;
+  unsigned m_generation = 0;
+};
+
 // The node a character code shows as: the TeX text the entity table gives
 // it, else its control sequence, else an ASCII character (white space a
 // blank), else the Windows-1252 character of the code, else its code in red

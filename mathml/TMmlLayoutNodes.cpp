@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/SymbolTable.h"
-#include "format/ArgumentReaders.h"
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtGenericArgumentedNode.h"
 #include "math/TFmtGroupNode.h"
@@ -173,9 +172,16 @@ TFmtNode* TMmlRootNode::MakeFmtNode() {
   return new TFmtRootNode(nucleus, index);
 }
 
+namespace {
+
+// The style of an error's text: red, bold.
+TParsedTeXText g_errorStyle("\\color{red}\\bf");
+
+}  // namespace
+
 TFmtNode* TMmlErrorNode::MakeFmtNode() {
   auto* content = new TFmtGroupNode;
-  if (TFmtNode* style = ParseTeXString("\\color{red}\\bf", nullptr)) content->AppendItem(style);
+  if (TFmtNode* style = g_errorStyle.NewCopy()) content->AppendItem(style);
   AppendChildrenFmt(this, content);
   return MakeBox(content);
 }

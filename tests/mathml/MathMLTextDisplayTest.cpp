@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/ParseErrors.h"
+#include "core/SymbolTable.h"
 #include "format/ArgumentReaders.h"
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtCompoundNode.h"
@@ -253,6 +254,58 @@ TEST_F(MathMLCharacterDataDisplay, LettersReferencesAndCharacterReferencesShowAl
   ASSERT_NE(mi, nullptr);
   Shown(mi->ChildAt(0)->MakeFmtNode());
   EXPECT_EQ(BriefMathMLTree(mi), "mi[\"&alpha;\"]");
+}
+
+// A fixed text read once is handed out as copies of the read nodes; when
+// the names it entered are taken out of the global table again (as a
+// process that reads input after input does), the next copy is read anew
+// and holds the names of the table as it is now, never the freed ones.
+TEST_F(MathMLCharacterDataDisplay, KeptTeXTextIsReadAgainWhenItsNamesGo) {
+  // The reader's and the kept texts' first use, before the mark, so that
+  // nothing registers a reset after it.
+  Shown(MakeRedVerbatim("x"));
+  Shown(ParseTeXString("\\mbox{x}", nullptr));
+  static TParsedTeXText kept("\\mbox{qvKeptTextWord}");
+  ClearCollectedParseErrors();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const TGlobalSymbolMark mark = MarkGlobalSymbols();
+    ASSERT_EQ(FindInternedSymbol("qvKeptTextWord"), nullptr);
+    const std::string first = Shown(kept.NewCopy());
+    const std::string second = Shown(kept.NewCopy());
+    EXPECT_EQ(first, Shown(ParseTeXString("\\mbox{qvKeptTextWord}", nullptr)));
+    EXPECT_EQ(second, first);
+    EXPECT_NE(first.find("qvKeptTextWord"), std::string::npos) << first;
+    ASSERT_TRUE(ForgetGlobalSymbolsSince(mark));
+    EXPECT_EQ(FindInternedSymbol("qvKeptTextWord"), nullptr);
+  }
+  EXPECT_EQ(GetCollectedParseErrors().GetCount(), 0);
+}
+
+// An error shows its content red and bold: the style is what the TeX
+// reader makes of \color{red}\bf, for every error and after the names of
+// earlier input went.
+TEST_F(MathMLCharacterDataDisplay, ErrorsShowTheReadStyleEachTime) {
+  const struct {
+    const char* document;
+    const char* content;  // the display of the error's row
+  } cases[] = {
+      {"<merror><mi>x</mi></merror>", "<mi>x</mi>"},
+      {"<merror><mi>qvErrorName</mi><mn>2</mn></merror>", "<mrow><mi>qvErrorName</mi><mn>2</mn></mrow>"},
+      {"<merror/>", "<mrow/>"},
+  };
+  Shown(Read("<merror/>")->MakeFmtNode());
+  NodePtr style(ParseTeXString("\\color{red}\\bf", nullptr));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.document);
+    const TGlobalSymbolMark mark = MarkGlobalSymbols();
+    const std::string expected =
+        "\\mbox[group[" + Brief(style.get()) + ", " + Shown(Read(c.content)->MakeFmtNode()) + "]]";
+    EXPECT_EQ(Shown(Read(c.document)->MakeFmtNode()), expected);
+    EXPECT_EQ(Shown(Read(c.document)->MakeFmtNode()), expected);
+    document_ = std::make_unique<XDocument>();
+    ForgetGlobalSymbolsSince(mark);
+  }
 }
 
 TEST_F(MathMLCharacterDataDisplay, HostileTextsLayOutAndDraw) {
