@@ -109,6 +109,9 @@ TFmtCompoundNode::TFmtCompoundNode(const TFmtCompoundNode& source) : TFmtEltNode
   }
 }
 
+TFmtCompoundNode::TFmtCompoundNode(const TFmtCompoundNode& source, TWithoutItems)
+    : TFmtEltNode(source), m_name(source.m_name) {}
+
 TFmtCompoundNode::~TFmtCompoundNode() {
   m_name = nullptr;
   while (!m_items.IsEmpty()) TFmtNode::DeleteNode(RemoveFirstItem());

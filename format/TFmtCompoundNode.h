@@ -78,6 +78,9 @@ class TFmtCompoundNode : public TFmtEltNode {
   explicit TFmtCompoundNode(const char* name);
   // The name and a duplicate of every item, appended in order.
   TFmtCompoundNode(const TFmtCompoundNode& source);
+  // The name without the items: for a copy that makes its items anew.
+  struct TWithoutItems {};
+  TFmtCompoundNode(const TFmtCompoundNode& source, TWithoutItems);
   // Deletes every item.
   ~TFmtCompoundNode() override;
 

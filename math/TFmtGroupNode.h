@@ -20,6 +20,7 @@ class TFmtGroupNode : public TFmtCompoundNode {
   // A group named by its role ("nucleus", "subscript", ...).
   explicit TFmtGroupNode(const char* name) : TFmtCompoundNode(name) {}
   TFmtGroupNode(const TFmtGroupNode& source) = default;
+  TFmtGroupNode(const TFmtGroupNode& source, TWithoutItems without) : TFmtCompoundNode(source, without) {}
 
   XObject* Clone() const override;
   TFmtGroupNode* Duplicate() override;
@@ -45,6 +46,7 @@ class TFmtMathNode : public TFmtGroupNode {
  public:
   TFmtMathNode() = default;
   TFmtMathNode(const TFmtMathNode& source) = default;
+  TFmtMathNode(const TFmtMathNode& source, TWithoutItems without) : TFmtGroupNode(source, without) {}
 
   XObject* Clone() const override;
   TFmtMathNode* Duplicate() override;

@@ -25,7 +25,9 @@ TFmtMmlNode::TFmtMmlNode() : TFmtMmlNode(nullptr) {}
 
 TFmtMmlNode::TFmtMmlNode(TMmlNode* root) { SetMathMLRoot(root); }
 
-TFmtMmlNode::TFmtMmlNode(const TFmtMmlNode& source) : TFmtMathNode(source) {
+// The display is made anew from the copied root, so the source's display
+// items are not copied.
+TFmtMmlNode::TFmtMmlNode(const TFmtMmlNode& source) : TFmtMathNode(source, TWithoutItems{}) {
   SetMathMLRoot(source.m_root ? source.m_root->Duplicate() : nullptr);
 }
 
