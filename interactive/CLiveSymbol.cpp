@@ -36,6 +36,27 @@ struct TNameKeyHash {
 
 }  // namespace
 
+class CLiveSymbolScope;
+
+namespace {
+
+// The scopes found last, so that a lookup does not look its scope up
+// through the symbol tables again: the process's, and the one of the
+// document asked about last. A scope takes itself out of these when it
+// goes, so whatever they hold is alive.
+CLiveSymbolScope* g_processScope = nullptr;
+struct TDocumentScopeCache {
+  const IFmtDocument* document = nullptr;
+  CLiveSymbolScope* scope = nullptr;
+} g_lastDocumentScope;
+
+void ForgetCachedScope(const CLiveSymbolScope* scope) {
+  if (g_processScope == scope) g_processScope = nullptr;
+  if (g_lastDocumentScope.scope == scope) g_lastDocumentScope = {};
+}
+
+}  // namespace
+
 // The tables and the current markup table of one scope (the process's, or
 // one document's). It owns every symbol made in it, also one that a later
 // CreateLiveSymbol replaced in the index, so that a pointer to a symbol
@@ -45,7 +66,10 @@ class CLiveSymbolScope : public TProperty {
  public:
   explicit CLiveSymbolScope(IFmtDocument* owner) : m_owner(owner) {}
   // The menu's entry list must not keep symbols that go with the scope.
-  ~CLiveSymbolScope() override { ForgetLiveMenuEntriesOf(m_owner); }
+  ~CLiveSymbolScope() override {
+    ForgetCachedScope(this);
+    ForgetLiveMenuEntriesOf(m_owner);
+  }
   CLiveSymbolScope(const CLiveSymbolScope&) = delete;
   CLiveSymbolScope& operator=(const CLiveSymbolScope&) = delete;
   TProperty* Clone() const override { return nullptr; }
@@ -129,12 +153,18 @@ const char* ScopeName() { return InternSymbol("LiveMath"); }
 const char* ProcessScopeKey() { return InternSymbol("LiveSymbolScope"); }
 const char* DocumentScopeKey() { return InternSymbol("LiveDocumentScope"); }
 
+CLiveSymbolScope* FindProcessScope() {
+  if (!g_processScope)
+    g_processScope = dynamic_cast<CLiveSymbolScope*>(GetSymbolProperty(ScopeName(), ProcessScopeKey()));
+  return g_processScope;
+}
+
 CLiveSymbolScope* ProcessScope() {
-  const char* name = ScopeName();
-  auto* scope = dynamic_cast<CLiveSymbolScope*>(GetSymbolProperty(name, ProcessScopeKey()));
+  CLiveSymbolScope* scope = FindProcessScope();
   if (!scope) {
     scope = new CLiveSymbolScope(nullptr);
-    SetSymbolProperty(name, ProcessScopeKey(), scope);
+    SetSymbolProperty(ScopeName(), ProcessScopeKey(), scope);
+    g_processScope = scope;
   }
   if (scope->m_tablePending) {
     // Cleared first: the load itself makes its symbols in this scope.
@@ -147,8 +177,11 @@ CLiveSymbolScope* ProcessScope() {
 // The document's own scope, or null when it has made none.
 CLiveSymbolScope* FindDocumentScope(IFmtDocument* document) {
   if (!document) return nullptr;
+  if (g_lastDocumentScope.document == document) return g_lastDocumentScope.scope;
   auto* scope = dynamic_cast<CLiveSymbolScope*>(document->GetSymbolProperty(ScopeName(), DocumentScopeKey()));
-  return scope && scope->m_owner == document ? scope : nullptr;
+  if (!scope || scope->m_owner != document) return nullptr;
+  g_lastDocumentScope = {document, scope};
+  return scope;
 }
 
 // The scope that DOCUMENT (or the process) makes and changes symbols in.
@@ -166,6 +199,7 @@ CLiveSymbolScope* OwnScope(IFmtDocument* document) {
     RemoveSymbolProperty(name, key);
     return ProcessScope();
   }
+  g_lastDocumentScope = {document, scope};
   return scope;
 }
 
@@ -452,7 +486,7 @@ CString GetInstalledMarkupTablePath() { return qv::GetPluginFolder() + "quorvex/
 TLiveSymbolMark MarkProcessLiveSymbols() { return ProcessScope()->Mark(); }
 
 void ForgetProcessLiveSymbolsSince(const TLiveSymbolMark& mark) {
-  auto* scope = dynamic_cast<CLiveSymbolScope*>(GetSymbolProperty(ScopeName(), ProcessScopeKey()));
+  CLiveSymbolScope* scope = FindProcessScope();
   if (!scope) return;
   // The menu's entries may be symbols that go: the list is emptied first.
   if (scope->Mark().symbols > mark.symbols) ForgetLiveMenuEntriesOf(nullptr);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,33 @@ TEST_F(LiveSymbols, DocumentsKeepTheirOwnTablesAndCurrentTable) {
     EXPECT_EQ(walk[i] == processWalk[i], std::string(walk[i]->GetName()) != "+");
   }
   EXPECT_STREQ(walk.back()->GetName(), "fixtureonly");
+}
+
+// A lookup remembers the scope it found last. A document made where an
+// earlier one was (the same address, as one input after another makes it)
+// must find none of the earlier document's symbols or choices, and the
+// process's scope must be found again after a start that made it anew.
+TEST(LiveSymbolScopes, AreNotFoundPastTheirDocument) {
+  const char* text = "<SymbolTable name='MathML'><symbol name='qvGoneWithItsDocument'/></SymbolTable>";
+  std::optional<TFmtDocumentScope> document;
+  const void* address = nullptr;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    document.emplace();
+    if (round == 0) address = &*document;
+    ASSERT_EQ(&*document, address) << "the test needs the same address each round";
+    EXPECT_STREQ(GetCurrentMarkupTable(&*document), GetCurrentMarkupTable());
+    EXPECT_EQ(FindLiveSymbol("qvGoneWithItsDocument", "MathML", &*document), nullptr);
+    EXPECT_TRUE(GetLiveSymbolsOfTable("qvMine", &*document).empty());
+    LoadLiveSymbolTableText("test", text, int(std::strlen(text)), &*document);
+    SetCurrentMarkupTable("qvMine", &*document);
+    GetLiveSymbol("x", nullptr, &*document);
+    ASSERT_NE(FindLiveSymbol("qvGoneWithItsDocument", "MathML", &*document), nullptr);
+    EXPECT_STREQ(GetCurrentMarkupTable(&*document), "qvMine");
+    EXPECT_EQ(GetLiveSymbolsOfTable("qvMine", &*document).size(), 1u);
+    document.reset();
+  }
+  EXPECT_EQ(FindLiveSymbol("qvGoneWithItsDocument", "MathML"), nullptr);
 }
 
 // Start-up makes "MathML" current and loads the installed table, or the
