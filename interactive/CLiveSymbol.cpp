@@ -369,20 +369,35 @@ void SetCurrentMarkupTable(const char* name, IFmtDocument* document) {
   OwnScope(document)->m_currentMarkupTable = Intern(name);
 }
 
-CLiveSymbol* FindLiveSymbol(const char* name, const char* table, IFmtDocument* document) {
-  if (!name) return nullptr;
-  name = InternSymbol(name);
-  table = TableOrCurrent(table, document);
+namespace {
+
+// NAME and TABLE interned.
+CLiveSymbol* FindInScopes(const char* name, const char* table, IFmtDocument* document) {
   if (CLiveSymbolScope* scope = FindDocumentScope(document))
     if (CLiveSymbol* own = scope->Find(name, table)) return own;
   return ProcessScope()->Find(name, table);
 }
 
+// TABLE interned. The scopes index symbols by their interned names, and a
+// live symbol's name is a live interned text: a name found as given is that
+// text, and only a name not found so has its text interned (and hashed).
+CLiveSymbol* FindInTable(const char* name, const char* table, IFmtDocument* document) {
+  if (CLiveSymbol* found = FindInScopes(name, table, document)) return found;
+  const char* interned = InternSymbol(name);
+  return interned == name ? nullptr : FindInScopes(interned, table, document);
+}
+
+}  // namespace
+
+CLiveSymbol* FindLiveSymbol(const char* name, const char* table, IFmtDocument* document) {
+  return name ? FindInTable(name, TableOrCurrent(table, document), document) : nullptr;
+}
+
 CLiveSymbol* GetLiveSymbol(const char* name, const char* table, IFmtDocument* document) {
   if (!name) return nullptr;
   table = TableOrCurrent(table, document);
-  if (CLiveSymbol* found = FindLiveSymbol(name, table, document)) return found;
-  return CreateLiveSymbol(name, table, document);
+  if (CLiveSymbol* found = FindInTable(name, table, document)) return found;
+  return OwnScope(document)->Create(InternSymbol(name), table);
 }
 
 CLiveSymbol* GetOwnLiveSymbol(const char* name, const char* table, IFmtDocument* document) {
