@@ -253,19 +253,23 @@ void CLiveSymbol::CopyFieldsFrom(const CLiveSymbol& other) {
   m_protocol = other.m_protocol;
 }
 
-CString CLiveSymbol::Normalise(const CString& part) const {
-  std::string_view trimmed = Trim(part.str());
-  return trimmed == "_" ? CString(m_type) : CString(trimmed);
+std::string_view CLiveSymbol::Normalise(std::string_view part) const {
+  std::string_view trimmed = Trim(part);
+  return trimmed == "_" ? std::string_view(m_type) : trimmed;
 }
 
-CString CLiveSymbol::GetDomain() const {
-  const int arrow = m_signature.Find("->");
-  return arrow < 0 ? m_signature : Normalise(m_signature.Left(arrow));
+std::string_view CLiveSymbol::DomainView() const {
+  const std::string_view signature = m_signature.str();
+  const size_t arrow = signature.find("->");
+  return arrow == std::string_view::npos ? signature : Normalise(signature.substr(0, arrow));
 }
+
+CString CLiveSymbol::GetDomain() const { return CString(DomainView()); }
 
 CString CLiveSymbol::GetRange() const {
-  const int arrow = m_signature.Find("->");
-  return arrow < 0 ? m_signature : Normalise(m_signature.Mid(arrow + 2));
+  const std::string_view signature = m_signature.str();
+  const size_t arrow = signature.find("->");
+  return CString(arrow == std::string_view::npos ? signature : Normalise(signature.substr(arrow + 2)));
 }
 
 namespace {
@@ -285,9 +289,9 @@ bool Parenthesised(std::string_view domain, std::string_view& inside) {
 }  // namespace
 
 int CLiveSymbol::GetArity() const {
-  const CString domain = GetDomain();
+  const std::string_view domain = DomainView();
   std::string_view inside;
-  if (!Parenthesised(domain.str(), inside)) return domain.str().starts_with(kTuple) ? -1 : 1;
+  if (!Parenthesised(domain, inside)) return domain.starts_with(kTuple) ? -1 : 1;
   if (Trim(inside).empty()) return 0;
   int commas = 0;
   for (char c : inside)
@@ -296,18 +300,18 @@ int CLiveSymbol::GetArity() const {
 }
 
 CString CLiveSymbol::GetDomainComponent(int position) const {
-  const CString domain = GetDomain();
+  const std::string_view domain = DomainView();
   std::string_view inside;
-  if (!Parenthesised(domain.str(), inside)) {
-    std::string_view whole = domain.str();
+  if (!Parenthesised(domain, inside)) {
+    std::string_view whole = domain;
     if (whole.starts_with(kTuple)) whole.remove_prefix(kTuple.size());
-    return Normalise(CString(whole));
+    return CString(Normalise(whole));
   }
   int field = 1;
   size_t start = 0;
   for (size_t i = 0; i <= inside.size(); ++i) {
     if (i < inside.size() && inside[i] != ',') continue;
-    if (field == position) return Normalise(CString(inside.substr(start, i - start)));
+    if (field == position) return CString(Normalise(inside.substr(start, i - start)));
     ++field;
     start = i + 1;
   }
