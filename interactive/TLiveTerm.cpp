@@ -279,9 +279,8 @@ std::unique_ptr<TLiveTerm> ParseLiveTerm(CString& text, IFmtDocument* document) 
 CLiveSymbol* TLiveBindings::Variable() const { return GetLiveSymbol(VariableName(), nullptr, m_document); }
 
 void TLiveBindings::Bind(const TLiveTerm& variable, const TLiveTerm& value) {
-  m_variables.push_back(std::make_unique<TLiveTerm>(variable));
   m_values.push_back(std::make_unique<TLiveTerm>(value));
-  m_newest[variable.GetAtom()] = m_variables.size() - 1;
+  m_newest[variable.GetAtom()] = m_values.size() - 1;
 }
 
 const TLiveTerm* TLiveBindings::BoundValue(const CLiveSymbol* atom) const {
