@@ -380,5 +380,21 @@ TEST_F(LiveMathStartUp, TheSettingNamesAnotherTable) {
   EXPECT_EQ(FindLiveSymbol("\\sin ", nullptr), nullptr);
 }
 
+// The process's scope is remembered too. Made after a mark of the global
+// names (as a fuzz input may make it), it goes with them; a start after an
+// exit makes it anew. Each time the next lookup finds the scope that is.
+TEST_F(LiveMathStartUp, TheProcessScopeIsFoundAgainAfterItWent) {
+  qv::AppExit();
+  const TGlobalSymbolMark mark = MarkGlobalSymbols();
+  SetCurrentMarkupTable("qvAfterTheMark");
+  EXPECT_STREQ(GetCurrentMarkupTable(), "qvAfterTheMark");
+  ASSERT_TRUE(ForgetGlobalSymbolsSince(mark)) << "the scope's names must go for the test to hold";
+  EXPECT_STREQ(GetCurrentMarkupTable(), "Display") << "a new scope without a current table";
+  EXPECT_EQ(FindLiveSymbol("+", nullptr), nullptr);
+  Restart();
+  EXPECT_STREQ(GetCurrentMarkupTable(), "MathML");
+  EXPECT_NE(FindLiveSymbol("+", nullptr), nullptr);
+}
+
 }  // namespace
 }  // namespace qvtest
