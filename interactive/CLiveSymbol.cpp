@@ -36,6 +36,27 @@ struct TNameKeyHash {
 
 }  // namespace
 
+class CLiveSymbolScope;
+
+namespace {
+
+// The scopes found last, so that a lookup does not look its scope up
+// through the symbol tables again: the process's, and the one of the
+// document asked about last. A scope takes itself out of these when it
+// goes, so whatever they hold is alive.
+CLiveSymbolScope* g_processScope = nullptr;
+struct TDocumentScopeCache {
+  const IFmtDocument* document = nullptr;
+  CLiveSymbolScope* scope = nullptr;
+} g_lastDocumentScope;
+
+void ForgetCachedScope(const CLiveSymbolScope* scope) {
+  if (g_processScope == scope) g_processScope = nullptr;
+  if (g_lastDocumentScope.scope == scope) g_lastDocumentScope = {};
+}
+
+}  // namespace
+
 // The tables and the current markup table of one scope (the process's, or
 // one document's). It owns every symbol made in it, also one that a later
 // CreateLiveSymbol replaced in the index, so that a pointer to a symbol
@@ -45,7 +66,10 @@ class CLiveSymbolScope : public TProperty {
  public:
   explicit CLiveSymbolScope(IFmtDocument* owner) : m_owner(owner) {}
   // The menu's entry list must not keep symbols that go with the scope.
-  ~CLiveSymbolScope() override { ForgetLiveMenuEntriesOf(m_owner); }
+  ~CLiveSymbolScope() override {
+    ForgetCachedScope(this);
+    ForgetLiveMenuEntriesOf(m_owner);
+  }
   CLiveSymbolScope(const CLiveSymbolScope&) = delete;
   CLiveSymbolScope& operator=(const CLiveSymbolScope&) = delete;
   TProperty* Clone() const override { return nullptr; }
@@ -129,12 +153,18 @@ const char* ScopeName() { return InternSymbol("LiveMath"); }
 const char* ProcessScopeKey() { return InternSymbol("LiveSymbolScope"); }
 const char* DocumentScopeKey() { return InternSymbol("LiveDocumentScope"); }
 
+CLiveSymbolScope* FindProcessScope() {
+  if (!g_processScope)
+    g_processScope = dynamic_cast<CLiveSymbolScope*>(GetSymbolProperty(ScopeName(), ProcessScopeKey()));
+  return g_processScope;
+}
+
 CLiveSymbolScope* ProcessScope() {
-  const char* name = ScopeName();
-  auto* scope = dynamic_cast<CLiveSymbolScope*>(GetSymbolProperty(name, ProcessScopeKey()));
+  CLiveSymbolScope* scope = FindProcessScope();
   if (!scope) {
     scope = new CLiveSymbolScope(nullptr);
-    SetSymbolProperty(name, ProcessScopeKey(), scope);
+    SetSymbolProperty(ScopeName(), ProcessScopeKey(), scope);
+    g_processScope = scope;
   }
   if (scope->m_tablePending) {
     // Cleared first: the load itself makes its symbols in this scope.
@@ -147,8 +177,11 @@ CLiveSymbolScope* ProcessScope() {
 // The document's own scope, or null when it has made none.
 CLiveSymbolScope* FindDocumentScope(IFmtDocument* document) {
   if (!document) return nullptr;
+  if (g_lastDocumentScope.document == document) return g_lastDocumentScope.scope;
   auto* scope = dynamic_cast<CLiveSymbolScope*>(document->GetSymbolProperty(ScopeName(), DocumentScopeKey()));
-  return scope && scope->m_owner == document ? scope : nullptr;
+  if (!scope || scope->m_owner != document) return nullptr;
+  g_lastDocumentScope = {document, scope};
+  return scope;
 }
 
 // The scope that DOCUMENT (or the process) makes and changes symbols in.
@@ -166,6 +199,7 @@ CLiveSymbolScope* OwnScope(IFmtDocument* document) {
     RemoveSymbolProperty(name, key);
     return ProcessScope();
   }
+  g_lastDocumentScope = {document, scope};
   return scope;
 }
 
@@ -219,19 +253,23 @@ void CLiveSymbol::CopyFieldsFrom(const CLiveSymbol& other) {
   m_protocol = other.m_protocol;
 }
 
-CString CLiveSymbol::Normalise(const CString& part) const {
-  std::string_view trimmed = Trim(part.str());
-  return trimmed == "_" ? CString(m_type) : CString(trimmed);
+std::string_view CLiveSymbol::Normalise(std::string_view part) const {
+  std::string_view trimmed = Trim(part);
+  return trimmed == "_" ? std::string_view(m_type) : trimmed;
 }
 
-CString CLiveSymbol::GetDomain() const {
-  const int arrow = m_signature.Find("->");
-  return arrow < 0 ? m_signature : Normalise(m_signature.Left(arrow));
+std::string_view CLiveSymbol::DomainView() const {
+  const std::string_view signature = m_signature.str();
+  const size_t arrow = signature.find("->");
+  return arrow == std::string_view::npos ? signature : Normalise(signature.substr(0, arrow));
 }
+
+CString CLiveSymbol::GetDomain() const { return CString(DomainView()); }
 
 CString CLiveSymbol::GetRange() const {
-  const int arrow = m_signature.Find("->");
-  return arrow < 0 ? m_signature : Normalise(m_signature.Mid(arrow + 2));
+  const std::string_view signature = m_signature.str();
+  const size_t arrow = signature.find("->");
+  return CString(arrow == std::string_view::npos ? signature : Normalise(signature.substr(arrow + 2)));
 }
 
 namespace {
@@ -251,9 +289,9 @@ bool Parenthesised(std::string_view domain, std::string_view& inside) {
 }  // namespace
 
 int CLiveSymbol::GetArity() const {
-  const CString domain = GetDomain();
+  const std::string_view domain = DomainView();
   std::string_view inside;
-  if (!Parenthesised(domain.str(), inside)) return domain.str().starts_with(kTuple) ? -1 : 1;
+  if (!Parenthesised(domain, inside)) return domain.starts_with(kTuple) ? -1 : 1;
   if (Trim(inside).empty()) return 0;
   int commas = 0;
   for (char c : inside)
@@ -262,18 +300,18 @@ int CLiveSymbol::GetArity() const {
 }
 
 CString CLiveSymbol::GetDomainComponent(int position) const {
-  const CString domain = GetDomain();
+  const std::string_view domain = DomainView();
   std::string_view inside;
-  if (!Parenthesised(domain.str(), inside)) {
-    std::string_view whole = domain.str();
+  if (!Parenthesised(domain, inside)) {
+    std::string_view whole = domain;
     if (whole.starts_with(kTuple)) whole.remove_prefix(kTuple.size());
-    return Normalise(CString(whole));
+    return CString(Normalise(whole));
   }
   int field = 1;
   size_t start = 0;
   for (size_t i = 0; i <= inside.size(); ++i) {
     if (i < inside.size() && inside[i] != ',') continue;
-    if (field == position) return Normalise(CString(inside.substr(start, i - start)));
+    if (field == position) return CString(Normalise(inside.substr(start, i - start)));
     ++field;
     start = i + 1;
   }
@@ -335,20 +373,35 @@ void SetCurrentMarkupTable(const char* name, IFmtDocument* document) {
   OwnScope(document)->m_currentMarkupTable = Intern(name);
 }
 
-CLiveSymbol* FindLiveSymbol(const char* name, const char* table, IFmtDocument* document) {
-  if (!name) return nullptr;
-  name = InternSymbol(name);
-  table = TableOrCurrent(table, document);
+namespace {
+
+// NAME and TABLE interned.
+CLiveSymbol* FindInScopes(const char* name, const char* table, IFmtDocument* document) {
   if (CLiveSymbolScope* scope = FindDocumentScope(document))
     if (CLiveSymbol* own = scope->Find(name, table)) return own;
   return ProcessScope()->Find(name, table);
 }
 
+// TABLE interned. The scopes index symbols by their interned names, and a
+// live symbol's name is a live interned text: a name found as given is that
+// text, and only a name not found so has its text interned (and hashed).
+CLiveSymbol* FindInTable(const char* name, const char* table, IFmtDocument* document) {
+  if (CLiveSymbol* found = FindInScopes(name, table, document)) return found;
+  const char* interned = InternSymbol(name);
+  return interned == name ? nullptr : FindInScopes(interned, table, document);
+}
+
+}  // namespace
+
+CLiveSymbol* FindLiveSymbol(const char* name, const char* table, IFmtDocument* document) {
+  return name ? FindInTable(name, TableOrCurrent(table, document), document) : nullptr;
+}
+
 CLiveSymbol* GetLiveSymbol(const char* name, const char* table, IFmtDocument* document) {
   if (!name) return nullptr;
   table = TableOrCurrent(table, document);
-  if (CLiveSymbol* found = FindLiveSymbol(name, table, document)) return found;
-  return CreateLiveSymbol(name, table, document);
+  if (CLiveSymbol* found = FindInTable(name, table, document)) return found;
+  return OwnScope(document)->Create(InternSymbol(name), table);
 }
 
 CLiveSymbol* GetOwnLiveSymbol(const char* name, const char* table, IFmtDocument* document) {
@@ -452,7 +505,7 @@ CString GetInstalledMarkupTablePath() { return qv::GetPluginFolder() + "quorvex/
 TLiveSymbolMark MarkProcessLiveSymbols() { return ProcessScope()->Mark(); }
 
 void ForgetProcessLiveSymbolsSince(const TLiveSymbolMark& mark) {
-  auto* scope = dynamic_cast<CLiveSymbolScope*>(GetSymbolProperty(ScopeName(), ProcessScopeKey()));
+  CLiveSymbolScope* scope = FindProcessScope();
   if (!scope) return;
   // The menu's entries may be symbols that go: the list is emptied first.
   if (scope->Mark().symbols > mark.symbols) ForgetLiveMenuEntriesOf(nullptr);

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <deque>
+#include <string_view>
 #include <vector>
 
 #include "core/Property.h"
@@ -86,7 +87,10 @@ class CLiveSymbol : public TProperty {
   CString m_protocol;
 
  private:
-  CString Normalise(const CString& part) const;
+  // The trimmed part, or the type for a part that is exactly "_"; a view
+  // of the signature or of the interned type.
+  std::string_view Normalise(std::string_view part) const;
+  std::string_view DomainView() const;
 
   const char* m_name;
   const char* m_table;

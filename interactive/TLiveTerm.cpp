@@ -1,8 +1,34 @@
 #include "interactive/TLiveTerm.h"
 
+#include <cstddef>
+#include <memory_resource>
 #include <utility>
 
+#include "core/SymbolTable.h"
 #include "interactive/CLiveSymbol.h"
+
+namespace {
+
+// The work list of a walk, kept on the stack while it holds at most N
+// items: a walk runs for every signature a table names, most terms are a
+// few atoms deep, and a list on the heap was an allocation per walk. A
+// deeper term moves the list to the heap as it grows.
+template <typename T, size_t N = 32>
+class TWorkList {
+ public:
+  TWorkList() { items.reserve(N); }
+  TWorkList(const TWorkList&) = delete;
+  TWorkList& operator=(const TWorkList&) = delete;
+
+ private:
+  alignas(T) std::byte m_storage[N * sizeof(T)];
+  std::pmr::monotonic_buffer_resource m_arena{m_storage, sizeof m_storage};
+
+ public:
+  std::pmr::vector<T> items{&m_arena};
+};
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // TLiveTerm
@@ -12,7 +38,9 @@ TLiveTerm::TLiveTerm(const TLiveTerm& other) : CObject() { CopyInto(*this, other
 // The parts are taken out level by level onto a list of their own, so that
 // each term is deleted without parts and no deletion recurses.
 TLiveTerm::~TLiveTerm() {
-  std::vector<std::unique_ptr<TLiveTerm>> pending;
+  if (!m_head && m_arguments.empty()) return;
+  TWorkList<std::unique_ptr<TLiveTerm>> list;
+  std::pmr::vector<std::unique_ptr<TLiveTerm>>& pending = list.items;
   auto takeParts = [&pending](TLiveTerm& term) {
     if (term.m_head) pending.push_back(std::move(term.m_head));
     for (std::unique_ptr<TLiveTerm>& argument : term.m_arguments) pending.push_back(std::move(argument));
@@ -33,7 +61,9 @@ void TLiveTerm::CopyInto(TLiveTerm& destination, const TLiveTerm& source, const 
     const TLiveTerm* source;
     bool substitute;  // a bound value is copied as it stands
   };
-  std::vector<Step> steps{{&destination, &source, bindings != nullptr}};
+  TWorkList<Step> list;
+  std::pmr::vector<Step>& steps = list.items;
+  steps.push_back({&destination, &source, bindings != nullptr});
   while (!steps.empty()) {
     Step step = steps.back();
     steps.pop_back();
@@ -89,7 +119,9 @@ const char* VariableName() { return "T"; }
 
 bool TLiveTerm::ContainsVariable(IFmtDocument* document) const {
   const CLiveSymbol* variable = GetLiveSymbol(VariableName(), nullptr, document);
-  std::vector<const TLiveTerm*> pending{this};
+  TWorkList<const TLiveTerm*> list;
+  std::pmr::vector<const TLiveTerm*>& pending = list.items;
+  pending.push_back(this);
   while (!pending.empty()) {
     const TLiveTerm* term = pending.back();
     pending.pop_back();
@@ -109,7 +141,9 @@ void TLiveTerm::Print(CString& out) const {
     const TLiveTerm* term;
     const char* text;
   };
-  std::vector<Item> pending{{this, nullptr}};
+  TWorkList<Item> list;
+  std::pmr::vector<Item>& pending = list.items;
+  pending.push_back({this, nullptr});
   std::string& text = out.str();
   while (!pending.empty()) {
     Item item = pending.back();
@@ -173,7 +207,8 @@ std::unique_ptr<TLiveTerm> ReadAtom(std::string_view& text, IFmtDocument* docume
   while (length < text.size() && !IsDelimiter(text[length])) ++length;
   const std::string name(text.substr(0, length));
   text.remove_prefix(length);
-  return std::make_unique<TLiveTerm>(GetLiveSymbol(name.c_str(), nullptr, document));
+  // Interned first: the lookup finds a symbol by its interned name at once.
+  return std::make_unique<TLiveTerm>(GetLiveSymbol(InternSymbol(name.c_str()), nullptr, document));
 }
 
 }  // namespace
@@ -187,7 +222,8 @@ std::unique_ptr<TLiveTerm> ParseLiveTerm(std::string_view& text, IFmtDocument* d
     std::unique_ptr<TLiveTerm> application;
     bool parenthesised;
   };
-  std::vector<Open> open;
+  TWorkList<Open, 8> list;
+  std::pmr::vector<Open>& open = list.items;
   std::unique_ptr<TLiveTerm> result;
   for (;;) {
     // One term begins here.
@@ -243,9 +279,8 @@ std::unique_ptr<TLiveTerm> ParseLiveTerm(CString& text, IFmtDocument* document) 
 CLiveSymbol* TLiveBindings::Variable() const { return GetLiveSymbol(VariableName(), nullptr, m_document); }
 
 void TLiveBindings::Bind(const TLiveTerm& variable, const TLiveTerm& value) {
-  m_variables.push_back(std::make_unique<TLiveTerm>(variable));
   m_values.push_back(std::make_unique<TLiveTerm>(value));
-  m_newest[variable.GetAtom()] = m_variables.size() - 1;
+  m_newest[variable.GetAtom()] = m_values.size() - 1;
 }
 
 const TLiveTerm* TLiveBindings::BoundValue(const CLiveSymbol* atom) const {
@@ -261,7 +296,9 @@ std::unique_ptr<TLiveTerm> TLiveBindings::Lookup(const TLiveTerm& term) const {
 bool TLiveBindings::Match(const TLiveTerm& pattern, const TLiveTerm& value) {
   const CLiveSymbol* variable = Variable();
   // Pairs still to match, the next last, so arguments match from the first.
-  std::vector<std::pair<const TLiveTerm*, const TLiveTerm*>> pending{{&pattern, &value}};
+  TWorkList<std::pair<const TLiveTerm*, const TLiveTerm*>> list;
+  std::pmr::vector<std::pair<const TLiveTerm*, const TLiveTerm*>>& pending = list.items;
+  pending.push_back({&pattern, &value});
   while (!pending.empty()) {
     auto [p, v] = pending.back();
     pending.pop_back();

@@ -91,7 +91,7 @@ class TLiveBindings {
   TLiveBindings& operator=(const TLiveBindings&) = delete;
   virtual ~TLiveBindings() = default;
 
-  // Binds copies of the two terms, before every earlier binding.
+  // Binds a copy of VALUE to VARIABLE's atom, before every earlier binding.
   void Bind(const TLiveTerm& variable, const TLiveTerm& value);
   // A copy of the value the newest binding of TERM's atom holds, else a
   // copy of TERM.
@@ -103,7 +103,7 @@ class TLiveBindings {
   // TERM with each variable replaced by its binding (a new term).
   std::unique_ptr<TLiveTerm> Substitute(const TLiveTerm& term) const;
 
-  int GetCount() const { return int(m_variables.size()); }
+  int GetCount() const { return int(m_values.size()); }
 
  private:
   friend class TLiveTerm;
@@ -112,9 +112,8 @@ class TLiveBindings {
   const TLiveTerm* BoundValue(const CLiveSymbol* atom) const;
 
   IFmtDocument* m_document;
-  // In order of binding; the newest is the last. A name's newest binding
-  // is found through the index, so a lookup does not walk the bindings.
-  std::vector<std::unique_ptr<TLiveTerm>> m_variables;
+  // The values in order of binding, the newest last. A name's newest
+  // binding is found through the index, so a lookup does not walk them.
   std::vector<std::unique_ptr<TLiveTerm>> m_values;
   std::unordered_map<const CLiveSymbol*, size_t> m_newest;
 };

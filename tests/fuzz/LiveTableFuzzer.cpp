@@ -52,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CreateLiveMathMenu(nullptr, "3.0", &document);
   }
+  // The menu's entries stay in a list of the process until the next menu:
+  // each input starts from an empty list, as the first one did.
+  GetLiveMenuEntries().RemoveAll();
   ClearCollectedParseErrors();
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,33 @@ TEST_F(LiveSymbols, DocumentsKeepTheirOwnTablesAndCurrentTable) {
   EXPECT_STREQ(walk.back()->GetName(), "fixtureonly");
 }
 
+// A lookup remembers the scope it found last. A document made where an
+// earlier one was (the same address, as one input after another makes it)
+// must find none of the earlier document's symbols or choices, and the
+// process's scope must be found again after a start that made it anew.
+TEST(LiveSymbolScopes, AreNotFoundPastTheirDocument) {
+  const char* text = "<SymbolTable name='MathML'><symbol name='qvGoneWithItsDocument'/></SymbolTable>";
+  std::optional<TFmtDocumentScope> document;
+  const void* address = nullptr;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    document.emplace();
+    if (round == 0) address = &*document;
+    ASSERT_EQ(&*document, address) << "the test needs the same address each round";
+    EXPECT_STREQ(GetCurrentMarkupTable(&*document), GetCurrentMarkupTable());
+    EXPECT_EQ(FindLiveSymbol("qvGoneWithItsDocument", "MathML", &*document), nullptr);
+    EXPECT_TRUE(GetLiveSymbolsOfTable("qvMine", &*document).empty());
+    LoadLiveSymbolTableText("test", text, int(std::strlen(text)), &*document);
+    SetCurrentMarkupTable("qvMine", &*document);
+    GetLiveSymbol("x", nullptr, &*document);
+    ASSERT_NE(FindLiveSymbol("qvGoneWithItsDocument", "MathML", &*document), nullptr);
+    EXPECT_STREQ(GetCurrentMarkupTable(&*document), "qvMine");
+    EXPECT_EQ(GetLiveSymbolsOfTable("qvMine", &*document).size(), 1u);
+    document.reset();
+  }
+  EXPECT_EQ(FindLiveSymbol("qvGoneWithItsDocument", "MathML"), nullptr);
+}
+
 // Start-up makes "MathML" current and loads the installed table, or the
 // file the setting names; a second start in the process does it again.
 class LiveMathStartUp : public ::testing::Test {
@@ -350,6 +378,22 @@ TEST_F(LiveMathStartUp, TheSettingNamesAnotherTable) {
   EXPECT_EQ(FindLiveSymbol("+", nullptr)->m_signature.str(), "(Z, Z) -> Z");
   EXPECT_NE(FindLiveSymbol("fixtureonly", nullptr), nullptr);
   EXPECT_EQ(FindLiveSymbol("\\sin ", nullptr), nullptr);
+}
+
+// The process's scope is remembered too. Made after a mark of the global
+// names (as a fuzz input may make it), it goes with them; a start after an
+// exit makes it anew. Each time the next lookup finds the scope that is.
+TEST_F(LiveMathStartUp, TheProcessScopeIsFoundAgainAfterItWent) {
+  qv::AppExit();
+  const TGlobalSymbolMark mark = MarkGlobalSymbols();
+  SetCurrentMarkupTable("qvAfterTheMark");
+  EXPECT_STREQ(GetCurrentMarkupTable(), "qvAfterTheMark");
+  ASSERT_TRUE(ForgetGlobalSymbolsSince(mark)) << "the scope's names must go for the test to hold";
+  EXPECT_STREQ(GetCurrentMarkupTable(), "Display") << "a new scope without a current table";
+  EXPECT_EQ(FindLiveSymbol("+", nullptr), nullptr);
+  Restart();
+  EXPECT_STREQ(GetCurrentMarkupTable(), "MathML");
+  EXPECT_NE(FindLiveSymbol("+", nullptr), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <memory_resource>
 #include <string>
 
 #include "format/TFmtDocumentScope.h"
@@ -132,6 +133,68 @@ TEST_F(LiveTerms, MatchingBindsTheVariable) {
   TLiveBindings twice(&document_);
   ASSERT_TRUE(twice.Match(*Parse("f(T, T)"), *Parse("g(A, B)")));
   EXPECT_EQ(Print(twice.Substitute(*Parse("h(T, R)")).get()), "h(B, R)");
+}
+
+// Counts what the walks' work lists take from the heap once their room on
+// the stack is full.
+class CountingResource : public std::pmr::memory_resource {
+ public:
+  int allocations = 0;
+
+ private:
+  void* do_allocate(size_t bytes, size_t alignment) override {
+    ++allocations;
+    return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+  }
+  void do_deallocate(void* p, size_t bytes, size_t alignment) override {
+    std::pmr::new_delete_resource()->deallocate(p, bytes, alignment);
+  }
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+};
+
+// Parsing, printing, matching, substituting and deleting the terms of
+// signatures take no heap for their work lists; a term deeper than their
+// room on the stack still gets one.
+TEST_F(LiveTerms, WalksOfSignatureTermsKeepTheirWorkOnTheStack) {
+  std::string deep, deepPrinted;
+  for (int i = 0; i < 200; ++i) {
+    deep += "F(";
+    deepPrinted += "F ";
+  }
+  deep += "T";
+  deep.append(200, ')');
+  deepPrinted += "T";
+  const struct {
+    std::string pattern;
+    const char* value;
+    std::string printed;  // the pattern, then the pattern substituted
+    bool heap;
+  } rows[] = {
+      {"T", "R", "T R", false},
+      {"(T, R)", "(Z, R)", "(T, R) (Z, R)", false},
+      {"Map(List T, f(a, b, T))", "Map(List Z, f(a, b, Z))", "Map(List T, f(a, b, T)) Map(List Z, f(a, b, Z))",
+       false},
+      {deep, nullptr, deepPrinted + " " + deepPrinted, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.pattern.substr(0, 30));
+    CountingResource counting;
+    std::pmr::memory_resource* previous = std::pmr::set_default_resource(&counting);
+    {
+      std::unique_ptr<TLiveTerm> pattern = Parse(row.pattern.c_str());
+      std::unique_ptr<TLiveTerm> value = Parse(row.value ? row.value : row.pattern.c_str());
+      CString printed;
+      pattern->Print(printed);
+      printed += " ";
+      EXPECT_TRUE(pattern->ContainsVariable(&document_));
+      TLiveBindings bindings(&document_);
+      EXPECT_TRUE(bindings.Match(*pattern, *value));
+      bindings.Substitute(*pattern)->Print(printed);
+      EXPECT_EQ(printed.str(), row.printed);
+    }
+    std::pmr::set_default_resource(previous);
+    EXPECT_EQ(counting.allocations > 0, row.heap) << counting.allocations;
+  }
 }
 
 // Terms nested 100,000 deep, both ways a term nests, are parsed, printed,
