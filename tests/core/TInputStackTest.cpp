@@ -212,6 +212,49 @@ TEST(TInputStack, ByteSourcesReadARunAtOnce) {
   }
 }
 
+// A byte source that counts the reads that reach it past the window.
+// The count outlives the source, which the stack deletes at its end.
+class CountingCharSource : public ChunkedCharSource {
+ public:
+  CountingCharSource(std::string bytes, int chunk, int* reads)
+      : ChunkedCharSource(std::move(bytes), chunk), m_reads(reads) {}
+
+ protected:
+  int ReadRawChar(int* ch) override {
+    ++*m_reads;
+    return ChunkedCharSource::ReadRawChar(ch);
+  }
+
+ private:
+  int* m_reads;
+};
+
+// ASCII that is no line end costs the source one read per fill, not one per
+// character; every line end and every byte outside ASCII is read through
+// the source, so that lines are counted and nothing else changes.
+TEST(TInputStack, ByteSourceIsReadOncePerFillWhereItHoldsAscii) {
+  struct Row {
+    std::string text;
+    int fill;
+    int rawReads;  // with the read that finds the end
+  };
+  const Row rows[] = {
+      {std::string(1000, 'a'), 4096, 2},
+      {std::string(1000, 'a'), 100, 11},
+      {"ab\ncd\xE9" + std::string(10, 'e'), 4096, 4},
+  };
+  for (const Row& r : rows) {
+    int rawReads = 0;
+    TInputStack input;
+    input.PushSource(new CountingCharSource(r.text, r.fill, &rawReads));
+    std::string read;
+    BYTE c;
+    while (input.GetChar(&c)) read.push_back(char(c));
+    EXPECT_EQ(read, r.text) << &r - rows;
+    EXPECT_EQ(rawReads, r.rawReads) << &r - rows;
+  }
+}
+
 TEST(TInputStack, CollectionGrowsPastItsFirstSize) {
   std::string name(100000, 'n');
   for (size_t i = 0; i < name.size(); i += 7) name[i] = char('a' + i % 26);
