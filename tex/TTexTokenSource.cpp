@@ -33,6 +33,7 @@ struct TRunTables {
   bool lettersAndDigits[128] = {};
   bool number[128] = {};
   bool name[128] = {};
+  bool comment[128] = {};  // all but the line ends
 };
 
 constexpr TRunTables MakeRunTables() {
@@ -43,6 +44,7 @@ constexpr TRunTables MakeRunTables() {
     t.lettersAndDigits[c] = letter || digit;
     t.number[c] = digit || c == '.';
     t.name[c] = letter || c == '@';
+    t.comment[c] = c != '\n' && c != '\r';
   }
   return t;
 }
@@ -310,9 +312,12 @@ bool TTexTokenSource::MatchCharOfLevel(BYTE expected) {
 // with it. The end of the input level ends it too (answer false).
 bool TTexTokenSource::SkipComment(int depth) {
   BYTE c;
-  while (GetCharOfLevel(&c, depth))
+  for (;;) {
+    // The rest of the line, where the level's own source has it at hand.
+    if (m_input->GetDepth() == depth) m_input->ReadRun(kRuns.comment);
+    if (!GetCharOfLevel(&c, depth)) return false;
     if (IsLineEnd(c)) return true;
-  return false;
+  }
 }
 
 void TTexTokenSource::ReadCharToken() {
