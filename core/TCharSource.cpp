@@ -41,6 +41,7 @@ UINT TCharSource::SetEncodingByName(const char* name) {
 TBufferedCharSource::TBufferedCharSource() { m_encoding = kEncodingLatin1; }
 
 bool TBufferedCharSource::EnsureData() {
+  CloseWindow();
   if (m_pos < m_fill) return true;
   Refill();
   if (m_fill <= 0) {
@@ -55,6 +56,8 @@ bool TBufferedCharSource::EnsureData() {
 int TBufferedCharSource::ReadRawChar(int* ch) {
   if (!EnsureData()) return 0;
   *ch = m_buffer[size_t(m_pos++)];
+  m_window = m_buffer.data() + m_pos;
+  m_windowEnd = m_buffer.data() + m_fill;
   return 1;
 }
 

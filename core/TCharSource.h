@@ -110,12 +110,20 @@ class TBufferedCharSource : public TCharSource {
   bool EnsureData();
 
   // The buffer as filled last, for a decoding source reading through it.
+  // The position counts the bytes ReadChar took from the window.
   const BYTE* GetBuffer() const { return m_buffer.data(); }
   int GetFill() const { return m_fill; }
-  int GetPos() const { return m_pos; }
-  void SetPos(int pos) { m_pos = pos; }
+  int GetPos() const { return m_window ? int(m_window - m_buffer.data()) : m_pos; }
+  void SetPos(int pos) {
+    CloseWindow();
+    m_pos = pos;
+  }
 
  protected:
+  // Delivers one byte and opens the window over the rest of the fill, so
+  // that the bytes after it are taken without a call each: a byte source
+  // delivers every byte as it stands, and ReadChar itself leaves the window
+  // at a line end or a byte outside ASCII.
   int ReadRawChar(int* ch) override;
 
   // Refills m_buffer and sets m_fill; m_fill 0 when nothing is left.
@@ -124,6 +132,14 @@ class TBufferedCharSource : public TCharSource {
   std::vector<BYTE> m_buffer;
   int m_fill = 0;
   int m_pos = 0;
+
+ private:
+  // Moves the position past the bytes taken from the window, and closes it.
+  void CloseWindow() {
+    if (!m_window) return;
+    m_pos = int(m_window - m_buffer.data());
+    m_window = m_windowEnd = nullptr;
+  }
 };
 
 // Reads an open file in blocks of 4096 bytes and closes it at the end. A

@@ -13,8 +13,8 @@ IMPLEMENT_DYNAMIC(TTexTokenSource, CObject)
 
 namespace {
 
-bool IsLetter(BYTE c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(BYTE c) { return c >= '0' && c <= '9'; }
+constexpr bool IsLetter(BYTE c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool IsDigit(BYTE c) { return c >= '0' && c <= '9'; }
 bool IsBlank(BYTE c) { return c == ' ' || c == '\t'; }
 // Character sources deliver CR LF and a lone CR as one line feed.
 bool IsLineEnd(BYTE c) { return c == '\n'; }
@@ -25,6 +25,33 @@ bool IsWhiteSpace(BYTE c) { return IsBlank(c) || c == '\n' || c == '\r' || c == 
 bool IsControlBlank(BYTE c) { return c == 0x08 || c == 0x0B || c == 0x1A || c == 0x1B || c == 0x7F; }
 
 const char* Intern(const char* text) { return InternSymbol(text); }
+
+// The ASCII bytes that continue a run or a name, as tables the input stack
+// reads a block of characters through (TInputStack::ReadRun).
+struct TRunTables {
+  bool letters[128] = {};
+  bool lettersAndDigits[128] = {};
+  bool number[128] = {};
+  bool name[128] = {};
+  bool comment[128] = {};  // all but the line ends
+};
+
+constexpr TRunTables MakeRunTables() {
+  TRunTables t;
+  for (int c = 0; c < 128; ++c) {
+    const bool letter = IsLetter(BYTE(c)), digit = IsDigit(BYTE(c));
+    t.letters[c] = letter;
+    t.lettersAndDigits[c] = letter || digit;
+    t.number[c] = digit || c == '.';
+    t.name[c] = letter || c == '@';
+    t.comment[c] = c != '\n' && c != '\r';
+  }
+  return t;
+}
+
+constexpr TRunTables kRuns = MakeRunTables();
+
+bool Continues(const bool* run, BYTE c) { return c < 0x80 && run[c]; }
 
 }  // namespace
 
@@ -285,9 +312,12 @@ bool TTexTokenSource::MatchCharOfLevel(BYTE expected) {
 // with it. The end of the input level ends it too (answer false).
 bool TTexTokenSource::SkipComment(int depth) {
   BYTE c;
-  while (GetCharOfLevel(&c, depth))
+  for (;;) {
+    // The rest of the line, where the level's own source has it at hand.
+    if (m_input->GetDepth() == depth) m_input->ReadRun(kRuns.comment);
+    if (!GetCharOfLevel(&c, depth)) return false;
     if (IsLineEnd(c)) return true;
-  return false;
+  }
 }
 
 void TTexTokenSource::ReadCharToken() {
@@ -376,12 +406,13 @@ bool TTexTokenSource::ReadCharTokenOfLevel() {
 // number run takes digits and points ("3.14").
 TTexTokenPtr TTexTokenSource::ReadRun(bool digitsOnly) {
   const int depth = m_input->GetDepth();
+  const bool* run = digitsOnly ? kRuns.number : m_math ? kRuns.letters : kRuns.lettersAndDigits;
   m_input->StartCollecting(1);
   BYTE c;
-  while (GetCharOfLevel(&c, depth)) {
-    const bool more = digitsOnly ? IsDigit(c) || c == '.' : IsLetter(c) || (!m_math && IsDigit(c));
-    if (!more) break;
-  }
+  // What the topmost source has at hand is taken in one step; the character
+  // after it is read as before, and continues the run or ends it.
+  do m_input->ReadRun(run);
+  while (GetCharOfLevel(&c, depth) && Continues(run, c));
   const char* text = m_input->EndCollecting(0);
   if (m_input->GetCollectedLength() == 1) return std::make_unique<TTexCharacterToken>(text[0]);
   return std::make_unique<TTexSequenceToken>(Intern(text));
@@ -470,8 +501,10 @@ TTexTokenPtr TTexTokenSource::ReadControlWord() {
   m_input->StartCollecting(1);
   BYTE c;
   bool star = false;
-  while (GetCharOfLevel(&c, depth)) {
-    if (IsLetter(c) || c == '@') continue;
+  for (;;) {
+    m_input->ReadRun(kRuns.name);
+    if (!GetCharOfLevel(&c, depth)) break;
+    if (Continues(kRuns.name, c)) continue;
     star = c == '*';
     break;
   }

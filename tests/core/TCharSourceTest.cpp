@@ -71,6 +71,21 @@ TEST(TCharSource, StringSourceDeliversItsBytesUnchanged) {
   EXPECT_FALSE(empty.EnsureData());
 }
 
+// The position of a byte source counts the bytes read through its window,
+// and setting it moves the reading there.
+TEST(TCharSource, BytePositionCountsTheWindow) {
+  ChunkedCharSource source("abcdef", 4096);
+  int ch;
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(source.ReadChar(&ch), 1);
+  EXPECT_EQ(ch, 'c');
+  EXPECT_EQ(source.GetPos(), 3);
+  source.SetPos(1);
+  EXPECT_EQ(source.GetPos(), 1);
+  ASSERT_EQ(source.ReadChar(&ch), 1);
+  EXPECT_EQ(ch, 'b');
+  EXPECT_TRUE(ReadAll(source) == U"cdef");
+}
+
 TEST(TCharSource, FileOfOneBlockIsReadInOneFillThenEnds) {
   FILE* file = tmpfile();
   ASSERT_NE(file, nullptr);

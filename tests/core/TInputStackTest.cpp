@@ -169,6 +169,92 @@ TEST(TInputStack, ByteSourcesCollectBytes) {
   EXPECT_TRUE(input.MatchChar('}'));
 }
 
+struct RunRow {
+  std::string text;
+  int fill;        // bytes per fill of the source
+  int run;         // letters ReadRun takes after the first character
+  int next;        // the character read after the run
+  int lineOfNext;
+};
+
+// A byte source hands the bytes after the one it delivered to the stack's
+// window, so that a run of letters is taken in one step, up to a line end,
+// a byte outside ASCII or the end of the fill, and the reading goes on
+// where the run stopped.
+TEST(TInputStack, ByteSourcesReadARunAtOnce) {
+  bool letters[128] = {};
+  for (int c = 'a'; c <= 'z'; ++c) letters[c] = true;
+  const RunRow rows[] = {
+      {"word rest", 4096, 3, ' ', 1},
+      {"wo\xE9rd", 4096, 1, 0xE9, 1},
+      {"ab\ncd", 4096, 1, '\n', 2},
+      {"ab\r\ncd", 4096, 1, '\n', 2},
+      {"abcdef", 3, 2, 'd', 1},
+      {"a", 4096, 0, 0, 1},
+  };
+  for (const auto& r : rows) {
+    TInputStack input;
+    input.PushSource(new ChunkedCharSource(r.text, r.fill));
+    BYTE c;
+    ASSERT_EQ(input.GetChar(&c), 1);
+    input.StartCollecting(1);
+    EXPECT_EQ(input.ReadRun(letters), r.run) << r.text;
+    if (r.run > 0) {
+      // The last letter of the run goes back and comes again.
+      input.UngetChar();
+      ASSERT_EQ(input.GetChar(&c), 1) << r.text;
+      EXPECT_EQ(c, BYTE(r.text[size_t(r.run)])) << r.text;
+    }
+    EXPECT_EQ(std::string(input.EndCollecting(1)), r.text.substr(0, size_t(r.run) + 1)) << r.text;
+    EXPECT_EQ(input.GetChar(&c), r.next ? 1 : 0) << r.text;
+    EXPECT_EQ(input.GetCurrentChar(), r.next) << r.text;
+    EXPECT_EQ(input.GetLine(), r.lineOfNext) << r.text;
+  }
+}
+
+// A byte source that counts the reads that reach it past the window.
+// The count outlives the source, which the stack deletes at its end.
+class CountingCharSource : public ChunkedCharSource {
+ public:
+  CountingCharSource(std::string bytes, int chunk, int* reads)
+      : ChunkedCharSource(std::move(bytes), chunk), m_reads(reads) {}
+
+ protected:
+  int ReadRawChar(int* ch) override {
+    ++*m_reads;
+    return ChunkedCharSource::ReadRawChar(ch);
+  }
+
+ private:
+  int* m_reads;
+};
+
+// ASCII that is no line end costs the source one read per fill, not one per
+// character; every line end and every byte outside ASCII is read through
+// the source, so that lines are counted and nothing else changes.
+TEST(TInputStack, ByteSourceIsReadOncePerFillWhereItHoldsAscii) {
+  struct Row {
+    std::string text;
+    int fill;
+    int rawReads;  // with the read that finds the end
+  };
+  const Row rows[] = {
+      {std::string(1000, 'a'), 4096, 2},
+      {std::string(1000, 'a'), 100, 11},
+      {"ab\ncd\xE9" + std::string(10, 'e'), 4096, 4},
+  };
+  for (const Row& r : rows) {
+    int rawReads = 0;
+    TInputStack input;
+    input.PushSource(new CountingCharSource(r.text, r.fill, &rawReads));
+    std::string read;
+    BYTE c;
+    while (input.GetChar(&c)) read.push_back(char(c));
+    EXPECT_EQ(read, r.text) << &r - rows;
+    EXPECT_EQ(rawReads, r.rawReads) << &r - rows;
+  }
+}
+
 TEST(TInputStack, CollectionGrowsPastItsFirstSize) {
   std::string name(100000, 'n');
   for (size_t i = 0; i < name.size(); i += 7) name[i] = char('a' + i % 26);
