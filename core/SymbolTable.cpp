@@ -17,6 +17,7 @@ namespace {
 
 TSymbolTable* g_globalTable = nullptr;
 unsigned g_generation = 0;
+unsigned g_propertyChanges = 0;
 
 // Most lookups of the global table pass the interned pointer itself (the
 // system's name constants, node and key names) or a text fixed in the code:
@@ -318,11 +319,15 @@ const char* TSymbolTable::SetProperty(const char* text, const char* key, TProper
     return nullptr;
   }
   entry->SetProperty(key, value);
+  if (this == g_globalTable) ++g_propertyChanges;
   return entry->m_text;
 }
 
 void TSymbolTable::RemoveProperty(const char* text, const char* key) {
-  if (TIdAndPropertyList* entry = Enter(text)) entry->RemoveProperty(key);
+  TIdAndPropertyList* entry = Enter(text);
+  if (!entry) return;
+  entry->RemoveProperty(key);
+  if (this == g_globalTable) ++g_propertyChanges;
 }
 
 static TSymbolTable* GlobalTable();
@@ -332,6 +337,7 @@ namespace {
 struct NamedReset {
   std::string name;
   void (*reset)();
+  bool alsoWhenNamesGo;
 };
 std::vector<NamedReset>& SymbolResets() {
   static std::vector<NamedReset> resets;
@@ -340,13 +346,14 @@ std::vector<NamedReset>& SymbolResets() {
 
 }  // namespace
 
-void RegisterSymbolTableReset(const char* name, void (*reset)()) {
+void RegisterSymbolTableReset(const char* name, void (*reset)(), bool alsoWhenNamesGo) {
   for (NamedReset& r : SymbolResets())
     if (r.name == name) {
       r.reset = reset;
+      r.alsoWhenNamesGo = alsoWhenNamesGo;
       return;
     }
-  SymbolResets().push_back({name, reset});
+  SymbolResets().push_back({name, reset, alsoWhenNamesGo});
 }
 
 TGlobalSymbolMark MarkGlobalSymbols() {
@@ -355,6 +362,11 @@ TGlobalSymbolMark MarkGlobalSymbols() {
 
 bool ForgetGlobalSymbolsSince(const TGlobalSymbolMark& mark) {
   if (!g_globalTable || SymbolResets().size() != mark.resets) return false;
+  if (g_globalTable->JournalLength() <= mark.names) return true;
+  // The caches that asked for it let go of their names before the names go.
+  std::vector<NamedReset> resets = SymbolResets();
+  for (auto it = resets.rbegin(); it != resets.rend(); ++it)
+    if (it->alsoWhenNamesGo) it->reset();
   if (g_globalTable->ForgetJournalEntriesAfter(mark.names) > 0) ++g_generation;
   return true;
 }
@@ -378,6 +390,8 @@ void DestroyGlobalSymbolTable() {
 TSymbolTable* GetGlobalSymbolTable() { return g_globalTable; }
 
 unsigned GlobalSymbolTableGeneration() { return g_generation; }
+
+unsigned GlobalSymbolPropertyChanges() { return g_propertyChanges; }
 
 static TSymbolTable* GlobalTable() {
   if (!g_globalTable) CreateGlobalSymbolTable();

@@ -81,6 +81,7 @@ class TSymbolTable : public CObject {
   // Takes out the names listed after the first COUNT, newest first, with
   // their properties; answers how many went.
   size_t ForgetJournalEntriesAfter(size_t count);
+  size_t JournalLength() const { return m_journal.size(); }
   // Index slots rewritten by forgetting, over the table's life: forgetting
   // a few names costs a few slots, whatever the size of the table.
   size_t IndexSlotsRewrittenByForgetting() const { return m_slotsRewritten; }
@@ -128,9 +129,17 @@ TSymbolTable* GetGlobalSymbolTable();
 // compare it to know whether their names are still valid.
 unsigned GlobalSymbolTableGeneration();
 
+// Changes whenever a property of the global table is set or removed: a
+// cache of what was read through the global definitions compares it to
+// know whether a definition changed since.
+unsigned GlobalSymbolPropertyChanges();
+
 // Process-wide state that holds interned names registers a reset here; it
-// runs (newest first) when the global table is destroyed.
-void RegisterSymbolTableReset(const char* name, void (*reset)());
+// runs (newest first) when the global table is destroyed. A cache that
+// fills again on its next use can ask for its reset to run also whenever
+// names are forgotten (ForgetGlobalSymbolsSince), so that it never keeps a
+// forgotten name and an input leaves nothing of it behind.
+void RegisterSymbolTableReset(const char* name, void (*reset)(), bool alsoWhenNamesGo = false);
 
 // For a caller that reads one input after another in one process: a mark
 // of the global table's names, and the names entered since a mark taken

@@ -7,7 +7,9 @@
 
 IMPLEMENT_DYNAMIC(TInputStack, CObject)
 
-TInputStack::TInputStack() { m_collection.reserve(8192); }
+// The collection grows as text is collected: most stacks read a short
+// string (a macro's text, a name) and never collect much.
+TInputStack::TInputStack() = default;
 
 TInputStack::~TInputStack() {
   while (!m_sources.empty()) m_sources.pop_back();

@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Encodings.h"
@@ -92,11 +94,13 @@ char XmlNameCharacter(const char* name) {
 
 bool IsBlank(int code) { return code == ' ' || code == '\t' || code == '\n' || code == '\r' || code == '\f'; }
 
+TFmtNode* ReadEntityValue(const char* value);
+
 // What a code shows as when anything shows it: the table's TeX text, its
 // control sequence, a blank for white space, an ASCII character, the code
 // page's character. Null when only its code can show.
 TFmtNode* CharacterOfCode(int code) {
-  if (const char* value = FindTexValueOfCode(code)) return ParseTeXString(value, nullptr);
+  if (const char* value = FindTexValueOfCode(code)) return ReadEntityValue(value);
   if (const char* name = FindTexEntityOfCode(code)) return new TFmtControlSequenceNode(InternSymbol(name));
   if (IsBlank(code)) return new TFmtCharacterNode(' ');
   if (code > 0x20 && code < 0x7F) return AsciiCharacter(char(code));
@@ -130,20 +134,45 @@ void ForgetKeptTexts() {
   for (TParsedTeXText* text : texts) text->Forget();
 }
 
+// The entity table's TeX texts are read once each (a formula shows the
+// same few characters many times), kept by where the table holds the text;
+// a table read again may hold another text there.
+TFmtNode* ReadEntityValue(const char* value) {
+  struct Kept {
+    std::string text;
+    std::unique_ptr<TParsedTeXText> reading;
+  };
+  static auto* kept = new std::unordered_map<const char*, Kept>;
+  Kept& entry = (*kept)[value];
+  if (!entry.reading || entry.text != value) {
+    if (entry.reading) entry.reading->Forget();
+    entry.text = value;
+    entry.reading = std::make_unique<TParsedTeXText>(entry.text.c_str());
+  }
+  return entry.reading->NewCopy();
+}
+
 }  // namespace
 
 TFmtNode* TParsedTeXText::NewCopy() {
   if (StringParsesNestedTooDeep()) return ParseTeXString(m_text, nullptr);
-  if (!m_node || m_generation != GlobalSymbolTableGeneration() || !GetGlobalSymbolTable()) {
-    Forget();
+  // A kept reading older than a change of the definitions or of the names:
+  // every reading kept as long goes too.
+  if (m_node && (m_generation != GlobalSymbolTableGeneration() ||
+                 m_propertyChanges != GlobalSymbolPropertyChanges() || !GetGlobalSymbolTable()))
+    ForgetKeptTexts();
+  if (!m_node) {
     // The reset first: registered after a mark, it keeps the names the
     // read enters, which the kept nodes hold.
-    RegisterSymbolTableReset("MathML read TeX texts", ForgetKeptTexts);
-    m_node = ParseTeXString(m_text, nullptr);
+    RegisterSymbolTableReset("MathML read TeX texts", ForgetKeptTexts, true);
+    TFmtNode* node = ParseTeXString(m_text, nullptr);
+    if (!node) return nullptr;
+    m_node = node;
     m_generation = GlobalSymbolTableGeneration();
+    m_propertyChanges = GlobalSymbolPropertyChanges();
     KeptTexts().push_back(this);
   }
-  return m_node ? m_node->Duplicate() : nullptr;
+  return m_node->Duplicate();
 }
 
 void TParsedTeXText::Forget() {

@@ -12,12 +12,13 @@ class TFmtNode;
 
 // A fixed TeX text read once and handed out as copies: NewCopy answers a
 // copy of what the TeX reader makes of the text (no document, not as
-// mathematics), which the caller owns. The read nodes hold interned names,
-// so they are kept only while the global symbol table keeps every name
-// (its generation is unchanged) and read again afterwards; the symbol
-// table's reset deletes them. Where a fresh read would be refused for
-// nesting (it reports the error and gives an empty list), NewCopy reads
-// the text afresh, so that the error is reported as before.
+// mathematics), which the caller owns. The reading depends on the global
+// definitions and its nodes hold interned names, so it is kept only while
+// no global property has changed and no name has gone, and read again
+// afterwards: forgetting names or deleting the symbol table deletes every
+// kept reading. Where a fresh read would be refused for nesting (it
+// reports the error and gives an empty list), NewCopy reads the text
+// afresh, so that the error is reported as before.
 class TParsedTeXText {
  public:
   explicit constexpr TParsedTeXText(const char* text) : m_text(text) {}
@@ -32,6 +33,7 @@ class TParsedTeXText {
   const char* m_text;
   TFmtNode* m_node = nullptr;
   unsigned m_generation = 0;
+  unsigned m_propertyChanges = 0;
 };
 
 // The node a character code shows as: the TeX text the entity table gives

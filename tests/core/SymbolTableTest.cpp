@@ -256,6 +256,41 @@ TEST(SymbolTable, NamesEnteredSinceAMarkGoAgain) {
   EXPECT_EQ(released, (std::vector<std::string>{"kept"}));
 }
 
+// A cache that asked for it lets go of its names whenever names go, before
+// they go; a forget that takes nothing out leaves it alone. Every change of
+// a global property shows in the count that caches of definitions compare.
+int g_namesGoneResets = 0;
+
+TEST(SymbolTable, CachesHearOfNamesGoingAndOfChangedDefinitions) {
+  RegisterSymbolTableReset("_a cache of names", [] { ++g_namesGoneResets; }, true);
+  RegisterSymbolTableReset("_a table kept to the end", [] { ADD_FAILURE() << "ran when names went"; });
+  const char* key = InternSymbol("_CACHED");
+  for (int round = 0; round < 2; ++round) {
+    g_namesGoneResets = 0;
+    const TGlobalSymbolMark mark = MarkGlobalSymbols();
+    InternSymbol("_cached name");
+    ASSERT_TRUE(ForgetGlobalSymbolsSince(mark));
+    EXPECT_EQ(g_namesGoneResets, 1);
+    ASSERT_TRUE(ForgetGlobalSymbolsSince(MarkGlobalSymbols()));
+    EXPECT_EQ(g_namesGoneResets, 1);
+  }
+  unsigned changes = GlobalSymbolPropertyChanges();
+  SetSymbolFlag("_defined", key);
+  EXPECT_NE(GlobalSymbolPropertyChanges(), changes);
+  changes = GlobalSymbolPropertyChanges();
+  RemoveSymbolProperty("_defined", key);
+  EXPECT_NE(GlobalSymbolPropertyChanges(), changes);
+  // A document's own definitions are not the global ones.
+  changes = GlobalSymbolPropertyChanges();
+  {
+    TSymbolTable document(31, GetGlobalSymbolTable());
+    document.SetProperty("_defined", key, new TBooleanProperty(TRUE));
+  }
+  EXPECT_EQ(GlobalSymbolPropertyChanges(), changes);
+  RegisterSymbolTableReset("_a cache of names", [] {});
+  RegisterSymbolTableReset("_a table kept to the end", [] {});
+}
+
 TEST(SymbolTable, TableWithoutParentKeepsItsOwnCopies) {
   TSymbolTable table(701, nullptr);
   const char* key = "_KEY";

@@ -212,6 +212,43 @@ TEST_F(MathMLTextDisplay, RedVerbatimNeverReadsItsTextAsTeX) {
   EXPECT_EQ(Shown(MakeEntityFmt("&a|b;")), Red("&a|b;"));
 }
 
+// A code whose table entry is a TeX text shows what the reader makes of
+// that text now: the reading is kept, but not past a change of a
+// definition it reads, nor past the names of earlier input going, nor past
+// a table read again with another text.
+TEST_F(MathMLTextDisplay, EntityTextsShowTheirCurrentReading) {
+  const char* const tables[] = {
+      "<entity-table mml-count='0' tex-count='0' value-count='1'>\n"
+      "<tex-value code='0x3B2' value='\\qvEntityText'/>\n"
+      "</entity-table>\n",
+      "<entity-table mml-count='0' tex-count='0' value-count='1'>\n"
+      "<tex-value code='0x3B2' value='\\qvOtherText'/>\n"
+      "</entity-table>\n",
+  };
+  // The kept readings' first use, before any mark, so that nothing
+  // registers a reset after it.
+  Shown(MakeRedVerbatim("x"));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    UseTable(tables[round]);
+    ResetMathMLEntityTable();
+    ASSERT_NE(FindTexValueOfCode(0x3B2), nullptr);  // the table read before the mark
+    const char* name = round == 0 ? "\\qvEntityText" : "\\qvOtherText";
+    const TGlobalSymbolMark mark = MarkGlobalSymbols();
+    for (const char* body : {"first", "second"}) {
+      SCOPED_TRACE(body);
+      // A reader without a document defines in the global table.
+      NodePtr(ParseTeXString((std::string("\\def") + name + "{" + body + "}").c_str(), nullptr));
+      EXPECT_EQ(Shown(EntityCodeToFmtNode(0x3B2)), QuotedText(body));
+      EXPECT_EQ(Shown(EntityCodeToFmtNode(0x3B2)), QuotedText(body));
+    }
+    ASSERT_TRUE(ForgetGlobalSymbolsSince(mark));
+    // The macro went with its name: the text reads as an undefined name.
+    EXPECT_EQ(Shown(EntityCodeToFmtNode(0x3B2)), Shown(ParseTeXString(name, nullptr)));
+    EXPECT_EQ(Shown(EntityCodeToFmtNode(0x3B2)), name);
+  }
+}
+
 using MathMLCharacterDataDisplay = MathMLFixture;
 
 TEST_F(MathMLCharacterDataDisplay, LettersReferencesAndCharacterReferencesShowAlike) {
