@@ -54,14 +54,12 @@ void RegisterRootCommand() {
   RegisterPrimitive("sqrt", &ParseSqrt);
 }
 
-TFmtRootNode::TFmtRootNode() {
-  SetSlot(m_nucleus, nullptr, "nucleus");
-  SetSlot(m_exponent, nullptr, "exponent");
-}
+TFmtRootNode::TFmtRootNode() : TFmtRootNode(nullptr, nullptr) {}
 
-TFmtRootNode::TFmtRootNode(TFmtNode* nucleus, TFmtNode* index) : TFmtRootNode() {
-  SetNucleus(nucleus);
-  SetExponent(index);
+// The slots take the parts at once: no empty slot is made to be replaced.
+TFmtRootNode::TFmtRootNode(TFmtNode* nucleus, TFmtNode* index) {
+  SetSlot(m_nucleus, nucleus, "nucleus");
+  SetSlot(m_exponent, index, "exponent");
 }
 
 TFmtRootNode::TFmtRootNode(const TFmtRootNode& source)

@@ -135,17 +135,13 @@ void TFmtScriptedNode::RegisterType(XType& t) {
               &xdom::FromOwnInterface});
 }
 
-TFmtScriptedNode::TFmtScriptedNode() {
-  SetSlot(m_nucleus, nullptr, "nucleus");
-  SetSlot(m_subscript, nullptr, "subscript");
-  SetSlot(m_superscript, nullptr, "superscript");
-}
+TFmtScriptedNode::TFmtScriptedNode() : TFmtScriptedNode(nullptr, nullptr, nullptr) {}
 
-TFmtScriptedNode::TFmtScriptedNode(TFmtNode* nucleus, TFmtNode* subscript, TFmtNode* superscript)
-    : TFmtScriptedNode() {
-  SetNucleus(nucleus);
-  SetSubscript(subscript);
-  SetSuperscript(superscript);
+// The slots take the parts at once: no empty slot is made to be replaced.
+TFmtScriptedNode::TFmtScriptedNode(TFmtNode* nucleus, TFmtNode* subscript, TFmtNode* superscript) {
+  SetSlot(m_nucleus, nucleus, "nucleus");
+  SetSlot(m_subscript, subscript, "subscript");
+  SetSlot(m_superscript, superscript, "superscript");
 }
 
 TFmtScriptedNode::TFmtScriptedNode(const TFmtScriptedNode& source)
