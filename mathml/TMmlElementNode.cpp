@@ -90,6 +90,7 @@ TMmlElementNode::TMmlElementNode(const TMmlElementNode& source) : TMmlNode(sourc
       SetAttributeValue(AttrTable(attribute)->getName(attribute), AttrTable(attribute)->getValue(attribute));
     }
   }
+  m_children.reserve(source.m_children.size());
   for (TMmlNode* child : source.m_children) AddChild(child->Duplicate());
 }
 

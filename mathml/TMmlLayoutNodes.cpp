@@ -161,6 +161,9 @@ TFmtNode* TMmlFractionNode::MakeFmtNode() {
 }
 
 TFmtNode* TMmlSqrtNode::MakeFmtNode() {
+  // One child's display is the nucleus itself, as the one item of a list
+  // would be once unwrapped.
+  if (ChildCount() == 1) return new TFmtRootNode(MakeChildFmt(ChildAt(0)), nullptr);
   auto* nucleus = new TFmtCompoundNode;
   AppendChildrenFmt(this, nucleus);
   return new TFmtRootNode(UnwrapSingleItem(nucleus), nullptr);
