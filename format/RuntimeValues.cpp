@@ -11,16 +11,26 @@
 
 namespace {
 
-// The interned names some document has held a value of: a filter only, so
-// that a word whose name never had one does not look for its document.
-std::unordered_set<const char*>& NamesWithValues() {
+std::unordered_set<const char*>& NameSet() {
   static std::unordered_set<const char*> names;
+  return names;
+}
+
+void ForgetNamesWithValues() { NameSet().clear(); }
+
+// The interned names some document has held a value of: a filter only, so
+// that a word whose name never had one does not look for its document. It
+// lets go of its names whenever names are forgotten, so that it never holds
+// a name that went (a later name could reuse its address) and does not grow
+// from one read to the next in a process that forgets the names of each.
+std::unordered_set<const char*>& NamesWithValues() {
   static const bool registered = [] {
-    qv::RegisterReset("run-time value names", [] { names.clear(); });
+    qv::RegisterReset("run-time value names", ForgetNamesWithValues);
+    RegisterSymbolTableReset("run-time value names", ForgetNamesWithValues, true);
     return true;
   }();
   (void)registered;
-  return names;
+  return NameSet();
 }
 
 }  // namespace

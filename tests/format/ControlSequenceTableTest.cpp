@@ -153,6 +153,49 @@ TEST(ControlSequenceTable, RunTimeValuesStandForTheNameAndMayNameItself) {
   EXPECT_EQ(::GetSymbolProperty(name, g_symRUNTIMEVALUE), nullptr);
 }
 
+// A process that reads one input after another forgets the names of each:
+// the filter of names with values must let go of them (a name that went is
+// never reported as having a value, and nothing of the input stays behind),
+// and a value set after the forget is found again.
+TEST(ControlSequenceTable, RunTimeValueNamesGoWithForgottenNames) {
+  const char* kept = InternSymbol("qvkeptanswer");
+  // The filter's first use registers its reset, before the mark.
+  EXPECT_FALSE(MayHaveRuntimeValue(kept));
+  struct Case {
+    const char* text;
+    bool internedBeforeMark;
+  };
+  const Case cases[] = {{"qvnewanswer", false}, {"qvkeptanswer", true}, {"qvotheranswer", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TGlobalSymbolMark mark = MarkGlobalSymbols();
+    const char* name = InternSymbol(c.text);
+    EXPECT_EQ(name == kept, c.internedBeforeMark);
+    {
+      TFmtDocumentNode document;
+      SetRuntimeText(&document, name, "value");
+      EXPECT_TRUE(MayHaveRuntimeValue(name));
+      EXPECT_NE(GetRuntimeValue(&document, name), nullptr);
+    }
+    ASSERT_TRUE(ForgetGlobalSymbolsSince(mark));
+    // A name that stayed may stay in the filter; one that went may not.
+    if (!c.internedBeforeMark) EXPECT_FALSE(MayHaveRuntimeValue(name));
+    // A value set after the forget is found.
+    const TGlobalSymbolMark next = MarkGlobalSymbols();
+    {
+      TFmtDocumentNode later;
+      const char* again = InternSymbol(c.text);
+      SetRuntimeText(&later, again, "later");
+      TFmtNode* value = GetRuntimeValue(&later, again);
+      ASSERT_NE(value, nullptr);
+      CString text;
+      value->GetText(text);
+      EXPECT_STREQ(text, "later");
+    }
+    ASSERT_TRUE(ForgetGlobalSymbolsSince(next));
+  }
+}
+
 TEST(ControlSequenceTable, StrokedDelimitersStretchToTheRequestedSize) {
   const int t = GetFontPreferences()->GetLineThickness();
   ASSERT_GT(t, 0);
