@@ -161,7 +161,22 @@ TLiveTerm* TLiveTerm::NextArgument() {
 const char* TLiveTerm::GetAtomName() const { return m_atom ? m_atom->GetName() : nullptr; }
 
 namespace {
-const char* VariableName() { return "T"; }
+
+// The pattern variable's name, interned once per global table: the scopes
+// index symbols by interned names, so the interned text is found at once,
+// where the literal missed, was interned and was looked up again on every
+// walk. The name stays valid while the table that gave it lives and has
+// forgotten none of its names (its generation is unchanged).
+const char* VariableName() {
+  static const char* name = nullptr;
+  static unsigned generation = 0;
+  if (!name || generation != GlobalSymbolTableGeneration() || !GetGlobalSymbolTable()) {
+    name = InternSymbol("T");
+    generation = GlobalSymbolTableGeneration();
+  }
+  return name;
+}
+
 }  // namespace
 
 bool TLiveTerm::ContainsVariable(IFmtDocument* document) const {
