@@ -1,5 +1,6 @@
 #include "interactive/TLiveTerm.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory_resource>
 #include <utility>
@@ -65,6 +66,12 @@ void TLiveTerm::DropParts() {
   m_hasHead = false;
   m_cursor = 0;
   if (m_parts.empty()) return;
+  // Parts without parts of their own (atoms, most signatures' arguments)
+  // go at once; only a deeper term needs the list.
+  if (std::all_of(m_parts.begin(), m_parts.end(), [](const TLiveTerm& part) { return part.m_parts.empty(); })) {
+    m_parts.clear();
+    return;
+  }
   TWorkList<std::vector<TLiveTerm>> list;
   std::pmr::vector<std::vector<TLiveTerm>>& pending = list.items;
   pending.push_back(std::move(m_parts));
