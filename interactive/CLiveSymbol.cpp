@@ -435,16 +435,19 @@ std::vector<CLiveSymbol*> GetLiveSymbolsOfTable(const char* table, IFmtDocument*
   std::vector<CLiveSymbol*> symbols;
   CLiveSymbolScope* process = ProcessScope();
   CLiveSymbolScope* own = FindDocumentScope(document);
+  CLiveSymbolTable* shared = process->FindTable(table);
+  CLiveSymbolTable* mine = own ? own->FindTable(table) : nullptr;
+  symbols.reserve(size_t((shared ? shared->GetCount() : 0) + (mine ? mine->GetCount() : 0)));
   // A symbol that CreateLiveSymbol replaced stays in its table's list; the
   // walk shows each name once, where its current symbol was made.
-  if (CLiveSymbolTable* shared = process->FindTable(table)) {
+  if (shared) {
     for (CLiveSymbol* symbol = shared->FirstSymbol(); symbol; symbol = shared->NextSymbol()) {
       if (process->Find(symbol->GetName(), table) != symbol) continue;
-      CLiveSymbol* mine = own ? own->Find(symbol->GetName(), table) : nullptr;
-      symbols.push_back(mine ? mine : symbol);
+      CLiveSymbol* ownSymbol = own ? own->Find(symbol->GetName(), table) : nullptr;
+      symbols.push_back(ownSymbol ? ownSymbol : symbol);
     }
   }
-  if (CLiveSymbolTable* mine = own ? own->FindTable(table) : nullptr) {
+  if (mine) {
     for (CLiveSymbol* symbol = mine->FirstSymbol(); symbol; symbol = mine->NextSymbol()) {
       if (own->Find(symbol->GetName(), table) != symbol || process->Find(symbol->GetName(), table)) continue;
       symbols.push_back(symbol);

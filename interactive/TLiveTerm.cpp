@@ -1,5 +1,6 @@
 #include "interactive/TLiveTerm.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory_resource>
 #include <utility>
@@ -35,22 +36,54 @@ class TWorkList {
 
 TLiveTerm::TLiveTerm(const TLiveTerm& other) : CObject() { CopyInto(*this, other, nullptr, nullptr); }
 
-// The parts are taken out level by level onto a list of their own, so that
-// each term is deleted without parts and no deletion recurses.
-TLiveTerm::~TLiveTerm() {
-  if (!m_head && m_arguments.empty()) return;
-  TWorkList<std::unique_ptr<TLiveTerm>> list;
-  std::pmr::vector<std::unique_ptr<TLiveTerm>>& pending = list.items;
-  auto takeParts = [&pending](TLiveTerm& term) {
-    if (term.m_head) pending.push_back(std::move(term.m_head));
-    for (std::unique_ptr<TLiveTerm>& argument : term.m_arguments) pending.push_back(std::move(argument));
-    term.m_arguments.clear();
-  };
-  takeParts(*this);
+TLiveTerm::TLiveTerm(TLiveTerm&& other) noexcept
+    : CObject(), m_atom(other.m_atom), m_parts(std::move(other.m_parts)), m_hasHead(other.m_hasHead),
+      m_cursor(other.m_cursor) {
+  other.m_atom = nullptr;
+  other.m_parts.clear();
+  other.m_hasHead = false;
+  other.m_cursor = 0;
+}
+
+TLiveTerm& TLiveTerm::operator=(TLiveTerm&& other) noexcept {
+  if (this == &other) return *this;
+  // OTHER is taken out first, as it may be a part of this term; this
+  // term's old parts go with TAKEN.
+  TLiveTerm taken(std::move(other));
+  std::swap(m_atom, taken.m_atom);
+  m_parts.swap(taken.m_parts);
+  std::swap(m_hasHead, taken.m_hasHead);
+  std::swap(m_cursor, taken.m_cursor);
+  return *this;
+}
+
+TLiveTerm::~TLiveTerm() { DropParts(); }
+
+// The parts' lists are taken out level by level onto a list of their own,
+// so that each list is deleted with terms that have no parts left and no
+// deletion recurses.
+void TLiveTerm::DropParts() {
+  m_hasHead = false;
+  m_cursor = 0;
+  if (m_parts.empty()) return;
+  // Parts without parts of their own (atoms, most signatures' arguments)
+  // go at once; only a deeper term needs the list.
+  if (std::all_of(m_parts.begin(), m_parts.end(), [](const TLiveTerm& part) { return part.m_parts.empty(); })) {
+    m_parts.clear();
+    return;
+  }
+  TWorkList<std::vector<TLiveTerm>> list;
+  std::pmr::vector<std::vector<TLiveTerm>>& pending = list.items;
+  pending.push_back(std::move(m_parts));
+  m_parts.clear();
   while (!pending.empty()) {
-    std::unique_ptr<TLiveTerm> term = std::move(pending.back());
+    std::vector<TLiveTerm> parts = std::move(pending.back());
     pending.pop_back();
-    takeParts(*term);
+    for (TLiveTerm& part : parts)
+      if (!part.m_parts.empty()) {
+        pending.push_back(std::move(part.m_parts));
+        part.m_parts.clear();
+      }
   }
 }
 
@@ -75,15 +108,12 @@ void TLiveTerm::CopyInto(TLiveTerm& destination, const TLiveTerm& source, const 
       }
     TLiveTerm* to = step.destination;
     to->m_atom = from->m_atom;
-    if (from->m_head) {
-      to->m_head = std::make_unique<TLiveTerm>();
-      steps.push_back({to->m_head.get(), from->m_head.get(), step.substitute});
-    }
-    to->m_arguments.reserve(from->m_arguments.size());
-    for (const std::unique_ptr<TLiveTerm>& argument : from->m_arguments) {
-      to->m_arguments.push_back(std::make_unique<TLiveTerm>());
-      steps.push_back({to->m_arguments.back().get(), argument.get(), step.substitute});
-    }
+    to->m_hasHead = from->m_hasHead;
+    if (from->m_parts.empty()) continue;
+    // Every part is in place before any is filled: the steps point at them.
+    to->m_parts.resize(from->m_parts.size());
+    for (size_t i = from->m_parts.size(); i-- > 0;)
+      steps.push_back({&to->m_parts[i], &from->m_parts[i], step.substitute});
   }
 }
 
@@ -91,16 +121,40 @@ std::unique_ptr<TLiveTerm> CloneLiveTerm(const TLiveTerm* term) {
   return term ? std::make_unique<TLiveTerm>(*term) : nullptr;
 }
 
-void TLiveTerm::SetHead(std::unique_ptr<TLiveTerm> head) { m_head = std::move(head); }
+void TLiveTerm::TakeHead(TLiveTerm&& head) {
+  if (m_parts.empty()) {
+    m_parts.emplace_back(std::move(head));
+  } else {
+    m_parts.front() = std::move(head);
+  }
+  m_hasHead = true;
+}
+
+void TLiveTerm::TakeArgument(TLiveTerm&& argument) {
+  // Arguments without a head keep the head's place empty.
+  if (m_parts.empty()) m_parts.emplace_back();
+  m_parts.emplace_back(std::move(argument));
+}
+
+void TLiveTerm::SetHead(std::unique_ptr<TLiveTerm> head) {
+  if (head) {
+    TakeHead(std::move(*head));
+  } else if (!m_parts.empty()) {
+    m_parts.front() = TLiveTerm();
+    m_hasHead = false;
+  }
+}
 
 void TLiveTerm::AddArgument(std::unique_ptr<TLiveTerm> argument) {
-  if (argument) m_arguments.push_back(std::move(argument));
+  if (argument) TakeArgument(std::move(*argument));
 }
 
-TLiveTerm* TLiveTerm::GetPart(int i) const {
-  if (i == 0) return m_head.get();
-  return i >= 1 && size_t(i) <= m_arguments.size() ? m_arguments[size_t(i - 1)].get() : nullptr;
+TLiveTerm* TLiveTerm::GetPart(int i) {
+  if (i == 0) return GetHead();
+  return i >= 1 && size_t(i) < m_parts.size() ? &m_parts[size_t(i)] : nullptr;
 }
+
+const TLiveTerm* TLiveTerm::GetPart(int i) const { return const_cast<TLiveTerm*>(this)->GetPart(i); }
 
 TLiveTerm* TLiveTerm::FirstArgument() {
   m_cursor = 0;
@@ -108,13 +162,28 @@ TLiveTerm* TLiveTerm::FirstArgument() {
 }
 
 TLiveTerm* TLiveTerm::NextArgument() {
-  return m_cursor < m_arguments.size() ? m_arguments[m_cursor++].get() : nullptr;
+  return m_cursor + 1 < m_parts.size() ? &m_parts[1 + m_cursor++] : nullptr;
 }
 
 const char* TLiveTerm::GetAtomName() const { return m_atom ? m_atom->GetName() : nullptr; }
 
 namespace {
-const char* VariableName() { return "T"; }
+
+// The pattern variable's name, interned once per global table: the scopes
+// index symbols by interned names, so the interned text is found at once,
+// where the literal missed, was interned and was looked up again on every
+// walk. The name stays valid while the table that gave it lives and has
+// forgotten none of its names (its generation is unchanged).
+const char* VariableName() {
+  static const char* name = nullptr;
+  static unsigned generation = 0;
+  if (!name || generation != GlobalSymbolTableGeneration() || !GetGlobalSymbolTable()) {
+    name = InternSymbol("T");
+    generation = GlobalSymbolTableGeneration();
+  }
+  return name;
+}
+
 }  // namespace
 
 bool TLiveTerm::ContainsVariable(IFmtDocument* document) const {
@@ -129,8 +198,8 @@ bool TLiveTerm::ContainsVariable(IFmtDocument* document) const {
       if (term->m_atom == variable) return true;
       continue;
     }
-    if (!term->m_head) continue;
-    for (const std::unique_ptr<TLiveTerm>& argument : term->m_arguments) pending.push_back(argument.get());
+    if (!term->m_hasHead) continue;
+    for (size_t i = 1; i < term->m_parts.size(); ++i) pending.push_back(&term->m_parts[i]);
   }
   return false;
 }
@@ -155,20 +224,20 @@ void TLiveTerm::Print(CString& out) const {
     const TLiveTerm* term = item.term;
     if (term->m_atom) {
       text += term->m_atom->GetName();
-    } else if (!term->m_head) {
+    } else if (!term->m_hasHead) {
       text += "()";
-    } else if (term->m_arguments.size() == 1) {
-      pending.push_back({term->m_arguments.front().get(), nullptr});
+    } else if (term->m_parts.size() == 2) {
+      pending.push_back({&term->m_parts[1], nullptr});
       pending.push_back({nullptr, " "});
-      pending.push_back({term->m_head.get(), nullptr});
+      pending.push_back({&term->m_parts[0], nullptr});
     } else {
       pending.push_back({nullptr, ")"});
-      for (size_t i = term->m_arguments.size(); i-- > 0;) {
-        pending.push_back({term->m_arguments[i].get(), nullptr});
-        if (i > 0) pending.push_back({nullptr, ", "});
+      for (size_t i = term->m_parts.size(); i-- > 1;) {
+        pending.push_back({&term->m_parts[i], nullptr});
+        if (i > 1) pending.push_back({nullptr, ", "});
       }
       pending.push_back({nullptr, "("});
-      pending.push_back({term->m_head.get(), nullptr});
+      pending.push_back({&term->m_parts[0], nullptr});
     }
   }
 }
@@ -202,13 +271,13 @@ void ConsumeDelimiter(std::string_view& text) {
   if (!text.empty() && (text.front() == '(' || text.front() == ',' || text.front() == ')')) text.remove_prefix(1);
 }
 
-std::unique_ptr<TLiveTerm> ReadAtom(std::string_view& text, IFmtDocument* document) {
+CLiveSymbol* ReadAtom(std::string_view& text, IFmtDocument* document) {
   size_t length = 0;
   while (length < text.size() && !IsDelimiter(text[length])) ++length;
   const std::string name(text.substr(0, length));
   text.remove_prefix(length);
   // Interned first: the lookup finds a symbol by its interned name at once.
-  return std::make_unique<TLiveTerm>(GetLiveSymbol(InternSymbol(name.c_str()), nullptr, document));
+  return GetLiveSymbol(InternSymbol(name.c_str()), nullptr, document);
 }
 
 }  // namespace
@@ -219,23 +288,28 @@ std::unique_ptr<TLiveTerm> ReadAtom(std::string_view& text, IFmtDocument* docume
 // their own, innermost last.
 std::unique_ptr<TLiveTerm> ParseLiveTerm(std::string_view& text, IFmtDocument* document) {
   struct Open {
-    std::unique_ptr<TLiveTerm> application;
+    TLiveTerm application;
     bool parenthesised;
   };
   TWorkList<Open, 8> list;
   std::pmr::vector<Open>& open = list.items;
-  std::unique_ptr<TLiveTerm> result;
+  TLiveTerm result;
+  bool read = false;  // whether RESULT holds the term just read
   for (;;) {
     // One term begins here.
     SkipWhite(text);
     if (!text.empty()) {
-      std::unique_ptr<TLiveTerm> atom = ReadAtom(text, document);
+      TLiveTerm atom(ReadAtom(text, document));
       const char next = PeekDelimiter(text);
       if (next == ',' || next == ')') {
         result = std::move(atom);
+        read = true;
       } else {
-        auto application = std::make_unique<TLiveTerm>();
-        application->SetHead(std::move(atom));
+        TLiveTerm application;
+        // The head and one argument after a blank; room for two in
+        // parentheses, more as they come.
+        application.m_parts.reserve(next == ' ' ? 2 : 3);
+        application.TakeHead(std::move(atom));
         if (next == ' ') {
           SkipWhite(text);
           open.push_back({std::move(application), false});
@@ -246,13 +320,14 @@ std::unique_ptr<TLiveTerm> ParseLiveTerm(std::string_view& text, IFmtDocument* d
         continue;
       }
     }
-    // The term just read (null at the end of the text) completes the open
+    // The term just read (none at the end of the text) completes the open
     // applications it ends.
     bool another = false;
     while (!open.empty() && !another) {
       Open& innermost = open.back();
       // A missing term adds no argument: "f(" is f with none.
-      innermost.application->AddArgument(std::move(result));
+      if (read) innermost.application.TakeArgument(std::move(result));
+      read = false;
       if (innermost.parenthesised && PeekDelimiter(text) != ')') {
         ConsumeDelimiter(text);
         another = true;
@@ -260,9 +335,10 @@ std::unique_ptr<TLiveTerm> ParseLiveTerm(std::string_view& text, IFmtDocument* d
       }
       if (innermost.parenthesised) ConsumeDelimiter(text);
       result = std::move(innermost.application);
+      read = true;
       open.pop_back();
     }
-    if (!another) return result;
+    if (!another) return read ? std::make_unique<TLiveTerm>(std::move(result)) : nullptr;
   }
 }
 

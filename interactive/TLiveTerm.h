@@ -27,20 +27,26 @@ class TLiveTerm : public CObject {
   // A deep copy: the atom is shared, the head and the arguments copied.
   TLiveTerm(const TLiveTerm& other);
   TLiveTerm& operator=(const TLiveTerm&) = delete;
+  // Moves leave OTHER empty.
+  TLiveTerm(TLiveTerm&& other) noexcept;
+  TLiveTerm& operator=(TLiveTerm&& other) noexcept;
   ~TLiveTerm() override;
 
   bool IsAtom() const { return m_atom != nullptr; }
-  bool IsApplication() const { return !m_atom && m_head; }
-  bool IsEmpty() const { return !m_atom && !m_head; }
+  bool IsApplication() const { return !m_atom && m_hasHead; }
+  bool IsEmpty() const { return !m_atom && !m_hasHead; }
   CLiveSymbol* GetAtom() const { return m_atom; }
-  TLiveTerm* GetHead() const { return m_head.get(); }
+  TLiveTerm* GetHead() { return m_hasHead ? &m_parts.front() : nullptr; }
+  const TLiveTerm* GetHead() const { return m_hasHead ? &m_parts.front() : nullptr; }
 
   // Deletes the old head and takes the new one.
   void SetHead(std::unique_ptr<TLiveTerm> head);
   void AddArgument(std::unique_ptr<TLiveTerm> argument);
-  int GetArgumentCount() const { return int(m_arguments.size()); }
-  // The head for 0, argument i for 1 to n, null otherwise.
-  TLiveTerm* GetPart(int i) const;
+  int GetArgumentCount() const { return m_parts.empty() ? 0 : int(m_parts.size() - 1); }
+  // The head for 0, argument i for 1 to n, null otherwise. A part stays
+  // where it is until an argument is added.
+  TLiveTerm* GetPart(int i);
+  const TLiveTerm* GetPart(int i) const;
   // The walk of the arguments, one cursor per term; null at the end.
   TLiveTerm* FirstArgument();
   TLiveTerm* NextArgument();
@@ -59,15 +65,23 @@ class TLiveTerm : public CObject {
 
  private:
   friend class TLiveBindings;
+  friend std::unique_ptr<TLiveTerm> ParseLiveTerm(std::string_view& text, IFmtDocument* document);
   // Makes DESTINATION (a term without parts) a copy of SOURCE; with
   // BINDINGS, a variable atom is copied as its bound value.
   static void CopyInto(TLiveTerm& destination, const TLiveTerm& source, const TLiveBindings* bindings,
                        const CLiveSymbol* variable);
+  void TakeHead(TLiveTerm&& head);
+  void TakeArgument(TLiveTerm&& argument);
+  // The term's parts go, level by level, without recursion.
+  void DropParts();
 
   CLiveSymbol* m_atom = nullptr;  // not owned
-  std::unique_ptr<TLiveTerm> m_head;
-  std::vector<std::unique_ptr<TLiveTerm>> m_arguments;
-  size_t m_cursor = 0;
+  // The head (when m_hasHead; else an empty place for it), then the
+  // arguments, held in the term itself: a term's parts are one block
+  // between them rather than one each.
+  std::vector<TLiveTerm> m_parts;
+  bool m_hasHead = false;
+  size_t m_cursor = 0;  // the argument walk's next argument, from 0
 };
 
 std::unique_ptr<TLiveTerm> CloneLiveTerm(const TLiveTerm* term);

@@ -811,6 +811,7 @@ void DrawRun(DC* dc, const Sized& z, double x, double y, LPCSTR text, UINT lengt
   cairo_set_font_matrix(cr, &m);
   // Consecutive glyphs of one face go out together.
   std::vector<cairo_glyph_t> glyphs;
+  glyphs.reserve(length);
   FontFace* current = nullptr;
   auto flush = [&] {
     if (glyphs.empty()) return;

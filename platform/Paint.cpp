@@ -59,6 +59,42 @@ cairo_surface_t* NewWindowSurface(int width, int height) {
   return s;
 }
 
+// The surface of the top-level window that went last, kept for the next
+// one of its size: a dialog shown after every load with errors is made and
+// destroyed again and again at the same size, and fresh pixels of that size
+// were an allocation, a first-touch fault on every page and a release to
+// the system each time.
+cairo_surface_t*& SpareSurface() {
+  static cairo_surface_t* spare = nullptr;
+  static bool registered = false;
+  if (!registered) {
+    registered = true;
+    qv::RegisterReset("platform.sparesurface", [] {
+      cairo_surface_t*& s = SpareSurface();
+      if (s) cairo_surface_destroy(s);
+      s = nullptr;
+    });
+  }
+  return spare;
+}
+
+bool HasSize(cairo_surface_t* s, int width, int height) {
+  return cairo_image_surface_get_width(s) == width && cairo_image_surface_get_height(s) == height;
+}
+
+// Gives up a window's surface. Only one that nothing else refers to (no
+// device context kept past its window) becomes the spare: reusing one that
+// is still referred to would let the old context draw on the new window.
+void RetireSurface(cairo_surface_t* s) {
+  cairo_surface_t*& spare = SpareSurface();
+  if (cairo_surface_get_reference_count(s) != 1) {
+    cairo_surface_destroy(s);
+    return;
+  }
+  if (spare) cairo_surface_destroy(spare);
+  spare = s;
+}
+
 // The top-level window's pixels, made (white) on first use and made again
 // when the window's size changed.
 cairo_surface_t* TopSurface(HWND top) {
@@ -66,12 +102,19 @@ cairo_surface_t* TopSurface(HWND top) {
   int width = std::max(1, int(w->rect.right - w->rect.left));
   int height = std::max(1, int(w->rect.bottom - w->rect.top));
   cairo_surface_t*& s = Surfaces()[top];
-  if (s && (cairo_image_surface_get_width(s) != width || cairo_image_surface_get_height(s) != height)) {
-    cairo_surface_destroy(s);
+  if (s && !HasSize(s, width, height)) {
+    RetireSurface(s);
     s = nullptr;
   }
   if (!s) {
-    s = NewWindowSurface(width, height);
+    cairo_surface_t*& spare = SpareSurface();
+    if (spare && HasSize(spare, width, height)) {
+      s = spare;
+      spare = nullptr;
+    } else {
+      s = NewWindowSurface(width, height);
+    }
+    // The pixels start white, whether fresh or the spare's.
     cairo_t* cr = cairo_create(s);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
@@ -302,7 +345,7 @@ void ReleaseWindowSurface(HWND hwnd) {
   auto& surfaces = Surfaces();
   auto it = surfaces.find(hwnd);
   if (it == surfaces.end()) return;
-  cairo_surface_destroy(it->second);
+  RetireSurface(it->second);
   surfaces.erase(it);
 }
 

@@ -12,6 +12,7 @@
 #include "interactive/CLiveExpr.h"
 #include "interactive/CLiveSymbol.h"
 #include "interactive/LiveMathMenu.h"
+#include "interactive/TLiveTerm.h"
 #include "mathml/MathMLReader.h"
 #include "mathml/TMmlElementNode.h"
 #include "plugin/AppStartUp.h"
@@ -394,6 +395,43 @@ TEST_F(LiveMathStartUp, TheProcessScopeIsFoundAgainAfterItWent) {
   Restart();
   EXPECT_STREQ(GetCurrentMarkupTable(), "MathML");
   EXPECT_NE(FindLiveSymbol("+", nullptr), nullptr);
+}
+
+// The walks keep the pattern variable's interned name between calls. Once
+// the names entered since a mark are forgotten (that name among them), they
+// find the variable again by a name that is alive.
+TEST_F(LiveMathStartUp, TheVariableIsFoundAgainAfterItsNameWent) {
+  qv::AppExit();
+  const TGlobalSymbolMark mark = MarkGlobalSymbols();
+  {
+    TFmtDocumentScope document;
+    std::string_view text("List T");
+    EXPECT_TRUE(ParseLiveTerm(text, &document)->ContainsVariable(&document));
+  }
+  ASSERT_TRUE(ForgetGlobalSymbolsSince(mark)) << "the variable's name must go for the test to hold";
+  const struct {
+    const char* pattern;
+    const char* value;
+    bool contains;
+    const char* substituted;
+  } rows[] = {
+      {"List T", "List R", true, "List R"},
+      {"Map(R, T)", "Map(R, Set Z)", true, "Map(R, Set Z)"},
+      {"List R", "List R", false, "List R"},
+  };
+  for (const auto& row : rows) {
+    TFmtDocumentScope document;
+    std::string_view patternText(row.pattern), valueText(row.value);
+    std::unique_ptr<TLiveTerm> pattern = ParseLiveTerm(patternText, &document);
+    std::unique_ptr<TLiveTerm> value = ParseLiveTerm(valueText, &document);
+    EXPECT_EQ(pattern->ContainsVariable(&document), row.contains) << row.pattern;
+    TLiveBindings bindings(&document);
+    EXPECT_TRUE(bindings.Match(*pattern, *value)) << row.pattern;
+    EXPECT_EQ(bindings.GetCount(), row.contains ? 1 : 0) << row.pattern;
+    CString printed;
+    bindings.Substitute(*pattern)->Print(printed);
+    EXPECT_EQ(printed.str(), row.substituted) << row.pattern;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -86,6 +87,93 @@ TEST_F(LiveTerms, PartsOfAParsedTerm) {
   EXPECT_EQ(Print(copy.get()), "(R, R)");
   EXPECT_NE(copy->GetPart(1), pair->GetPart(1));
   EXPECT_EQ(copy->GetPart(1)->GetAtom(), pair->GetPart(1)->GetAtom());
+}
+
+// Terms built and changed part by part: the parts a term holds stay its
+// own through heads replaced or taken away, arguments without a head, a
+// term made its own part, and copies made before the original went.
+TEST_F(LiveTerms, TermsBuiltPartByPartKeepTheirParts) {
+  auto atom = [this](const char* name) { return std::make_unique<TLiveTerm>(GetLiveSymbol(name, nullptr, &document_)); };
+  const struct {
+    const char* name;
+    std::function<std::unique_ptr<TLiveTerm>()> build;
+    const char* printed;
+    bool application;
+    int arguments;
+  } rows[] = {
+      {"head and two arguments",
+       [&] {
+         auto t = std::make_unique<TLiveTerm>();
+         t->SetHead(atom("f"));
+         t->AddArgument(atom("a"));
+         t->AddArgument(Parse("g(b, c)"));
+         return t;
+       },
+       "f(a, g(b, c))", true, 2},
+      {"head replaced",
+       [&] {
+         auto t = Parse("f(a, b)");
+         t->SetHead(Parse("h x"));
+         return t;
+       },
+       "h x(a, b)", true, 2},
+      {"arguments without a head",
+       [&] {
+         auto t = std::make_unique<TLiveTerm>();
+         t->AddArgument(atom("a"));
+         t->AddArgument(nullptr);
+         return t;
+       },
+       "()", false, 1},
+      {"head taken away",
+       [&] {
+         auto t = Parse("f(a, b)");
+         t->SetHead(nullptr);
+         return t;
+       },
+       "()", false, 2},
+      {"head given after the arguments",
+       [&] {
+         auto t = std::make_unique<TLiveTerm>();
+         t->AddArgument(atom("a"));
+         t->SetHead(atom("f"));
+         return t;
+       },
+       "f a", true, 1},
+      {"a part made the whole",
+       [&] {
+         auto t = Parse("f(g(x, y), b)");
+         *t = std::move(*t->GetPart(1));
+         return t;
+       },
+       "g(x, y)", true, 2},
+      {"a copy outlives its original",
+       [&] {
+         auto original = Parse("Map(List R, f(a, b c))");
+         auto copy = CloneLiveTerm(original.get());
+         original.reset();
+         return copy;
+       },
+       "Map(List R, f(a, b c))", true, 2},
+      {"moved from",
+       [&] {
+         auto t = Parse("f(a, b)");
+         TLiveTerm taken(std::move(*t));
+         EXPECT_EQ(Print(&taken), "f(a, b)");
+         return t;
+       },
+       "()", false, 0},
+  };
+  for (const auto& row : rows) {
+    std::unique_ptr<TLiveTerm> term = row.build();
+    EXPECT_EQ(Print(term.get()), row.printed) << row.name;
+    EXPECT_EQ(term->IsApplication(), row.application) << row.name;
+    EXPECT_EQ(term->GetArgumentCount(), row.arguments) << row.name;
+    int walked = 0;
+    for (TLiveTerm* argument = term->FirstArgument(); argument; argument = term->NextArgument()) ++walked;
+    EXPECT_EQ(walked, row.arguments) << row.name;
+    EXPECT_EQ(Print(CloneLiveTerm(term.get()).get()), row.printed) << row.name;
+  }
 }
 
 TEST_F(LiveTerms, TheVariableIsFoundInArgumentsNotHeads) {

@@ -109,5 +109,47 @@ TEST_F(WindowTest, PictureOfAViewShowsTheControlsOverIt) {
   RemoveTree(dir);
 }
 
+// A top-level window made after another of the same size went may get the
+// pixels the first one had: they start white all the same, and a device
+// context kept past the first window never draws on the second.
+TEST_F(WindowTest, ANewWindowStartsWhiteWhateverWentBeforeIt) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = GreenView;
+  wc.lpszClassName = "QvGreenView";
+  RegisterClass(&wc);
+  struct Row {
+    const char* name;
+    bool keepDC;  // a context of the first window kept and drawn on after it went
+    RECT second;  // the second window's rectangle
+  };
+  const Row rows[] = {
+      {"same size", false, {0, 0, 240, 160}},
+      {"same size, context kept", true, {0, 0, 240, 160}},
+      {"other size", false, {0, 0, 200, 120}},
+  };
+  const COLORREF white = RGB(255, 255, 255);
+  for (const Row& row : rows) {
+    HWND first = Make("first", nullptr, WS_POPUP, {0, 0, 240, 160});
+    CreateWindowEx(0, "QvGreenView", "", WS_CHILD | WS_VISIBLE, 0, 0, 240, 160, first, nullptr, nullptr, nullptr);
+    UpdateWindow(first);
+    HDC kept = row.keepDC ? GetDC(first) : nullptr;
+    DestroyWindow(first);
+    HWND second = Make("second", nullptr, WS_POPUP, row.second);
+    Settle();
+    if (kept) {
+      HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+      RECT all{0, 0, 240, 160};
+      FillRect(kept, &all, red);
+      DeleteObject(red);
+      ReleaseDC(nullptr, kept);
+    }
+    HDC dc = GetDC(second);
+    for (POINT p : {POINT{0, 0}, POINT{50, 40}, POINT{row.second.right - 1, row.second.bottom - 1}})
+      EXPECT_EQ(GetPixel(dc, p.x, p.y), white) << row.name << " at " << p.x << "," << p.y;
+    ReleaseDC(second, dc);
+    DestroyWindow(second);
+  }
+}
+
 }  // namespace
 }  // namespace qvtest
