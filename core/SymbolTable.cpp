@@ -362,8 +362,8 @@ TGlobalSymbolMark MarkGlobalSymbols() {
 
 bool ForgetGlobalSymbolsSince(const TGlobalSymbolMark& mark) {
   if (!g_globalTable || SymbolResets().size() != mark.resets) return false;
-  if (g_globalTable->JournalLength() <= mark.names) return true;
-  // The caches that asked for it let go of their names before the names go.
+  // The caches that asked for it let go of their names before the names go,
+  // and also when none went: what they filled since the mark goes with it.
   std::vector<NamedReset> resets = SymbolResets();
   for (auto it = resets.rbegin(); it != resets.rend(); ++it)
     if (it->alsoWhenNamesGo) it->reset();

@@ -137,8 +137,9 @@ unsigned GlobalSymbolPropertyChanges();
 // Process-wide state that holds interned names registers a reset here; it
 // runs (newest first) when the global table is destroyed. A cache that
 // fills again on its next use can ask for its reset to run also whenever
-// names are forgotten (ForgetGlobalSymbolsSince), so that it never keeps a
-// forgotten name and an input leaves nothing of it behind.
+// the names since a mark are forgotten (ForgetGlobalSymbolsSince), whether
+// or not any were entered, so that it never keeps a forgotten name and an
+// input leaves nothing of it behind.
 void RegisterSymbolTableReset(const char* name, void (*reset)(), bool alsoWhenNamesGo = false);
 
 // For a caller that reads one input after another in one process: a mark

@@ -257,7 +257,8 @@ TEST(SymbolTable, NamesEnteredSinceAMarkGoAgain) {
 }
 
 // A cache that asked for it lets go of its names whenever names go, before
-// they go; a forget that takes nothing out leaves it alone. Every change of
+// they go, and at a forget that takes nothing out too (what it filled since
+// the mark goes with the mark). Every change of
 // a global property shows in the count that caches of definitions compare.
 int g_namesGoneResets = 0;
 
@@ -272,7 +273,7 @@ TEST(SymbolTable, CachesHearOfNamesGoingAndOfChangedDefinitions) {
     ASSERT_TRUE(ForgetGlobalSymbolsSince(mark));
     EXPECT_EQ(g_namesGoneResets, 1);
     ASSERT_TRUE(ForgetGlobalSymbolsSince(MarkGlobalSymbols()));
-    EXPECT_EQ(g_namesGoneResets, 1);
+    EXPECT_EQ(g_namesGoneResets, 2);
   }
   unsigned changes = GlobalSymbolPropertyChanges();
   SetSymbolFlag("_defined", key);
