@@ -81,7 +81,6 @@ class TSymbolTable : public CObject {
   // Takes out the names listed after the first COUNT, newest first, with
   // their properties; answers how many went.
   size_t ForgetJournalEntriesAfter(size_t count);
-  size_t JournalLength() const { return m_journal.size(); }
   // Index slots rewritten by forgetting, over the table's life: forgetting
   // a few names costs a few slots, whatever the size of the table.
   size_t IndexSlotsRewrittenByForgetting() const { return m_slotsRewritten; }
