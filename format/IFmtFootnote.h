@@ -16,9 +16,17 @@ class IFmtFootnote {
   // A copy of the text for the note's entry in the footnote section (null
   // without a text). By default the text's own copy.
   virtual TFmtNode* DuplicateFootnoteText();
+  // A copy of the mark for the same entry (null without a mark). By default
+  // the mark's own copy.
+  virtual TFmtNode* DuplicateFootnoteMarker();
 };
 
 inline TFmtNode* IFmtFootnote::DuplicateFootnoteText() {
   TFmtNode* text = GetFootnoteText();
   return text ? text->Duplicate() : nullptr;
+}
+
+inline TFmtNode* IFmtFootnote::DuplicateFootnoteMarker() {
+  TFmtNode* marker = GetFootnoteMarker();
+  return marker ? marker->Duplicate() : nullptr;
 }

@@ -22,6 +22,7 @@
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
+#include "platform/SmallBlocks.h"
 #include "platform/wintypes.h"
 #include "tests/support/FormatPass.h"
 #include "tests/support/TestDocument.h"
@@ -240,6 +241,43 @@ TEST_F(DocumentText, NestedFootnotesAreNumberedInReadingOrder) {
   EXPECT_EQ(PlainTextOf(notes[0]->GetMark()), "1");
   EXPECT_EQ(PlainTextOf(inner->GetMark()), "2");
   EXPECT_EQ(PlainTextOf(notes[1]->GetMark()), "3");
+}
+
+// A mark may hold a note, whose mark may hold another. Each note keeps its
+// whole mark and text; the copies shown on its face, in its pop-up and in
+// the notes section show the notes of its mark by their own marks and go no
+// deeper, so reading costs the same per note at every depth. Copying each
+// mark whole for each face doubled the cost with every level.
+TEST_F(DocumentText, NotesInsideMarksCostTheSameAtEveryDepth) {
+  auto nested = [](int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "\\footnote[m";
+    for (int i = 0; i < depth; ++i) text += "]{t}";
+    return text;
+  };
+  uint64_t blocks[3] = {};
+  const int depths[3] = {4, 8, 12};
+  for (int i = 0; i < 3; ++i) {
+    const uint64_t before = qv::SmallBlockAllocations();
+    TexTree tree = Read(nested(depths[i]));
+    auto notes = All<TFmtFootnoteNode>(tree);
+    blocks[i] = qv::SmallBlockAllocations() - before;
+    ASSERT_EQ(notes.size(), 1u);
+    // Every note is written back, inside the mark of the one around it.
+    const std::string latex = LaTeXOf(tree.root.get());
+    std::string joined = latex;
+    for (size_t at; (at = joined.find("%%\n")) != std::string::npos;) joined.erase(at, 3);
+    EXPECT_EQ(joined, nested(depths[i]));
+    // The outer note's face shows its mark, raised, and the mark of the note
+    // in it.
+    ASSERT_NE(notes[0]->GetDisplay(), nullptr);
+    EXPECT_EQ(PlainTextOf(notes[0]->GetDisplay()), "^mm");
+    // A copy of the tree writes the same text.
+    std::unique_ptr<TFmtNode, DeleteFmtNode> copy(tree.root->Duplicate());
+    EXPECT_EQ(LaTeXOf(copy.get()), latex);
+  }
+  EXPECT_LE(blocks[1], 3 * blocks[0]) << blocks[0] << " then " << blocks[1];
+  EXPECT_LE(blocks[2], 3 * blocks[1]) << blocks[1] << " then " << blocks[2];
 }
 
 // A document that records the footnotes handed to it.

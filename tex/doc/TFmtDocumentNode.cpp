@@ -514,8 +514,7 @@ void TFmtDocumentNode::AppendFootnotesSection() {
     auto* note = dynamic_cast<IFmtFootnote*>(node);
     auto* paragraph = new TFmtParagraphNode;
     auto* item = new TFmtGenericArgumentedNode("item");
-    TFmtNode* marker = note ? note->GetFootnoteMarker() : nullptr;
-    item->AddArgument(marker ? marker->Duplicate() : nullptr);
+    item->AddArgument(note ? note->DuplicateFootnoteMarker() : nullptr);
     paragraph->AppendItem(item);
     if (TFmtNode* text = note ? note->DuplicateFootnoteText() : nullptr) paragraph->AppendItem(text);
     list->AppendItem(paragraph);

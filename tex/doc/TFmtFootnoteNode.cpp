@@ -96,37 +96,49 @@ TFmtFootnoteNode::TFmtFootnoteNode(TFmtNode* mark, TFmtNode* text, bool automati
   if (mark || text) BuildDisplay();
 }
 
-// Set while the text of a note is copied for its entry in the footnote
-// section: the notes copied with it leave their texts out.
+// Copies made for a display (a note's text in its pop-up and in the notes
+// section, a mark on its face and in its pop-up's title) count their depth
+// here. A note inside such a copy shows its mark, without its text and
+// without a pop-up of its own: a pop-up would copy its text again inside
+// every enclosing note's, twice the size at every level of nesting. A note
+// inside that note's mark, one copy further in, shows nothing: marks that
+// hold notes would otherwise be copied for each enclosing mark's face and
+// title, three times the size at every level. The notes themselves, whole,
+// stay where they were read; only the copies shown leave them out.
 namespace {
-bool g_copyingNoteText = false;
+int g_displayCopyDepth = 0;
+
+TFmtNode* CopyForDisplay(TFmtNode* node) {
+  if (!node) return nullptr;
+  struct Deeper {
+    Deeper() { ++g_displayCopyDepth; }
+    ~Deeper() { --g_displayCopyDepth; }
+  } deeper;
+  return node->Duplicate();
+}
 }  // namespace
 
 TFmtFootnoteNode::TFmtFootnoteNode(const TFmtFootnoteNode& source)
     : TFmtEltNode(source), m_type(source.m_type), m_footnoteFlags(source.m_footnoteFlags) {
-  ReplaceOwnedChild(m_mark, static_cast<TFmtNode*>(source.m_mark->Clone()));
-  ReplaceOwnedChild(m_text, g_copyingNoteText ? new TFmtParagraphNode : source.m_text->Duplicate());
-  // A note inside a copied text shows its plain mark: a pop-up of its own
-  // would copy its text again inside every enclosing note's pop-up, twice
-  // the size at every level of nesting.
-  if (g_copyingNoteText)
-    BuildDisplay(false);
-  else if (source.m_display)
-    ReplaceOwnedChild(m_display, static_cast<TFmtNode*>(source.m_display->Clone()));
-  else
-    BuildDisplay();
+  if (g_displayCopyDepth == 0) {
+    ReplaceOwnedChild(m_mark, static_cast<TFmtNode*>(source.m_mark->Clone()));
+    ReplaceOwnedChild(m_text, source.m_text->Duplicate());
+    if (source.m_display)
+      ReplaceOwnedChild(m_display, static_cast<TFmtNode*>(source.m_display->Clone()));
+    else
+      BuildDisplay();
+    return;
+  }
+  ReplaceOwnedChild(m_mark, g_displayCopyDepth == 1 ? CopyForDisplay(source.m_mark) : new TFmtCompoundNode);
+  ReplaceOwnedChild(m_text, new TFmtParagraphNode);
+  BuildDisplay(false);
 }
 
 TFmtNode* TFmtFootnoteNode::GetFootnoteText() { return m_text; }
 
-TFmtNode* TFmtFootnoteNode::DuplicateFootnoteText() {
-  if (!m_text) return nullptr;
-  const bool outer = g_copyingNoteText;
-  g_copyingNoteText = true;
-  TFmtNode* copy = m_text->Duplicate();
-  g_copyingNoteText = outer;
-  return copy;
-}
+TFmtNode* TFmtFootnoteNode::DuplicateFootnoteText() { return CopyForDisplay(m_text); }
+
+TFmtNode* TFmtFootnoteNode::DuplicateFootnoteMarker() { return CopyForDisplay(m_mark); }
 
 TFmtFootnoteNode::~TFmtFootnoteNode() {
   ReplaceOwnedChild<TFmtNode>(m_mark, nullptr);
@@ -151,18 +163,18 @@ void TFmtFootnoteNode::BuildDisplay(bool withLink) {
   auto* phantom = new TFmtGenericArgumentedNode(InternSymbol("vphantom"));
   phantom->AddArgument(new TFmtCharacterNode('x'));
   auto* box = new TFmtGenericArgumentedNode(InternSymbol("mbox"));
-  box->AddArgument(withLink ? MarkLink() : m_mark->Duplicate());
+  box->AddArgument(withLink ? MarkLink() : CopyForDisplay(m_mark));
   auto* formula = new TFmtMathNode;
   formula->AppendItem(new TFmtScriptedNode(phantom, nullptr, box));
   ReplaceOwnedChild(m_display, static_cast<TFmtNode*>(formula));
 }
 
 TFmtNode* TFmtFootnoteNode::MarkLink() {
-  TFmtNodePtr<> display(m_mark->Duplicate());
+  TFmtNodePtr<> display(CopyForDisplay(m_mark));
   TFmtNodePtr<> content(DuplicateFootnoteText());
   auto* title = new TFmtCompoundNode;
   title->AppendItem(new TFmtSequenceNode(InternSymbol("Footnote ")));
-  title->AppendItem(m_mark->Duplicate());
+  title->AppendItem(CopyForDisplay(m_mark));
   TFmtNodePtr<> titlePtr(title);
   TFmtPopupLinkParts parts{display.get(), content.get(), titlePtr.get()};
   if (TFmtNode* link = MakePopupLink(parts)) {

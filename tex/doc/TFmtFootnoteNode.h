@@ -39,6 +39,7 @@ class TFmtFootnoteNode : public TFmtEltNode, public IFmtFootnote {
   // those have entries of their own, and a copy of each inside every note
   // around it would grow with the square of the nesting.
   TFmtNode* DuplicateFootnoteText() override;
+  TFmtNode* DuplicateFootnoteMarker() override;
   // Null until the first layout.
   TFmtNode* GetDisplay() const { return m_display; }
 
