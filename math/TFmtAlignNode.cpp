@@ -202,16 +202,20 @@ void TFmtAlignNode::WriteLaTeX(CString& text, int& column) {
     Append(text, column, piece);
   }
   Append(text, column, "}");
+  // The content is written once, as it stands after an opening brace: an
+  // align inside it would otherwise write its own content twice too, twice
+  // the time at every level of nesting.
+  if (CheckedCast<TFmtGroupNode>(m_content)) return m_content->WriteLaTeX(text, column);
   CString content;
-  int contentColumn = column;
+  int contentColumn = column + 1;
   m_content->WriteLaTeX(content, contentColumn);
-  const bool alone = CheckedCast<TFmtGroupNode>(m_content) || (content.GetLength() == 1 && content.c_str()[0] != ' ');
-  if (alone) {
+  if (content.GetLength() == 1 && content.c_str()[0] != ' ') {
     text += content;
-    column = contentColumn;
+    column += 1;
     return;
   }
   Append(text, column, "{");
-  m_content->WriteLaTeX(text, column);
+  text += content;
+  column = contentColumn;
   Append(text, column, "}");
 }

@@ -3,6 +3,7 @@
 // and named alignment (\Align groups, placement by type, writing back).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,50 @@ TEST(Align, ReadingAndWritingBack) {
     EXPECT_EQ(LaTeXOf(tree.root.get()), row.latex);
     TexTree again = ReadTexTree(row.latex, nullptr);
     EXPECT_EQ(LaTeXOf(again.root.get()), row.latex);
+  }
+}
+
+// Aligns nested in each other's content write each content once: the
+// innermost text is asked for once, whatever the depth (it was asked for
+// twice per level), and what is written reads back as the same aligns.
+class CountedText : public TFmtCompoundNode {
+ public:
+  explicit CountedText(int* writes) : writes_(writes) {}
+  void WriteLaTeX(CString& text, int& column) override {
+    ++*writes_;
+    text += "xyz";
+    column += 3;
+  }
+
+ private:
+  int* writes_;
+};
+
+TEST(Align, NestedAlignsWriteEachContentOnce) {
+  for (int depth : {1, 12}) {
+    SCOPED_TRACE(depth);
+    int writes = 0;
+    TFmtNode* inner = new CountedText(&writes);
+    for (int i = 0; i < depth; ++i) {
+      auto* align = new TFmtAlignNode;
+      align->SetGroupName("test-n");
+      align->SetContent(inner);
+      inner = align;
+    }
+    FmtNodePtr outer(inner);
+    CString text;
+    int column = 0;
+    outer->WriteLaTeX(text, column);
+    EXPECT_EQ(writes, 1);
+    std::string expected = "xyz";
+    for (int i = 0; i < depth; ++i) expected = "\\Align{test-n}{" + expected + "}";
+    EXPECT_EQ(text.str(), expected);
+    EXPECT_EQ(column, int(expected.size()));
+    // Read back, it writes the same aligns (long lines break before text).
+    TexTree again = ReadTexTree(expected, nullptr);
+    std::string reread = LaTeXOf(again.root.get());
+    reread.erase(std::remove(reread.begin(), reread.end(), '\n'), reread.end());
+    EXPECT_EQ(reread, expected);
   }
 }
 
