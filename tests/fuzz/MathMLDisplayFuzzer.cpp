@@ -1,9 +1,9 @@
 // libFuzzer target over the MathML display: every input is read into a
 // MathML island (errors collected), laid out and drawn on a small page,
-// written back as LaTeX and as MathML, copied and freed. The MathML the
-// writer made must read back without a parse error (the writer makes only
-// well-formed text), and shown again it is laid out, drawn and written
-// once more. Layout start-up runs once; the names an input interns go
+// written back as LaTeX and as MathML, its tree copied, and freed. The
+// MathML the writer made must read back without a parse error (the writer
+// makes only well-formed text), and shown again it is laid out, drawn and
+// written once more. Layout start-up runs once; the names an input interns go
 // after it (FuzzStartUp.h).
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "core/XDocument.h"
 #include "format/TFmtNode.h"
 #include "mathml/TFmtMmlNode.h"
+#include "mathml/TMmlNode.h"
 #include "tests/fuzz/FuzzStartUp.h"
 #include "tests/support/FormatPass.h"
 
@@ -33,7 +34,9 @@ std::string ShowAndWrite(const std::string& text) {
   int column = 0;
   island->WriteLaTeX(latex, column);
   island->WriteMathML(mathml, 0);
-  TFmtNode::DeleteNode(island->Duplicate());
+  // The tree is copied once laid out and written. Copying the island would
+  // also show the copy anew, which is the display made above.
+  TMmlNode::DeleteNode(island->GetMathMLRoot()->Duplicate());
   TFmtNode::DeleteNode(island);
   return "<math>" + mathml.str() + "\n</math>";
 }

@@ -3,7 +3,7 @@
 // freed, and every piece of character data in it is shown as formatted
 // nodes (through the entity table) and written back as LaTeX; a copy of the
 // tree is shown by an island, whose display is written back as LaTeX and as
-// MathML, copied and freed. The reader's start-up runs once; the names an
+// MathML, and whose tree is copied once more and freed. The reader's start-up runs once; the names an
 // input interns go after it (FuzzStartUp.h).
 #include <cstddef>
 #include <cstdint>
@@ -54,15 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!root) __builtin_trap();
     ShowCharacterData(root);
     TMmlNode* copy = root->Duplicate();
-    auto* element = CheckedCast<TMmlElementNode>(copy);
-    if (element) element->GetSubtreeHeight();
-    TMmlNode::DeleteNode(copy);
-    auto* island = new TFmtMmlNode(root->Duplicate());
+    if (auto* element = CheckedCast<TMmlElementNode>(copy)) element->GetSubtreeHeight();
+    auto* island = new TFmtMmlNode(copy);
     CString latex, mathml;
     int column = 0;
     island->WriteLaTeX(latex, column);
     island->WriteMathML(mathml, 0);
-    TFmtNode::DeleteNode(island->Duplicate());
+    // The tree is copied again once shown and written. Copying the island
+    // would also show the copy anew, which is the display made above.
+    TMmlNode::DeleteNode(island->GetMathMLRoot()->Duplicate());
     TFmtNode::DeleteNode(island);
   }
   ClearCollectedParseErrors();
