@@ -333,6 +333,10 @@ class TXmlElementNode : public TXmlListNode {
   int m_flags = 0;  // bit 0: an empty-element tag
 
  private:
+  // An element of content that no tree keeps: its name and attributes are
+  // read into locals, so that reading for events makes no node for them.
+  void ParseUnkept(TXmlScanner& scanner);
+  void ParseParts(TXmlScanner& scanner, TXmlNameNode& name, TXmlAttListNode& attributes);
   void ParseContentAndEndTag(TXmlScanner& scanner, const char* name);
 };
 

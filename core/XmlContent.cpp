@@ -123,8 +123,19 @@ TXmlNode* NewContentItem(const TXmlToken& token) {
 
 void TXmlElementNode::Parse(TXmlScanner& scanner) {
   m_name.reset(new TXmlNameNode);
-  m_name->Parse(scanner);
-  const char* name = m_name->GetName();
+  m_attributes.reset(new TXmlAttListNode);
+  ParseParts(scanner, *m_name.get(), *m_attributes.get());
+}
+
+void TXmlElementNode::ParseUnkept(TXmlScanner& scanner) {
+  TXmlNameNode name;
+  TXmlAttListNode attributes;
+  ParseParts(scanner, name, attributes);
+}
+
+void TXmlElementNode::ParseParts(TXmlScanner& scanner, TXmlNameNode& nameNode, TXmlAttListNode& attributes) {
+  nameNode.Parse(scanner);
+  const char* name = nameNode.GetName();
   if (scanner.Depth() >= TXmlScanner::kMaxDepth) {
     scanner.ReportTooDeep();
     SkipElement(scanner);
@@ -132,12 +143,11 @@ void TXmlElementNode::Parse(TXmlScanner& scanner) {
   }
   TXmlScanner::NestingGuard guard(scanner);
 
-  m_attributes.reset(new TXmlAttListNode);
-  m_attributes->Parse(scanner);
+  attributes.Parse(scanner);
   {
     TAttributeListImpl list;
-    for (int i = 0; i < m_attributes->GetCount(); ++i) {
-      TXmlAttribNode* attribute = m_attributes->GetChild(i)->AsAttribNode();
+    for (int i = 0; i < attributes.GetCount(); ++i) {
+      TXmlAttribNode* attribute = attributes.GetChild(i)->AsAttribNode();
       if (!attribute) continue;
       TXmlAttValNode* value = attribute->GetValue();
       list.AddAttribute(attribute->GetName(), "", value ? value->ExpandedValue(&scanner) : CString());
@@ -176,6 +186,12 @@ void TXmlElementNode::ParseContentAndEndTag(TXmlScanner& scanner, const char* na
       }
       if (token->IsReferenceOf('&')) {
         SendEntRef(scanner, token->GetText());
+        continue;
+      }
+      // Nor does an element: it is read on the stack, events only.
+      if (token->IsOpenOf(0)) {
+        TXmlElementNode element;
+        element.ParseUnkept(scanner);
         continue;
       }
     }
