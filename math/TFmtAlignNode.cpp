@@ -202,20 +202,20 @@ void TFmtAlignNode::WriteLaTeX(CString& text, int& column) {
     Append(text, column, piece);
   }
   Append(text, column, "}");
-  // The content is written once, as it stands after an opening brace: an
-  // align inside it would otherwise write its own content twice too, twice
-  // the time at every level of nesting.
+  // The content is written once, straight after an opening brace: an align
+  // inside it would otherwise write its own content twice too (twice the
+  // time at every level of nesting), or copy it into the text of every
+  // enclosing align.
   if (CheckedCast<TFmtGroupNode>(m_content)) return m_content->WriteLaTeX(text, column);
-  CString content;
-  int contentColumn = column + 1;
-  m_content->WriteLaTeX(content, contentColumn);
-  if (content.GetLength() == 1 && content.c_str()[0] != ' ') {
-    text += content;
-    column += 1;
+  const int brace = text.GetLength();
+  Append(text, column, "{");
+  m_content->WriteLaTeX(text, column);
+  if (text.GetLength() == brace + 2 && text.c_str()[brace + 1] != ' ') {
+    // One character stands alone: the brace goes again (a line break the
+    // character made has already set the column).
+    if (text.c_str()[brace + 1] != '\n') column -= 1;
+    text.Delete(brace);
     return;
   }
-  Append(text, column, "{");
-  text += content;
-  column = contentColumn;
   Append(text, column, "}");
 }

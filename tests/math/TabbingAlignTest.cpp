@@ -282,9 +282,11 @@ TEST(Align, NestedAlignsWriteEachContentOnce) {
     for (int i = 0; i < depth; ++i) expected = "\\Align{test-n}{" + expected + "}";
     EXPECT_EQ(text.str(), expected);
     EXPECT_EQ(column, int(expected.size()));
-    // Read back, it writes the same aligns (long lines break before text).
+    // Read back, it writes the same aligns (long lines break before text,
+    // with a comment sign where a break would otherwise read as a space).
     TexTree again = ReadTexTree(expected, nullptr);
     std::string reread = LaTeXOf(again.root.get());
+    for (size_t at = 0; (at = reread.find("%\n", at)) != std::string::npos;) reread.erase(at, 2);
     reread.erase(std::remove(reread.begin(), reread.end(), '\n'), reread.end());
     EXPECT_EQ(reread, expected);
   }
