@@ -278,12 +278,12 @@ void TFmtContext::PushGroup() {
 
 void TFmtContext::PopGroup(int all) {
   if (m_groups.Size() <= 1 && !(all && !m_groups.Empty())) return;
-  // The entry stays alive while it is applied: a snapshot may share it.
-  TFmtSharedStack<TFmtGroupState> popped = m_groups;
+  // The state is applied from a copy: the entry goes with the drop.
+  const TFmtGroupState state = m_groups.Top();
   m_groups.Drop();
   TFmtGroupUndo undo = std::move(m_undo.back());
   m_undo.pop_back();
-  ApplyGroupState(popped.Top(), &undo);
+  ApplyGroupState(state, &undo);
 }
 
 void TFmtContext::ApplyGroupState(const TFmtGroupState& state, TFmtGroupUndo* undo) {

@@ -62,8 +62,9 @@ TMmlElementNode::TMmlElementNode(const char* name) : TMmlElementNode() {
   if (name) SetNodeName(name);
 }
 
-TMmlElementNode::TMmlElementNode(const TMmlElementNode& source) : TMmlNode(source) {
-  if (!CastToType(&XElement::classType, GetImplementation())) SetImplementation(new XElement);
+// The copy's XElement is made here, once: a clone of the source's would be
+// no XNode to the registry and be replaced twice over.
+TMmlElementNode::TMmlElementNode(const TMmlElementNode& source) : TMmlNode(source, new XElement) {
   SetUpElement();
   m_name = source.m_name;
   // The copy lists the source's attributes after its own two defaults, the

@@ -36,6 +36,9 @@ TMmlNode::TMmlNode(const TMmlNode& source) : XDomNode(source), m_interface(sourc
   if (!CastToType(&XNode::classType, GetImplementation())) SetImplementation(new XNode);
 }
 
+TMmlNode::TMmlNode(const TMmlNode& source, XNode* implementation)
+    : XDomNode(source, implementation), m_interface(source.m_interface.table, this) {}
+
 TMmlNode::~TMmlNode() = default;
 
 XObject* TMmlNode::Clone() const { return new TMmlNode(*this); }

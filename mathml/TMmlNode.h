@@ -96,6 +96,9 @@ class TMmlNode : public XDomNode {
   // For the classes below: the node starts with the implementation object
   // given (a copy brings a copy of the source's).
   explicit TMmlNode(XNode* implementation);
+  // A copy that takes the implementation object given instead of a clone
+  // of the source's: element classes make their new XElement once.
+  TMmlNode(const TMmlNode& source, XNode* implementation);
   void SetInterfaceTable(const QVDomNodeTable* table) { m_interface.table = table; }
   // Takes the node off its document's list of detached nodes when it is on
   // one (a node deleted while detached).

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "format/FmtColors.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtExtent.h"
+#include "format/TFmtSharedStack.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
@@ -332,6 +334,63 @@ TEST_F(FmtContextTest, ListMessagesAreShownOncePerContent) {
   ctx.OnNewContent();
   ctx.PopListEnvironment(kListItemize, 1);
   EXPECT_EQ(ShownMessages().size(), 3u);
+}
+
+// The layout's stacks against plain vectors: random pushes, drops, changes
+// of the top, copies kept aside and copies assigned back. Every stack,
+// copies included, reads as its model after every step, so a copy never
+// sees a later change of the stack it came from, nor the stack a change of
+// the copy.
+TEST(FmtSharedStack, ReadsAsItsModelThroughCopiesAndChanges) {
+  struct Held {
+    TFmtSharedStack<int> stack;
+    std::vector<int> model;
+  };
+  std::mt19937 random(7);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<Held> held(4);
+    for (int step = 0; step < 400; ++step) {
+      Held& h = held[random() % held.size()];
+      switch (random() % 6) {
+        case 0:
+        case 1:
+          h.stack.Push(step);
+          h.model.push_back(step);
+          break;
+        case 2:
+          if (!h.model.empty()) {
+            h.stack.Drop();
+            h.model.pop_back();
+          }
+          break;
+        case 3:
+          if (!h.model.empty()) {
+            h.stack.MutableTop() = -step;
+            h.model.back() = -step;
+          }
+          break;
+        case 4: {
+          Held& other = held[random() % held.size()];
+          TFmtSharedStack<int> copy(h.stack);
+          other.stack = copy;
+          other.model = h.model;
+          break;
+        }
+        default:
+          h.stack.Clear();
+          h.model.clear();
+          break;
+      }
+      for (const Held& each : held) {
+        ASSERT_EQ(each.stack.Size(), each.model.size());
+        ASSERT_EQ(each.stack.Empty(), each.model.empty());
+        if (!each.model.empty()) ASSERT_EQ(each.stack.Top(), each.model.back());
+        std::vector<int> read;
+        each.stack.ForEachOldestFirst([&read](const int& value) { read.push_back(value); });
+        ASSERT_EQ(read, each.model) << "round " << round << " step " << step;
+      }
+    }
+  }
 }
 
 TEST_F(FmtContextTest, SnapshotRestoresThePageStartState) {

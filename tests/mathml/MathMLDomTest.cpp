@@ -62,6 +62,16 @@ TEST_F(MathMLDom, CloneNodeNeedsDeepAndCopiesSerialsAfterNewOnes) {
   EXPECT_EQ(value(1), "read-write");
 }
 
+// Serials count the elements made: a copied element takes exactly one, so
+// the element made after a copy of three elements is four on.
+TEST_F(MathMLDom, CopyTakesOneSerialPerElement) {
+  auto* frac = static_cast<TMmlElementNode*>(Read("<mfrac><mi>a</mi><mi>b</mi></mfrac>"));
+  TMmlElementNode before("mi");
+  TMmlNode::DeleteNode(frac->Duplicate());
+  TMmlElementNode after("mi");
+  EXPECT_EQ(after.GetElementImplementation()->GetSerial() - before.GetElementImplementation()->GetSerial(), 4);
+}
+
 TEST_F(MathMLDom, NamespaceQueryAnswersOnceOnEveryKindOfNode) {
   QVDomNode* mi = ReadIface("<mi>x</mi>");
   QVDomNode* text = Child(mi, 0);
