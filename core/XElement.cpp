@@ -46,6 +46,10 @@ void XElement::RegisterType(XType& t) {
 
 XElement::XElement() : m_serial(g_elementCounter++) {}
 
+XElement::XElement(int serial) : m_serial(serial) {}
+
+int XElement::TakeSerial() { return g_elementCounter++; }
+
 XElement::XElement(const XElement& source) : XNode(source), m_serial(g_elementCounter++) {}
 
 XElement::~XElement() {
@@ -115,12 +119,16 @@ XNodeList* XElement::getElementsByTagName(const char* name) {
   if (XDocument* document = OwnerDocumentImpl()) {
     list = document->ElementsByTagNameList(InterfaceFromNode(this), match);
   } else {
-    std::unique_ptr<XNodeList>& own = GetLists().ownElementList;
-    if (!own) own = std::make_unique<XNodeList>();
-    own->Clear();
-    list = own.get();
+    list = ClearedOwnElementList();
   }
   return CollectElementsByTagName(match, list);
+}
+
+XNodeList* XElement::ClearedOwnElementList() {
+  std::unique_ptr<XNodeList>& own = GetLists().ownElementList;
+  if (!own) own = std::make_unique<XNodeList>();
+  own->Clear();
+  return own.get();
 }
 
 void XElement::normalize() {

@@ -15,6 +15,9 @@ class XElement : public XNode {
   DECLARE_XTYPE(XElement)
  public:
   XElement();
+  // An element with the serial its outer took when it was made (an outer
+  // that makes its element on first use).
+  explicit XElement(int serial);
   // A copy gets a new serial and no attribute map.
   XElement(const XElement& source);
   ~XElement() override;
@@ -63,6 +66,11 @@ class XElement : public XNode {
   void Normalize() override;
 
   int GetSerial() const { return m_serial; }
+  // The next serial of the process-wide element counter, taken.
+  static int TakeSerial();
+  // The element list of an element without a document (its outer's too),
+  // made when first needed and emptied for each call.
+  XNodeList* ClearedOwnElementList();
   // Whether the attribute map has been made (EnsureAttributeList).
   bool HasAttributeList() const { return m_lists && m_lists->attributes; }
 

@@ -99,7 +99,11 @@ XNamedNodeMap* XNode::AttributesImpl() { return nullptr; }
 XDocument* XNode::OwnerDocumentImpl() {
   XDomNode* node = this;
   while (node) {
+    // A parent link may hold an outer (a parent whose companion was still
+    // to be made when it adopted the child): its companion, when made,
+    // keeps the field. One still to be made never had a document.
     XNode* x = AsXNode(node);
+    if (!x && node->IsImplementationMade()) x = AsXNode(static_cast<XDomNode*>(node->GetImplementation()));
     if (x && x->m_ownerDocument) return x->m_ownerDocument;
     XDomNode* parent = node->ParentNodeImpl();
     // Attributes answer no parent but keep their element in the link.
@@ -155,7 +159,9 @@ void XNode::DetachChild(XDomNode* child) {
 // (a rebuilt text, a run of words): deleting it deletes them, and the text
 // goes with them. The parts are taken out first, so that no part's
 // destructor touches the text being deleted.
-void XNode::DeleteChild(XDomNode* child) {
+void XNode::DeleteChild(XDomNode* child) { DeleteChildObject(child); }
+
+void XNode::DeleteChildObject(XDomNode* child) {
   if (!child) return;
   auto* text = CheckedCast<XTextData>(child);
   if (!text || GetOuterOf(text) != text || text->GetPartCount() == 0) {

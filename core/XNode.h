@@ -46,6 +46,9 @@ class XNode : public XDomNode {
   void AdoptChild(XDomNode* child) override;
   void DetachChild(XDomNode* child) override;
   void DeleteChild(XDomNode* child) override;
+  // What DeleteChild deletes, for a parent of any class: the child's outer,
+  // or the parts of a text that stands for its parts.
+  static void DeleteChildObject(XDomNode* child);
   BOOL EnsureChildList() override;
   void RefreshChildList() override;
   void FillChildList() override;

@@ -71,7 +71,7 @@ QVDomNode* XTextData::SplitTextImpl(int offset) {
 
 void XTextData::CheckRebuildAllowed() {
   if (!m_count) return;
-  XNode* parent = AsXNode(ParentNodeImpl());
+  XNode* parent = AsXNode(static_cast<XDomNode*>(GetImplementationOf(ParentNodeImpl())));
   if (parent && parent->GetModificationType() == 0) ThrowDOMException(DOM_NO_MODIFICATION_ALLOWED_ERR);
 }
 

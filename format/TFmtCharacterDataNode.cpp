@@ -136,21 +136,9 @@ void TFmtCharacterDataNode::CompanionTextChanged() {
   if (XTextData* run = data->GetContainer()) run->RecomputeText();
 }
 
-XDomNode* TFmtCharacterDataNode::ParentNodeImpl() {
-  if (!IsImplementationMade()) return static_cast<XDomNode*>(GetLateLink());
-  return TFmtNode::ParentNodeImpl();
-}
-
 BOOL TFmtCharacterDataNode::IsEmpty() {
   if (!IsImplementationMade()) return *CompanionText() == '\0';
   return TFmtNode::IsEmpty();
-}
-
-void TFmtCharacterDataNode::SetParent(XDomNode* parent) {
-  if (IsImplementationMade())
-    TFmtNode::SetParent(parent);
-  else
-    SetLateLink(parent);
 }
 
 TFmtCharacterDataNode::~TFmtCharacterDataNode() {

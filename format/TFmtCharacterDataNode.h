@@ -72,10 +72,8 @@ class TFmtCharacterDataNode : public TFmtNode {
   // The text run the node is a part of; null when none.
   XTextData* GetContainingText();
 
-  // Until the companion is made the node answers its parent link, and
-  // whether it holds any characters, itself.
-  XDomNode* ParentNodeImpl() override;
-  void SetParent(XDomNode* parent) override;
+  // Until the companion is made the node answers whether it holds any
+  // characters itself (and its parent link, as every formatted node).
   BOOL IsEmpty() override;
 
   // Companions that nodes made on first use since the process started.

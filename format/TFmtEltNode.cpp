@@ -39,11 +39,22 @@ void TFmtEltNode::RegisterType(XType& t) {
               &XType::CreateObject<TFmtEltNode>, &xdom::ToOwnInterface<TFmtEltNode>, &xdom::FromOwnInterface});
 }
 
-// A copy gets a new XElement (a new serial, no attribute map), never a
-// clone of the source's.
-TFmtEltNode::TFmtEltNode() : TFmtNode(new XElement) { SetUpElement(); }
+// The serial is taken now, so serials follow the order the elements were
+// made in; a copy takes a new one, and its XElement is never a clone of
+// the source's.
+TFmtEltNode::TFmtEltNode() : TFmtNode(MadeOnFirstUse{}), m_serial(XElement::TakeSerial()) { SetUpElement(); }
 
-TFmtEltNode::TFmtEltNode(const TFmtEltNode& source) : TFmtNode(source, new XElement) { SetUpElement(); }
+TFmtEltNode::TFmtEltNode(const TFmtEltNode& source)
+    : TFmtNode(source, NewOnFirstUse{}), m_serial(XElement::TakeSerial()) {
+  SetUpElement();
+}
+
+XObject* TFmtEltNode::MakeImplementation() {
+  auto* element = new XElement(m_serial);
+  element->SetParent(static_cast<XDomNode*>(GetLateLink()));
+  ++s_companionsMadeLate;
+  return element;
+}
 
 void TFmtEltNode::SetUpElement() { SetInterfaceTable(&kElementTable.node); }
 
@@ -144,9 +155,7 @@ XNodeList* TFmtEltNode::GetElementsByTagNameImpl(const char* name, XNodeList* li
     if (XDocument* document = OwnerDocumentImpl()) {
       list = document->ElementsByTagNameList(GetInterface(), name);
     } else {
-      if (!m_ownElementList) m_ownElementList = std::make_unique<XNodeList>();
-      m_ownElementList->Clear();
-      list = m_ownElementList.get();
+      list = GetElementImplementation()->ClearedOwnElementList();
     }
   }
   return GetElementImplementation()->CollectElementsByTagName(name, list);

@@ -1,5 +1,9 @@
 // A formatted node that is a DOM element. Its companion is an XElement,
-// which keeps the serial number and the attribute map; the node carries
+// which keeps the serial number and the attribute map. The node takes its
+// serial when it is made and makes the XElement only when it is first asked
+// for it (a document has an element for every list, group and command, and
+// few are ever reached through the DOM); until then the node keeps its
+// parent link itself (TFmtNode). The node carries
 // the Element interface and answers one attribute of its own,
 // "is-selected", which reads and sets the selection of its subtree. Node
 // classes answer further attributes by overriding GetAttributeValue and
@@ -15,7 +19,8 @@ class TFmtEltNode : public TFmtNode {
   DECLARE_XTYPE(TFmtEltNode)
  public:
   TFmtEltNode();
-  // A copy gets a new XElement (new serial, attribute map made afresh).
+  // A copy gets a new serial, and a new XElement (attribute map made
+  // afresh) when first asked.
   TFmtEltNode(const TFmtEltNode& source);
 
   XObject* Clone() const override;
@@ -63,9 +68,17 @@ class TFmtEltNode : public TFmtNode {
   void CheckNewChild(QVDomNode* newChild);
   virtual void CheckNewChildNode(XDomNode* child) {}
 
+  // Element companions that nodes made on first use since the process
+  // started.
+  static long long CompanionsMadeLate() { return s_companionsMadeLate; }
+
+ protected:
+  XObject* MakeImplementation() override;
+
  private:
   void SetUpElement();
 
-  // The element list of a node without a document, refilled per call.
-  std::unique_ptr<XNodeList> m_ownElementList;
+  static inline long long s_companionsMadeLate = 0;
+  // The serial the XElement takes when it is made.
+  int m_serial;
 };

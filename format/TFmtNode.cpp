@@ -57,6 +57,10 @@ TFmtNode::TFmtNode(const TFmtNode& source, XObject* companion)
 
 TFmtNode::TFmtNode(MadeOnFirstUse late) : XDomNode(late), m_interface(&kNodeTable, this) {}
 
+TFmtNode::TFmtNode(const TFmtNode& source, NewOnFirstUse)
+    : XDomNode(MadeOnFirstUse{}), m_flags(source.m_flags & kOwnFlags), m_x(source.m_x), m_y(source.m_y),
+      m_extent(source.m_extent), m_interface(&kNodeTable, this) {}
+
 TFmtNode::TFmtNode(const TFmtNode& source, MadeOnFirstUse late)
     : XDomNode(source, late), m_flags(source.m_flags & kOwnFlags), m_x(source.m_x), m_y(source.m_y),
       m_extent(source.m_extent), m_interface(&kNodeTable, this) {
@@ -83,7 +87,14 @@ const char* TFmtNode::NodeNameImpl() { return Companion()->NodeNameImpl(); }
 const char* TFmtNode::NodeValueImpl() { return Companion()->NodeValueImpl(); }
 void TFmtNode::SetNodeValueImpl(const char* value) { Companion()->SetNodeValueImpl(value); }
 int TFmtNode::NodeTypeImpl() { return Companion()->NodeTypeImpl(); }
-XDomNode* TFmtNode::ParentNodeImpl() { return Companion()->ParentNodeImpl(); }
+// Until the companion is made the node keeps its parent link itself, as its
+// late link. A parent link may hold the parent's companion or, when the
+// parent's own companion was still to be made when it adopted the child,
+// the parent itself; GetOuterOf reads both as the parent.
+XDomNode* TFmtNode::ParentNodeImpl() {
+  if (!IsImplementationMade()) return static_cast<XDomNode*>(GetLateLink());
+  return Companion()->ParentNodeImpl();
+}
 
 XNodeList* TFmtNode::ChildNodesImpl() {
   if (Companion()->EnsureChildList()) FillChildList();
@@ -91,6 +102,7 @@ XNodeList* TFmtNode::ChildNodesImpl() {
 }
 
 XNodeList* TFmtNode::CompanionChildList() const {
+  if (!IsImplementationMade()) return nullptr;
   XNode* companion = AsXNode(Companion());
   return companion ? companion->GetChildListIfMade() : nullptr;
 }
@@ -175,13 +187,40 @@ XDomNode* TFmtNode::CloneNodeImpl(BOOL deep) { return Companion()->CloneNodeImpl
 const char* TFmtNode::GetNamespaceName() { return Companion()->GetNamespaceName(); }
 void TFmtNode::SetNodeName(const char* name) { Companion()->SetNodeName(name); }
 BOOL TFmtNode::HasNodeName(const char* name) { return Companion()->HasNodeName(name); }
-void TFmtNode::SetParent(XDomNode* parent) { Companion()->SetParent(parent); }
-void TFmtNode::AdoptChild(XDomNode* child) { Companion()->AdoptChild(child); }
-void TFmtNode::DetachChild(XDomNode* child) { Companion()->DetachChild(child); }
-void TFmtNode::DeleteChild(XDomNode* child) { Companion()->DeleteChild(child); }
+void TFmtNode::SetParent(XDomNode* parent) {
+  if (IsImplementationMade())
+    Companion()->SetParent(parent);
+  else
+    SetLateLink(parent);
+}
+
+// A node whose companion is still to be made adopts, lets go of and deletes
+// its children as its companion would, with itself as their parent.
+void TFmtNode::AdoptChild(XDomNode* child) {
+  if (IsImplementationMade())
+    Companion()->AdoptChild(child);
+  else if (child)
+    child->SetParent(this);
+}
+
+void TFmtNode::DetachChild(XDomNode* child) {
+  if (IsImplementationMade())
+    Companion()->DetachChild(child);
+  else if (child)
+    child->SetParent(nullptr);
+}
+
+void TFmtNode::DeleteChild(XDomNode* child) {
+  if (IsImplementationMade())
+    Companion()->DeleteChild(child);
+  else
+    XNode::DeleteChildObject(child);
+}
 BOOL TFmtNode::EnsureChildList() { return Companion()->EnsureChildList(); }
 
+// A companion still to be made has no child list to refresh.
 void TFmtNode::RefreshChildList() {
+  if (!IsImplementationMade()) return;
   Companion()->ChildNodesImpl();
   Companion()->RefreshChildList();
   FillChildList();
@@ -192,7 +231,10 @@ void TFmtNode::FillChildList() {
 }
 
 void TFmtNode::AddToChildList(QVDomNode* child) { Companion()->AddToChildList(child); }
-BOOL TFmtNode::IsEmpty() { return Companion()->IsEmpty(); }
+BOOL TFmtNode::IsEmpty() {
+  if (!IsImplementationMade()) return NextChild(nullptr) == nullptr;
+  return Companion()->IsEmpty();
+}
 
 // ----- Base behaviour of the node's operations -----
 

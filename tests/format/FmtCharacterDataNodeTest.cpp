@@ -272,7 +272,9 @@ TEST_F(FmtCharacterDataTest, SiblingsInAHorizontalListShareOneTextRun) {
   EXPECT_STREQ(run->getData(), "ab cd");
   EXPECT_EQ(run->GetPartCount(), 3);
   EXPECT_EQ(cd->GetTextNode(), run);
-  EXPECT_EQ(run->ParentNodeImpl(), list->GetImplementation());
+  // The run's parent link holds the list (its companion, or the list itself
+  // when the list had not made its companion yet).
+  EXPECT_EQ(GetOuterOf(run->ParentNodeImpl()), list);
   EXPECT_EQ(TextRunInterfaceOf(static_cast<XObject*>(cd)), InterfaceFromNode(run));
   XTextData* lastRun = last->GetTextNode();
   EXPECT_NE(lastRun, run);

@@ -17,6 +17,7 @@
 #include "format/TFmtElementNode.h"
 #include "format/TFmtUnitNode.h"
 #include "format/TFmtCharacterNode.h"
+#include "format/TFmtCompoundNode.h"
 #include "format/TFmtGlueNode.h"
 #include "format/TFmtSequenceNode.h"
 #include "platform/SmallBlocks.h"
@@ -70,8 +71,9 @@ TEST(FmtNode, CopyKeepsStateFlagsAndPositionWithItsOwnExtentAndCompanion) {
 // A document holds a formatted node for every word and blank (a megabyte
 // of text, over a million of them): their sizes are watched here. Each node
 // is made with the one companion of its class, never with a default one
-// that its class then replaces; characters, words and blanks make theirs
-// only when first asked for it, and a copy does the same until then.
+// that its class then replaces; characters, words, blanks and elements make
+// theirs only when first asked for it, and a copy does the same until then.
+// An element's copy always makes a new one (a new serial), never a clone.
 TEST(FmtNode, NodesAndCompanionsStaySmall) {
   EXPECT_LE(sizeof(XNode), 56u);
   EXPECT_LE(sizeof(XElement), 72u);
@@ -86,12 +88,14 @@ TEST(FmtNode, NodesAndCompanionsStaySmall) {
     TFmtNode* (*make)();
     // Whether the companion is made on first use rather than with the node.
     bool late;
+    // Whether a copy of a node whose companion is made takes a clone of it.
+    bool copyClones;
   } rows[] = {
-      {"node", [] { return new TFmtNode; }, false},
-      {"character", []() -> TFmtNode* { return new TFmtCharacterNode('a'); }, true},
-      {"word", []() -> TFmtNode* { return new TFmtSequenceNode("ab"); }, true},
-      {"blank", []() -> TFmtNode* { return new TFmtGlueNode(kGlueTextSpace); }, true},
-      {"element", []() -> TFmtNode* { return new TFmtEltNode; }, false},
+      {"node", [] { return new TFmtNode; }, false, true},
+      {"character", []() -> TFmtNode* { return new TFmtCharacterNode('a'); }, true, true},
+      {"word", []() -> TFmtNode* { return new TFmtSequenceNode("ab"); }, true, true},
+      {"blank", []() -> TFmtNode* { return new TFmtGlueNode(kGlueTextSpace); }, true, true},
+      {"element", []() -> TFmtNode* { return new TFmtEltNode; }, true, false},
   };
   for (const auto& row : rows) {
     const uint64_t blocks = row.late ? 1u : 2u;
@@ -109,11 +113,12 @@ TEST(FmtNode, NodesAndCompanionsStaySmall) {
     EXPECT_EQ(node->GetImplementation(), companion) << row.what;
     EXPECT_NE(companion, node.get()) << row.what;
     EXPECT_EQ(companion->GetOuter(), node.get()) << row.what;
-    // A copy of a node whose companion is made takes a clone of it.
+    // A copy of a node whose companion is made takes a clone of it, or
+    // (an element) makes a new one when asked.
     before = qv::SmallBlockAllocations();
     std::unique_ptr<TFmtNode> copy(node->Duplicate());
-    EXPECT_EQ(qv::SmallBlockAllocations() - before, 2u) << row.what << " copied after";
-    EXPECT_TRUE(copy->IsImplementationMade()) << row.what;
+    EXPECT_EQ(qv::SmallBlockAllocations() - before, row.copyClones ? 2u : 1u) << row.what << " copied after";
+    EXPECT_EQ(copy->IsImplementationMade(), row.copyClones) << row.what;
     for (TFmtNode* made : {copy.get(), early.get()}) {
       EXPECT_EQ(made->GetImplementation()->GetType(), companion->GetType()) << row.what;
       EXPECT_EQ(made->GetImplementation()->GetOuter(), made) << row.what;
@@ -396,6 +401,40 @@ TEST_F(FmtNodeTreeTest, CopyOfAnElementHasItsOwnXElement) {
   EXPECT_STREQ(copy->getNodeName(), "group");
   EXPECT_EQ(Children(copy->GetInterface()), "bc");
   EXPECT_EQ(copy->ItemAt(0)->GetParent(), copy.get());
+}
+
+// Elements make their XElement when first asked, but take their serials
+// when made: asked in the other order, they still count in the order they
+// were made. A list that made no companion is the parent of its children
+// all the same, through its own hooks and through the DOM, and the parent
+// link holds when the list's companion is made after its children's.
+TEST(FmtNode, LateElementsKeepTheirSerialsAndParents) {
+  TFmtEltNode first;
+  TFmtEltNode second;
+  const int secondSerial = second.GetElementImplementation()->GetSerial();
+  EXPECT_EQ(first.GetElementImplementation()->GetSerial(), secondSerial - 1);
+  EXPECT_STREQ(second.getAttribute("serial"), std::to_string(secondSerial).c_str());
+
+  auto* outer = new TFmtCompoundNode;
+  auto* inner = new TFmtCompoundNode;
+  auto* leaf = new TTestLeaf('x');
+  inner->AppendItem(leaf);
+  outer->AppendItem(inner);
+  EXPECT_FALSE(outer->IsImplementationMade());
+  EXPECT_FALSE(inner->IsImplementationMade());
+  EXPECT_EQ(inner->GetParent(), outer);
+  EXPECT_EQ(leaf->GetParent(), inner);
+  EXPECT_FALSE(outer->IsEmpty());
+  // The DOM reaches the leaf's parent, which makes the companions it needs.
+  QVDomNode* parent = leaf->GetInterface()->table->getParentNode(leaf->GetInterface());
+  EXPECT_EQ(parent, inner->GetInterface());
+  QVDomNode* grand = parent->table->getParentNode(parent);
+  EXPECT_EQ(grand, outer->GetInterface());
+  EXPECT_EQ(inner->GetParent(), outer);
+  QVDomNodeList* children = grand->table->getChildNodes(grand);
+  ASSERT_EQ(children->table->getLength(children), 1);
+  EXPECT_EQ(children->table->item(children, 0), inner->GetInterface());
+  TFmtNode::DeleteNode(outer);
 }
 
 }  // namespace
