@@ -56,15 +56,24 @@ void TMmlTokenNode::RegisterType(XType& t) {
   DescribeMathMLElement<TMmlTokenNode>(t, "TMmlTokenNode", "#token", &TMmlElementNode::classType);
 }
 
-TMmlElementNode::TMmlElementNode() : TMmlNode(new XElement) { SetUpElement(); }
+// The serial is taken now, so serials follow the order the elements were
+// made in; the XElement is made when first asked for.
+TMmlElementNode::TMmlElementNode() : TMmlNode(MadeOnFirstUse{}), m_serial(XElement::TakeSerial()) { SetUpElement(); }
+
+XObject* TMmlElementNode::MakeImplementation() {
+  auto* element = new XElement(m_serial);
+  element->SetParent(static_cast<XDomNode*>(GetLateLink()));
+  return element;
+}
 
 TMmlElementNode::TMmlElementNode(const char* name) : TMmlElementNode() {
   if (name) SetNodeName(name);
 }
 
-// The copy's XElement is made here, once: a clone of the source's would be
-// no XNode to the registry and be replaced twice over.
-TMmlElementNode::TMmlElementNode(const TMmlElementNode& source) : TMmlNode(source, new XElement) {
+// The copy takes a new serial; its XElement is made when first asked for,
+// never cloned from the source's.
+TMmlElementNode::TMmlElementNode(const TMmlElementNode& source)
+    : TMmlNode(source, NewOnFirstUse{}), m_serial(XElement::TakeSerial()) {
   SetUpElement();
   m_name = source.m_name;
   // The copy lists the source's attributes after its own two defaults, the
@@ -74,8 +83,8 @@ TMmlElementNode::TMmlElementNode(const TMmlElementNode& source) : TMmlNode(sourc
   // attribute node (making the source's map walked up to its document
   // from every element of the tree, once per level of nesting).
   auto& original = const_cast<TMmlElementNode&>(source);
-  if (original.GetElementImplementation() && !original.GetElementImplementation()->HasAttributeList()) {
-    m_copiedSerial = original.GetElementImplementation()->GetSerial();
+  if (!original.IsImplementationMade() || !original.GetElementImplementation()->HasAttributeList()) {
+    m_copiedSerial = source.m_serial;
     if (source.m_copiedSerial >= 0) {
       std::vector<int>& rest = GetLists().copiedSerials;
       const std::vector<int>* sourceRest = source.m_lists ? &source.m_lists->copiedSerials : nullptr;
@@ -137,8 +146,8 @@ QVDomNode* TMmlElementNode::getAttributeNode(const char* name) {
   // Until its map is made an element has no attribute but its two
   // defaults: asking for another name (as the display does for every
   // token's alphabet) makes no map and no node.
-  XElement* element = GetElementImplementation();
-  if (element && !element->HasAttributeList() && !IsDefaultAttributeName(name)) return nullptr;
+  const bool noMap = !IsImplementationMade() || !GetElementImplementation()->HasAttributeList();
+  if (noMap && !IsDefaultAttributeName(name)) return nullptr;
   XNamedNodeMap* map = AttributesImpl();
   return map ? map->getNamedItem(name) : nullptr;
 }
@@ -298,7 +307,9 @@ TMmlNode* TMmlElementNode::MathMLNodeOfImplementation(XDomNode* implementation) 
   return node;
 }
 
-XNodeList* TMmlElementNode::MadeChildList() const { return GetElementImplementation()->GetChildListIfMade(); }
+XNodeList* TMmlElementNode::MadeChildList() const {
+  return IsImplementationMade() ? GetElementImplementation()->GetChildListIfMade() : nullptr;
+}
 
 void TMmlElementNode::ListLongChildren() {
   constexpr std::size_t kLongList = 64;
@@ -384,7 +395,9 @@ int TMmlElementNode::GetSubtreeHeight() {
 // ----- The child list -----
 
 void TMmlElementNode::AdoptMathMLChild(TMmlNode* child) {
-  if (child) child->SetParent(GetElementImplementation());
+  // A parent whose XElement is still to be made is its children's parent
+  // itself.
+  if (child) child->SetParent(IsImplementationMade() ? static_cast<XDomNode*>(GetElementImplementation()) : this);
 }
 
 void TMmlElementNode::ReleaseMathMLChild(TMmlNode* child) {

@@ -131,6 +131,7 @@ class TMmlElementNode : public TMmlNode {
   // The node behind an implementation object given to a DOM hook; -3 when
   // it is no MathML node.
   TMmlNode* MathMLNodeOfImplementation(XDomNode* implementation);
+  XObject* MakeImplementation() override;
   // The DOM child list when it has been made, kept in step with the
   // children by every function that changes them.
   XNodeList* MadeChildList() const;
@@ -159,6 +160,9 @@ class TMmlElementNode : public TMmlNode {
   // those the source itself would have listed, oldest copy last. The first
   // is kept here (-1 for none), the others in the lists.
   int m_copiedSerial = -1;
+  // The serial taken when the element was made, which its XElement takes
+  // when it is made.
+  int m_serial;
   std::unique_ptr<Lists> m_lists;
 };
 

@@ -39,6 +39,11 @@ TMmlNode::TMmlNode(const TMmlNode& source) : XDomNode(source), m_interface(sourc
 TMmlNode::TMmlNode(const TMmlNode& source, XNode* implementation)
     : XDomNode(source, implementation), m_interface(source.m_interface.table, this) {}
 
+TMmlNode::TMmlNode(MadeOnFirstUse late) : XDomNode(late), m_interface(&kNodeTable, this) {}
+
+TMmlNode::TMmlNode(const TMmlNode& source, NewOnFirstUse)
+    : XDomNode(MadeOnFirstUse{}), m_interface(source.m_interface.table, this) {}
+
 TMmlNode::~TMmlNode() = default;
 
 XObject* TMmlNode::Clone() const { return new TMmlNode(*this); }
@@ -50,6 +55,9 @@ TFmtNode* TMmlNode::MakeFmtNode() { return new TFmtCompoundNode; }
 CLiveContent* TMmlNode::MakeMarkup() { return MakeDisplayMarkup(MakeFmtNode(), this); }
 
 void TMmlNode::LeaveDetachedList() {
+  // A node whose implementation object is still to be made was never
+  // handed to the DOM.
+  if (!IsImplementationMade()) return;
   XNode* impl = AsXNode(static_cast<XDomNode*>(GetImplementation()));
   XDocument* document = impl ? impl->GetOwnerDocumentField() : nullptr;
   if (!document) return;
@@ -59,11 +67,17 @@ void TMmlNode::LeaveDetachedList() {
 
 // ----- The DOM hooks, served by the implementation object -----
 
-const char* TMmlNode::NodeNameImpl() { return Impl()->NodeNameImpl(); }
+// A node without its implementation object answers its name, type and
+// parent link itself (the link is kept as the late link).
+const char* TMmlNode::NodeNameImpl() {
+  return IsImplementationMade() ? Impl()->NodeNameImpl() : GetType()->GetNodeName();
+}
 const char* TMmlNode::NodeValueImpl() { return Impl()->NodeValueImpl(); }
 void TMmlNode::SetNodeValueImpl(const char* value) { Impl()->SetNodeValueImpl(value); }
-int TMmlNode::NodeTypeImpl() { return Impl()->NodeTypeImpl(); }
-XDomNode* TMmlNode::ParentNodeImpl() { return Impl()->ParentNodeImpl(); }
+int TMmlNode::NodeTypeImpl() { return IsImplementationMade() ? Impl()->NodeTypeImpl() : GetType()->GetNodeType(); }
+XDomNode* TMmlNode::ParentNodeImpl() {
+  return IsImplementationMade() ? Impl()->ParentNodeImpl() : static_cast<XDomNode*>(GetLateLink());
+}
 
 XNodeList* TMmlNode::ChildNodesImpl() {
   if (Impl()->EnsureChildList()) FillChildList();
@@ -90,7 +104,12 @@ XDomNode* TMmlNode::CloneNodeImpl(BOOL deep) { return Impl()->CloneNodeImpl(deep
 const char* TMmlNode::GetNamespaceName() { return Impl()->GetNamespaceName(); }
 void TMmlNode::SetNodeName(const char* name) { Impl()->SetNodeName(name); }
 BOOL TMmlNode::HasNodeName(const char* name) { return Impl()->HasNodeName(name); }
-void TMmlNode::SetParent(XDomNode* parent) { Impl()->SetParent(parent); }
+void TMmlNode::SetParent(XDomNode* parent) {
+  if (IsImplementationMade())
+    Impl()->SetParent(parent);
+  else
+    SetLateLink(parent);
+}
 void TMmlNode::AdoptChild(XDomNode* child) { Impl()->AdoptChild(child); }
 void TMmlNode::DetachChild(XDomNode* child) { Impl()->DetachChild(child); }
 void TMmlNode::DeleteChild(XDomNode* child) { Impl()->DeleteChild(child); }

@@ -1,9 +1,11 @@
 // The MathML node classes are DOM nodes themselves. A MathML node keeps its
 // DOM state in a separate implementation object of the DOM layer (an
-// XNode, XCharacterData, XText or XElement, made with the node), whose
-// outer object is the node: parent links join implementation objects, the
-// DOM child list and the attribute map live there, and the DOM layer's
-// calls on the implementation come back to the node through its interface.
+// XNode, XCharacterData, XText or XElement), whose outer object is the
+// node: parent links join implementation objects, the DOM child list and
+// the attribute map live there, and the DOM layer's calls on the
+// implementation come back to the node through its interface. Elements
+// make their XElement when first asked for it; until then an element keeps
+// its parent link itself and its children's links hold the element.
 //
 // This file holds the root class and the functions the element classes
 // share; character data, text, elements and tokens have their own files.
@@ -96,6 +98,12 @@ class TMmlNode : public XDomNode {
   // For the classes below: the node starts with the implementation object
   // given (a copy brings a copy of the source's).
   explicit TMmlNode(XNode* implementation);
+  // A node whose implementation object is made on first use
+  // (MakeImplementation), and a copy whose one is too, a new one whatever
+  // the source's state.
+  explicit TMmlNode(MadeOnFirstUse late);
+  struct NewOnFirstUse {};
+  TMmlNode(const TMmlNode& source, NewOnFirstUse);
   // A copy that takes the implementation object given instead of a clone
   // of the source's: element classes make their new XElement once.
   TMmlNode(const TMmlNode& source, XNode* implementation);

@@ -181,9 +181,17 @@ TEST_F(MathMLReader, AttributeNodesAreMadeWhenFirstAsked) {
 // from its defaults, and a copy of an element without a map makes none.
 // An attribute the source has is copied.
 // A formula of a million elements: what few elements need (their own
-// attribute nodes, copied serials past the first, element lists) is made
-// on first use, outside the element.
-TEST(MathMLElement, StaysSmall) { EXPECT_LE(sizeof(TMmlElementNode), 96u); }
+// attribute nodes, copied serials past the first, element lists, the
+// XElement itself) is made on first use, outside the element, which keeps
+// only its serial for it.
+TEST(MathMLElement, StaysSmall) {
+  EXPECT_LE(sizeof(TMmlElementNode), 104u);
+  TMmlElementNode element("mi");
+  EXPECT_FALSE(element.IsImplementationMade());
+  EXPECT_STREQ(element.getNodeName(), "mi");
+  element.getAttribute("mathvariant");  // the display asks every token
+  EXPECT_FALSE(element.IsImplementationMade());
+}
 
 TEST_F(MathMLReader, ShowingAndCopyingMakeNoAttributeMaps) {
   auto* row = CheckedCast<TMmlElementNode>(Read("<mrow><mi>x</mi><mi mathvariant=\"bold\">y</mi></mrow>"));
