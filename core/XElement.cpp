@@ -199,6 +199,8 @@ void XElement::AddAttributeNode(QVDomNode* attribute) {
   m_lists->attributes->Append(attribute);
   if (XDomNode* node = DomNodeFromInterface(attribute)) {
     node->SetParent(this);
+    // As the map: room for the two defaults and what was read.
+    if (m_lists->adoptedAttributes.empty()) m_lists->adoptedAttributes.reserve(4);
     m_lists->adoptedAttributes.push_back(node);
   }
 }

@@ -145,7 +145,12 @@ class XNamedNodeMap : public QVDomNamedNodeMap {
   void SetOwnerDocument(QVDomNode* document) { m_ownerDocument = document; }
   BOOL IsReadOnly() const { return m_readOnly; }
   void SetReadOnly(BOOL readOnly) { m_readOnly = readOnly != FALSE; }
-  void Append(QVDomNode* node) { m_items.push_back(node); }
+  // An element's map holds its two defaults and what was read: room for
+  // four at the first entry spares the growth steps of a short map.
+  void Append(QVDomNode* node) {
+    if (m_items.empty()) m_items.reserve(4);
+    m_items.push_back(node);
+  }
 
  private:
   std::vector<QVDomNode*> m_items;

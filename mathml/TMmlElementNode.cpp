@@ -284,7 +284,10 @@ void TMmlElementNode::SetDefaultAttributes() {
 void TMmlElementNode::SetAttributeNodeImpl(XAttribute* attribute) {
   // The defaults come first in the map: they shadow later nodes of their names.
   EnsureDefaultAttributes();
-  GetLists().ownAttributes.push_back(attribute);
+  std::vector<XAttribute*>& own = GetLists().ownAttributes;
+  // Room for the two defaults and what was read, as the map.
+  if (own.empty()) own.reserve(4);
+  own.push_back(attribute);
   GetElementImplementation()->AddAttributeNode(attribute->GetInterface());
 }
 
