@@ -171,6 +171,18 @@ QVDomNode* XDomNode::cloneNode(BOOL deep) {
   return ImplementationNode(this)->CloneNodeChecked(deep);
 }
 
+XDomNode* XDomNode::ParentLinkOfOuter() {
+  if (!IsImplementationMade()) return static_cast<XDomNode*>(GetLateLink());
+  return static_cast<XDomNode*>(GetImplementation())->ParentNodeImpl();
+}
+
+void XDomNode::SetParentLinkOfOuter(XDomNode* parent) {
+  if (IsImplementationMade())
+    static_cast<XDomNode*>(GetImplementation())->SetParent(parent);
+  else
+    SetLateLink(parent);
+}
+
 XObject* NodeFromInterface(QVDomNode* node) {
   if (!node) return nullptr;
   int type = node->table->getNodeType(node);

@@ -42,6 +42,11 @@ class XDomNode : public XObject {
   // With the implementation made on first use (XObject::MadeOnFirstUse).
   explicit XDomNode(MadeOnFirstUse late) : XObject(late) {}
   XDomNode(const XDomNode& source, MadeOnFirstUse late) : XObject(source, late) {}
+  XDomNode(const XDomNode& source, NewOnFirstUse fresh) : XObject(source, fresh) {}
+  // The parent link of an outer whose implementation may be made on first
+  // use: the implementation keeps it once made, the late link until then.
+  XDomNode* ParentLinkOfOuter();
+  void SetParentLinkOfOuter(XDomNode* parent);
 
  public:
 

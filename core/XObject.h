@@ -60,6 +60,10 @@ class XObject : public CObject {
   struct MadeOnFirstUse {};
   explicit XObject(MadeOnFirstUse) : m_implementation(nullptr), m_outer(nullptr) {}
   XObject(const XObject& source, MadeOnFirstUse);
+  // A copy whose implementation is made on first use whatever the source's
+  // state: a new one, never a clone (elements: a new serial).
+  struct NewOnFirstUse {};
+  XObject(const XObject& source, NewOnFirstUse) : CObject(source), m_implementation(nullptr), m_outer(nullptr) {}
   // The implementation of an object constructed to make it on first use;
   // called once, by the first GetImplementation, while the late link still
   // holds. Never null there.

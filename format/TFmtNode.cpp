@@ -57,8 +57,8 @@ TFmtNode::TFmtNode(const TFmtNode& source, XObject* companion)
 
 TFmtNode::TFmtNode(MadeOnFirstUse late) : XDomNode(late), m_interface(&kNodeTable, this) {}
 
-TFmtNode::TFmtNode(const TFmtNode& source, NewOnFirstUse)
-    : XDomNode(MadeOnFirstUse{}), m_flags(source.m_flags & kOwnFlags), m_x(source.m_x), m_y(source.m_y),
+TFmtNode::TFmtNode(const TFmtNode& source, NewOnFirstUse fresh)
+    : XDomNode(source, fresh), m_flags(source.m_flags & kOwnFlags), m_x(source.m_x), m_y(source.m_y),
       m_extent(source.m_extent), m_interface(&kNodeTable, this) {}
 
 TFmtNode::TFmtNode(const TFmtNode& source, MadeOnFirstUse late)
@@ -91,10 +91,7 @@ int TFmtNode::NodeTypeImpl() { return Companion()->NodeTypeImpl(); }
 // late link. A parent link may hold the parent's companion or, when the
 // parent's own companion was still to be made when it adopted the child,
 // the parent itself; GetOuterOf reads both as the parent.
-XDomNode* TFmtNode::ParentNodeImpl() {
-  if (!IsImplementationMade()) return static_cast<XDomNode*>(GetLateLink());
-  return Companion()->ParentNodeImpl();
-}
+XDomNode* TFmtNode::ParentNodeImpl() { return ParentLinkOfOuter(); }
 
 XNodeList* TFmtNode::ChildNodesImpl() {
   if (Companion()->EnsureChildList()) FillChildList();
@@ -187,12 +184,7 @@ XDomNode* TFmtNode::CloneNodeImpl(BOOL deep) { return Companion()->CloneNodeImpl
 const char* TFmtNode::GetNamespaceName() { return Companion()->GetNamespaceName(); }
 void TFmtNode::SetNodeName(const char* name) { Companion()->SetNodeName(name); }
 BOOL TFmtNode::HasNodeName(const char* name) { return Companion()->HasNodeName(name); }
-void TFmtNode::SetParent(XDomNode* parent) {
-  if (IsImplementationMade())
-    Companion()->SetParent(parent);
-  else
-    SetLateLink(parent);
-}
+void TFmtNode::SetParent(XDomNode* parent) { SetParentLinkOfOuter(parent); }
 
 // A node whose companion is still to be made adopts, lets go of and deletes
 // its children as its companion would, with itself as their parent.

@@ -365,10 +365,8 @@ class TFmtNode : public XDomNode {
   // when that was made, else made on first use too).
   explicit TFmtNode(MadeOnFirstUse late);
   TFmtNode(const TFmtNode& source, MadeOnFirstUse late);
-  // A copy whose companion is made on first use whatever the source's
-  // state: a new one, never a clone (element classes: a new serial).
-  struct NewOnFirstUse {};
-  TFmtNode(const TFmtNode& source, NewOnFirstUse);
+  // A copy whose companion is a new one made on first use (XObject).
+  TFmtNode(const TFmtNode& source, NewOnFirstUse fresh);
   // Makes the node's interface an element interface (element classes).
   void SetInterfaceTable(const QVDomNodeTable* table) { m_interface.table = table; }
   XDomNode* Companion() const { return static_cast<XDomNode*>(GetImplementation()); }

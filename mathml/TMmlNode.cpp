@@ -36,13 +36,10 @@ TMmlNode::TMmlNode(const TMmlNode& source) : XDomNode(source), m_interface(sourc
   if (!CastToType(&XNode::classType, GetImplementation())) SetImplementation(new XNode);
 }
 
-TMmlNode::TMmlNode(const TMmlNode& source, XNode* implementation)
-    : XDomNode(source, implementation), m_interface(source.m_interface.table, this) {}
-
 TMmlNode::TMmlNode(MadeOnFirstUse late) : XDomNode(late), m_interface(&kNodeTable, this) {}
 
-TMmlNode::TMmlNode(const TMmlNode& source, NewOnFirstUse)
-    : XDomNode(MadeOnFirstUse{}), m_interface(source.m_interface.table, this) {}
+TMmlNode::TMmlNode(const TMmlNode& source, NewOnFirstUse fresh)
+    : XDomNode(source, fresh), m_interface(source.m_interface.table, this) {}
 
 TMmlNode::~TMmlNode() = default;
 
@@ -75,9 +72,7 @@ const char* TMmlNode::NodeNameImpl() {
 const char* TMmlNode::NodeValueImpl() { return Impl()->NodeValueImpl(); }
 void TMmlNode::SetNodeValueImpl(const char* value) { Impl()->SetNodeValueImpl(value); }
 int TMmlNode::NodeTypeImpl() { return IsImplementationMade() ? Impl()->NodeTypeImpl() : GetType()->GetNodeType(); }
-XDomNode* TMmlNode::ParentNodeImpl() {
-  return IsImplementationMade() ? Impl()->ParentNodeImpl() : static_cast<XDomNode*>(GetLateLink());
-}
+XDomNode* TMmlNode::ParentNodeImpl() { return ParentLinkOfOuter(); }
 
 XNodeList* TMmlNode::ChildNodesImpl() {
   if (Impl()->EnsureChildList()) FillChildList();
@@ -104,12 +99,7 @@ XDomNode* TMmlNode::CloneNodeImpl(BOOL deep) { return Impl()->CloneNodeImpl(deep
 const char* TMmlNode::GetNamespaceName() { return Impl()->GetNamespaceName(); }
 void TMmlNode::SetNodeName(const char* name) { Impl()->SetNodeName(name); }
 BOOL TMmlNode::HasNodeName(const char* name) { return Impl()->HasNodeName(name); }
-void TMmlNode::SetParent(XDomNode* parent) {
-  if (IsImplementationMade())
-    Impl()->SetParent(parent);
-  else
-    SetLateLink(parent);
-}
+void TMmlNode::SetParent(XDomNode* parent) { SetParentLinkOfOuter(parent); }
 void TMmlNode::AdoptChild(XDomNode* child) { Impl()->AdoptChild(child); }
 void TMmlNode::DetachChild(XDomNode* child) { Impl()->DetachChild(child); }
 void TMmlNode::DeleteChild(XDomNode* child) { Impl()->DeleteChild(child); }

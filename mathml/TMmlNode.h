@@ -100,13 +100,9 @@ class TMmlNode : public XDomNode {
   explicit TMmlNode(XNode* implementation);
   // A node whose implementation object is made on first use
   // (MakeImplementation), and a copy whose one is too, a new one whatever
-  // the source's state.
+  // the source's state (XObject).
   explicit TMmlNode(MadeOnFirstUse late);
-  struct NewOnFirstUse {};
-  TMmlNode(const TMmlNode& source, NewOnFirstUse);
-  // A copy that takes the implementation object given instead of a clone
-  // of the source's: element classes make their new XElement once.
-  TMmlNode(const TMmlNode& source, XNode* implementation);
+  TMmlNode(const TMmlNode& source, NewOnFirstUse fresh);
   void SetInterfaceTable(const QVDomNodeTable* table) { m_interface.table = table; }
   // Takes the node off its document's list of detached nodes when it is on
   // one (a node deleted while detached).
