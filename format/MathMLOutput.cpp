@@ -48,7 +48,7 @@ void AppendLeafStartTag(CString& text, const char* name) {
 void WriteMathMLNewLine(CString& text, int indent) {
   text += '\n';
   const int blanks = indent < kMaxMathMLIndent ? indent : kMaxMathMLIndent;
-  for (int k = 0; k < blanks; ++k) text += ' ';
+  if (blanks > 0) text.str().append(size_t(blanks), ' ');
 }
 
 void WriteMathMLLeaf(CString& text, const char* name, const char* content) {
