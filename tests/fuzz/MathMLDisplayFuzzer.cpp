@@ -1,10 +1,13 @@
 // libFuzzer target over the MathML display: every input is read into a
 // MathML island (errors collected), laid out and drawn on a small page,
 // written back as LaTeX and as MathML, its tree copied, and freed. The
-// MathML the writer made must read back without a parse error (the writer
-// makes only well-formed text), and shown again it is laid out, drawn and
-// written once more. Layout start-up runs once; the names an input interns go
-// after it (FuzzStartUp.h).
+// MathML the writer made of the laid-out island must read back without a
+// parse error (the writer makes only well-formed text). Showing and writing
+// what was read back is the MathML target's part of the round trip: the
+// tree it reads back is made of the writer's forms, which the layout here
+// meets in the inputs themselves, and laying it out again took a quarter of
+// each input's time. Layout start-up runs once; the names an input interns
+// go after it (FuzzStartUp.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +16,7 @@
 #include "core/ParseErrors.h"
 #include "core/XDocument.h"
 #include "format/TFmtNode.h"
+#include "mathml/MathMLReader.h"
 #include "mathml/TFmtMmlNode.h"
 #include "mathml/TMmlNode.h"
 #include "tests/fuzz/FuzzStartUp.h"
@@ -51,8 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::string written = ShowAndWrite(text);
   ClearCollectedParseErrors();
-  ShowAndWrite(written);
-  if (!GetCollectedParseErrors().IsEmpty()) __builtin_trap();
+  {
+    XDocument document;
+    TMmlNode* root = ParseInlineMathML(&document, written.c_str());
+    if (!root || !GetCollectedParseErrors().IsEmpty()) __builtin_trap();
+    TMmlNode::DeleteNode(root);
+  }
   ClearCollectedParseErrors();
   return 0;
 }

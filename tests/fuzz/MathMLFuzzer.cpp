@@ -3,10 +3,13 @@
 // freed, and every piece of character data in it is shown as formatted
 // nodes (through the entity table) and written back as LaTeX; a copy of the
 // tree is shown by an island, whose display is written back as LaTeX and as
-// MathML, and whose tree is copied once more and freed. The reader's start-up runs once; the names an
-// input interns go after it (FuzzStartUp.h).
+// MathML, and whose tree is copied once more and freed. The MathML written
+// must read back without a parse error (the writer makes only well-formed
+// text), and shown again it is written once more. The reader's start-up
+// runs once; the names an input interns go after it (FuzzStartUp.h).
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/ParseErrors.h"
@@ -40,6 +43,19 @@ void ShowCharacterData(TMmlNode* root) {
   }
 }
 
+// The MathML written of an island, read back: an error in it, or no tree,
+// stops the run.
+void ReadBackAndWrite(const CString& written) {
+  const std::string text = "<math>" + written.str() + "\n</math>";
+  ClearCollectedParseErrors();
+  XDocument document;
+  TFmtMmlNode* island = CreateInlineMathMLNode(&document, text.c_str());
+  if (!island || !GetCollectedParseErrors().IsEmpty()) __builtin_trap();
+  CString again;
+  island->WriteMathML(again, 0);
+  TFmtNode::DeleteNode(island);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -64,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // would also show the copy anew, which is the display made above.
     TMmlNode::DeleteNode(island->GetMathMLRoot()->Duplicate());
     TFmtNode::DeleteNode(island);
+    ReadBackAndWrite(mathml);
   }
   ClearCollectedParseErrors();
   return 0;
