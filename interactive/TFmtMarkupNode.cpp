@@ -60,6 +60,26 @@ TFmtNode* Unwrap(TFmtNode* node) {
 
 TFmtNode* DuplicateOrEmpty(TFmtNode* node) { return node ? node->Duplicate() : new TFmtCompoundNode; }
 
+// The copies of the repeats whose material is being shown or written.
+int g_enclosingCopies = 1;
+
+// The copies a repeat of COUNT shows where it stands.
+int RepeatCopies(int count) { return std::max(0, std::min(count, kMaxMarkupRepeat / g_enclosingCopies)); }
+
+// While it lives, what is shown or written stands inside COPIES copies more.
+class EnclosingCopies {
+ public:
+  explicit EnclosingCopies(int copies) : saved_(g_enclosingCopies) {
+    g_enclosingCopies = std::min(kMaxMarkupRepeat, g_enclosingCopies * std::max(copies, 1));
+  }
+  ~EnclosingCopies() { g_enclosingCopies = saved_; }
+  EnclosingCopies(const EnclosingCopies&) = delete;
+  EnclosingCopies& operator=(const EnclosingCopies&) = delete;
+
+ private:
+  int saved_;
+};
+
 // «(node)»: the node in a group between stretching parentheses, in a list.
 TFmtNode* Parenthesize(TFmtNode* node) {
   auto* group = new TFmtGroupNode;
@@ -617,7 +637,8 @@ class TFmtMarkupNode::Builder {
         return list;
       }
       case kMarkupRepeat: {
-        const int n = std::min(IntegerValue(node_.GetArgument(1)), kMaxMarkupRepeat);
+        const int n = RepeatCopies(IntegerValue(node_.GetArgument(1)));
+        node_.m_copiesShown = n;
         auto* list = new TFmtCompoundNode;
         TFmtNode* argument = node_.GetArgument(2);
         for (int i = 0; i < n; ++i) list->AppendItem(DuplicateOrEmpty(argument));
@@ -645,6 +666,8 @@ TFmtExtent* TFmtMarkupNode::ComputeExtent(TFmtContext* context) {
   GetExtent().Set(0, 0, 0);
   BuildMarkupDisplay();
   m_display->SetPosition(GetX(), GetY());
+  // The copies' own repeats build their displays as they are laid out.
+  EnclosingCopies inside(m_copiesShown);
   GetExtent() = *m_display->ComputeExtent(context);
   return &GetExtent();
 }
@@ -804,7 +827,8 @@ class TFmtMarkupNode::Writer {
         break;
       case kMarkupRepeat: {
         // As many copies as a display shows.
-        const int n = std::min(IntegerValue(node_.GetArgument(1)), kMaxMarkupRepeat);
+        const int n = RepeatCopies(IntegerValue(node_.GetArgument(1)));
+        EnclosingCopies inside(n);
         for (int i = 0; i < n; ++i) Linear(node_.GetArgument(2));
         break;
       }
@@ -824,6 +848,7 @@ void TFmtMarkupNode::WriteLinear(CString& auxiliary, CString& text) {
 
 void TFmtMarkupNode::WriteMathML(CString& text, int indent) {
   BuildMarkupDisplay();
+  EnclosingCopies inside(m_copiesShown);
   m_display->WriteMathML(text, indent);
 }
 

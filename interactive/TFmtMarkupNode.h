@@ -55,7 +55,9 @@ enum MarkupKind {
 };
 
 // A display shows at most this many copies of \Repeat's argument (the
-// written command keeps its number).
+// written command keeps its number). A repeat inside the argument of others
+// shows as many as keep the copies of all of them within this number:
+// nested, their counts would multiply.
 constexpr int kMaxMarkupRepeat = 1000;
 
 class TFmtMarkupNode : public TFmtEltNode {
@@ -131,6 +133,8 @@ class TFmtMarkupNode : public TFmtEltNode {
   std::vector<TFmtNode*> Children();
 
   int m_kind = kMarkupPrefix;
+  // The copies of its argument a repeat's display holds.
+  int m_copiesShown = 0;
   IFmtDocument* m_document = nullptr;
   TFmtNode* m_head = nullptr;        // owned, adopted
   TFmtNode* m_expression = nullptr;  // a content node, not owned

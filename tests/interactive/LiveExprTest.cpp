@@ -5,6 +5,7 @@
 #include <memory>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,43 @@ TEST_F(LiveExprs, RepeatShowsAtMostAThousandCopiesAndKeepsItsNumber) {
   std::vector<TFmtMarkupNode*> markup = InDisplay<TFmtMarkupNode>();
   ASSERT_FALSE(markup.empty());
   EXPECT_EQ(LaTeXOf(markup.front()), "\\Repeat{99999999999}{\\Arg[1]}");
+}
+
+TEST_F(LiveExprs, NestedRepeatsShowAThousandCopiesInAll) {
+  // Nested, the counts multiply: three repeats of a thousand, a few dozen
+  // bytes, asked a billion copies of the display and of the written text.
+  const struct {
+    const char* text;
+    int shown;
+  } rows[] = {
+      {"$\\Repeat{1000}{\\Repeat{1000}{\\Repeat{1000}{x}}}$", 1000},
+      {"$\\Repeat{10}{\\Repeat{1000}{x}}$", 1000},
+      {"$\\Repeat{4}{\\Repeat{5}{x}}$", 20},
+      {"$\\Repeat{1000}{x}\\Repeat{1000}{x}$", 2000},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    Read(row.text, false);
+    EXPECT_TRUE(errors_.empty());
+    // What the displays show: a markup node's own arguments are not shown.
+    int shown = 0;
+    std::function<void(TFmtNode*)> countShown = [&](TFmtNode* from) {
+      from->WalkSubtree([&](TFmtNode* node, int) {
+        auto* markup = node != from ? dynamic_cast<TFmtMarkupNode*>(node) : nullptr;
+        if (!markup) {
+          shown += node->IsCharacter('x');
+          return TFmtWalk::kEnter;
+        }
+        if (markup->GetDisplay()) countShown(markup->GetDisplay());
+        return TFmtWalk::kSkipChildren;
+      });
+    };
+    countShown(node_);
+    EXPECT_EQ(shown, row.shown);
+    CString text;
+    node_->GetText(text);
+    EXPECT_EQ(Count(text.str(), "x"), row.shown);
+  }
 }
 
 TEST_F(LiveExprs, SumsAbsorbTheSignOfTheirNegations) {
