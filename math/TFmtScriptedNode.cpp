@@ -274,7 +274,9 @@ TFmtNode* TFmtScriptedNode::Parse(TTexTokenSource* source) {
 // f'' has a superscript of two primes: the primes that follow the first
 // are read while they come.
 TFmtNode* TFmtScriptedNode::ReadPrimes(TFmtNode* first, TTexTokenSource* source) {
-  auto* primes = new TFmtCompoundNode;
+  // Reading ahead may end the load (an \input file that has not arrived
+  // throws): the list owns what it holds until it is handed on.
+  TFmtNodePtr<TFmtCompoundNode> primes(new TFmtCompoundNode);
   primes->AppendItem(first);
   for (;;) {
     TTexTokenPtr token = source->GetToken(TRUE, TRUE);
@@ -285,7 +287,7 @@ TFmtNode* TFmtScriptedNode::ReadPrimes(TFmtNode* first, TTexTokenSource* source)
     }
     primes->AppendItem(first->Duplicate());
   }
-  return primes;
+  return primes.release();
 }
 
 // ----- Output -----

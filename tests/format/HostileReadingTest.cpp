@@ -198,6 +198,20 @@ TEST_F(WaitingForInput, EveryCommandCutOffByAMissingFileLeavesNothingBehind) {
   }
 }
 
+// Primes read ahead for more primes: a file that cuts them off leaves
+// nothing behind either.
+TEST_F(WaitingForInput, PrimesCutOffByAMissingFileLeaveNothingBehind) {
+  for (const char* text : {"a $x'\\input b.tex$ zqx", "a $x''\\input b.tex$ zqx", "$'\\input b.tex"}) {
+    SCOPED_TRACE(text);
+    TFmtDocumentScope scope;
+    scope.SetBaseUrl("http://w.org/d/page.tex");
+    TTexTokenSource source("page", text);
+    source.SetDocument(&scope);
+    TexTree tree = ReadTexTree(source);
+    EXPECT_TRUE(source.IsWaitingForInput());
+  }
+}
+
 // A recursion that branches refuses its macro at every leaf, and every
 // refused name becomes a node of the tree: refusals are charged to the
 // load's budget, so a few bytes of document build some ten thousand
