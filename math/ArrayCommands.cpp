@@ -1,6 +1,7 @@
 #include "math/ArrayCommands.h"
 
 #include <memory>
+#include <vector>
 
 #include "core/SymbolTable.h"
 #include "core/XDomTables.h"
@@ -18,6 +19,7 @@
 #include "math/TFmtGroupNode.h"
 #include "math/TFmtLeftRightNode.h"
 #include "platform/ResetRegistry.h"
+#include "tex/TTexLoadState.h"
 #include "tex/TTexToken.h"
 #include "tex/TTexTokenSource.h"
 #include "tex/TexMessages.h"
@@ -40,7 +42,8 @@ class TColumnSpecReader {
   void Read(TFmtElementNode* spec, int nesting, bool first);
 
  private:
-  void Append(TFmtElementNode* spec, TFmtNode* item);
+  // False when the template is full: the item is deleted.
+  bool Append(TFmtElementNode* spec, TFmtNode* item);
   void ReportBound();
   void Repeat(TFmtElementNode* spec, int nesting);
 
@@ -63,13 +66,14 @@ void TColumnSpecReader::ReportBound() {
   m_source->ReportErrorId(kMsgArrayTooLarge);
 }
 
-void TColumnSpecReader::Append(TFmtElementNode* spec, TFmtNode* item) {
+bool TColumnSpecReader::Append(TFmtElementNode* spec, TFmtNode* item) {
   if (spec->GetItemCount() >= kMaxColumnSpecItems) {
     ReportBound();
     TFmtNode::DeleteNode(item);
-    return;
+    return false;
   }
   spec->AppendItem(item);
+  return true;
 }
 
 // *{n}{spec}: n copies of the items, never more than the bound allows.
@@ -85,13 +89,27 @@ void TColumnSpecReader::Repeat(TFmtElementNode* spec, int nesting) {
     return;
   }
   Read(inner, nesting + 1, false);
-  if (inner->IsEmpty()) return;
-  for (int k = 0; k < count; ++k) {
+  if (inner->IsEmpty() || count < 1) return;
+  // The first copy is the items read.
+  std::vector<TFmtNode*> read;
+  while (!inner->IsEmpty()) {
+    TFmtNode* item = inner->RemoveFirstItem();
+    if (Append(spec, item)) read.push_back(item);
+  }
+  if (count == 1 || read.empty()) return;
+  // Each further copy is charged by its nodes: an @{...} may hold an array
+  // whose template repeats again, so templates nested in templates
+  // multiply as a recursion does.
+  long long nodes = 0;
+  if (!m_source->GetLoadState().IsExhausted())
+    for (TFmtNode* item : read) item->WalkSubtree([&nodes](TFmtNode*, int) { ++nodes; });
+  for (int k = 1; k < count; ++k) {
     if (spec->GetItemCount() >= kMaxColumnSpecItems) {
       ReportBound();
       return;
     }
-    for (TFmtNode* item = inner->FirstItem(); item; item = inner->NextItem()) Append(spec, item->Duplicate());
+    if (!m_source->ChargeCopies(nodes)) return;
+    for (TFmtNode* item : read) Append(spec, item->Duplicate());
   }
 }
 

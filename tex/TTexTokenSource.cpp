@@ -156,6 +156,12 @@ void TTexTokenSource::ChargeExpansion(long long count) {
   if (m_load->Charge(count)) ReportErrorId(kMsgExpansionBudgetSpent);
 }
 
+bool TTexTokenSource::ChargeCopies(long long nodes) {
+  if (m_load->IsExhausted()) return false;
+  ChargeExpansion(nodes);
+  return !m_load->IsExhausted();
+}
+
 int TTexTokenSource::GetInputLevel() const { return m_input->GetDepth() + m_stream->GetIteratorCount(); }
 
 int TTexTokenSource::GetInputNesting() const { return m_input->GetDepth() - m_baseInputDepth; }

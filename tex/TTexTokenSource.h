@@ -93,6 +93,12 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   void ShareLoadState(std::shared_ptr<TTexLoadState> load) {
     if (load) m_load = std::move(load);
   }
+  // Charges NODES that a command builds by copying what it has read (a
+  // column template's *{n}{...}) to the load's budget, as tokens that
+  // expansion delivers: copies of copies nested in each other multiply as
+  // a recursion does. False once the budget is spent, with the message
+  // reported once: the copy is not made.
+  bool ChargeCopies(long long nodes);
 
   // Parse errors, reported with the current line and source name; a text
   // made from a numbered message keeps its number.

@@ -39,6 +39,7 @@
 #include "tests/support/RandomDomEdits.h"
 #include "tests/support/TexTokenPrinter.h"
 #include "tests/support/TexTreeReader.h"
+#include "tex/TTexLoadState.h"
 #include "tex/TTexTokenSource.h"
 
 namespace qvtest {
@@ -682,6 +683,32 @@ TEST(Array, HostileSizesStayBounded) {
       EXPECT_EQ(bs, 1000u + 1);  // and the b of \\begin
     }
   }
+}
+
+// A template's @{...} may hold an array whose template repeats again: each
+// level multiplies the copies of the level inside it. Copies are charged
+// by their nodes to the load's budget, so six levels of *{40} (four
+// billion copies of x) build a tree the budget bounds, and reading goes
+// on.
+TEST(Array, TemplatesRepeatedInsideTemplatesStopWithTheBudget) {
+  std::string text = "x";
+  for (int level = 0; level < 6; ++level) text = "$\\begin{array}{*{40}{c@{" + text + "}}} a \\end{array}$";
+  text += " after";
+  TexTree tree = ReadTexTree(text, nullptr, true);
+  EXPECT_EQ(JoinLines(tree.errors), "error 1: Too much macro expansion in this document: macros and \\input are not expanded from here on.\n");
+  // The innermost templates, read first, keep every copy; the outer ones,
+  // read when the budget is spent, keep their columns once.
+  size_t nodes = 0, whole = 0;
+  tree.root->WalkSubtree([&](TFmtNode* node, int) {
+    ++nodes;
+    if (auto* array = CheckedCast<TFmtArrayNode>(node); array && array->GetColumnSpec()->GetItemCount() == 80) ++whole;
+  });
+  EXPECT_GT(whole, 0u);
+  EXPECT_LT(nodes, size_t(TTexLoadState::kDefaultExpansionBudget) * 2);
+  TFmtArrayNode* outer = FindArray(tree.root.get());
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(outer->GetColumnSpec()->GetItemCount(), 2);
+  EXPECT_NE(PlainTextOf(tree.root.get()).find("after"), std::string::npos);
 }
 
 // Past the bound every '&' joins the last cell: a run of them joins as a few
