@@ -13,6 +13,7 @@
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtSequenceNode.h"
+#include "tex/TTexTokenSource.h"
 
 IMPLEMENT_XTYPE(TFmtLinkNode)
 IMPLEMENT_XTYPE(TFmtSimpleLabelLinkNode)
@@ -103,7 +104,17 @@ TFmtNode* TFmtLinkNode::DetachDisplay() {
   return display;
 }
 
-TFmtNode* SplitLinkContent(TFmtLinkNode* link) {
+namespace {
+
+long long NodesIn(TFmtNode* node) {
+  long long nodes = 0;
+  if (node) node->WalkSubtree([&nodes](TFmtNode*, int) { ++nodes; });
+  return nodes;
+}
+
+}  // namespace
+
+TFmtNode* SplitLinkContent(TFmtLinkNode* link, TTexTokenSource* source) {
   if (!link) return nullptr;
   TFmtNode* display = link->GetDisplay();
   if (display->GetType() != &TFmtCompoundNode::classType || static_cast<TFmtCompoundNode*>(display)->GetItemCount() < 2)
@@ -111,6 +122,10 @@ TFmtNode* SplitLinkContent(TFmtLinkNode* link) {
   auto* aside = static_cast<TFmtCompoundNode*>(link->DetachDisplay());
   const char* beginGroup = InternSymbol("_BEGINGROUP");
   const char* endGroup = InternSymbol("_ENDGROUP");
+  // What a piece copies: the link without its display, and the colour.
+  const long long linkNodes = source ? NodesIn(link) : 0;
+  long long colourNodes = 0;
+  bool first = true;
   auto* result = new TFmtCompoundNode;
   TFmtNode* colour = nullptr;  // the last colour command, owned
   while (TFmtNode* item = aside->DetachFirstItem()) {
@@ -119,23 +134,35 @@ TFmtNode* SplitLinkContent(TFmtLinkNode* link) {
     if (isColour) {
       TFmtNode::DeleteNode(colour);
       colour = item->Duplicate();
+      if (source) colourNodes = NodesIn(colour);
     }
     if (isColour || item->IsDiscardableSpace() || item->IsControlSequence(beginGroup) ||
         item->IsControlSequence(endGroup)) {
       result->InsertLastItem(item);
       continue;
     }
+    const bool whole = source && !first && !source->ChargeCopies(linkNodes + (colour ? colourNodes : 0));
+    first = false;
     TFmtLinkNode* piece = link->Duplicate();
     piece->SetFlag(TFmtNode::kFlagAlwaysDraw, TRUE);
-    if (colour) {
+    TFmtNode* closing = nullptr;
+    if (colour || whole) {
       auto* coloured = new TFmtCompoundNode;
-      coloured->InsertLastItem(colour->Duplicate());
+      if (colour) coloured->InsertLastItem(colour->Duplicate());
       coloured->InsertLastItem(item);
+      if (whole) {
+        // The rest of the display in this piece; the group marker that
+        // closes the display stays outside, as it would after a split.
+        while (TFmtNode* rest = aside->DetachFirstItem()) coloured->InsertLastItem(rest);
+        TFmtNode* last = coloured->GetLastItem();
+        if (last != item && last->IsControlSequence(endGroup)) closing = coloured->DetachLastItem();
+      }
       piece->SetDisplay(coloured);
     } else {
       piece->SetDisplay(item);
     }
     result->InsertLastItem(piece);
+    if (closing) result->InsertLastItem(closing);
   }
   TFmtNode::DeleteNode(colour);
   link->SetDisplay(aside);

@@ -147,7 +147,13 @@ class TFmtLinkNode : public TFmtFixedSlots<TFmtEltNode> {
 // shows in the colour the text asked for. Each linked piece is a copy of
 // the link (target and subclass fields) with the always-draw flag. Any
 // other link is answered unchanged.
-TFmtNode* SplitLinkContent(TFmtLinkNode* link);
+// With a SOURCE, every piece after the first is charged to its load's
+// budget by the nodes it copies (the target, the colour command): a long
+// target copied for every word of a long display would grow as their
+// product. Once the budget is spent, the rest of the display stays in one
+// last piece.
+class TTexTokenSource;
+TFmtNode* SplitLinkContent(TFmtLinkNode* link, TTexTokenSource* source = nullptr);
 
 // A jump to a label of the same document; the target is a sequence node
 // holding the label's name.

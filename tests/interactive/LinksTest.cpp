@@ -4,6 +4,7 @@
 // slots, and what activating them does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,35 @@ TEST_F(Links, ALinkIsSplitOverItsWordsOnlyWhenReadFromADocumentFile) {
     EXPECT_NE(LaTeX().find(row.latex), std::string::npos) << LaTeX();
     EXPECT_TRUE(errors_.empty());
   }
+}
+
+// A long target copied for every word of a long display grows as their
+// product (3,000 words of each ask nine million copied nodes): each piece
+// after the first is charged to the load's budget by what it copies. Once
+// the budget is spent the rest of the display stays in one last link, so
+// every word is still shown and linked, and reading goes on.
+TEST_F(Links, ALongLinkStopsSplittingWhenTheBudgetIsSpent) {
+  const int words = 3000;
+  std::string target, display;
+  for (int k = 0; k < words; ++k) target += "u ", display += "w ";
+  Load("\\docLink{" + target + "}{" + display + "} after", true);
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].find("Too much macro expansion"), std::string::npos);
+  const auto links = All<TFmtLinkNode>(node_);
+  EXPECT_GT(links.size(), 100u);
+  EXPECT_LT(links.size(), size_t(words) / 2);
+  std::string linked;
+  for (TFmtLinkNode* link : links) {
+    CString text;
+    link->GetText(text);
+    linked += std::string(text) + " ";
+  }
+  EXPECT_EQ(std::count(linked.begin(), linked.end(), 'w'), words);
+  CString text;
+  links.back()->GetText(text);
+  const std::string last(text);
+  EXPECT_GT(std::count(last.begin(), last.end(), 'w'), words / 2);
+  EXPECT_NE(LaTeX().find("after"), std::string::npos);
 }
 
 // The text without the blanks and line ends at its end (the line end
