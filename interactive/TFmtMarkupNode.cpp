@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/DOMException.h"
 #include "core/HostServices.h"
@@ -829,7 +830,15 @@ class TFmtMarkupNode::Writer {
         // As many copies as a display shows.
         const int n = RepeatCopies(IntegerValue(node_.GetArgument(1)));
         EnclosingCopies inside(n);
-        for (int i = 0; i < n; ++i) Linear(node_.GetArgument(2));
+        if (n < 1) break;
+        // Every copy writes the same text: the first is written, the
+        // others are copies of it.
+        std::string& out = text_.str();
+        const size_t start = out.size();
+        Linear(node_.GetArgument(2));
+        const size_t length = out.size() - start;
+        out.reserve(out.size() + length * size_t(n - 1));
+        for (int i = 1; i < n; ++i) out.append(out, start, length);
         break;
       }
     }

@@ -318,6 +318,7 @@ TEST_F(LiveExprs, NestedRepeatsShowAThousandCopiesInAll) {
       {"$\\Repeat{10}{\\Repeat{1000}{x}}$", 1000},
       {"$\\Repeat{4}{\\Repeat{5}{x}}$", 20},
       {"$\\Repeat{1000}{x}\\Repeat{1000}{x}$", 2000},
+      {"$\\Repeat{3}{\\Repeat{2}{x}y}$", 6},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
@@ -342,6 +343,9 @@ TEST_F(LiveExprs, NestedRepeatsShowAThousandCopiesInAll) {
     node_->GetText(text);
     EXPECT_EQ(Count(text.str(), "x"), row.shown);
   }
+  // The copies are written in order, each with the copies inside it.
+  Read("$\\Repeat{3}{\\Repeat{2}{x}y}$", false);
+  EXPECT_EQ(Text(), "xxyxxyxxy");
 }
 
 TEST_F(LiveExprs, SumsAbsorbTheSignOfTheirNegations) {
