@@ -5,6 +5,7 @@
 // (FuzzStartUp.h).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/ParseErrors.h"
@@ -27,6 +28,15 @@ std::string ReadAndWrite(const std::string& text) {
     // One load, as a document's read: MathML islands add their errors.
     CParseErrorLoad load;
     list->Parse(&source);
+    // The end of the load shows the list of errors in a dialog, which lays
+    // out and paints its text: an eighth of the time of an input. One
+    // input in eight, chosen by its text so that an input always does the
+    // same, shows it; the others write the list and take it back.
+    if (std::hash<std::string>{}(text) % 8 != 0) {
+      CString errors;
+      AppendParseErrorListText(errors, GetCollectedParseErrors());
+      ClearCollectedParseErrors();
+    }
   }
   CString latex, plain;
   int column = 0;
