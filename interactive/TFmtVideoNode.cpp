@@ -165,7 +165,7 @@ TFmtNode* TFmtVideoNode_PI::Parse(TTexTokenSource* source) {
     CString text;
     if (alternative) alternative->GetText(text);
     if (!text.IsEmpty()) {
-      SetAlternative(alternative->Duplicate());
+      SetAlternative(alternative.release());
     } else {
       TFmtNodePtr<> fallback(new TFmtCompoundNode);
       TTexTokenSource alt("ALTTEX", kDefaultAlternative);
