@@ -104,16 +104,6 @@ TFmtNode* TFmtLinkNode::DetachDisplay() {
   return display;
 }
 
-namespace {
-
-long long NodesIn(TFmtNode* node) {
-  long long nodes = 0;
-  if (node) node->WalkSubtree([&nodes](TFmtNode*, int) { ++nodes; });
-  return nodes;
-}
-
-}  // namespace
-
 TFmtNode* SplitLinkContent(TFmtLinkNode* link, TTexTokenSource* source) {
   if (!link) return nullptr;
   TFmtNode* display = link->GetDisplay();
@@ -123,7 +113,7 @@ TFmtNode* SplitLinkContent(TFmtLinkNode* link, TTexTokenSource* source) {
   const char* beginGroup = InternSymbol("_BEGINGROUP");
   const char* endGroup = InternSymbol("_ENDGROUP");
   // What a piece copies: the link without its display, and the colour.
-  const long long linkNodes = source ? NodesIn(link) : 0;
+  const long long linkNodes = source ? link->CountSubtreeNodes() : 0;
   long long colourNodes = 0;
   bool first = true;
   auto* result = new TFmtCompoundNode;
@@ -134,7 +124,7 @@ TFmtNode* SplitLinkContent(TFmtLinkNode* link, TTexTokenSource* source) {
     if (isColour) {
       TFmtNode::DeleteNode(colour);
       colour = item->Duplicate();
-      if (source) colourNodes = NodesIn(colour);
+      if (source) colourNodes = colour->CountSubtreeNodes();
     }
     if (isColour || item->IsDiscardableSpace() || item->IsControlSequence(beginGroup) ||
         item->IsControlSequence(endGroup)) {

@@ -327,6 +327,12 @@ BOOL TFmtNode::MatchNextChild(TFmtNode*& marker, TFmtNode* candidate) {
   return FALSE;
 }
 
+long long TFmtNode::CountSubtreeNodes() {
+  long long nodes = 0;
+  WalkSubtree([&nodes](TFmtNode*, int) { ++nodes; });
+  return nodes;
+}
+
 void TFmtNode::ForEachNode(void (*function)(TFmtNode* node)) {
   WalkSubtree([function](TFmtNode* node, int) { function(node); });
 }

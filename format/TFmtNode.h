@@ -253,6 +253,8 @@ class TFmtNode : public XDomNode {
   template <class Visit>
   bool WalkSubtree(Visit visit);
   void ForEachNode(void (*function)(TFmtNode* node));
+  // The nodes of the subtree, this one included: what a copy of it builds.
+  long long CountSubtreeNodes();
   void ForEachNode(void (*function)(TFmtNode* node, void* data), void* data);
   TFmtNode* GetParent();
   TFmtNode* GetRoot();

@@ -102,7 +102,7 @@ void TColumnSpecReader::Repeat(TFmtElementNode* spec, int nesting) {
   // multiply as a recursion does.
   long long nodes = 0;
   if (!m_source->GetLoadState().IsExhausted())
-    for (TFmtNode* item : read) item->WalkSubtree([&nodes](TFmtNode*, int) { ++nodes; });
+    for (TFmtNode* item : read) nodes += item->CountSubtreeNodes();
   for (int k = 1; k < count; ++k) {
     if (spec->GetItemCount() >= kMaxColumnSpecItems) {
       ReportBound();
