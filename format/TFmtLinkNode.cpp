@@ -114,7 +114,7 @@ TFmtNode* SplitLinkContent(TFmtLinkNode* link, TTexTokenSource* source) {
   const char* endGroup = InternSymbol("_ENDGROUP");
   // What a piece copies: the link without its display, and the colour.
   const long long linkNodes = source ? link->CountSubtreeNodes() : 0;
-  long long colourNodes = 0;
+  long long colourNodes = 0;  // of the last colour command; none before it
   bool first = true;
   auto* result = new TFmtCompoundNode;
   TFmtNode* colour = nullptr;  // the last colour command, owned
@@ -131,7 +131,7 @@ TFmtNode* SplitLinkContent(TFmtLinkNode* link, TTexTokenSource* source) {
       result->InsertLastItem(item);
       continue;
     }
-    const bool whole = source && !first && !source->ChargeCopies(linkNodes + (colour ? colourNodes : 0));
+    const bool whole = source && !first && !source->ChargeCopies(linkNodes + colourNodes);
     first = false;
     TFmtLinkNode* piece = link->Duplicate();
     piece->SetFlag(TFmtNode::kFlagAlwaysDraw, TRUE);
