@@ -37,6 +37,22 @@ std::unique_ptr<TLiveTerm> ParseTermText(const CString& text, IFmtDocument* docu
   return ParseLiveTerm(view, document);
 }
 
+// Whether the node holds content nodes of expressions, and owns each of
+// them: a node that only refers to expressions kept elsewhere (an \Arg of
+// a template) would show nothing once they are gone.
+bool HoldsOnlyOwnedExpressions(TFmtNode* node) {
+  bool any = false;
+  bool owned = true;
+  node->WalkSubtree([&](TFmtNode* item, int) {
+    auto* content = dynamic_cast<TFmtContentNode*>(item);
+    if (!content) return TFmtWalk::kEnter;
+    any = true;
+    if (!content->OwnsSource() || !content->GetSource()) owned = false;
+    return owned ? TFmtWalk::kSkipChildren : TFmtWalk::kStop;
+  });
+  return any && owned;
+}
+
 }  // namespace
 
 TFmtNode* SetCurrentMarkupNode(TFmtNode* node) {
@@ -93,6 +109,8 @@ CLiveExpr::~CLiveExpr() {
   // the expression is whole.
   if (m_display) TFmtNode::DeleteNode(m_display);
   m_display = nullptr;
+  if (m_nameNode) TFmtNode::DeleteNode(m_nameNode);
+  m_nameNode = nullptr;
 }
 
 void CLiveExpr::Adopt(CLiveExpr* child, int position) {
@@ -105,6 +123,11 @@ void CLiveExpr::Adopt(CLiveExpr* child, int position) {
 }
 
 void CLiveExpr::SetSymbol(CLiveSymbol* symbol) {
+  // The node the atom was converted from shows the old name only.
+  if (symbol != m_symbol && m_nameNode) {
+    TFmtNode::DeleteNode(m_nameNode);
+    m_nameNode = nullptr;
+  }
   m_symbol = symbol;
   Changed();
 }
@@ -131,6 +154,13 @@ void CLiveExpr::SetDisplayNode(TFmtNode* node) {
 
 void CLiveExpr::SetCachedTerm(TLiveTerm* term) { m_term.reset(term); }
 
+void CLiveExpr::SetNameNode(TFmtNode* node) {
+  if (node == m_nameNode) return;
+  if (m_nameNode) TFmtNode::DeleteNode(m_nameNode);
+  m_nameNode = node;
+  Changed();
+}
+
 // ----- Reading -----
 
 CLiveExpr* CLiveExpr::GetArgument(int index) {
@@ -152,9 +182,13 @@ int CLiveExpr::IndexOfArgument(const CLiveExpr* expression) const {
 
 TFmtNode* CLiveExpr::GetArgumentNode(int index) { return GetArgument(index)->GetFirstContentNode(); }
 
+const char* CLiveExpr::OperatorSymbolName() const {
+  return !m_symbol && m_operator && m_operator->m_symbol ? m_operator->m_symbol->GetName() : nullptr;
+}
+
 CString CLiveExpr::GetOperatorName() {
-  if (!m_symbol && m_operator && m_operator->m_symbol) return CString(m_operator->m_symbol->GetName());
-  return CString();
+  const char* name = OperatorSymbolName();
+  return name ? CString(name) : CString();
 }
 
 std::unique_ptr<TLiveTerm> CLiveExpr::RangeTerm() {
@@ -200,14 +234,18 @@ TFmtNode* CLiveExpr::BuildTemplateDisplay(const char* table) {
   if (m_templateDepth > kMaxTemplateDepth || (m_templateDepth > 0 && m_budget->left <= 0)) return BuildRedName();
   if (m_templateDepth > 0) --m_budget->left;
   CurrentMarkupNode current(GetPrimaryNode());
-  const CString name = GetOperatorName();
-  return LookupMarkupTemplate(table ? InternSymbol(table) : nullptr, name.IsEmpty() ? nullptr : InternSymbol(name),
-                              m_document);
+  // The symbol's name is interned already: interning it again would hash
+  // the whole name, which for an operator written out as LaTeX holds every
+  // expression nested in it.
+  const char* name = OperatorSymbolName();
+  return LookupMarkupTemplate(table ? InternSymbol(table) : nullptr, name && *name ? name : nullptr, m_document);
 }
 
 TFmtNode* CLiveExpr::BuildDisplay() {
   TFmtNode* display = nullptr;
-  if (m_symbol)
+  if (m_symbol && m_nameNode)
+    display = m_nameNode->Duplicate();
+  else if (m_symbol)
     display = ParseMathString(m_symbol->GetName(), m_document);
   else if (m_operator && m_display)
     display = m_display->Duplicate();
@@ -264,7 +302,7 @@ void CLiveExpr::WriteLinear(CString& auxiliary, CString& text) {
     text += m_symbol->GetName();
   } else if (!m_operator) {
     text += "()";
-  } else if (m_display && GetOperatorName() == "internal") {
+  } else if (m_display && OperatorSymbolName() == InternSymbol("internal")) {
     // An opaque atom (a MathML presentation element in content) writes
     // what it shows.
     m_display->WriteLinear(auxiliary, text);
@@ -321,7 +359,9 @@ CLiveExpr* ConvertNodeToLiveExpr(TFmtNode* node, IFmtDocument* document) {
   CString latex;
   int column = 0;
   held->WriteLaTeX(latex, column);
-  return new CLiveExpr(GetLiveSymbol(InternSymbol(latex), nullptr, document), document);
+  auto* atom = new CLiveExpr(GetLiveSymbol(InternSymbol(latex), nullptr, document), document);
+  if (HoldsOnlyOwnedExpressions(held.get())) atom->SetNameNode(held.release());
+  return atom;
 }
 
 CString LiveExprOutline(CLiveExpr* expression) {

@@ -39,6 +39,8 @@ class CLiveExpr : public CLiveContent {
   CLiveExpr(CLiveSymbol* symbol, IFmtDocument* document);
   // A copy: the symbol shared, operator and arguments cloned, the display
   // node duplicated with the copy as current markup node; no cached term.
+  // A copied atom shows its name parsed: the node it was converted from
+  // stays with the atom that owns the expressions in it.
   CLiveExpr(const CLiveExpr& source);
   ~CLiveExpr() override;
 
@@ -61,6 +63,9 @@ class CLiveExpr : public CLiveContent {
   // Takes the node over (null: none), deleting the old one.
   void SetDisplayNode(TFmtNode* node);
   void SetCachedTerm(TLiveTerm* term);
+  // Takes over the node an atom was converted from, shown in place of its
+  // name parsed again.
+  void SetNameNode(TFmtNode* node);
 
   // 0 the operator, 1..count the arguments, negative from the end (-1 the
   // last); anything else, or any index of an atom or empty expression, the
@@ -93,6 +98,8 @@ class CLiveExpr : public CLiveContent {
   TFmtNode* GetArgumentNode(int index) override;
   // Empty for no operator or one that is not an atom.
   CString GetOperatorName() override;
+  // The operator's interned symbol name; null as above.
+  const char* OperatorSymbolName() const;
   TFmtNode* GetDisplayNode() override { return m_display; }
   BOOL GetContextMenu(CContextMenuInfo* menu) override;
   void GetDescription(CString& text) override;
@@ -116,6 +123,9 @@ class CLiveExpr : public CLiveContent {
   int m_position = 0;  // among the parent's arguments, from 1; 0 otherwise
   std::unique_ptr<TLiveTerm> m_term;
   TFmtNode* m_display = nullptr;  // owned
+  // An atom converted from a node that holds expressions of its own: that
+  // node (owned), which shows the atom's name without parsing it again.
+  TFmtNode* m_nameNode = nullptr;
   std::unique_ptr<CLiveExpr> m_nullAtom;
   int m_templateDepth = 0;
   std::shared_ptr<Budget> m_budget;
@@ -126,7 +136,10 @@ class CLiveExpr : public CLiveContent {
 CLiveExpr* MakeLiveAtom(const char* text, IFmtDocument* document);
 // The expression a formatted node stands for; the node is consumed. A
 // content node that shows an expression gives that expression; any other
-// node an atom named by its LaTeX.
+// node an atom named by its LaTeX. When that node holds expressions it owns
+// (an operator such as a \Apply{...} after a letter), the atom keeps it to
+// show: parsing the name again would make those expressions again, and
+// every expression nested in them, at each level of a nested operator.
 CLiveExpr* ConvertNodeToLiveExpr(TFmtNode* node, IFmtDocument* document);
 
 // The node whose expression the \Arg nodes made now refer to; answers the

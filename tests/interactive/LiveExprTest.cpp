@@ -246,6 +246,64 @@ TEST_F(LiveExprs, ConvertingAContentNodeGivesItsExpression) {
   EXPECT_FALSE(empty->IsAtom() || empty->IsApplication());
 }
 
+// An operator that is a list holding an expression (a letter before an
+// \Apply) is an atom named by its LaTeX. Each level of such operators
+// nested in one another shows the node it was read from: parsing its name
+// again at every level would make every expression inside it again, and
+// the expressions inside those, so that laying out n levels made about n^2
+// expressions (n^3 characters written and hashed).
+TEST_F(LiveExprs, NestedListOperatorsShowWhatWasReadWithoutMakingItAgain) {
+  constexpr int kLevels = 100;
+  std::string formula = "\\Apply{f}{x}";
+  for (int i = 0; i < kLevels; ++i) formula = "\\Apply{a" + formula + "}{x}";
+  const uint32_t before = CLiveContent::GetChangeCount();
+  Read("$" + formula + "$");
+  const uint32_t changes = CLiveContent::GetChangeCount() - before;
+  // Each level is read as an application, its operator atom and argument:
+  // a handful of changes a level, not one for every level inside it.
+  EXPECT_LT(changes, uint32_t(8 * kLevels));
+  TFmtContentNode* first = First();
+  ASSERT_NE(first, nullptr);
+  CLiveExpr* top = LiveExprOf(first);
+  ASSERT_TRUE(top && top->IsApplication());
+  CString written;
+  int column = 0;
+  top->WriteLaTeX(written, column);
+  EXPECT_EQ(written.str(), formula);
+  // Every level shows: one letter a for each, and the innermost f.
+  int letters = 0, innermost = 0;
+  std::function<void(TFmtNode*)> countShown = [&](TFmtNode* from) {
+    from->WalkSubtree([&](TFmtNode* node, int) {
+      auto* markup = node != from ? dynamic_cast<TFmtMarkupNode*>(node) : nullptr;
+      if (!markup) {
+        letters += node->IsCharacter('a');
+        innermost += node->IsCharacter('f');
+        return TFmtWalk::kEnter;
+      }
+      if (markup->GetDisplay()) countShown(markup->GetDisplay());
+      return TFmtWalk::kSkipChildren;
+    });
+  };
+  countShown(first);
+  EXPECT_EQ(letters, kLevels);
+  EXPECT_EQ(innermost, 1);
+  // A copy of an operator atom shows the same, and goes on showing it once
+  // the atom it was copied from is gone.
+  std::unique_ptr<CLiveExpr> copy(top->GetOperator()->Clone());
+  copy->SetParent(top);
+  TFmtNodePtr<> original(top->GetOperator()->BuildDisplay());
+  const std::string originalText = LaTeXOf(original.get());
+  EXPECT_EQ(originalText.find("a\\Apply{a"), 0u) << originalText;
+  original.reset();
+  // Given another symbol, the atom shows that symbol's name.
+  top->GetOperator()->SetSymbol(GetLiveSymbol(InternSymbol("h"), nullptr, node_));
+  TFmtNodePtr<> renamed(top->GetOperator()->BuildDisplay());
+  EXPECT_EQ(LaTeXOf(renamed.get()), "h");
+  top->SetOperator(MakeLiveAtom("g", node_));
+  TFmtNodePtr<> copied(copy->BuildDisplay());
+  EXPECT_EQ(LaTeXOf(copied.get()), originalText);
+}
+
 TEST_F(LiveExprs, TemplateLookupFallsBackToDefaultAndTheMarkupNodeNests) {
   LoadLiveSymbolTableText("fixture", kFixtureTable, int(std::strlen(kFixtureTable)), node_);
   auto templateOf = [&](const char* name) {
