@@ -75,6 +75,9 @@ class CLiveContent : public CObject {
   virtual CString GetOperatorName() { return CString(); }
   virtual TFmtNode* GetDisplayNode() { return nullptr; }
   virtual BOOL GetContextMenu(CContextMenuInfo* menu) { return FALSE; }
+  // The nodes the content consists of, for what a copy of a node showing
+  // it writes: at least one, and no more than just past LIMIT.
+  virtual long long CountNodes(long long limit) { return 1; }
   // Appends a description.
   virtual void GetDescription(CString& text) {}
   // The content's LaTeX form, keeping the running column.

@@ -113,7 +113,9 @@ TFmtNode* SplitLinkContent(TFmtLinkNode* link, TTexTokenSource* source) {
   const char* beginGroup = InternSymbol("_BEGINGROUP");
   const char* endGroup = InternSymbol("_ENDGROUP");
   // What a piece copies: the link without its display, and the colour.
-  const long long linkNodes = source ? link->CountSubtreeNodes() : 0;
+  // Counting stops past what the budget has left: such a piece is not made.
+  const long long left = source ? source->GetLoadState().GetExpansionLeft() : 0;
+  const long long linkNodes = source ? link->CountSubtreeNodes(left) : 0;
   long long colourNodes = 0;  // of the last colour command; none before it
   bool first = true;
   auto* result = new TFmtCompoundNode;
@@ -124,7 +126,7 @@ TFmtNode* SplitLinkContent(TFmtLinkNode* link, TTexTokenSource* source) {
     if (isColour) {
       TFmtNode::DeleteNode(colour);
       colour = item->Duplicate();
-      if (source) colourNodes = colour->CountSubtreeNodes();
+      if (source) colourNodes = colour->CountSubtreeNodes(left);
     }
     if (isColour || item->IsDiscardableSpace() || item->IsControlSequence(beginGroup) ||
         item->IsControlSequence(endGroup)) {

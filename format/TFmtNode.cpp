@@ -14,9 +14,11 @@
 #include "core/XText.h"
 #include "core/XTextData.h"
 #include "core/XType.h"
+#include "format/CLiveContent.h"
 #include "format/FmtColors.h"
 #include "format/MathMLOutput.h"
 #include "format/NodeAreaCollector.h"
+#include "format/TFmtContentNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
@@ -327,9 +329,19 @@ BOOL TFmtNode::MatchNextChild(TFmtNode*& marker, TFmtNode* candidate) {
   return FALSE;
 }
 
-long long TFmtNode::CountSubtreeNodes() {
+long long TFmtNode::CountSubtreeNodes(long long limit) {
   long long nodes = 0;
-  WalkSubtree([&nodes](TFmtNode*, int) { ++nodes; });
+  WalkSubtree([&](TFmtNode* node, int) {
+    ++nodes;
+    if (node->IsLiveContent()) {
+      // What the node shows stands in for its display, which a copy of the
+      // node builds again.
+      if (CLiveContent* source = static_cast<TFmtContentNode*>(node)->GetSource())
+        nodes += source->CountNodes(limit - nodes);
+      return nodes > limit ? TFmtWalk::kStop : TFmtWalk::kSkipChildren;
+    }
+    return nodes > limit ? TFmtWalk::kStop : TFmtWalk::kEnter;
+  });
   return nodes;
 }
 

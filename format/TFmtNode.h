@@ -11,6 +11,7 @@
 // always forward to its outer's interface.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -253,8 +254,11 @@ class TFmtNode : public XDomNode {
   template <class Visit>
   bool WalkSubtree(Visit visit);
   void ForEachNode(void (*function)(TFmtNode* node));
-  // The nodes of the subtree, this one included: what a copy of it builds.
-  long long CountSubtreeNodes();
+  // The nodes of the subtree, this one included: what a copy of it builds
+  // and writes. A content node counts with the nodes of what it shows
+  // (CLiveContent::CountNodes), since a copy of it shows and writes that
+  // again. The count stops once it passes LIMIT.
+  long long CountSubtreeNodes(long long limit = LLONG_MAX);
   void ForEachNode(void (*function)(TFmtNode* node, void* data), void* data);
   TFmtNode* GetParent();
   TFmtNode* GetRoot();

@@ -1,5 +1,6 @@
 #include "interactive/CLiveExpr.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "core/SymbolTable.h"
@@ -310,6 +311,25 @@ void CLiveExpr::WriteLinear(CString& auxiliary, CString& text) {
     TFmtNodePtr<> display(BuildTemplateDisplay(auxiliary.IsEmpty() ? nullptr : static_cast<const char*>(auxiliary)));
     if (display) display->WriteLinear(auxiliary, text);
   }
+}
+
+long long CLiveExpr::CountNodes(long long limit) {
+  long long nodes = 1;
+  auto add = [&](long long more) {
+    nodes += more;
+    return nodes <= limit;
+  };
+  if (m_operator && !add(m_operator->CountNodes(limit - nodes))) return nodes;
+  for (const auto& argument : m_arguments)
+    if (!add(argument->CountNodes(limit - nodes))) return nodes;
+  if (m_display && !add(m_display->CountSubtreeNodes(limit - nodes))) return nodes;
+  // An atom shows its name parsed, a token for about every character, or
+  // the node it was converted from; either is written again by a copy.
+  if (m_nameNode)
+    add(m_nameNode->CountSubtreeNodes(limit - nodes));
+  else if (m_symbol)
+    add(static_cast<long long>(std::strlen(m_symbol->GetName())));
+  return nodes;
 }
 
 // ----- Making expressions -----

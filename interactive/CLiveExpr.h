@@ -105,6 +105,10 @@ class CLiveExpr : public CLiveContent {
   void GetDescription(CString& text) override;
   void WriteLaTeX(CString& text, int& column) override;
   void WriteLinear(CString& auxiliary, CString& text) override;
+  // One for the expression, with its operator, arguments and display node,
+  // and an atom's name: the node it was converted from, or else the length
+  // of its name, which its display parses.
+  long long CountNodes(long long limit) override;
 
   virtual CLiveExpr* Clone() { return new CLiveExpr(*this); }
   virtual CLiveExpr* CloneForDisplay() { return new CLiveExpr(*this); }

@@ -100,9 +100,13 @@ void TColumnSpecReader::Repeat(TFmtElementNode* spec, int nesting) {
   // Each further copy is charged by its nodes: an @{...} may hold an array
   // whose template repeats again, so templates nested in templates
   // multiply as a recursion does.
+  // Counting stops past what the budget has left: such a copy is not made.
+  const long long left = m_source->GetLoadState().GetExpansionLeft();
   long long nodes = 0;
-  if (!m_source->GetLoadState().IsExhausted())
-    for (TFmtNode* item : read) nodes += item->CountSubtreeNodes();
+  for (TFmtNode* item : read) {
+    if (nodes > left) break;
+    nodes += item->CountSubtreeNodes(left - nodes);
+  }
   for (int k = 1; k < count; ++k) {
     if (spec->GetItemCount() >= kMaxColumnSpecItems) {
       ReportBound();

@@ -37,6 +37,8 @@ class TTexLoadState {
   long long GetExpansionBudget() const { return m_budget; }
   long long GetExpandedTokens() const { return m_spent; }
   bool IsExhausted() const { return m_exhausted; }
+  // What may still be charged before the budget is spent.
+  long long GetExpansionLeft() const { return m_exhausted || m_spent >= m_budget ? 0 : m_budget - m_spent; }
   // Adds COUNT expanded tokens; true for the charge that spends the budget
   // (once per load), whose reader reports it.
   bool Charge(long long count) {

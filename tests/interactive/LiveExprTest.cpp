@@ -24,6 +24,8 @@
 #include "math/TFmtScriptedNode.h"
 #include "platform/CObject.h"
 #include "tests/interactive/InteractiveTestSupport.h"
+#include "tests/support/TexTokenPrinter.h"
+#include "tex/TTexTokenSource.h"
 
 namespace qvtest {
 namespace {
@@ -302,6 +304,29 @@ TEST_F(LiveExprs, NestedListOperatorsShowWhatWasReadWithoutMakingItAgain) {
   top->SetOperator(MakeLiveAtom("g", node_));
   TFmtNodePtr<> copied(copy->BuildDisplay());
   EXPECT_EQ(LaTeXOf(copied.get()), originalText);
+}
+
+// A column template's *{n}{...} copies its columns, and a copy of an
+// expression's content node shows and writes the same expression again. An
+// expression in an @{...} that holds an array whose template repeats again
+// is written n times per level: the copies are charged by what they show,
+// so the load's budget bounds what the tree writes.
+TEST_F(LiveExprs, TemplateCopiesOfExpressionsAreChargedByWhatTheyShow) {
+  std::string text = "x";
+  for (int level = 0; level < 7; ++level)
+    text = "\\begin{array}{*{4}{c@{\\Apply{f}{" + text + "}}}} a \\end{array}";
+  TTexTokenSource source("STRING", ("$" + text + "$ after").c_str());
+  source.SetDocument(node_);
+  source.GetLoadState().SetExpansionBudget(5000);
+  TexTree tree = ReadTexTree(source);
+  EXPECT_EQ(JoinLines(tree.errors),
+            "error 1: Too much macro expansion in this document: macros and \\input are not expanded from here on.\n");
+  // 4^7 copies of the innermost expression, written in full, would be some
+  // 16,000 applications; the budget stops the copies long before.
+  const std::string written = LaTeXOf(tree.root.get());
+  EXPECT_LT(Count(written, "\\Apply"), 2000);
+  EXPECT_GT(Count(written, "\\Apply"), 7);
+  EXPECT_NE(written.find("after"), std::string::npos);
 }
 
 TEST_F(LiveExprs, TemplateLookupFallsBackToDefaultAndTheMarkupNodeNests) {
