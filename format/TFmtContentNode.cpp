@@ -3,6 +3,7 @@
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/CLiveContent.h"
+#include "format/RuntimeValues.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
 
@@ -63,9 +64,23 @@ TFmtNode* TFmtContentNode::RefreshContent() {
   if (!m_source) return nullptr;
   if (m_source->GetRevision() > m_cachedRevision) {
     m_cachedRevision = m_source->GetRevision();
-    ReplaceDisplay(m_source->BuildDisplay());
+    ReplaceDisplay(NestedTooDeep() ? BuildLaTeXWord() : m_source->BuildDisplay());
   }
   return m_display;
+}
+
+bool TFmtContentNode::NestedTooDeep() {
+  int around = 0;
+  for (TFmtNode* node = GetParent(); node; node = node->GetParent())
+    if (node->IsLiveContent() && ++around >= kMaxContentNesting) return true;
+  return false;
+}
+
+TFmtNode* TFmtContentNode::BuildLaTeXWord() {
+  CString text;
+  int column = 0;
+  m_source->WriteLaTeX(text, column);
+  return new TFmtAnswerNode(text);
 }
 
 TFmtNode* TFmtContentNode::CurrentDisplay() const {

@@ -44,6 +44,13 @@ class TFmtContentNode : public TFmtEltNode {
   // The source is being deleted: it is let go without deleting it.
   void SourceGone(CLiveContent* source);
   int32_t GetCachedRevision() const { return m_cachedRevision; }
+  // Content shown inside content nests its displays (an application's
+  // operator and arguments show inside its display), which are laid out,
+  // drawn and freed by recursion. A display parsed from text, as an atom's
+  // name is, may hold material the reader left unparsed past its nesting
+  // bound, and parse it in turn. Inside this many content nodes, a node
+  // shows its content's LaTeX as one word instead of a display.
+  static constexpr int kMaxContentNesting = 2000;
   // A new display from the source when its revision grew; the display.
   TFmtNode* RefreshContent();
   // The display when it is up to date with a source; null otherwise.
@@ -77,6 +84,8 @@ class TFmtContentNode : public TFmtEltNode {
   void ResetLayout() override;
 
  private:
+  bool NestedTooDeep();
+  TFmtNode* BuildLaTeXWord();
   void ReplaceDisplay(TFmtNode* display);
 
   uint8_t m_contentFlags = 0;

@@ -105,6 +105,44 @@ TEST_F(ContentNodeFixture, NestedContentIsLaidOutOncePerChange) {
   EXPECT_EQ(outer->GetExtent().width, width);
 }
 
+// A source whose display shows the source again, as an atom whose name
+// parses into an expression with such an atom in it may: each display
+// nests in the one before, which layout, drawing and freeing would follow
+// off the stack. Inside the bound's number of content nodes the display is
+// the source's LaTeX, as one word.
+class SelfShowingContent : public CLiveContent {
+ public:
+  TFmtNode* BuildDisplay() override {
+    auto* display = new TFmtCompoundNode;
+    display->InsertLastItem(new TFmtSequenceNode(InternSymbol("x")));
+    display->InsertLastItem(CreateContentNode(FALSE));
+    return display;
+  }
+  void WriteLaTeX(CString& text, int& column) override {
+    text += "\\self";
+    column += 5;
+  }
+};
+
+TEST_F(ContentNodeFixture, ContentShownInsideItselfStopsAtTheNestingBound) {
+  SelfShowingContent source;
+  ContentPtr outer(source.CreateContentNode(FALSE));
+  LayOut(outer.get());
+  pass_.Context().SetBoxed(1);
+  outer->Draw(&pass_.Context());
+  int nesting = 0;
+  TFmtSequenceNode* innermost = nullptr;
+  outer->WalkSubtree([&](TFmtNode* node, int) {
+    if (node->IsLiveContent()) ++nesting;
+    if (auto* word = dynamic_cast<TFmtSequenceNode*>(node); word && node->IsTextLeaf()) innermost = word;
+    return TFmtWalk::kEnter;
+  });
+  EXPECT_EQ(nesting, TFmtContentNode::kMaxContentNesting + 1);
+  ASSERT_NE(innermost, nullptr);
+  EXPECT_STREQ(innermost->GetSequenceText(), "\\self");
+  EXPECT_GT(outer->GetExtent().width, 0);
+}
+
 TEST_F(ContentNodeFixture, BlockLevelAndSpacesComeFromTheCurrentDisplay) {
   TestLiveContent source(nullptr, true);
   ContentPtr node(source.CreateContentNode(FALSE));
