@@ -1,5 +1,7 @@
 #include "format/TFmtContentNode.h"
 
+#include <algorithm>
+
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/CLiveContent.h"
@@ -69,11 +71,17 @@ TFmtNode* TFmtContentNode::RefreshContent() {
   return m_display;
 }
 
+// The node's level among content nodes, from the nearest one around it
+// (whose level was taken when it built the display this node is in).
 bool TFmtContentNode::NestedTooDeep() {
-  int around = 0;
+  int level = 1;
   for (TFmtNode* node = GetParent(); node; node = node->GetParent())
-    if (node->IsLiveContent() && ++around >= kMaxContentNesting) return true;
-  return false;
+    if (node->IsLiveContent()) {
+      level = static_cast<TFmtContentNode*>(node)->m_contentNesting + 1;
+      break;
+    }
+  m_contentNesting = uint16_t(std::min(level, kMaxContentNesting + 1));
+  return level > kMaxContentNesting;
 }
 
 TFmtNode* TFmtContentNode::BuildLaTeXWord() {

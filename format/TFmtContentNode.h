@@ -89,6 +89,7 @@ class TFmtContentNode : public TFmtEltNode {
   void ReplaceDisplay(TFmtNode* display);
 
   uint8_t m_contentFlags = 0;
+  uint16_t m_contentNesting = 0;  // content nodes around it and itself, when it last built
   int32_t m_cachedRevision = 0;
   uint32_t m_laidOutAt = 0;
   TFmtNode* m_display = nullptr;  // owned, adopted

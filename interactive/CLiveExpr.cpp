@@ -95,7 +95,7 @@ CLiveExpr::CLiveExpr(IFmtDocument* document) : m_document(document) {
 CLiveExpr::CLiveExpr(CLiveSymbol* symbol, IFmtDocument* document) : CLiveExpr(document) { m_symbol = symbol; }
 
 CLiveExpr::CLiveExpr(const CLiveExpr& source) : CLiveExpr(source.m_document) {
-  m_symbol = source.m_symbol;
+  m_symbol = source.GetSymbol();
   m_templateDepth = std::max(m_templateDepth, source.m_templateDepth);
   if (source.m_operator) Adopt(source.m_operator->CloneForDisplay(), 0);
   if (source.m_display) {
@@ -125,7 +125,7 @@ void CLiveExpr::Adopt(CLiveExpr* child, int position) {
 
 void CLiveExpr::SetSymbol(CLiveSymbol* symbol) {
   // The node the atom was converted from shows the old name only.
-  if (symbol != m_symbol && m_nameNode) {
+  if (m_nameNode && symbol != m_symbol) {
     TFmtNode::DeleteNode(m_nameNode);
     m_nameNode = nullptr;
   }
@@ -159,13 +159,22 @@ void CLiveExpr::SetNameNode(TFmtNode* node) {
   if (node == m_nameNode) return;
   if (m_nameNode) TFmtNode::DeleteNode(m_nameNode);
   m_nameNode = node;
+  m_nameTable = GetCurrentMarkupTable(m_document);
+  m_symbol = nullptr;
+  m_nameFloor = 0;
+  if (m_nameNode)
+    m_nameNode->WalkSubtree([this](TFmtNode* item, int) {
+      if (!item->IsLiveContent()) return TFmtWalk::kEnter;
+      if (CLiveExpr* expression = LiveExprOf(item)) m_nameFloor += expression->WrittenFloor();
+      return TFmtWalk::kSkipChildren;
+    });
   Changed();
 }
 
 // ----- Reading -----
 
 CLiveExpr* CLiveExpr::GetArgument(int index) {
-  if (!m_symbol && m_operator) {
+  if (!IsAtomExpression() && m_operator) {
     const int count = int(m_arguments.size());
     if (index == 0) return m_operator.get();
     if (index < 0 && index >= -count) index += count + 1;
@@ -183,23 +192,61 @@ int CLiveExpr::IndexOfArgument(const CLiveExpr* expression) const {
 
 TFmtNode* CLiveExpr::GetArgumentNode(int index) { return GetArgument(index)->GetFirstContentNode(); }
 
+CLiveSymbol* CLiveExpr::GetSymbol() const {
+  if (!m_symbol && m_nameNode) {
+    CString name;
+    AppendAtomName(name);
+    m_symbol = GetLiveSymbol(InternSymbol(name), m_nameTable, m_document);
+  }
+  return m_symbol;
+}
+
+void CLiveExpr::AppendAtomName(CString& text) const {
+  if (m_symbol) {
+    text += m_symbol->GetName();
+  } else if (m_nameNode) {
+    int column = 0;
+    m_nameNode->WriteLaTeX(text, column);
+  }
+}
+
+CLiveSymbol* CLiveExpr::InternedSymbol() const {
+  if (m_symbol || !m_nameNode) return m_symbol;
+  if (m_nameFloor > static_cast<long long>(LongestLiveSymbolName())) return nullptr;
+  CString name;
+  AppendAtomName(name);
+  // A name never interned is no table's: the atom has no symbol to find.
+  const char* interned = FindInternedSymbol(name);
+  return interned ? GetSymbol() : nullptr;
+}
+
+long long CLiveExpr::WrittenFloor() const {
+  if (m_nameNode && !m_symbol) return m_nameFloor;
+  if (IsAtomExpression() || !m_operator) return 0;
+  constexpr long long kApplyLength = 7;  // "\Apply{"
+  return kApplyLength + (m_operator->m_nameNode && !m_operator->m_symbol ? m_operator->m_nameFloor : 0);
+}
+
 const char* CLiveExpr::OperatorSymbolName() const {
-  return !m_symbol && m_operator && m_operator->m_symbol ? m_operator->m_symbol->GetName() : nullptr;
+  if (IsAtomExpression() || !m_operator) return nullptr;
+  CLiveSymbol* symbol = m_operator->InternedSymbol();
+  return symbol ? symbol->GetName() : nullptr;
 }
 
 CString CLiveExpr::GetOperatorName() {
-  const char* name = OperatorSymbolName();
-  return name ? CString(name) : CString();
+  if (IsAtomExpression() || !m_operator || !m_operator->IsAtomExpression()) return CString();
+  return CString(m_operator->GetSymbol()->GetName());
 }
 
+// An operator whose name no table could hold has no signature.
 std::unique_ptr<TLiveTerm> CLiveExpr::RangeTerm() {
-  if (m_symbol || !m_operator || !m_operator->m_symbol) return nullptr;
-  return ParseTermText(m_operator->m_symbol->GetRange(), m_document);
+  CLiveSymbol* symbol = !IsAtomExpression() && m_operator ? m_operator->InternedSymbol() : nullptr;
+  return symbol ? ParseTermText(symbol->GetRange(), m_document) : nullptr;
 }
 
 std::unique_ptr<TLiveTerm> CLiveExpr::DomainTerm(int position) {
-  if (m_symbol || !m_operator || !m_operator->m_symbol) return nullptr;
-  return ParseTermText(m_operator->m_symbol->GetDomainComponent(position), m_document);
+  CLiveSymbol* symbol = !IsAtomExpression() && m_operator ? m_operator->InternedSymbol() : nullptr;
+  return symbol ? ParseTermText(symbol->GetDomainComponent(position), m_document) : nullptr;
 }
 
 TLiveTerm* CLiveExpr::GetTerm() {
@@ -220,8 +267,11 @@ TLiveTerm* CLiveExpr::GetTerm() {
 // ----- Display and writers -----
 
 CString CLiveExpr::GetNameText() {
-  if (m_symbol) return CString(m_symbol->GetName());
   CString text;
+  if (IsAtomExpression()) {
+    AppendAtomName(text);
+    return text;
+  }
   int column = 0;
   if (m_operator) m_operator->WriteLaTeX(text, column);
   return text;
@@ -244,7 +294,7 @@ TFmtNode* CLiveExpr::BuildTemplateDisplay(const char* table) {
 
 TFmtNode* CLiveExpr::BuildDisplay() {
   TFmtNode* display = nullptr;
-  if (m_symbol && m_nameNode)
+  if (m_nameNode)
     display = m_nameNode->Duplicate();
   else if (m_symbol)
     display = ParseMathString(m_symbol->GetName(), m_document);
@@ -267,8 +317,8 @@ BOOL CLiveExpr::GetContextMenu(CContextMenuInfo* menu) {
 
 void CLiveExpr::GetDescription(CString& text) {
   text.Empty();
-  if (m_symbol) {
-    text = m_symbol->GetName();
+  if (IsAtomExpression()) {
+    AppendAtomName(text);
   } else if (m_operator) {
     if (TLiveTerm* term = GetTerm()) term->Print(text);
   }
@@ -278,9 +328,9 @@ void CLiveExpr::GetDescription(CString& text) {
 void CLiveExpr::WriteLaTeX(CString& text, int& column) {
   const int before = text.GetLength();
   int inner = 0;
-  if (m_symbol) {
+  if (IsAtomExpression()) {
     if (!m_parent) text += "$";
-    text += m_symbol->GetName();
+    AppendAtomName(text);
     if (!m_parent) text += "$";
   } else if (!m_operator) {
     text += "{}";
@@ -299,8 +349,8 @@ void CLiveExpr::WriteLaTeX(CString& text, int& column) {
 }
 
 void CLiveExpr::WriteLinear(CString& auxiliary, CString& text) {
-  if (m_symbol) {
-    text += m_symbol->GetName();
+  if (IsAtomExpression()) {
+    AppendAtomName(text);
   } else if (!m_operator) {
     text += "()";
   } else if (m_display && OperatorSymbolName() == InternSymbol("internal")) {
@@ -376,18 +426,21 @@ CLiveExpr* ConvertNodeToLiveExpr(TFmtNode* node, IFmtDocument* document) {
       return expression;
     }
   }
+  if (HoldsOnlyOwnedExpressions(held.get())) {
+    auto* atom = new CLiveExpr(document);
+    atom->SetNameNode(held.release());
+    return atom;
+  }
   CString latex;
   int column = 0;
   held->WriteLaTeX(latex, column);
-  auto* atom = new CLiveExpr(GetLiveSymbol(InternSymbol(latex), nullptr, document), document);
-  if (HoldsOnlyOwnedExpressions(held.get())) atom->SetNameNode(held.release());
-  return atom;
+  return new CLiveExpr(GetLiveSymbol(InternSymbol(latex), nullptr, document), document);
 }
 
 CString LiveExprOutline(CLiveExpr* expression) {
   CString text;
   if (!expression) return text;
-  if (CLiveSymbol* symbol = expression->GetSymbol()) return CString(symbol->GetName());
+  if (expression->IsAtom()) return expression->GetNameText();
   if (!expression->GetOperator()) return CString("()");
   if (TFmtNode* display = expression->GetDisplayNode()) {
     display->GetText(text);

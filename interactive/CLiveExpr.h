@@ -45,7 +45,9 @@ class CLiveExpr : public CLiveContent {
   ~CLiveExpr() override;
 
   IFmtDocument* GetDocument() const { return m_document; }
-  CLiveSymbol* GetSymbol() const { return m_symbol; }
+  // An atom read from a node that holds expressions makes its symbol when
+  // first asked (see ConvertNodeToLiveExpr).
+  CLiveSymbol* GetSymbol() const;
   CLiveExpr* GetOperator() const { return m_operator.get(); }
   CLiveExpr* GetParent() const { return m_parent; }
   const std::vector<std::unique_ptr<CLiveExpr>>& GetArguments() const { return m_arguments; }
@@ -64,7 +66,8 @@ class CLiveExpr : public CLiveContent {
   void SetDisplayNode(TFmtNode* node);
   void SetCachedTerm(TLiveTerm* term);
   // Takes over the node an atom was converted from, shown in place of its
-  // name parsed again.
+  // name parsed again; the atom is named by the node's LaTeX in the current
+  // markup table from then on.
   void SetNameNode(TFmtNode* node);
 
   // 0 the operator, 1..count the arguments, negative from the end (-1 the
@@ -92,13 +95,15 @@ class CLiveExpr : public CLiveContent {
 
   TFmtNode* BuildDisplay() override;
   BOOL IsExpression() override { return TRUE; }
-  BOOL IsAtom() override { return m_symbol != nullptr; }
-  BOOL IsApplication() override { return !m_symbol && m_operator; }
+  BOOL IsAtom() override { return IsAtomExpression(); }
+  BOOL IsApplication() override { return !IsAtomExpression() && m_operator; }
   int GetArgumentCount() override { return int(m_arguments.size()); }
   TFmtNode* GetArgumentNode(int index) override;
   // Empty for no operator or one that is not an atom.
   CString GetOperatorName() override;
-  // The operator's interned symbol name; null as above.
+  // The operator's symbol name when the operator is an atom whose name is
+  // interned (the name of every symbol is); null otherwise. An atom that
+  // has not made its symbol yet is not made one.
   const char* OperatorSymbolName() const;
   TFmtNode* GetDisplayNode() override { return m_display; }
   BOOL GetContextMenu(CContextMenuInfo* menu) override;
@@ -118,9 +123,19 @@ class CLiveExpr : public CLiveContent {
     int left = kTemplateDisplayBudget;
   };
   void Adopt(CLiveExpr* child, int position);
+  bool IsAtomExpression() const { return m_symbol || m_nameNode; }
+  // An atom's name, appended: its symbol's, or the LaTeX of the node it
+  // was read from, which the symbol would be named by.
+  void AppendAtomName(CString& text) const;
+  // The atom's symbol when its name is interned, without interning it.
+  CLiveSymbol* InternedSymbol() const;
+  // A length the expression's LaTeX has at least, while it is not changed:
+  // an application writes "\Apply{" and its operator, an atom that keeps
+  // the node it was read from that node's floor; others count nothing.
+  long long WrittenFloor() const;
 
   IFmtDocument* m_document = nullptr;
-  CLiveSymbol* m_symbol = nullptr;  // not owned
+  mutable CLiveSymbol* m_symbol = nullptr;  // not owned; made on first use, see GetSymbol
   std::unique_ptr<CLiveExpr> m_operator;
   std::vector<std::unique_ptr<CLiveExpr>> m_arguments;
   CLiveExpr* m_parent = nullptr;
@@ -128,8 +143,14 @@ class CLiveExpr : public CLiveContent {
   std::unique_ptr<TLiveTerm> m_term;
   TFmtNode* m_display = nullptr;  // owned
   // An atom converted from a node that holds expressions of its own: that
-  // node (owned), which shows the atom's name without parsing it again.
+  // node (owned), which shows the atom's name without parsing it again and
+  // writes it, and the markup table its symbol belongs to.
   TFmtNode* m_nameNode = nullptr;
+  const char* m_nameTable = nullptr;
+  // A length the node's LaTeX has at least, taken when it is set: a name
+  // longer than every symbol's is no table's, and is not written to look
+  // it up.
+  long long m_nameFloor = 0;
   std::unique_ptr<CLiveExpr> m_nullAtom;
   int m_templateDepth = 0;
   std::shared_ptr<Budget> m_budget;
@@ -142,8 +163,11 @@ CLiveExpr* MakeLiveAtom(const char* text, IFmtDocument* document);
 // content node that shows an expression gives that expression; any other
 // node an atom named by its LaTeX. When that node holds expressions it owns
 // (an operator such as a \Apply{...} after a letter), the atom keeps it to
-// show: parsing the name again would make those expressions again, and
-// every expression nested in them, at each level of a nested operator.
+// show and to write: parsing the name again would make those expressions
+// again, and every expression nested in them, at each level of a nested
+// operator. Such an atom makes its symbol only when asked for it: the name
+// of each level holds the text of every level inside it, so naming every
+// level would cost depth times size.
 CLiveExpr* ConvertNodeToLiveExpr(TFmtNode* node, IFmtDocument* document);
 
 // The node whose expression the \Arg nodes made now refer to; answers the

@@ -1,6 +1,7 @@
 #include "interactive/CLiveSymbol.h"
 
 #include <climits>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -45,6 +46,7 @@ namespace {
 // document asked about last. A scope takes itself out of these when it
 // goes, so whatever they hold is alive.
 CLiveSymbolScope* g_processScope = nullptr;
+size_t g_longestSymbolName = 0;
 struct TDocumentScopeCache {
   const IFmtDocument* document = nullptr;
   CLiveSymbolScope* scope = nullptr;
@@ -79,6 +81,7 @@ class CLiveSymbolScope : public TProperty {
     return it == m_index.end() ? nullptr : it->second;
   }
   CLiveSymbol* Create(const char* name, const char* table) {
+    g_longestSymbolName = std::max(g_longestSymbolName, std::strlen(name));
     auto symbol = std::make_unique<CLiveSymbol>(name, table, m_owner);
     CLiveSymbol* made = symbol.get();
     m_symbols.push_back(std::move(symbol));
@@ -392,6 +395,8 @@ CLiveSymbol* FindInTable(const char* name, const char* table, IFmtDocument* docu
 }
 
 }  // namespace
+
+size_t LongestLiveSymbolName() { return g_longestSymbolName; }
 
 CLiveSymbol* FindLiveSymbol(const char* name, const char* table, IFmtDocument* document) {
   return name ? FindInTable(name, TableOrCurrent(table, document), document) : nullptr;

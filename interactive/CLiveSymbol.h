@@ -141,7 +141,10 @@ void SetCurrentMarkupTable(const char* name, IFmtDocument* document = nullptr);
 // own, else the process's, else a new empty one made in DOCUMENT's scope.
 // Null only for a null name.
 CLiveSymbol* GetLiveSymbol(const char* name, const char* table, IFmtDocument* document = nullptr);
-// The same without making a missing symbol.
+// The length of the longest name any scope has made a symbol of; it never
+// shrinks. A longer name is no table's.
+size_t LongestLiveSymbolName();
+// The same as GetLiveSymbol without making a missing symbol.
 CLiveSymbol* FindLiveSymbol(const char* name, const char* table, IFmtDocument* document = nullptr);
 // The symbol that DOCUMENT (or the process) may change: its own, made when
 // missing as a copy of the process's symbol of that name when there is one.

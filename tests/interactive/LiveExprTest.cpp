@@ -45,6 +45,7 @@ constexpr char kFixtureTable[] = R"(<SymbolTable name="T">
   <symbol name="narrow"><markup>\Table{{\Arg[1,*]}{\Arg[2,*]}}</markup></symbol>
   <symbol name="brace"><markup>\Brace{\Arg[1]}</markup></symbol>
   <symbol name="frac"><markup>\Fraction{\Arg[1]}{\Arg[2]}</markup></symbol>
+  <symbol name="b\Apply{c}{x}"><markup>\Fraction{\Arg[1]}{9}</markup></symbol>
   <symbol name="op"><markup>\Arg[0]</markup></symbol>
   <symbol name="last"><markup>\Arg[-1]</markup></symbol>
   <symbol name="five"><markup>\Arg[5]</markup></symbol>
@@ -272,6 +273,14 @@ TEST_F(LiveExprs, NestedListOperatorsShowWhatWasReadWithoutMakingItAgain) {
   int column = 0;
   top->WriteLaTeX(written, column);
   EXPECT_EQ(written.str(), formula);
+  // The operators' names, each holding the text of every level inside it,
+  // are not made while reading and laying out; asked for, a name is the
+  // operator's LaTeX.
+  const std::string name = formula.substr(std::strlen("\\Apply{"), formula.size() - std::strlen("\\Apply{}{x}"));
+  EXPECT_EQ(top->GetOperator()->GetNameText().str(), name);
+  EXPECT_EQ(FindInternedSymbol(name.c_str()), nullptr);
+  ASSERT_NE(top->GetOperator()->GetSymbol(), nullptr);
+  EXPECT_EQ(std::string(top->GetOperator()->GetSymbol()->GetName()), name);
   // Every level shows: one letter a for each, and the innermost f.
   int letters = 0, innermost = 0;
   std::function<void(TFmtNode*)> countShown = [&](TFmtNode* from) {
@@ -360,6 +369,9 @@ TEST_F(LiveExprs, TemplateCommandsShowTheirArguments) {
       {"$\\Apply{com}{x}$", "x"},
       {"$\\Apply{brace}{x}$", "(x)"},
       {"$\\Apply{frac}{{a}{b}}$", "a/b"},
+      // An operator read as a list that holds an application, named by its
+      // LaTeX when a table asks for that name.
+      {"$\\Apply{b\\Apply{c}{x}}{y}$", "y/9"},
       {"$\\Apply{op}{{a}{b}}$", "op"},
       {"$\\Apply{last}{{a}{b}}$", "b"},
       {"$\\Apply{five}{{a}{b}}$", "{\\color{red} [NULL]}"},
