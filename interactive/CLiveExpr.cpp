@@ -224,7 +224,7 @@ long long CLiveExpr::WrittenFloor() const {
   if (m_nameNode && !m_symbol) return m_nameFloor;
   if (IsAtomExpression() || !m_operator) return 0;
   constexpr long long kApplyLength = 7;  // "\Apply{"
-  return kApplyLength + (m_operator->m_nameNode && !m_operator->m_symbol ? m_operator->m_nameFloor : 0);
+  return kApplyLength + (m_operator->IsAtomExpression() ? m_operator->WrittenFloor() : 0);
 }
 
 const char* CLiveExpr::OperatorSymbolName() const {
