@@ -38,6 +38,10 @@ bool Spawn(const std::string& path, const std::vector<std::string>& args) {
   if (posix_spawn_file_actions_init(&actions) != 0) return false;
   pid_t pid = 0;
   int error = posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  // The program gets the standard descriptors and nothing else the host
+  // holds open: its sockets and files, and those of the libraries and the
+  // virtual machine it runs, are not all opened to close on exec.
+  if (error == 0) error = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
   if (error == 0) error = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return false;

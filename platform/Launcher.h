@@ -28,7 +28,8 @@ std::string FindProgram(const std::string& name);
 // Starts the program (an absolute path) with the arguments (args[0] is the
 // program's name as written), standard input from /dev/null, the
 // environment and directory unchanged; standard output and error stay the
-// process's. Finished children are reaped first. True when it started.
+// process's, and no other descriptor of the process reaches the program.
+// Finished children are reaped first. True when it started.
 bool LaunchProgram(const std::string& path, const std::vector<std::string>& args);
 
 // Reaps, without waiting, the children LaunchProgram started that have

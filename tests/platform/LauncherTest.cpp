@@ -1,14 +1,18 @@
 // Starting local programs without a shell: the fixed splitting of command
 // lines, finding the program, and real starts (argument vector, standard
 // input, children reaped).
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,6 +95,40 @@ TEST(Launcher, TheProgramGetsItsArgumentsExactly) {
   EXPECT_FALSE(qv::LaunchProgram("relative", {"relative"}));
   EXPECT_FALSE(qv::LaunchProgram("/nonexistent/program", {"x"}));
   EXPECT_FALSE(qv::LaunchProgram("/bin/true", {}));
+}
+
+// The program holds descriptors 0, 1 and 2 only, whatever the process has
+// open: a file and a socket as a host or its virtual machine holds them,
+// with and without close-on-exec.
+TEST(Launcher, TheProgramHoldsOnlyTheStandardDescriptors) {
+  const std::string dir = std::filesystem::temp_directory_path() / ("qvdescriptors-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string out = dir + "/out";
+  const int file = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  const int closing = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int pair[2] = {-1, -1};
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  ASSERT_GE(file, 0);
+  ASSERT_GE(closing, 0);
+  // The started shell's descriptors ("$$"), as it received them, listed
+  // by a subshell; the redirection is the subshell's (a redirected command
+  // of the shell itself would keep a copy of its output descriptor).
+  ASSERT_TRUE(qv::LaunchProgram("/bin/sh", {"sh", "-c", "(ls /proc/$$/fd; :) > " + out}));
+  // Waits for children until the program is among those that ended.
+  while (qv::UnreapedProgramCount() > 0) {
+    int status = 0;
+    ASSERT_GT(::waitpid(-1, &status, 0), 0);
+    qv::ReapLaunchedPrograms();
+  }
+  std::ifstream listing(out);
+  std::string text((std::istreambuf_iterator<char>(listing)), std::istreambuf_iterator<char>());
+  std::istringstream lines(text);
+  std::vector<int> held;
+  for (int descriptor; lines >> descriptor;) held.push_back(descriptor);
+  std::sort(held.begin(), held.end());
+  EXPECT_EQ(held, (std::vector<int>{0, 1, 2})) << text;
+  for (int descriptor : {file, closing, pair[0], pair[1]}) ::close(descriptor);
+  std::filesystem::remove_all(dir);
 }
 
 // Children are reaped at each start and when asked; 200 starts leave no
