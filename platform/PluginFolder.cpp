@@ -19,4 +19,21 @@ CString GetPluginFolder() {
 
 CString GetPluginFontsFolder() { return GetPluginFolder() + "quorvex/Fonts/"; }
 
+namespace {
+
+// Named by the program, for its whole life: no reset forgets it.
+CString& AddInFolderOfProgram() {
+  static CString folder;
+  return folder;
+}
+
+}  // namespace
+
+CString GetAddInFolder() {
+  const CString& named = AddInFolderOfProgram();
+  return named.IsEmpty() ? GetPluginFolder() + "quorvex/Bin/" : named;
+}
+
+void SetAddInFolder(const CString& folder) { AddInFolderOfProgram() = folder; }
+
 }  // namespace qv

@@ -16,4 +16,13 @@ CString GetPluginFolder();
 // fontconfig as an application font folder at start-up.
 CString GetPluginFontsFolder();
 
+// The folder the plug-in scans for add-ins and extensions: the plug-in's
+// folder plus "quorvex/Bin/", unless the program that loads the plug-in
+// named another one, with a trailing '/', before it did (a test program
+// offers its test add-ins so, without putting them where every document of
+// an installation may load them). An empty name gives the plug-in's own
+// folder again. Documents and the environment never change it.
+CString GetAddInFolder();
+void SetAddInFolder(const CString& folder);
+
 }  // namespace qv

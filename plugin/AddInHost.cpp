@@ -84,7 +84,7 @@ void (*g_worksheetSupport)(int) = nullptr;
 bool IsAddInFileName(const char* name) { return IsLibraryName(name, "qa"); }
 bool IsExtensionFileName(const char* name) { return IsLibraryName(name, "qx"); }
 
-CString GetAddInFolder() { return qv::GetPluginFolder() + "quorvex/Bin/"; }
+CString GetAddInFolder() { return qv::GetAddInFolder(); }
 
 std::string ScanMimeDescription(const unsigned char* bytes, size_t size) {
   static const char kBlock[] = "040904e4";

@@ -1,8 +1,9 @@
 // The add-in and extension hosts.
 //
 // Add-ins and extensions are libraries in the add-in folder, quorvex/Bin/
-// in the plug-in's own folder (qv::GetPluginFolder); nothing else (the
-// working directory, the environment, a document) names or changes it.
+// in the plug-in's own folder (qv::GetAddInFolder); only the program that
+// loads the plug-in may name another; nothing else (the working directory,
+// the environment, a document) names or changes it.
 // An add-in ("qa*.so") evaluates the text of evaluation links whose engine
 // MIME type it declares; the scan learns those types from the library's
 // version section, read from the file without loading it, so no add-in
@@ -43,7 +44,8 @@ struct TMimeTriple {
 bool IsAddInFileName(const char* name);
 bool IsExtensionFileName(const char* name);
 
-// The add-in folder: the plug-in's folder followed by "quorvex/Bin/".
+// The add-in folder: the plug-in's folder followed by "quorvex/Bin/"
+// (qv::GetAddInFolder).
 CString GetAddInFolder();
 
 // The byte scan of a version block for its "MIMEDescription" value: the

@@ -299,8 +299,8 @@ TEST_F(JavaPlugIn, WithEveryEventSwitchOffTheSelectionStaysAsItWas) {
   EXPECT_NE(selected(), before);
 }
 
-// The add-in natives against the recording test add-in in the plug-in's
-// add-in folder: loading, instances bound to the document and numbered by
+// The add-in natives against the recording test add-in in the add-in
+// folder the test program names to the plug-in: loading, instances bound to the document and numbered by
 // ids, evaluation, and the instance's end.
 class JavaAddIns : public JavaPlugIn {
  protected:

@@ -115,6 +115,11 @@ TEST(AddInNames, TheScanTakesTheseNames) {
   EXPECT_FALSE(IsAddInFileName(nullptr));
   const CString folder = GetAddInFolder();
   EXPECT_EQ(folder, qv::GetPluginFolder() + "quorvex/Bin/");
+  // The loading program may name a folder of its own, and give it back.
+  qv::SetAddInFolder("/tmp/own add-ins/");
+  EXPECT_EQ(GetAddInFolder(), CString("/tmp/own add-ins/"));
+  qv::SetAddInFolder("");
+  EXPECT_EQ(GetAddInFolder(), folder);
 }
 
 TEST(AddInMime, DescriptionsRecordTheirCompleteEntries) {
