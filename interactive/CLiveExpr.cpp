@@ -54,6 +54,16 @@ bool HoldsOnlyOwnedExpressions(TFmtNode* node) {
   return any && owned;
 }
 
+// The explicit display as \Apply's optional argument, in braces: a "]" of
+// its own (an \Arg[1], a bracket shown) would end the option early. The
+// reader takes the braces off again (WithoutBraces).
+void WriteDisplayOption(TFmtNode* display, CString& text) {
+  int column = 0;
+  text += "[{";
+  display->WriteLaTeX(text, column);
+  text += "}]";
+}
+
 }  // namespace
 
 TFmtNode* SetCurrentMarkupNode(TFmtNode* node) {
@@ -337,7 +347,9 @@ void CLiveExpr::WriteLaTeX(CString& text, int& column) {
   } else {
     text += "\\Apply{";
     m_operator->WriteLaTeX(text, inner);
-    text += "}{";
+    text += "}";
+    if (m_display) WriteDisplayOption(m_display, text);
+    text += "{";
     for (const auto& argument : m_arguments) {
       if (m_arguments.size() != 1) text += "{";
       argument->WriteLaTeX(text, inner);
@@ -462,6 +474,19 @@ CString LiveExprOutline(CLiveExpr* expression) {
 
 namespace {
 
+// A display read in braces of its own stands without them, as an argument
+// read in braces does: the braces keep a "]" of the display from ending
+// the option, and the display is written in them (WriteDisplayOption).
+TFmtNode* WithoutBraces(TFmtNode* display) {
+  if (!IsExactFmtClass(display, "TFmtGroupNode")) return display;
+  TFmtNodePtr<> group(display);
+  auto* items = static_cast<TFmtCompoundNode*>(display);
+  TFmtNode* result = items->HasSingleItem() ? items->DetachFirstItem() : new TFmtCompoundNode;
+  while (TFmtNode* item = items->DetachFirstItem()) static_cast<TFmtCompoundNode*>(result)->AppendItem(item);
+  result->SetFlag(TFmtNode::kFlagOptionalArgument, TRUE);
+  return result;
+}
+
 TFmtNode* ParseApply(TFmtControlSequenceNode*, TTexTokenSource* source) {
   IFmtDocument* document = source->GetDocument();
   auto* expression = new CLiveExpr(document);
@@ -475,7 +500,7 @@ TFmtNode* ParseApply(TFmtControlSequenceNode*, TTexTokenSource* source) {
   expression->SetOperator(ConvertNodeToLiveExpr(ReadArgument(source, TRUE), document));
   {
     CurrentMarkupNode current(expression->GetPrimaryNode());
-    if (TFmtNode* display = ReadOptionalArgument(source, TRUE)) expression->SetDisplayNode(display);
+    if (TFmtNode* display = ReadOptionalArgument(source, TRUE)) expression->SetDisplayNode(WithoutBraces(display));
   }
   TFmtNodePtr<> arguments(ReadArgument(source, TRUE));
   if (IsExactFmtClass(arguments.get(), "TFmtCompoundNode")) {

@@ -48,7 +48,32 @@ bool IsMatrixKind(int kind) { return kind == kMarkupAugMatrix || kind == kMarkup
 bool IsTableKind(int kind) { return kind == kMarkupTable || kind == kMarkupTableau; }
 bool IsRowKind(int kind) { return IsMatrixKind(kind) || IsTableKind(kind) || kind == kMarkupXTable; }
 
-bool IsPresent(TFmtNode* head) { return head && !head->IsEmpty(); }
+// A head is there when it holds something: an empty list (what an empty or
+// missing argument gives) is none, while a leaf is one though it has no
+// children (the plus sign, \times, "=").
+bool IsPresent(TFmtNode* head) {
+  if (!head) return false;
+  auto* list = dynamic_cast<TFmtCompoundNode*>(head);
+  return !list || list->GetItemCount() > 0;
+}
+
+// Whether a plain list holds exactly one item that is a list itself (a
+// group): the argument reader takes one pair of braces off, and the adding
+// of an argument takes the items out of a group read so.
+bool HoldsLoneList(TFmtNode* argument) {
+  auto* list = dynamic_cast<TFmtCompoundNode*>(argument);
+  return list && list->HasSingleItem() && dynamic_cast<TFmtCompoundNode*>(list->GetFirstItem());
+}
+
+// An argument read whole (one ReadArgument, then AddArgument), written so
+// that reading it gives the same list: in braces, and in a second pair
+// when its one item is a group.
+void WriteWholeArgument(TFmtNode* argument, CString& text, int& column) {
+  const bool twice = HoldsLoneList(argument);
+  if (twice) text += "{";
+  argument->WriteLaTeXGroup(text, column);
+  if (twice) text += "}";
+}
 
 // A plain list's single item, else the node.
 TFmtNode* Unwrap(TFmtNode* node) {
@@ -866,6 +891,27 @@ void TFmtMarkupNode::GetText(CString& text) {
   WriteLinear(auxiliary, text);
 }
 
+// The arguments of a command that splits a braced list of several items
+// into one argument each, written so that they split again the same way:
+// each in braces of its own (the split takes a group's items out of it).
+// A lone argument of one item that is no list stands bare; any other lone
+// argument is braced twice, or its items would split.
+void TFmtMarkupNode::WriteSplitArguments(CString& text, int& column) {
+  text += "{";
+  if (m_arguments.size() == 1) {
+    TFmtNode* only = m_arguments.front().node;
+    auto* list = dynamic_cast<TFmtCompoundNode*>(only);
+    const bool bare = list && list->HasSingleItem() && !dynamic_cast<TFmtCompoundNode*>(list->GetFirstItem());
+    if (bare)
+      only->WriteLaTeX(text, column);
+    else
+      only->WriteLaTeXGroup(text, column);
+  } else {
+    for (Element& argument : m_arguments) argument.node->WriteLaTeXGroup(text, column);
+  }
+  text += "}";
+}
+
 void TFmtMarkupNode::WriteLaTeX(CString& text, int& column) {
   const int before = text.GetLength();
   int inner = 0;
@@ -893,12 +939,12 @@ void TFmtMarkupNode::WriteLaTeX(CString& text, int& column) {
     case kMarkupRepeat:
     case kMarkupSubscript:
     case kMarkupSupscript:
-      for (Element& argument : m_arguments) argument.node->WriteLaTeXGroup(text, inner);
+    case kMarkupPrefix:
+    case kMarkupSuffix:
+      for (Element& argument : m_arguments) WriteWholeArgument(argument.node, text, inner);
       break;
     default:
-      text += "{";
-      for (Element& argument : m_arguments) argument.node->WriteLaTeX(text, inner);
-      text += "}";
+      WriteSplitArguments(text, inner);
       break;
   }
   column += text.GetLength() - before;

@@ -131,6 +131,7 @@ class TFmtMarkupNode : public TFmtEltNode {
 
   TFmtNode* Take(Element& element);
   std::vector<TFmtNode*> Children();
+  void WriteSplitArguments(CString& text, int& column);
 
   int m_kind = kMarkupPrefix;
   // The copies of its argument a repeat's display holds.

@@ -72,6 +72,17 @@ int CountBvars(TMmlElementNode* element, int from) {
   return count;
 }
 
+// The "<null/>" error element a repair puts where a child is missing. One
+// that stands where a bound variable belongs marks that place already: a
+// tree repaired once and read again (written back, copied) is not repaired
+// a second time.
+bool IsNullPlaceholder(TMmlNode* node) {
+  auto* error = CheckedCast<TMmlErrorNode>(node);
+  auto* text = error && error->ChildCount() == 1 ? CheckedCast<TMmlTextNode>(error->ChildAt(0)) : nullptr;
+  auto* data = text && text->ChildCount() == 1 ? CheckedCast<TMmlPCDataNode>(text->ChildAt(0)) : nullptr;
+  return data && std::strcmp(data->getData(), "<null/>") == 0;
+}
+
 // Replaces the last child, when it is a qualifier, by "<invalid arg/>".
 void ReplaceQualifierAtEnd(TMmlElementNode* element) {
   if (element->ChildCount() == 0 || !IsQualifier(element->ChildAt(element->ChildCount() - 1))) return;
@@ -451,7 +462,10 @@ void TMmlApplyNode::Normalize() {
 }
 
 void TMmlApplyNode::ApplyQualifierRule(const char* name) {
-  auto insertNull = [this] { InsertChild(ChildAt(1), MakeErrorElement("<null/>")); };
+  // A "<null/>" where the first qualifier belongs, unless one stands there.
+  auto insertNull = [this] {
+    if (!IsNullPlaceholder(ChildAt(1))) InsertChild(ChildAt(1), MakeErrorElement("<null/>"));
+  };
   // Leading bound variables; with none, a "<null/>" takes their place when
   // the operator needs one. Answers the count of places they take.
   auto boundPlaces = [&](bool needsOne) {

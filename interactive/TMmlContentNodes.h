@@ -34,6 +34,7 @@ class TMmlContentElement : public TMmlElementNode {
 
   TFmtNode* MakeFmtNode() override;
   CLiveContent* MakeMarkup() override;
+  bool IsContentMathML() override { return true; }
   // The expression itself; the base gives an empty one.
   virtual CLiveExpr* BuildMarkup();
 };
@@ -49,6 +50,7 @@ class TMmlContentToken : public TMmlTokenNode {
 
   TFmtNode* MakeFmtNode() override;
   CLiveContent* MakeMarkup() override;
+  bool IsContentMathML() override { return true; }
   virtual CLiveExpr* BuildMarkup();
 };
 
@@ -108,6 +110,7 @@ class TMmlAnnotationNode : public TMmlContentToken {
 class TMmlSemanticsNode : public TMmlElementNode {
   QV_MATHML_ELEMENT_CLASS(TMmlSemanticsNode)
   TFmtNode* MakeFmtNode() override;
+  bool IsContentMathML() override { return true; }
 };
 
 // apply, reln: the operator (first child) checked against its symbol in

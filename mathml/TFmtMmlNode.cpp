@@ -11,6 +11,7 @@
 #include "core/XType.h"
 #include "math/TFmtDisplayMathNode.h"
 #include "mathml/MathMLReader.h"
+#include "mathml/MathMLSource.h"
 #include "mathml/TMmlNode.h"
 #include "mathml/TMmlTokenNodes.h"
 
@@ -99,6 +100,20 @@ void TFmtMmlNode::FillChildList() {
 const char* TFmtMmlNode::GetAttributeValue(const char* name) {
   if (name && std::strcmp(name, "mod-type") == 0) return InternSymbol("replace-only");
   return TFmtMathNode::GetAttributeValue(name);
+}
+
+void TFmtMmlNode::WriteLaTeX(CString& text, int& column) {
+  if (!m_root || !HoldsContentMathML(m_root)) {
+    TFmtMathNode::WriteLaTeX(text, column);
+    return;
+  }
+  std::string& out = text.str();
+  const size_t start = out.size();
+  out += "\\beginMathML";
+  AppendMathMLSource(m_root, out);
+  out += "\\end{MathML}";
+  const size_t line = out.rfind('\n');
+  column = line != std::string::npos && line >= start ? int(out.size() - line - 1) : column + int(out.size() - start);
 }
 
 TFmtMmlNode* CreateMathMLNode(XDocument* document, const char* name, FILE* file) {

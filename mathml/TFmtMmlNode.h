@@ -47,6 +47,10 @@ class TFmtMmlNode : public TFmtMathNode {
   void FillChildList() override;
   // "mod-type" is "replace-only".
   const char* GetAttributeValue(const char* name) override;
+  // As the formula it shows; an island that holds content MathML, whose
+  // meaning its display does not keep, as the \beginMathML block of its
+  // tree.
+  void WriteLaTeX(CString& text, int& column) override;
 
  private:
   void DeleteRoot();

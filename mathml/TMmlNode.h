@@ -46,6 +46,9 @@ class TMmlNode : public XDomNode {
   // elements build real expressions. Null while no expression maker is
   // installed (see SetDisplayMarkupRoutine).
   virtual CLiveContent* MakeMarkup();
+  // Whether the node is an element of content MathML, which says what an
+  // expression means and leaves its look to a markup table.
+  virtual bool IsContentMathML() { return false; }
 
   // ----- The XDomNode hooks: served by the implementation object. -----
   const char* NodeNameImpl() override;

@@ -176,9 +176,33 @@ void ReadXml(const std::string& path, const Options&) {
   std::unique_ptr<TXmlDocumentNode> tree = parser.ParseXmlDocument(CreateXmlFileInput(path.c_str(), file).get());
 }
 
+// An island that holds content MathML writes its tree as a \beginMathML
+// block, which reads back as TeX into the same tree: written again, it is
+// the text written the first time, but for text that XML cannot hold in
+// one piece (the reader splits it where it was escaped), which is the same
+// from the second time on.
+CString WriteReadBack(const CString& latex) {
+  TFmtDocumentScope scope;
+  TTexTokenSource source("written island", latex);
+  source.SetDocument(&scope);
+  auto* list = new TFmtCompoundNode;
+  list->Parse(&source);
+  CString again;
+  int column = 0;
+  list->WriteLaTeX(again, column);
+  TFmtNode::DeleteNode(list);
+  return again;
+}
+
+void ReadWrittenIslandBack(const CString& latex) {
+  if (latex.Find("\\beginMathML") != 0) return;
+  const CString second = WriteReadBack(latex);
+  if (second.Find("\\beginMathML") != 0 || WriteReadBack(second) != second) std::abort();
+}
+
 // A MathML document as the plug-in reads one: into an island, whose
-// display is laid out and drawn, written back as LaTeX, as MathML and as
-// plain text, copied and freed.
+// display is laid out and drawn, written back as LaTeX (and read back when
+// that is its tree), as MathML and as plain text, copied and freed.
 void ReadMathML(const std::string& path, const Options&) {
   FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) return;
@@ -192,6 +216,7 @@ void ReadMathML(const std::string& path, const Options&) {
   CString latex, mathml, plain;
   int column = 0;
   island->WriteLaTeX(latex, column);
+  ReadWrittenIslandBack(latex);
   island->WriteMathML(mathml, 0);
   island->GetText(plain);
   TFmtNode::DeleteNode(island->Duplicate());

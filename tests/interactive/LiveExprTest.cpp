@@ -165,7 +165,10 @@ TEST_F(LiveExprs, ApplyWritesItsCommandOutlineAndText) {
       {"$\\Apply{f}{}$", "\\Apply{f}{}", "f();", "f()"},
       {"$\\Apply{f}{{x} {y}}$", "\\Apply{f}{{x}{y}}", "f(x, y);", "f(x,y)"},
       {"$\\Apply{+}{{a}{\\Apply{-}{b}}}$", "\\Apply{+}{{a}{\\Apply{-}{b}}}", "+(a, -(b));", "a+-b"},
-      {"$\\Apply{g}[\\Arg[1]!]{x}$", "\\Apply{g}{x}", "x!;", "g(x)"},
+      // The display is written too, in braces, where its own "]" cannot
+      // end the option.
+      {"$\\Apply{g}[\\Arg[1]!]{x}$", "\\Apply{g}[{\\Arg[1]!}]{x}", "x!;", "g(x)"},
+      {"$\\Apply{g}[\\Paren{\\Arg[1]}]{x}$", "\\Apply{g}[{\\Paren{\\Arg[1]}}]{x}", "(x);", "g(x)"},
       {"$\\Apply{\\Apply{f}{x}}{y}$", "\\Apply{\\Apply{f}{x}}{y}", "f(x)(y);", "f(x)(y)"},
   };
   for (const auto& row : rows) {
@@ -445,12 +448,22 @@ TEST_F(LiveExprs, NestedRepeatsShowAThousandCopiesInAll) {
 
 TEST_F(LiveExprs, SumsAbsorbTheSignOfTheirNegations) {
   Read("$\\Apply{+}{{a}{\\Apply{-}{b}}}$", false);
+  // What the displays show: a markup node's head stands in its display as
+  // a copy.
   int plus = 0, minus = 0;
-  First()->WalkSubtree([&](TFmtNode* node, int) {
-    plus += node->IsCharacter('+');
-    minus += node->IsCharacter('-') || node->IsControlSequence(InternSymbol("_MINUS"));
-    return TFmtWalk::kEnter;
-  });
+  std::function<void(TFmtNode*)> countShown = [&](TFmtNode* from) {
+    from->WalkSubtree([&](TFmtNode* node, int) {
+      auto* markup = node != from ? dynamic_cast<TFmtMarkupNode*>(node) : nullptr;
+      if (!markup) {
+        plus += node->IsCharacter('+') || node->IsControlSequence(InternSymbol("_PLUS"));
+        minus += node->IsCharacter('-') || node->IsControlSequence(InternSymbol("_MINUS"));
+        return TFmtWalk::kEnter;
+      }
+      if (markup->GetDisplay()) countShown(markup->GetDisplay());
+      return TFmtWalk::kSkipChildren;
+    });
+  };
+  countShown(First());
   EXPECT_EQ(plus, 0);
   EXPECT_EQ(minus, 1);
   // Elsewhere the operator stands between operands, and a lower binding

@@ -1,0 +1,242 @@
+#include "mathml/MathMLSource.h"
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "core/Encodings.h"
+#include "core/TXmlScanner.h"
+#include "core/XAttribute.h"
+#include "core/XDomTables.h"
+#include "core/XNodeList.h"
+#include "mathml/TMmlCharacterData.h"
+#include "mathml/TMmlElementNode.h"
+
+namespace {
+
+void AppendReference(std::string& out, int code) {
+  out += "&#";
+  out += std::to_string(code);
+  out += ';';
+}
+
+bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':'; }
+bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+
+// The length of the entity reference "&name;" at the start of TEXT, 0 when
+// none stands there.
+size_t EntityReferenceAt(std::string_view text) {
+  if (text.size() < 3 || text[0] != '&' || !IsNameStart(text[1])) return 0;
+  size_t end = 2;
+  while (end < text.size() && IsNameChar(text[end])) ++end;
+  return end < text.size() && text[end] == ';' ? end + 1 : 0;
+}
+
+bool IsPredefinedEntity(std::string_view reference) {
+  for (std::string_view name : {"&amp;", "&lt;", "&gt;", "&apos;", "&quot;"})
+    if (reference == name) return true;
+  return false;
+}
+
+// A character past ASCII as its UTF-8 bytes (in an attribute, as a
+// reference); a broken sequence or a character XML cannot carry as U+FFFD.
+size_t AppendWide(std::string& out, std::string_view text, size_t at, bool attribute) {
+  int pos = int(at);
+  int code = kReplacementChar;
+  DecodeUtf8(reinterpret_cast<const BYTE*>(text.data()), int(text.size()), &pos, &code, true);
+  if (!IsXmlChar(code)) code = kReplacementChar;
+  if (attribute) {
+    AppendReference(out, code);
+  } else {
+    BYTE bytes[kMaxEncodedBytes];
+    int n = 0;
+    EncodeUtf8(bytes, &n, UINT(code));
+    out.append(reinterpret_cast<const char*>(bytes), size_t(n));
+  }
+  return size_t(pos);
+}
+
+// A text as references wherever XML or the block could misread it: every
+// character an attribute value needs escaped, and in character data the
+// markup characters, a line end the reader would take as a line feed, every
+// backslash, the first character when FIRST is set, and the blanks of a
+// piece that holds nothing else (the reader would trim them away). Past
+// ASCII an attribute value writes references too, character data its UTF-8
+// bytes. Answers whether the last character was written as it stands.
+bool AppendReferences(std::string& out, std::string_view text, bool attribute, bool first = false) {
+  const bool blank = !attribute && text.find_first_not_of(" \t\n\r") == std::string_view::npos;
+  bool plain = false;
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const bool referenced = first && i == 0;
+    plain = false;
+    if (c >= 0x80 && !referenced) {
+      i = AppendWide(out, text, i, attribute);
+      plain = !attribute;
+      continue;
+    }
+    if (c == '&' && attribute) {
+      // The references the reader left in the value stand as written.
+      const size_t length = EntityReferenceAt(text.substr(i));
+      if (length && !IsPredefinedEntity(text.substr(i, length))) {
+        out += text.substr(i, length);
+        i += length;
+        continue;
+      }
+    }
+    const bool special = c == '&' || c == '<' || c == '>' || c == '\r' || c == '\\' || (attribute && (c == '"' || c < 0x20));
+    if (c >= 0x80) {
+      int pos = int(i);
+      int code = kReplacementChar;
+      DecodeUtf8(reinterpret_cast<const BYTE*>(text.data()), int(text.size()), &pos, &code, true);
+      AppendReference(out, IsXmlChar(code) ? code : kReplacementChar);
+      i = size_t(pos);
+      continue;
+    }
+    if (c < 0x20 && !IsXmlChar(c)) {
+      AppendReference(out, kReplacementChar);
+    } else if (special || blank || referenced) {
+      AppendReference(out, c);
+    } else {
+      out += char(c);
+      plain = true;
+    }
+    ++i;
+  }
+  return plain;
+}
+
+// Writes the character data of one element: the reader makes one piece of
+// each run of text, of each reference and of each CDATA section, so a piece
+// written as it stands must not touch the plain text of the piece before.
+class TMathMLDataWriter {
+ public:
+  explicit TMathMLDataWriter(std::string& out) : out_(out) {}
+  // Markup between two pieces keeps them apart.
+  void Break() { afterPlain_ = false; }
+
+  void Append(std::string_view text) {
+    if (!text.empty() && EntityReferenceAt(text) == text.size()) {
+      // An entity reference, kept as written: a piece of its own.
+      out_ += text;
+      afterPlain_ = false;
+      return;
+    }
+    bool controls = false;
+    for (char c : text) controls = controls || (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n');
+    const bool blank = text.find_first_not_of(" \t\n\r") == std::string_view::npos;
+    // Nothing in it may end the block.
+    const bool marker = text.find("\\end") != std::string_view::npos;
+    const bool markup = text.find_first_of("&<>") != std::string_view::npos;
+    if (!markup && !controls && !blank && !marker && !afterPlain_) {
+      AppendPlain(text);
+      afterPlain_ = true;
+    } else if (!controls && !blank && !marker && text.find("]]>") == std::string_view::npos) {
+      out_ += "<![CDATA[";
+      AppendPlain(text);
+      out_ += "]]>";
+      afterPlain_ = false;
+    } else {
+      afterPlain_ = AppendReferences(out_, text, false, afterPlain_);
+    }
+  }
+
+ private:
+  void AppendPlain(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+      if (static_cast<unsigned char>(text[i]) >= 0x80)
+        i = AppendWide(out_, text, i, false);
+      else
+        out_ += text[i++];
+    }
+  }
+
+  std::string& out_;
+  bool afterPlain_ = false;
+};
+
+// The attributes of the element's map, but the defaults every element
+// answers ("serial", and "mod-type" as "read-write"), which a copied
+// element lists more than once.
+void AppendAttributes(std::string& out, TMmlElementNode* element) {
+  if (!element->IsImplementationMade() || !element->GetElementImplementation()->HasAttributeList()) return;
+  XNamedNodeMap* map = element->AttributesImpl();
+  for (int i = 0; map && i < map->getLength(); ++i) {
+    QVDomNode* attribute = map->item(i);
+    const auto* table = reinterpret_cast<const QVDomAttrTable*>(attribute->table);
+    const char* name = table->getName(attribute);
+    const char* value = table->getValue(attribute);
+    if (!name || !*name || std::strcmp(name, "serial") == 0) continue;
+    if (std::strcmp(name, "mod-type") == 0 && value && std::strcmp(value, "read-write") == 0) continue;
+    out += ' ';
+    out += name;
+    out += "=\"";
+    AppendReferences(out, value ? value : "", true);
+    out += '"';
+  }
+}
+
+const char* DataOf(TMmlNode* node) {
+  if (auto* data = CheckedCast<TMmlPCDataNode>(node)) return data->getData();
+  if (auto* text = CheckedCast<TMmlTextDataNode>(node)) return text->getData();
+  return nullptr;
+}
+
+}  // namespace
+
+void AppendMathMLSource(TMmlNode* root, std::string& out) {
+  // Depth first with the open elements on the heap: a tree of any depth
+  // is written with constant stack.
+  struct Open {
+    TMmlElementNode* element;
+    int next;
+  };
+  std::vector<Open> open;
+  TMathMLDataWriter data(out);
+  auto visit = [&](TMmlNode* node, TMmlElementNode* parent) {
+    if (const char* text = DataOf(node)) {
+      data.Append(text);
+      return;
+    }
+    data.Break();
+    auto* element = CheckedCast<TMmlElementNode>(node);
+    const char* name = element ? element->NodeNameImpl() : nullptr;
+    if (!name || !*name) return;
+    if (parent && !CheckedCast<TMmlTokenNode>(parent)) out += '\n';
+    out += '<';
+    out += name;
+    AppendAttributes(out, element);
+    if (element->ChildCount() == 0) {
+      out += "/>";
+      return;
+    }
+    out += '>';
+    open.push_back({element, 0});
+  };
+  if (root) visit(root, nullptr);
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (TMmlNode* child = top.element->ChildAt(top.next++)) {
+      visit(child, top.element);
+      continue;
+    }
+    data.Break();
+    out += "</";
+    out += top.element->NodeNameImpl();
+    out += '>';
+    open.pop_back();
+  }
+}
+
+bool HoldsContentMathML(TMmlNode* root) {
+  std::vector<TMmlNode*> pending;
+  if (root) pending.push_back(root);
+  while (!pending.empty()) {
+    TMmlNode* node = pending.back();
+    pending.pop_back();
+    if (node->IsContentMathML()) return true;
+    if (auto* element = CheckedCast<TMmlElementNode>(node))
+      for (int i = element->ChildCount() - 1; i >= 0; --i) pending.push_back(element->ChildAt(i));
+  }
+  return false;
+}
