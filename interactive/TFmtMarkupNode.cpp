@@ -195,6 +195,13 @@ class Powers {
     return (i > 1 && Left(a, b) && !SameOlbp(b, a->GetLiveArgument(i - 1))) ||
            (i < n && Right(a, b) && !SameOrbp(b, a->GetLiveArgument(i + 1)));
   }
+  // The one operand of an operator written before it (a unary minus): in
+  // parentheses when it binds less on its left than the operator on its
+  // right, as a right operand would be (-(a+b), -(a-b)).
+  bool Unary(TFmtNode* a) const {
+    TFmtNode* b = a ? a->GetLiveArgument(1) : nullptr;
+    return !RulesOut(a, b) && Left(a, b);
+  }
   bool Prefix(TFmtNode* a, TFmtNode* b) const {
     if (RulesOut(a, b)) return false;
     if (Left(a, b)) return true;
@@ -580,8 +587,10 @@ class TFmtMarkupNode::Builder {
         list->AppendItem(Parenthesize(new TFmtCompoundNode));
       }
     } else if (c == 1) {
-      if (!comma && !powers_.UnaryAdditive(e)) list->AppendItem(DuplicateOrEmpty(head));
-      list->AppendItem(Take(flat.front()));
+      const bool operatorShown = !comma && !powers_.UnaryAdditive(e);
+      if (operatorShown) list->AppendItem(DuplicateOrEmpty(head));
+      TFmtNode* element = Take(flat.front());
+      list->AppendItem(operatorShown && powers_.Unary(e) ? Parenthesize(element) : element);
     } else {
       for (int i = 1; i <= c; ++i) {
         if (i > 1 && !(e && powers_.AbsorbedNegation(e, e->GetLiveArgument(i)))) list->AppendItem(DuplicateOrEmpty(head));
@@ -829,10 +838,13 @@ class TFmtMarkupNode::Writer {
         const int n = int(flat.size());
         const bool comma = node_.m_head && node_.m_head->IsCharacter(',');
         if (n == 0 && !comma) text_ += head + "()";
-        if (n == 1 && !comma && !Powers(node_.m_document, nullptr).UnaryAdditive(node_.m_expression)) text_ += head;
+        const bool unary =
+            n == 1 && !comma && !Powers(node_.m_document, nullptr).UnaryAdditive(node_.m_expression);
+        if (unary) text_ += head;
         for (int i = 1; i <= n; ++i) {
           if (i > 1) text_ += head;
-          LinearIn(Unwrap(flat[size_t(i - 1)].node), powers_.Infix(node_.m_expression, i, n));
+          const bool parens = unary ? powers_.Unary(node_.m_expression) : powers_.Infix(node_.m_expression, i, n);
+          LinearIn(Unwrap(flat[size_t(i - 1)].node), parens);
         }
         break;
       }
@@ -849,7 +861,8 @@ class TFmtMarkupNode::Writer {
       case kMarkupPower:
         LinearIn(node_.GetArgument(1), powers_.Suffix(builder.ParentOf(1), builder.ExpressionOf(1)));
         text_ += node_.m_kind == kMarkupSubscript ? "_" : "^";
-        Linear(node_.GetArgument(2));
+        // On one line the script is a right operand: x^(a+b).
+        LinearIn(node_.GetArgument(2), powers_.Prefix(builder.ParentOf(2), builder.ExpressionOf(2)));
         break;
       case kMarkupRepeat: {
         // As many copies as a display shows.

@@ -16,11 +16,15 @@
 #include "core/SymbolTable.h"
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtContentNode.h"
+#include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtSequenceNode.h"
 #include "interactive/CLiveExpr.h"
 #include "interactive/CLiveSymbol.h"
 #include "interactive/TFmtMarkupNode.h"
 #include "math/TFmtArrayNode.h"
 #include "math/TFmtGroupNode.h"
+#include "math/TFmtLeftRightNode.h"
+#include "math/TFmtOverNode.h"
 #include "math/TFmtScriptedNode.h"
 #include "platform/CObject.h"
 #include "tests/interactive/InteractiveTestSupport.h"
@@ -470,6 +474,93 @@ TEST_F(LiveExprs, SumsAbsorbTheSignOfTheirNegations) {
   // power is put in parentheses.
   Read("$\\Apply{\\times}{{\\Apply{+}{{a}{b}}}{c}}$", false);
   EXPECT_EQ(Text().substr(0, 7), "(a+b)*c");
+}
+
+// What a display shows, on one line: the displays of markup and content
+// nodes, delimiters around what they enclose, a fraction as {top}/{bottom},
+// scripts as _{..} and ^{..}, the plus and minus signs as characters and
+// other control sequences by name.
+std::string Shown(TFmtNode* node) {
+  if (!node) return "";
+  if (auto* markup = dynamic_cast<TFmtMarkupNode*>(node)) {
+    markup->BuildMarkupDisplay();
+    return Shown(markup->GetDisplay());
+  }
+  if (auto* content = dynamic_cast<TFmtContentNode*>(node)) return Shown(content->RefreshContent());
+  if (auto* fence = dynamic_cast<TFmtLeftRightNode*>(node))
+    return Shown(fence->GetLeftDelimiter()) + Shown(fence->GetContent()) + Shown(fence->GetRightDelimiter());
+  if (auto* fraction = dynamic_cast<TFmtOverNode*>(node))
+    return "{" + Shown(fraction->GetTop()) + "}/{" + Shown(fraction->GetBottom()) + "}";
+  if (auto* scripted = dynamic_cast<TFmtScriptedNode*>(node)) {
+    auto script = [](TFmtCompoundNode* part, const char* mark) {
+      return part && part->GetItemCount() > 0 ? mark + ("{" + Shown(part) + "}") : std::string();
+    };
+    return Shown(scripted->GetNucleus()) + script(scripted->GetSubscript(), "_") +
+           script(scripted->GetSuperscript(), "^");
+  }
+  if (auto* character = dynamic_cast<TFmtCharacterNode*>(node)) return std::string(1, character->GetCharacter());
+  if (auto* sequence = dynamic_cast<TFmtSequenceNode*>(node))
+    return sequence->GetSequenceText() ? sequence->GetSequenceText() : "";
+  if (auto* command = dynamic_cast<TFmtControlSequenceNode*>(node)) {
+    const std::string name = command->GetName() ? command->GetName() : "";
+    return name == "_PLUS" ? "+" : name == "_MINUS" ? "-" : "\\" + name + " ";
+  }
+  std::string out;
+  if (auto* list = dynamic_cast<TFmtCompoundNode*>(node))
+    for (TFmtNode* item = list->GetFirstItem(); item; item = list->NextChild(item)) out += Shown(item);
+  return out;
+}
+
+// The shipped table keeps apart what does not associate: a right operand
+// of minus or the slash at their own level, a left operand of the power,
+// and a sum or difference under a unary minus stand in parentheses, shown
+// and in the plain text; where the meaning is the same without them there
+// are none.
+TEST_F(LiveExprs, ParenthesesStandWhereTheMeaningNeedsThem) {
+  const auto island = [](const std::string& content) {
+    return "\\beginMathML<math>" + content + "</math>\\end{MathML}";
+  };
+  const std::string a = "<ci>a</ci>", b = "<ci>b</ci>", c = "<ci>c</ci>";
+  const auto apply = [](const char* op, const std::string& x, const std::string& y = "") {
+    return std::string("<apply><") + op + "/>" + x + y + "</apply>";
+  };
+  const struct {
+    std::string text;
+    const char* shown;
+    const char* plain;
+  } rows[] = {
+      {"$\\Apply{-}{{a}{\\Apply{-}{{b}{c}}}}$", "a-(b-c)", "a-(b-c)"},
+      {"$\\Apply{-}{{\\Apply{-}{{a}{b}}}{c}}$", "a-b-c", "a-b-c"},
+      {"$\\Apply{-}{{a}{\\Apply{+}{{b}{c}}}}$", "a-(b+c)", "a-(b+c)"},
+      {"$\\Apply{-}{{\\Apply{+}{{a}{b}}}{c}}$", "a+b-c", "a+b-c"},
+      {"$\\Apply{+}{{a}{\\Apply{-}{{b}{c}}}}$", "a+b-c", "a+b-c"},
+      {"$\\Apply{+}{{a}{\\Apply{-}{b}}}$", "a-b", "a+-b"},
+      {"$\\Apply{-}{{a}{\\Apply{-}{b}}}$", "a-(-b)", "a-(-b)"},
+      {"$\\Apply{-}{\\Apply{+}{{a}{b}}}$", "-(a+b)", "-(a+b)"},
+      {"$\\Apply{-}{\\Apply{-}{{a}{b}}}$", "-(a-b)", "-(a-b)"},
+      {"$\\Apply{-}{\\Apply{\\times}{{a}{b}}}$", "-a\\times b", "-a*b"},
+      {"$\\Apply{-}{a}$", "-a", "-a"},
+      {"$\\Apply{\\times}{{a}{\\Apply{+}{{b}{c}}}}$", "a\\times (b+c)", "a*(b+c)"},
+      {"$\\Apply{/}{{a}{\\Apply{/}{{b}{c}}}}$", "{a}/{{b}/{c}}", "a/(b/c)"},
+      {"$\\Apply{/}{{\\Apply{/}{{a}{b}}}{c}}$", "{{a}/{b}}/{c}", "a/b/c"},
+      {"$\\Apply{/}{{a}{\\Apply{\\times}{{b}{c}}}}$", "{a}/{b\\times c}", "a/(b*c)"},
+      {"$\\Apply{\\sin}{\\Apply{+}{{a}{b}}}$", "\\sin (a+b)", "sin(a+b)"},
+      {island(apply("power", apply("power", a, b), c)), "(a^{b})^{c}", "(a^b)^c"},
+      {island(apply("power", a, apply("power", b, c))), "a^{b^{c}}", "a^b^c"},
+      {island(apply("power", a, apply("plus", b, c))), "a^{b+c}", "a^(b+c)"},
+      {island(apply("power", apply("minus", a), "<cn>2</cn>")), "(-a)^{2}", "(-a)^2"},
+      {island(apply("minus", a, apply("minus", b, c))), "a-(b-c)", "a-(b-c)"},
+      {island(apply("minus", apply("plus", a, b))), "-(a+b)", "-(a+b)"},
+      {island(apply("divide", a, apply("divide", b, c))), "{a}/{{b}/{c}}", "a/(b/c)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    Read(row.text, false);
+    EXPECT_TRUE(errors_.empty());
+    ASSERT_NE(First(), nullptr);
+    EXPECT_EQ(Shown(First()), row.shown);
+    EXPECT_EQ(Text().substr(0, Text().find_last_not_of(" \n") + 1), row.plain);
+  }
 }
 
 TEST_F(LiveExprs, ScriptsMergeIntoOneScriptedNode) {

@@ -333,10 +333,11 @@ TEST_F(LiveMathStartUp, TheInstalledTableGivesTheOperators) {
     const char* domain;
     int arity;
     int lbp;
-  } operators[] = {{"+", "Tuple R", -1, 28},  {"-", "Tuple R", -1, 28},     {"=", "Tuple R", -1, 26},
-                   {"<", "(R, R)", 2, 26},     {">", "(R, R)", 2, 26},       {"\\times ", "Tuple R", -1, 39},
-                   {"\\cdot ", "Tuple R", -1, 39}, {"/", "(R, R)", 2, 66},   {"\\sin ", "R", 1, 85},
-                   {"\\cos ", "R", 1, 85},     {"\\log ", "R", 1, 85},       {"\\exp ", "R", 1, 85}};
+    int rbp;  // one more than lbp where the operator does not associate
+  } operators[] = {{"+", "Tuple R", -1, 28, 28},      {"-", "Tuple R", -1, 28, 29},   {"=", "Tuple R", -1, 26, 26},
+                   {"<", "(R, R)", 2, 26, 26},         {">", "(R, R)", 2, 26, 26},     {"\\times ", "Tuple R", -1, 39, 39},
+                   {"\\cdot ", "Tuple R", -1, 39, 39}, {"/", "(R, R)", 2, 66, 67},     {"\\sin ", "R", 1, 85, 85},
+                   {"\\cos ", "R", 1, 85, 85},         {"\\log ", "R", 1, 85, 85},     {"\\exp ", "R", 1, 85, 85}};
   for (const auto& op : operators) {
     SCOPED_TRACE(op.name);
     CLiveSymbol* symbol = FindLiveSymbol(op.name, nullptr);
@@ -344,7 +345,7 @@ TEST_F(LiveMathStartUp, TheInstalledTableGivesTheOperators) {
     EXPECT_EQ(symbol->GetDomain().str(), op.domain);
     EXPECT_EQ(symbol->GetArity(), op.arity);
     EXPECT_EQ(GetSymbolLbp(op.name, nullptr), op.lbp);
-    EXPECT_EQ(GetSymbolRbp(op.name, nullptr), op.lbp);
+    EXPECT_EQ(GetSymbolRbp(op.name, nullptr), op.rbp);
     EXPECT_FALSE(symbol->m_markup.IsEmpty());
     CLiveSymbol* linear = FindLiveSymbol(op.name, "String");
     ASSERT_NE(linear, nullptr);
