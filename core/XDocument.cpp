@@ -156,7 +156,7 @@ QVDomNode* XDocument::CreateNode(int nodeType, const char* qualifiedName, const 
 }
 
 XNodeList* XDocument::CreateNodeList() {
-  m_nodeLists.push_back(std::make_unique<XNodeList>(GetInterface()));
+  m_nodeLists.push_back(std::make_unique<XNodeList>(GetInterface(), XNodeList::kSnapshot));
   return m_nodeLists.back().get();
 }
 
@@ -190,8 +190,16 @@ QVDomNode* XDocument::CreateTextInNamespace(const char* nameSpace, const char* t
   return node;
 }
 
+// The placeholder is a detached node like any other: an edit may put it
+// into the tree, where layout may delete it. It is known by its handle's
+// id, which no other node ever gets, and made anew when it is gone or no
+// longer detached.
 QVDomNode* XDocument::GetPlaceholderNode() {
-  if (!m_placeholder) m_placeholder = createComment("internal placeholder");
+  const bool alive = m_placeholder && HandleIdOf(m_placeholder) == m_placeholderId;
+  if (!alive || !IsDetachedNode(m_placeholder)) {
+    m_placeholder = createComment("internal placeholder");
+    m_placeholderId = RegisterHandle(m_placeholder, THandleKind::kNode);
+  }
   return m_placeholder;
 }
 

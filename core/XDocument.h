@@ -109,6 +109,7 @@ class XDocument : public XNode {
   std::vector<std::unique_ptr<XNamedNodeMap>> m_namedNodeMaps;
   std::map<std::pair<QVDomNode*, const char*>, XNodeList*> m_elementLists;
   QVDomNode* m_placeholder = nullptr;
+  uint32_t m_placeholderId = 0;
   const char* m_namespace = nullptr;
 };
 

@@ -18,14 +18,22 @@ class XDomNode;
 class XNamedNodeMap;
 class XNodeList;
 
+// Called as a node's interface ends (core/XNodeList.cpp): the snapshot
+// lists that hold it drop it before they answer again.
+void NoteNodeInterfaceGone(const QVDomNode* node);
+
 // The interface object of a node: the table pointer that other programs
 // see, followed by the object that answers for it (always an outer object).
 struct XDomInterface : QVDomNode {
   XDomInterface(const QVDomNodeTable* nodeTable, XObject* owner) : QVDomNode{nodeTable}, object(owner) {}
   XDomInterface(const XDomInterface&) = delete;
   XDomInterface& operator=(const XDomInterface&) = delete;
-  // A handle the bridge gave out for this interface ends with it.
-  ~XDomInterface() { ForgetHandle(this); }
+  // A handle the bridge gave out for this interface ends with it, and so
+  // does its place in the lists that hold it.
+  ~XDomInterface() {
+    ForgetHandle(this);
+    NoteNodeInterfaceGone(this);
+  }
 
   XObject* object;
 };

@@ -147,19 +147,29 @@ BOOL XNode::HasNodeName(const char* name) { return getNodeName() == name; }
 
 void XNode::SetParent(XDomNode* parent) { m_parent = parent; }
 
+// Every change of the children goes through these three: a child list
+// made before it no longer shows them, and is filled again before it is
+// read (a class that keeps its list in step with an edit stamps it anew).
 void XNode::AdoptChild(XDomNode* child) {
-  if (child) child->SetParent(this);
+  if (!child) return;
+  child->SetParent(this);
+  if (m_childList) m_childList->MarkSourceChanged();
 }
 
 void XNode::DetachChild(XDomNode* child) {
-  if (child) child->SetParent(nullptr);
+  if (!child) return;
+  child->SetParent(nullptr);
+  if (m_childList) m_childList->MarkSourceChanged();
 }
 
 // A text that spans parts and has no outer of its own stands for its parts
 // (a rebuilt text, a run of words): deleting it deletes them, and the text
 // goes with them. The parts are taken out first, so that no part's
 // destructor touches the text being deleted.
-void XNode::DeleteChild(XDomNode* child) { DeleteChildObject(child); }
+void XNode::DeleteChild(XDomNode* child) {
+  if (child && m_childList) m_childList->MarkSourceChanged();
+  DeleteChildObject(child);
+}
 
 void XNode::DeleteChildObject(XDomNode* child) {
   if (!child) return;
@@ -178,6 +188,7 @@ BOOL XNode::EnsureChildList() {
   if (m_childList) return FALSE;
   XDocument* document = OwnerDocumentImpl();
   m_childList = std::make_unique<XNodeList>(document ? document->GetInterface() : nullptr);
+  m_childList->SetSource(this);
   return TRUE;
 }
 

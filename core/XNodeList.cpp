@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/DOMException.h"
 #include "core/XDomNode.h"
@@ -10,8 +12,16 @@
 
 namespace {
 
-int32_t ListLength(QVDomNodeList* self) { return XNodeList::FromInterface(self)->getLength(); }
-QVDomNode* ListItem(QVDomNodeList* self, int32_t index) { return XNodeList::FromInterface(self)->item(index); }
+// A child list answers the children as they stand: its node fills it
+// again when they changed since it was filled.
+XNodeList* Current(QVDomNodeList* self) {
+  XNodeList* list = XNodeList::FromInterface(self);
+  if (XDomNode* source = list->GetSource()) source->getChildNodes();
+  return list;
+}
+
+int32_t ListLength(QVDomNodeList* self) { return Current(self)->getLength(); }
+QVDomNode* ListItem(QVDomNodeList* self, int32_t index) { return Current(self)->item(index); }
 
 constexpr QVDomNodeListTable kNodeListTable = {ListLength, ListItem};
 
@@ -40,9 +50,83 @@ QVDomNode* ItemAt(const std::vector<QVDomNode*>& items, int index) {
   return items[std::size_t(index)];
 }
 
+// The snapshots of the process, how often each node stands in them, and
+// the nodes freed while they stood in one since the snapshots last
+// dropped freed nodes. A node's entry leaves `listed` when it is freed, so
+// a new node at the same address starts unlisted; and a snapshot drops
+// the freed nodes before it takes a new entry, so no entry is ever taken
+// for an address that is still in `freed`.
+struct TSnapshots {
+  std::unordered_set<XNodeList*> lists;
+  std::unordered_map<const QVDomNode*, uint32_t> listed;
+  std::unordered_set<const QVDomNode*> freed;
+};
+
+// Never destroyed: nodes may end after static destruction began.
+TSnapshots& Snapshots() {
+  static TSnapshots* snapshots = new TSnapshots;
+  return *snapshots;
+}
+
 }  // namespace
 
-XNodeList::XNodeList(QVDomNode* ownerDocument) : QVDomNodeList{&kNodeListTable}, m_ownerDocument(ownerDocument) {}
+void NoteNodeInterfaceGone(const QVDomNode* node) {
+  TSnapshots& s = Snapshots();
+  if (s.listed.empty()) return;
+  auto found = s.listed.find(node);
+  if (found == s.listed.end()) return;
+  s.listed.erase(found);
+  s.freed.insert(node);
+}
+
+XNodeList::XNodeList(QVDomNode* ownerDocument, TKind kind)
+    : QVDomNodeList{&kNodeListTable}, m_ownerDocument(ownerDocument), m_kind(kind) {
+  if (m_kind == kSnapshot) Snapshots().lists.insert(this);
+}
+
+XNodeList::~XNodeList() {
+  ForgetHandle(this);
+  if (m_kind != kSnapshot) return;
+  Clear();
+  Snapshots().lists.erase(this);
+}
+
+void XNodeList::DropFreedNodes() {
+  TSnapshots& s = Snapshots();
+  if (s.freed.empty()) return;
+  for (XNodeList* list : s.lists) list->KeepLiveEntries(&s.freed);
+  s.freed.clear();
+}
+
+void XNodeList::KeepLiveEntries(const void* set) {
+  const auto& freed = *static_cast<const std::unordered_set<const QVDomNode*>*>(set);
+  std::vector<QVDomNode*> kept;
+  std::size_t cursor = 0;
+  const std::size_t size = Size();
+  for (std::size_t k = 0; k < size; ++k) {
+    QVDomNode* node = At(k);
+    if (freed.count(node)) continue;
+    if (k < m_cursor) ++cursor;
+    kept.push_back(node);
+  }
+  if (kept.size() == size) return;
+  m_slots = std::move(kept);
+  m_gapStart = m_gapEnd = 0;
+  m_places.reset();
+  m_stepsSinceChange = 0;
+  m_cursor = cursor;
+}
+
+void XNodeList::Listed(QVDomNode* node) const {
+  if (m_kind == kSnapshot && node) ++Snapshots().listed[node];
+}
+
+void XNodeList::Unlisted(QVDomNode* node) const {
+  if (m_kind != kSnapshot || !node) return;
+  TSnapshots& s = Snapshots();
+  auto found = s.listed.find(node);
+  if (found != s.listed.end() && --found->second == 0) s.listed.erase(found);
+}
 
 XNodeList* XNodeList::SharedEmpty() {
   static XNodeList empty;
@@ -50,6 +134,7 @@ XNodeList* XNodeList::SharedEmpty() {
 }
 
 QVDomNode* XNodeList::item(int index) const {
+  Settle();
   if (index < 0 || std::size_t(index) >= Size()) return nullptr;
   return At(std::size_t(index));
 }
@@ -76,6 +161,8 @@ void XNodeList::Placed(QVDomNode* node, std::size_t slot) {
 
 void XNodeList::Append(QVDomNode* node) {
   if (IsShared()) return;
+  Settle();
+  Listed(node);
   g_entriesAppended.fetch_add(1, std::memory_order_relaxed);
   CountMoved(1);
   m_slots.push_back(node);
@@ -136,12 +223,14 @@ void XNodeList::CloseEmptyTail() {
 
 void XNodeList::InsertAt(int index, QVDomNode* node) {
   if (IsShared()) return;
+  Settle();
   if (index < 0) index = 0;
   const std::size_t at = std::size_t(index);
   if (at >= Size()) {
     Append(node);
     return;
   }
+  Listed(node);
   if (GapLength() == 0)
     OpenGapAt(at);
   else
@@ -156,9 +245,11 @@ void XNodeList::InsertAt(int index, QVDomNode* node) {
 }
 
 BOOL XNodeList::RemoveAt(int index) {
+  Settle();
   if (index < 0 || std::size_t(index) >= Size()) return FALSE;
   const std::size_t at = std::size_t(index);
   QVDomNode* node = At(at);
+  Unlisted(node);
   if (m_places) m_places->erase(node);
   if (at + 1 == Size()) {
     // The last entry is the vector's last: a gap never reaches the end.
@@ -183,6 +274,7 @@ BOOL XNodeList::Remove(QVDomNode* node) {
 }
 
 QVDomNode* XNodeList::RemoveHead() {
+  Settle();
   if (Size() == 0) return nullptr;
   QVDomNode* head = At(0);
   RemoveAt(0);
@@ -190,6 +282,10 @@ QVDomNode* XNodeList::RemoveHead() {
 }
 
 void XNodeList::Clear() {
+  if (m_kind == kSnapshot) {
+    Settle();
+    for (std::size_t k = 0; k < Size(); ++k) Unlisted(At(k));
+  }
   m_slots.clear();
   m_gapStart = m_gapEnd = 0;
   m_places.reset();
@@ -215,6 +311,7 @@ void XNodeList::BuildPlaces() const {
 }
 
 int XNodeList::IndexOf(QVDomNode* node) const {
+  Settle();
   if (m_places) {
     qv::g_listSearchSteps.fetch_add(1, std::memory_order_relaxed);
     auto place = m_places->find(node);
@@ -233,6 +330,7 @@ int XNodeList::IndexOf(QVDomNode* node) const {
 }
 
 int XNodeList::IndexOfNear(QVDomNode* node, int near) const {
+  Settle();
   for (int k : {near, near + 1, near - 1})
     if (k >= 0 && std::size_t(k) < Size() && At(std::size_t(k)) == node) return k;
   return IndexOf(node);
@@ -244,6 +342,7 @@ QVDomNode* XNodeList::First() {
 }
 
 QVDomNode* XNodeList::Next() {
+  Settle();
   if (m_cursor >= Size()) return nullptr;
   return At(m_cursor++);
 }

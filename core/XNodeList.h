@@ -1,6 +1,12 @@
 // The DOM NodeList and NamedNodeMap. Both keep interface pointers, never
 // the nodes themselves, and carry the interface of the document they
 // belong to (null when none), which the DOM bridge checks.
+//
+// A list never answers a node that is gone. A node's child list knows the
+// node whose children it shows and is brought up to date before it
+// answers; a list a document hands out (getElementsByTagName, the nodes
+// of an event) is a snapshot that drops each node that has been freed
+// since it was filled.
 #pragma once
 
 #include <cstddef>
@@ -13,11 +19,17 @@
 #include "core/HandleRegistry.h"
 #include "platform/wintypes.h"
 
+class XDomNode;
+
 class XNodeList : public QVDomNodeList {
  public:
-  explicit XNodeList(QVDomNode* ownerDocument = nullptr);
+  // What a list holds: the children of one node (made by that node), or a
+  // snapshot of nodes that lives apart from them.
+  enum TKind { kChildren, kSnapshot };
+
+  explicit XNodeList(QVDomNode* ownerDocument = nullptr, TKind kind = kChildren);
   // A handle the bridge gave out for the list ends with it.
-  ~XNodeList() { ForgetHandle(this); }
+  ~XNodeList();
   XNodeList(const XNodeList&) = delete;
   XNodeList& operator=(const XNodeList&) = delete;
 
@@ -27,9 +39,20 @@ class XNodeList : public QVDomNodeList {
 
   static XNodeList* FromInterface(QVDomNodeList* list) { return static_cast<XNodeList*>(list); }
 
-  int getLength() const { return int(Size()); }
+  int getLength() const {
+    Settle();
+    return int(Size());
+  }
   // Null when the index is out of range.
   QVDomNode* item(int index) const;
+
+  // The node whose children the list shows (a child list), asked to bring
+  // the list up to date before the list answers through its interface.
+  void SetSource(XDomNode* node) { m_source = node; }
+  XDomNode* GetSource() const { return m_source; }
+  // The node's children changed since the list was filled: the stamp is
+  // dropped, and the node fills the list again before it is read.
+  void MarkSourceChanged() { m_hasStamp = false; }
 
   QVDomNode* GetOwnerDocument() const { return m_ownerDocument; }
   void SetOwnerDocument(QVDomNode* document);
@@ -106,11 +129,27 @@ class XNodeList : public QVDomNodeList {
   void Placed(QVDomNode* node, std::size_t slot);
   void BuildPlaces() const;
 
+  // A snapshot drops the nodes freed since it last looked (before any
+  // read or change).
+  void Settle() const {
+    if (m_kind == kSnapshot) DropFreedNodes();
+  }
+  static void DropFreedNodes();
+  // Keeps the entries that are not in the set; the cursor stays on the
+  // entry it would have returned next.
+  void KeepLiveEntries(const void* freed);
+  // A snapshot records which nodes it holds, so that a node's end is
+  // noted only when some snapshot holds it.
+  void Listed(QVDomNode* node) const;
+  void Unlisted(QVDomNode* node) const;
+
   std::vector<QVDomNode*> m_slots;
   std::size_t m_gapStart = 0;
   std::size_t m_gapEnd = 0;
   std::size_t m_cursor = 0;
   QVDomNode* m_ownerDocument;
+  XDomNode* m_source = nullptr;
+  TKind m_kind;
   // Slots by node, made on demand.
   mutable std::unique_ptr<std::unordered_map<QVDomNode*, std::size_t>> m_places;
   mutable std::size_t m_stepsSinceChange = 0;

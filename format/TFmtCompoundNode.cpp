@@ -221,6 +221,10 @@ void TFmtCompoundNode::StampChildList() {
   if (XNodeList* list = CompanionChildList()) list->SetSourceStamp(m_items.GetChangeCount());
 }
 
+// The item list counts its own changes: a list filled before the last
+// of them is filled again.
+BOOL TFmtCompoundNode::ChildListNeedsFilling() { return CompanionChildList() && !ChildListIsCurrent(); }
+
 BOOL TFmtCompoundNode::ChildListIsCurrent() {
   XNodeList* list = CompanionChildList();
   return list && list->HasSourceStamp() && list->GetSourceStamp() == m_items.GetChangeCount();

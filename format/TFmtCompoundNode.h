@@ -108,6 +108,7 @@ class TFmtCompoundNode : public TFmtEltNode {
   // the DOM extends it in place).
   BOOL ChildListIsCurrent() override;
   void StampChildList() override;
+  BOOL ChildListNeedsFilling() override;
   BOOL IsEmpty() override { return m_items.IsEmpty(); }
   // "mod-type" is "read-write".
   const char* GetAttributeValue(const char* name) override;

@@ -135,6 +135,10 @@ void TFmtElementNode::StampChildList() {
   if (XNodeList* list = CompanionChildList()) list->SetSourceStamp(m_items.GetChangeCount());
 }
 
+// The item list counts its own changes: a list filled before the last
+// of them is filled again.
+BOOL TFmtElementNode::ChildListNeedsFilling() { return CompanionChildList() && !ChildListIsCurrent(); }
+
 BOOL TFmtElementNode::ChildListIsCurrent() {
   XNodeList* list = CompanionChildList();
   return list && list->HasSourceStamp() && list->GetSourceStamp() == m_items.GetChangeCount();

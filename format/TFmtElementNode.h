@@ -52,6 +52,7 @@ class TFmtElementNode : public TFmtEltNode {
   void FillChildList() override;
   BOOL ChildListIsCurrent() override;
   void StampChildList() override;
+  BOOL ChildListNeedsFilling() override;
   BOOL IsEmpty() override { return m_items.IsEmpty(); }
   TFmtNode* NextChild(TFmtNode* after) override;
   TFmtNode* PreviousChild(TFmtNode* after) override;

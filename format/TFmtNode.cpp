@@ -95,9 +95,26 @@ int TFmtNode::NodeTypeImpl() { return Companion()->NodeTypeImpl(); }
 // the parent itself; GetOuterOf reads both as the parent.
 XDomNode* TFmtNode::ParentNodeImpl() { return ParentLinkOfOuter(); }
 
+// The list shows the children as they stand whenever it is read: layout
+// adds and deletes children too (item labels, what follows \enddocument),
+// and a node it deletes must not stay listed.
 XNodeList* TFmtNode::ChildNodesImpl() {
-  if (Companion()->EnsureChildList()) FillChildList();
+  if (Companion()->EnsureChildList()) {
+    FillChildList();
+    StampChildList();
+  } else if (ChildListNeedsFilling()) {
+    RefreshChildList();
+  }
   return Companion()->ChildNodesImpl();
+}
+
+BOOL TFmtNode::ChildListNeedsFilling() {
+  XNodeList* list = CompanionChildList();
+  return list && !list->HasSourceStamp();
+}
+
+void TFmtNode::StampChildList() {
+  if (XNodeList* list = CompanionChildList()) list->SetSourceStamp(0);
 }
 
 XNodeList* TFmtNode::CompanionChildList() const {
@@ -218,6 +235,7 @@ void TFmtNode::RefreshChildList() {
   Companion()->ChildNodesImpl();
   Companion()->RefreshChildList();
   FillChildList();
+  StampChildList();
 }
 
 void TFmtNode::FillChildList() {

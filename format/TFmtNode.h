@@ -382,9 +382,14 @@ class TFmtNode : public XDomNode {
   // that follows its list through the edits says so; here never.
   virtual BOOL ChildListIsCurrent() { return FALSE; }
   // Records that the child list shows the children as they stand now
-  // (after an edit in place); a class whose ChildListIsCurrent can answer
-  // TRUE records it.
-  virtual void StampChildList() {}
+  // (after it was filled, or after an edit in place); a class whose
+  // ChildListIsCurrent can answer TRUE records what it compares.
+  virtual void StampChildList();
+  // TRUE when the child list is made and the children may have changed
+  // since it was filled (any adoption, detachment or deletion of a child
+  // since marks it so; a class with a count of its own changes also
+  // compares that).
+  virtual BOOL ChildListNeedsFilling();
 
  private:
   // Whether the entries at INDEX - 1 and INDEX (null past either end) are

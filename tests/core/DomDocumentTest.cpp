@@ -152,6 +152,49 @@ TEST_F(DomDocumentTest, ElementListsAreLiveAndKeptOnePerRootAndName) {
   EXPECT_EQ(table->getElementsByTagName(doc_, "container"), table->getElementsByTagName(doc_, "container"));
 }
 
+// What the tree's owner deletes (as layout deletes nodes of its own)
+// leaves the lists the document handed out, and the document's own
+// placeholder, put into the tree and deleted there, is made again.
+TEST_F(DomDocumentTest, AFreedNodeLeavesTheDocumentsListsAndItsPlaceholder) {
+  auto* table = reinterpret_cast<const QVDomDocumentTable*>(doc_->table);
+  auto freeChild = [&](QVDomNode* node) {
+    rootIface_->table->removeChild(rootIface_, node);
+    document_->RemoveDetachedNode(node);
+    XNode::DeleteChildObject(DomNodeFromInterface(node));
+  };
+  QVDomNode* a = document_->createElement("test:container");
+  QVDomNode* b = document_->createElement("test:container");
+  rootIface_->table->appendChild(rootIface_, a);
+  rootIface_->table->appendChild(rootIface_, b);
+  QVDomNodeList* all = table->getElementsByTagName(doc_, "*");
+  XNodeList* kept = document_->CreateNodeList();
+  kept->Append(b);
+  kept->Append(a);
+  kept->Append(b);
+  ASSERT_EQ(all->table->getLength(all), 3);
+  freeChild(b);
+  EXPECT_EQ(all->table->getLength(all), 2);
+  EXPECT_EQ(all->table->item(all, 1), a);
+  EXPECT_EQ(all->table->item(all, 2), nullptr);
+  ASSERT_EQ(kept->getLength(), 1);
+  EXPECT_EQ(kept->item(0), a);
+
+  // Comments of the DOM layer's own class (no formatted classes here).
+  document_->SetNamespace(g_atomXNode);
+  QVDomNode* placeholder = document_->GetPlaceholderNode();
+  ASSERT_NE(placeholder, nullptr);
+  rootIface_->table->appendChild(rootIface_, placeholder);
+  freeChild(placeholder);
+  QVDomNode* again = document_->GetPlaceholderNode();
+  EXPECT_TRUE(document_->IsDetachedNode(again));
+  EXPECT_STREQ(again->table->getNodeName(again), "#comment");
+  // One in the tree is left there: a new one stands in.
+  rootIface_->table->appendChild(rootIface_, again);
+  QVDomNode* third = document_->GetPlaceholderNode();
+  EXPECT_NE(third, again);
+  EXPECT_TRUE(document_->IsDetachedNode(third));
+}
+
 TEST_F(DomDocumentTest, ArgumentChecksOfTheBridge) {
   TTestContainer* otherRoot = new TTestContainer(2);
   XDocument other(Iface(otherRoot));

@@ -539,7 +539,8 @@ std::string TRandomDomEditor::Step(const std::vector<QVDomNode*>& nodes) {
   return call.str();
 }
 
-std::string RunRandomDomEdits(TRandomDomEditor& editor, uint32_t seed, int steps) {
+std::string RunRandomDomEdits(TRandomDomEditor& editor, uint32_t seed, int steps,
+                              const std::function<std::string(int step)>& after) {
   std::vector<std::string> calls;
   auto report = [&](int step, const TDomSurvey& survey) {
     std::ostringstream out;
@@ -558,6 +559,14 @@ std::string RunRandomDomEdits(TRandomDomEditor& editor, uint32_t seed, int steps
   for (int step = 1; step <= steps; ++step) {
     calls.push_back(editor.Step(survey.nodes));
     if (trace) std::fprintf(stderr, "call %d: %s\n", step - 1, calls.back().c_str());
+    if (after) {
+      std::string fault = after(step);
+      if (!fault.empty()) {
+        TDomSurvey failed;
+        failed.faults.push_back(fault);
+        return report(step, failed);
+      }
+    }
     survey = surveyor.Run(editor.Document());
     if (!survey.faults.empty()) return report(step, survey);
   }

@@ -95,8 +95,11 @@ class TRandomDomEditor {
 
 // Runs `steps` random calls from the seed on the document, surveying it
 // after each; returns the first fault with the seed, the step and the
-// calls made, or an empty text when every survey was clean.
-std::string RunRandomDomEdits(TRandomDomEditor& editor, uint32_t seed, int steps);
+// calls made, or an empty text when every survey was clean. AFTER, when
+// given, runs after each call and before its survey (a relayout, say); a
+// text it returns is a fault.
+std::string RunRandomDomEdits(TRandomDomEditor& editor, uint32_t seed, int steps,
+                              const std::function<std::string(int step)>& after = {});
 
 // A document over a formatted root holding the list a text reads as.
 struct ReadDocument {
