@@ -107,7 +107,7 @@ class CFmtScrollView : public CScrollView {
   void SetDocumentPathAt(POINT point);
   // Forgets every node the view keeps (caret path, context node, scroll
   // target): the document's body is about to be replaced.
-  void ForgetBodyPointers();
+  virtual void ForgetBodyPointers();
 
   // The top-level node of the body at the top left corner of the window.
   virtual TFmtNode* GetTopVisibleNode();

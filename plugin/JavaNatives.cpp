@@ -34,12 +34,11 @@ TFmtNode* RootOf(CQuorvexPlugInDocument* document) {
   return document && document->GetTree() ? document->GetTree()->GetRootNode() : nullptr;
 }
 
+}  // namespace
+
 // The document read again from text: the text replaces whatever file or
 // text it came from, so reloading and measuring show the text.
-void Reload(TPlugInCall& call, TValue value, bool mathML) {
-  bool present = false;
-  const std::string text = Text(call, value, &present);
-  if (!present) return;
+void ReloadFromText(TPlugInCall& call, const std::string& text, bool mathML) {
   call.document->SetFileName(nullptr);
   if (mathML) {
     call.document->SetInlineTeX("");
@@ -53,11 +52,9 @@ void Reload(TPlugInCall& call, TValue value, bool mathML) {
   if (call.view && call.view->m_hWnd) call.view->Invalidate(TRUE);
 }
 
-enum class TMeasure { kWidth, kHeight, kDepth };
-
-jint Measure(TPlugInCall& call, TValue value, bool mathML, TMeasure what) {
+jint MeasureText(TPlugInCall& call, const std::string* text, bool mathML, TMeasure what) {
   if (!call.view) return 0;
-  Reload(call, value, mathML);
+  if (text) ReloadFromText(call, *text, mathML);
   TFmtNode* root = RootOf(call.document);
   if (!root) return 0;
   // Laid out as for the window, so the extent is the one the window shows.
@@ -72,6 +69,21 @@ jint Measure(TPlugInCall& call, TValue value, bool mathML, TMeasure what) {
   }
   const SIZE size = call.view->LogicalToDeviceSize(SIZE{SaturatedToInt(logical), 0});
   return size.cx;
+}
+
+namespace {
+
+void Reload(TPlugInCall& call, TValue value, bool mathML) {
+  bool present = false;
+  const std::string text = Text(call, value, &present);
+  if (present) ReloadFromText(call, text, mathML);
+}
+
+jint Measure(TPlugInCall& call, TValue value, bool mathML, TMeasure what) {
+  if (!call.view) return 0;
+  bool present = false;
+  const std::string text = Text(call, value, &present);
+  return MeasureText(call, present ? &text : nullptr, mathML, what);
 }
 
 TJavaAddInInstance* FindAddInInstance(TPlugInCall& call, jint number) {

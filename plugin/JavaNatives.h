@@ -73,6 +73,14 @@ struct TPlugInCall {
 template <class R, class F>
 R PlugInNative(JRIEnv* env, jref self, F&& body) noexcept;
 
+// What the reloading and measuring natives do with the text they read
+// from Java: the document read again from the text (TeX, or MathML), and
+// its size as the window shows it in device pixels (a null text measures
+// the document as it stands).
+enum class TMeasure { kWidth, kHeight, kDepth };
+void ReloadFromText(TPlugInCall& call, const std::string& text, bool mathML);
+jint MeasureText(TPlugInCall& call, const std::string* text, bool mathML, TMeasure what);
+
 // The natives, named as in the Java class.
 void disableEvents(TPlugInCall& call, TValue mask);
 void enableEvents(TPlugInCall& call, TValue mask);

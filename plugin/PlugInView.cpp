@@ -531,6 +531,13 @@ uint32_t CQuorvexPlugInView::SelectionNodeList() {
   return id;
 }
 
+void CQuorvexPlugInView::ForgetBodyPointers() {
+  CQuorvexGenericView::ForgetBodyPointers();
+  for (uint32_t id : javaListeners_.eventLists)
+    if (const void* list = HandleOfId(id, THandleKind::kNodeList))
+      const_cast<XNodeList*>(static_cast<const XNodeList*>(static_cast<const QVDomNodeList*>(list)))->Clear();
+}
+
 void CQuorvexPlugInView::FreeEventLists() {
   for (uint32_t id : javaListeners_.eventLists) {
     // A list whose document went (a reload) went with it.

@@ -76,6 +76,10 @@ class CQuorvexPlugInView : public CQuorvexGenericView {
   uint32_t SelectionNodeList();
   // Ends the lists made for the last event.
   void FreeEventLists();
+  // The body is about to be replaced: what the view keeps of it goes, and
+  // the last event's lists are emptied (a listener that reloads the
+  // document and then reads them finds no node).
+  void ForgetBodyPointers() override;
 
   // The browser's status line (through the instance), when there is one.
   void SetStatusText(const char* text) override;
