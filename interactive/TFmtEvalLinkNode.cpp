@@ -121,8 +121,8 @@ XObject* TFmtEvalLinkNode::Clone() const { return new TFmtEvalLinkNode(*this); }
 TFmtEvalLinkNode* TFmtEvalLinkNode::Duplicate() { return static_cast<TFmtEvalLinkNode*>(Clone()); }
 
 CString TFmtEvalLinkNode::GetMimeType() const {
-  auto* sequence = dynamic_cast<TFmtSequenceNode*>(GetTarget());
-  CString type(sequence && sequence->GetSequenceText() ? sequence->GetSequenceText() : "");
+  CString type;
+  if (TFmtNode* target = GetTarget()) target->GetText(type);
   type.Trim();
   return type;
 }

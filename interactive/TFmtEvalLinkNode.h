@@ -65,8 +65,9 @@ class TFmtEvalLinkNode : public TFmtLinkNode {
 
   const CString& GetName() const { return m_name; }
   const CString& GetCommand() const { return m_command; }
-  // The target's text, blanks at both ends trimmed, when the target is a
-  // sequence node; empty otherwise.
+  // The target's plain text, blanks at both ends trimmed, as a label link
+  // reads its label: read from TeX the target is one word, but a DOM edit
+  // puts the node it gives into a list.
   CString GetMimeType() const;
 
   // RunEvalLink: the add-in's instance prepared and bound to the

@@ -6,8 +6,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "format/FmtColors.h"
+#include "format/TFmtCompoundNode.h"
 #include "format/TFmtSequenceNode.h"
 #include "interactive/TFmtEvalLinkNode.h"
 #include "tests/interactive/InteractiveTestSupport.h"
@@ -81,6 +83,59 @@ TEST_F(EvalLinks, WithoutAnAddInActivationIsNotHandled) {
   SetEvalLinkHost(nullptr);
   EXPECT_EQ(Link()->Activate(node_, node_, nullptr, nullptr, 0), TFmtLinkNode::kActivationNotHandled);
   SetEvalLinkHost(host);
+}
+
+// An add-in host that records what the links ask of it.
+class RecordingEvalHost : public IEvalLinkHost {
+ public:
+  class Instance : public IEvalLinkInstance {
+   public:
+    explicit Instance(RecordingEvalHost& host) : host_(host) {}
+    bool Prepare(const char* mimeType, IFmtDocument*) override {
+      host_.prepared.push_back(mimeType);
+      return true;
+    }
+    void Evaluate(const char* mimeType, const char* command) override {
+      host_.evaluated.push_back(std::string(mimeType) + " " + command);
+    }
+    uint16_t UrlArrived(const char*) override { return 1; }
+    IFmtDocument* GetCallerDocument() const override { return nullptr; }
+
+   private:
+    RecordingEvalHost& host_;
+  };
+  std::unique_ptr<IEvalLinkInstance> NewInstance(TFmtEvalLinkNode*) override {
+    return std::make_unique<Instance>(*this);
+  }
+  std::vector<std::string> prepared;
+  std::vector<std::string> evaluated;
+};
+
+// A target replaced through the DOM (which puts the new node into a list)
+// names the engine by its plain text, as a label link's target names its
+// label.
+TEST_F(EvalLinks, AReplacedTargetNamesTheEngineByItsText) {
+  RecordingEvalHost host;
+  IEvalLinkHost* before = GetEvalLinkHost();
+  SetEvalLinkHost(&host);
+  Load("\\evalLink{sum}{application/maple}{1+1}{go}");
+  TFmtEvalLinkNode* link = Link();
+  ASSERT_NE(link, nullptr);
+  TFmtNodePtr<> word(new TFmtSequenceNode(" application/x-other "));
+  link->replaceChild(word->GetInterface(), link->GetTarget()->GetInterface());
+  word.release();
+  EXPECT_EQ(dynamic_cast<TFmtSequenceNode*>(link->GetTarget()), nullptr);
+  EXPECT_EQ(link->GetMimeType().str(), "application/x-other");
+  EXPECT_EQ(link->Activate(node_, node_, nullptr, nullptr, 0), TFmtLinkNode::kActivationHandled);
+  // A list of several pieces reads as their text together.
+  auto* pieces = new TFmtCompoundNode;
+  pieces->AppendItem(new TFmtSequenceNode("application/"));
+  pieces->AppendItem(new TFmtSequenceNode("x-third"));
+  link->replaceChild(pieces->GetInterface(), link->GetTarget()->GetInterface());
+  EXPECT_EQ(link->Activate(node_, node_, nullptr, nullptr, 0), TFmtLinkNode::kActivationHandled);
+  EXPECT_EQ(host.prepared, (std::vector<std::string>{"application/x-other", "application/x-third"}));
+  EXPECT_EQ(host.evaluated, (std::vector<std::string>{"application/x-other 1+1", "application/x-third 1+1"}));
+  SetEvalLinkHost(before);
 }
 
 // The LaTeX reads back as the same link: a command whose braces pair is
