@@ -101,6 +101,11 @@ uint16_t NewInstance(QAInstance* instance, const char*) {
 
 uint16_t DestroyInstance(QAInstance* instance) { return instance ? kStatusOk : uint16_t(QA_STATUS_NULL_INSTANCE); }
 
+// Explorers open now. The explorer has no parent, so while one runs its
+// modal loop another window's link may open a second one: the explorers
+// share the wrappers, which go only when the last of them closes.
+int g_openExplorers = 0;
+
 uint16_t Evaluate(QAInstance* instance, const char*, const char*) {
   if (!instance) return QA_STATUS_NULL_INSTANCE;
   return Guard([&]() -> uint16_t {
@@ -108,13 +113,18 @@ uint16_t Evaluate(QAInstance* instance, const char*, const char*) {
     // No document to show: no dialog.
     if (Host().DOMDOMImplementation_getDocumentNode(instance, nullptr) <= 0) return kStatusFailed;
     qv::LibraryResourceScope scope(theApp.Resources());
+    struct Open {
+      Open() { ++g_openExplorers; }
+      ~Open() { --g_openExplorers; }
+    };
     {
+      Open open;
       CExplorerDialog explorer(instance);
       explorer.DoModal();
     }
-    // The wrappers go with the dialog: their handles may name other nodes,
-    // of other classes, once the document changes or ends.
-    if (Cache()) Cache()->Clear();
+    // The wrappers go with the last dialog: their handles may name other
+    // nodes, of other classes, once the document changes or ends.
+    if (g_openExplorers == 0 && Cache()) Cache()->Clear();
     return kStatusOk;
   });
 }

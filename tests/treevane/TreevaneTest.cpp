@@ -570,6 +570,27 @@ TEST_F(ExplorerTest, TheDeepestChainAndManySiblingsAreShownWrittenAndMoved) {
   EXPECT_EQ(xmlLines, size_t(2 * depth));
 }
 
+// A second explorer opened while the first runs (a Treevane link of
+// another window: the explorer has no parent, so other windows stay live)
+// leaves the first one's wrappers alone when it closes: the first goes on
+// building its menus from them.
+TEST_F(ExplorerTest, AnExplorerOpenedInsideAnotherLeavesItsWrappers) {
+  BridgeDocument other("Other window.");
+  size_t menus = qv::ShownMenus().size();
+  int innerItems = 0;
+  Explore({[&](HWND d) {
+             Menu(d, Find(d, "paragraph", 0), 0);
+             EXPECT_EQ(funcs_.evaluate(other.Instance(), "application/x-treevane-string", "go"), QA_STATUS_OK);
+           },
+           [&](HWND d) { Menu(d, Find(d, "paragraph", 1), 0); },
+           [&](HWND) {}},
+          [&](ScriptedDialogs& s) {
+            s.Next().Do([&](HWND inner) { innerItems = int(Items(inner).size()); }).Press(IDOK);
+          });
+  EXPECT_GT(innerItems, 3);
+  EXPECT_EQ(qv::ShownMenus().size(), menus + 2);
+}
+
 // Random commands on random items, the windows they open answered by
 // default: the explorer and the document stay whole.
 TEST_F(ExplorerTest, RandomCommandsOnRandomItems) {
