@@ -69,7 +69,9 @@ void CAddPostScriptFontDialog::DoDataExchange(CDataExchange* dx) {
   DDX_Text(dx, IDC_OUTLINE, m_outlinePath);
   HWND face = dx->PrepareCtrl(IDC_FACE);
   if (dx->m_bSaveAndValidate) {
-    CWnd::FromHandle(face)->GetWindowText(m_faceName);
+    // With no entry selected (the face given is not one of the list) the
+    // face stays as it was: choosing only a size keeps it.
+    if (::SendMessage(face, CB_GETCURSEL, 0, 0) != CB_ERR) CWnd::FromHandle(face)->GetWindowText(m_faceName);
   } else {
     // The entry that begins with the face; none for a face not listed.
     if (m_faceName.IsEmpty() ||
@@ -158,7 +160,8 @@ void CAddPostScriptFontDialog::AddFont() {
     return;
   }
   TAfmFontMetrics metrics(afm, "", 1000);
-  if (!metrics.ReadAfmFile()) {
+  // A file that names no face gives nothing to list.
+  if (!metrics.ReadAfmFile() || metrics.GetFontName().IsEmpty()) {
     AfxMessageBox("That is an invalid AFM font file or the file does not exist.", MB_OK);
     return;
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -82,8 +83,13 @@ TEST_F(PostScriptFontDialog, TheFaceGivenIsSelectedOnOpeningAndAnUnknownOneSelec
   EXPECT_EQ(dialog_.m_faceName, "Helvetica Bold");
   EXPECT_EQ(dialog_.m_size, 12);
   EXPECT_EQ(dialog_.entries, 14);
-  EXPECT_EQ(Run("window 24552\npress ok\n", "Palatino"), IDOK);
-  EXPECT_EQ(dialog_.m_faceName, "");
+  // A face not in the list is selected nowhere, and OK keeps it: only the
+  // size was chosen.
+  EXPECT_EQ(Run("window 24552\ntext 24511 14\npress ok\n", "Palatino"), IDOK);
+  EXPECT_EQ(dialog_.m_faceName, "Palatino");
+  EXPECT_EQ(dialog_.m_size, 14);
+  EXPECT_EQ(Run("window 24552\nselect 24537 Courier\npress ok\n", "Palatino"), IDOK);
+  EXPECT_EQ(dialog_.m_faceName, "Courier");
 }
 
 TEST_F(PostScriptFontDialog, TheAddEntryEnablesTheAddGroupAndDisablesOk) {
@@ -104,7 +110,14 @@ TEST_F(PostScriptFontDialog, TheAfmFileIsCheckedBeforeItsFaceIsAdded) {
       {dir_ + "/NimbusSans-Bold.AFM", "That is not a valid name of an AFM file"},
       {".afm", "That is not a valid name of an AFM file"},
       {dir_ + "/missing.afm", "That is an invalid AFM font file or the file does not exist."},
+      // Well formed, an outline beside it, but no FontName: no face to list.
+      {dir_ + "/Nameless.afm", "That is an invalid AFM font file or the file does not exist."},
+      {dir_ + "/Blank.afm", "That is an invalid AFM font file or the file does not exist."},
   };
+  std::ofstream(dir_ + "/Nameless.afm") << "StartFontMetrics 4.1\nFullName Nameless\nEndFontMetrics\n";
+  std::ofstream(dir_ + "/Blank.afm") << "StartFontMetrics 4.1\nFontName   \nEndFontMetrics\n";
+  for (const char* outline : {"/Nameless.pfb", "/Blank.pfb"})
+    fs::copy_file(std::string(kUrw) + "NimbusSans-Bold.t1", dir_ + outline);
   for (const Row& row : rows) {
     EXPECT_EQ(Run("window 24552\nselect 24537 \"( Add\"\ntext 24512 \"" + row.afm +
                   "\"\npress 24502\nwindow box\npress ok\nwindow 24552\npress cancel\n"),
@@ -113,6 +126,7 @@ TEST_F(PostScriptFontDialog, TheAfmFileIsCheckedBeforeItsFaceIsAdded) {
     ASSERT_NE(box, nullptr);
     ASSERT_NE(box->Control(0xFFFF), nullptr);
     EXPECT_EQ(box->Control(0xFFFF)->text, row.message) << row.afm;
+    EXPECT_EQ(dialog_.cancelled.Control(24537)->text, "( Add a new font to the list )") << row.afm;
   }
 }
 
