@@ -15,8 +15,8 @@ void SetName(std::unique_ptr<CString>& s, const char* text) {
   if (s) *s = text ? text : "";
 }
 
-void SetSize(int& size, int points, int least) {
-  if (points >= least) size = points;
+void SetSize(int& size, int points, int least, int greatest) {
+  if (points >= least) size = std::min(points, greatest);
 }
 
 }  // namespace
@@ -29,22 +29,22 @@ const char* TFontPreferences::GetMathFontName() { return TextOf(m_mathFontName);
 void TFontPreferences::SetMathFontName(const char* name) { SetName(m_mathFontName, name); }
 void TFontPreferences::AssignMathFontName(const CString& name) { SetName(m_mathFontName, name); }
 int TFontPreferences::GetMathSize() { return m_mathSize; }
-void TFontPreferences::SetMathSize(int points) { SetSize(m_mathSize, points, m_leastSize); }
+void TFontPreferences::SetMathSize(int points) { SetSize(m_mathSize, points, m_leastSize, m_greatestSize); }
 const char* TFontPreferences::GetTextFontName() { return TextOf(m_textFontName); }
 void TFontPreferences::SetTextFontName(const char* name) { SetName(m_textFontName, name); }
 void TFontPreferences::AssignTextFontName(const CString& name) { SetName(m_textFontName, name); }
 int TFontPreferences::GetTextSize() { return m_textSize; }
-void TFontPreferences::SetTextSize(int points) { SetSize(m_textSize, points, m_leastSize); }
+void TFontPreferences::SetTextSize(int points) { SetSize(m_textSize, points, m_leastSize, m_greatestSize); }
 const char* TFontPreferences::GetSansSerifFontName() { return TextOf(m_sansSerifFontName); }
 void TFontPreferences::SetSansSerifFontName(const char* name) { SetName(m_sansSerifFontName, name); }
 void TFontPreferences::AssignSansSerifFontName(const CString& name) { SetName(m_sansSerifFontName, name); }
 int TFontPreferences::GetSansSerifSize() { return m_sansSerifSize; }
-void TFontPreferences::SetSansSerifSize(int points) { SetSize(m_sansSerifSize, points, m_leastSize); }
+void TFontPreferences::SetSansSerifSize(int points) { SetSize(m_sansSerifSize, points, m_leastSize, m_greatestSize); }
 const char* TFontPreferences::GetMonospaceFontName() { return TextOf(m_monospaceFontName); }
 void TFontPreferences::SetMonospaceFontName(const char* name) { SetName(m_monospaceFontName, name); }
 void TFontPreferences::AssignMonospaceFontName(const CString& name) { SetName(m_monospaceFontName, name); }
 int TFontPreferences::GetMonospaceSize() { return m_monospaceSize; }
-void TFontPreferences::SetMonospaceSize(int points) { SetSize(m_monospaceSize, points, m_leastSize); }
+void TFontPreferences::SetMonospaceSize(int points) { SetSize(m_monospaceSize, points, m_leastSize, m_greatestSize); }
 
 int TFontPreferences::GetUnitsPerPoint() { return m_unitsPerPoint; }
 int TFontPreferences::GetLineThickness() { return m_lineThickness; }
@@ -90,6 +90,7 @@ const char* const kPostScriptFileStems[12] = {"zorvikqvcmr",  "zorvikqvcmr",  "z
 
 TPostScriptFontPreferences::TPostScriptFontPreferences() {
   m_leastSize = kLeastPostScriptSize;
+  m_greatestSize = kGreatestPostScriptSize;
   m_mathFontName = std::make_unique<CString>("ZorvikQuorvexCMR12-Normal");
   m_textFontName = std::make_unique<CString>("ZorvikQuorvexCMR12-Normal");
   m_sansSerifFontName = std::make_unique<CString>("ZorvikQuorvexCMSS12-Normal");

@@ -14,20 +14,28 @@ class CDC;
 
 class TFontPreferences : public CObject {
  public:
-  // The least size in points each variant keeps: the screen fonts' dialog
-  // offers 8 and up, the PostScript fonts' page and dialog 5 and up.
-  enum : int { kLeastScreenSize = 8, kLeastPostScriptSize = 5 };
+  // The sizes in points each variant keeps: the screen fonts' dialog
+  // offers 8 to 72, the PostScript fonts' page and dialog 5 to 288.
+  enum : int {
+    kLeastScreenSize = 8,
+    kGreatestScreenSize = 72,
+    kLeastPostScriptSize = 5,
+    kGreatestPostScriptSize = 288
+  };
 
   ~TFontPreferences() override = default;
 
-  // The size setters ignore values below this.
+  // The size setters ignore values below the least and take values above
+  // the greatest as the greatest, so that a size read from the settings
+  // file or stepped up on the options page stays one the page offers.
   int GetLeastSize() const { return m_leastSize; }
+  int GetGreatestSize() const { return m_greatestSize; }
 
   // 1 when any of the four sizes is greater than 8.
   virtual int HasUsableSizes();
 
   // Each face: the name's text, set from a text, set from a string object;
-  // the size in points, whose setter ignores values below the least size.
+  // the size in points, kept between the least and the greatest size.
   virtual const char* GetMathFontName();
   virtual void SetMathFontName(const char* name);
   virtual void AssignMathFontName(const CString& name);
@@ -93,6 +101,7 @@ class TFontPreferences : public CObject {
   int m_lineThickness = 2;
   int m_scriptSpace = 2;
   int m_leastSize = kLeastScreenSize;
+  int m_greatestSize = kGreatestScreenSize;
 };
 
 // Screen and printer fonts: the faces layout measures and draws with.

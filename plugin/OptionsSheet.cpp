@@ -418,10 +418,13 @@ constexpr UINT IDC_POSTSCRIPT_VIEW = 24730;
 constexpr UINT IDC_INCREASE_ALL = 24564;
 constexpr UINT IDC_DECREASE_ALL = 24563;
 constexpr int kRowLabelOffset = 1000;  // a row's label: its button's number plus this
-// The smallest size Decrease All Sizes leaves, screen and PostScript: the
-// least each preferences variant keeps, so no size shown is lost.
+// The smallest size Decrease All Sizes leaves and the largest Increase All
+// Sizes reaches, screen and PostScript: the range each preferences variant
+// keeps, so no size shown is lost.
 constexpr int kLeastScreenSize = TFontPreferences::kLeastScreenSize;
+constexpr int kGreatestScreenSize = TFontPreferences::kGreatestScreenSize;
 constexpr int kLeastPostScriptSize = TFontPreferences::kLeastPostScriptSize;
+constexpr int kGreatestPostScriptSize = TFontPreferences::kGreatestPostScriptSize;
 // PostScript strings of the faces that have no getter of their own.
 constexpr int kMathItalicString = 0, kBoldString = 1, kItalicString = 2;
 
@@ -514,7 +517,7 @@ void COptionsFontsPropertyPage::DoDataExchange(CDataExchange* dx) {
 BOOL COptionsFontsPropertyPage::OnInitDialog() {
   COptionsPage::OnInitDialog();
   ShowView();
-  UpdateDecrease();
+  UpdateSizeButtons();
   return TRUE;
 }
 
@@ -527,20 +530,25 @@ void COptionsFontsPropertyPage::ShowView() {
   for (const FontRow& row : kPostScriptRows) show(row, m_postScriptView != 0);
 }
 
-// Decrease All Sizes is offered while some size of the view shown can go down.
-void COptionsFontsPropertyPage::UpdateDecrease() {
+// Decrease All Sizes is offered while some size of the view shown can go
+// down, Increase All Sizes while some size can go up.
+void COptionsFontsPropertyPage::UpdateSizeButtons() {
   const int* sizes = m_postScriptView ? m_postScriptSizes : m_screenSizes;
   const int least = m_postScriptView ? kLeastPostScriptSize : kLeastScreenSize;
-  const bool any = std::any_of(sizes, sizes + 4, [least](int size) { return size > least; });
-  if (CWnd* button = GetDlgItem(IDC_DECREASE_ALL)) button->EnableWindow(any);
+  const int greatest = m_postScriptView ? kGreatestPostScriptSize : kGreatestScreenSize;
+  const bool down = std::any_of(sizes, sizes + 4, [least](int size) { return size > least; });
+  const bool up = std::any_of(sizes, sizes + 4, [greatest](int size) { return size < greatest; });
+  if (CWnd* button = GetDlgItem(IDC_DECREASE_ALL)) button->EnableWindow(down);
+  if (CWnd* button = GetDlgItem(IDC_INCREASE_ALL)) button->EnableWindow(up);
 }
 
 void COptionsFontsPropertyPage::StepAllSizes(int step) {
   int* sizes = m_postScriptView ? m_postScriptSizes : m_screenSizes;
   const int least = m_postScriptView ? kLeastPostScriptSize : kLeastScreenSize;
+  const int greatest = m_postScriptView ? kGreatestPostScriptSize : kGreatestScreenSize;
   bool changed = false;
   for (int i = 0; i < 4; ++i) {
-    if (step < 0 && sizes[i] <= least) continue;
+    if ((step < 0 && sizes[i] <= least) || (step > 0 && sizes[i] >= greatest)) continue;
     sizes[i] += step;
     changed = true;
   }
@@ -548,7 +556,7 @@ void COptionsFontsPropertyPage::StepAllSizes(int step) {
     UpdateData(FALSE);
     Changed();
   }
-  UpdateDecrease();
+  UpdateSizeButtons();
 }
 
 void COptionsFontsPropertyPage::ChooseScreenFont(int index) {
@@ -558,12 +566,12 @@ void COptionsFontsPropertyPage::ChooseScreenFont(int index) {
   lf.lfCharSet = ANSI_CHARSET;
   CFontDialog dialog(&lf, CF_SCREENFONTS | CF_TTONLY | CF_ANSIONLY | CF_LIMITSIZE, nullptr, this);
   dialog.m_cf.nSizeMin = kLeastScreenSize;
-  dialog.m_cf.nSizeMax = 72;
+  dialog.m_cf.nSizeMax = kGreatestScreenSize;
   if (dialog.DoModal() != IDOK) return;
   m_screenSizes[index] = std::max(kLeastScreenSize, dialog.GetSize() / 10);
   m_screenNames[index] = dialog.GetFaceName();
   UpdateData(FALSE);
-  UpdateDecrease();
+  UpdateSizeButtons();
   Changed();
 }
 
@@ -576,7 +584,7 @@ void COptionsFontsPropertyPage::ChoosePostScriptFont(int row) {
   m_postScriptNames[r.nameIndex] = dialog.m_faceName;
   m_postScriptSizes[r.sizeIndex] = dialog.m_size;
   UpdateData(FALSE);
-  UpdateDecrease();
+  UpdateSizeButtons();
   Changed();
 }
 
@@ -586,7 +594,7 @@ BOOL COptionsFontsPropertyPage::OnControl(UINT id, UINT code) {
     case IDC_POSTSCRIPT_VIEW:
       UpdateData(TRUE);
       ShowView();
-      UpdateDecrease();
+      UpdateSizeButtons();
       return TRUE;
     case IDC_INCREASE_ALL:
       StepAllSizes(1);

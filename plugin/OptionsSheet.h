@@ -159,7 +159,7 @@ class COptionsFontsPropertyPage : public COptionsPage {
   // after saving every setting and laying every document out again.
   static BOOL Put(const Values& values);
   void ShowView();
-  void UpdateDecrease();
+  void UpdateSizeButtons();
   void ChooseScreenFont(int row);
   void ChoosePostScriptFont(int row);
   void StepAllSizes(int step);

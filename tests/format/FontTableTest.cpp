@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -40,8 +41,9 @@ TEST(FontPreferences, SizeSettersIgnoreSmallValues) {
   EXPECT_EQ(p.GetPostScriptString(0), nullptr);
 }
 
-// Each variant refuses sizes below the least its options page offers:
-// 8 points on screen, 5 for PostScript.
+// Each variant keeps its sizes in the range its options page offers:
+// 8 to 72 points on screen, 5 to 288 for PostScript. A size below is
+// refused, one above becomes the greatest.
 TEST(FontPreferences, EachVariantKeepsEverySizeItsPageOffers) {
   TScreenFontPreferences screen;
   TPostScriptFontPreferences postScript;
@@ -53,16 +55,26 @@ TEST(FontPreferences, EachVariantKeepsEverySizeItsPageOffers) {
                                              {&TFontPreferences::SetMonospaceSize, &TFontPreferences::GetMonospaceSize}};
   const struct {
     TFontPreferences* prefs;
-    int least;
-  } rows[] = {{&screen, 8}, {&postScript, 5}};
+    int least, greatest;
+  } rows[] = {{&screen, 8, 72}, {&postScript, 5, 288}};
   for (const auto& row : rows) {
     EXPECT_EQ(row.prefs->GetLeastSize(), row.least);
+    EXPECT_EQ(row.prefs->GetGreatestSize(), row.greatest);
     for (const auto& [set, get] : sizes) {
       (row.prefs->*set)(20);
       (row.prefs->*set)(row.least - 1);
       EXPECT_EQ((row.prefs->*get)(), 20) << row.least;
       (row.prefs->*set)(row.least);
       EXPECT_EQ((row.prefs->*get)(), row.least);
+      (row.prefs->*set)(row.greatest);
+      EXPECT_EQ((row.prefs->*get)(), row.greatest);
+      for (int above : {row.greatest + 1, 100000, INT_MAX}) {
+        (row.prefs->*set)(20);
+        (row.prefs->*set)(above);
+        EXPECT_EQ((row.prefs->*get)(), row.greatest) << above;
+      }
+      (row.prefs->*set)(INT_MIN);
+      EXPECT_EQ((row.prefs->*get)(), row.greatest);
     }
   }
   EXPECT_EQ(TFontPreferences::kLeastScreenSize, 8);

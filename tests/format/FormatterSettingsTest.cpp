@@ -26,6 +26,23 @@ class FormatterSettingsTest : public ::testing::Test {
   }
 };
 
+// A size in the settings file outside the range the Options page offers
+// (8 to 72 points) is not taken as it stands: one below is ignored, one
+// above becomes 72, so no font is asked for at a height that overflows.
+TEST_F(FormatterSettingsTest, LoadKeepsFontSizesInTheRangeTheOptionsPageOffers) {
+  struct Row {
+    const char* text;
+    int size;
+  } rows[] = {{"2147483647", 72}, {"100000", 72}, {"73", 72}, {"72", 72},
+              {"9", 9},           {"7", 13},      {"-2147483648", 13}, {"99999999999999999999", 13}};
+  for (const Row& row : rows) {
+    GetFontPreferences()->SetTextSize(13);
+    WriteProfileString("Fonts", "Text Size", row.text);
+    LoadSettings();
+    EXPECT_EQ(GetFontPreferences()->GetTextSize(), row.size) << row.text;
+  }
+}
+
 // "section/key" of every entry of the profile file.
 std::set<std::string> ProfileKeys() {
   std::set<std::string> keys;

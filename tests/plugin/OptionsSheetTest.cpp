@@ -307,18 +307,22 @@ class FontsPage : public OptionsSheet {
   TFontPreferences* postScript_ = nullptr;
 };
 
-TEST_F(FontsPage, AllSizesGoUpAndDownTogetherAndNotBelowEight) {
+TEST_F(FontsPage, AllSizesGoUpAndDownTogetherBetweenEightAndSeventyTwo) {
   struct Row {
     std::vector<int> before;
     const char* steps;
     std::vector<int> after;
     bool decrease;  // Decrease All Sizes offered as the sheet closes
+    bool increase;  // and Increase All Sizes
   } rows[] = {
-      {{8, 8, 8, 8}, "", {8, 8, 8, 8}, false},
-      {{8, 8, 8, 8}, "press 24564\n", {9, 9, 9, 9}, true},
-      {{8, 9, 12, 8}, "press 24563\n", {8, 8, 11, 8}, true},
-      {{8, 9, 8, 8}, "press 24563\n", {8, 8, 8, 8}, false},
-      {{13, 12, 13, 13}, "press 24563\npress 24564\npress 24564\n", {14, 13, 14, 14}, true},
+      {{8, 8, 8, 8}, "", {8, 8, 8, 8}, false, true},
+      {{8, 8, 8, 8}, "press 24564\n", {9, 9, 9, 9}, true, true},
+      {{8, 9, 12, 8}, "press 24563\n", {8, 8, 11, 8}, true, true},
+      {{8, 9, 8, 8}, "press 24563\n", {8, 8, 8, 8}, false, true},
+      {{13, 12, 13, 13}, "press 24563\npress 24564\npress 24564\n", {14, 13, 14, 14}, true, true},
+      {{72, 71, 72, 70}, "press 24564\n", {72, 72, 72, 71}, true, true},
+      {{72, 71, 72, 70}, "press 24564\npress 24564\npress 24564\n", {72, 72, 72, 72}, true, false},
+      {{72, 72, 72, 72}, "press 24563\n", {71, 71, 71, 71}, true, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.steps);
@@ -326,6 +330,7 @@ TEST_F(FontsPage, AllSizesGoUpAndDownTogetherAndNotBelowEight) {
     Run((std::string("window sheet\npage 1\n") + row.steps + "press ok\n").c_str());
     EXPECT_EQ(ScreenSizes(), row.after);
     EXPECT_EQ(DecreaseEnabled(), row.decrease);
+    EXPECT_EQ(g_closedSheet.Control(24564)->enabled, row.increase);
     EXPECT_EQ(g_closedSheet.Control(24620)->text, std::to_string(row.after[0]));
     EXPECT_EQ(Stored("Fonts", "Math Size"), row.after == row.before ? "(none)" : std::to_string(row.after[3]));
   }
