@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DialogDriver.h"
 #include "platform/WindowLayer.h"
 #include "registrar/AdditionalInfoPage.h"
 #include "registrar/CountryProfile.h"
@@ -281,29 +282,50 @@ TEST_F(PrintFormTest, FaxFirstAndALongFormOnTwoPages) {
   EXPECT_GT(text.find("End of Registration Form"), pageBreak);
 }
 
-// Cancel in the printing dialog while the form prints: -2 and no file. The
-// click comes from a timer the abort procedure delivers; on a busy machine
-// a short form can be done before the timer is due, so a run that printed
-// the whole form is set aside and the cancel is tried again.
+// Stop in the printing dialog while the form prints: -2 and no file. The
+// click is a message posted as the print dialog is answered; nothing reads
+// the queue after that until the printing loop asks its abort procedure
+// whether to go on, before the first page, so the click arrives from that
+// check, whatever the machine's speed.
 TEST_F(PrintFormTest, StoppingThePrintingLeavesNoFile) {
   static CRegApp* app = nullptr;
+  static bool stoppedWhilePrinting = false;
+  constexpr UINT kClickStop = WM_APP + 7;
   CRegApp own;
   app = &own;
-  int result = 0;
-  for (int attempt = 0; attempt < 20 && result != -2; ++attempt) {
-    fs::remove(pdf_);
-    own.m_bPrintAbort = FALSE;
-    regtest::ScriptRun run("window 1538\ntext 1202 " + pdf_ + "\npress 1\n");
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
-      if (!app->m_hPrintingDlg) return;  // the print dialog still asks
-      ::KillTimer(nullptr, id);
-      ::SendMessage(::GetDlgItem(app->m_hPrintingDlg, 1153), BM_CLICK, 0, 0);
-    });
-    result = PrintRegistration(nullptr);
-    ::KillTimer(nullptr, timer);
-    if (result != -2) EXPECT_EQ(result, 0);  // printed whole before the click
-  }
+  stoppedWhilePrinting = false;
+  WNDCLASSA wc{};
+  wc.lpszClassName = "PrintFormStopper";
+  wc.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+    if (message != kClickStop) return DefWindowProc(hwnd, message, wParam, lParam);
+    stoppedWhilePrinting = app->m_hPrintingDlg != nullptr;
+    if (app->m_hPrintingDlg) ::SendMessage(::GetDlgItem(app->m_hPrintingDlg, 1153), BM_CLICK, 0, 0);
+    return 0;
+  };
+  ::RegisterClass(&wc);  // the class stays registered after an earlier run
+  HWND stopper = ::CreateWindow(wc.lpszClassName, "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(stopper, nullptr);
+  struct AnswerAndStop : qv::DialogDriver {
+    bool Answer(HWND dialog, const qv::ShownDialog& shown) override {
+      if (shown.templateId != 1538) return false;
+      ::SetDlgItemText(dialog, 1202, output.c_str());
+      ::PostMessage(stopper, kClickStop, 0, 0);
+      ::SendMessage(::GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+      return true;
+    }
+    HWND stopper = nullptr;
+    std::string output;
+  } driver;
+  driver.stopper = stopper;
+  driver.output = pdf_;
+  fs::remove(pdf_);
+  qv::DialogDriver* previous = qv::GetDialogDriver();
+  qv::SetDialogDriver(&driver);
+  const int result = PrintRegistration(nullptr);
+  qv::SetDialogDriver(previous);
+  ::DestroyWindow(stopper);
   EXPECT_EQ(result, -2);
+  EXPECT_TRUE(stoppedWhilePrinting);
   EXPECT_FALSE(fs::exists(pdf_));
   EXPECT_TRUE(own.m_bPrintAbort);
   EXPECT_EQ(own.m_hPrintingDlg, nullptr);
