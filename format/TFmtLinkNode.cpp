@@ -60,11 +60,11 @@ void TFmtLinkNode::SwapDisplayAndTarget() { std::swap(m_display, m_target); }
 
 namespace {
 
-// Whether the side writes its own braces: a group, or a list framed by the
-// group markers (a braced argument of several items).
+// Whether the side writes its own braces: a plain group, or a list framed
+// by the group markers (a braced argument of several items).
 bool WritesBraces(TFmtNode* side) {
-  if (side->WritesOwnDelimiters() || IsExactFmtClass(side, "TFmtGroupNode")) return true;
-  if (!IsExactFmtClass(side, "TFmtCompoundNode")) return false;
+  if (side->WritesOwnDelimiters() || side->IsPlainGroup()) return true;
+  if (side->GetType() != &TFmtCompoundNode::classType) return false;
   auto* list = static_cast<TFmtCompoundNode*>(side);
   TFmtNode* first = list->GetFirstItem();
   TFmtNode* last = list->GetLastItem();

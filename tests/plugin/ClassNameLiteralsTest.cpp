@@ -10,6 +10,7 @@
 // a node class's name (T...Node).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,6 +39,7 @@ const std::vector<NotYetRegistered> kNotYetRegistered = {};
 struct Literal {
   std::string text;
   std::string where;  // file:line
+  std::string before;  // the code just before it, without comments and literals
 };
 
 // The string literals of a C++ source and its text without comments and
@@ -53,6 +55,7 @@ ScannedSource Scan(const std::string& text, const std::string& file) {
   size_t i = 0;
   const size_t n = text.size();
   auto where = [&](int at) { return file + ":" + std::to_string(at); };
+  auto before = [&] { return out.code.substr(out.code.size() - std::min<size_t>(out.code.size(), 80)); };
   while (i < n) {
     const char c = text[i];
     if (c == '\n') ++line;
@@ -75,7 +78,7 @@ ScannedSource Scan(const std::string& text, const std::string& file) {
       if (close == std::string::npos) break;
       const int at = line;
       for (size_t k = i; k < close; ++k) line += text[k] == '\n';
-      out.literals.push_back({text.substr(open + 1, close - open - 1), where(at)});
+      out.literals.push_back({text.substr(open + 1, close - open - 1), where(at), before()});
       i = close + end.size();
       continue;
     }
@@ -87,7 +90,7 @@ ScannedSource Scan(const std::string& text, const std::string& file) {
         literal += text[i++];
       }
       ++i;
-      if (c == '"') out.literals.push_back({literal, where(line)});
+      if (c == '"') out.literals.push_back({literal, where(line), before()});
       continue;
     }
     out.code += c;
@@ -185,6 +188,50 @@ TEST(ClassNameLiterals, EveryOneNamesARegisteredClass) {
     EXPECT_FALSE(IsRegistered(name)) << name << " is registered now: take it off the list";
     EXPECT_FALSE(reason.empty()) << name;
   }
+}
+
+// A library asks what a node is of the classes of its own library and of
+// those below it by name (IsFmtNodeOfClass(node, "TFmtCompoundNode") in
+// format/); of a class of a library above it, it asks a query of the node
+// or an interface it declares itself, never the class's name, which would
+// tie it to the upper library's classes. Creating a node by its class's
+// name through the registry is the allowed road and is not checked here.
+TEST(ClassNameLiterals, NoLibraryAsksAboutAClassAboveItByName) {
+  const std::map<std::string, ScannedSource> sources = ScanPluginSources();
+  ASSERT_FALSE(sources.empty()) << "no sources under " << QV_SOURCE_DIR;
+  auto folderOf = [](const std::string& file) { return file.substr(0, file.rfind('/')); };
+  // The library that declares each class.
+  std::map<std::string, std::string> home;
+  const std::regex declared(R"(DECLARE_XTYPE\s*\(\s*(\w+)\s*\))");
+  for (const auto& [file, source] : sources)
+    for (std::sregex_iterator m(source.code.begin(), source.code.end(), declared), end; m != end; ++m)
+      home[(*m)[1]] = folderOf(file);
+  ASSERT_EQ(home["TFmtGroupNode"], "math");
+  // What each library may use, from the layering table.
+  std::map<std::string, std::set<std::string>> uses;
+  std::istringstream table(ReadText(fs::path(QV_SOURCE_DIR) / "tools" / "layering.txt"));
+  for (std::string row; std::getline(table, row);) {
+    const size_t colon = row.find(':'), blank = row.find(' ');
+    if (row.empty() || row[0] == '#' || colon == std::string::npos || blank == std::string::npos) continue;
+    const std::string folder = row.substr(0, blank);
+    std::istringstream list(row.substr(colon + 1));
+    uses[folder].insert(folder);
+    for (std::string used; list >> used;) uses[folder].insert(used);
+  }
+  ASSERT_TRUE(uses["format"].count("tex")) << "the layering table was not read";
+
+  const std::regex query(R"((IsFmtNodeOfClass|IsExactFmtClass)\s*\([^;(]*(\([^;()]*\))?[^;(]*,\s*$)");
+  int queries = 0;
+  for (const auto& [file, source] : sources)
+    for (const Literal& literal : source.literals) {
+      if (!home.count(literal.text) || !std::regex_search(literal.before, query)) continue;
+      ++queries;
+      const std::string folder = folderOf(file), owner = home[literal.text];
+      EXPECT_TRUE(uses[folder].count(owner)) << literal.where << ": " << folder << " asks whether a node is a "
+                                             << literal.text << ", a class of " << owner << " above it";
+    }
+  // Queries the scan must see, or it looks at nothing.
+  EXPECT_GE(queries, 10);
 }
 
 }  // namespace
