@@ -222,7 +222,7 @@ void AlphabetDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
   }
   argument->SetPosition(node->GetX(), node->GetY());
   argument->DrawBackground(context);
-  argument->PushHighlightColors(context);
+  TFmtHighlightColorsScope highlight(argument, context);
   int x = node->GetX();
   TFmtCharacterNode measure;
   ForEachAlphabetGlyph(argument, *Prefix, context, [&](const Glyph& glyph) {
@@ -230,7 +230,6 @@ void AlphabetDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
     measure.SetExtentFromText(glyph.code, context, glyph.font);
     x = SaturatedAdd(x, measure.GetExtent().width);
   });
-  argument->PopHighlightColors(context);
 }
 
 constexpr const char* kBbbPrefix = "_Bbb";

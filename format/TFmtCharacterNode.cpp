@@ -361,7 +361,7 @@ void TFmtCharacterNode::DrawMath(int c, TFmtContext* context) {
 void TFmtCharacterNode::Draw(TFmtContext* context) {
   if (!NeedsDrawing(context)) return;
   DrawBackground(context);
-  PushHighlightColors(context);
+  TFmtHighlightColorsScope highlight(this, context);
   const int c = context->ApplyCaseToChar(Code(m_character));
   if (IsMathLayout()) {
     DrawMath(c, context);
@@ -371,7 +371,6 @@ void TFmtCharacterNode::Draw(TFmtContext* context) {
   } else if (!(c < 128 && IsAsciiWhite(c))) {
     context->DrawCharacter(c, GetX(), GetY(), nullptr);
   }
-  PopHighlightColors(context);
 }
 
 // ----- As a stretched delimiter -----
@@ -412,7 +411,7 @@ BOOL TFmtCharacterNode::DrawDelimiter(TFmtContext* context) {
   if (!m_character || !std::strchr("|/[]<>", m_character)) return FALSE;
   const int t = LineThickness();
   DrawBackground(context);
-  PushHighlightColors(context);
+  TFmtHighlightColorsScope highlight(this, context);
   std::unique_ptr<CPen> pen = CreateGeometricPen(t, GetDelimiterColor());
   CPen* previous = context->SelectPen(pen.get());
   const int top = GetY() + GetExtent().height;
@@ -454,7 +453,6 @@ BOOL TFmtCharacterNode::DrawDelimiter(TFmtContext* context) {
       break;
   }
   context->SelectPen(previous);
-  PopHighlightColors(context);
   return TRUE;
 }
 

@@ -624,7 +624,7 @@ TFmtExtent* TFmtCompoundNode::ComputeExtent(TFmtContext* context) {
 
 void TFmtCompoundNode::Draw(TFmtContext* context) {
   DrawBackground(context);
-  PushHighlightColors(context);
+  TFmtHighlightColorsScope highlight(this, context);
   int x = GetX();
   for (POSITION pos = m_items.GetHeadPosition(); pos;) {
     auto* item = static_cast<TFmtNode*>(m_items.GetNext(pos));
@@ -632,7 +632,6 @@ void TFmtCompoundNode::Draw(TFmtContext* context) {
     item->Draw(context);
     x = SaturatedAdd(x, item->GetExtent().width);
   }
-  PopHighlightColors(context);
 }
 
 void TFmtCompoundNode::WriteLaTeX(CString& text, int& column) {

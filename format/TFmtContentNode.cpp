@@ -146,10 +146,9 @@ void TFmtContentNode::Draw(TFmtContext* context) {
     return;
   }
   DrawBackground(context);
-  PushHighlightColors(context);
+  TFmtHighlightColorsScope highlight(this, context);
   display->SetPosition(GetX(), GetY());
   display->Draw(context);
-  PopHighlightColors(context);
 }
 
 void TFmtContentNode::ResetLayout() {

@@ -121,7 +121,7 @@ TFmtExtent* TFmtControlCharacterNode::ComputeExtent(TFmtContext* context) {
 void TFmtControlCharacterNode::Draw(TFmtContext* context) {
   if (!NeedsDrawing(context)) return;
   DrawBackground(context);
-  PushHighlightColors(context);
+  TFmtHighlightColorsScope highlight(this, context);
   const int c = static_cast<unsigned char>(m_character);
   const bool math = IsMathLayout();
   if (c == '|') {
@@ -136,7 +136,6 @@ void TFmtControlCharacterNode::Draw(TFmtContext* context) {
   } else {
     context->DrawCharacter(c, GetX(), GetY(), nullptr);
   }
-  PopHighlightColors(context);
 }
 
 TFontFamily* TFmtControlCharacterNode::GetGlyph(int* code) {

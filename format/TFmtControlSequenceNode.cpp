@@ -392,7 +392,7 @@ TFmtExtent* TFmtControlSequenceNode::ComputeExtent(TFmtContext* context) {
 
 void TFmtControlSequenceNode::DrawGlyph(TFmtContext* context, int slot, int code) {
   DrawBackground(context);
-  PushHighlightColors(context);
+  TFmtHighlightColorsScope highlight(this, context);
   const COLORREF saved = context->GetTextColor();
   int shift = 0;
   if (HasFlag(m_name, g_symBINARYOP)) {
@@ -407,24 +407,22 @@ void TFmtControlSequenceNode::DrawGlyph(TFmtContext* context, int slot, int code
   const int lowering = enlarged && font ? font->GetHeight() / 8 : 0;
   context->DrawCharacter(code, GetX() + shift, GetY() - lowering, font);
   context->SetTextColor(saved);
-  PopHighlightColors(context);
 }
 
 bool TFmtControlSequenceNode::DrawSymbolImage(TFmtContext* context, int number) {
   TFmtNodePtr<> node(NewSymbolImageNode(number));
   if (!node) return false;
   DrawBackground(context);
-  PushHighlightColors(context);
+  TFmtHighlightColorsScope highlight(this, context);
   node->SetPosition(GetX(), GetY());
   node->ComputeExtent(context);
   node->Draw(context);
-  PopHighlightColors(context);
   return true;
 }
 
 void TFmtControlSequenceNode::DrawLoglike(TFmtContext* context) {
   DrawBackground(context);
-  PushHighlightColors(context);
+  TFmtHighlightColorsScope highlight(this, context);
   const COLORREF saved = context->GetTextColor();
   {
     UprightFamilyScope upright(context);
@@ -432,7 +430,6 @@ void TFmtControlSequenceNode::DrawLoglike(TFmtContext* context) {
     context->TextOut(GetX(), GetY(), m_name, int(std::strlen(m_name)));
   }
   context->SetTextColor(saved);
-  PopHighlightColors(context);
 }
 
 void TFmtControlSequenceNode::Draw(TFmtContext* context) {
@@ -446,9 +443,8 @@ void TFmtControlSequenceNode::Draw(TFmtContext* context) {
   if (TFontIndexProperty* glyph = FontIndexOf(m_name)) return DrawGlyph(context, glyph->m_slot, glyph->m_code);
   if (TExtentDrawRoutine draw = FindDrawRoutine(m_name)) {
     DrawBackground(context);
-    PushHighlightColors(context);
+    TFmtHighlightColorsScope highlight(this, context);
     draw(this, 0, context);
-    PopHighlightColors(context);
     return;
   }
   if (const int image = GetSymbolImageNumber(m_name); image && DrawSymbolImage(context, image)) return;
@@ -456,13 +452,12 @@ void TFmtControlSequenceNode::Draw(TFmtContext* context) {
   if (IsMathLayout() && HasFlag(m_name, g_symLOGLIKE)) return DrawLoglike(context);
   // A name nothing defines shows as its own source text in red.
   DrawBackground(context);
-  PushHighlightColors(context);
+  TFmtHighlightColorsScope highlight(this, context);
   const COLORREF saved = context->GetTextColor();
   context->SetTextColor(RGB(255, 0, 0));
   const CString source = CString("\\") + (m_name ? m_name : "");
   context->TextOut(GetX(), GetY(), source, source.GetLength());
   context->SetTextColor(saved);
-  PopHighlightColors(context);
 }
 
 TFontFamily* TFmtControlSequenceNode::GetGlyph(int* code) {

@@ -237,7 +237,7 @@ int TFmtLinkNode::GetLinkColorIndex() { return kAutoLinks; }
 void TFmtLinkNode::Draw(TFmtContext* context) {
   if (!NeedsDrawing(context)) return;
   DrawBackground(context);
-  PushHighlightColors(context);
+  TFmtHighlightColorsScope highlight(this, context);
   const BOOL colours = GetColorSwitch();
   COLORREF previousColour = 0;
   int previousLocked = 0;
@@ -253,7 +253,6 @@ void TFmtLinkNode::Draw(TFmtContext* context) {
     SetCurrentTextColor(context, previousColour);
     context->SetColorLocked(previousLocked);
   }
-  PopHighlightColors(context);
 }
 
 // ----- TFmtSimpleLabelLinkNode -----

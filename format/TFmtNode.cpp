@@ -552,15 +552,15 @@ COLORREF TFmtNode::GetLineColor() { return AutomaticColor(kAutoLines); }
 // While the frame is open, nested colour changes land in it, so the context
 // keeps the state colour; the logical colour and the expression-colouring
 // state come back at the pop.
-void TFmtNode::PushHighlightColors(TFmtContext* context) {
-  if (!UsesStateColors()) return;
+bool TFmtNode::PushHighlightColors(TFmtContext* context) {
+  if (!UsesStateColors()) return false;
   PushColorFrame(GetAutoColorState(context), GetCurrentTextColor(context));
   SetColorizeExpressions(FALSE);
   context->SetTextColor(GetStateTextColor());
+  return true;
 }
 
 void TFmtNode::PopHighlightColors(TFmtContext* context) {
-  if (!UsesStateColors()) return;
   int state = 0;
   COLORREF colour = 0;
   if (!PopColorFrame(&state, &colour)) return;

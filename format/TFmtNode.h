@@ -328,11 +328,6 @@ class TFmtNode : public XDomNode {
   // colouring is on, else the current text colour.
   COLORREF GetDelimiterColor();
   COLORREF GetLineColor();
-  // Draw a selected, highlighted or live node in its state colour while the
-  // logical current colour is kept in a colour frame; must be paired
-  // within one drawing pass. Nothing for other nodes.
-  void PushHighlightColors(TFmtContext* context);
-  void PopHighlightColors(TFmtContext* context);
 
  protected:
   // A child the node holds in a field of its own: the one there is deleted
@@ -398,6 +393,10 @@ class TFmtNode : public XDomNode {
   // Gives the node a new XNode companion unless it already has one.
   void SetUpCompanion();
   BOOL UsesStateColors();
+  // The two halves of TFmtHighlightColorsScope.
+  friend class TFmtHighlightColorsScope;
+  bool PushHighlightColors(TFmtContext* context);
+  void PopHighlightColors(TFmtContext* context);
   COLORREF StateColor(COLORREF start, COLORREF selection, COLORREF highlight);
   COLORREF AutomaticColor(int index);
 
@@ -409,6 +408,28 @@ class TFmtNode : public XDomNode {
   int m_y = 0;
   TFmtExtent m_extent;
   XDomInterface m_interface;
+};
+
+// A selected, highlighted or live node drawn in its state colour while the
+// scope lasts: the logical current colour is kept in a colour frame, so
+// colours that nested nodes set land there, and the frame's colour and the
+// expression-colouring state come back when the scope ends. Nothing for
+// other nodes. The scope pops what it pushed, whatever the node's state is
+// by then.
+class TFmtHighlightColorsScope {
+ public:
+  TFmtHighlightColorsScope(TFmtNode* node, TFmtContext* context)
+      : m_node(node), m_context(context), m_pushed(node->PushHighlightColors(context)) {}
+  ~TFmtHighlightColorsScope() {
+    if (m_pushed) m_node->PopHighlightColors(m_context);
+  }
+  TFmtHighlightColorsScope(const TFmtHighlightColorsScope&) = delete;
+  TFmtHighlightColorsScope& operator=(const TFmtHighlightColorsScope&) = delete;
+
+ private:
+  TFmtNode* m_node;
+  TFmtContext* m_context;
+  bool m_pushed;
 };
 
 // The owner of a formatted node no tree holds yet: a node being built or

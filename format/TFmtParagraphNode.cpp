@@ -667,7 +667,7 @@ TFmtExtent* TFmtParagraphNode::ComputeExtent(TFmtContext* context) {
 
 void TFmtParagraphNode::Draw(TFmtContext* context) {
   DrawBackground(context);
-  PushHighlightColors(context);
+  TFmtHighlightColorsScope highlight(this, context);
   const int parboxWidth = ParboxWidth(context);
   const int savedLeft = context->GetLeftMargin();
   const int savedRight = context->GetRightMargin();
@@ -736,7 +736,6 @@ void TFmtParagraphNode::Draw(TFmtContext* context) {
     context->SetRightMargin(savedRight);
     group.reset();
   }
-  PopHighlightColors(context);
 }
 
 // After a drawing from the same place placed every item, a drawing on

@@ -194,7 +194,7 @@ void TFmtSequenceNode::Draw(TFmtContext* context) {
 void TFmtSequenceNode::DrawPlain(TFmtContext* context) {
   TCasedText cased(context, m_text);
   DrawBackground(context);
-  PushHighlightColors(context);
+  TFmtHighlightColorsScope highlight(this, context);
   if (IsMathLayout()) {
     const bool number = IsNumber();
     std::unique_ptr<TMathRomanFamily> family;
@@ -209,7 +209,6 @@ void TFmtSequenceNode::DrawPlain(TFmtContext* context) {
   } else {
     context->TextOut(GetX(), GetY(), cased.get(), cased.length());
   }
-  PopHighlightColors(context);
 }
 
 // One pass finds where every character lies; each range's place and width
@@ -245,14 +244,13 @@ void TFmtSequenceNode::DrawHighlighted(TFmtContext* context) {
     if (!marks[size_t(i)]) c.Draw(context);
   });
   DrawBackground(context);
-  PushHighlightColors(context);
+  TFmtHighlightColorsScope highlight(this, context);
   CharacterPass(context, [&](int i, TFmtCharacterNode& c) {
     if (!marks[size_t(i)]) return;
     c.SetFlag(kFlagAlwaysDraw, TRUE);
     c.Draw(context);
     c.SetFlag(kFlagAlwaysDraw, FALSE);
   });
-  PopHighlightColors(context);
 }
 
 void TFmtSequenceNode::DrawBackground(TFmtContext* context) {

@@ -711,9 +711,8 @@ void TFmtMarkupNode::Draw(TFmtContext* context) {
   if (!m_display || !NeedsDrawing(context)) return;
   m_display->SetPosition(GetX(), GetY());
   DrawBackground(context);
-  PushHighlightColors(context);
+  TFmtHighlightColorsScope highlight(this, context);
   m_display->Draw(context);
-  PopHighlightColors(context);
 }
 
 void TFmtMarkupNode::ResetLayout() {

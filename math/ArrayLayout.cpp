@@ -574,7 +574,7 @@ void TFmtArrayNode::Draw(TFmtContext* context) {
   if (!m_hasSeparations) ComputeExtent(context);
   if (IsEmpty()) return;
   DrawBackground(context);
-  PushHighlightColors(context);
+  TFmtHighlightColorsScope highlight(this, context);
   {
     std::unique_ptr<CPen> pen = CreateGeometricPen(GetMathMetrics().t, GetLineColor());
     CPen* previous = context->SelectPen(pen.get());
@@ -583,7 +583,6 @@ void TFmtArrayNode::Draw(TFmtContext* context) {
     layout.Draw();
     context->SelectPen(previous);
   }
-  PopHighlightColors(context);
 }
 
 void TFmtArrayNode::DrawArrayFrameRules(TFmtContext* context) {

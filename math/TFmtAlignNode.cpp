@@ -165,7 +165,7 @@ TFmtExtent* TFmtAlignNode::ComputeExtent(TFmtContext* context) {
 void TFmtAlignNode::Draw(TFmtContext* context) {
   if (!NeedsDrawing(context)) return;
   DrawBackground(context);
-  PushHighlightColors(context);
+  TFmtHighlightColorsScope highlight(this, context);
   const TFmtExtent& e = GetExtent();
   const TFmtExtent& c = m_content->GetExtent();
   int64_t x = GetX(), y = GetY();
@@ -180,7 +180,6 @@ void TFmtAlignNode::Draw(TFmtContext* context) {
   m_content->SetPosition(int(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)),
                          int(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX)));
   m_content->Draw(context);
-  PopHighlightColors(context);
 }
 
 // \Align, the type when it is one of Right to VCenter, the name, and the

@@ -418,7 +418,7 @@ void TFmtOverNode::Draw(TFmtContext* context) {
   }
   if (!NeedsDrawing(context)) return;
   DrawBackground(context);
-  PushHighlightColors(context);
+  TFmtHighlightColorsScope highlight(this, context);
   const int x = GetX(), y = GetY();
   {
     TFmtMathStyleScope style(context, PartStyle(GetCurrentMathStyle()));
@@ -455,7 +455,6 @@ void TFmtOverNode::Draw(TFmtContext* context) {
       context->LineTo(far, bottom);
     }
   }
-  PopHighlightColors(context);
 }
 
 // A fraction without a rule (\atop, \choose) has a rule thickness of 0;

@@ -227,7 +227,7 @@ TFmtExtent* TFmtRootNode::ComputeExtent(TFmtContext* context) {
 void TFmtRootNode::Draw(TFmtContext* context) {
   if (!NeedsDrawing(context)) return;
   DrawBackground(context);
-  PushHighlightColors(context);
+  TFmtHighlightColorsScope highlight(this, context);
   const int x = GetX(), y = GetY();
   m_nucleus->SetPosition(x + m_nucleusHorizontal, y);
   m_nucleus->Draw(context);
@@ -246,7 +246,6 @@ void TFmtRootNode::Draw(TFmtContext* context) {
     context->MoveTo(x + m_sign[1].x - 1, y + m_sign[1].y);
     context->LineTo(x + m_sign[2].x - 1, y + m_sign[2].y + 1);
   }
-  PopHighlightColors(context);
 }
 
 void TFmtRootNode::WriteMathML(CString& text, int indent) {

@@ -423,7 +423,7 @@ TFmtExtent* TFmtScriptedNode::ComputeExtent(TFmtContext* context) {
 void TFmtScriptedNode::Draw(TFmtContext* context) {
   if (!NeedsDrawing(context)) return;
   DrawBackground(context);
-  PushHighlightColors(context);
+  TFmtHighlightColorsScope highlight(this, context);
   TFontPreferences* preferences = GetFontPreferences();
   const int S = preferences ? preferences->GetScriptSpace() : 2;
   const int x = GetX(), y = GetY();
@@ -446,7 +446,6 @@ void TFmtScriptedNode::Draw(TFmtContext* context) {
     }
   }
   m_nucleus->Draw(context);
-  PopHighlightColors(context);
 }
 
 void TFmtScriptedNode::WriteMathML(CString& text, int indent) {

@@ -69,30 +69,55 @@ TEST_F(FmtNodeDrawingTest, DelimiterAndLineColours) {
 }
 
 // The context shows the state colour while the node draws; colours set by
-// nested nodes land in the frame; the pop brings the logical colour back.
+// nested nodes land in the frame; the scope's end brings the logical colour
+// back, also when the node's state changed while it drew.
 TEST_F(FmtNodeDrawingTest, HighlightColoursKeepTheLogicalColour) {
   SetCurrentTextColor(&ctx, RGB(0, 0, 255));
   SetColorizeExpressions(TRUE);
   TFmtNode plain;
-  plain.PushHighlightColors(&ctx);
-  EXPECT_EQ(GetColorFrameDepth(), 0);
-  EXPECT_EQ(ctx.GetTextColor(), RGB(0, 0, 255));
-  plain.PopHighlightColors(&ctx);
+  {
+    TFmtHighlightColorsScope highlight(&plain, &ctx);
+    EXPECT_EQ(GetColorFrameDepth(), 0);
+    EXPECT_EQ(ctx.GetTextColor(), RGB(0, 0, 255));
+  }
   EXPECT_EQ(ctx.GetTextColor(), RGB(0, 0, 255));
 
   TFmtNode selected;
   selected.SetSelected(TRUE);
-  selected.PushHighlightColors(&ctx);
-  EXPECT_EQ(GetColorFrameDepth(), 1);
-  EXPECT_EQ(ctx.GetTextColor(), RGB(255, 255, 255));
-  EXPECT_FALSE(GetColorizeExpressions());
-  SetCurrentTextColor(&ctx, RGB(255, 0, 0));  // a nested \color
-  EXPECT_EQ(ctx.GetTextColor(), RGB(255, 255, 255));
-  EXPECT_EQ(GetCurrentTextColor(&ctx), RGB(255, 0, 0));
-  selected.PopHighlightColors(&ctx);
+  {
+    TFmtHighlightColorsScope highlight(&selected, &ctx);
+    EXPECT_EQ(GetColorFrameDepth(), 1);
+    EXPECT_EQ(ctx.GetTextColor(), RGB(255, 255, 255));
+    EXPECT_FALSE(GetColorizeExpressions());
+    SetCurrentTextColor(&ctx, RGB(255, 0, 0));  // a nested \color
+    EXPECT_EQ(ctx.GetTextColor(), RGB(255, 255, 255));
+    EXPECT_EQ(GetCurrentTextColor(&ctx), RGB(255, 0, 0));
+  }
   EXPECT_EQ(GetColorFrameDepth(), 0);
   EXPECT_EQ(ctx.GetTextColor(), RGB(255, 0, 0));
   EXPECT_TRUE(GetColorizeExpressions());
+
+  // Unselected while it draws (a hand-paired pop asked the state again and
+  // left the frame open), or selected while it draws (the pop took an
+  // outer node's frame): the scope pops exactly what it pushed.
+  TFmtNode outer;
+  outer.SetSelected(TRUE);
+  {
+    TFmtHighlightColorsScope outerScope(&outer, &ctx);
+    {
+      TFmtHighlightColorsScope highlight(&selected, &ctx);
+      EXPECT_EQ(GetColorFrameDepth(), 2);
+      selected.SetSelected(FALSE);
+    }
+    EXPECT_EQ(GetColorFrameDepth(), 1);
+    {
+      TFmtHighlightColorsScope highlight(&plain, &ctx);
+      plain.SetSelected(TRUE);
+    }
+    EXPECT_EQ(GetColorFrameDepth(), 1);
+  }
+  EXPECT_EQ(GetColorFrameDepth(), 0);
+  EXPECT_EQ(ctx.GetTextColor(), RGB(255, 0, 0));
   SetColorizeExpressions(FALSE);
 }
 
