@@ -119,12 +119,14 @@ int CDC::SaveDC() {
 BOOL CDC::RestoreDC(int saved) {
   BOOL ok = TRUE;
   Both([&](HDC h) { ok = ::RestoreDC(h, saved) && ok; });
+  MappingChanged();
   return ok;
 }
 
 int CDC::SetMapMode(int mode) {
   int old = 0;
   Both([&](HDC h) { old = ::SetMapMode(h, mode); });
+  MappingChanged();
   return old;
 }
 
@@ -132,12 +134,14 @@ int CDC::SetMapMode(int mode) {
   SIZE CDC::Name(int x, int y) {      \
     SIZE old{0, 0};                   \
     Both([&](HDC h) { Api(h, x, y, &old); }); \
+    MappingChanged();                 \
     return old;                       \
   }
 #define QV_BOTH_ORG(Name, Api)        \
   POINT CDC::Name(int x, int y) {     \
     POINT old{0, 0};                  \
     Both([&](HDC h) { Api(h, x, y, &old); }); \
+    MappingChanged();                 \
     return old;                       \
   }
 QV_BOTH_EXT(SetWindowExt, ::SetWindowExtEx)

@@ -269,6 +269,11 @@ class CDC {
 
  protected:
   CGdiObject* SelectGdiObject(CGdiObject* object);
+  // Called after every change of the mapping (map mode, extents, origins,
+  // RestoreDC), which went to both handles. A context whose output handle
+  // draws at another resolution than its attribute handle measures (the
+  // print preview's) maps its output anew from the attribute's mapping.
+  virtual void MappingChanged() {}
 
  private:
   template <class F>

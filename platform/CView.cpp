@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/CPreviewView.h"
 #include "platform/CWinApp.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CObject)
@@ -162,12 +163,18 @@ void CView::OnFilePrint(BOOL direct) {
   OnEndPrinting(&dc, &info);
 }
 
+BOOL CView::DoPrintPreview() {
+  CPreviewView preview(this);
+  return preview.DoModal() == ID_PREVIEW_PRINT;
+}
+
 BOOL CView::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT command = LOWORD(wParam);
-  if (command != ID_FILE_PRINT && command != ID_FILE_PRINT_DIRECT) return CWnd::OnCommand(wParam, lParam);
+  if (command != ID_FILE_PRINT && command != ID_FILE_PRINT_DIRECT && command != ID_FILE_PRINT_PREVIEW)
+    return CWnd::OnCommand(wParam, lParam);
   // No exception leaves a window procedure: a failed job is told.
   try {
-    OnFilePrint(command == ID_FILE_PRINT_DIRECT);
+    if (command != ID_FILE_PRINT_PREVIEW || DoPrintPreview()) OnFilePrint(command == ID_FILE_PRINT_DIRECT);
   } catch (CException* e) {
     char text[512];
     if (!e->GetErrorMessage(text, sizeof text)) std::snprintf(text, sizeof text, "%s", "The document could not be printed.");

@@ -138,11 +138,17 @@ class CView : public CWnd {
   // throws CPrintJobException; whatever a printing step throws passes on
   // after the job was aborted and OnEndPrinting ran.
   void OnFilePrint(BOOL direct = FALSE);
+  // The print preview (platform/CPreviewView.h) over this view: TRUE when
+  // Print was pressed in it (the caller then runs the print command). What
+  // a printing step throws passes on as with OnFilePrint.
+  BOOL DoPrintPreview();
 
   CDocument* m_pDocument = nullptr;
 
  protected:
-  // ID_FILE_PRINT and ID_FILE_PRINT_DIRECT run the print command.
+  // ID_FILE_PRINT and ID_FILE_PRINT_DIRECT run the print command,
+  // ID_FILE_PRINT_PREVIEW the preview (and the print command when Print
+  // was pressed in it).
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   // Paints through a paint context prepared by OnPrepareDC.
   void OnPaint() override;

@@ -124,7 +124,9 @@ LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     wnd->PostNcDestroy();
     return result;
   }
-  wnd->current_ = saved;
+  // A handler may have deleted its own object (a view whose document the
+  // command ended): only an object still the window's is touched.
+  if (CWnd::FromHandlePermanent(hwnd) == wnd) wnd->current_ = saved;
   return result;
 }
 

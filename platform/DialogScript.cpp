@@ -300,12 +300,17 @@ bool ParseDialogScript(std::string_view text, std::vector<ScriptBlock>* blocks, 
     } else if (word == "rclick") {
       s.kind = ScriptStep::RightClick;
       if (!ParseNumber(TakeWord(&rest), &s.id)) return fail("rclick wants a control id");
+    } else if (word == "png") {
+      s.kind = ScriptStep::Picture;
+      if (!ParseNumber(TakeWord(&rest), &s.id) || s.id < 0 || !ParseText(rest, &s.text) || s.text.empty())
+        return fail("png wants a control id (0: the window) and a file");
     } else {
       return fail("unknown step " + std::string(word));
     }
     if (out.back().menu && (s.kind != ScriptStep::Press || !out.back().steps.empty()))
       return fail("a menu takes one press");
-    if (s.kind != ScriptStep::Text && s.kind != ScriptStep::Select && !TakeWord(&rest).empty())
+    if (s.kind != ScriptStep::Text && s.kind != ScriptStep::Select && s.kind != ScriptStep::Picture &&
+        !TakeWord(&rest).empty())
       return fail("too much on the line");
     out.back().steps.push_back(std::move(s));
   }
@@ -467,6 +472,11 @@ void DialogScript::RunStep(HWND dialog, const ScriptBlock& block, const ScriptSt
         }
       }
       SendMessage(c, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+      return;
+    }
+    case ScriptStep::Picture: {
+      HWND c = step.id ? control() : dialog;
+      if (c && !SaveWindowAreaAsPng(c, step.text.c_str())) Fail(where + "could not write " + step.text);
       return;
     }
     case ScriptStep::RightClick: {

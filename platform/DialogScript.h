@@ -18,6 +18,8 @@
 //   tree 1001 0 2        # a tree view's item reached by child indices from the top
 //                        # level (the third child of the first top item), selected
 //   rclick 1001          # a right click on a tree view's selected item (its context menu)
+//   png 1576 page.png    # a control as it shows now (0: the whole window), written as a
+//                        # PNG picture; what other windows hide of it stays white
 //
 // A menu block answers the next pop-up menu tracked: `press ID` chooses the
 // command (0 dismisses; a command the menu cannot give is not chosen); it
@@ -55,9 +57,9 @@
 namespace qv {
 
 struct ScriptStep {
-  enum Kind { Text, Select, Check, Press, Page, Key, Close, SysCommand, Wait, Tree, RightClick } kind = Wait;
+  enum Kind { Text, Select, Check, Press, Page, Key, Close, SysCommand, Wait, Tree, RightClick, Picture } kind = Wait;
   int id = 0;        // the control, the button, the page, the state or the command
-  std::string text;  // Text, Select
+  std::string text;  // Text, Select; Picture: the file
   std::vector<int> path;  // Tree: child indices from the top level
   UINT key = 0;      // Key
   int line = 0;

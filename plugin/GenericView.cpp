@@ -181,6 +181,14 @@ void CQuorvexGenericView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
       OnScroll(SB_VERT, SB_BOTTOM);
       OnScroll(SB_HORZ, SB_TOP);
       break;
+    case VK_F2:
+      // Ctrl+F2: the print preview, as its command from the menu.
+      if (::GetKeyState(VK_CONTROL) < 0) {
+        SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+        break;
+      }
+      CFmtScrollView::OnKeyDown(key, repeat, flags);
+      break;
     default:
       CFmtScrollView::OnKeyDown(key, repeat, flags);
   }

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <new>
 
@@ -186,6 +187,9 @@ BOOL CQuorvexPlugInView::OnCommand(WPARAM wParam, LPARAM lParam) {
     case ID_FILE_PRINT_DIRECT:
       PrintCommand(TRUE);
       return TRUE;
+    case ID_FILE_PRINT_PREVIEW:
+      PreviewCommand();
+      return TRUE;
     case ID_DOCUMENT_OPTIONS:
       ShowOptionsSheet();
       return TRUE;
@@ -302,37 +306,59 @@ BOOL CQuorvexPlugInView::Navigate(const char* target, const char* label, const c
   return TRUE;
 }
 
-void CQuorvexPlugInView::PrintCommand(BOOL direct) {
+bool CQuorvexPlugInView::WhilePrinting(const std::function<void()>& step) {
   CQuorvexPlugInDocument* document = document_;
-  if (!document) return;
-  CDocument* savedDocument = m_pDocument;
-  m_pDocument = document;
-  CQuorvexPlugInApp& app = GetPlugInApp();
-  const bool becameMain = app.m_pMainWnd == nullptr;
-  if (becameMain) app.m_pMainWnd = this;
-  // The browser may destroy the instance while the print dialog waits: the
-  // document (and this view with it) is then deleted when printing ends.
+  if (!document) return false;
+  // The browser may destroy the instance while a dialog waits: the
+  // document (and this view with it) is then deleted when the step ends.
   document->BeginPrinting();
   bool failed = false;
   try {
     // What prints is what the window shows: a document not read yet (no
     // paint came) is read first.
     if (!document->IsLoaded()) document->LoadDocument();
-    OnFilePrint(direct);
+    step();
   } catch (CException* e) {
     e->Delete();
     failed = true;
   } catch (...) {
     failed = true;
   }
-  if (becameMain && app.m_pMainWnd == this) app.m_pMainWnd = nullptr;
-  m_pDocument = savedDocument;
   if (document->EndPrinting()) {
     delete document;
-    return;
+    return false;
   }
   if (failed) ShowPrintFailure();
   if (m_hWnd) Invalidate(TRUE);
+  return !failed;
+}
+
+void CQuorvexPlugInView::PrintCommand(BOOL direct) {
+  CQuorvexPlugInDocument* document = document_;
+  WhilePrinting([this, document, direct] {
+    CDocument* savedDocument = m_pDocument;
+    m_pDocument = document;
+    CQuorvexPlugInApp& app = GetPlugInApp();
+    const bool becameMain = app.m_pMainWnd == nullptr;
+    if (becameMain) app.m_pMainWnd = this;
+    // The document and the main window are put back however the job ends.
+    struct Restore {
+      CQuorvexPlugInView* view;
+      CDocument* document;
+      bool main;
+      ~Restore() {
+        CQuorvexPlugInApp& app = GetPlugInApp();
+        if (main && app.m_pMainWnd == view) app.m_pMainWnd = nullptr;
+        view->m_pDocument = document;
+      }
+    } restore{this, savedDocument, becameMain};
+    OnFilePrint(direct);
+  });
+}
+
+void CQuorvexPlugInView::PreviewCommand() {
+  bool print = false;
+  if (WhilePrinting([this, &print] { print = DoPrintPreview() != FALSE; }) && print) PrintCommand(FALSE);
 }
 
 int CQuorvexPlugInView::TrackContextMenu(CContextMenuInfo* menu) {

@@ -9,6 +9,8 @@
 // events either way.
 #pragma once
 
+#include <functional>
+
 #include "plugin/GenericView.h"
 #include "plugin/JavaNatives.h"
 #include "plugin/PlugInWindowDocument.h"
@@ -94,6 +96,9 @@ class CQuorvexPlugInView : public CQuorvexGenericView {
   // a failure is told in a message box. Direct printing uses the default
   // printer without asking when there is one.
   void PrintCommand(BOOL direct = FALSE);
+  // The print preview, with the bound document kept as for printing; Print
+  // pressed in it runs the print command once the preview has closed.
+  void PreviewCommand();
 
   // The document's menu (menu 119): the topic commands are greyed when the
   // document names no such topic, Copy when the selection is empty; 0. A
@@ -140,6 +145,11 @@ class CQuorvexPlugInView : public CQuorvexGenericView {
 
  private:
   BOOL Navigate(const char* target, const char* label, const char* frame, bool expanded);
+  // Runs a printing step (the print command, the preview) with the bound
+  // document read and kept alive: an instance the browser destroys while a
+  // dialog waits is deleted, with this view, once the step ends. A failure
+  // is told. True when the step ran through and the view lives on.
+  bool WhilePrinting(const std::function<void()>& step);
   bool On(EventSwitch which) const { return switches_[which] != 0; }
   // The Java events of the handlers.
   void SendJavaMouse(int event, UINT flags, POINT point, int button, int clicks, bool nodes, bool selection);

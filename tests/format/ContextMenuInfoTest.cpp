@@ -35,15 +35,16 @@ TEST(ContextMenuInfo, LoadsTheDocumentMenuAndShowsItsFirstSubmenu) {
                          "&Edit",
                          "",
                          "P&rint",
+                         "Print Pre&view",
                          "&Find",
                          "",
                          "A&bout...",
                          "&Options...",
                          "",
                          "&Document properties..."};
-  const UINT ids[] = {32775, 32777, 32779, 0, UINT(-1), 0, 32790, 42110, 0, 57664, 32778, 0, 32789};
-  ASSERT_EQ(popup->GetMenuItemCount(), 13u);
-  for (int i = 0; i < 13; ++i) {
+  const UINT ids[] = {32775, 32777, 32779, 0, UINT(-1), 0, 32790, 57609, 42110, 0, 57664, 32778, 0, 32789};
+  ASSERT_EQ(popup->GetMenuItemCount(), 14u);
+  for (int i = 0; i < 14; ++i) {
     EXPECT_EQ(Text(popup, i), texts[i]) << i;
     EXPECT_EQ(popup->GetMenuItemID(i), ids[i]) << i;
   }

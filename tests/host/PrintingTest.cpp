@@ -199,6 +199,60 @@ InkBox InkOf(const GreyPage& page) {
   return box;
 }
 
+// The RGB pixels of a PNG file the platform reads.
+bool ReadRgb(const std::string& path, int* width, int* height, std::string* pixels) {
+  HBITMAP image = qv::LoadBitmapFromPng(path.c_str());
+  if (!image) return false;
+  int stride = 0;
+  const BYTE* bits = qv::BitmapBits(image, width, height, &stride);
+  pixels->clear();
+  for (int y = 0; bits && y < *height; ++y)
+    for (int x = 0; x < *width; ++x) pixels->append(reinterpret_cast<const char*>(bits) + size_t(y) * stride + 4 * x, 3);
+  DeleteObject(image);
+  return bits != nullptr;
+}
+
+// The print preview, opened from the document's menu in qvview and
+// answered by a dialog script: zoomed to the screen's resolution, each page
+// it shows is, pixel for pixel, the printed page qv_tree draws (--page N),
+// header included; its last page greys Next, and its transcript tells the
+// page shown.
+TEST_F(PrintingTest, ThePreviewShowsThePrintedPages) {
+  const std::string file = std::string(QV_SOURCE_DIR) + "/tests/data/three-pages.tex";
+  std::string script = "window 1570\npress 1574\n";
+  for (int page = 1; page <= 3; ++page)
+    script += "png 1576 " + dir_ + "/preview" + std::to_string(page) + ".png\npress 1572\n";
+  script += "press 2\n";
+  std::ofstream(dir_ + "/script") << script;
+  const Ran run = Shell("QUORVEX_DIALOG_SCRIPT=" + Quote(dir_ + "/script") + " QUORVEX_DIALOG_LOG=" +
+                        Quote(dir_ + "/log") + " " + Quote(QV_QVVIEW) + " --width 900 --height 1300 --png " +
+                        Quote(dir_ + "/view.png") + " --script 'menu 10,10 57609' " + Quote(file));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string log = ReadFile(dir_ + "/log");
+  EXPECT_NE(log.find("window 1570 \"Print Preview\""), std::string::npos) << log;
+  EXPECT_NE(log.find("1575 Static \"Page 3 of 3\""), std::string::npos) << log;
+  EXPECT_NE(log.find("1572 Button \"&Next Page\" disabled"), std::string::npos) << log;
+  for (int page = 1; page <= 3; ++page) {
+    SCOPED_TRACE(page);
+    const std::string n = std::to_string(page), printed = dir_ + "/printed" + n + ".png";
+    const Ran tree = Shell(Quote(QV_QV_TREE) + " --write text --png " + Quote(printed) + " --page " + n + " " +
+                           Quote(file) + " >/dev/null");
+    ASSERT_EQ(tree.status, 0) << tree.output;
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    std::string shown, drawn;
+    ASSERT_TRUE(ReadRgb(dir_ + "/preview" + n + ".png", &w1, &h1, &shown));
+    ASSERT_TRUE(ReadRgb(printed, &w2, &h2, &drawn));
+    EXPECT_EQ(w1, 816);
+    EXPECT_EQ(h1, 1056);
+    EXPECT_EQ(w1, w2);
+    EXPECT_EQ(h1, h2);
+    size_t differing = 0;
+    for (size_t i = 0; i < std::min(shown.size(), drawn.size()); ++i) differing += shown[i] != drawn[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_EQ(shown.size(), drawn.size());
+  }
+}
+
 // qv_tree's pages are the printed pages: --pages counts as many as qvview
 // prints, for the sample and for a document whose footnotes make a section
 // of their own, and each page qv_tree draws (--page N) puts its ink where

@@ -185,6 +185,12 @@ wait
   EXPECT_EQ(blocks[1].steps[3].id, 16);
   EXPECT_EQ(blocks[1].steps[4].kind, qv::ScriptStep::Wait);
 
+  ASSERT_TRUE(qv::ParseDialogScript("window 1\npng 0 \"a picture.png\"\npng 1576 page.png\n", &blocks, &error));
+  ASSERT_EQ(blocks[0].steps.size(), 2u);
+  EXPECT_EQ(blocks[0].steps[0].kind, qv::ScriptStep::Picture);
+  EXPECT_EQ(blocks[0].steps[0].text, "a picture.png");
+  EXPECT_EQ(blocks[0].steps[1].id, 1576);
+
   struct Bad {
     const char* text;
     const char* error;
@@ -195,6 +201,9 @@ wait
       {"window 1\ntree 5 0 -1", "line 2: tree wants a control id and child indices"},
       {"window 1\nrclick", "line 2: rclick wants a control id"},
       {"window 1\nrclick 5 6", "line 2: too much on the line"},
+      {"window 1\npng", "line 2: png wants a control id (0: the window) and a file"},
+      {"window 1\npng 5", "line 2: png wants a control id (0: the window) and a file"},
+      {"window 1\npng -1 a.png", "line 2: png wants a control id (0: the window) and a file"},
       {"window menu\ntext 5 x", "line 2: a menu takes one press"},
       {"window menu\npress 5\npress 6", "line 3: a menu takes one press"},
       {"window sheet\npage -1", "line 2: page wants a tab's index"},

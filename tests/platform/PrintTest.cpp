@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Bitmaps.h"
+#include "platform/CPreviewView.h"
 #include "platform/CView.h"
 #include "platform/DialogDriver.h"
 #include "platform/commdlg.h"
@@ -54,6 +56,15 @@ class PageView : public CView {
  private:
   UINT page_ = 0;
 };
+
+// The log without the drawings of the view's own window, which paints
+// between the preview's steps: a page's drawing follows its page.
+std::vector<std::string> PrintingSteps(const std::vector<std::string>& log) {
+  std::vector<std::string> steps;
+  for (const std::string& line : log)
+    if (line != "draw" || (!steps.empty() && steps.back().rfind("page ", 0) == 0)) steps.push_back(line);
+  return steps;
+}
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string out;
@@ -313,6 +324,174 @@ TEST_F(PrintTest, DirectPrintingAndTheCommandsOfTheWindow) {
   dialogs.Next();  // the message box
   SendMessage(window, WM_COMMAND, ID_FILE_PRINT, 0);
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The printer could not start the document."});
+  view.UnsubclassWindow();
+}
+
+// The preview's context measures on the printer and draws on the sheet at
+// its own resolution: whatever the mapping set on it, a point lands on the
+// sheet where the printer would put it on the paper (its device origin at
+// the printable area's corner, a quarter inch in), scaled.
+TEST_F(PrintTest, ThePreviewContextDrawsWhereThePrinterWould) {
+  HDC printer = ::CreateDC("WINSPOOL", "PDF", nullptr, nullptr);
+  ASSERT_NE(printer, nullptr);
+  struct Row {
+    int dpi;
+    int mapMode;
+    SIZE window, viewport;
+  } rows[] = {
+      {96, MM_TEXT, {1, 1}, {1, 1}},
+      {384, MM_TEXT, {1, 1}, {1, 1}},
+      {96, MM_ANISOTROPIC, {144, 144}, {600, -600}},  // the view's: 144 units an inch, y upwards
+      {50, MM_ANISOTROPIC, {144, 144}, {600, -600}},
+      {96, MM_ANISOTROPIC, {3, 3}, {7, 7}},  // a scale the two resolutions do not share
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.dpi) + " dpi, map mode " + std::to_string(row.mapMode));
+    CPreviewDC dc(printer, row.dpi);
+    ASSERT_TRUE(dc.IsReady());
+    EXPECT_TRUE(dc.IsPrinting());
+    EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 600);  // the printer answers
+    EXPECT_EQ(dc.GetSheetSize().cx, MulDiv(5100, row.dpi, 600));
+    EXPECT_EQ(dc.GetSheetSize().cy, MulDiv(6600, row.dpi, 600));
+    dc.SetMapMode(row.mapMode);
+    dc.SetWindowExt(row.window);
+    dc.SetViewportExt(row.viewport);
+    // A printer pixel (x, y) from the printable corner, in logical units.
+    POINT corner[2] = {{600, 1200}, {1800, 1800}};
+    dc.DPtoLP(corner, 2);
+    CBrush black(RGB(0, 0, 0));
+    const RECT box{std::min(corner[0].x, corner[1].x), std::min(corner[0].y, corner[1].y),
+                   std::max(corner[0].x, corner[1].x), std::max(corner[0].y, corner[1].y)};
+    dc.FillRect(&box, &black);
+    // On the sheet: a quarter inch of margin, then one and two inches in,
+    // and two and three inches down.
+    int width = 0, height = 0, stride = 0;
+    const BYTE* bits = qv::BitmapBits(dc.GetSheet(), &width, &height, &stride);
+    ASSERT_NE(bits, nullptr);
+    auto ink = [&](double xInches, double yInches) {
+      const int x = int(xInches * row.dpi), y = int(yInches * row.dpi);
+      return bits[size_t(y) * size_t(stride) + size_t(x) * 4] < 128;
+    };
+    EXPECT_TRUE(ink(1.25 + 0.1, 2.25 + 0.1));
+    EXPECT_TRUE(ink(3.25 - 0.1, 3.25 - 0.1));
+    EXPECT_FALSE(ink(1.25 - 0.1, 2.25 + 0.1));
+    EXPECT_FALSE(ink(3.25 + 0.1, 2.5));
+    EXPECT_FALSE(ink(2, 2.25 - 0.1));
+    EXPECT_FALSE(ink(2, 3.25 + 0.1));
+    // Saved and restored, the mapping holds; the sheet clears to white.
+    const int saved = dc.SaveDC();
+    dc.SetMapMode(MM_TEXT);
+    dc.RestoreDC(saved);
+    dc.ClearSheet();
+    dc.FillRect(&box, &black);
+    EXPECT_TRUE(ink(2, 2.5));
+    dc.ClearSheet();
+    EXPECT_FALSE(ink(2, 2.5));
+  }
+  // Shrunk, each pixel is the mean of its square; squares cut by the
+  // sheet's edge are left out.
+  CPreviewDC dc(printer, 96);
+  EXPECT_EQ(dc.ShrinkSheet(0), nullptr);
+  EXPECT_EQ(dc.ShrinkSheet(100000), nullptr);
+  const RECT ink{0, 0, 800, 800};  // printer pixels: the sheet's (24, 24) to (152, 152)
+  CBrush black(RGB(0, 0, 0));
+  dc.SetMapMode(MM_TEXT);
+  dc.FillRect(&ink, &black);
+  for (int factor : {2, 7}) {
+    HBITMAP small = dc.ShrinkSheet(factor);
+    ASSERT_NE(small, nullptr);
+    BITMAP bm{};
+    ::GetObjectA(small, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 816 / factor);
+    EXPECT_EQ(bm.bmHeight, 1056 / factor);
+    int width = 0, height = 0, stride = 0;
+    const BYTE* bits = qv::BitmapBits(small, &width, &height, &stride);
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(bits[size_t(30 / factor) * size_t(stride) + size_t(30 / factor) * 4], 0) << factor;
+    EXPECT_EQ(bits[size_t(200 / factor) * size_t(stride) + size_t(200 / factor) * 4], 255) << factor;
+    ::DeleteObject(small);
+  }
+  ::DeleteDC(printer);
+}
+
+// The preview over a view of three pages: each step runs the view's
+// printing steps for the page shown (begin, the page, end), Next is greyed
+// on the last page and Prev on the first; Close ends it, Print ends it
+// with its own answer, and through the window's command Print then prints
+// through the print dialog. A failure in a printing step closes the
+// preview, ends printing and passes on.
+TEST_F(PrintTest, ThePreviewStepsThePagesWithTheViewsPrintingSteps) {
+  HWND window = Make("view", nullptr, WS_POPUP, {0, 0, 600, 400});
+  PageView view;
+  ASSERT_TRUE(view.SubclassWindow(window));
+  std::vector<std::string> seen;
+  auto look = [&seen](HWND dialog) {
+    const qv::ShownDialog shown = qv::SnapshotDialog(dialog);
+    // The whole page fits the window; zoomed, it scrolls.
+    const LONG_PTR bars = GetWindowLongPtr(GetDlgItem(dialog, IDC_PREVIEW_PAGE), GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL);
+    seen.push_back(shown.Control(IDC_PREVIEW_PAGE_NUMBER)->text + (shown.Control(ID_PREVIEW_PREV)->enabled ? " prev" : "") +
+                   (shown.Control(ID_PREVIEW_NEXT)->enabled ? " next" : "") + (bars ? " scrolls" : ""));
+  };
+  {
+    ScriptedDialogs dialogs;
+    dialogs.Next().Do(look).Press(ID_PREVIEW_NEXT).Do(look).Press(ID_PREVIEW_NEXT).Do(look).Press(ID_PREVIEW_NEXT);
+    dialogs.Do(look).Press(ID_PREVIEW_ZOOM).Do(look).Press(IDCANCEL);
+    CPreviewView preview(&view);
+    EXPECT_EQ(preview.DoModal(), IDCANCEL);
+    EXPECT_EQ(preview.GetCurrentPage(), 3u);
+    EXPECT_EQ(preview.GetPageCount(), 3u);
+    EXPECT_TRUE(preview.IsZoomed());
+    // At the screen's resolution the picture is the whole sheet.
+    BITMAP bm{};
+    ::GetObjectA(preview.GetPagePicture(), sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 816);
+    EXPECT_EQ(bm.bmHeight, 1056);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"Page 1 of 3 next", "Page 2 of 3 prev next", "Page 3 of 3 prev",
+                                            "Page 3 of 3 prev", "Page 3 of 3 prev scrolls"}));
+  EXPECT_EQ(Joined(PrintingSteps(view.log)),
+            "begin, page 1, draw, end, begin, page 2, draw, end, begin, page 3, draw, end, begin, page 3, draw, end");
+  EXPECT_FALSE(fs::exists(output_));
+
+  // Print from the preview, through the window's command.
+  {
+    ScriptedDialogs dialogs;
+    dialogs.Next().Press(ID_PREVIEW_PRINT);
+    AnswerPrint(dialogs, output_);
+    view.log.clear();
+    SendMessage(window, WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+    EXPECT_EQ(Joined(PrintingSteps(view.log)), "begin, page 1, draw, end, prepare, begin, page 1, draw, page 2, draw, page 3, draw, end");
+    EXPECT_EQ(PostScriptPageCount(output_), 3);
+  }
+  // A view that does not know its pages previews one; headless and
+  // unanswered, the preview closes.
+  view.pages = 0;
+  view.log.clear();
+  {
+    CPreviewView preview(&view);
+    EXPECT_EQ(preview.DoModal(), IDCANCEL);
+    EXPECT_EQ(preview.GetPageCount(), 1u);
+  }
+  EXPECT_EQ(Joined(PrintingSteps(view.log)), "begin, page 1, draw, end");
+
+  // Drawing page 2 fails: the preview closes, printing ends, the failure
+  // passes on; through the window's command it is told.
+  view.pages = 3;
+  view.failOnPage = 2;
+  view.log.clear();
+  {
+    ScriptedDialogs dialogs;
+    dialogs.Next().Press(ID_PREVIEW_NEXT).Press(IDCANCEL);
+    CPreviewView preview(&view);
+    std::string caught;
+    try {
+      preview.DoModal();
+    } catch (const std::runtime_error& e) {
+      caught = e.what();
+    }
+    EXPECT_EQ(caught, "drawing failed");
+  }
+  EXPECT_EQ(Joined(PrintingSteps(view.log)), "begin, page 1, draw, end, begin, page 2, end");
   view.UnsubclassWindow();
 }
 

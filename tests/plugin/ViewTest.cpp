@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <new>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "format/TFmtContext.h"
 #include "format/TFmtElementNode.h"
 #include "format/TFmtNode.h"
+#include "platform/CPreviewView.h"
 #include "platform/CView.h"
 #include "platform/CursorResources.h"
 #include "platform/DialogDriver.h"
@@ -515,6 +517,97 @@ TEST_F(PlugInViewTest, ThePrintCommandsOfTheWindowTakeTheSameRoad) {
   EXPECT_EQ(qv::ShownDialogs().size(), shown);
 }
 
+// The print preview shows one printed page at a time: each step lays the
+// document out for the printer, draws the page and lays it out for the
+// screen again, so nothing of the printed layout waits in the tree while
+// the window is open. Next is greyed on the last page and Prev on the
+// first; Close, Escape and the close box leave the view as it was; Print
+// closes the preview and prints through the print dialog. Ctrl+F2 opens
+// it too.
+TEST_F(PlugInViewTest, ThePreviewStepsThePagesAndLeavesTheViewAsItWas) {
+  ASSERT_NE(Open(), nullptr);
+  const std::string before = dir_ + "/before.png", after = dir_ + "/after.png";
+  ASSERT_TRUE(qv::SaveWindowAreaAsPng(window_, before.c_str()));
+  struct Seen {
+    std::string page;
+    bool next, prev;
+  };
+  std::vector<Seen> seen;
+  auto look = [&seen](HWND dialog) {
+    const qv::ShownDialog shown = qv::SnapshotDialog(dialog);
+    const qv::ShownControl* number = shown.Control(IDC_PREVIEW_PAGE_NUMBER);
+    seen.push_back({number ? number->text : "?", shown.Control(ID_PREVIEW_NEXT)->enabled,
+                    shown.Control(ID_PREVIEW_PREV)->enabled});
+  };
+  g_treeLog.clear();
+  {
+    ScriptedDialogs dialogs;
+    dialogs.Next().Do(look);
+    for (int id : {ID_PREVIEW_NEXT, ID_PREVIEW_NEXT, ID_PREVIEW_NEXT, ID_PREVIEW_PREV, ID_PREVIEW_ZOOM})
+      dialogs.Press(id).Do(look);
+    dialogs.Press(IDCANCEL);
+    SendMessage(window_, WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+  }
+  const std::vector<std::string> expected = {"Page 1 of 3", "Page 2 of 3", "Page 3 of 3", "Page 3 of 3",
+                                             "Page 2 of 3", "Page 2 of 3"};
+  ASSERT_EQ(seen.size(), expected.size());
+  for (size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].page, expected[i]);
+    EXPECT_EQ(seen[i].next, expected[i] != "Page 3 of 3");
+    EXPECT_EQ(seen[i].prev, expected[i] != "Page 1 of 3");
+  }
+  const std::string step = "print layout, layout printing, draw page N of 3, screen layout, layout screen";
+  std::string steps;
+  for (const char* page : {"1", "2", "3", "2", "2"})
+    steps += (steps.empty() ? "" : ", ") + std::regex_replace(step, std::regex("N"), page);
+  EXPECT_EQ(Log(), steps);
+  ASSERT_FALSE(qv::ShownDialogs().empty());
+  EXPECT_EQ(qv::ShownDialogs().back().templateId, kPrintPreviewTemplate);
+  EXPECT_EQ(qv::ShownDialogs().back().caption, "Print Preview");
+  EXPECT_EQ(qv::ShownDialogs().back().result, IDCANCEL);
+  qv::PumpMessages();
+  ASSERT_TRUE(qv::SaveWindowAreaAsPng(window_, after.c_str()));
+  EXPECT_EQ(ReadWholeFile(before), ReadWholeFile(after));
+
+  // Escape and the close box close it; nothing was printed.
+  for (bool escape : {true, false}) {
+    ScriptedDialogs dialogs;
+    if (escape)
+      dialogs.Next().Key(VK_ESCAPE);
+    else
+      dialogs.Next().Close();
+    SendMessage(window_, WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+    EXPECT_EQ(qv::ShownDialogs().back().templateId, kPrintPreviewTemplate);
+    EXPECT_EQ(qv::ShownDialogs().back().result, IDCANCEL);
+  }
+  // Nothing was written but the two pictures.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+
+  // Print: the preview closes, the print dialog asks, every page prints.
+  const std::string output = dir_ + "/previewed.ps";
+  {
+    ScriptedDialogs dialogs;
+    dialogs.Next().Press(ID_PREVIEW_NEXT).Press(ID_PREVIEW_PRINT);
+    AnswerPrint(dialogs, output);
+    SendMessage(window_, WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+  }
+  EXPECT_EQ(PostScriptPageCount(output), 3);
+  const auto& shown = qv::ShownDialogs();
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[shown.size() - 2].result, ID_PREVIEW_PRINT);
+  EXPECT_EQ(shown.back().caption, "Print");
+
+  // From Ctrl+F2 (the document's menu lists the command: ContextMenuInfo
+  // tests it, and its commands come to the view as WM_COMMAND).
+  const size_t count = qv::ShownDialogs().size();
+  SetFocus(window_);
+  qv::PostKey(VK_F2, MK_CONTROL);
+  qv::PumpMessages();
+  ASSERT_EQ(qv::ShownDialogs().size(), count + 1);
+  EXPECT_EQ(qv::ShownDialogs().back().templateId, kPrintPreviewTemplate);
+}
+
 // Printed before its first paint, the document is read first.
 TEST_F(PlugInViewTest, ADocumentPrintedBeforeItsFirstPaintIsReadFirst) {
   char type[] = "application/x-tex";
@@ -616,6 +709,35 @@ TEST_F(PlugInViewTest, AnInstanceDestroyedDuringThePrintDialogGoesWhenPrintingEn
   EXPECT_TRUE(GetPlugInApp().Instances().empty());
   // The browser's window has its own procedure back.
   EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtr(window_, GWL_WNDPROC)), &DefWindowProc);
+}
+
+// The browser destroys the instance while the preview shows: the preview
+// still steps (the document waits for it), Print then prints nothing, and
+// the document and its view go when the preview closes.
+// The window's print command, whose window procedure the view leaves
+// while it is deleted, does the same.
+TEST_F(PlugInViewTest, AnInstanceDestroyedDuringThePreviewGoesWhenItCloses) {
+  for (int closing : {IDCANCEL, ID_PREVIEW_PRINT, 0}) {
+    SCOPED_TRACE(closing);
+    ASSERT_NE(Open(), nullptr);
+    ScriptedDialogs dialogs;
+    dialogs.Next().Do([this](HWND) { funcs_.destroy(&npp_, nullptr); });
+    if (closing)
+      dialogs.Press(ID_PREVIEW_NEXT).Press(ID_PREVIEW_ZOOM).Press(closing);
+    else
+      dialogs.Press(IDCANCEL);
+    g_treeLog.clear();
+    SendMessage(window_, WM_COMMAND, closing ? ID_FILE_PRINT_PREVIEW : ID_FILE_PRINT, 0);
+    EXPECT_EQ(npp_.pdata, nullptr);
+    EXPECT_TRUE(GetPlugInApp().Instances().empty());
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtr(window_, GWL_WNDPROC)), &DefWindowProc);
+    if (closing) {
+      EXPECT_EQ(qv::ShownDialogs().back().templateId, kPrintPreviewTemplate) << "no print dialog";
+      EXPECT_NE(Log().find("draw page 2 of 3"), std::string::npos);
+    }
+    DestroyWindow(window_);
+    npp_ = NPP_t{};
+  }
 }
 
 }  // namespace

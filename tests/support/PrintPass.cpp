@@ -1,13 +1,13 @@
 #include "tests/support/PrintPass.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "format/TFmtContext.h"
 #include "format/TFmtExtent.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
 #include "platform/Bitmaps.h"
+#include "platform/CPreviewView.h"
 #include "platform/wingdi.h"
 #include "tex/doc/TFmtDocumentNode.h"
 
@@ -43,8 +43,6 @@ PrintPass::PrintPass(TFmtDocumentNode* document, int oversampling)
   right_ = context_->GetRightMargin();
   top_ = context_->GetTop();
   dpi_ = printer_.GetDeviceCaps(LOGPIXELSX);
-  offsetX_ = printer_.GetDeviceCaps(PHYSICALOFFSETX);
-  offsetY_ = printer_.GetDeviceCaps(PHYSICALOFFSETY);
 
   document_->SetDocumentFlag(TFmtDocumentNode::kPrintLayout, true);
   document_->SetRecomposeMode(3);
@@ -66,38 +64,24 @@ PrintPass::~PrintPass() {
     InvalidateDerivedSizes();
     context_.reset();
   }
+  // The sheet measures on the printer: it goes first.
+  sheet_.reset();
   printer_.DeleteDC();
-  sheet_.DeleteDC();
 }
 
 bool PrintPass::DrawPage(int page) {
   if (!context_ || page < 1 || page > pages_ || dpi_ <= 0) return false;
-  if (!sheet_.GetSafeHdc()) {
-    sheet_.CreateCompatibleDC(nullptr);
-    sheetBitmap_.CreateCompatibleBitmap(&sheet_, kSheetWidthPixels * oversampling_,
-                                        kSheetHeightPixels * oversampling_);
-    sheet_.SelectObject(&sheetBitmap_);
-    // The sheet draws what the printer draws: a printing context, its
-    // device origin at the printable area's corner. It draws at several
-    // times 96 dpi, so that the glyphs keep the widths the printer's
-    // layout gave them (at 96 dpi their sizes round to whole pixels and
-    // the words of a line run into each other).
-    sheet_.m_bPrinting = TRUE;
-    PrepareFormatMapping(&sheet_, UnitsPerPoint());
-    const int dpi = kSheetDpi * oversampling_;
-    sheet_.SetViewportExt(dpi, -dpi);
-    sheet_.SetViewportOrg(MulDiv(offsetX_, dpi, dpi_), MulDiv(offsetY_, dpi, dpi_));
-  }
-  {
-    // White paper, whatever the mapping.
-    const int saved = sheet_.SaveDC();
-    sheet_.SetMapMode(MM_TEXT);
-    sheet_.SetViewportOrg(0, 0);
-    sheet_.PatBlt(0, 0, kSheetWidthPixels * oversampling_, kSheetHeightPixels * oversampling_, WHITENESS);
-    sheet_.RestoreDC(saved);
-  }
-  if (TFontFamily* table = GetFontTable()) table->CreateSymbolFontSet(&sheet_);
-  context_->SetDC(&sheet_);
+  // The sheet draws what the printer draws, as the print preview does: a
+  // printing context that measures on the printer and draws at several
+  // times 96 dpi, so that the glyphs keep the widths the printer's layout
+  // gave them (at 96 dpi their sizes round to whole pixels and the words
+  // of a line run into each other).
+  if (!sheet_) sheet_ = std::make_unique<CPreviewDC>(printer_.GetSafeHdc(), kSheetDpi * oversampling_);
+  if (!sheet_->IsReady()) return false;
+  sheet_->ClearSheet();
+  PrepareFormatMapping(sheet_.get(), UnitsPerPoint());
+  if (TFontFamily* table = GetFontTable()) table->CreateSymbolFontSet(sheet_.get());
+  context_->SetDC(sheet_.get());
   BeginDocumentPass(context_.get(), document_);
   context_->SetLeftMargin(left_);
   context_->SetRightMargin(right_);
@@ -112,7 +96,7 @@ bool PrintPass::DrawPage(int page) {
 
 double PrintPass::InkBetween(double top, double bottom) const {
   int width = 0, height = 0, stride = 0;
-  const BYTE* bits = sheet_.GetSafeHdc() ? qv::BitmapBits(HBITMAP(sheetBitmap_), &width, &height, &stride) : nullptr;
+  const BYTE* bits = sheet_ ? qv::BitmapBits(sheet_->GetSheet(), &width, &height, &stride) : nullptr;
   if (!bits) return 0;
   const int dpi = kSheetDpi * oversampling_;
   const int first = std::clamp(int(top * dpi), 0, height), last = std::clamp(int(bottom * dpi), first, height);
@@ -128,27 +112,9 @@ double PrintPass::InkBetween(double top, double bottom) const {
 
 bool PrintPass::SavePageAsPng(int page, const char* path) {
   if (!path || !DrawPage(page)) return false;
-  // Each pixel of the picture is the mean of its square of the sheet's.
-  int width = 0, height = 0, stride = 0;
-  const BYTE* bits = qv::BitmapBits(HBITMAP(sheetBitmap_), &width, &height, &stride);
-  if (!bits || width != kSheetWidthPixels * oversampling_ || height != kSheetHeightPixels * oversampling_)
-    return false;
-  std::vector<BYTE> picture(size_t(kSheetWidthPixels) * kSheetHeightPixels * 4);
-  const int n = oversampling_ * oversampling_;
-  for (int y = 0; y < kSheetHeightPixels; ++y)
-    for (int x = 0; x < kSheetWidthPixels; ++x) {
-      int sum[3] = {};
-      for (int j = 0; j < oversampling_; ++j) {
-        const BYTE* row = bits + size_t(y * oversampling_ + j) * size_t(stride) + size_t(x) * oversampling_ * 4;
-        for (int i = 0; i < oversampling_; ++i)
-          for (int c = 0; c < 3; ++c) sum[c] += row[4 * i + c];
-      }
-      BYTE* out = &picture[(size_t(y) * kSheetWidthPixels + size_t(x)) * 4];
-      for (int c = 0; c < 3; ++c) out[c] = BYTE((sum[c] + n / 2) / n);
-    }
-  HBITMAP small = ::CreateBitmap(kSheetWidthPixels, kSheetHeightPixels, 1, 32, picture.data());
-  const bool saved = small && qv::SaveBitmapAsPng(small, path) != FALSE;
-  if (small) ::DeleteObject(small);
+  HBITMAP picture = sheet_->ShrinkSheet(oversampling_);
+  const bool saved = picture && qv::SaveBitmapAsPng(picture, path) != FALSE;
+  if (picture) ::DeleteObject(picture);
   return saved;
 }
 

@@ -5,13 +5,14 @@
 // sets on a printer's context, the document's laid-out-for-printing flag
 // and recompose mode 3. The pages are the document's page list, the footnote
 // section included. A page is drawn as the printer draws it, onto a white
-// picture of the whole sheet at 96 dpi.
+// picture of the whole sheet at 96 dpi, as the print preview draws it.
 #pragma once
 
 #include <memory>
 
 #include "platform/CDC.h"
 
+class CPreviewDC;
 class TFmtContext_Win;
 class TFmtDocumentNode;
 
@@ -54,18 +55,15 @@ class PrintPass {
  private:
   TFmtDocumentNode* document_;
   CDC printer_;
-  // The sheet pages are drawn on, made at the first drawing (the DC is
-  // deleted before the bitmap it holds).
-  CBitmap sheetBitmap_;
-  CDC sheet_;
+  // The sheet pages are drawn on, made at the first drawing.
+  std::unique_ptr<CPreviewDC> sheet_;
   std::unique_ptr<TFmtContext_Win> context_;
   int pages_ = 0;
   int oversampling_ = kOversampling;
   // The printer context's margins and top, which the drawing keeps.
   int left_ = 0, right_ = 0, top_ = 0;
-  // The printable area's corner on the sheet, in printer pixels, and the
-  // printer's resolution.
-  int offsetX_ = 0, offsetY_ = 0, dpi_ = 0;
+  // The printer's resolution.
+  int dpi_ = 0;
 };
 
 }  // namespace qvtest
