@@ -62,16 +62,29 @@ struct TSnapshots {
   std::unordered_set<const QVDomNode*> freed;
 };
 
-// Never destroyed: nodes may end after static destruction began.
+// Made with the first snapshot and freed with the last one, so nothing is
+// held while no snapshot exists: a node may end after static destruction
+// began, and the library holding this may be unloaded while the process
+// goes on.
+TSnapshots* g_snapshots = nullptr;
+
 TSnapshots& Snapshots() {
-  static TSnapshots* snapshots = new TSnapshots;
-  return *snapshots;
+  if (!g_snapshots) g_snapshots = new TSnapshots;
+  return *g_snapshots;
+}
+
+void ReleaseSnapshotsIfUnused() {
+  if (g_snapshots && g_snapshots->lists.empty()) {
+    delete g_snapshots;
+    g_snapshots = nullptr;
+  }
 }
 
 }  // namespace
 
 void NoteNodeInterfaceGone(const QVDomNode* node) {
-  TSnapshots& s = Snapshots();
+  if (!g_snapshots) return;
+  TSnapshots& s = *g_snapshots;
   if (s.listed.empty()) return;
   auto found = s.listed.find(node);
   if (found == s.listed.end()) return;
@@ -89,10 +102,12 @@ XNodeList::~XNodeList() {
   if (m_kind != kSnapshot) return;
   Clear();
   Snapshots().lists.erase(this);
+  ReleaseSnapshotsIfUnused();
 }
 
 void XNodeList::DropFreedNodes() {
-  TSnapshots& s = Snapshots();
+  if (!g_snapshots) return;
+  TSnapshots& s = *g_snapshots;
   if (s.freed.empty()) return;
   for (XNodeList* list : s.lists) list->KeepLiveEntries(&s.freed);
   s.freed.clear();
@@ -122,8 +137,8 @@ void XNodeList::Listed(QVDomNode* node) const {
 }
 
 void XNodeList::Unlisted(QVDomNode* node) const {
-  if (m_kind != kSnapshot || !node) return;
-  TSnapshots& s = Snapshots();
+  if (m_kind != kSnapshot || !node || !g_snapshots) return;
+  TSnapshots& s = *g_snapshots;
   auto found = s.listed.find(node);
   if (found != s.listed.end() && --found->second == 0) s.listed.erase(found);
 }
