@@ -431,14 +431,25 @@ void CQuorvexPlugInView::OnMButtonDblClk(UINT flags, POINT point) {
   SendJavaMouse(java::kMouseClicked, flags, point, int(java::TButton::kMiddle), 2, false, false);
 }
 
+// The pointer leaves for the menu once it has been shown and answered: a
+// listener hears mouseExited after the menu, as it would hear the pointer
+// leave the window for it.
 void CQuorvexPlugInView::OnContextMenu(CWnd* wnd, POINT point) {
-  if (javaListeners_.pointerInside) {
-    javaListeners_.pointerInside = false;
-    POINT client = point;
-    if (m_hWnd) ::ScreenToClient(m_hWnd, &client);
-    SendJavaMouse(java::kMouseExited, 0, client, int(java::TButton::kMotion), 0, false, false);
-  }
+  // Window handles are never reused: a view destroyed while its menu was
+  // up leaves a handle that names no window.
+  const HWND self = m_hWnd;
   if (On(kMouseButtonEvents)) CQuorvexGenericView::OnContextMenu(wnd, point);
+  if (!self || !::IsWindow(self) || CWnd::FromHandlePermanent(self) != this) return;
+  POINT client = point;
+  ::ScreenToClient(self, &client);
+  PointerLeft(client);
+}
+
+void CQuorvexPlugInView::PointerLeft(POINT client) {
+  if (!javaListeners_.pointerInside) return;
+  javaListeners_.pointerInside = false;
+  if (m_hWnd && ::GetCapture() == m_hWnd) ::ReleaseCapture();
+  SendJavaMouse(java::kMouseExited, 0, client, int(java::TButton::kMotion), 0, false, false);
 }
 
 void CQuorvexPlugInView::OnMouseMove(UINT flags, POINT point) {
@@ -467,13 +478,11 @@ void CQuorvexPlugInView::OnSetFocus(CWnd* oldFocus) {
   SendJavaPlain(java::kFocusGained);
 }
 
+// A listener hears focusLost first, then the pointer leave.
 void CQuorvexPlugInView::OnKillFocus(CWnd*) {
   if (On(kFocusEvents)) Default();
-  if (javaListeners_.pointerInside) {
-    javaListeners_.pointerInside = false;
-    SendJavaMouse(java::kMouseExited, 0, POINT{0, 0}, int(java::TButton::kMotion), 0, false, false);
-  }
   SendJavaPlain(java::kFocusLost);
+  PointerLeft(POINT{0, 0});
 }
 
 void CQuorvexPlugInView::OnKeyDown(UINT key, UINT repeat, UINT flags) {

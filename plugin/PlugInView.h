@@ -155,6 +155,9 @@ class CQuorvexPlugInView : public CQuorvexGenericView {
   void SendJavaMouse(int event, UINT flags, POINT point, int button, int clicks, bool nodes, bool selection);
   void SendJavaKey(int event, int modifiers, int code);
   void SendJavaPlain(int event);
+  // Clears the pointer-inside flag, releases the capture and sends
+  // mouseExited at the client point; nothing when the pointer was outside.
+  void PointerLeft(POINT client);
 
   CQuorvexPlugInDocument* document_ = nullptr;
   int switches_[kEventSwitchCount] = {1, 1, 1, 1};

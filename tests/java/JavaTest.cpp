@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/Browser.h"
+#include "platform/DialogDriver.h"
 #include "platform/WindowLayer.h"
 #include "platform/jri.h"
 #include "platform/winuser.h"
@@ -405,3 +406,41 @@ TEST(JavaClass, DeclaresExactlyTheNativesTheTableRegisters) {
 }
 
 }  // namespace
+
+// A listener hears the focus go before the pointer leave, and a context
+// menu's pointer leave once the menu has been shown.
+TEST_F(JavaPlugIn, FocusAndMenuSendThePointerLeaveLast) {
+  HWND window = Window();
+  jref peer = Peer(FileInstance("some text to point at", window));
+  jref probeClass = JRI_FindClass(Env(), "OrderProbe");
+  ASSERT_NE(probeClass, nullptr);
+  jref listener = JRI_NewObjectWith(
+      Env(), probeClass, JRI_GetMethodID(Env(), probeClass, "<init>", "(Lzorvik/quorvex/plugin/quorvexPlugin;)V"), peer);
+  ASSERT_NE(listener, nullptr);
+  jref pluginClass = JRI_FindClass(Env(), "zorvik/quorvex/plugin/quorvexPlugin");
+  JRI_CallMethodBoolean(Env(), peer,
+                        JRI_GetMethodID(Env(), pluginClass, "addquorvexListener",
+                                        "(Lzorvik/quorvex/event/quorvexListener;)Z"),
+                        listener);
+  JRIMethodID order = JRI_GetMethodID(Env(), probeClass, "order", "()Ljava/lang/String;");
+  auto heard = [&] { return Platform(JRI_CallMethodObject(Env(), listener, order)); };
+
+  ::SendMessage(window, WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+  ::SendMessage(window, WM_KILLFOCUS, 0, 0);
+  RunUntilIdle();
+  EXPECT_EQ(heard(), "mouseEntered focusLost mouseExited");
+
+  ::SendMessage(window, WM_MOUSEMOVE, 0, MAKELPARAM(20, 20));
+  const size_t menus = qv::ShownMenus().size();
+  POINT screen{20, 20};
+  ::ClientToScreen(window, &screen);
+  ::SendMessage(window, WM_CONTEXTMENU, WPARAM(window), MAKELPARAM(screen.x, screen.y));
+  RunUntilIdle();
+  EXPECT_EQ(qv::ShownMenus().size(), menus + 1) << "the context menu was shown";
+  EXPECT_EQ(heard(), "mouseEntered mouseExited");
+  // Outside already: neither sends a second leave.
+  ::SendMessage(window, WM_KILLFOCUS, 0, 0);
+  ::SendMessage(window, WM_CONTEXTMENU, WPARAM(window), MAKELPARAM(screen.x, screen.y));
+  RunUntilIdle();
+  EXPECT_EQ(heard(), "focusLost");
+}
