@@ -39,10 +39,12 @@ int CountOf(const char* letters, bool optional) {
 
 void RegisterCommandRows(std::span<const TCommandRow> rows) {
   for (const TCommandRow& row : rows) {
-    if (const char* letters = row.arguments.letters) {
-      if (!row.arguments.ownReader) RegisterPrimitiveSignature(row.name, letters, row.where);
-      RegisterArgumentedCommand(row.name, CountOf(letters, false), CountOf(letters, true), row.where);
-    }
+    const char* letters = row.arguments.letters;
+    if (row.arguments.reader)
+      RegisterPrimitive(row.name, row.arguments.reader, row.where);
+    else if (letters)
+      RegisterPrimitiveSignature(row.name, letters, row.where);
+    if (letters) RegisterArgumentedCommand(row.name, CountOf(letters, false), CountOf(letters, true), row.where);
     if (row.extent || row.draw) RegisterExtentAndDraw(row.name, row.extent, row.draw, row.where);
   }
 }

@@ -1,11 +1,11 @@
 // The registrations of commands, and where each was made.
 //
 // A command without a node class of its own is registered in one row,
-// beside its routines: its arguments (the letters the signature builder
-// reads, or, for a command with a reader of its own, the same letters only
-// counted), and its extent and draw routines (see TFmtControlSequenceNode.h).
-// The rows of a library are registered by that library's registration
-// function, as its node classes are.
+// beside its code: its reader when it has one of its own, its arguments
+// (the letters the signature builder reads, or, for a command with its own
+// reader, the same letters only counted), and its extent and draw routines
+// (see TFmtControlSequenceNode.h). The rows of a library are registered by
+// that library's registration functions, as its node classes are.
 //
 // Every registration on a name (reader, signature, argument count, extent,
 // draw) records the source location it was made at, so that `qv_tree
@@ -19,25 +19,28 @@
 #include <string>
 #include <vector>
 
+#include "format/Primitives.h"
 #include "format/TFmtControlSequenceNode.h"
 
 // ----- Rows -----
 
-// The arguments of a command. Letters as in Primitives.h: "a" one argument,
-// "o" an optional one, "i" a number, "m" a dimension, "p" a point, "r" raw
-// text. Every letter but "o" counts as a required argument ("GenArgc"),
-// "o" as an optional one ("GenOpt"). No letters: the command takes none
-// and its nodes are control-sequence nodes.
+// How a command is read, and its arguments. Letters as in Primitives.h:
+// "a" one argument, "o" an optional one, "i" a number, "m" a dimension, "p"
+// a point, "r" raw text. Every letter but "o" counts as a required argument
+// ("GenArgc"), "o" as an optional one ("GenOpt"). No letters: no count, and
+// the command's nodes are control-sequence nodes (unless its reader makes
+// others).
 struct TCommandArguments {
   const char* letters = nullptr;
-  // The name has a reader of its own (RegisterPrimitive): the letters are
-  // only counted, never read by the signature builder.
-  bool ownReader = false;
+  // The name's own reader (RegisterPrimitive): the letters are only
+  // counted, never read by the signature builder.
+  TParseFunction reader = nullptr;
 };
 // Read by the signature builder.
-constexpr TCommandArguments ReadAs(const char* letters) { return {letters, false}; }
-// Read by the name's own reader; counted as the letters say.
-constexpr TCommandArguments CountedAs(const char* letters) { return {letters, true}; }
+constexpr TCommandArguments ReadAs(const char* letters) { return {letters, nullptr}; }
+// Read by the name's own reader; counted as the letters say (none: not
+// counted).
+constexpr TCommandArguments ReadBy(TParseFunction reader, const char* counted = nullptr) { return {counted, reader}; }
 constexpr TCommandArguments kNoArguments{};
 
 struct TCommandRow {
@@ -56,8 +59,8 @@ constexpr TCommandRow CommandRow(const char* name, TCommandArguments arguments, 
   return {name, arguments, extent, draw, where};
 }
 
-// Registers each row in order: the signature (unless the name has its own
-// reader) and the argument count when it has letters, then the routines.
+// Registers each row in order: the reader, or else the signature; the
+// argument count when it has letters; then the routines.
 void RegisterCommandRows(std::span<const TCommandRow> rows);
 
 // ----- Where the registrations were made -----

@@ -133,30 +133,22 @@ const SymbolImage kSymbolImages[] = {
 static_assert(std::size(kSymbolImages) == 38);
 
 // The inert names: read (with their arguments), laid out to nothing and
-// drawn as nothing. Their empty routines replace any earlier pair.
+// drawn as nothing. Inert names with a reader of their own have their rows
+// beside it.
 const TCommandRow kInertCommands[] = {
-    CommandRow("DeclareMathOperator", CountedAs("aa"), EmptyRoutine, EmptyRoutine),
-    CommandRow("ProvidesFeature", CountedAs("aaa"), EmptyRoutine, EmptyRoutine),
-    CommandRow("addtocounter", CountedAs("aa"), EmptyRoutine, EmptyRoutine),
     CommandRow("allowbreak", kNoArguments, EmptyRoutine, EmptyRoutine),
     CommandRow("and", kNoArguments, EmptyRoutine, EmptyRoutine),
-    CommandRow("author", CountedAs("a"), EmptyRoutine, EmptyRoutine),
     CommandRow("beginsloppypar", kNoArguments, EmptyRoutine, EmptyRoutine),
     CommandRow("begintitlepage", kNoArguments, EmptyRoutine, EmptyRoutine),
     CommandRow("bibliographystyle", ReadAs("a"), EmptyRoutine, EmptyRoutine),
     CommandRow("boldmath", kNoArguments, EmptyRoutine, EmptyRoutine),
     CommandRow("brokenpenalty", ReadAs("i"), EmptyRoutine, EmptyRoutine),
     CommandRow("bye", kNoArguments, EmptyRoutine, EmptyRoutine),
-    CommandRow("caption", CountedAs("oa"), EmptyRoutine, EmptyRoutine),
     CommandRow("cleardoublepage", kNoArguments, EmptyRoutine, EmptyRoutine),
     CommandRow("clearpage", kNoArguments, EmptyRoutine, EmptyRoutine),
     CommandRow("cline", ReadAs("a"), EmptyRoutine, EmptyRoutine),
     CommandRow("clubpenalty", ReadAs("i"), EmptyRoutine, EmptyRoutine),
-    CommandRow("date", CountedAs("a"), EmptyRoutine, EmptyRoutine),
-    CommandRow("definecolor", CountedAs("aaa"), EmptyRoutine, EmptyRoutine),
     CommandRow("displaywidowpenalty", ReadAs("i"), EmptyRoutine, EmptyRoutine),
-    CommandRow("documentclass", CountedAs("oa"), EmptyRoutine, EmptyRoutine),
-    CommandRow("documentstyle", CountedAs("oa"), EmptyRoutine, EmptyRoutine),
     CommandRow("end", kNoArguments, EmptyRoutine, EmptyRoutine),
     CommandRow("enddocument", kNoArguments, EmptyRoutine, EmptyRoutine),
     CommandRow("endsloppypar", kNoArguments, EmptyRoutine, EmptyRoutine),
@@ -174,17 +166,11 @@ const TCommandRow kInertCommands[] = {
     CommandRow("hline", kNoArguments, EmptyRoutine, EmptyRoutine),
     CommandRow("hyphenation", ReadAs("a"), EmptyRoutine, EmptyRoutine),
     CommandRow("interlinepenalty", ReadAs("i"), EmptyRoutine, EmptyRoutine),
-    CommandRow("let", CountedAs("aa"), EmptyRoutine, EmptyRoutine),
     CommandRow("linebreak", ReadAs("o"), EmptyRoutine, EmptyRoutine),
-    CommandRow("looseness", CountedAs("a"), EmptyRoutine, EmptyRoutine),
-    CommandRow("maketitle", kNoArguments, EmptyRoutine, EmptyRoutine),
     CommandRow("markboth", ReadAs("aa"), EmptyRoutine, EmptyRoutine),
     CommandRow("markright", ReadAs("a"), EmptyRoutine, EmptyRoutine),
     CommandRow("newblock", kNoArguments, EmptyRoutine, EmptyRoutine),
-    CommandRow("newcounter", CountedAs("oa"), EmptyRoutine, EmptyRoutine),
     CommandRow("newif", ReadAs("a"), EmptyRoutine, EmptyRoutine),
-    CommandRow("newQuorvexPrimitive", CountedAs("aa"), EmptyRoutine, EmptyRoutine),
-    CommandRow("newtheorem", CountedAs("oaa"), EmptyRoutine, EmptyRoutine),
     CommandRow("noalign", kNoArguments, EmptyRoutine, EmptyRoutine),
     CommandRow("nocite", ReadAs("r"), EmptyRoutine, EmptyRoutine),
     CommandRow("nocorr", kNoArguments, EmptyRoutine, EmptyRoutine),
@@ -203,22 +189,16 @@ const TCommandRow kInertCommands[] = {
     CommandRow("protect", kNoArguments, EmptyRoutine, EmptyRoutine),
     CommandRow("putat", ReadAs("mma"), EmptyRoutine, EmptyRoutine),
     CommandRow("raggedbottom", kNoArguments, EmptyRoutine, EmptyRoutine),
-    CommandRow("refstepcounter", CountedAs("a"), EmptyRoutine, EmptyRoutine),
     CommandRow("relax", kNoArguments, EmptyRoutine, EmptyRoutine),
-    CommandRow("rgb", CountedAs("aaa"), EmptyRoutine, EmptyRoutine),
     CommandRow("selectfont", kNoArguments, EmptyRoutine, EmptyRoutine),
-    CommandRow("setcounter", CountedAs("aa"), EmptyRoutine, EmptyRoutine),
-    CommandRow("setstyle", CountedAs("aa"), EmptyRoutine, EmptyRoutine),
     CommandRow("sloppy", kNoArguments, EmptyRoutine, EmptyRoutine),
     CommandRow("special", ReadAs("r"), EmptyRoutine, EmptyRoutine),
-    CommandRow("stepcounter", CountedAs("a"), EmptyRoutine, EmptyRoutine),
     CommandRow("quorvexfalse", kNoArguments, EmptyRoutine, EmptyRoutine),
     CommandRow("quorvextrue", kNoArguments, EmptyRoutine, EmptyRoutine),
     CommandRow("typeout", ReadAs("a"), EmptyRoutine, EmptyRoutine),
     CommandRow("unboldmath", kNoArguments, EmptyRoutine, EmptyRoutine),
     CommandRow("usefont", ReadAs("aaaa"), EmptyRoutine, EmptyRoutine),
     CommandRow("usepackage", ReadAs("oa"), EmptyRoutine, EmptyRoutine),
-    CommandRow("value", kNoArguments, EmptyRoutine, EmptyRoutine),
     CommandRow("widowpenalty", ReadAs("i"), EmptyRoutine, EmptyRoutine),
 };
 
@@ -315,8 +295,7 @@ int GetSymbolImageNumber(const char* name) {
   return image ? image->m_value : 0;
 }
 
-// The phantoms, struts and overlaps, \today, the status-line and tooltip actions, the group brackets,
-// \nocaret.
+// The phantoms, struts and overlaps, the status-line and tooltip actions, the group brackets, \nocaret.
 const TCommandRow kFormatCommands[] = {
     CommandRow("phantom", ReadAs("a"), CopyFirstArgumentExtent, EmptyRoutine),
     CommandRow("hphantom", ReadAs("a"), HphantomExtent, EmptyRoutine),
@@ -327,8 +306,6 @@ const TCommandRow kFormatCommands[] = {
     CommandRow("rlap", ReadAs("a"), ZeroWidthFirstArgumentExtent, DrawFirstArgument),
     CommandRow("strut", kNoArguments, StrutExtent, EmptyRoutine),
     CommandRow("mathstrut", kNoArguments, MathStrutExtent, EmptyRoutine),
-    // \today holds the date text the reader made.
-    CommandRow("today", CountedAs("a"), CopyFirstArgumentExtent, DrawFirstArgument),
     // The actions show their last argument; the node answers the status and
     // tooltip texts itself.
     CommandRow("statusLineAction", ReadAs("aa"), CopyLastArgumentExtent, DrawLastArgument),
@@ -356,10 +333,6 @@ void RegisterPrimitiveNameTables() {
   for (const SymbolImage& image : kSymbolImages)
     ::SetSymbolProperty(InternSymbol(image.name), g_symSYMBOLIMAGE, new TIntegerProperty(image.bitmap));
   RegisterCommandRows(kInertCommands);
-  // Names the reader turns into line-break nodes: they get the empty
-  // routines, but the DOM makes their nodes as "line-break", not as
-  // control-sequence nodes of these names.
-  for (const char* name : {"break", "newline"}) SetExtentAndDrawRoutines(name, EmptyRoutine, EmptyRoutine);
   SetSymbolFlag(g_symBEGINGROUP, g_symALWAYSDRAW);
   SetSymbolFlag(g_symENDGROUP, g_symALWAYSDRAW);
 }

@@ -64,11 +64,11 @@ void SetSymbolImageMaker(TSymbolImageMaker maker);
 TFmtNode* NewSymbolImageNode(int number);
 
 // The names whose routines are this library's: the phantoms, struts and
-// overlaps, \today, the status-line and tooltip actions, the group
-// brackets, \nocaret.
+// overlaps, the status-line and tooltip actions, the group brackets,
+// \nocaret.
 void RegisterFormatExtentAndDraw();
 // The flag tables and the inert names: "_ALWAYSDRAW" on its 57 names,
-// "_SYMBOLIMAGE" with its bitmap on 38 names, the rows of the 87 inert
+// "_SYMBOLIMAGE" with its bitmap on 38 names, the rows of the 66 inert
 // names (their arguments and the empty routines), and "_ALWAYSDRAW" on the
 // group markers.
 void RegisterPrimitiveNameTables();

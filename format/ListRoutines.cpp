@@ -419,9 +419,13 @@ const TCommandRow kListCommands[] = {
     CommandRow("endquote", kNoArguments, EndQuoteRoutine, EndQuoteRoutine),
     CommandRow("beginsmall", kNoArguments, BeginSmallRoutine, BeginSmallRoutine),
     CommandRow("endsmall", kNoArguments, EndGroupRoutine, EndGroupRoutine),
-    CommandRow("bibitem", CountedAs("aa"), BibItemExtent, BibItemDraw),
-    CommandRow("item", CountedAs("o"), ItemExtent, ItemDraw),
     CommandRow("usecounter", ReadAs("a"), UseCounterRoutine, UseCounterRoutine),
+};
+
+// The items, read by their own readers with the list readers.
+const TCommandRow kItemCommands[] = {
+    CommandRow("bibitem", ReadBy(&ParseBibItem, "aa"), BibItemExtent, BibItemDraw),
+    CommandRow("item", ReadBy(&ParseItem, "o"), ItemExtent, ItemDraw),
 };
 
 void RegisterListPrimitives() {
@@ -429,8 +433,7 @@ void RegisterListPrimitives() {
 }
 
 void RegisterListReaders() {
-  RegisterPrimitive("item", &ParseItem);
-  RegisterPrimitive("bibitem", &ParseBibItem);
+  RegisterCommandRows(kItemCommands);
   RegisterListReader<kListDescription>("begindescription", "enddescription");
   RegisterListReader<kListEnumerate>("beginenumerate", "endenumerate");
   RegisterListReader<kListItemize>("beginitemize", "enditemize");

@@ -8,6 +8,7 @@
 #include "core/SymbolTable.h"
 #include "format/ArgumentReaders.h"
 #include "format/CommandTable.h"
+#include "format/ControlSequenceTable.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtGenericArgumentedNode.h"
@@ -95,4 +96,9 @@ TFmtNode* BuildSignatureNode(TFmtControlSequenceNode* node, const char* letters,
   return generic.release();
 }
 
-void RegisterNewQuorvexPrimitive() { RegisterPrimitive("newQuorvexPrimitive", &ParseNewQuorvexPrimitive); }
+void RegisterNewQuorvexPrimitive() {
+  // The node holds both texts, laid out to nothing.
+  const TCommandRow row = CommandRow("newQuorvexPrimitive", ReadBy(&ParseNewQuorvexPrimitive, "aa"), EmptyRoutine,
+                                     EmptyRoutine);
+  RegisterCommandRows({&row, 1});
+}

@@ -202,11 +202,10 @@ void ApplyLengthCommand(TFmtNode* node, int, TFmtContext* context) {
   }
 }
 
-// Each also has its reader (ParseLengthCommand).
 const TCommandRow kLengthCommands[] = {
-    CommandRow("addtolength", CountedAs("aa"), &ApplyLengthCommand, &ApplyLengthCommand),
-    CommandRow("newlength", CountedAs("a"), &ApplyLengthCommand, &ApplyLengthCommand),
-    CommandRow("setlength", CountedAs("aa"), &ApplyLengthCommand, &ApplyLengthCommand),
+    CommandRow("addtolength", ReadBy(&ParseLengthCommand, "aa"), &ApplyLengthCommand, &ApplyLengthCommand),
+    CommandRow("newlength", ReadBy(&ParseLengthCommand, "a"), &ApplyLengthCommand, &ApplyLengthCommand),
+    CommandRow("setlength", ReadBy(&ParseLengthCommand, "aa"), &ApplyLengthCommand, &ApplyLengthCommand),
 };
 
 }  // namespace
@@ -230,7 +229,6 @@ void RegisterSpacingCommands() {
   RegisterPrimitive("kern", &ParseKern);
   for (const FixedGlueCommand& command : kFixedGlueCommands) RegisterPrimitive(command.name, &ParseFixedGlue);
   for (const TCommandRow& row : kLengthCommands) {
-    RegisterPrimitive(row.name, &ParseLengthCommand);
     // Drawn also where they are out of sight, so that what follows sees
     // the length they set.
     SetSymbolFlag(row.name, g_symALWAYSDRAW);

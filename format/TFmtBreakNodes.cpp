@@ -11,10 +11,12 @@
 #include "core/XEnumTable.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
+#include "format/ControlSequenceTable.h"
 #include "format/NodePath.h"
 #include "format/Primitives.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
+#include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtUnitNode.h"
 
 IMPLEMENT_XTYPE(TFmtLineBreakNode)
@@ -64,6 +66,9 @@ std::unique_ptr<TFmtSnapshot> CopyFmtSnapshot(const TFmtSnapshot* source) { retu
 void RegisterBreakPrimitives() {
   RegisterPrimitive("break", &ParseBreak);
   RegisterPrimitive("newline", &ParseNewline);
+  // The names get the empty routines, but the DOM makes their nodes as
+  // "line-break", not as control-sequence nodes of these names.
+  for (const char* name : {"break", "newline"}) SetExtentAndDrawRoutines(name, EmptyRoutine, EmptyRoutine);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,10 +1,14 @@
 #include "math/BoxRoutines.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
 
 #include "core/Property.h"
 #include "core/ReservedNames.h"
 #include "core/XType.h"
+#include "format/ArgumentReaders.h"
 #include "format/CommandTable.h"
 #include "format/ControlSequenceTable.h"
 #include "format/FmtColors.h"
@@ -13,12 +17,16 @@
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtExtent.h"
+#include "format/TFmtGenericArgumentedNode.h"
 #include "format/TFmtGlueNode.h"
+#include "format/TFmtSequenceNode.h"
 #include "format/TFmtUnitNode.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
 #include "math/BoxRoutinesInternal.h"
 #include "math/TFmtPointNode.h"
+#include "tex/TTexToken.h"
+#include "tex/TTexTokenSource.h"
 
 namespace boxes {
 
@@ -595,21 +603,126 @@ void ColourButtonBoxDraw(TFmtNode* node, int argumentCount, TFmtContext* context
   DrawButton(node, Arg(node, argumentCount, argumentCount - 1), context, colour, argumentCount == 2);
 }
 
+// ----- Reading -----
+
+TFmtNodePtr<TFmtGenericArgumentedNode> NewGeneric(TFmtControlSequenceNode* node) {
+  return TFmtNodePtr<TFmtGenericArgumentedNode>(new TFmtGenericArgumentedNode(node->GetName()));
+}
+
+// One argument read with the math flag set as asked, then restored.
+TFmtNode* ReadArgumentAs(TTexTokenSource* source, BOOL math) {
+  // The mode comes back also when an \input that has not arrived unwinds
+  // the reading.
+  struct Restore {
+    TTexTokenSource* source;
+    BOOL previous;
+    ~Restore() { source->SetMath(previous); }
+  } restore{source, source->IsMath()};
+  source->SetMath(math);
+  return ReadArgument(source, TRUE);
+}
+
+// The keyword a run of letters begins with ("to", "spread"), followed by
+// no further letter; null for none.
+const char* LeadingKeyword(const char* text) {
+  if (!text) return nullptr;
+  for (const char* keyword : {"to", "spread"}) {
+    const size_t n = std::strlen(keyword);
+    if (std::strncmp(text, keyword, n) == 0 && !std::isalpha(static_cast<unsigned char>(text[n]))) return keyword;
+  }
+  return nullptr;
+}
+
+// \hbox{x}, \hbox to d{x}, \hbox spread d{x}: the keyword and the
+// dimension come before the content.
+TFmtNode* ParseHbox(TFmtControlSequenceNode* node, TTexTokenSource* source) {
+  auto made = NewGeneric(node);
+  TTexTokenPtr token = source->GetToken(TRUE, TRUE);
+  const char* text = token ? token->GetSequenceText() : nullptr;
+  if (const char* keyword = LeadingKeyword(text)) {
+    // The run goes on past the keyword («to 100pt»): the rest is read again.
+    const std::string rest(text + std::strlen(keyword) - 1);
+    token.reset();
+    source->PushBackRest(rest.c_str());
+    made->AddArgument(new TFmtSequenceNode(keyword));
+    made->AddArgument(ReadDimension(source));
+  } else {
+    source->PushBackToken(std::move(token));
+  }
+  made->AddArgument(ReadArgumentAs(source, FALSE));
+  return made.release();
+}
+
+// \makebox and \framebox: [width][position]{x}, or in a picture
+// (x,y)[position]{x}.
+TFmtNode* ParseMakebox(TFmtControlSequenceNode* node, TTexTokenSource* source) {
+  auto made = NewGeneric(node);
+  TFmtNode* size = nullptr;
+  TTexTokenPtr token = source->GetToken(TRUE, TRUE);
+  const bool picture = token && token->IsCharacter('(');
+  source->PushBackToken(std::move(token));
+  if (picture) {
+    TFmtNodePtr<TFmtPointNode> point(new TFmtPointNode);
+    point->Parse(source);
+    size = point.release();
+  } else {
+    // The size was given in brackets and is written back so.
+    size = ReadOptionalDimension(source);
+    if (size) size->SetFlag(TFmtNode::kFlagOptionalArgument, TRUE);
+  }
+  if (size) {
+    made->AddArgument(size);
+    if (TFmtNode* position = ReadOptionalArgument(source, TRUE)) made->AddArgument(position);
+  }
+  made->AddArgument(ReadArgumentAs(source, FALSE));
+  return made.release();
+}
+
+// \mbox{x}, \text{x}: x read as text.
+TFmtNode* ParseTextBox(TFmtControlSequenceNode* node, TTexTokenSource* source) {
+  auto made = NewGeneric(node);
+  made->AddArgument(ReadArgumentAs(source, FALSE));
+  return made.release();
+}
+
+// \boxed{x}: x read as mathematics.
+TFmtNode* ParseBoxed(TFmtControlSequenceNode* node, TTexTokenSource* source) {
+  auto made = NewGeneric(node);
+  made->AddArgument(ReadArgumentAs(source, TRUE));
+  return made.release();
+}
+
+// \raisebox{lift}[height][depth]{x}: the depth only after a height.
+TFmtNode* ParseRaisebox(TFmtControlSequenceNode* node, TTexTokenSource* source) {
+  auto made = NewGeneric(node);
+  made->AddArgument(ReadDimension(source));
+  if (TFmtUnitNode* height = ReadOptionalDimension(source)) {
+    height->SetFlag(TFmtNode::kFlagOptionalArgument, TRUE);
+    made->AddArgument(height);
+    if (TFmtUnitNode* depth = ReadOptionalDimension(source)) {
+      depth->SetFlag(TFmtNode::kFlagOptionalArgument, TRUE);
+      made->AddArgument(depth);
+    }
+  }
+  made->AddArgument(ReadArgument(source, TRUE));
+  return made.release();
+}
+
 }  // namespace
 
 // The text, shifted, framed, coloured and button boxes.
 const TCommandRow kBoxCommands[] = {
-    CommandRow("hbox", CountedAs("oa"), HboxExtent, HboxDraw),
-    CommandRow("makebox", CountedAs("oa"), MakeboxExtent, MakeboxDraw),
-    CommandRow("mbox", CountedAs("a"), MakeboxExtent, MakeboxDraw),
-    CommandRow("text", CountedAs("a"), MakeboxExtent, MakeboxDraw),
+    CommandRow("hbox", ReadBy(ParseHbox, "oa"), HboxExtent, HboxDraw),
+    CommandRow("makebox", ReadBy(ParseMakebox, "oa"), MakeboxExtent, MakeboxDraw),
+    CommandRow("mbox", ReadBy(ParseTextBox, "a"), MakeboxExtent, MakeboxDraw),
+    CommandRow("text", ReadBy(ParseTextBox, "a"), MakeboxExtent, MakeboxDraw),
     CommandRow("multicolumn", ReadAs("aaa"), MulticolumnExtent, MulticolumnDraw),
     CommandRow("raise", ReadAs("ma"), RaiseExtent, RaiseDraw),
     CommandRow("lower", ReadAs("ma"), LowerExtent, LowerDraw),
-    CommandRow("raisebox", CountedAs("oaa"), RaiseboxExtent, RaiseboxDraw),
+    CommandRow("raisebox", ReadBy(ParseRaisebox, "oaa"), RaiseboxExtent, RaiseboxDraw),
     CommandRow("fbox", ReadAs("a"), FrameBoxExtent, FrameBoxDraw),
-    CommandRow("framebox", CountedAs("oa"), FrameBoxExtent, FrameBoxDraw),
-    CommandRow("boxed", CountedAs("a"), BoxedExtent, BoxedDraw),
+    CommandRow("framebox", ReadBy(ParseMakebox, "oa"), FrameBoxExtent, FrameBoxDraw),
+    CommandRow("boxed", ReadBy(ParseBoxed, "a"), BoxedExtent, BoxedDraw),
     CommandRow("shadowbox", ReadAs("a"), ShadowBoxExtent, ShadowBoxDraw),
     CommandRow("colorbox", ReadAs("aa"), ColourBoxExtent, ColourBoxDraw),
     CommandRow("fcolorbox", ReadAs("aaa"), ColourBoxExtent, FramedColourBoxDraw),

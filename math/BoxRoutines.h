@@ -1,5 +1,6 @@
-// The extent and draw routines of the control sequences that put material
-// into a box of their own and of the boxes drawn around their contents:
+// The readers and the extent and draw routines of the control sequences
+// that put material into a box of their own and of the boxes drawn around
+// their contents:
 // \hbox, \makebox, \mbox, \text, \multicolumn, \raise, \lower, \raisebox,
 // the fixed vertical skips; the frames \fbox, \framebox, \boxed,
 // \shadowbox, the coloured boxes and the push buttons. The routines of the
@@ -33,11 +34,6 @@ void RegisterMathClassExtentAndDraw();
 // The accents (registered last of the table).
 void RegisterAccentExtentAndDraw();
 
-// The reading of the boxes and accents: \hbox with "to" or "spread",
-// \makebox and \framebox with their size and position, \mbox and \text
-// read as text, \boxed as mathematics, \raisebox, \overset and \underset,
-// and the accents with their marks.
-void RegisterBoxPrimitives();
 // A new accent node of the command ("acute", "ddot", ...): the material
 // (taken over; an empty list for null), then the accent's mark.
 TFmtNode* NewAccentNode(const char* command, TFmtNode* material);

@@ -1,10 +1,12 @@
 // The dots, the class changers, \mathchoice, \operatorname, \stackrel and
-// \not; the lines, arrows, brackets, sets and accents over and under.
-// Every line is drawn with a pen of the line thickness; none is a glyph.
+// \not; the lines, arrows, brackets, sets and accents over and under, with
+// the readers of the sets and accents. Every line is drawn with a pen of
+// the line thickness; none is a glyph.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/Property.h"
 #include "core/ReservedNames.h"
@@ -24,10 +26,15 @@
 #include "format/TSizedFont.h"
 #include "math/BoxRoutines.h"
 #include "math/BoxRoutinesInternal.h"
+#include "tex/TTexTokenSource.h"
 
 using namespace boxes;
 
 namespace {
+
+TFmtNodePtr<TFmtGenericArgumentedNode> NewGeneric(TFmtControlSequenceNode* node) {
+  return TFmtNodePtr<TFmtGenericArgumentedNode>(new TFmtGenericArgumentedNode(node->GetName()));
+}
 
 int MinusHeight(TFmtContext* context) {
   TFontFamily* table = GetFontTable();
@@ -398,6 +405,16 @@ void UnderBraceLines(TFmtNode* node, TFmtContext* context, int t, int) {
 
 // ----- Sets over and under -----
 
+// \overset{over}{base}, \underset{under}{base}, as LaTeX reads them: the
+// part, then the base. (Gathering arguments up to a \to would swallow the
+// rest of the document after an ordinary \overset{*}{=}.)
+TFmtNode* ParseSet(TFmtControlSequenceNode* node, TTexTokenSource* source) {
+  auto made = NewGeneric(node);
+  made->AddArgument(ReadArgument(source, TRUE));
+  made->AddArgument(ReadArgument(source, TRUE));
+  return made.release();
+}
+
 // \overset{over}{base} (\underset{under}{base}): the part in the script
 // style centred over (under) the base, the clearance above between them.
 void SetExtent(TFmtNode* node, int argumentCount, TFmtContext* context, bool over) {
@@ -445,6 +462,32 @@ void UndersetExtent(TFmtNode* node, int n, TFmtContext* context) { SetExtent(nod
 void UndersetDraw(TFmtNode* node, int n, TFmtContext* context) { SetDraw(node, n, context, false); }
 
 // ----- Accents -----
+
+struct AccentSymbol {
+  const char* command;
+  const char* symbol;
+};
+
+constexpr AccentSymbol kAccentSymbols[] = {
+    {"_ACUTE", "_acute"}, {"acute", "_acute"}, {"_GRAVE", "_grave"}, {"grave", "_grave"},
+    {"dot", "_dot"},      {"ddot", "_ddot"},   {"H", "_H"},          {"hat", "_hat"},
+    {"widehat", "_hat"},  {"tilde", "_tilde"}, {"widetilde", "_tilde"}, {"breve", "_breve"},
+    {"check", "_check"},  {"v", "_check"},     {"vec", "_vec"},
+};
+
+// Without its glyph in the symbol index a háček is made at the first
+// layout, as a small v, and a vector arrow is drawn with the pen.
+bool MakesItsOwnMark(const char* command) {
+  return command && (std::strcmp(command, "check") == 0 || std::strcmp(command, "v") == 0 ||
+                     std::strcmp(command, "vec") == 0);
+}
+
+TFmtNode* ParseAccent(TFmtControlSequenceNode* node, TTexTokenSource* source) {
+  const BOOL text = !source->IsMath();
+  TFmtNode* made = NewAccentNode(node->GetName(), ReadArgument(source, TRUE));
+  static_cast<TFmtGenericArgumentedNode*>(made)->SetReadInText(text);
+  return made;
+}
 
 // The height of an accent mark's glyph: a character's glyph box, an
 // indexed symbol's glyph box in its font; 0 for anything else.
@@ -568,6 +611,25 @@ void VectorAccentDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
 
 }  // namespace
 
+// The mark is the accent's symbol when the symbol index has it, else a
+// space; the writer leaves it out.
+TFmtNode* NewAccentNode(const char* command, TFmtNode* material) {
+  TFmtNodePtr<TFmtGenericArgumentedNode> made(new TFmtGenericArgumentedNode(InternSymbol(command)));
+  made->AddArgument(material);
+  const char* symbol = nullptr;
+  for (const AccentSymbol& row : kAccentSymbols)
+    if (command && std::strcmp(command, row.command) == 0) symbol = InternSymbol(row.symbol);
+  TFmtNode* mark = nullptr;
+  if (symbol && GetSymbolProperty(symbol, g_symTEXFONTINDEX))
+    mark = new TFmtControlSequenceNode(symbol);
+  else if (MakesItsOwnMark(command))
+    return made.release();
+  else
+    mark = new TFmtCharacterNode(' ');
+  made->AddGeneratedArgument(mark);
+  return made.release();
+}
+
 // The dots, the class changers, \mathchoice, \operatorname, \stackrel, \not, and the lines, arrows,
 // brackets and sets over and under.
 const TCommandRow kMathClassCommands[] = {
@@ -600,7 +662,7 @@ const TCommandRow kMathClassCommands[] = {
                OverUnderDraw<OverArrowLines, kArrowBoth>),
     CommandRow("overrightarrow", ReadAs("a"), OverUnderExtent<GrowOverArrow>,
                OverUnderDraw<OverArrowLines, kArrowRight>),
-    CommandRow("vec", ReadAs("a"), VectorAccentExtent, VectorAccentDraw),
+    CommandRow("vec", ReadBy(ParseAccent, "a"), VectorAccentExtent, VectorAccentDraw),
     CommandRow("underleftarrow", ReadAs("a"), OverUnderExtent<GrowUnderArrow>,
                OverUnderDraw<UnderArrowLines, kArrowLeft>),
     CommandRow("underleftrightarrow", ReadAs("a"), OverUnderExtent<GrowUnderArrow>,
@@ -611,8 +673,8 @@ const TCommandRow kMathClassCommands[] = {
     CommandRow("overbrace", ReadAs("a"), OverUnderExtent<GrowOverBracket>, OverUnderDraw<OverBraceLines>),
     CommandRow("underbracket", ReadAs("a"), OverUnderExtent<GrowUnderBracket>, OverUnderDraw<UnderBracketLines>),
     CommandRow("underbrace", ReadAs("a"), OverUnderExtent<GrowUnderBracket>, OverUnderDraw<UnderBraceLines>),
-    CommandRow("overset", CountedAs("aa"), OversetExtent, OversetDraw),
-    CommandRow("underset", CountedAs("aa"), UndersetExtent, UndersetDraw),
+    CommandRow("overset", ReadBy(ParseSet, "aa"), OversetExtent, OversetDraw),
+    CommandRow("underset", ReadBy(ParseSet, "aa"), UndersetExtent, UndersetDraw),
 };
 
 void RegisterMathClassExtentAndDraw() {
@@ -621,20 +683,20 @@ void RegisterMathClassExtentAndDraw() {
 
 // The accents.
 const TCommandRow kAccentCommands[] = {
-    CommandRow("acute", CountedAs("aa"), AccentExtent, AccentDraw),
-    CommandRow("breve", kNoArguments, AccentExtent, AccentDraw),
-    CommandRow("ddot", CountedAs("aa"), AccentExtent, AccentDraw),
-    CommandRow("dot", CountedAs("aa"), AccentExtent, AccentDraw),
-    CommandRow("grave", CountedAs("aa"), AccentExtent, AccentDraw),
-    CommandRow("H", CountedAs("aa"), AccentExtent, AccentDraw),
-    CommandRow("hat", CountedAs("aa"), AccentExtent, AccentDraw),
-    CommandRow("tilde", CountedAs("aa"), AccentExtent, AccentDraw),
-    CommandRow("widehat", CountedAs("aa"), AccentExtent, AccentDraw),
-    CommandRow("widetilde", CountedAs("aa"), AccentExtent, AccentDraw),
-    CommandRow("_ACUTE", CountedAs("aa"), AccentExtent, AccentDraw),
-    CommandRow("_GRAVE", CountedAs("aa"), AccentExtent, AccentDraw),
-    CommandRow("check", ReadAs("a"), CheckAccentExtent, CheckAccentDraw),
-    CommandRow("v", ReadAs("a"), CheckAccentExtent, CheckAccentDraw),
+    CommandRow("acute", ReadBy(ParseAccent, "aa"), AccentExtent, AccentDraw),
+    CommandRow("breve", ReadBy(ParseAccent), AccentExtent, AccentDraw),
+    CommandRow("ddot", ReadBy(ParseAccent, "aa"), AccentExtent, AccentDraw),
+    CommandRow("dot", ReadBy(ParseAccent, "aa"), AccentExtent, AccentDraw),
+    CommandRow("grave", ReadBy(ParseAccent, "aa"), AccentExtent, AccentDraw),
+    CommandRow("H", ReadBy(ParseAccent, "aa"), AccentExtent, AccentDraw),
+    CommandRow("hat", ReadBy(ParseAccent, "aa"), AccentExtent, AccentDraw),
+    CommandRow("tilde", ReadBy(ParseAccent, "aa"), AccentExtent, AccentDraw),
+    CommandRow("widehat", ReadBy(ParseAccent, "aa"), AccentExtent, AccentDraw),
+    CommandRow("widetilde", ReadBy(ParseAccent, "aa"), AccentExtent, AccentDraw),
+    CommandRow("_ACUTE", ReadBy(ParseAccent, "aa"), AccentExtent, AccentDraw),
+    CommandRow("_GRAVE", ReadBy(ParseAccent, "aa"), AccentExtent, AccentDraw),
+    CommandRow("check", ReadBy(ParseAccent, "a"), CheckAccentExtent, CheckAccentDraw),
+    CommandRow("v", ReadBy(ParseAccent, "a"), CheckAccentExtent, CheckAccentDraw),
 };
 
 void RegisterAccentExtentAndDraw() {

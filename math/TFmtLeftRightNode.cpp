@@ -247,8 +247,7 @@ void RegisterLeftRightCommands() {
   RegisterPrimitive("left", &ParseLeft);
   RegisterPrimitive("right", &ParseRight);
   for (const char* name : kBigNames) {
-    RegisterPrimitive(name, &ParseBig);
-    const TCommandRow row = CommandRow(name, CountedAs("a"), &BigExtent, &BigDraw);
+    const TCommandRow row = CommandRow(name, ReadBy(&ParseBig, "a"), &BigExtent, &BigDraw);
     RegisterCommandRows({&row, 1});
   }
 }

@@ -39,7 +39,6 @@ constexpr RegistrationFunction kPrimitiveGroups[] = {
     RegisterTexDocPrimitives,
     RegisterFormatPrimitives,
     RegisterMathPrimitives,
-    RegisterBoxPrimitives,
     RegisterMathMLPrimitives,
     RegisterInteractivePrimitives,
     RegisterDocumentPrimitives,

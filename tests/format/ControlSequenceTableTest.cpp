@@ -438,6 +438,10 @@ TEST(ControlSequenceTable, NameTablesOfStartUp) {
             &TFmtGenericArgumentedNode::classType);
   EXPECT_EQ(FindTypeByElement(QV_DOM_ELEMENT_NODE, "tex", InternSymbol("relax")),
             &TFmtControlSequenceNode::classType);
+  // The DOM makes a text shadow as the reader does: a generic node of its
+  // three arguments.
+  EXPECT_EQ(FindTypeByElement(QV_DOM_ELEMENT_NODE, "tex", InternSymbol("shadowtext")),
+            &TFmtGenericArgumentedNode::classType);
   // A generic node of an always-draw name gets the flag.
   TFmtGenericArgumentedNode smash(InternSymbol("smash"));
   EXPECT_TRUE(smash.IsAlwaysDraw());

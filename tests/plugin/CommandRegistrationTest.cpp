@@ -59,7 +59,7 @@ TEST(CommandRegistration, EachPartKnowsWhereItWasRegistered) {
       {"fbox", TCommandPart::kSignature, "math/BoxRoutines.cpp:"},
       {"fbox", TCommandPart::kArguments, "math/BoxRoutines.cpp:"},
       {"fbox", TCommandPart::kDraw, "math/BoxRoutines.cpp:"},
-      {"cite", TCommandPart::kReader, "tex/doc/GeneralPrimitives.cpp:"},
+      {"cite", TCommandPart::kReader, "tex/doc/DocumentCommandRoutines.cpp:"},
       {"cite", TCommandPart::kArguments, "tex/doc/DocumentCommandRoutines.cpp:"},
       {"put", TCommandPart::kSignature, "math/TFmtPictureNode.cpp:"},
       {"brokenpenalty", TCommandPart::kExtent, "format/ControlSequenceTable.cpp:"},
@@ -83,6 +83,21 @@ TEST(CommandRegistration, EachPartKnowsWhereItWasRegistered) {
   };
   EXPECT_EQ(lineOf("hphantom"), lineOf("phantom") + 1);
   EXPECT_EQ(SourceLocationText(std::source_location()), "-");
+}
+
+// A command is registered in one file: its row, or its class's
+// registration, holds every part it has.
+TEST(CommandRegistration, EveryCommandHasItsPartsInOneFile) {
+  for (const TCommandOrigin& origin : CommandOrigins()) {
+    std::set<std::string> files;
+    std::string parts;
+    for (const std::source_location& part : origin.parts) {
+      const std::string place = SourceLocationText(part);
+      parts += " " + place;
+      if (place != "-") files.insert(place.substr(0, place.rfind(':')));
+    }
+    EXPECT_LE(files.size(), 1u) << origin.name << ":" << parts;
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "format/TFmtSequenceNode.h"
 #include "format/TFontFamily.h"
 #include "math/BoxRoutines.h"
+#include "tex/doc/GeneralPrimitives.h"
 #include "tex/doc/TFmtDocumentNode.h"
 
 namespace {
@@ -281,18 +282,18 @@ const TCommandRow kDocumentCommands[] = {
                EmptyRoutine),
     CommandRow("bibfile", ReadAs("r"), SetDocumentStringExtent<TFmtDocumentNode::kBibliographyFileString>,
                EmptyRoutine),
-    CommandRow("title", CountedAs("oa"), TitleExtent, EmptyRoutine),
+    CommandRow("title", ReadBy(ParseTitle, "oa"), TitleExtent, EmptyRoutine),
     CommandRow("backgroundimage", ReadAs("r"), BackgroundImageExtent, EmptyRoutine),
-    CommandRow("windowTitle", CountedAs("a"), WindowTitleExtent, WindowTitleDraw),
+    CommandRow("windowTitle", ReadBy(ParseWindowTitle, "a"), WindowTitleExtent, WindowTitleDraw),
     CommandRow("backgroundcolor", ReadAs("a"), PageColourRoutine, PageColourRoutine),
     CommandRow("pagecolor", ReadAs("a"), PageColourRoutine, PageColourRoutine),
-    CommandRow("label", CountedAs("a"), LabelRoutine, LabelRoutine),
-    CommandRow("linkTarget", CountedAs("a"), LinkTargetRoutine, LinkTargetRoutine),
+    CommandRow("label", ReadBy(ParseLabel, "a"), LabelRoutine, LabelRoutine),
+    CommandRow("linkTarget", ReadBy(ParseLabel, "a"), LinkTargetRoutine, LinkTargetRoutine),
     CommandRow("index", ReadAs("a"), IndexExtent, IndexDraw),
-    CommandRow("cite", CountedAs("aa"), CiteExtent, CiteDraw),
-    CommandRow("newmenu", CountedAs("aa"), NewMenuRoutine, NewMenuRoutine),
+    CommandRow("cite", ReadBy(ParseCite, "aa"), CiteExtent, CiteDraw),
+    CommandRow("newmenu", ReadBy(ParseNewMenu, "aa"), NewMenuRoutine, NewMenuRoutine),
     CommandRow("color", ReadAs("a"), ColourRoutine, ColourRoutine),
-    CommandRow("shadowtext", kNoArguments, ShadowTextRoutine, ShadowTextRoutine),
+    CommandRow("shadowtext", ReadAs("aaa"), ShadowTextRoutine, ShadowTextRoutine),
     CommandRow("lowercase", ReadAs("a"), CaseExtent<kCaseLower>, CaseDraw<kCaseLower>),
     CommandRow("uppercase", ReadAs("a"), CaseExtent<kCaseUpper>, CaseDraw<kCaseUpper>),
 };

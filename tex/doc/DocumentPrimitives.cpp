@@ -5,6 +5,8 @@
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "format/ArgumentReaders.h"
+#include "format/CommandTable.h"
+#include "format/ControlSequenceTable.h"
 #include "format/Primitives.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
@@ -63,7 +65,11 @@ void RegisterDocumentPrimitives() {
     SetSymbolFlag(InternSymbol(name), g_symGOESANYWHERE);
   for (const char* name : {"begindocument", "documentclass", "documentstyle", "enddocument"})
     SetSymbolFlag(InternSymbol(name), g_symVERTICALLIST);
-  for (const char* name : {"documentclass", "documentstyle"}) RegisterPrimitive(name, ParseDocumentClass);
+  const TCommandRow rows[] = {
+      CommandRow("documentclass", ReadBy(ParseDocumentClass, "oa"), EmptyRoutine, EmptyRoutine),
+      CommandRow("documentstyle", ReadBy(ParseDocumentClass, "oa"), EmptyRoutine, EmptyRoutine),
+  };
+  RegisterCommandRows(rows);
 }
 
 void RegisterDocumentExtentAndDraw() { RegisterExtentAndDraw("begindocument", TitleBlockExtent, TitleBlockDraw); }

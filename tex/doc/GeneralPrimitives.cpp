@@ -13,6 +13,7 @@
 #include "core/TextHelpers.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
+#include "format/CommandTable.h"
 #include "format/ControlSequenceTable.h"
 #include "format/Primitives.h"
 #include "format/TFmtCharacterNode.h"
@@ -264,6 +265,8 @@ TFmtNode* ParseTitleField(TFmtControlSequenceNode* node, TTexTokenSource* source
   return made.release();
 }
 
+}  // namespace
+
 TFmtNode* ParseTitle(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   auto made = NewGeneric(node);
   if (TFmtNode* shortTitle = ReadOptionalArgument(source, TRUE)) made->AddArgument(shortTitle);
@@ -287,10 +290,14 @@ TFmtNode* ParseNewMenu(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   return made.release();
 }
 
+namespace {
+
 // \maketitle stands in the tree: the document asks for its title block
 // when it takes over content that holds one (not while it reads, so a
 // reload without \maketitle shows no block).
 TFmtNode* ParseMakeTitle(TFmtControlSequenceNode* node, TTexTokenSource*) { return node; }
+
+}  // namespace
 
 // ----- Citations, labels and references -----
 
@@ -303,6 +310,8 @@ TFmtNode* ParseCite(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   return made.release();
 }
 
+namespace {
+
 constexpr const char* kIllegalLabel = "_illegal_label_or_link_target";
 
 TFmtSequenceNode* ReadLabelName(TTexTokenSource* source) {
@@ -311,12 +320,16 @@ TFmtSequenceNode* ReadLabelName(TTexTokenSource* source) {
   return NewSequence(text.IsEmpty() ? kIllegalLabel : static_cast<const char*>(text));
 }
 
+}  // namespace
+
 // \label{x} and \linkTarget{x}: the name as one sequence node.
 TFmtNode* ParseLabel(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   auto made = NewGeneric(node);
   made->AddArgument(ReadLabelName(source));
   return made.release();
 }
+
+namespace {
 
 // \ref, \eqref, \pageref: a link to the label, written back as read.
 TFmtNode* ParseReference(TFmtControlSequenceNode* node, TTexTokenSource* source) {
@@ -502,6 +515,8 @@ TFmtNode* ParseLogo(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   return made.release();
 }
 
+}  // namespace
+
 TFmtNode* ParseWindowTitle(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   auto made = NewGeneric(node);
   TFmtNodePtr<> title(ReadArgument(source, TRUE));
@@ -510,6 +525,8 @@ TFmtNode* ParseWindowTitle(TFmtControlSequenceNode* node, TTexTokenSource* sourc
   source->SetScanState(kScanSkipBlanks);
   return made.release();
 }
+
+namespace {
 
 // \looseness=n or \looseness n.
 TFmtNode* ParseLooseness(TFmtControlSequenceNode* node, TTexTokenSource* source) {
@@ -611,42 +628,44 @@ bool DefinedColour(const char* model, const char* values, COLORREF* colour) {
   return false;
 }
 
+// The commands read here whose nodes lay out to nothing, or show the text
+// the reader made; the others' rows stand beside their routines.
+const TCommandRow kGeneralCommands[] = {
+    CommandRow("addtocounter", ReadBy(ParseCounterValueChange, "aa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("setcounter", ReadBy(ParseCounterValueChange, "aa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("refstepcounter", ReadBy(ParseStepCounter, "a"), EmptyRoutine, EmptyRoutine),
+    CommandRow("stepcounter", ReadBy(ParseStepCounter, "a"), EmptyRoutine, EmptyRoutine),
+    CommandRow("newcounter", ReadBy(ParseNewCounter, "oa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("value", ReadBy(ParseArabic), EmptyRoutine, EmptyRoutine),
+    CommandRow("author", ReadBy(ParseTitleField, "a"), EmptyRoutine, EmptyRoutine),
+    CommandRow("date", ReadBy(ParseTitleField, "a"), EmptyRoutine, EmptyRoutine),
+    CommandRow("maketitle", ReadBy(ParseMakeTitle), EmptyRoutine, EmptyRoutine),
+    CommandRow("definecolor", ReadBy(ParseDefineColor, "aaa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("rgb", ReadBy(ParseRgb, "aaa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("let", ReadBy(ParseLet, "aa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("newtheorem", ReadBy(ParseNewTheorem, "oaa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("ProvidesFeature", ReadBy(ParseProvidesFeature, "aaa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("setstyle", ReadBy(ParseSetStyle, "aa"), EmptyRoutine, EmptyRoutine),
+    CommandRow("looseness", ReadBy(ParseLooseness, "a"), EmptyRoutine, EmptyRoutine),
+    // \today holds the date text the reader made.
+    CommandRow("today", ReadBy(ParseToday, "a"), CopyFirstArgumentExtent, DrawFirstArgument),
+};
+
 void RegisterGeneralPrimitives() {
   RegisterPrimitive("\"", ParseDoubleQuoteAccent);
-  RegisterPrimitive("addtocounter", ParseCounterValueChange);
-  RegisterPrimitive("setcounter", ParseCounterValueChange);
   RegisterPrimitive("errmessage", ParseErrMessage);
   for (const char* name : {"Alph", "alph"}) RegisterPrimitive(name, ParseLetterCounter);
-  for (const char* name : {"arabic", "value"}) RegisterPrimitive(name, ParseArabic);
-  for (const char* name : {"author", "date"}) RegisterPrimitive(name, ParseTitleField);
+  RegisterPrimitive("arabic", ParseArabic);
   RegisterPrimitive("char", ParseChar);
-  RegisterPrimitive("cite", ParseCite);
-  RegisterPrimitive("definecolor", ParseDefineColor);
   for (const char* name : {"ensuredisplaymath", "ensuremath"}) RegisterPrimitive(name, ParseEnsureMath);
   RegisterPrimitive("fnsymbol", ParseFootnoteSymbol);
-  for (const char* name : {"label", "linkTarget"}) RegisterPrimitive(name, ParseLabel);
-  RegisterPrimitive("let", ParseLet);
-  RegisterPrimitive("maketitle", ParseMakeTitle);
-  RegisterPrimitive("newcounter", ParseNewCounter);
-  RegisterPrimitive("newmenu", ParseNewMenu);
-  RegisterPrimitive("newtheorem", ParseNewTheorem);
-  RegisterPrimitive("ProvidesFeature", ParseProvidesFeature);
   RegisterPrimitive("RequiresFeature", ParseRequiresFeature);
-  RegisterPrimitive("rgb", ParseRgb);
   for (const char* name : {"Roman", "roman"}) RegisterPrimitive(name, ParseRomanCounter);
-  RegisterPrimitive("setstyle", ParseSetStyle);
-  for (const char* name : {"refstepcounter", "stepcounter"}) RegisterPrimitive(name, ParseStepCounter);
   RegisterPrimitive("symbol", ParseSymbol);
-  RegisterPrimitive("today", ParseToday);
-  RegisterPrimitive("title", ParseTitle);
-  RegisterPrimitive("windowTitle", ParseWindowTitle);
   for (const char* name : {"eqref", "pageref", "ref"}) RegisterPrimitive(name, ParseReference);
-  RegisterPrimitive("looseness", ParseLooseness);
   for (const char* name : {"LaTeX", "TeX"}) {
     RegisterPrimitive(name, ParseLogo);
     SetExtentAndDrawRoutines(name, CopyFirstArgumentExtent, DrawFirstArgument);
   }
-  // The text shadow reads its arguments plainly; its routine acts at
-  // layout.
-  RegisterPrimitiveSignature("shadowtext", "aaa");
+  RegisterCommandRows(kGeneralCommands);
 }

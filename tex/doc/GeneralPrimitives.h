@@ -14,6 +14,10 @@
 
 #include "platform/wintypes.h"
 
+class TFmtControlSequenceNode;
+class TFmtNode;
+class TTexTokenSource;
+
 // The Roman numeral of a value: "" below 1; one "M" per thousand up to
 // kLargestRomanNumeral, past which the value is written in decimal (a
 // counter near the int range would otherwise make a text of megabytes).
@@ -28,5 +32,14 @@ int ColourComponent(const char* text);
 // The colour that \definecolor's model and values give (R in the low
 // byte); false when the model is unknown or values are missing.
 bool DefinedColour(const char* model, const char* values, COLORREF* colour);
+
+// Readers of commands whose rows stand beside their routines
+// (DocumentCommandRoutines.cpp): \title[short]{x}, \windowTitle{x}, \label{x}
+// and \linkTarget{x}, \cite[note]{keys}, \newmenu{name}{menu}.
+TFmtNode* ParseTitle(TFmtControlSequenceNode* node, TTexTokenSource* source);
+TFmtNode* ParseWindowTitle(TFmtControlSequenceNode* node, TTexTokenSource* source);
+TFmtNode* ParseLabel(TFmtControlSequenceNode* node, TTexTokenSource* source);
+TFmtNode* ParseCite(TFmtControlSequenceNode* node, TTexTokenSource* source);
+TFmtNode* ParseNewMenu(TFmtControlSequenceNode* node, TTexTokenSource* source);
 
 void RegisterGeneralPrimitives();

@@ -11,6 +11,8 @@
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
+#include "format/CommandTable.h"
+#include "format/ControlSequenceTable.h"
 #include "format/Primitives.h"
 #include "format/TFmtBreakNodes.h"
 #include "format/TFmtCompoundNode.h"
@@ -100,7 +102,8 @@ void RegisterFigurePrimitives() {
   RegisterPrimitive("beginfigure*", &ParseFloat<true, true>);
   RegisterPrimitive("begintable", &ParseFloat<false, false>);
   RegisterPrimitive("begintable*", &ParseFloat<true, false>);
-  RegisterPrimitive("caption", &ParseCaption);
+  const TCommandRow caption = CommandRow("caption", ReadBy(&ParseCaption, "oa"), EmptyRoutine, EmptyRoutine);
+  RegisterCommandRows({&caption, 1});
 }
 
 TFmtFigureNode::TFmtFigureNode() {

@@ -9,6 +9,8 @@
 #include "core/XEnumTable.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
+#include "format/CommandTable.h"
+#include "format/ControlSequenceTable.h"
 #include "format/Primitives.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtControlSequenceNode.h"
@@ -294,4 +296,9 @@ TFmtNode* ParseDeclareMathOperator(TFmtControlSequenceNode* node, TTexTokenSourc
 
 }  // namespace
 
-void RegisterMathOperatorPrimitive() { RegisterPrimitive("DeclareMathOperator", &ParseDeclareMathOperator); }
+void RegisterMathOperatorPrimitive() {
+  // The definition is made while reading; the node lays out to nothing.
+  const TCommandRow row =
+      CommandRow("DeclareMathOperator", ReadBy(&ParseDeclareMathOperator, "aa"), EmptyRoutine, EmptyRoutine);
+  RegisterCommandRows({&row, 1});
+}
