@@ -25,7 +25,8 @@ struct TRowSource {
 const TRowSource kRows[] = {
     {nullptr, &g_mmlModType, "read-write", "|read-only|replace-only|read-write|"},
     {&g_mmlCn, &g_mmlBase, nullptr, "*N*"},
-    {&g_mmlCn, &g_mmlType, "real", "|integer|rational|real|float|complex|complex-polar|complex-cartesian|constant|"},
+    {&g_mmlCn, &g_mmlType, "real",
+     "|integer|rational|real|float|complex|complex-polar|complex-cartesian|constant|e-notation|"},
     {&g_mmlCi, &g_mmlType, nullptr, "|integer|rational|real|float|complex|complex-polar|complex-cartesian|constant|*C*"},
     {&g_mmlInterval, &g_mmlClosure, "closed", "|open|closed|open-closed|closed-open|"},
     {&g_mmlList, &g_mmlOrder, "numeric", "|numeric|lexicographic|"},

@@ -57,6 +57,31 @@ class WriteBackRoundTrip : public ::testing::Test {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
     return text;
   }
+  // Reads the document NAME of TEXT, writes it, reads what was written and
+  // what qvview copies of it: the same tree and the same plain text each
+  // time. Answers the plain text of the first reading.
+  std::string ExpectReadsBack(const std::string& name, const std::string& text) {
+    const std::string file = Write(name, text);
+    const bool mathml = fs::path(file).extension() == ".mml";
+    const std::string plain = Trimmed(Tree("text", file));
+    // qv_tree: read, write, read again.
+    const std::string written = Write("written-" + name + ".tex", Tree("latex", file));
+    EXPECT_EQ(Tree("mmltree", written), Tree("mmltree", file));
+    EXPECT_EQ(Trimmed(Tree("text", written)), plain);
+    const std::string again = Tree("latex", written);
+    EXPECT_EQ(again.find("\\Apply{internal}"), std::string::npos) << again;
+    // A MathML document is one island; a TeX document is its paragraphs.
+    if (!mathml) {
+      EXPECT_EQ(Tree("dom", written), Tree("dom", file));
+      EXPECT_EQ(again, Tree("latex", file));
+    }
+    // qvview: Select All, Copy, and the clipboard read as a document.
+    const std::string copied = Write("copied-" + name + ".tex",
+                                     View("--script 'menu 200,150 42112; menu 200,150 42109' --clipboard - '" + file + "'"));
+    EXPECT_EQ(Tree("dom", copied), Tree("dom", written));
+    EXPECT_EQ(Trimmed(View("--dump text '" + copied + "'")), Trimmed(View("--dump text '" + file + "'")));
+    return plain;
+  }
 
   std::string dir_;
 };
@@ -77,25 +102,33 @@ TEST_F(WriteBackRoundTrip, LiveMathematicsReadsBackAsItWasRead) {
   };
   for (const auto& document : documents) {
     SCOPED_TRACE(document.name);
-    const std::string file = Write(document.name, document.text);
-    const bool mathml = fs::path(file).extension() == ".mml";
-    // qv_tree: read, write, read again.
-    const std::string written = Write(std::string("written-") + document.name + ".tex", Tree("latex", file));
-    EXPECT_EQ(Tree("mmltree", written), Tree("mmltree", file));
-    EXPECT_EQ(Trimmed(Tree("text", written)), Trimmed(Tree("text", file)));
-    const std::string again = Tree("latex", written);
-    EXPECT_EQ(again.find("\\Apply{internal}"), std::string::npos) << again;
-    // A MathML document is one island; a TeX document is its paragraphs.
-    if (!mathml) {
-      EXPECT_EQ(Tree("dom", written), Tree("dom", file));
-      EXPECT_EQ(again, Tree("latex", file));
-    }
-    // qvview: Select All, Copy, and the clipboard read as a document.
-    const std::string copied =
-        Write(std::string("copied-") + document.name + ".tex",
-              View("--script 'menu 200,150 42112; menu 200,150 42109' --clipboard - '" + file + "'"));
-    EXPECT_EQ(Tree("dom", copied), Tree("dom", written));
-    EXPECT_EQ(Trimmed(View("--dump text '" + copied + "'")), Trimmed(View("--dump text '" + file + "'")));
+    ExpectReadsBack(document.name, document.text);
+  }
+}
+
+// What content MathML shows in its plain text, read, written and read
+// again: a word operator apart from its operands, a number in e-notation as
+// mantissa, "e", exponent.
+TEST_F(WriteBackRoundTrip, ContentMathMLPlainTextReadsBackAsShown) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* plain;
+  } documents[] = {
+      {"content.mml",
+       "<math><list><apply><and/><ci>a</ci><ci>b</ci></apply><apply><in/><ci>x</ci><ci>S</ci></apply>"
+       "<apply><rem/><ci>a</ci><ci>b</ci></apply><apply><setdiff/><ci>A</ci><ci>B</ci></apply>"
+       "<cn type=\"e-notation\">1<sep/>2</cn></list></math>",
+       "[a and b,x in S,a mod b,A minus B,1e2]"},
+      {"island.tex",
+       "Then \\beginMathML<math><apply><implies/><apply><in/><ci>x</ci><ci>S</ci></apply>"
+       "<apply><eq/><ci>y</ci><cn type=\"e-notation\">-1.5<sep/>-3</cn></apply></apply></math>\\end{MathML} "
+       "holds.\n",
+       "Then x in S implies y=-1.5e-3 holds."},
+  };
+  for (const auto& document : documents) {
+    SCOPED_TRACE(document.name);
+    EXPECT_EQ(ExpectReadsBack(document.name, document.text), document.plain);
   }
 }
 

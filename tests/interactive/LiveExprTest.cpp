@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtContentNode.h"
 #include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtGenericArgumentedNode.h"
 #include "format/TFmtSequenceNode.h"
 #include "interactive/CLiveExpr.h"
 #include "interactive/CLiveSymbol.h"
@@ -26,6 +28,8 @@
 #include "math/TFmtLeftRightNode.h"
 #include "math/TFmtOverNode.h"
 #include "math/TFmtScriptedNode.h"
+#include "mathml/TFmtMmlNode.h"
+#include "mathml/TMmlElementNode.h"
 #include "platform/CObject.h"
 #include "tests/interactive/InteractiveTestSupport.h"
 #include "tests/support/TexTokenPrinter.h"
@@ -505,6 +509,12 @@ std::string Shown(TFmtNode* node) {
     const std::string name = command->GetName() ? command->GetName() : "";
     return name == "_PLUS" ? "+" : name == "_MINUS" ? "-" : "\\" + name + " ";
   }
+  if (auto* command = dynamic_cast<TFmtGenericArgumentedNode*>(node)) {
+    std::string out = std::string("\\") + (command->GetCommandName() ? command->GetCommandName() : "");
+    for (TFmtNode* argument = command->NextChild(nullptr); argument; argument = command->NextChild(argument))
+      out += "{" + Shown(argument) + "}";
+    return out;
+  }
   std::string out;
   if (auto* list = dynamic_cast<TFmtCompoundNode*>(node))
     for (TFmtNode* item = list->GetFirstItem(); item; item = list->NextChild(item)) out += Shown(item);
@@ -560,6 +570,68 @@ TEST_F(LiveExprs, ParenthesesStandWhereTheMeaningNeedsThem) {
     ASSERT_NE(First(), nullptr);
     EXPECT_EQ(Shown(First()), row.shown);
     EXPECT_EQ(Text().substr(0, Text().find_last_not_of(" \n") + 1), row.plain);
+  }
+}
+
+// A word operator stands apart from its operands in the plain text (a
+// template is TeX mathematics, where blanks are dropped, so the shipped
+// templates write them as control spaces), and a number in e-notation shows
+// and reads as mantissa, "e", exponent, its type one the attribute table
+// lists.
+TEST_F(LiveExprs, PlainTextKeepsWordOperatorsApartAndShowsENotation) {
+  const auto island = [](const std::string& content) {
+    return "\\beginMathML<math>" + content + "</math>\\end{MathML}";
+  };
+  const struct {
+    std::string text;
+    const char* shown;
+    const char* plain;
+  } rows[] = {
+      {island("<apply><and/><ci>a</ci><ci>b</ci></apply>"), "a\\wedge b", "a and b"},
+      {island("<apply><in/><ci>x</ci><ci>S</ci></apply>"), "x\\in S", "x in S"},
+      {island("<apply><rem/><ci>a</ci><ci>b</ci></apply>"), "a\\bmod b", "a mod b"},
+      {island("<apply><setdiff/><ci>A</ci><ci>B</ci></apply>"), "A\\setminus B", "A minus B"},
+      {island("<apply><not/><apply><or/><ci>p</ci><ci>q</ci></apply></apply>"), "\\neg (p\\vee q)",
+       "not(p or q)"},
+      {island("<cn type=\"e-notation\">1<sep/>2</cn>"), "1\\mathrm{e}2", "1e2"},
+      {island("<apply><times/><cn type=\"e-notation\">-1.5<sep/>-3</cn><ci>x</ci></apply>"),
+       "-1.5\\mathrm{e}-3\\times x", "-1.5e-3*x"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    Read(row.text, false);
+    EXPECT_TRUE(errors_.empty());
+    ASSERT_NE(First(), nullptr);
+    EXPECT_EQ(Shown(First()), row.shown);
+    EXPECT_EQ(Text().substr(0, Text().find_last_not_of(" \n") + 1), row.plain);
+  }
+  Read(island("<cn type=\"e-notation\">1<sep/>2</cn>"), false);
+  std::vector<TFmtMmlNode*> islands = All<TFmtMmlNode>(node_);
+  ASSERT_EQ(islands.size(), 1u);
+  auto* root = CheckedCast<TMmlElementNode>(islands[0]->GetMathMLRoot());
+  ASSERT_NE(root, nullptr);
+  auto* cn = CheckedCast<TMmlElementNode>(root->ChildAt(0));
+  ASSERT_NE(cn, nullptr);
+  EXPECT_STREQ(cn->GetAttributeValue("type"), "e-notation");
+  // No template of the table "String" runs a letter of its own into an
+  // operand: with the operands' places marked, no letter stands beside a
+  // mark. E-notation joins its parts by the letter, as the number is
+  // written.
+  for (CLiveSymbol* symbol : GetLiveSymbolsOfTable("String")) {
+    if (std::strcmp(symbol->GetName(), "cn:e-notation") == 0) continue;
+    SCOPED_TRACE(symbol->GetName());
+    Read(std::string("$\\Apply{") + symbol->GetName() + "}{{a1}{a2}{a3}}$", false);
+    CString linear, mode("String");
+    First()->WriteLinear(mode, linear);
+    std::string marked = linear.str();
+    for (const char* operand : {"a1", "a2", "a3"})
+      for (size_t at = marked.find(operand); at != std::string::npos; at = marked.find(operand, at))
+        marked.replace(at, 2, "#");
+    for (size_t at = marked.find('#'); at != std::string::npos; at = marked.find('#', at + 1)) {
+      const bool before = at > 0 && std::isalpha(static_cast<unsigned char>(marked[at - 1]));
+      const bool after = at + 1 < marked.size() && std::isalpha(static_cast<unsigned char>(marked[at + 1]));
+      EXPECT_FALSE(before || after) << linear.str();
+    }
   }
 }
 
