@@ -3,8 +3,10 @@
 #include "platform/Bitmaps.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "platform/CDC.h"
@@ -166,6 +168,77 @@ bool CheckPackedDib(const void* dib, size_t size, const RGBQUAD** colours, int* 
 
 }  // namespace qv
 
+namespace {
+
+bool SupportedDib(const BITMAPINFOHEADER& ih) {
+  const int bpp = ih.biBitCount;
+  return (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24 || bpp == 32) && ih.biCompression == BI_RGB &&
+         ih.biWidth > 0 && ih.biWidth <= kMaxSide && ih.biHeight != 0 && ih.biHeight >= -kMaxSide &&
+         ih.biHeight <= kMaxSide;
+}
+
+// The colours of a DIB's indexes: its RGB entries, or with DIB_PAL_COLORS
+// indexes into the DC's palette (the system's static colours without one).
+std::vector<uint32_t> DibColours(HDC h, const BITMAPINFO* info, UINT usage) {
+  const BITMAPINFOHEADER& ih = info->bmiHeader;
+  std::vector<uint32_t> table;
+  if (ih.biBitCount > 8) return table;
+  const size_t n = ih.biClrUsed ? std::min<size_t>(ih.biClrUsed, 256) : size_t(1) << ih.biBitCount;
+  const BYTE* raw = reinterpret_cast<const BYTE*>(info) + ih.biSize;
+  DC* dc = LookupDC(h);
+  const Palette* palette = dc && dc->palette ? dc->palette : nullptr;
+  std::vector<PALETTEENTRY> fallback;
+  if (!palette) fallback.assign(std::begin(kStaticColours), std::end(kStaticColours));
+  const std::vector<PALETTEENTRY>& entries = palette ? palette->entries : fallback;
+  for (size_t i = 0; i < n; ++i) {
+    if (usage == DIB_PAL_COLORS) {
+      WORD index;
+      std::memcpy(&index, raw + i * 2, 2);
+      const PALETTEENTRY& e = index < entries.size() ? entries[index] : entries[0];
+      table.push_back(PixelOf(e.peRed, e.peGreen, e.peBlue));
+    } else {
+      RGBQUAD q;
+      std::memcpy(&q, raw + i * sizeof q, sizeof q);
+      table.push_back(PixelOf(q.rgbRed, q.rgbGreen, q.rgbBlue));
+    }
+  }
+  return table;
+}
+
+// The block of a DIB's pixels (rows counted from the top, whichever way
+// they are stored) into the RGB surface `out`, whose pixel (0, 0) is the
+// block's corner; the block lies within the picture.
+void ConvertDibBlock(const BITMAPINFOHEADER& ih, const std::vector<uint32_t>& table, const BYTE* bits,
+                     const RECT& block, cairo_surface_t* out) {
+  const int bpp = ih.biBitCount;
+  const int srcHeight = ih.biHeight < 0 ? -ih.biHeight : ih.biHeight;
+  const bool bottomUp = ih.biHeight > 0;
+  const size_t rowBytes = (size_t(ih.biWidth) * size_t(bpp) + 31) / 32 * 4;
+  cairo_surface_flush(out);
+  unsigned char* data = cairo_image_surface_get_data(out);
+  const int stride = cairo_image_surface_get_stride(out);
+  for (int y = block.top; y < block.bottom; ++y) {
+    const BYTE* row = bits + size_t(bottomUp ? srcHeight - 1 - y : y) * rowBytes;
+    auto* target = reinterpret_cast<uint32_t*>(data + size_t(y - block.top) * size_t(stride));
+    for (int x = block.left; x < block.right; ++x) {
+      uint32_t pixel = 0;
+      if (bpp <= 8) {
+        const int perByte = 8 / bpp;
+        const int shift = (perByte - 1 - x % perByte) * bpp;
+        const size_t index = (row[x / perByte] >> shift) & ((1 << bpp) - 1);
+        pixel = index < table.size() ? table[index] : 0;
+      } else {
+        const BYTE* p = row + size_t(x) * size_t(bpp / 8);
+        pixel = PixelOf(p[2], p[1], p[0]);
+      }
+      target[x - block.left] = pixel;
+    }
+  }
+  cairo_surface_mark_dirty(out);
+}
+
+}  // namespace
+
 HBITMAP CreateDIBitmap(HDC h, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
                        UINT usage) {
   if (!header || header->biWidth <= 0 || header->biHeight == 0) return nullptr;
@@ -175,63 +248,14 @@ HBITMAP CreateDIBitmap(HDC h, const BITMAPINFOHEADER* header, DWORD init, const 
   Bitmap* b = NewBitmap(width, height, false);
   if (!b) return nullptr;
   if (!(init & CBM_INIT)) return HandleOfBitmap(b);
-  const BITMAPINFOHEADER& ih = info ? info->bmiHeader : *header;
-  int bpp = ih.biBitCount;
-  bool supported = (bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24 || bpp == 32) && ih.biCompression == BI_RGB &&
-                   ih.biWidth > 0 && ih.biHeight != 0 && ih.biHeight != std::numeric_limits<LONG>::min();
-  if (!supported || !bits || !info) {
+  if (!bits || !info || !SupportedDib(info->bmiHeader)) {
     delete b;
     return nullptr;
   }
-  // The colours of the indexes: RGB entries, or indexes into the DC's
-  // palette.
-  std::vector<uint32_t> table;
-  if (bpp <= 8) {
-    size_t n = ih.biClrUsed ? std::min<size_t>(ih.biClrUsed, 256) : size_t(1) << bpp;
-    const BYTE* raw = reinterpret_cast<const BYTE*>(info) + ih.biSize;
-    DC* dc = LookupDC(h);
-    const Palette* palette = dc && dc->palette ? dc->palette : nullptr;
-    std::vector<PALETTEENTRY> fallback;
-    if (!palette) {
-      fallback.assign(std::begin(kStaticColours), std::end(kStaticColours));
-    }
-    const std::vector<PALETTEENTRY>& entries = palette ? palette->entries : fallback;
-    for (size_t i = 0; i < n; ++i) {
-      if (usage == DIB_PAL_COLORS) {
-        WORD index;
-        std::memcpy(&index, raw + i * 2, 2);
-        const PALETTEENTRY& e = index < entries.size() ? entries[index] : entries[0];
-        table.push_back(PixelOf(e.peRed, e.peGreen, e.peBlue));
-      } else {
-        RGBQUAD q;
-        std::memcpy(&q, raw + i * sizeof q, sizeof q);
-        table.push_back(PixelOf(q.rgbRed, q.rgbGreen, q.rgbBlue));
-      }
-    }
-  }
-  int srcWidth = ih.biWidth;
-  int srcHeight = ih.biHeight < 0 ? -ih.biHeight : ih.biHeight;
-  bool bottomUp = ih.biHeight > 0;
-  size_t rowBytes = (size_t(srcWidth) * size_t(bpp) + 31) / 32 * 4;
-  const auto* src = static_cast<const BYTE*>(bits);
-  cairo_surface_flush(b->surface);
-  for (int y = 0; y < std::min(height, srcHeight); ++y) {
-    const BYTE* row = src + size_t(bottomUp ? srcHeight - 1 - y : y) * rowBytes;
-    for (int x = 0; x < std::min(width, srcWidth); ++x) {
-      uint32_t pixel = 0;
-      if (bpp <= 8) {
-        int perByte = 8 / bpp;
-        int shift = (perByte - 1 - x % perByte) * bpp;
-        size_t index = (row[x / perByte] >> shift) & ((1 << bpp) - 1);
-        pixel = index < table.size() ? table[index] : 0;
-      } else {
-        const BYTE* p = row + size_t(x) * size_t(bpp / 8);
-        pixel = PixelOf(p[2], p[1], p[0]);
-      }
-      PutPixel(b, x, y, pixel);
-    }
-  }
-  cairo_surface_mark_dirty(b->surface);
+  const BITMAPINFOHEADER& ih = info->bmiHeader;
+  const int srcHeight = ih.biHeight < 0 ? -ih.biHeight : ih.biHeight;
+  const RECT block{0, 0, std::min(width, int(ih.biWidth)), std::min(height, srcHeight)};
+  ConvertDibBlock(ih, DibColours(h, info, usage), static_cast<const BYTE*>(bits), block, b->surface);
   return HandleOfBitmap(b);
 }
 
@@ -302,6 +326,197 @@ UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* e
 
 namespace {
 
+int g_failingSurface = 0;  // the surface of SetBlitSurfaceFailureForTest, counting down
+
+// A new image surface of the blitter's own; null when none can be made
+// (too large, or no memory).
+cairo_surface_t* NewImageSurface(cairo_format_t format, int width, int height) {
+  if (g_failingSurface > 0 && --g_failingSurface == 0) return nullptr;
+  cairo_surface_t* s = cairo_image_surface_create(format, width, height);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS || !cairo_image_surface_get_data(s)) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  return s;
+}
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+
+// The part of a device rectangle that drawing on the DC can reach: the
+// DC's surface (whose pixel (0, 0) is device point (-ox, -oy) for a
+// window's view) and its clip region.
+RECT Reachable(DC* dc, const RECT& r) {
+  double ox = 0, oy = 0;
+  if (dc->surface) cairo_surface_get_device_offset(dc->surface, &ox, &oy);
+  RECT bounds{-int(ox), -int(oy), dc->width - int(ox), dc->height - int(oy)};
+  if (dc->st.clip) {
+    cairo_rectangle_int_t e;
+    cairo_region_get_extents(dc->st.clip, &e);
+    bounds = {std::max<LONG>(bounds.left, e.x), std::max<LONG>(bounds.top, e.y),
+              std::min<LONG>(bounds.right, e.x + e.width), std::min<LONG>(bounds.bottom, e.y + e.height)};
+  }
+  RECT v{std::max(r.left, bounds.left), std::max(r.top, bounds.top), std::min(r.right, bounds.right),
+         std::min(r.bottom, bounds.bottom)};
+  if (v.right <= v.left || v.bottom <= v.top) return RECT{};
+  return v;
+}
+
+// One block transfer: the source rectangle `sr` (in the source's
+// coordinates, read from `sp`) stretched over the destination's device
+// rectangle `d`, each destination pixel taking its nearest source pixel.
+// Only the part of `d` the destination can show is worked out.
+struct Transfer {
+  DC* dest;
+  RECT d, sr;
+  Pixels sp;  // the source pixels; coordinate x is column x + sp.ox
+  bool srcMono;
+  uint32_t srcBack;
+  DWORD rop;
+
+  int W() const { return d.right - d.left; }
+  int H() const { return d.bottom - d.top; }
+  int SW() const { return sr.right - sr.left; }
+  int SH() const { return sr.bottom - sr.top; }
+  // The source column (row) that destination column i (row j) of `d` takes.
+  int SourceX(int i) const { return sr.left + int(int64_t(i) * SW() / W()); }
+  int SourceY(int j) const { return sr.top + int(int64_t(j) * SH() / H()); }
+
+  // The source pixel at (sx, sy) in the source's coordinates as the
+  // destination sees it, combined with the destination pixel dv; false
+  // where the source has no pixel.
+  bool Value(int sx, int sy, uint32_t dv, bool destMono, uint32_t destBack, uint32_t destText, uint32_t* out) const {
+    sx += sp.ox;
+    sy += sp.oy;
+    if (sx < 0 || sx >= sp.width || sy < 0 || sy >= sp.height) return false;
+    uint32_t sv = reinterpret_cast<const uint32_t*>(sp.data + size_t(sy) * size_t(sp.stride))[sx] & 0xFFFFFF;
+    if (srcMono && !destMono) sv = sv ? destBack : destText;
+    if (!srcMono && destMono) sv = sv == srcBack ? kWhite : 0;
+    *out = Combine(rop, dv, sv) & 0xFFFFFF;
+    return true;
+  }
+
+  // Paints `result` (and, where the source had no pixel, keeps what is
+  // there through `keep`) with its pixel (0, 0) at device point (x, y),
+  // scaled by (scaleX, scaleY), within the device rectangle `v`.
+  BOOL Paint(cairo_surface_t* result, cairo_surface_t* keep, double x, double y, double scaleX, double scaleY,
+             const RECT& v) const {
+    cairo_t* cr = BeginDraw(dest);
+    if (!cr) return TRUE;
+    cairo_rectangle(cr, v.left, v.top, v.right - v.left, v.bottom - v.top);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, scaleX, scaleY);
+    cairo_set_source_surface(cr, result, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    if (keep) {
+      cairo_mask_surface(cr, keep, 0, 0);
+    } else {
+      cairo_paint(cr);
+    }
+    EndDraw(dest);
+    return TRUE;
+  }
+
+  // The destination pixels of `v` worked out one by one, from the
+  // destination's own pixels when it has them (else white).
+  BOOL AtDeviceResolution(const RECT& v) const {
+    const int vw = v.right - v.left, vh = v.bottom - v.top;
+    Pixels dp;
+    const bool destReadable = RawPixels(dest, &dp);
+    const bool destMono = IsMono(dest);
+    const uint32_t destBack = PixelOf(dest->st.bkColor), destText = PixelOf(dest->st.textColor);
+    SurfacePtr result(NewImageSurface(CAIRO_FORMAT_RGB24, vw, vh));
+    SurfacePtr keep(result ? NewImageSurface(CAIRO_FORMAT_A8, vw, vh) : nullptr);
+    if (!result || !keep) return FALSE;
+    unsigned char* out = cairo_image_surface_get_data(result.get());
+    unsigned char* mask = cairo_image_surface_get_data(keep.get());
+    const int outStride = cairo_image_surface_get_stride(result.get());
+    const int maskStride = cairo_image_surface_get_stride(keep.get());
+    bool gaps = false;
+    std::vector<int> sourceX(static_cast<size_t>(vw));
+    for (int i = 0; i < vw; ++i) sourceX[size_t(i)] = SourceX(v.left - d.left + i);
+    for (int j = 0; j < vh; ++j) {
+      auto* row = reinterpret_cast<uint32_t*>(out + size_t(j) * size_t(outStride));
+      unsigned char* keepRow = mask + size_t(j) * size_t(maskStride);
+      const int sy = SourceY(v.top - d.top + j);
+      const int dy = v.top + j + dp.oy;
+      const uint32_t* destRow = destReadable && dy >= 0 && dy < dp.height
+                                    ? reinterpret_cast<const uint32_t*>(dp.data + size_t(dy) * size_t(dp.stride))
+                                    : nullptr;
+      for (int i = 0; i < vw; ++i) {
+        const int dx = v.left + i + dp.ox;
+        const uint32_t dv = destRow && dx >= 0 && dx < dp.width ? destRow[dx] & 0xFFFFFF : kWhite;
+        if (Value(sourceX[size_t(i)], sy, dv, destMono, destBack, destText, &row[i])) {
+          keepRow[i] = 0xFF;
+        } else {
+          gaps = true;
+        }
+      }
+    }
+    cairo_surface_mark_dirty(result.get());
+    cairo_surface_mark_dirty(keep.get());
+    return Paint(result.get(), gaps ? keep.get() : nullptr, v.left, v.top, 1, 1, v);
+  }
+
+  // The source pixels that `v` shows, at the source's own resolution,
+  // scaled over the destination by its surface: a printer's page gets the
+  // picture's pixels, not a raster of its own resolution.
+  BOOL AtSourceResolution(const RECT& v, const RECT& block) const {
+    const int bw = block.right - block.left, bh = block.bottom - block.top;
+    SurfacePtr result(NewImageSurface(CAIRO_FORMAT_RGB24, bw, bh));
+    SurfacePtr keep(result ? NewImageSurface(CAIRO_FORMAT_A8, bw, bh) : nullptr);
+    if (!result || !keep) return FALSE;
+    unsigned char* out = cairo_image_surface_get_data(result.get());
+    unsigned char* mask = cairo_image_surface_get_data(keep.get());
+    const int outStride = cairo_image_surface_get_stride(result.get());
+    const int maskStride = cairo_image_surface_get_stride(keep.get());
+    const bool destMono = IsMono(dest);
+    const uint32_t destBack = PixelOf(dest->st.bkColor), destText = PixelOf(dest->st.textColor);
+    bool gaps = false;
+    for (int j = 0; j < bh; ++j) {
+      auto* row = reinterpret_cast<uint32_t*>(out + size_t(j) * size_t(outStride));
+      unsigned char* keepRow = mask + size_t(j) * size_t(maskStride);
+      for (int i = 0; i < bw; ++i) {
+        if (Value(block.left + i, block.top + j, kWhite, destMono, destBack, destText, &row[i])) {
+          keepRow[i] = 0xFF;
+        } else {
+          gaps = true;
+        }
+      }
+    }
+    cairo_surface_mark_dirty(result.get());
+    cairo_surface_mark_dirty(keep.get());
+    const double scaleX = double(W()) / SW(), scaleY = double(H()) / SH();
+    return Paint(result.get(), gaps ? keep.get() : nullptr, d.left + (block.left - sr.left) * scaleX,
+                 d.top + (block.top - sr.top) * scaleY, scaleX, scaleY, v);
+  }
+
+  BOOL Run() const {
+    if (W() <= 0 || H() <= 0 || SW() <= 0 || SH() <= 0) return TRUE;
+    const RECT v = Reachable(dest, d);
+    if (v.right <= v.left) return TRUE;
+    // A surface whose pixels cannot be read (a printer's page) takes the
+    // picture at the smaller of its own and the page's resolution.
+    Pixels dp;
+    if (!RawPixels(dest, &dp)) {
+      const RECT block = SourceBlock(v);
+      const int64_t sourcePixels = int64_t(block.right - block.left) * (block.bottom - block.top);
+      if (sourcePixels < int64_t(v.right - v.left) * (v.bottom - v.top)) return AtSourceResolution(v, block);
+    }
+    return AtDeviceResolution(v);
+  }
+
+  // The source rectangle whose pixels the destination rectangle v takes.
+  RECT SourceBlock(const RECT& v) const {
+    return RECT{SourceX(v.left - d.left), SourceY(v.top - d.top), SourceX(v.right - 1 - d.left) + 1,
+                SourceY(v.bottom - 1 - d.top) + 1};
+  }
+};
+
 // The block transfer of BitBlt and StretchBlt: the source block, in its own
 // device pixels, is stretched over the destination's by taking the nearest
 // source pixel of each destination pixel.
@@ -315,76 +530,12 @@ BOOL Blit(const char* what, HDC destHandle, int x, int y, int width, int height,
   if (!src || !KnownRop(rop)) return FALSE;
   Record(dest, what, "%d %d %d %d from %d %d %d %d rop %06X", x, y, width, height, xSource, ySource, sourceWidth,
          sourceHeight, unsigned(rop));
-  RECT d = DeviceRect(dest->st, x, y, width, height);
-  RECT sr = DeviceRect(src->st, xSource, ySource, sourceWidth, sourceHeight);
-  int sw = sr.right - sr.left, sh = sr.bottom - sr.top;
-  int w = d.right - d.left, hgt = d.bottom - d.top;
-  if (w <= 0 || hgt <= 0 || sw <= 0 || sh <= 0) return TRUE;
-  Pixels sp;
-  if (!RawPixels(src, &sp)) return FALSE;
-  Pixels dp;
-  bool destReadable = RawPixels(dest, &dp);
-  bool srcMono = IsMono(src), destMono = IsMono(dest);
-  uint32_t srcBack = PixelOf(src->st.bkColor);
-  uint32_t destBack = PixelOf(dest->st.bkColor), destText = PixelOf(dest->st.textColor);
-  cairo_surface_t* result = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, hgt);
-  if (cairo_surface_status(result) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(result);
-    return FALSE;
-  }
-  // Pixels the source does not have are left as the destination has them.
-  cairo_surface_t* keep = cairo_image_surface_create(CAIRO_FORMAT_A8, w, hgt);
-  unsigned char* out = cairo_image_surface_get_data(result);
-  unsigned char* mask = cairo_image_surface_get_data(keep);
-  int outStride = cairo_image_surface_get_stride(result), maskStride = cairo_image_surface_get_stride(keep);
-  bool gaps = false;  // a pixel the source does not have
-  // The source column of each destination column, once for all rows.
-  std::vector<int> sourceX(static_cast<size_t>(w));
-  for (int i = 0; i < w; ++i) sourceX[size_t(i)] = sr.left + int(int64_t(i) * sw / w);
-  for (int j = 0; j < hgt; ++j) {
-    auto* row = reinterpret_cast<uint32_t*>(out + size_t(j) * size_t(outStride));
-    unsigned char* keepRow = mask + size_t(j) * size_t(maskStride);
-    int sy = sr.top + int(int64_t(j) * sh / hgt) + sp.oy;
-    int dy = d.top + j + dp.oy;
-    if (sy < 0 || sy >= sp.height) {
-      gaps = true;
-      continue;
-    }
-    const auto* srcRow = reinterpret_cast<const uint32_t*>(sp.data + size_t(sy) * size_t(sp.stride));
-    const uint32_t* destRow = destReadable && dy >= 0 && dy < dp.height
-                                  ? reinterpret_cast<const uint32_t*>(dp.data + size_t(dy) * size_t(dp.stride))
-                                  : nullptr;
-    for (int i = 0; i < w; ++i) {
-      int sx = sourceX[size_t(i)] + sp.ox;
-      if (sx < 0 || sx >= sp.width) {
-        gaps = true;
-        continue;
-      }
-      uint32_t sv = srcRow[sx] & 0xFFFFFF;
-      if (srcMono && !destMono) sv = sv ? destBack : destText;
-      if (!srcMono && destMono) sv = sv == srcBack ? kWhite : 0;
-      int dx = d.left + i + dp.ox;
-      uint32_t dv = destRow && dx >= 0 && dx < dp.width ? destRow[dx] & 0xFFFFFF : kWhite;
-      row[i] = Combine(rop, dv, sv) & 0xFFFFFF;
-      keepRow[i] = 0xFF;
-    }
-  }
-  cairo_surface_mark_dirty(result);
-  cairo_surface_mark_dirty(keep);
-  if (cairo_t* cr = BeginDraw(dest)) {
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, result, d.left, d.top);
-    if (gaps) {
-      cairo_mask_surface(cr, keep, d.left, d.top);
-    } else {
-      cairo_rectangle(cr, d.left, d.top, w, hgt);
-      cairo_fill(cr);
-    }
-    EndDraw(dest);
-  }
-  cairo_surface_destroy(keep);
-  cairo_surface_destroy(result);
-  return TRUE;
+  Transfer t{dest, DeviceRect(dest->st, x, y, width, height),
+             DeviceRect(src->st, xSource, ySource, sourceWidth, sourceHeight), {}, IsMono(src),
+             PixelOf(src->st.bkColor), rop};
+  if (t.W() <= 0 || t.H() <= 0 || t.SW() <= 0 || t.SH() <= 0) return TRUE;
+  if (!RawPixels(src, &t.sp)) return FALSE;
+  return t.Run();
 }
 
 }  // namespace
@@ -430,19 +581,41 @@ CPalette* CDC::SelectPalette(CPalette* palette, BOOL forceBackground) {
 
 UINT CDC::RealizePalette() { return ::RealizePalette(m_hDC); }
 
+// Only the block of the picture that the destination shows is converted.
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
                   int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
-  if (!dc || !bits || !info) return 0;
-  HBITMAP picture = CreateDIBitmap(dc, &info->bmiHeader, CBM_INIT, bits, info, usage);
-  if (!picture) return 0;
-  const LONG height = info->bmiHeader.biHeight;
+  DC* dest = LookupDC(dc);
+  if (!dest || !bits || !info || !SupportedDib(info->bmiHeader)) return 0;
+  if (rop == BLACKNESS || rop == WHITENESS || rop == DSTINVERT || rop == PATCOPY || rop == PATINVERT)
+    return PatBlt(dc, xDest, yDest, destWidth, destHeight, rop) ? srcHeight : 0;
+  if (!KnownRop(rop)) return 0;
+  Record(dest, "StretchDIBits", "%d %d %d %d from %d %d %d %d rop %06X", xDest, yDest, destWidth, destHeight, xSrc,
+         ySrc, srcWidth, srcHeight, unsigned(rop));
+  const BITMAPINFOHEADER& ih = info->bmiHeader;
+  const int width = int(ih.biWidth), height = int(ih.biHeight < 0 ? -ih.biHeight : ih.biHeight);
   // Rows of a bottom-up picture count from its bottom.
-  const int top = height > 0 ? int(height) - ySrc - srcHeight : ySrc;
-  HDC memory = CreateCompatibleDC(dc);
-  HGDIOBJ old = SelectObject(memory, picture);
-  const BOOL drawn = StretchBlt(dc, xDest, yDest, destWidth, destHeight, memory, xSrc, top, srcWidth, srcHeight, rop);
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  DeleteObject(picture);
-  return drawn ? srcHeight : 0;
+  const int top = ih.biHeight > 0 ? height - ySrc - srcHeight : ySrc;
+  const RECT source{std::min(xSrc, xSrc + srcWidth), std::min(top, top + srcHeight),
+                    std::max(xSrc, xSrc + srcWidth), std::max(top, top + srcHeight)};
+  Transfer t{dest, DeviceRect(dest->st, xDest, yDest, destWidth, destHeight), source, {}, false, kWhite, rop};
+  if (t.W() <= 0 || t.H() <= 0 || t.SW() <= 0 || t.SH() <= 0) return srcHeight;
+  const RECT v = Reachable(dest, t.d);
+  if (v.right <= v.left) return srcHeight;
+  RECT block = t.SourceBlock(v);
+  block = {std::max<LONG>(block.left, 0), std::max<LONG>(block.top, 0), std::min<LONG>(block.right, width),
+           std::min<LONG>(block.bottom, height)};
+  if (block.right <= block.left || block.bottom <= block.top) return srcHeight;  // no pixel of the picture shows
+  SurfacePtr pixels(NewImageSurface(CAIRO_FORMAT_RGB24, block.right - block.left, block.bottom - block.top));
+  if (!pixels) return 0;
+  ConvertDibBlock(ih, DibColours(dc, info, usage), static_cast<const BYTE*>(bits), block, pixels.get());
+  t.sp = Pixels{cairo_image_surface_get_data(pixels.get()), int(block.right - block.left),
+                int(block.bottom - block.top), cairo_image_surface_get_stride(pixels.get()), -int(block.left),
+                -int(block.top)};
+  return t.Run() ? srcHeight : 0;
 }
+
+namespace qv {
+
+void SetBlitSurfaceFailureForTest(int nth) { g_failingSurface = nth > 0 ? nth : 0; }
+
+}  // namespace qv

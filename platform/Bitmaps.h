@@ -136,6 +136,11 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int x
 // source rectangle is in the picture's own rows: for a bottom-up DIB, ySrc
 // counts from its bottom row, as the system does. Answers the number of
 // rows drawn, 0 when the DIB cannot be read.
+//
+// The block transfers work out only the part of the destination that its
+// surface and clip region let show, and convert only the pixels of the
+// picture that part takes; a printer's page gets the picture at its own
+// resolution, scaled by the page, when that is the smaller.
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,
                   int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 
@@ -144,4 +149,7 @@ namespace qv {
 // CreateDIBitmap can read (header, colour table and every row); on success
 // the colour table and the bits are given.
 bool CheckPackedDib(const void* dib, size_t size, const RGBQUAD** colours, int* colourCount, const BYTE** bits);
+// Makes the nth surface the block transfers ask for from now on fail, as
+// when memory runs out (0: none fails).
+void SetBlitSurfaceFailureForTest(int nth);
 }  // namespace qv

@@ -270,7 +270,12 @@ double DeviceLengthX(const DCState& s, int n) {
 }
 
 cairo_region_t* VisibleRegion(const DC* dc) {
-  cairo_rectangle_int_t all{0, 0, dc->width, dc->height};
+  // A window's view holds the part of it that shows: its pixel (0, 0) is
+  // the device point (-ox, -oy) when the window starts left of or above
+  // its parent.
+  double ox = 0, oy = 0;
+  if (dc->surface) cairo_surface_get_device_offset(dc->surface, &ox, &oy);
+  cairo_rectangle_int_t all{-int(ox), -int(oy), dc->width, dc->height};
   cairo_region_t* r = cairo_region_create_rectangle(&all);
   if (dc->st.clip) cairo_region_intersect(r, dc->st.clip);
   return r;

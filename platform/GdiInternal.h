@@ -179,7 +179,8 @@ double DeviceLengthX(const DCState& s, int n);
 cairo_t* BeginDraw(DC* dc);
 void EndDraw(DC* dc);
 // Rectangle that is drawn on in device pixels: the clip region within the
-// surface, as a new region the caller destroys.
+// surface (whose device offset places it), as a new region the caller
+// destroys.
 cairo_region_t* VisibleRegion(const DC* dc);
 
 void SetSourceColour(cairo_t* cr, COLORREF c);

@@ -259,6 +259,73 @@ TEST_F(PrintingTest, ThePreviewShowsThePrintedPages) {
 // the printed page has it, header included. The footnote section of the
 // three-page fixture is its last page: the heading Footnotes, bold and
 // centred between the margins, then the three notes.
+// A 24-bit bitmap file of one colour.
+std::string SolidBmp(int width, int height, unsigned char red, unsigned char green, unsigned char blue) {
+  auto put32 = [](std::string& s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s += char(v >> (8 * i) & 0xFF);
+  };
+  const uint32_t stride = (uint32_t(width) * 3 + 3) / 4 * 4;
+  std::string file = "BM";
+  put32(file, 54 + stride * uint32_t(height));
+  put32(file, 0);
+  put32(file, 54);
+  put32(file, 40);
+  put32(file, uint32_t(width));
+  put32(file, uint32_t(height));
+  file += std::string("\x01\x00\x18\x00", 4);
+  for (int i = 0; i < 6; ++i) put32(file, 0);
+  std::string row(stride, '\0');
+  for (int x = 0; x < width; ++x) row[size_t(x) * 3] = char(blue), row[size_t(x) * 3 + 1] = char(green), row[size_t(x) * 3 + 2] = char(red);
+  for (int y = 0; y < height; ++y) file += row;
+  return file;
+}
+
+// The pictures a PDF holds, as «WIDTHxHEIGHT» (pdfimages -list).
+std::vector<std::string> PdfPictures(const std::string& pdf) {
+  std::vector<std::string> sizes;
+  std::istringstream lines(Shell("pdfimages -list " + Quote(pdf)).output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string page, number, type;
+    int width = 0, height = 0;
+    if (words >> page >> number >> type >> width >> height && type == "image")
+      sizes.push_back(std::to_string(width) + "x" + std::to_string(height));
+  }
+  return sizes;
+}
+
+// A printed picture is placed at its own resolution and scaled by the
+// page: a 300 by 300 picture goes into the PDF as those pixels, not as the
+// 1,875 by 1,875 of the page's 600 dpi; one 5,400 pixels wide, whose
+// raster at the page's resolution would pass the largest a surface can
+// be, prints (the part of it on the page) in the PDF and the PostScript.
+TEST_F(PrintingTest, PicturesPrintAtTheirOwnResolution) {
+  std::ofstream(dir_ + "/square.bmp", std::ios::binary) << SolidBmp(300, 300, 200, 0, 0);
+  std::ofstream(dir_ + "/wide.bmp", std::ios::binary) << SolidBmp(5400, 20, 0, 0, 200);
+  std::ofstream(dir_ + "/pictures.tex") << "\\includegraphics{square.bmp}\n\n\\includegraphics{wide.bmp}\n";
+  const std::string pdf = dir_ + "/pictures.pdf", ps = dir_ + "/pictures.ps";
+  Ran run = Qvview("--pdf " + Quote(pdf) + " " + Quote(dir_ + "/pictures.tex"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::vector<std::string> pictures = PdfPictures(pdf);
+  ASSERT_EQ(pictures.size(), 2u) << run.output;
+  EXPECT_EQ(pictures[0], "300x300");
+  // The page shows 7.5 inches of the wide one: 720 of its pixels.
+  EXPECT_EQ(pictures[1].substr(pictures[1].find('x')), "x20") << pictures[1];
+  EXPECT_GE(std::atoi(pictures[1].c_str()), 720) << pictures[1];
+  GreyPage page;
+  ASSERT_TRUE(Render(pdf, dir_ + "/pictures", &page));
+  int dark = 0;
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x) dark += page.At(x, y) < 100;
+  EXPECT_GT(dark, 300 * 300 / 96 * 150 / 96 * 150 / 2) << "the square and the band, printed";
+  run = QvviewUnwinding("--ps " + Quote(ps) + " " + Quote(dir_ + "/pictures.tex"));
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string text = ReadFile(ps);
+  EXPECT_NE(text.find("/Width 300\n  /Height 300\n"), std::string::npos);
+  EXPECT_NE(text.find("/Height 20\n"), std::string::npos);
+}
+
 TEST_F(PrintingTest, QvTreePagesAreThePrintedPages) {
   const std::string footnotes = std::string(QV_SOURCE_DIR) + "/tests/data/footnotes-three-pages.tex";
   const std::string welcome = std::string(QV_SOURCE_DIR) + "/examples/welcome.tex";

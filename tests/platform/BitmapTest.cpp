@@ -216,6 +216,90 @@ TEST(BitmapTest, StretchDIBitsDrawsABlockOfThePicture) {
   }
 }
 
+// A destination far larger than what it is drawn on: only the part that
+// shows is worked out, so a picture stretched past the largest surface
+// (32767 pixels a side) still shows there, from its own pixels, whether it
+// comes from a DIB or from another DC.
+TEST(BitmapTest, ABlockFarLargerThanItsTargetDrawsThePartThatShows) {
+  const std::vector<Rgb> colours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}};
+  const std::string dib = PackedDib(2, {{0, 1}, {2, 3}}, colours);
+  auto* info = reinterpret_cast<const BITMAPINFO*>(dib.data());
+  const BYTE* bits = nullptr;
+  ASSERT_TRUE(qv::CheckPackedDib(dib.data(), dib.size(), nullptr, nullptr, &bits));
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP target = CreateBitmap(10, 10, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(dc, target);
+  HBITMAP picture = FromDib(dib);
+  HDC from = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldFrom = SelectObject(from, picture);
+  const struct {
+    int x, y;         // the destination's corner
+    COLORREF corner;  // what the target's pixels show
+  } rows[] = {{0, 0, RGB(255, 0, 0)}, {-39990, 0, RGB(0, 255, 0)}, {0, -39990, RGB(0, 0, 255)},
+              {-39990, -39990, RGB(9, 9, 9)}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.x) + "," + std::to_string(row.y));
+    PatBlt(dc, 0, 0, 10, 10, WHITENESS);
+    EXPECT_EQ(StretchDIBits(dc, row.x, row.y, 40000, 40000, 0, 0, 2, 2, bits, info, DIB_RGB_COLORS, SRCCOPY), 2);
+    EXPECT_EQ(GetPixel(dc, 0, 0), row.corner);
+    EXPECT_EQ(GetPixel(dc, 9, 9), row.corner);
+    PatBlt(dc, 0, 0, 10, 10, WHITENESS);
+    EXPECT_TRUE(StretchBlt(dc, row.x, row.y, 40000, 40000, from, 0, 0, 2, 2, SRCCOPY));
+    EXPECT_EQ(GetPixel(dc, 0, 0), row.corner);
+    EXPECT_EQ(GetPixel(dc, 9, 9), row.corner);
+  }
+  // Clipped away entirely: nothing drawn, and no failure.
+  PatBlt(dc, 0, 0, 10, 10, WHITENESS);
+  EXPECT_EQ(StretchDIBits(dc, 20, 20, 40000, 40000, 0, 0, 2, 2, bits, info, DIB_RGB_COLORS, SRCCOPY), 2);
+  EXPECT_EQ(GetPixel(dc, 9, 9), RGB(255, 255, 255));
+  SelectObject(from, oldFrom);
+  DeleteDC(from);
+  DeleteObject(picture);
+  SelectObject(dc, old);
+  DeleteObject(target);
+  DeleteDC(dc);
+}
+
+// Every surface a block transfer makes may fail, as when memory runs out:
+// the transfer then draws nothing and answers its failure; it never
+// writes through what it did not get. The source reaches past its bitmap,
+// so that the transfer needs the mask of the pixels it lacks.
+TEST(BitmapTest, EverySurfaceATransferMakesMayFail) {
+  const std::string dib = PackedDib(2, {{0, 1}, {2, 3}}, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 9, 9}});
+  auto* info = reinterpret_cast<const BITMAPINFO*>(dib.data());
+  const BYTE* bits = nullptr;
+  ASSERT_TRUE(qv::CheckPackedDib(dib.data(), dib.size(), nullptr, nullptr, &bits));
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP target = CreateBitmap(8, 8, 1, 32, nullptr);
+  HGDIOBJ old = SelectObject(dc, target);
+  HBITMAP picture = FromDib(dib);
+  HDC from = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldFrom = SelectObject(from, picture);
+  for (int nth = 1; nth <= 3; ++nth) {
+    SCOPED_TRACE(nth);
+    PatBlt(dc, 0, 0, 8, 8, WHITENESS);
+    qv::SetBlitSurfaceFailureForTest(nth);
+    const BOOL blitted = StretchBlt(dc, 0, 0, 8, 8, from, 0, 0, 4, 4, SRCCOPY);
+    qv::SetBlitSurfaceFailureForTest(nth);
+    const int rows = StretchDIBits(dc, 0, 0, 8, 8, 0, 0, 4, 4, bits, info, DIB_RGB_COLORS, SRCCOPY);
+    qv::SetBlitSurfaceFailureForTest(0);
+    if (nth <= 2) {
+      EXPECT_FALSE(blitted);
+      EXPECT_EQ(GetPixel(dc, 7, 7), RGB(255, 255, 255)) << "nothing drawn";
+    } else {
+      EXPECT_TRUE(blitted);
+      EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 0, 0));
+    }
+    EXPECT_EQ(rows, nth <= 3 ? 0 : 4) << "the DIB's transfer makes one surface more";
+  }
+  SelectObject(from, oldFrom);
+  DeleteDC(from);
+  DeleteObject(picture);
+  SelectObject(dc, old);
+  DeleteObject(target);
+  DeleteDC(dc);
+}
+
 TEST(BitmapTest, MonochromeBitmapsHoldBlackAndWhite) {
   const BYTE bits[4] = {0xA0, 0x00, 0x40, 0x00};  // rows padded to 16 bits
   HBITMAP b = CreateBitmap(3, 2, 1, 1, bits);
@@ -400,6 +484,35 @@ TEST_F(WindowBitmapTest, BitBltIntoAWindowKeepsToItsClientAreaAndMapping) {
   EXPECT_NE(GetPixel(whole, 140, 20), RGB(255, 0, 0));
   EXPECT_NE(GetPixel(whole, 141, 21), RGB(255, 0, 0));
   ReleaseDC(top, whole);
+  DeleteDC(mem);
+  DeleteObject(red);
+}
+
+// A child window that reaches past its parent's left and top edges is
+// drawn in every pixel of it that shows, its far right and bottom parts
+// included; what lies outside its parent is not drawn.
+TEST_F(WindowBitmapTest, AChildPartlyOutsideItsParentIsDrawnWhereverItShows) {
+  HWND top = Make("top", nullptr, 0, {0, 0, 200, 100});
+  HWND child = Make("child", top, 0, {-50, -30, 150, 90});
+  Settle();
+  HBITMAP red = FromDib(PackedDib(1, {{0}}, {{255, 0, 0}}));
+  HDC mem = CreateCompatibleDC(nullptr);
+  SelectObject(mem, red);
+  HDC dc = GetDC(child);
+  // Child (190, 110) is the parent's (140, 80); child (40, 20) the
+  // parent's (-10, -10), outside it.
+  const HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  const RECT block{180, 100, 190, 110};
+  FillRect(dc, &block, blue);
+  EXPECT_TRUE(StretchBlt(dc, 190, 110, 4, 4, mem, 0, 0, 1, 1, SRCCOPY));
+  EXPECT_TRUE(StretchBlt(dc, 40, 20, 20, 20, mem, 0, 0, 1, 1, SRCCOPY));
+  ReleaseDC(child, dc);
+  HDC whole = GetDC(top);
+  EXPECT_EQ(GetPixel(whole, 135, 75), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(whole, 141, 81), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(whole, 0, 0), RGB(255, 0, 0)) << "the part of the block inside the parent";
+  ReleaseDC(top, whole);
+  DeleteObject(blue);
   DeleteDC(mem);
   DeleteObject(red);
 }
