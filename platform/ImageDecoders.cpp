@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <gif_lib.h>
@@ -107,52 +109,68 @@ bool DecodeRle(const BYTE* p, size_t size, bool fourBits, int width, int height,
 
 // ---- The picture ----------------------------------------------------------
 
+void SECImage::FreeBytes::operator()(BYTE* p) const { std::free(p); }
+
+void SECImage::Clear() {
+  m_dib.reset();
+  m_size = 0;
+}
+
 bool SECImage::LoadImage(const char* fileName, long long maxPixels, long long maxFileBytes) {
-  m_dib.clear();
+  Clear();
+  m_tooLarge = false;
   std::vector<BYTE> data;
   if (!fileName || !ReadBoundedFile(fileName, maxFileBytes, &data)) return false;
   return LoadMemory(data.data(), data.size(), maxPixels);
 }
 
 bool SECImage::LoadMemory(const BYTE* data, size_t size, long long maxPixels) {
-  m_dib.clear();
+  Clear();
+  m_tooLarge = false;
   if (!data || !size || !Decode(data, size, maxPixels)) {
-    m_dib.clear();
+    Clear();
     return false;
   }
   return true;
 }
 
-void SECImage::CopyImage(const SECImage& other) { m_dib = other.m_dib; }
-
-const BITMAPINFO* SECImage::GetBitmapInfo() const {
-  return m_dib.empty() ? nullptr : reinterpret_cast<const BITMAPINFO*>(m_dib.data());
+void SECImage::CopyImage(const SECImage& other) {
+  Clear();
+  if (!other.m_size) return;
+  m_dib.reset(static_cast<BYTE*>(std::malloc(other.m_size)));
+  if (!m_dib) return;
+  std::memcpy(m_dib.get(), other.m_dib.get(), other.m_size);
+  m_size = other.m_size;
 }
 
-int SECImage::GetWidth() const { return m_dib.empty() ? 0 : int(GetBitmapInfo()->bmiHeader.biWidth); }
+const BITMAPINFO* SECImage::GetBitmapInfo() const {
+  return m_size ? reinterpret_cast<const BITMAPINFO*>(m_dib.get()) : nullptr;
+}
+
+int SECImage::GetWidth() const { return m_size ? int(GetBitmapInfo()->bmiHeader.biWidth) : 0; }
 
 int SECImage::GetHeight() const {
-  if (m_dib.empty()) return 0;
+  if (!m_size) return 0;
   const LONG h = GetBitmapInfo()->bmiHeader.biHeight;
   return int(h < 0 ? -h : h);
 }
 
 size_t SECImage::GetStride() const {
-  return m_dib.empty() ? 0 : StrideOf(GetWidth(), GetBitmapInfo()->bmiHeader.biBitCount);
+  return m_size ? StrideOf(GetWidth(), GetBitmapInfo()->bmiHeader.biBitCount) : 0;
 }
 
 const BYTE* SECImage::GetBits() const {
-  if (m_dib.empty()) return nullptr;
+  if (!m_size) return nullptr;
   const BITMAPINFOHEADER& h = GetBitmapInfo()->bmiHeader;
-  return m_dib.data() + h.biSize + (h.biBitCount == 8 ? 256 * sizeof(RGBQUAD) : 0);
+  return m_dib.get() + h.biSize + (h.biBitCount == 8 ? 256 * sizeof(RGBQUAD) : 0);
 }
 
-RGBQUAD* SECImage::Colours() { return reinterpret_cast<RGBQUAD*>(m_dib.data() + sizeof(BITMAPINFOHEADER)); }
+RGBQUAD* SECImage::Colours() { return reinterpret_cast<RGBQUAD*>(m_dib.get() + sizeof(BITMAPINFOHEADER)); }
 
 BYTE* SECImage::Row(int storedRow) { return const_cast<BYTE*>(GetBits()) + GetStride() * size_t(storedRow); }
 
 COLORREF SECImage::GetPixelColor(int x, int y) const {
-  if (m_dib.empty() || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return 0;
+  if (!m_size || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight()) return 0;
   const BITMAPINFOHEADER& h = GetBitmapInfo()->bmiHeader;
   const int stored = h.biHeight < 0 ? y : GetHeight() - 1 - y;
   const BYTE* p = GetBits() + GetStride() * size_t(stored);
@@ -165,11 +183,20 @@ COLORREF SECImage::GetPixelColor(int x, int y) const {
 }
 
 bool SECImage::Allocate(int width, int height, int bitsPerPixel, bool topDown, long long maxPixels) {
-  m_dib.clear();
+  Clear();
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
-  if ((long long)width * height > maxPixels) return false;
   const size_t table = bitsPerPixel == 8 ? 256 * sizeof(RGBQUAD) : 0;
-  m_dib.assign(sizeof(BITMAPINFOHEADER) + table + StrideOf(width, bitsPerPixel) * size_t(height), 0);
+  const size_t size = sizeof(BITMAPINFOHEADER) + table + StrideOf(width, bitsPerPixel) * size_t(height);
+  if ((long long)width * height > maxPixels || (m_byteLimit >= 0 && (long long)size > m_byteLimit)) {
+    m_tooLarge = true;
+    return false;
+  }
+  // Zeroed pages from the system: a row costs memory only once it is
+  // written, so a header that claims more rows than the data holds costs
+  // what the data holds.
+  m_dib.reset(static_cast<BYTE*>(std::calloc(1, size)));
+  if (!m_dib) return false;
+  m_size = size;
   BITMAPINFOHEADER h{};
   h.biSize = sizeof h;
   h.biWidth = width;
@@ -179,7 +206,7 @@ bool SECImage::Allocate(int width, int height, int bitsPerPixel, bool topDown, l
   h.biCompression = BI_RGB;
   h.biSizeImage = DWORD(StrideOf(width, bitsPerPixel) * size_t(height));
   h.biClrUsed = bitsPerPixel == 8 ? 256 : 0;
-  std::memcpy(m_dib.data(), &h, sizeof h);
+  std::memcpy(m_dib.get(), &h, sizeof h);
   return true;
 }
 
@@ -234,6 +261,8 @@ bool ReadDib(SECImage* image, const BYTE* base, size_t size, size_t headerAt, si
   const BYTE* pixels = base + pixelsAt;
   const size_t available = size - pixelsAt;
 
+  const size_t stride = StrideOf(int(width), bpp);
+  if (!rle && stride * size_t(height) > available) return false;  // a cut file
   if (!image->Allocate(int(width), height, bpp <= 8 ? 8 : 24, topDown, maxPixels)) return false;
   RGBQUAD* table = image->Colours();
   for (size_t i = 0; i < colours; ++i) {
@@ -244,8 +273,6 @@ bool ReadDib(SECImage* image, const BYTE* base, size_t size, size_t headerAt, si
     auto row = [](void* self, int y) { return static_cast<SECImage*>(self)->Row(y); };
     return DecodeRle(pixels, available, compression == BI_RLE4, int(width), height, row, image);
   }
-  const size_t stride = StrideOf(int(width), bpp);
-  if (stride * size_t(height) > available) return false;  // a cut file
   for (int y = 0; y < height; ++y) {
     const BYTE* in = pixels + stride * size_t(y);
     BYTE* out = image->Row(y);
@@ -278,9 +305,10 @@ bool ReadDib(SECImage* image, const BYTE* base, size_t size, size_t headerAt, si
 }  // namespace
 
 bool SECImage::LoadPackedDib(const void* dib, size_t size, long long maxPixels) {
-  m_dib.clear();
+  Clear();
+  m_tooLarge = false;
   if (!dib || !ReadDib(this, static_cast<const BYTE*>(dib), size, 0, 0, maxPixels)) {
-    m_dib.clear();
+    Clear();
     return false;
   }
   return true;
@@ -428,9 +456,11 @@ struct JpegErrors {
 
 [[noreturn]] void JpegErrorExit(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->back, 1); }
 void JpegQuiet(j_common_ptr) {}
-// A file cut short reads on as grey rows after a warning: it fails here.
+// A file cut short, or whose coded data stops at a marker (its end) before
+// the last row, reads on as grey rows after a warning: it fails here.
 void JpegMessage(j_common_ptr info, int level) {
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) JpegErrorExit(info);
+  const int code = info->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) JpegErrorExit(info);
 }
 
 // A progressive file may hold any number of scans, each a pass over the
@@ -456,10 +486,16 @@ bool SECJpeg::Decode(const BYTE* data, size_t size, long long maxPixels) {
   errors.manager.emit_message = &JpegMessage;
   progress.progress_monitor = &JpegProgress;
   if (setjmp(errors.back)) {
+    // The library's working memory would pass the limit (a progressive
+    // picture keeps all its coefficients).
+    const int code = errors.manager.msg_code;
+    if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE) image->SetTooLarge();
     jpeg_destroy_decompress(&info);
     return false;
   }
   jpeg_create_decompress(&info);
+  // (0 would mean no limit to the library.)
+  if (image->GetByteLimit() >= 0) info.mem->max_memory_to_use = std::max(1L, long(image->GetByteLimit()));
   info.progress = &progress;
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {

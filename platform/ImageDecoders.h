@@ -10,7 +10,11 @@
 //
 // Files come from documents: every size, count, offset and run is checked
 // against the file and against the caller's pixel bound, and a bad or cut
-// file is a failed load that leaves the image empty.
+// file is a failed load that leaves the image empty. A picture costs what
+// its data holds, not what its header claims: its memory comes zeroed from
+// the system, which gives it pages only as rows are written, and a file
+// whose data ends before its last row (a JPEG whose entropy-coded data
+// stops early included) is a failed load.
 #pragma once
 
 #include <cstddef>
@@ -37,9 +41,19 @@ class SECImage {
   bool LoadPackedDib(const void* dib, size_t size, long long maxPixels);
   // A copy of another image's picture.
   void CopyImage(const SECImage& other);
-  void Clear() { m_dib.clear(); }
+  void Clear();
 
-  bool IsLoaded() const { return !m_dib.empty(); }
+  // The most bytes a decoded picture may take (its header, colour table
+  // and rows; without a limit, any size the pixel bound allows). The
+  // decoder's own working memory keeps within it too.
+  void SetByteLimit(long long bytes) { m_byteLimit = bytes; }
+  // Whether the last load failed because the picture passed the pixel
+  // bound or the byte limit (rather than being unreadable).
+  bool WasTooLarge() const { return m_tooLarge; }
+  // The bytes the picture takes.
+  size_t GetByteSize() const { return m_size; }
+
+  bool IsLoaded() const { return m_size != 0; }
   int GetWidth() const;
   // Rows, whichever way they are stored.
   int GetHeight() const;
@@ -57,13 +71,21 @@ class SECImage {
   bool Allocate(int width, int height, int bitsPerPixel, bool topDown, long long maxPixels);
   RGBQUAD* Colours();
   BYTE* Row(int storedRow);
+  long long GetByteLimit() const { return m_byteLimit; }
+  void SetTooLarge() { m_tooLarge = true; }
 
  protected:
   // Decodes a whole file's bytes.
   virtual bool Decode(const BYTE* data, size_t size, long long maxPixels) = 0;
 
  private:
-  std::vector<BYTE> m_dib;  // empty: nothing loaded
+  struct FreeBytes {
+    void operator()(BYTE* p) const;
+  };
+  std::unique_ptr<BYTE[], FreeBytes> m_dib;  // null: nothing loaded
+  size_t m_size = 0;
+  long long m_byteLimit = -1;  // -1: none
+  bool m_tooLarge = false;
 };
 
 // BMP and DIB files: 1, 4, 8, 16, 24 and 32 bits a pixel, RLE4, RLE8 and

@@ -170,4 +170,57 @@ TEST(ImageDecoders, PackedResourceDibAndCopy) {
   EXPECT_FALSE(image.IsLoaded());
 }
 
+// A header that claims more rows than the data holds is a picture cut
+// short: it loads nothing, whatever the format (a JPEG's coded data stops
+// at its end marker and would read on as grey rows).
+TEST(ImageDecoders, HeadersThatClaimMoreThanTheDataHoldsLoadNothing) {
+  // 8000 by 8000 over the data of 41 by 19: within the pixel bound.
+  std::vector<BYTE> jpeg = EncodeJpeg(kEight, 90), grey = EncodeJpeg(kTwo, 90, true);
+  for (std::vector<BYTE>* file : {&jpeg, &grey})
+    for (size_t i = 0; i + 8 < file->size(); ++i)
+      if ((*file)[i] == 0xFF && (*file)[i + 1] == 0xC0) {  // the frame header
+        (*file)[i + 5] = (*file)[i + 7] = 0x1F, (*file)[i + 6] = (*file)[i + 8] = 0x40;
+        break;
+      }
+  std::vector<BYTE> gif = EncodeGif(kEight, false);
+  for (size_t i = 13 + 768; i + 9 < gif.size(); ++i)
+    if (gif[i] == 0x2C) {  // the image descriptor's height
+      gif[i + 7] = 0x40, gif[i + 8] = 0x1F;
+      break;
+    }
+  std::vector<BYTE> bmp = EncodeBmp(kEight, BmpForm::k8);
+  bmp[22] = 0x40, bmp[23] = 0x1F;
+  const struct {
+    const char* name;
+    std::unique_ptr<SECImage> image;
+    const std::vector<BYTE>& bytes;
+  } rows[] = {{"jpeg", std::make_unique<SECJpeg>(), jpeg},
+              {"jpeg grey", std::make_unique<SECJpeg>(), grey},
+              {"gif", std::make_unique<SECGif>(), gif},
+              {"bmp", std::make_unique<SECDib>(), bmp}};
+  for (const auto& row : rows) {
+    EXPECT_FALSE(row.image->LoadMemory(row.bytes.data(), row.bytes.size(), kBound)) << row.name;
+    EXPECT_FALSE(row.image->IsLoaded()) << row.name;
+    EXPECT_FALSE(row.image->WasTooLarge()) << row.name << ": unreadable, not too large";
+  }
+}
+
+// A byte limit refuses a picture whose decoded form would pass it, and
+// says so; at the limit it loads.
+TEST(ImageDecoders, AByteLimitRefusesLargerPictures) {
+  for (const Form& form : AllForms(kEight, kTwo)) {
+    SCOPED_TRACE(form.name);
+    std::unique_ptr<SECImage> image = form.decoder();
+    ASSERT_TRUE(image->LoadMemory(form.bytes.data(), form.bytes.size(), kBound));
+    const long long bytes = static_cast<long long>(image->GetByteSize());
+    EXPECT_GT(bytes, 41 * 19);
+    image->SetByteLimit(bytes - 1);
+    EXPECT_FALSE(image->LoadMemory(form.bytes.data(), form.bytes.size(), kBound));
+    EXPECT_TRUE(image->WasTooLarge());
+    image->SetByteLimit(bytes);
+    EXPECT_TRUE(image->LoadMemory(form.bytes.data(), form.bytes.size(), kBound));
+    EXPECT_FALSE(image->WasTooLarge());
+  }
+}
+
 }  // namespace
