@@ -50,6 +50,7 @@ void RegisterFormatClasses() {
       &TFmtMiniPageNode::classType,
       &TFmtContentNode::classType,
       &TFmtRuleNode::classType,
+      &TFmtImageNode_PI::classType,
       &TFmtImageNode::classType,
       &TFmtLinkNode::classType,
       &TFmtSimpleLabelLinkNode::classType,

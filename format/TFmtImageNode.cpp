@@ -30,20 +30,21 @@
 #include "tex/TTexTokenSource.h"
 #include "tex/TexMessages.h"
 
+IMPLEMENT_XTYPE(TFmtImageNode_PI)
 IMPLEMENT_XTYPE(TFmtImageNode)
 
 // The image file's request: the file is decoded when it arrives, at once
 // for a local one and later for a download.
 class TImageFileRequest : public TUrlRequest {
  public:
-  explicit TImageFileRequest(TFmtImageNode* owner) : m_owner(owner) {}
+  explicit TImageFileRequest(TFmtImageNode_PI* owner) : m_owner(owner) {}
   void OnFileArrived(const char* localFile, void* context) override {
     TUrlRequest::OnFileArrived(localFile, context);
     if (localFile && *localFile) m_owner->LoadFile(localFile);
   }
 
  private:
-  TFmtImageNode* m_owner;
+  TFmtImageNode_PI* m_owner;
 };
 
 namespace {
@@ -193,13 +194,13 @@ TFmtNode* ParseIncludeGraphics(TFmtControlSequenceNode* node, TTexTokenSource* s
 
 }  // namespace
 
-TFmtImageNode::TFmtImageNode() = default;
+TFmtImageNode_PI::TFmtImageNode_PI() = default;
 
-TFmtImageNode::TFmtImageNode(int resource) : m_resource(resource) {}
+TFmtImageNode_PI::TFmtImageNode_PI(int resource) : m_resource(resource) {}
 
-TFmtImageNode::TFmtImageNode(const char* fileName) : m_fileName(fileName ? fileName : "") {}
+TFmtImageNode_PI::TFmtImageNode_PI(const char* fileName) : m_fileName(fileName ? fileName : "") {}
 
-TFmtImageNode::TFmtImageNode(const TFmtImageNode& source)
+TFmtImageNode_PI::TFmtImageNode_PI(const TFmtImageNode_PI& source)
     : TFmtEltNode(source),
       m_resource(source.m_resource),
       m_fileName(source.m_fileName),
@@ -233,21 +234,21 @@ TFmtImageNode::TFmtImageNode(const TFmtImageNode& source)
   }
 }
 
-TFmtImageNode::~TFmtImageNode() { SetBoundingBox(nullptr, nullptr, nullptr, nullptr); }
+TFmtImageNode_PI::~TFmtImageNode_PI() { SetBoundingBox(nullptr, nullptr, nullptr, nullptr); }
 
-void TFmtImageNode::SetBoundingBox(TFmtUnitNode* left, TFmtUnitNode* bottom, TFmtUnitNode* right, TFmtUnitNode* top) {
+void TFmtImageNode_PI::SetBoundingBox(TFmtUnitNode* left, TFmtUnitNode* bottom, TFmtUnitNode* right, TFmtUnitNode* top) {
   ReplaceOwnedChild(m_left, left);
   ReplaceOwnedChild(m_bottom, bottom);
   ReplaceOwnedChild(m_right, right);
   ReplaceOwnedChild(m_top, top);
 }
 
-void TFmtImageNode::SetFileName(const char* name) {
+void TFmtImageNode_PI::SetFileName(const char* name) {
   m_fileName = name ? name : "";
   m_imageType = DetectImageType(m_fileName);
 }
 
-int TFmtImageNode::DetectImageType(const char* name) {
+int TFmtImageNode_PI::DetectImageType(const char* name) {
   const char* dot = name ? std::strrchr(name, '.') : nullptr;
   if (!dot || std::strchr(dot, '/')) return kOther;
   static const struct {
@@ -260,17 +261,17 @@ int TFmtImageNode::DetectImageType(const char* name) {
   return kOther;
 }
 
-bool TFmtImageNode::IsPending() const {
+bool TFmtImageNode_PI::IsPending() const {
   return !m_fileName.IsEmpty() && !m_loaded && m_request && !m_request->HasArrived();
 }
 
-void TFmtImageNode::RequestFile(TFmtContext* context) {
+void TFmtImageNode_PI::RequestFile(TFmtContext* context) {
   if (m_fileName.IsEmpty() || m_loaded || m_request || !context || !context->GetDocument()) return;
   m_request = std::make_unique<TImageFileRequest>(this);
   m_request->Request(m_fileName, context->GetDocument(), nullptr);
 }
 
-bool TFmtImageNode::LoadFile(const char* localFile) {
+bool TFmtImageNode_PI::LoadFile(const char* localFile) {
   m_loaded = m_monochrome = m_placeholder = false;
   m_decoder.reset();
   m_bits.clear();
@@ -289,7 +290,7 @@ bool TFmtImageNode::LoadFile(const char* localFile) {
   return true;
 }
 
-void TFmtImageNode::ShowPlaceholder() {
+void TFmtImageNode_PI::ShowPlaceholder() {
   if (m_decoder) return;
   HRSRC found = FindResource(nullptr, MAKEINTRESOURCE(kPlaceholderResource), RT_BITMAP);
   const void* dib = found ? LockResource(LoadResource(nullptr, found)) : nullptr;
@@ -299,7 +300,7 @@ void TFmtImageNode::ShowPlaceholder() {
   m_placeholder = true;
 }
 
-bool TFmtImageNode::TileBackground(HDC dc, int sx, int sy) {
+bool TFmtImageNode_PI::TileBackground(HDC dc, int sx, int sy) {
   if (!dc || !Load() || !m_decoder) return false;
   const BITMAPINFO* info = m_decoder->GetBitmapInfo();
   HBITMAP picture = CreateDIBitmap(dc, &info->bmiHeader, CBM_INIT, m_decoder->GetBits(), info, DIB_RGB_COLORS);
@@ -345,8 +346,18 @@ bool TFmtImageNode::TileBackground(HDC dc, int sx, int sy) {
   return true;
 }
 
+void TFmtImageNode_PI::RegisterType(XType& t) {
+  t.Describe({"TFmtImageNode_PI", "#image", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtEltNode::classType,
+              &XType::CreateObject<TFmtImageNode_PI>, &xdom::ToOwnInterface<TFmtImageNode_PI>,
+              &xdom::FromOwnInterface});
+}
+
+XObject* TFmtImageNode_PI::Clone() const { return new TFmtImageNode_PI(*this); }
+
+TFmtImageNode_PI* TFmtImageNode_PI::Duplicate() { return static_cast<TFmtImageNode_PI*>(Clone()); }
+
 void TFmtImageNode::RegisterType(XType& t) {
-  t.Describe({"TFmtImageNode", "image", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtEltNode::classType,
+  t.Describe({"TFmtImageNode", "image", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtImageNode_PI::classType,
               &XType::CreateObject<TFmtImageNode>, &xdom::ToOwnInterface<TFmtImageNode>, &xdom::FromOwnInterface});
 }
 
@@ -354,14 +365,14 @@ XObject* TFmtImageNode::Clone() const { return new TFmtImageNode(*this); }
 
 TFmtImageNode* TFmtImageNode::Duplicate() { return static_cast<TFmtImageNode*>(Clone()); }
 
-void TFmtImageNode::SetFontScale(int designEm, int baselineRow) {
+void TFmtImageNode_PI::SetFontScale(int designEm, int baselineRow) {
   m_designEm = designEm > 0 ? designEm : 0;
   m_baselineRow = baselineRow;
 }
 
-void TFmtImageNode::SetResolution(int pixelsPerInch) { m_pixelsPerInch = pixelsPerInch > 0 ? pixelsPerInch : 0; }
+void TFmtImageNode_PI::SetResolution(int pixelsPerInch) { m_pixelsPerInch = pixelsPerInch > 0 ? pixelsPerInch : 0; }
 
-SIZE TFmtImageNode::PlainSize(TFmtContext* context) const {
+SIZE TFmtImageNode_PI::PlainSize(TFmtContext* context) const {
   if (m_pixelsPerInch) {
     const int64_t unitsPerInch = 72 * int64_t(UnitsPerPoint());
     return SIZE{LONG(int64_t(m_width) * unitsPerInch / m_pixelsPerInch),
@@ -374,7 +385,7 @@ SIZE TFmtImageNode::PlainSize(TFmtContext* context) const {
   return size;
 }
 
-bool TFmtImageNode::Load() {
+bool TFmtImageNode_PI::Load() {
   if (!m_fileName.IsEmpty()) return m_loaded && m_decoder && !m_placeholder;
   if (m_tried) return m_loaded;
   m_tried = true;
@@ -433,12 +444,12 @@ bool TFmtImageNode::Load() {
   return true;
 }
 
-int TFmtImageNode::Scaled(int pixels) const {
+int TFmtImageNode_PI::Scaled(int pixels) const {
   if (!m_designEm || m_fontEm <= 0) return pixels;
   return int((int64_t(pixels) * m_fontEm + m_designEm / 2) / m_designEm);
 }
 
-TFmtExtent* TFmtImageNode::ComputeExtent(TFmtContext* context) {
+TFmtExtent* TFmtImageNode_PI::ComputeExtent(TFmtContext* context) {
   TFmtExtent& extent = GetExtent();
   extent.Set(0, 0, 0);
   if (!m_fileName.IsEmpty()) {
@@ -460,7 +471,7 @@ TFmtExtent* TFmtImageNode::ComputeExtent(TFmtContext* context) {
   return &extent;
 }
 
-void TFmtImageNode::MeasureFileImage(TFmtContext* context, TFmtExtent& extent) {
+void TFmtImageNode_PI::MeasureFileImage(TFmtContext* context, TFmtExtent& extent) {
   RequestFile(context);
   // Not arrived, or no file to be had: the placeholder stands in.
   if (!m_loaded && (!m_request || !m_request->HasArrived() || m_request->GetLocalFile().IsEmpty())) ShowPlaceholder();
@@ -492,7 +503,7 @@ void TFmtImageNode::MeasureFileImage(TFmtContext* context, TFmtExtent& extent) {
   extent.Set(int(std::clamp<int64_t>(height, 0, INT32_MAX)), 0, int(std::clamp<int64_t>(width, 0, INT32_MAX)));
 }
 
-void TFmtImageNode::DrawFileImage(TFmtContext* context) {
+void TFmtImageNode_PI::DrawFileImage(TFmtContext* context) {
   CDC* dc = context->GetDC();
   if (!m_decoder || !NeedsDrawing(context)) return;
   DrawBackground(context);
@@ -534,7 +545,7 @@ void TFmtImageNode::DrawFileImage(TFmtContext* context) {
 
 // The picture's pixels as an RGB image, rows from the bottom as the
 // image operator reads them.
-void TFmtImageNode::WritePostScript(TFmtContext* context) {
+void TFmtImageNode_PI::WritePostScript(TFmtContext* context) {
   CString* text = context->GetPostScriptText();
   if (!text || m_placeholder) return;
   const int width = m_decoder->GetWidth(), height = m_decoder->GetHeight();
@@ -549,7 +560,7 @@ void TFmtImageNode::WritePostScript(TFmtContext* context) {
                        GetY() + GetExtent().height - height);
 }
 
-void TFmtImageNode::Draw(TFmtContext* context) {
+void TFmtImageNode_PI::Draw(TFmtContext* context) {
   if (context && !m_fileName.IsEmpty()) {
     DrawFileImage(context);
     return;
@@ -630,20 +641,20 @@ void TFmtImageNode::Draw(TFmtContext* context) {
   DeleteObject(bitmap);
 }
 
-CString& TFmtImageNode::GetDescription(CString& text) {
+CString& TFmtImageNode_PI::GetDescription(CString& text) {
   text = "image";
   return text;
 }
 
-TFmtNode* TFmtImageNode::NextChild(TFmtNode* after) { return ChildAfter({m_left, m_right, m_top, m_bottom}, after); }
+TFmtNode* TFmtImageNode_PI::NextChild(TFmtNode* after) { return ChildAfter({m_left, m_right, m_top, m_bottom}, after); }
 
-TFmtNode* TFmtImageNode::PreviousChild(TFmtNode* after) {
+TFmtNode* TFmtImageNode_PI::PreviousChild(TFmtNode* after) {
   return ChildAfter({m_bottom, m_top, m_right, m_left}, after);
 }
 
 // Both pairs when left or bottom is given, since a single pair reads back
 // as right and top.
-void TFmtImageNode::WriteLaTeX(CString& text, int& column) {
+void TFmtImageNode_PI::WriteLaTeX(CString& text, int& column) {
   if (m_fileName.IsEmpty()) return;
   Append(text, column, m_clip ? "\\includegraphics*" : "\\includegraphics");
   if (IsGiven(m_left) || IsGiven(m_bottom)) WritePair(text, column, m_left, m_bottom);
@@ -654,7 +665,7 @@ void TFmtImageNode::WriteLaTeX(CString& text, int& column) {
   Append(text, column, "}");
 }
 
-const char* TFmtImageNode::GetAttributeValue(const char* name) {
+const char* TFmtImageNode_PI::GetAttributeValue(const char* name) {
   if (IsName(name, "resource")) return InternSymbol(std::to_string(m_resource).c_str());
   if (IsName(name, "image-type"))
     return m_imageType >= 0 && m_imageType < kImageTypeCount ? g_imageTypeTable.GetName(m_imageType) : nullptr;
@@ -668,7 +679,7 @@ const char* TFmtImageNode::GetAttributeValue(const char* name) {
   return TFmtEltNode::GetAttributeValue(name);
 }
 
-void TFmtImageNode::SetAttributeValue(const char* name, const char* value) {
+void TFmtImageNode_PI::SetAttributeValue(const char* name, const char* value) {
   if (name && std::strcmp(name, "resource") == 0) {
     // A new resource is read afresh at the next layout.
     // Anything but a number of a resource reads as none.
@@ -677,6 +688,16 @@ void TFmtImageNode::SetAttributeValue(const char* name, const char* value) {
     m_resource = value && end != value && *end == 0 && number > 0 && number <= 0xFFFF ? int(number) : 0;
     m_tried = m_loaded = m_monochrome = false;
     m_bits.clear();
+    return;
+  }
+  if (IsName(name, "filename")) {
+    // A file picture of the new name, fetched at the next layout.
+    SetFileName(value);
+    m_request.reset();
+    m_decoder.reset();
+    m_tried = m_loaded = m_monochrome = m_placeholder = false;
+    m_bits.clear();
+    m_width = m_height = m_naturalWidth = m_naturalHeight = 0;
     return;
   }
   if (IsName(name, "image-type")) {
@@ -688,7 +709,7 @@ void TFmtImageNode::SetAttributeValue(const char* name, const char* value) {
   TFmtEltNode::SetAttributeValue(name, value);
 }
 
-void TFmtImageNode::FillAttributeList() {
+void TFmtImageNode_PI::FillAttributeList() {
   TFmtEltNode::FillAttributeList();
   XDocument* document = OwnerDocumentImpl();
   if (!document) return;

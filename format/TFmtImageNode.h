@@ -28,8 +28,11 @@
 // plain form draws the whole picture shifted by (left, bottom); the starred
 // form draws only the part inside the box.
 //
-// The node is the DOM element "image" with the attributes "resource",
-// "image-type" (dib, gif, jpeg, pcx, tga, tiff, other), "filename",
+// The node is the DOM element "image" (TFmtImageNode, what the commands
+// make) or "#image" (TFmtImageNode_PI, its base, which the DOM makes by
+// that name and which shows, measures and writes back the same), with the
+// attributes "resource", "image-type" (dib, gif, jpeg, pcx, tga, tiff,
+// other), "filename" (setting it names the file the next layout fetches),
 // "left", "right", "top", "bottom" (the lengths at the last layout, in
 // logical units), "height" and "width" (the picture's).
 #pragma once
@@ -45,8 +48,8 @@ class SECImage;
 class TFmtUnitNode;
 class TImageFileRequest;
 
-class TFmtImageNode : public TFmtEltNode {
-  DECLARE_XTYPE(TFmtImageNode)
+class TFmtImageNode_PI : public TFmtEltNode {
+  DECLARE_XTYPE(TFmtImageNode_PI)
  public:
   // The largest picture a file may give, in pixels (a quarter of a
   // gigabyte decoded); the largest file read.
@@ -57,17 +60,17 @@ class TFmtImageNode : public TFmtEltNode {
   // The file types; tga and tiff have no image class.
   enum : int { kDib = 0, kGif, kJpeg, kPcx, kTga, kTiff, kOther, kImageTypeCount };
 
-  TFmtImageNode();
-  explicit TFmtImageNode(int resource);
+  TFmtImageNode_PI();
+  explicit TFmtImageNode_PI(int resource);
   // An image of the file; it is fetched at the first layout.
-  explicit TFmtImageNode(const char* fileName);
+  explicit TFmtImageNode_PI(const char* fileName);
   // The copy shows the same picture; a file still on its way is asked for
   // again by the copy's first layout.
-  TFmtImageNode(const TFmtImageNode& source);
-  ~TFmtImageNode() override;
+  TFmtImageNode_PI(const TFmtImageNode_PI& source);
+  ~TFmtImageNode_PI() override;
 
   XObject* Clone() const override;
-  TFmtImageNode* Duplicate() override;
+  TFmtImageNode_PI* Duplicate() override;
 
   int GetResource() const { return m_resource; }
   const CString& GetFileName() const { return m_fileName; }
@@ -161,6 +164,17 @@ class TFmtImageNode : public TFmtEltNode {
   // At the last layout, in logical units.
   int m_leftValue = 0, m_rightValue = 0, m_topValue = 0, m_bottomValue = 0;
   int m_naturalWidth = 0, m_naturalHeight = 0;
+};
+
+class TFmtImageNode : public TFmtImageNode_PI {
+  DECLARE_XTYPE(TFmtImageNode)
+ public:
+  using TFmtImageNode_PI::TFmtImageNode_PI;
+  TFmtImageNode() = default;
+  TFmtImageNode(const TFmtImageNode& source) = default;
+
+  XObject* Clone() const override;
+  TFmtImageNode* Duplicate() override;
 };
 
 // Where pictures by resource number are looked for first: the module the

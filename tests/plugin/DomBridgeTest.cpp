@@ -102,6 +102,27 @@ TEST(AddInInterface, TheTableHoldsTheEntriesInTheirSlotsAndCCallsThem) {
   EXPECT_STREQ(QvTestNodeNameFromC(&Host(), document.Instance(), document.DomDocument()), "#document");
 }
 
+// The image element by both its names, "#image" (its platform-independent
+// form) and "image": made through the bridge and given a file, it lays out
+// and draws (here the placeholder: an inline document reads no local
+// file) and writes back as the command.
+TEST_F(DomBridgeTest, TheImageElementIsMadeByBothItsNames) {
+  for (const char* name : {"#image", "image"}) {
+    SCOPED_TRACE(name);
+    QVDomNode* image = AsNode(Host().DOMDocument_createElement(I(), doc_, name));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(AsText(Host().DOMNode_getNodeName(I(), image)), name);
+    EXPECT_EQ(Host().DOMElement_setAttribute(I(), image, "filename", "pic.bmp"), 0);
+    EXPECT_EQ(AsText(Host().DOMElement_getAttribute(I(), image, "filename")), "pic.bmp");
+    ASSERT_EQ(AsNode(Host().DOMNode_appendChild(I(), para_, image)), image);
+    EXPECT_EQ(Host().QVDocument_recomposeAndRedraw(I(), doc_), 0);
+    one_->Paint();
+    EXPECT_EQ(AsText(Host().DOMElement_getAttribute(I(), image, "width")), "116") << "77 pixels of the placeholder";
+    const std::string latex = one_->LaTeX();
+    EXPECT_NE(latex.find("\\includegraphics{pic.bmp}"), std::string::npos) << latex;
+  }
+}
+
 TEST_F(DomBridgeTest, EdgeCasesOfTheEntries) {
   const intptr_t kError = DOM_WRONG_DOCUMENT_ERR;
   // A node of another document: -4 with the check on, runs with it off.

@@ -17,6 +17,7 @@
 #include "core/XDocument.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtImageNode.h"
+#include "format/TFmtVerticalListNode.h"
 #include "platform/Bitmaps.h"
 #include "platform/wingdi.h"
 #include "platform/ImageDecoders.h"
@@ -528,6 +529,36 @@ TEST_F(IncludeGraphics, ADocumentFromTheNetworkReadsNoLocalFile) {
   for (const std::string& name : {"file://" + dir_ + "/p.bmp", std::string("file:///etc/passwd.bmp")}) {
     EXPECT_EQ(Count("\\includegraphics{" + name + "}", {RGB(255, 0, 0)}), std::vector<int>{0}) << name;
     EXPECT_TRUE(Images()[0]->IsShowingPlaceholder());
+  }
+}
+
+// The image element made through the DOM by either of its names: with a
+// file name it lays out, draws its picture and writes back as the command.
+TEST_F(IncludeGraphics, TheImageElementMadeThroughTheDomShowsItsFile) {
+  Write("p.bmp", EncodeBmp(RedOverBlue(), BmpForm::k24));
+  for (const char* name : {"#image", "image"}) {
+    SCOPED_TRACE(name);
+    Count("Words.", {});
+    QVDomNode* image = dom_->createElement(name);
+    ASSERT_NE(image, nullptr);
+    EXPECT_STREQ(image->table->getNodeName(image), name);
+    reinterpret_cast<const QVDomElementTable*>(image->table)->setAttribute(image, "filename", "p.bmp");
+    EXPECT_STREQ(reinterpret_cast<const QVDomElementTable*>(image->table)->getAttribute(image, "filename"), "p.bmp");
+    QVDomNode* body = InterfaceFromNode(node_->GetBody());
+    QVDomNode* paragraph = body->table->getFirstChild(body);
+    ASSERT_NE(paragraph, nullptr);
+    paragraph->table->appendChild(paragraph, image);
+    node_->SetRecomposeMode(3);
+    FormatPass pass(300, 200);
+    pass.ClearBelow(0);
+    pass.Begin(node_);
+    pass.LayOutAndDraw(node_, 0, 0, false);
+    int red = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x) red += PagePixel(pass, x, y) == RGB(255, 0, 0);
+    EXPECT_EQ(red, 32);
+    const std::string latex = LaTeXOf(node_);
+    EXPECT_NE(latex.find("Words.\\includegraphics{p.bmp}"), std::string::npos) << latex;
   }
 }
 
