@@ -9,11 +9,14 @@
 // node's classes, which stand above them.
 #pragma once
 
+#include <memory>
+
 #include "platform/CString.h"
 #include "platform/wintypes.h"
 
 class TFmtNode;
 class TFmtSequenceNode;
+class TPictureStore;
 class TProperty;
 
 class IFmtDocument {
@@ -87,6 +90,13 @@ class IFmtDocument {
   // URL it came from (the page's, for inline text); empty when unknown. The
   // document object that made the document tells it its address.
   virtual CString GetBaseUrl() = 0;
+
+  // The pictures of the document's image files, each decoded once for all
+  // the nodes that show it, within the document's budget; null for a
+  // document that keeps none (each picture is then decoded for its node).
+  // Shared so that a node whose file arrives after its document went finds
+  // none.
+  virtual std::shared_ptr<TPictureStore> GetPictureStore() { return nullptr; }
 
   // The document's version text (as "3.1" or "3.1b2"), which context menus
   // compare with the versions their entries need; empty for a document that

@@ -8,6 +8,7 @@
 #include "core/XType.h"
 #include "format/TFmtNode.h"
 #include "format/TFmtSequenceNode.h"
+#include "format/TPictureStore.h"
 
 namespace {
 
@@ -103,4 +104,9 @@ int TFmtDocumentScope::SetRecomposeMode(int mode) {
   else
     m_recomposeMode = 3;
   return previous;
+}
+
+std::shared_ptr<TPictureStore> TFmtDocumentScope::GetPictureStore() {
+  if (!m_pictures) m_pictures = std::make_shared<TPictureStore>();
+  return m_pictures;
 }

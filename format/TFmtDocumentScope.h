@@ -49,6 +49,7 @@ class TFmtDocumentScope : public IFmtDocument {
   int GetRecomposeMode() override { return m_recomposeMode; }
   int SetRecomposeMode(int mode) override;
   CString GetBaseUrl() override { return m_baseUrl; }
+  std::shared_ptr<TPictureStore> GetPictureStore() override;
 
  private:
   std::unique_ptr<TSymbolTable> m_table;
@@ -60,4 +61,5 @@ class TFmtDocumentScope : public IFmtDocument {
   BOOL m_pageColorSet = FALSE;
   int m_recomposeMode = 0;
   CString m_baseUrl;
+  std::shared_ptr<TPictureStore> m_pictures;  // made when first asked for
 };

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/IFmtDocument.h"
+#include "core/ParseErrors.h"
 #include "core/SymbolTable.h"
 #include "core/TUrlRequest.h"
 #include "core/XDocument.h"
@@ -22,6 +24,7 @@
 #include "format/TFmtSequenceNode.h"
 #include "format/TFmtUnitNode.h"
 #include "format/TFontPreferences.h"
+#include "format/TPictureStore.h"
 #include "format/TSizedFont.h"
 #include "platform/Bitmaps.h"
 #include "platform/CDC.h"
@@ -142,16 +145,6 @@ void WritePair(CString& text, int& column, TFmtUnitNode* a, TFmtUnitNode* b) {
   Append(text, column, "]");
 }
 
-std::unique_ptr<SECImage> CreateImageDecoder(int type) {
-  switch (type) {
-    case TFmtImageNode::kDib: return std::make_unique<SECDib>();
-    case TFmtImageNode::kGif: return std::make_unique<SECGif>();
-    case TFmtImageNode::kJpeg: return std::make_unique<SECJpeg>();
-    case TFmtImageNode::kPcx: return std::make_unique<SECPcx>();
-    default: return nullptr;
-  }
-}
-
 // A bracket argument counts when it holds exactly two lengths.
 bool TakePair(TFmtCompoundNode* list, TFmtUnitNode** first, TFmtUnitNode** second) {
   if (!list || list->GetItemCount() != 2) return false;
@@ -227,11 +220,8 @@ TFmtImageNode_PI::TFmtImageNode_PI(const TFmtImageNode_PI& source)
       m_naturalHeight(source.m_naturalHeight) {
   SetBoundingBox(TFmtUnitNode::Copy(source.m_left), TFmtUnitNode::Copy(source.m_bottom),
                  TFmtUnitNode::Copy(source.m_right), TFmtUnitNode::Copy(source.m_top));
-  if (source.m_decoder) {
-    m_decoder = CreateImageDecoder(source.m_placeholder ? kDib : source.m_imageType);
-    if (!m_decoder) m_decoder = std::make_unique<SECDib>();
-    m_decoder->CopyImage(*source.m_decoder);
-  }
+  // A picture never changes once decoded: the copy shows the same one.
+  m_decoder = source.m_decoder;
 }
 
 TFmtImageNode_PI::~TFmtImageNode_PI() { SetBoundingBox(nullptr, nullptr, nullptr, nullptr); }
@@ -267,8 +257,16 @@ bool TFmtImageNode_PI::IsPending() const {
 
 void TFmtImageNode_PI::RequestFile(TFmtContext* context) {
   if (m_fileName.IsEmpty() || m_loaded || m_request || !context || !context->GetDocument()) return;
+  m_store = context->GetDocument()->GetPictureStore();
   m_request = std::make_unique<TImageFileRequest>(this);
   m_request->Request(m_fileName, context->GetDocument(), nullptr);
+}
+
+std::shared_ptr<TPictureStore> TFmtImageNode_PI::Store() const {
+  if (std::shared_ptr<TPictureStore> store = m_store.lock()) return store;
+  // Without a document that keeps pictures: one of the node's own, for
+  // this picture alone.
+  return std::make_shared<TPictureStore>();
 }
 
 bool TFmtImageNode_PI::LoadFile(const char* localFile) {
@@ -281,35 +279,53 @@ bool TFmtImageNode_PI::LoadFile(const char* localFile) {
   // for the file tells the type then.
   m_imageType = DetectImageType(localFile);
   if (m_imageType == kOther) m_imageType = DetectImageType(m_fileName);
-  std::unique_ptr<SECImage> decoder = CreateImageDecoder(m_imageType);
-  if (!decoder || !decoder->LoadImage(localFile, kMaxImagePixels, kMaxImageFileBytes)) return false;
-  m_decoder = std::move(decoder);
+  const std::shared_ptr<TPictureStore> store = Store();
+  const TPictureStore::Result result = store->Load(localFile, m_imageType);
+  if (!result.picture) {
+    // A file of a type that has an image class but gives no picture shows
+    // the placeholder; the document says why, once.
+    if (result.outcome == TPictureStore::Outcome::kUnreadable || result.outcome == TPictureStore::Outcome::kOverBudget)
+      ShowPlaceholder(*store);
+    if (result.report)
+      ReportTeXParseErrorId(result.outcome == TPictureStore::Outcome::kOverBudget ? kMsgPicturesPastBudget
+                                                                                 : kMsgUnreadablePicture,
+                            kEndOfInputLine, m_fileName);
+    return false;
+  }
+  m_decoder = result.picture;
   m_width = m_decoder->GetWidth();
   m_height = m_decoder->GetHeight();
   m_tried = m_loaded = true;
   return true;
 }
 
-void TFmtImageNode_PI::ShowPlaceholder() {
+void TFmtImageNode_PI::ShowPlaceholder(TPictureStore& store) {
   if (m_decoder) return;
-  HRSRC found = FindResource(nullptr, MAKEINTRESOURCE(kPlaceholderResource), RT_BITMAP);
-  const void* dib = found ? LockResource(LoadResource(nullptr, found)) : nullptr;
-  auto placeholder = std::make_unique<SECDib>();
-  if (!dib || !placeholder->LoadPackedDib(dib, SizeofResource(nullptr, found), kMaxImagePixels)) return;
-  m_decoder = std::move(placeholder);
-  m_placeholder = true;
+  m_decoder = store.Placeholder();
+  m_placeholder = m_decoder != nullptr;
 }
 
 bool TFmtImageNode_PI::TileBackground(HDC dc, int sx, int sy) {
   if (!dc || !Load() || !m_decoder) return false;
   const BITMAPINFO* info = m_decoder->GetBitmapInfo();
-  HBITMAP picture = CreateDIBitmap(dc, &info->bmiHeader, CBM_INIT, m_decoder->GetBits(), info, DIB_RGB_COLORS);
-  if (!picture) return true;
   RECT clip{};
   ::GetClipBox(dc, &clip);
+  auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
   // A small picture is repeated into a tile of at least 64 pixels a side
   // first, so that a picture of one pixel does not take a copy per pixel.
   const int across = (63 + m_width) / m_width, down = (63 + m_height) / m_height;
+  if (across == 1 && down == 1) {
+    // A large picture: each tile that shows draws the part of it that does.
+    for (int64_t r = floorDiv(int64_t(clip.top) + sy, m_height); r <= floorDiv(int64_t(clip.bottom) - 1 + sy, m_height);
+         ++r)
+      for (int64_t c = floorDiv(int64_t(clip.left) + sx, m_width);
+           c <= floorDiv(int64_t(clip.right) - 1 + sx, m_width); ++c)
+        StretchDIBits(dc, int(c * m_width - sx), int(r * m_height - sy), m_width, m_height, 0, 0, m_width, m_height,
+                      m_decoder->GetBits(), info, DIB_RGB_COLORS, SRCCOPY);
+    return true;
+  }
+  HBITMAP picture = CreateDIBitmap(dc, &info->bmiHeader, CBM_INIT, m_decoder->GetBits(), info, DIB_RGB_COLORS);
+  if (!picture) return true;
   const int tileWidth = m_width * across, tileHeight = m_height * down;
   HDC source = CreateCompatibleDC(dc);
   HGDIOBJ previousSource = SelectObject(source, picture);
@@ -327,7 +343,6 @@ bool TFmtImageNode_PI::TileBackground(HDC dc, int sx, int sy) {
   }
   HDC from = tiled ? tiled : source;
   const int w = tiled ? tileWidth : m_width, h = tiled ? tileHeight : m_height;
-  auto floorDiv = [](int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
   const int64_t firstColumn = floorDiv(int64_t(clip.left) + sx, w);
   const int64_t lastColumn = floorDiv(int64_t(clip.right) - 1 + sx, w);
   const int64_t firstRow = floorDiv(int64_t(clip.top) + sy, h);
@@ -474,7 +489,8 @@ TFmtExtent* TFmtImageNode_PI::ComputeExtent(TFmtContext* context) {
 void TFmtImageNode_PI::MeasureFileImage(TFmtContext* context, TFmtExtent& extent) {
   RequestFile(context);
   // Not arrived, or no file to be had: the placeholder stands in.
-  if (!m_loaded && (!m_request || !m_request->HasArrived() || m_request->GetLocalFile().IsEmpty())) ShowPlaceholder();
+  if (!m_loaded && (!m_request || !m_request->HasArrived() || m_request->GetLocalFile().IsEmpty()))
+    ShowPlaceholder(*Store());
   if (m_decoder) {
     // One screen pixel for each of the picture's pixels, on any device.
     POINT pixels{m_decoder->GetWidth(), m_decoder->GetHeight()};

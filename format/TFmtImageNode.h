@@ -17,10 +17,13 @@
 // document being laid out, a local file only for a local document,
 // anything else downloaded by the host and decoded when it arrives. The
 // file's extension picks the image class: BMP/DIB, GIF, JPEG or PCX; other
-// types, unreadable files and pictures of more than kMaxImagePixels pixels
-// show nothing. While the file is on its way, or when it cannot be
-// fetched, the placeholder picture (resource 121) stands in. A file
-// picture has one screen pixel for each of its pixels, also in print.
+// types show nothing. The document's picture store decodes each file once
+// for all the nodes that show it (TPictureStore). While the file is on its
+// way, when it cannot be fetched, when it cannot be decoded and when its
+// picture passes the document's budget, the placeholder picture (resource
+// 121) stands in; the last two are reported, each unreadable file once and
+// the budget once. A file picture has one screen pixel for each of its
+// pixels, also in print.
 //
 // \includegraphics[right,top]{file} and [left,bottom][right,top] give the
 // bounding box of the part shown, in the picture's own lengths from its
@@ -47,16 +50,11 @@
 class SECImage;
 class TFmtUnitNode;
 class TImageFileRequest;
+class TPictureStore;
 
 class TFmtImageNode_PI : public TFmtEltNode {
   DECLARE_XTYPE(TFmtImageNode_PI)
  public:
-  // The largest picture a file may give, in pixels (a quarter of a
-  // gigabyte decoded); the largest file read.
-  static constexpr long long kMaxImagePixels = 1LL << 26;
-  static constexpr long long kMaxImageFileBytes = 1LL << 28;
-  // The picture that stands in for a file not (yet) fetched.
-  static constexpr int kPlaceholderResource = 121;
   // The file types; tga and tiff have no image class.
   enum : int { kDib = 0, kGif, kJpeg, kPcx, kTga, kTiff, kOther, kImageTypeCount };
 
@@ -64,8 +62,8 @@ class TFmtImageNode_PI : public TFmtEltNode {
   explicit TFmtImageNode_PI(int resource);
   // An image of the file; it is fetched at the first layout.
   explicit TFmtImageNode_PI(const char* fileName);
-  // The copy shows the same picture; a file still on its way is asked for
-  // again by the copy's first layout.
+  // The copy shows the same picture (shared, not decoded again); a file
+  // still on its way is asked for again by the copy's first layout.
   TFmtImageNode_PI(const TFmtImageNode_PI& source);
   ~TFmtImageNode_PI() override;
 
@@ -127,8 +125,11 @@ class TFmtImageNode_PI : public TFmtEltNode {
 
   // Asks for the file once, with the document being laid out.
   void RequestFile(TFmtContext* context);
+  // The store of the document the file was asked for, else one of the
+  // node's own.
+  std::shared_ptr<TPictureStore> Store() const;
   // The placeholder as the picture, while no file picture is there.
-  void ShowPlaceholder();
+  void ShowPlaceholder(TPictureStore& store);
   // File pictures: the natural size, the box and the drawing.
   void MeasureFileImage(TFmtContext* context, TFmtExtent& extent);
   void DrawFileImage(TFmtContext* context);
@@ -156,7 +157,8 @@ class TFmtImageNode_PI : public TFmtEltNode {
   int m_imageType = kOther;  // -1: set by name to no type
   bool m_clip = false;
   bool m_placeholder = false;  // m_decoder holds the placeholder
-  std::unique_ptr<SECImage> m_decoder;
+  std::shared_ptr<const SECImage> m_decoder;  // shared with copies and the store
+  std::weak_ptr<TPictureStore> m_store;       // of the document the file was asked for
   TFmtUnitNode* m_left = nullptr;
   TFmtUnitNode* m_right = nullptr;
   TFmtUnitNode* m_top = nullptr;

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "core/ParseErrors.h"
 #include "core/XDocument.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtImageNode.h"
+#include "format/TPictureStore.h"
 #include "format/TFmtVerticalListNode.h"
 #include "platform/Bitmaps.h"
 #include "platform/wingdi.h"
@@ -530,6 +532,105 @@ TEST_F(IncludeGraphics, ADocumentFromTheNetworkReadsNoLocalFile) {
     EXPECT_EQ(Count("\\includegraphics{" + name + "}", {RGB(255, 0, 0)}), std::vector<int>{0}) << name;
     EXPECT_TRUE(Images()[0]->IsShowingPlaceholder());
   }
+}
+
+// The messages collected while the text is laid out and drawn, by number.
+class CollectedMessages {
+ public:
+  CollectedMessages() : mode_(GetParseErrorMode()) {
+    SetParseErrorMode(kParseErrorsCollect);
+    ClearCollectedParseErrors();
+  }
+  ~CollectedMessages() {
+    ClearCollectedParseErrors();
+    SetParseErrorMode(mode_);
+  }
+  int Count(UINT id) const {
+    int n = 0;
+    const TObList& errors = GetCollectedParseErrors();
+    for (POSITION pos = errors.GetHeadPosition(); pos;)
+      n += static_cast<const TParseError*>(errors.GetNext(pos))->m_messageId == id;
+    return n;
+  }
+
+ private:
+  int mode_;
+};
+
+constexpr UINT kUnreadablePicture = 25026, kPicturesPastBudget = 25027;
+
+// Every image of one file shows the one picture its document decoded, and
+// so do their copies; the document's budget counts the file once. The
+// same text laid out again decodes nothing.
+TEST_F(IncludeGraphics, ReferencesToOneFileShareOneDecodedPicture) {
+  Write("p.gif", EncodeGif(RedOverBlue(), false));
+  Write("q.bmp", EncodeBmp(RedOverBlue(), BmpForm::k24));
+  std::string text;
+  for (int i = 0; i < 64; ++i) text += "\\includegraphics{p.gif}\\includegraphics*[3bp,3bp]{q.bmp} ";
+  Count(text, {});
+  const std::vector<TFmtImageNode*> images = Images();
+  ASSERT_EQ(images.size(), 128u);
+  for (size_t i = 0; i < images.size(); ++i) {
+    ASSERT_NE(images[i]->GetImage(), nullptr) << i;
+    EXPECT_FALSE(images[i]->IsShowingPlaceholder()) << i;
+    EXPECT_EQ(images[i]->GetImage(), images[i % 2]->GetImage()) << i;
+  }
+  EXPECT_NE(images[0]->GetImage(), images[1]->GetImage());
+  const std::shared_ptr<TPictureStore> store = node_->GetPictureStore();
+  EXPECT_EQ(store->GetDecodeCount(), 2);
+  EXPECT_EQ(store->GetUsedBytes(),
+            static_cast<long long>(images[0]->GetImage()->GetByteSize() + images[1]->GetImage()->GetByteSize()));
+  TFmtNodePtr<TFmtImageNode> copy(images[0]->Duplicate());
+  EXPECT_EQ(copy->GetImage(), images[0]->GetImage());
+  Count(text, {});
+  EXPECT_EQ(store->GetDecodeCount(), 2);
+}
+
+// A picture whose data does not hold what its header claims shows the
+// placeholder, and the document says so once for the file, however many
+// images name it; the file is read once.
+TEST_F(IncludeGraphics, AFileThatCannotBeDecodedShowsThePlaceholderWithOneMessage) {
+  // A JPEG whose frame claims 8000 by 8000 pixels over the data of 8 by 8.
+  std::vector<BYTE> jpeg = EncodeJpeg(RedOverBlue(), 90);
+  for (size_t i = 0; i + 8 < jpeg.size(); ++i)
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = jpeg[i + 7] = 0x1F, jpeg[i + 6] = jpeg[i + 8] = 0x40;
+      break;
+    }
+  Write("lie.jpg", jpeg);
+  CollectedMessages messages;
+  const std::vector<int> grey = Count("\\includegraphics{lie.jpg} \\includegraphics*[10pt,10pt]{lie.jpg}",
+                                      {RGB(128, 128, 128)});
+  EXPECT_GE(grey[0], 2 * (2 * 77 + 2 * 48)) << "two placeholders, framed in grey";
+  ASSERT_EQ(Images().size(), 2u);
+  for (TFmtImageNode* image : Images()) {
+    EXPECT_TRUE(image->IsShowingPlaceholder());
+    EXPECT_STREQ(image->GetAttributeValue("width"), "116") << "77 pixels of 1.5 units";
+  }
+  EXPECT_EQ(messages.Count(kUnreadablePicture), 1);
+  EXPECT_EQ(node_->GetPictureStore()->GetDecodeCount(), 1);
+}
+
+// Past the document's budget a picture shows the placeholder, with one
+// message for all the pictures that do not fit. A new content lets go of
+// the pictures only the old one showed.
+TEST_F(IncludeGraphics, PicturesPastTheDocumentsBudgetShowThePlaceholderWithOneMessage) {
+  for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp"}) Write(name, EncodeBmp(RedOverBlue(), BmpForm::k24));
+  // Each decodes to 40 + 8 rows of 24 bytes: two fit.
+  node_->GetPictureStore()->SetBudget(500);
+  CollectedMessages messages;
+  EXPECT_EQ(Count("\\includegraphics{a.bmp}\\includegraphics{b.bmp}\\includegraphics{c.bmp}"
+                  "\\includegraphics{d.bmp}\\includegraphics{a.bmp}\\includegraphics{c.bmp}",
+                  {RGB(255, 0, 0)}),
+            std::vector<int>{3 * 32});
+  const std::vector<TFmtImageNode*> images = Images();
+  ASSERT_EQ(images.size(), 6u);
+  for (size_t i : {0u, 1u, 4u}) EXPECT_FALSE(images[i]->IsShowingPlaceholder()) << i;
+  for (size_t i : {2u, 3u, 5u}) EXPECT_TRUE(images[i]->IsShowingPlaceholder()) << i;
+  EXPECT_EQ(messages.Count(kPicturesPastBudget), 1);
+  EXPECT_LE(node_->GetPictureStore()->GetUsedBytes(), 500);
+  EXPECT_EQ(Count("\\includegraphics{c.bmp}\\includegraphics{d.bmp}", {RGB(255, 0, 0)}), std::vector<int>{2 * 32});
+  EXPECT_EQ(messages.Count(kPicturesPastBudget), 0) << "the new content's load: nothing refused";
 }
 
 // The image element made through the DOM by either of its names: with a

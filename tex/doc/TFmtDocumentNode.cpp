@@ -30,6 +30,7 @@
 #include "format/TFmtGenericArgumentedNode.h"
 #include "format/TFmtImageNode.h"
 #include "format/TFmtParagraphNode.h"
+#include "format/TPictureStore.h"
 #include "format/TFmtSequenceNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtDocumentScope.h"
@@ -244,6 +245,7 @@ void TFmtDocumentNode::SetContent(TFmtCompoundNode* list) {
   m_scope->ClearLabels();
   ClearPageList();
   RemoveFootnotes();
+  m_scope->GetPictureStore()->NewContent();
   if (list)
     m_body->BuildParagraphs(list);
   else
@@ -554,6 +556,8 @@ void TFmtDocumentNode::RemoveFootnotes() {
 TSymbolTable* TFmtDocumentNode::GetSymbolTable() const { return m_scope->GetSymbolTable(); }
 
 void TFmtDocumentNode::SetBaseUrl(const char* url) { m_scope->SetBaseUrl(url); }
+
+std::shared_ptr<TPictureStore> TFmtDocumentNode::GetPictureStore() { return m_scope->GetPictureStore(); }
 
 // ----- Counters -----
 

@@ -248,6 +248,7 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   int GetRecomposeMode() override;
   int SetRecomposeMode(int mode) override;
   CString GetBaseUrl() override;
+  std::shared_ptr<TPictureStore> GetPictureStore() override;
   void AppendFootnotes() override { AppendFootnotesSection(); }
   void AddFootnote(TFmtNode* footnote) override;
   void RemoveFootnote(TFmtNode* footnote) override;
