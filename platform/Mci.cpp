@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/MediaModule.h"
 #include "platform/ResetRegistry.h"
@@ -22,6 +23,7 @@ constexpr const char* kModuleName = "libqvmedia.so";
 
 struct Front {
   bool tried = false;
+  DWORD openWait = qv::kDefaultMciOpenWait;
   const qv::MediaCalls* calls = nullptr;
   qv::MciTraceSink sink = nullptr;
   void* sinkContext = nullptr;
@@ -52,6 +54,7 @@ const qv::MediaCalls* Media() {
       auto entry = reinterpret_cast<Entry>(::dlsym(module, "QvMediaCalls"));
       const qv::MediaCalls* calls = entry ? entry() : nullptr;
       if (calls && calls->version == qv::kMediaCallsVersion) f.calls = calls;
+      if (f.calls) f.calls->setOpenWait(f.openWait);
     }
   }
   return f.calls;
@@ -138,6 +141,17 @@ void SetMciTraceSink(MciTraceSink sink, void* context) {
   (void)registered;
   F().sink = sink;
   F().sinkContext = context;
+}
+
+DWORD SetMciOpenWait(DWORD milliseconds) {
+  static const bool registered = [] {
+    RegisterReset("platform.mci.wait", [] { SetMciOpenWait(kDefaultMciOpenWait); });
+    return true;
+  }();
+  (void)registered;
+  const DWORD before = std::exchange(F().openWait, milliseconds);
+  if (const MediaCalls* media = LoadedMedia()) media->setOpenWait(milliseconds);
+  return before;
 }
 
 int OpenMciDeviceCount() {

@@ -1,6 +1,12 @@
-// The media control calls over GStreamer: one playbin pipeline for each
-// opened file (its source a filesrc, its decoding a decodebin), sound to
-// the audio output or a null sink, pictures as BGRx frames to an appsink.
+// The media control calls over GStreamer: one pipeline for each opened
+// file, built from the elements of the two kinds of file the media devices
+// play and nothing else: a wave file (RIFF WAVE: wavparse, PCM, A-law or
+// mu-law sound) and an AVI clip (RIFF AVI: avidemux, uncompressed or
+// motion-JPEG pictures, PCM, A-law or mu-law sound). The kind is read from
+// the file's own header before any element sees it; any other file is
+// refused (MCIERR_INVALID_FILE), so that a file from a page never reaches
+// the other demuxers and decoders installed. Sound goes to the audio
+// output or a null sink, pictures as BGRx frames to an appsink.
 //
 // This file is the media module (libqvmedia.so, beside the platform
 // library), which platform/Mci.cpp loads on the first call that needs it:
@@ -9,7 +15,9 @@
 // is built with hidden visibility: its definitions of the media calls stay
 // inside it, and it hands the platform only its table (QvMediaCalls).
 //
-// GStreamer's threads run none of our code but PostMessage: the bus's sync
+// GStreamer's threads run none of our code but PostMessage and the linking
+// of a demuxer's new stream to its branch (which touches only the
+// pipeline's own elements, held by the device's relay): the bus's sync
 // handler posts the end of a clip or an error, the appsink's callbacks post
 // that a frame is waiting, each to the layer's hidden notification window
 // with the device's number. The window thread then takes the bus message or
@@ -28,12 +36,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Bitmaps.h"
@@ -44,15 +56,37 @@ namespace {
 constexpr UINT kBusPosted = WM_USER + 1;    // wParam: the device
 constexpr UINT kFramePosted = WM_USER + 2;  // wParam: the device
 constexpr const char* kNotifyClass = "QvMciNotify";
-constexpr GstClockTime kOpenWait = 2 * GST_SECOND;
 constexpr MCIDEVICEID kNoDevice = 0;
 
 // What GStreamer's threads may touch: the window to post to and the
-// device's number, and whether a frame post is already on its way.
+// device's number, and whether a frame post is already on its way; the
+// pipeline and the sinks its demuxer's streams are linked to (each once).
 struct Relay {
   HWND target = nullptr;
   MCIDEVICEID id = 0;
   std::atomic<bool> framePosted{false};
+  GstElement* pipeline = nullptr;
+  GstElement* frames = nullptr;  // the appsink, added when a picture stream comes
+  GstElement* sound = nullptr;   // the audio output, added when a sound stream comes
+  std::atomic<bool> framesLinked{false};
+  std::atomic<bool> soundLinked{false};
+  // Set when the demuxer has made all its streams, or an error came: the
+  // open then waits for the sinks alone.
+  std::mutex lock;
+  std::condition_variable changed;
+  bool streamsKnown = false;
+
+  void StreamsKnown() {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      streamsKnown = true;
+    }
+    changed.notify_all();
+  }
+  ~Relay() {
+    if (frames) gst_object_unref(frames);
+    if (sound) gst_object_unref(sound);
+  }
 };
 
 struct Device {
@@ -79,6 +113,7 @@ struct State {
   bool started = false;
   bool startFailed = false;
   int nullOutput = -1;  // -1: not decided yet
+  DWORD openWaitMs = qv::kDefaultMciOpenWait;
   HWND window = nullptr;
   MCIDEVICEID nextId = 1;
   std::map<MCIDEVICEID, std::unique_ptr<Device>> devices;
@@ -95,6 +130,7 @@ State& S() {
       if (s.window && IsWindow(s.window)) DestroyWindow(s.window);
       s.window = nullptr;
       s.nullOutput = -1;
+      s.openWaitMs = qv::kDefaultMciOpenWait;
     });
     return new State;
   }();
@@ -188,14 +224,17 @@ GstElement* AudioOutput() {
   return gst_element_factory_make("autoaudiosink", nullptr);
 }
 
-// ----- what runs on GStreamer's threads: posts only -----
+// ----- what runs on GStreamer's threads: posts, and the demuxer's streams -----
 
 GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
-  const Relay* relay = static_cast<const Relay*>(data);
+  Relay* relay = static_cast<Relay*>(data);
   const GstMessageType type = GST_MESSAGE_TYPE(message);
+  if (type == GST_MESSAGE_ERROR) relay->StreamsKnown();
   if (type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR) PostMessage(relay->target, kBusPosted, relay->id, 0);
   return GST_BUS_PASS;
 }
+
+void OnNoMorePads(GstElement*, gpointer data) { static_cast<Relay*>(data)->StreamsKnown(); }
 
 GstFlowReturn OnFrame(GstAppSink*, gpointer data) {
   Relay* relay = static_cast<Relay*>(data);
@@ -203,15 +242,89 @@ GstFlowReturn OnFrame(GstAppSink*, gpointer data) {
   return GST_FLOW_OK;
 }
 
+// The kinds of file the devices play.
+enum class FileKind { kWave, kAvi };
+// The sound formats of wave files they play: linear samples (whole or
+// floating), A-law and mu-law.
+constexpr int kWavePcm = 1, kWaveFloat = 3, kWaveALaw = 6, kWaveMuLaw = 7;
+
+// A chain of new elements from the pad to the sink, added to the pipeline
+// and brought to its state; false (and nothing added) when an element is
+// missing or a link fails.
+bool LinkBranch(GstElement* pipeline, GstPad* pad, std::initializer_list<const char*> factories, GstElement* sink) {
+  std::vector<GstElement*> chain;
+  for (const char* factory : factories) {
+    GstElement* e = gst_element_factory_make(factory, nullptr);
+    if (!e) {
+      for (GstElement* made : chain) gst_object_unref(gst_object_ref_sink(made));
+      return false;
+    }
+    chain.push_back(e);
+  }
+  chain.push_back(sink);
+  for (GstElement* e : chain) gst_bin_add(GST_BIN(pipeline), e);
+  bool linked = true;
+  for (size_t i = 0; linked && i + 1 < chain.size(); ++i) linked = gst_element_link(chain[i], chain[i + 1]);
+  GstPad* first = gst_element_get_static_pad(chain.front(), "sink");
+  linked = linked && first && gst_pad_link(pad, first) == GST_PAD_LINK_OK;
+  if (first) gst_object_unref(first);
+  if (!linked) {
+    // The sink is the device's: it stays referenced by the relay.
+    for (GstElement* e : chain) {
+      gst_element_set_state(e, GST_STATE_NULL);
+      gst_bin_remove(GST_BIN(pipeline), e);
+    }
+    return false;
+  }
+  for (GstElement* e : chain) gst_element_sync_state_with_parent(e);
+  return true;
+}
+
+// The branch of a wave file's sound, by its format.
+bool LinkWaveBranch(Relay* relay, GstPad* pad, int format) {
+  if (!relay->sound || relay->soundLinked.exchange(true)) return false;
+  if (format == kWaveALaw)
+    return LinkBranch(relay->pipeline, pad, {"alawdec", "audioconvert", "audioresample"}, relay->sound);
+  if (format == kWaveMuLaw)
+    return LinkBranch(relay->pipeline, pad, {"mulawdec", "audioconvert", "audioresample"}, relay->sound);
+  return LinkBranch(relay->pipeline, pad, {"audioconvert", "audioresample"}, relay->sound);
+}
+
+// A stream of the demuxer: the first picture stream goes to the frames,
+// the first sound stream to the audio output, each through the decoder of
+// its format when it has one of those the devices play; any other stream
+// is left unlinked (a clip of nothing but such streams fails to open).
+void OnDemuxerPad(GstElement*, GstPad* pad, gpointer data) {
+  Relay* relay = static_cast<Relay*>(data);
+  GstCaps* caps = gst_pad_get_current_caps(pad);
+  if (!caps) caps = gst_pad_query_caps(pad, nullptr);
+  const GstStructure* format = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+  const std::string name = format ? gst_structure_get_name(format) : "";
+  if (caps) gst_caps_unref(caps);
+  if (name == "video/x-raw" || name == "image/jpeg") {
+    if (!relay->frames || relay->framesLinked.exchange(true)) return;
+    if (name == "image/jpeg")
+      LinkBranch(relay->pipeline, pad, {"jpegdec", "videoconvert"}, relay->frames);
+    else
+      LinkBranch(relay->pipeline, pad, {"videoconvert"}, relay->frames);
+    return;
+  }
+  if (name == "audio/x-raw") LinkWaveBranch(relay, pad, kWavePcm);
+  if (name == "audio/x-alaw") LinkWaveBranch(relay, pad, kWaveALaw);
+  if (name == "audio/x-mulaw") LinkWaveBranch(relay, pad, kWaveMuLaw);
+}
+
 // ----- files -----
 
 // Reads little-endian 32 bits.
 DWORD Le32(const unsigned char* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
 
-// Whether the file can be handed to a pipeline: a regular file we may read;
-// a RIFF file must hold the whole of what its chunks announce, a wave file
-// a format and a data chunk. Answers 0 or the error.
-MCIERROR CheckFile(const std::string& path, bool waveOnly) {
+// Whether the file can be handed to a pipeline, and of which kind: a
+// regular file we may read, a RIFF file that holds the whole of what its
+// chunks announce, of the form WAVE (with a format chunk of a format the
+// device plays and a data chunk) or, unless only wave files are wanted,
+// AVI. Answers 0 or the error; the wave's format in `waveFormat`.
+MCIERROR CheckFile(const std::string& path, bool waveOnly, FileKind* kind, int* waveFormat) {
   if (path.empty()) return MCIERR_FILE_NOT_FOUND;
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -227,7 +340,9 @@ MCIERROR CheckFile(const std::string& path, bool waveOnly) {
     const long long size = st.st_size;
     if (8 + (long long)Le32(head + 4) > size) error = MCIERR_INVALID_FILE;
     const bool wave = std::memcmp(head + 8, "WAVE", 4) == 0;
-    if (!error && waveOnly && !wave) error = MCIERR_INVALID_FILE;
+    const bool avi = std::memcmp(head + 8, "AVI ", 4) == 0;
+    if (!error && (waveOnly ? !wave : !wave && !avi)) error = MCIERR_INVALID_FILE;
+    *kind = wave ? FileKind::kWave : FileKind::kAvi;
     if (!error && wave) {
       // The chunks of a wave file: a format chunk, then data that fits.
       bool format = false, data = false;
@@ -237,13 +352,19 @@ MCIERROR CheckFile(const std::string& path, bool waveOnly) {
         if (::pread(fd, chunk, 8, at) != 8) break;
         const long long length = Le32(chunk + 4);
         if (at + 8 + length > size) break;
-        if (std::memcmp(chunk, "fmt ", 4) == 0) format = length >= 16;
+        unsigned char tag[2] = {};
+        if (std::memcmp(chunk, "fmt ", 4) == 0 && length >= 16 && ::pread(fd, tag, 2, at + 8) == 2) {
+          *waveFormat = tag[0] | tag[1] << 8;
+          format = *waveFormat == kWavePcm || *waveFormat == kWaveFloat || *waveFormat == kWaveALaw ||
+                   *waveFormat == kWaveMuLaw;
+        }
         if (std::memcmp(chunk, "data", 4) == 0) data = format && length > 0;
         at += 8 + length + (length & 1);
       }
       if (!data) error = MCIERR_INVALID_FILE;
     }
-  } else if (waveOnly) {
+  } else {
+    // Not a RIFF file: not one of the kinds the devices play.
     error = MCIERR_INVALID_FILE;
   }
   ::close(fd);
@@ -309,58 +430,96 @@ void DestroyPipeline(Device& d) {
   d.relay = nullptr;
 }
 
-// Builds and prerolls the file's pipeline; 0 when its first frame came.
-MCIERROR BuildPipeline(Device& d) {
-  GError* error = nullptr;
-  gchar* uri = gst_filename_to_uri(d.element.c_str(), &error);
-  if (error) g_error_free(error);
-  if (!uri) return MCIERR_FILE_NOT_FOUND;
-  d.pipeline = gst_element_factory_make("playbin", nullptr);
-  if (!d.pipeline) {
-    g_free(uri);
-    return MCIERR_CANNOT_LOAD_DRIVER;
-  }
-  gst_object_ref_sink(d.pipeline);
-  d.frames = gst_element_factory_make("appsink", nullptr);
-  GstElement* audio = AudioOutput();
-  if (d.frames) {
-    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
-    g_object_set(d.frames, "caps", caps, "sync", TRUE, "max-buffers", 2, "drop", TRUE, nullptr);
-    gst_caps_unref(caps);
-  }
-  // Sound and pictures only: a text file is never taken for subtitles.
-  constexpr guint kVideo = 1u << 0, kAudio = 1u << 1, kSoftVolume = 1u << 4;
-  g_object_set(d.pipeline, "uri", uri, "flags", kVideo | kAudio | kSoftVolume, nullptr);
-  if (d.frames) g_object_set(d.pipeline, "video-sink", d.frames, nullptr);
-  if (audio) g_object_set(d.pipeline, "audio-sink", audio, nullptr);
-  g_free(uri);
+bool InPipeline(GstElement* element) {
+  GstObject* parent = element ? gst_object_get_parent(GST_OBJECT(element)) : nullptr;
+  if (parent) gst_object_unref(parent);
+  return parent != nullptr;
+}
+
+// An element of our own that a branch may take: referenced by the relay.
+GstElement* Owned(GstElement* element) { return element ? GST_ELEMENT(gst_object_ref_sink(element)) : nullptr; }
+
+// Builds the file's pipeline, source, demuxer of its kind and a branch
+// for each stream it plays, and prerolls it within the open wait; 0 when
+// its first frame or sound came. A wave file's one stream is linked at
+// once, an AVI clip's as its demuxer finds them.
+MCIERROR BuildPipeline(Device& d, FileKind kind, int waveFormat) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(S().openWaitMs);
+  d.pipeline = gst_pipeline_new(nullptr);
+  if (d.pipeline) gst_object_ref_sink(d.pipeline);
+  GstElement* source = gst_element_factory_make("filesrc", nullptr);
+  GstElement* demuxer = gst_element_factory_make(kind == FileKind::kWave ? "wavparse" : "avidemux", nullptr);
   d.relay = new Relay;
   d.relay->target = S().window;
   d.relay->id = d.id;
+  if (!d.pipeline || !source || !demuxer) {
+    if (source) gst_object_unref(gst_object_ref_sink(source));
+    if (demuxer) gst_object_unref(gst_object_ref_sink(demuxer));
+    DestroyPipeline(d);
+    return MCIERR_CANNOT_LOAD_DRIVER;
+  }
+  d.relay->pipeline = d.pipeline;
+  g_object_set(source, "location", d.element.c_str(), nullptr);
+  gst_bin_add_many(GST_BIN(d.pipeline), source, demuxer, nullptr);
+  if (!gst_element_link(source, demuxer)) {
+    DestroyPipeline(d);
+    return MCIERR_CANNOT_LOAD_DRIVER;
+  }
+  if (kind == FileKind::kAvi) {
+    d.relay->frames = Owned(gst_element_factory_make("appsink", nullptr));
+    if (d.relay->frames) {
+      GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
+      g_object_set(d.relay->frames, "caps", caps, "sync", TRUE, "max-buffers", 2, "drop", TRUE, nullptr);
+      gst_caps_unref(caps);
+      GstAppSinkCallbacks callbacks{};
+      callbacks.new_sample = OnFrame;
+      callbacks.new_preroll = OnFrame;
+      gst_app_sink_set_callbacks(GST_APP_SINK(d.relay->frames), &callbacks, d.relay, nullptr);
+    }
+  }
+  d.relay->sound = Owned(AudioOutput());
+  if (kind == FileKind::kWave) {
+    GstPad* pad = gst_element_get_static_pad(demuxer, "src");
+    const bool linked = pad && LinkWaveBranch(d.relay, pad, waveFormat);
+    if (pad) gst_object_unref(pad);
+    if (!linked) {
+      DestroyPipeline(d);
+      return MCIERR_CANNOT_LOAD_DRIVER;
+    }
+    d.relay->streamsKnown = true;
+  } else {
+    g_signal_connect(demuxer, "pad-added", G_CALLBACK(OnDemuxerPad), d.relay);
+    g_signal_connect(demuxer, "no-more-pads", G_CALLBACK(OnNoMorePads), d.relay);
+  }
   GstBus* bus = gst_element_get_bus(d.pipeline);
   gst_bus_set_sync_handler(bus, OnBusMessage, d.relay, nullptr);
   gst_object_unref(bus);
-  if (d.frames) {
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = OnFrame;
-    callbacks.new_preroll = OnFrame;
-    gst_app_sink_set_callbacks(GST_APP_SINK(d.frames), &callbacks, d.relay, nullptr);
-  }
   GstStateChangeReturn change = gst_element_set_state(d.pipeline, GST_STATE_PAUSED);
-  if (change != GST_STATE_CHANGE_FAILURE) change = gst_element_get_state(d.pipeline, nullptr, nullptr, kOpenWait);
+  if (change != GST_STATE_CHANGE_FAILURE) {
+    // The sinks join the pipeline as the demuxer finds the streams: its
+    // state says nothing until then.
+    bool known = false;
+    {
+      std::unique_lock<std::mutex> hold(d.relay->lock);
+      known = d.relay->changed.wait_until(hold, deadline, [&] { return d.relay->streamsKnown; });
+    }
+    const auto left = std::max(std::chrono::steady_clock::duration::zero(), deadline - std::chrono::steady_clock::now());
+    change = known ? gst_element_get_state(
+                         d.pipeline, nullptr, nullptr,
+                         GstClockTime(std::chrono::duration_cast<std::chrono::nanoseconds>(left).count()))
+                   : GST_STATE_CHANGE_ASYNC;
+  }
   bool failed = change != GST_STATE_CHANGE_SUCCESS && change != GST_STATE_CHANGE_NO_PREROLL;
   DrainBus(d, &failed);
-  gint audioStreams = 0, videoStreams = 0;
-  if (!failed) g_object_get(d.pipeline, "n-audio", &audioStreams, "n-video", &videoStreams, nullptr);
-  if (failed || audioStreams + videoStreams == 0) {
+  const bool pictures = !failed && InPipeline(d.relay->frames), sound = !failed && InPipeline(d.relay->sound);
+  if (failed || (!pictures && !sound)) {
     DestroyPipeline(d);
     return change == GST_STATE_CHANGE_ASYNC ? MCIERR_DEVICE_NOT_READY : MCIERR_INVALID_FILE;
   }
   if (!gst_element_query_duration(d.pipeline, GST_FORMAT_TIME, &d.length) || d.length < 0) d.length = 0;
-  if (videoStreams > 0 && d.frames) {
+  if (pictures) {
+    d.frames = d.relay->frames;
     TakeFrame(d, gst_app_sink_try_pull_preroll(GST_APP_SINK(d.frames), 0));
-  } else {
-    d.frames = nullptr;
   }
   return 0;
 }
@@ -386,7 +545,7 @@ bool SeekTo(Device& d, gint64 at) {
   at = std::clamp<gint64>(at, 0, d.length > 0 ? d.length : at);
   const bool ok = gst_element_seek_simple(d.pipeline, GST_FORMAT_TIME,
                                           GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), at);
-  gst_element_get_state(d.pipeline, nullptr, nullptr, kOpenWait);
+  gst_element_get_state(d.pipeline, nullptr, nullptr, GstClockTime(S().openWaitMs) * GST_MSECOND);
   d.ended = false;
   if (d.frames) TakeFrame(d, gst_app_sink_try_pull_preroll(GST_APP_SINK(d.frames), 0));
   RepaintWindows(d);
@@ -485,8 +644,10 @@ MCIERROR Open(DWORD_PTR flags, MCI_OPEN_PARMS* p, std::string* name) {
   } else {
     d->element = element;
     const bool wave = strcasecmp(type.c_str(), "waveaudio") == 0;
-    if (MCIERROR e = CheckFile(element, wave)) return e;
-    if (MCIERROR e = BuildPipeline(*d)) return e;
+    FileKind kind = FileKind::kWave;
+    int waveFormat = 0;
+    if (MCIERROR e = CheckFile(element, wave, &kind, &waveFormat)) return e;
+    if (MCIERROR e = BuildPipeline(*d, kind, waveFormat)) return e;
   }
   p->wDeviceID = d->id;
   S().devices[d->id] = std::move(d);
@@ -944,12 +1105,14 @@ BOOL sndPlaySound(LPCSTR soundName, UINT flags) {
   if (s.sound != kNoDevice) CloseDevice(s.sound);
   if (!soundName) return TRUE;
   Trace(std::string("sound \"") + soundName + "\"");
-  if (CheckFile(soundName, true) != 0 || !Start()) return FALSE;
+  FileKind kind = FileKind::kWave;
+  int waveFormat = 0;
+  if (CheckFile(soundName, true, &kind, &waveFormat) != 0 || !Start()) return FALSE;
   auto d = std::make_unique<Device>();
   d->id = s.nextId++;
   d->element = soundName;
   d->sound = true;
-  if (BuildPipeline(*d) != 0) return FALSE;
+  if (BuildPipeline(*d, kind, waveFormat) != 0) return FALSE;
   if (gst_element_set_state(d->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
     DestroyPipeline(*d);
     return FALSE;
@@ -1000,10 +1163,12 @@ int OpenDeviceCount() {
   return n;
 }
 
+DWORD SetOpenWait(DWORD milliseconds) { return std::exchange(S().openWaitMs, milliseconds); }
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const qv::MediaCalls* QvMediaCalls() {
-  static const qv::MediaCalls calls{qv::kMediaCallsVersion, mciSendCommand, mciSendString, mciGetDeviceID,
-                                    sndPlaySound,          MCIWndCreate,   OpenDeviceCount};
+  static const qv::MediaCalls calls{qv::kMediaCallsVersion, mciSendCommand, mciSendString,  mciGetDeviceID,
+                                    sndPlaySound,          MCIWndCreate,   OpenDeviceCount, SetOpenWait};
   return &calls;
 }

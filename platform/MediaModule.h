@@ -12,7 +12,7 @@ namespace qv {
 
 // Changes whenever the table's layout does; a module of another version is
 // not used.
-constexpr int kMediaCallsVersion = 1;
+constexpr int kMediaCallsVersion = 2;
 
 struct MediaCalls {
   int version;
@@ -22,6 +22,7 @@ struct MediaCalls {
   BOOL (*playSound)(LPCSTR soundName, UINT flags);
   HWND (*createWindow)(HWND parent, HINSTANCE instance, DWORD style, LPCSTR file);
   int (*openDeviceCount)();
+  DWORD (*setOpenWait)(DWORD milliseconds);  // answers the wait before
 };
 
 // Hands a line to the trace sink of SetMciTraceSink, when there is one.

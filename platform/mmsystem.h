@@ -175,6 +175,10 @@ void SetMciTraceSink(MciTraceSink sink, void* context);
 
 // How many devices are open (for checks that nothing is left open).
 int OpenMciDeviceCount();
+// How long opening a file waits at most for its first frame or sound
+// before it fails with MCIERR_DEVICE_NOT_READY; answers the wait before.
+constexpr DWORD kDefaultMciOpenWait = 2000;
+DWORD SetMciOpenWait(DWORD milliseconds);
 // The most files open at once: each runs a pipeline with threads of its
 // own, so a document of thousands of clips cannot exhaust the process; an
 // open beyond it fails with MCIERR_OUT_OF_MEMORY.

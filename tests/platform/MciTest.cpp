@@ -176,6 +176,43 @@ TEST_F(MciTest, FilesThatAreNoClipFailAtOnce) {
   EXPECT_EQ(mciGetDeviceID("bad"), 0u);
 }
 
+// A Sun audio file: big-endian header (magic, offset, size, 8-bit linear
+// samples, rate, one channel), then a quarter second of a ramp.
+std::vector<BYTE> SunAudio() {
+  std::vector<BYTE> out;
+  auto put32 = [&](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(BYTE(v >> shift));
+  };
+  put32(0x2E736E64);
+  put32(24);
+  put32(2000);
+  put32(2);
+  put32(8000);
+  put32(1);
+  for (int i = 0; i < 2000; ++i) out.push_back(BYTE(i));
+  return out;
+}
+
+// The devices play wave files and AVI clips, read with the elements of
+// those two kinds alone: any other file is refused before a decoder sees
+// it, even one the installed decoders would play, and whatever its name.
+TEST_F(MciTest, OnlyWaveFilesAndAviClipsOpen) {
+  const std::string sun = WriteMediaFile(dir_, "tune.au", SunAudio());
+  const std::string named = WriteMediaFile(dir_, "tune.wav", SunAudio());
+  const std::string avi = WriteMediaFile(dir_, "clip.avi", EncodeAvi(16, 8, {0xFF0000}, 10));
+  for (const std::string& path : {sun, named}) {
+    MCIERROR error = 0;
+    EXPECT_EQ(OpenFile(path, nullptr, &error), 0u) << path;
+    EXPECT_EQ(error, MCIERR_INVALID_FILE) << path;
+  }
+  EXPECT_FALSE(sndPlaySound(sun.c_str(), SND_ASYNC | SND_NODEFAULT));
+  for (const std::string& path : {wave_, avi}) {
+    const MCIDEVICEID id = OpenFile(path, nullptr);
+    EXPECT_NE(id, 0u) << path;
+    EXPECT_EQ(Send(id, MCI_CLOSE), 0u);
+  }
+}
+
 TEST_F(MciTest, OpenFilesAreBounded) {
   std::vector<MCIDEVICEID> open;
   for (int i = 0; i < qv::kMaxOpenMciFiles; ++i) {
