@@ -16,6 +16,7 @@
 
 class TFmtNode;
 class TFmtSequenceNode;
+class TMediaFiles;
 class TPictureStore;
 class TProperty;
 
@@ -97,6 +98,10 @@ class IFmtDocument {
   // Shared so that a node whose file arrives after its document went finds
   // none.
   virtual std::shared_ptr<TPictureStore> GetPictureStore() { return nullptr; }
+  // What the document learned of its sound and video files (those that do
+  // not open, the time opens have taken); null for a document that keeps
+  // nothing of them.
+  virtual std::shared_ptr<TMediaFiles> GetMediaFiles() { return nullptr; }
 
   // The document's version text (as "3.1" or "3.1b2"), which context menus
   // compare with the versions their entries need; empty for a document that

@@ -8,6 +8,7 @@
 #include "core/XType.h"
 #include "format/TFmtNode.h"
 #include "format/TFmtSequenceNode.h"
+#include "format/TMediaFiles.h"
 #include "format/TPictureStore.h"
 
 namespace {
@@ -109,4 +110,9 @@ int TFmtDocumentScope::SetRecomposeMode(int mode) {
 std::shared_ptr<TPictureStore> TFmtDocumentScope::GetPictureStore() {
   if (!m_pictures) m_pictures = std::make_shared<TPictureStore>();
   return m_pictures;
+}
+
+std::shared_ptr<TMediaFiles> TFmtDocumentScope::GetMediaFiles() {
+  if (!m_mediaFiles) m_mediaFiles = std::make_shared<TMediaFiles>();
+  return m_mediaFiles;
 }

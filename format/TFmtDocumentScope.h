@@ -50,6 +50,7 @@ class TFmtDocumentScope : public IFmtDocument {
   int SetRecomposeMode(int mode) override;
   CString GetBaseUrl() override { return m_baseUrl; }
   std::shared_ptr<TPictureStore> GetPictureStore() override;
+  std::shared_ptr<TMediaFiles> GetMediaFiles() override;
 
  private:
   std::unique_ptr<TSymbolTable> m_table;
@@ -62,4 +63,5 @@ class TFmtDocumentScope : public IFmtDocument {
   int m_recomposeMode = 0;
   CString m_baseUrl;
   std::shared_ptr<TPictureStore> m_pictures;  // made when first asked for
+  std::shared_ptr<TMediaFiles> m_mediaFiles;  // made when first asked for
 };

@@ -1,15 +1,19 @@
 #include "interactive/MediaPlayers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <utility>
 
+#include "core/ParseErrors.h"
+#include "format/TMediaFiles.h"
 #include "platform/ResetRegistry.h"
 #include "platform/ResourceModule.h"
 
 namespace {
 
 constexpr const char* kNotifyClass = "QvMediaNotify";
+constexpr UINT kMsgMediaWaitSpent = 25039;
 
 struct Counters {
   int players = 0;  // audio players that exist
@@ -51,6 +55,30 @@ LRESULT NotifyProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+bool OpenDocumentMediaFile(const std::shared_ptr<TMediaFiles>& files, const char* file, const char* name,
+                           const std::function<bool()>& open) {
+  if (!files) return open();
+  if (files->IsKnownToFail(file)) return false;
+  const DWORD left = files->RemainingWait();
+  if (left == 0) {
+    if (files->TakeWaitReport()) ReportTeXParseErrorId(kMsgMediaWaitSpent, kEndOfInputLine, name);
+    return false;
+  }
+  const DWORD whole = qv::SetMciOpenWait(0);
+  const DWORD wait = std::min(left, whole);
+  qv::SetMciOpenWait(wait);
+  const DWORD start = GetTickCount();
+  const bool opened = open();
+  const DWORD took = GetTickCount() - start;
+  files->AddWait(took);
+  qv::SetMciOpenWait(whole);
+  // The file's own failure: before its wait ran out, or with the whole
+  // wait; not one that a shortened wait or the bound on open clips caused.
+  if (!opened && (took < wait || wait == whole) && qv::OpenMciDeviceCount() < qv::kMaxOpenMciFiles)
+    files->RecordFailure(file);
+  return opened;
+}
 
 HWND MediaNotifyWindow() {
   Counters& c = C();

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "platform/CObject.h"
 #include "platform/CString.h"
@@ -74,6 +75,19 @@ class CMciAudioPlayer : public CMediaPlayer {
   char m_alias[261] = {};
   bool m_ended = false;
 };
+
+class TMediaFiles;
+
+// Opens a file of a document's sound or video node through `open` (which
+// answers whether it opened), unless the document knows the file fails or
+// the time its content may wait for opens is spent (reported once, under
+// the name the document gives the file). The open waits at most what is
+// left of that time and spends what it took; a file that fails on its own
+// (before its wait ran out, or with the whole wait), while another clip
+// could open, is remembered as failing. Without a record (a document that
+// keeps none) the file is simply opened.
+bool OpenDocumentMediaFile(const std::shared_ptr<TMediaFiles>& files, const char* file, const char* name,
+                           const std::function<bool()>& open);
 
 // The window that MCI notifications of the interactive players go to:
 // `handler` runs on the window thread when a command given with

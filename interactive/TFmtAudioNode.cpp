@@ -193,6 +193,7 @@ TFmtExtent* TFmtAudioNode::ComputeExtent(TFmtContext* context) {
 
 void TFmtAudioNode::RequestFile(void* window) {
   if ((m_flags & kFailed) || !(m_flags & kMayRequest) || m_player || !m_document) return;
+  m_files = m_document->GetMediaFiles();
   if (m_request->HasArrived())
     OnFileArrived(m_request->GetLocalFile(), window);
   else
@@ -210,7 +211,7 @@ void TFmtAudioNode::OnFileArrived(const char* localFile, void*) {
   }
   // The name is copied: the request may store a new one while it plays.
   const CString file(localFile);
-  if (m_player && m_player->Open(file)) {
+  if (m_player && OpenDocumentMediaFile(m_files.lock(), file, m_fileName, [&] { return m_player->Open(file) != 0; })) {
     m_ready = true;
     if (!(m_flags & kAutoStarted) && (m_flags & kAutoplay) && GetEnableAudioAutoPlay()) {
       m_player->TogglePlay();

@@ -17,6 +17,7 @@
 
 class CMediaPlayer;
 class IFmtDocument;
+class TMediaFiles;
 class TAudioFileRequest;
 
 class TFmtAudioNode_PI : public TFmtEltNode {
@@ -96,6 +97,7 @@ class TFmtAudioNode : public TFmtAudioNode_PI {
 
   bool m_ready = false;
   IFmtDocument* m_document = nullptr;  // of the last layout
+  std::weak_ptr<TMediaFiles> m_files;  // of the document the file was asked for
   std::unique_ptr<CMediaPlayer> m_player;
 };
 

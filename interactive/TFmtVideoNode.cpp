@@ -245,6 +245,7 @@ BOOL TFmtVideoNode::GetContextMenu(CContextMenuInfo* menu) {
 
 void TFmtVideoNode::RequestFile() {
   if ((m_flags & kAwaitedOrFailed) || !(m_flags & kMayRequest) || m_player || !m_document) return;
+  m_files = m_document->GetMediaFiles();
   if (m_request->HasArrived())
     OnFileArrived(m_request->GetLocalFile(), nullptr);
   else
@@ -270,7 +271,8 @@ void TFmtVideoNode::OnFileArrived(const char* localFile, void*) {
   }
   const CString file(localFile);
   RECT r{};
-  if (m_player && m_player->Open(file) && m_player->GetWindowRect(&r)) {
+  if (m_player && OpenDocumentMediaFile(m_files.lock(), file, m_fileName,
+                                       [&] { return m_player->Open(file) && m_player->GetWindowRect(&r); })) {
     m_clipWidth = r.right - r.left;
     m_clipHeight = r.bottom - r.top;
     m_ready = true;

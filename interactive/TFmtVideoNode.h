@@ -21,6 +21,7 @@
 class CVideoWindow;
 class CWnd;
 class IFmtDocument;
+class TMediaFiles;
 class TVideoFileRequest;
 
 class TFmtVideoNode_PI : public TFmtEltNode {
@@ -118,6 +119,7 @@ class TFmtVideoNode : public TFmtVideoNode_PI {
   bool m_ready = false;
   int m_clipWidth = 0, m_clipHeight = 0;  // pixels of the opened clip
   IFmtDocument* m_document = nullptr;     // of the last layout
+  std::weak_ptr<TMediaFiles> m_files;     // of the document the file was asked for
   std::unique_ptr<CVideoWindow> m_player;
 };
 

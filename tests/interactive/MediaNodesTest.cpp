@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/ParseErrors.h"
 #include "format/ContextMenuInfo.h"
 #include "format/FormatterSettings.h"
 #include "interactive/MediaPlayers.h"
@@ -72,6 +73,13 @@ class MediaNodesTest : public DocumentTest {
     pass_.Context().m_view = &view_;
     Show();
     pass_.Context().m_view = nullptr;
+  }
+  // Reads the text as a new content of the same document, as a reload
+  // does, and shows it.
+  void Reload(const std::string& text) {
+    TexTree tree = ReadTexTree(text, node_, false);
+    node_->SetContent(static_cast<TFmtCompoundNode*>(tree.root.release()));
+    ShowInView();
   }
   // The trace since the last call.
   Lines Take() {
@@ -278,6 +286,77 @@ TEST_F(MediaNodesTest, AHundredLoadsLeaveNoDeviceOpen) {
   Load("");
   EXPECT_EQ(qv::OpenMciDeviceCount(), 0);
   EXPECT_EQ(CMciAudioPlayer::PlayerCount(), 0);
+}
+
+// The opens of a document's file lines in the trace.
+int FileOpens(const Lines& lines) {
+  int n = 0;
+  for (const std::string& line : lines) n += line.rfind("mci open \"", 0) == 0;
+  return n;
+}
+
+// A clip that cannot be opened is tried once for the document, however
+// many nodes show it; a sound likewise. A new file of the same name (a
+// changed file) is tried again.
+TEST_F(MediaNodesTest, AFileThatFailsIsOpenedOncePerDocument) {
+  const std::string junk = "RIFF\x10\x00\x00\x00" "AVI JUNK\x04\x00\x00\x00" "abcd";
+  WriteMediaFile(dir_, "broken.avi", Bytes(junk));
+  WriteMediaFile(dir_, "broken.wav", Bytes("RIFF\x10\x00\x00\x00WAVEdata\x04\x00\x00\x00abcd"));
+  std::string text;
+  for (int i = 0; i < 5; ++i) text += "\\includevideo{f}{}{broken.avi}\\includeaudio{broken.wav} ";
+  Open(text);
+  for (TFmtVideoNode* video : Nodes<TFmtVideoNode>()) EXPECT_FALSE(video->IsReady());
+  EXPECT_EQ(FileOpens(Take()), 2);
+  Reload(text);
+  EXPECT_EQ(FileOpens(Take()), 0);
+  WriteMediaFile(dir_, "broken.avi", EncodeAvi(16, 8, {0xFF0000}, 10));
+  Reload(text);
+  EXPECT_EQ(FileOpens(Take()), 5);
+  for (TFmtVideoNode* video : Nodes<TFmtVideoNode>()) EXPECT_TRUE(video->IsReady());
+}
+
+// The opens of one content share a bounded wait: each open waits at most
+// what is left of it, and once it is spent the clips not yet opened keep
+// their alternative, with one message. Here every open takes 1.5 s on the
+// clock the document reads: the second is tried with what is left (whether
+// a clip opens in that real time is the machine's), the others not.
+TEST_F(MediaNodesTest, TheOpensOfAContentShareABoundedWait) {
+  qv::UseManualClock(1000);
+  qv::SetMciTraceSink(
+      [](const char* line, void*) {
+        Traced().push_back(line);
+        if (std::string(line).rfind("mci open \"", 0) == 0) qv::AdvanceClock(1500);
+      },
+      nullptr);
+  std::string text;
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "c" + std::to_string(i) + ".avi";
+    WriteMediaFile(dir_, name, Bytes(ReadWholeFile(clip_)));
+    text += "\\includevideo{f}{}{" + name + "}";
+  }
+  text += "\\includeaudio{a.wav}";
+  const int mode = GetParseErrorMode();
+  SetParseErrorMode(kParseErrorsCollect);
+  ClearCollectedParseErrors();
+  Open(text);
+  const auto video = Nodes<TFmtVideoNode>();
+  ASSERT_EQ(video.size(), 4u);
+  EXPECT_TRUE(video[0]->IsReady());
+  EXPECT_FALSE(video[2]->IsReady());
+  EXPECT_FALSE(video[3]->IsReady());
+  EXPECT_EQ(Nodes<TFmtAudioNode>().at(0)->GetPlayer(), nullptr);
+  EXPECT_EQ(FileOpens(Take()), 2);
+  int waits = 0;
+  const TObList& errors = GetCollectedParseErrors();
+  for (POSITION pos = errors.GetHeadPosition(); pos;)
+    waits += static_cast<const TParseError*>(errors.GetNext(pos))->m_messageId == 25039;
+  EXPECT_EQ(waits, 1);
+  // A new content has the whole wait again.
+  Reload(text);
+  EXPECT_EQ(FileOpens(Take()), 2);
+  ClearCollectedParseErrors();
+  SetParseErrorMode(mode);
+  qv::UseSystemClock();
 }
 
 TEST_F(MediaNodesTest, LinksDescribeThemselvesAndWriteBack) {

@@ -30,6 +30,7 @@
 #include "format/TFmtGenericArgumentedNode.h"
 #include "format/TFmtImageNode.h"
 #include "format/TFmtParagraphNode.h"
+#include "format/TMediaFiles.h"
 #include "format/TPictureStore.h"
 #include "format/TFmtSequenceNode.h"
 #include "format/TFmtContext.h"
@@ -246,6 +247,7 @@ void TFmtDocumentNode::SetContent(TFmtCompoundNode* list) {
   ClearPageList();
   RemoveFootnotes();
   m_scope->GetPictureStore()->NewContent();
+  m_scope->GetMediaFiles()->NewContent();
   if (list)
     m_body->BuildParagraphs(list);
   else
@@ -558,6 +560,8 @@ TSymbolTable* TFmtDocumentNode::GetSymbolTable() const { return m_scope->GetSymb
 void TFmtDocumentNode::SetBaseUrl(const char* url) { m_scope->SetBaseUrl(url); }
 
 std::shared_ptr<TPictureStore> TFmtDocumentNode::GetPictureStore() { return m_scope->GetPictureStore(); }
+
+std::shared_ptr<TMediaFiles> TFmtDocumentNode::GetMediaFiles() { return m_scope->GetMediaFiles(); }
 
 // ----- Counters -----
 

@@ -249,6 +249,7 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   int SetRecomposeMode(int mode) override;
   CString GetBaseUrl() override;
   std::shared_ptr<TPictureStore> GetPictureStore() override;
+  std::shared_ptr<TMediaFiles> GetMediaFiles() override;
   void AppendFootnotes() override { AppendFootnotesSection(); }
   void AddFootnote(TFmtNode* footnote) override;
   void RemoveFootnote(TFmtNode* footnote) override;
