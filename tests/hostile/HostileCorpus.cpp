@@ -22,7 +22,9 @@
 #include "interactive/LiveMathMenu.h"
 #include "interactive/TLiveTerm.h"
 #include "mathml/TFmtMmlNode.h"
+#include "platform/CWnd.h"
 #include "platform/ResetRegistry.h"
+#include "platform/WindowLayer.h"
 #include "plugin/AppStartUp.h"
 #include "format/TFontFamily.h"
 #include "tests/support/FormatPass.h"
@@ -168,6 +170,48 @@ void PrintTexDocument(const std::string& path, const Options& options) {
   DeleteFontObjects();
 }
 
+// Reading into a document node, then printing it into a PDF file as a
+// print job does (at the printer's 600 dpi, every page drawn on the printer
+// itself); the file is removed and the document written back and freed.
+void PrintTexDocumentToPdf(const std::string& path, const Options& options) {
+  qvtest::LayoutStartUp();
+  TFmtDocumentNode* document = ReadIntoDocument(path, options, false);
+  if (!document) return;
+  const std::string pdf = path + ".pdf";
+  {
+    qvtest::PrintPass print(document);
+    print.PrintToFile(pdf.c_str());
+  }
+  std::remove(pdf.c_str());
+  WriteBackAndFree(document);
+  if (TFontFamily* table = GetFontTable()) table->ReleaseFontTable();
+  DeleteFontObjects();
+}
+
+// Reading into a document node, then showing it in a view window of 400 by
+// 200 pixels, as the plug-in does: its sounds and clips open and the clips'
+// player windows are drawn over their boxes; then laid out and drawn again
+// (as a repaint would) and freed.
+void ShowTexDocumentInView(const std::string& path, const Options& options) {
+  qvtest::LayoutStartUp();
+  TFmtDocumentNode* document = ReadIntoDocument(path, options, false);
+  if (!document) return;
+  CWnd view;
+  view.CreateEx(0, nullptr, "view", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 200}, nullptr, 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    qvtest::FormatPass format(400, 200);
+    format.Context().m_view = &view;
+    format.Begin(document);
+    format.LayOutAndDraw(document, 0, 0, false);
+    qv::PumpMessages();
+    format.Context().m_view = nullptr;
+  }
+  WriteBackAndFree(document);
+  view.DestroyWindow();
+  if (TFontFamily* table = GetFontTable()) table->ReleaseFontTable();
+  DeleteFontObjects();
+}
+
 // The XML reader, into a kept tree.
 void ReadXml(const std::string& path, const Options&) {
   FILE* file = std::fopen(path.c_str(), "rb");
@@ -263,6 +307,8 @@ const Reader kReaders[] = {
     {"layout", LayOutTexDocument},
     {"menus", LayOutTexDocumentMenus},
     {"print", PrintTexDocument},
+    {"pdf", PrintTexDocumentToPdf},
+    {"view", ShowTexDocumentInView},
     {"xml", ReadXml},
     {"mathml", ReadMathML},
     {"livetable", ReadLiveTable},
@@ -335,31 +381,152 @@ void AppendNumbered(const std::string& piece, long long count, std::string& byte
     }
 }
 
-bool Generate(const std::string& recipe, std::string& bytes, std::string& error) {
+// What a .gen file makes: the document, and the files beside it.
+struct SideFile {
+  std::string name;
+  std::string bytes;
+  long long size = -1;  // -1: as written; else extended to it by a hole
+};
+struct Generated {
+  std::string document;
+  std::vector<SideFile> files;
+};
+
+void PutLe16(std::string& out, unsigned v) {
+  out += char(v & 0xFF);
+  out += char(v >> 8 & 0xFF);
+}
+
+// A GIF of one colour (index 0 of a two-colour table), width by height,
+// whose LZW data codes `rows` rows. A run of one value codes as the runs of
+// length 1, 2, 3, ... that the growing table holds, a clear code starting
+// the table again when it is full: some 8 million pixels in 6 KB.
+std::string OneColourGif(int width, int height, int rows) {
+  std::string out = "GIF89a";
+  PutLe16(out, unsigned(width));
+  PutLe16(out, unsigned(height));
+  out += std::string("\x80\x00\x00", 3);  // a global table of two colours
+  out += std::string("\x00\x00\x00\xFF\xFF\xFF", 6);
+  out += ',';
+  PutLe16(out, 0);
+  PutLe16(out, 0);
+  PutLe16(out, unsigned(width));
+  PutLe16(out, unsigned(height));
+  out += '\0';
+  constexpr int kMinCodeSize = 2, kClear = 4, kEnd = 5, kFirst = 6;
+  out += char(kMinCodeSize);
+  std::string data;
+  uint32_t bits = 0;
+  int bitCount = 0;
+  int codeWidth = kMinCodeSize + 1;
+  int next = kFirst;  // the code the table gives next
+  // As the format's encoders do: a code is written at the width of the
+  // moment, which grows once the next code no longer fits in it.
+  auto output = [&](int code) {
+    bits |= uint32_t(code) << bitCount;
+    bitCount += codeWidth;
+    while (bitCount >= 8) {
+      data += char(bits & 0xFF);
+      bits >>= 8;
+      bitCount -= 8;
+    }
+    if (next >= (1 << codeWidth) && codeWidth < 12) ++codeWidth;
+  };
+  output(kClear);
+  for (long long left = (long long)width * rows; left > 0;) {
+    // The longest run the table holds: codes kFirst.. hold runs of 2...
+    const long long run = std::min<long long>(left, next - kFirst + 1);
+    output(run == 1 ? 0 : kFirst + int(run) - 2);
+    left -= run;
+    if (left == 0) break;
+    if (next >= 4095) {
+      output(kClear);
+      next = kFirst;
+      codeWidth = kMinCodeSize + 1;
+    } else {
+      ++next;
+    }
+  }
+  output(kEnd);
+  if (bitCount > 0) data += char(bits & 0xFF);
+  for (size_t at = 0; at < data.size(); at += 255) {
+    const size_t n = std::min<size_t>(255, data.size() - at);
+    out += char(n);
+    out.append(data, at, n);
+  }
+  out += '\0';
+  out += ';';
+  return out;
+}
+
+bool Generate(const std::string& recipe, Generated& made, std::string& error) {
   std::istringstream lines(recipe);
   std::string line;
+  std::string* bytes = &made.document;
   for (int number = 1; std::getline(lines, line); ++number) {
     const size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || line[start] == '#') continue;
     std::istringstream words(line.substr(start));
     std::string verb;
     words >> verb;
+    const std::string where = "line " + std::to_string(number) + ": ";
+    if (verb == "gif") {
+      int w = 0, h = 0, rows = -1;
+      if (!(words >> w >> h >> rows) || w <= 0 || h <= 0 || w > 65535 || h > 65535 || rows < 0 || rows > h) {
+        error = where + "expected «gif WIDTH HEIGHT ROWS»";
+        return false;
+      }
+      *bytes += OneColourGif(w, h, rows);
+      continue;
+    }
+    if (verb == "size") {
+      long long size = -1;
+      if (made.files.empty() || bytes == &made.document || !(words >> size) || size < 0) {
+        error = where + "expected «size N» after «file»";
+        return false;
+      }
+      made.files.back().size = size;
+      continue;
+    }
     long long count = 1;
     if ((verb == "repeat" || verb == "numbered") && !(words >> count)) count = -1;
     std::string rest;
     std::getline(words >> std::ws, rest);
     std::string piece;
+    if (verb == "file") {
+      if (!Unquote(rest, piece) || piece.empty() || piece == "." || piece == ".." ||
+          piece.find('/') != std::string::npos) {
+        error = where + "expected «file \"NAME\"» of a plain name";
+        return false;
+      }
+      made.files.push_back(SideFile{piece, {}});
+      bytes = &made.files.back().bytes;
+      continue;
+    }
     if ((verb != "text" && verb != "repeat" && verb != "numbered") || count < 0 || !Unquote(rest, piece)) {
-      error = "line " + std::to_string(number) + ": expected «text \"...\"», «repeat N \"...\"» or «numbered N \"...\"»";
+      error = where + "expected «text \"...\"», «repeat N \"...\"» or «numbered N \"...\"»";
       return false;
     }
     if (verb == "numbered") {
-      AppendNumbered(piece, count, bytes);
+      AppendNumbered(piece, count, *bytes);
       continue;
     }
-    for (long long i = 0; i < count; ++i) bytes += piece;
+    for (long long i = 0; i < count; ++i) *bytes += piece;
   }
   return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+bool GenerateFile(const std::string& corpusDir, const std::string& file, Generated& made, std::string& error) {
+  std::string recipe;
+  if (!ReadWholeFile(corpusDir + "/" + file, recipe)) {
+    error = "cannot read " + file;
+    return false;
+  }
+  if (Generate(recipe, made, error)) return true;
+  error = file + ": " + error;
+  return false;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
@@ -371,10 +538,15 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   return true;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-  return bool(out);
+bool WriteWholeFile(const std::string& path, const std::string& bytes, long long size = -1) {
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    if (!out) return false;
+  }
+  std::error_code error;
+  if (size >= 0) std::filesystem::resize_file(path, std::uintmax_t(size), error);
+  return !error;
 }
 
 // The counts the collection holds now.
@@ -478,18 +650,15 @@ bool ReadManifest(const std::string& corpusDir, std::vector<Case>& cases, std::s
 
 bool LoadDocument(const std::string& corpusDir, const std::string& file, std::string& bytes, std::string& error) {
   bytes.clear();
-  std::string content;
-  if (!ReadWholeFile(corpusDir + "/" + file, content)) {
+  if (!EndsWith(file, ".gen")) {
+    if (ReadWholeFile(corpusDir + "/" + file, bytes)) return true;
     error = "cannot read " + file;
     return false;
   }
-  if (!EndsWith(file, ".gen")) {
-    bytes = std::move(content);
-    return true;
-  }
-  if (Generate(content, bytes, error)) return true;
-  error = file + ": " + error;
-  return false;
+  Generated made;
+  if (!GenerateFile(corpusDir, file, made, error)) return false;
+  bytes = std::move(made.document);
+  return true;
 }
 
 // A generated document is written into the work folder under its name
@@ -505,8 +674,8 @@ bool RunCase(const std::string& corpusDir, const Case& c, const Options& options
   std::string path = std::filesystem::absolute(corpusDir + "/" + c.file).string();
   std::string madeDir;
   if (EndsWith(c.file, ".gen")) {
-    std::string bytes;
-    if (!LoadDocument(corpusDir, c.file, bytes, error)) return false;
+    Generated made;
+    if (!GenerateFile(corpusDir, c.file, made, error)) return false;
     std::string dir = options.workDir;
     if (dir.empty()) {
       std::string pattern = (std::filesystem::temp_directory_path() / "qvhostile-XXXXXX").string();
@@ -517,10 +686,15 @@ bool RunCase(const std::string& corpusDir, const Case& c, const Options& options
       dir = madeDir = pattern;
     }
     path = std::filesystem::absolute(dir + "/" + std::filesystem::path(c.file).stem().string()).string();
-    if (!WriteWholeFile(path, bytes)) {
+    if (!WriteWholeFile(path, made.document)) {
       error = "cannot write " + path;
       return false;
     }
+    for (const SideFile& side : made.files)
+      if (!WriteWholeFile(dir + "/" + side.name, side.bytes, side.size)) {
+        error = "cannot write " + side.name + " beside " + path;
+        return false;
+      }
   }
   // Each document starts from a fresh start-up: no macro, condition or
   // name of an earlier one is left.

@@ -55,7 +55,13 @@ bool ReadManifest(const std::string& corpusDir, std::vector<Case>& cases, std::s
 // The bytes of a document: the file itself, or what its .gen file makes.
 // A .gen file holds lines «text "..."», «repeat N "..."» and «numbered N
 // "..."» (N copies, "%d" in the i-th replaced by i and "%p" by i - 1) with
-// C escapes (\n, \t, \\, \", \xHH), and "#" comments.
+// C escapes (\n, \t, \\, \", \xHH), and "#" comments. It may make
+// files beside the document, which its \includegraphics and the like name:
+// «file "NAME"» (a plain name) sends the lines after it into that file;
+// «size N» makes the file N bytes long, the part past what was written a
+// hole that reads as zeros and takes no room; «gif W H ROWS» appends a GIF
+// picture of one colour, W by H pixels, whose coded data holds ROWS rows
+// (all of them when ROWS is H) packed as tightly as the format allows.
 bool LoadDocument(const std::string& corpusDir, const std::string& file, std::string& bytes, std::string& error);
 
 // Reads the case's document with its reader after a fresh start-up (the

@@ -94,6 +94,28 @@ bool PrintPass::DrawPage(int page) {
   return true;
 }
 
+bool PrintPass::PrintToFile(const char* path) {
+  if (!context_ || !path) return false;
+  DOCINFO info{int(sizeof(DOCINFO)), "printed", path, nullptr, 0};
+  if (printer_.StartDoc(&info) <= 0) return false;
+  bool printed = true;
+  for (int page = 1; printed && page <= pages_; ++page) {
+    if (printer_.StartPage() <= 0) {
+      printed = false;
+      break;
+    }
+    BeginDocumentPass(context_.get(), document_);
+    context_->SetLeftMargin(left_);
+    context_->SetRightMargin(right_);
+    context_->SetTop(top_);
+    context_->SetCurrentPage(page);
+    context_->SetPageCount(pages_);
+    document_->Draw(context_.get());
+    printed = printer_.EndPage() > 0;
+  }
+  return printer_.EndDoc() > 0 && printed;
+}
+
 double PrintPass::InkBetween(double top, double bottom) const {
   int width = 0, height = 0, stride = 0;
   const BYTE* bits = sheet_ ? qv::BitmapBits(sheet_->GetSheet(), &width, &height, &stride) : nullptr;

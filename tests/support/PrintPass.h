@@ -40,6 +40,9 @@ class PrintPass {
   // Draws page N and writes the sheet as a PNG picture; false for a page
   // out of range or a file that cannot be written.
   bool SavePageAsPng(int page, const char* path);
+  // Prints every page on the printer itself into the PDF file at PATH, as
+  // a print job does; false when a step of the job fails.
+  bool PrintToFile(const char* path);
   // The share of the sheet's pixels in rows [TOP, BOTTOM) (inches from the
   // sheet's top edge) that are not white, as the last page drawn left them;
   // 0 before any drawing.
