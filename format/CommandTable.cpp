@@ -46,6 +46,7 @@ void RegisterCommandRows(std::span<const TCommandRow> rows) {
       RegisterPrimitiveSignature(row.name, letters, row.where);
     if (letters) RegisterArgumentedCommand(row.name, CountOf(letters, false), CountOf(letters, true), row.where);
     if (row.extent || row.draw) RegisterExtentAndDraw(row.name, row.extent, row.draw, row.where);
+    if (row.mathml.write) RegisterMathMLForm(row.name, row.mathml, row.where);
   }
 }
 
@@ -56,6 +57,7 @@ const char* CommandPartName(TCommandPart part) {
     case TCommandPart::kArguments: return "arguments";
     case TCommandPart::kExtent: return "extent";
     case TCommandPart::kDraw: return "draw";
+    case TCommandPart::kMathML: return "mathml";
   }
   return "?";
 }

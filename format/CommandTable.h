@@ -3,15 +3,16 @@
 // A command without a node class of its own is registered in one row,
 // beside its code: its reader when it has one of its own, its arguments
 // (the letters the signature builder reads, or, for a command with its own
-// reader, the same letters only counted), and its extent and draw routines
-// (see TFmtControlSequenceNode.h). The rows of a library are registered by
-// that library's registration functions, as its node classes are.
+// reader, the same letters only counted), its extent and draw routines
+// (see TFmtControlSequenceNode.h) and its MathML form (MathMLOutput.h).
+// The rows of a library are registered by that library's registration
+// functions, as its node classes are.
 //
 // Every registration on a name (reader, signature, argument count, extent,
-// draw) records the source location it was made at, so that `qv_tree
-// --commands` can list each name with the file and line of its parts, and
-// a name registered twice while the plug-in starts (a later registration
-// replaces the earlier one) is recorded as an override.
+// draw, MathML form) records the source location it was made at, so that
+// `qv_tree --commands` can list each name with the file and line of its
+// parts, and a name registered twice while the plug-in starts (a later
+// registration replaces the earlier one) is recorded as an override.
 #pragma once
 
 #include <source_location>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "format/MathMLOutput.h"
 #include "format/Primitives.h"
 #include "format/TFmtControlSequenceNode.h"
 
@@ -48,24 +50,30 @@ struct TCommandRow {
   TCommandArguments arguments;
   TExtentDrawRoutine extent;
   TExtentDrawRoutine draw;
+  TMathMLForm mathml;
   std::source_location where;
 };
 
 // A row, recording the line it is written on (the location is taken where
-// this is called, so write one call a row).
+// this is called, so write one call a row); with or without a MathML form.
 constexpr TCommandRow CommandRow(const char* name, TCommandArguments arguments, TExtentDrawRoutine extent,
                                  TExtentDrawRoutine draw,
                                  std::source_location where = std::source_location::current()) {
-  return {name, arguments, extent, draw, where};
+  return {name, arguments, extent, draw, TMathMLForm{}, where};
+}
+constexpr TCommandRow CommandRow(const char* name, TCommandArguments arguments, TExtentDrawRoutine extent,
+                                 TExtentDrawRoutine draw, TMathMLForm mathml,
+                                 std::source_location where = std::source_location::current()) {
+  return {name, arguments, extent, draw, mathml, where};
 }
 
 // Registers each row in order: the reader, or else the signature; the
-// argument count when it has letters; then the routines.
+// argument count when it has letters; the routines; the MathML form.
 void RegisterCommandRows(std::span<const TCommandRow> rows);
 
 // ----- Where the registrations were made -----
 
-enum class TCommandPart { kReader, kSignature, kArguments, kExtent, kDraw };
+enum class TCommandPart { kReader, kSignature, kArguments, kExtent, kDraw, kMathML };
 const char* CommandPartName(TCommandPart part);
 
 // Records one registration of a part of a name (an interned name or any
@@ -76,7 +84,7 @@ void RecordCommandRegistration(const char* name, TCommandPart part, const std::s
 struct TCommandOrigin {
   const char* name = nullptr;
   // Indexed by TCommandPart; a line of 0 means never registered.
-  std::source_location parts[5];
+  std::source_location parts[6];
 };
 // Every recorded name, sorted by name (byte order).
 std::vector<TCommandOrigin> CommandOrigins();

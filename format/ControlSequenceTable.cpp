@@ -297,9 +297,9 @@ int GetSymbolImageNumber(const char* name) {
 
 // The phantoms, struts and overlaps, the status-line and tooltip actions, the group brackets, \nocaret.
 const TCommandRow kFormatCommands[] = {
-    CommandRow("phantom", ReadAs("a"), CopyFirstArgumentExtent, EmptyRoutine),
-    CommandRow("hphantom", ReadAs("a"), HphantomExtent, EmptyRoutine),
-    CommandRow("vphantom", ReadAs("a"), VphantomExtent, EmptyRoutine),
+    CommandRow("phantom", ReadAs("a"), CopyFirstArgumentExtent, EmptyRoutine, MathMLAround("mphantom")),
+    CommandRow("hphantom", ReadAs("a"), HphantomExtent, EmptyRoutine, MathMLAround("mphantom")),
+    CommandRow("vphantom", ReadAs("a"), VphantomExtent, EmptyRoutine, MathMLAround("mphantom")),
     CommandRow("smash", ReadAs("oa"), SmashExtent, DrawLastArgument),
     CommandRow("lefteqn", ReadAs("a"), ZeroWidthFirstArgumentExtent, DrawFirstArgument),
     CommandRow("llap", ReadAs("a"), ZeroWidthFirstArgumentExtent, LlapDraw),

@@ -2,14 +2,20 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
+#include "core/SymbolTable.h"
+#include "core/XType.h"
+#include "format/CommandTable.h"
+#include "format/ControlSequenceTable.h"
+#include "format/TFmtGenericArgumentedNode.h"
 #include "platform/CodePage.h"
 
 namespace {
 
 TMathMLEntityNameLookup g_entityNameLookup = nullptr;
 TMathMLEntityCodeLookup g_entityCodeLookup = nullptr;
-TMathMLCommandWriter g_commandWriter = nullptr;
+TMathMLPartWriter g_partWriter = nullptr;
 // The alphabet of the leaves being written (MathMLVariantScope).
 const char* g_variant = nullptr;
 
@@ -174,8 +180,71 @@ MathMLVariantScope::MathMLVariantScope(const char* variant) : m_saved(g_variant)
 
 MathMLVariantScope::~MathMLVariantScope() { g_variant = m_saved; }
 
-void SetMathMLCommandWriter(TMathMLCommandWriter writer) { g_commandWriter = writer; }
+void SetMathMLPartWriter(TMathMLPartWriter writer) { g_partWriter = writer; }
 
-bool WriteMathMLOfCommand(TFmtNode* node, const char* command, CString& text, int indent) {
-  return g_commandWriter && command && g_commandWriter(node, command, text, indent);
+void WriteMathMLPart(TFmtNode* part, CString& text, int indent) {
+  if (g_partWriter) g_partWriter(part, text, indent);
 }
+
+TFmtNode* MathMLSourceArgument(TFmtNode* node, int index) {
+  auto* generic = node ? CheckedCast<TFmtGenericArgumentedNode>(node) : nullptr;
+  return generic && index < generic->GetGeneratedStart() ? ArgumentAt(node, index) : nullptr;
+}
+
+void WriteMathMLEnclosure(const char* element, const char* notation, TFmtNode* part, CString& text, int indent) {
+  WriteMathMLNewLine(text, indent);
+  text += '<';
+  text += element;
+  if (notation) AppendMathMLAttribute(text, "notation", notation);
+  text += '>';
+  WriteMathMLPart(part, text, indent + 2);
+  WriteMathMLEndTag(text, element, indent);
+}
+
+namespace {
+
+// By interned name; the names die with the global table, and so do the
+// forms.
+std::unordered_map<const char*, TMathMLForm>& Forms() {
+  static std::unordered_map<const char*, TMathMLForm> forms;
+  return forms;
+}
+
+}  // namespace
+
+void RegisterMathMLForm(const char* command, const TMathMLForm& form, const std::source_location& where) {
+  if (!command) return;
+  static bool resetRegistered = false;
+  if (!resetRegistered) {
+    RegisterSymbolTableReset("MathML forms", [] {
+      Forms().clear();
+      resetRegistered = false;
+    });
+    resetRegistered = true;
+  }
+  const char* name = InternSymbol(command);
+  Forms()[name] = form;
+  RecordCommandRegistration(name, TCommandPart::kMathML, where);
+}
+
+const TMathMLForm* FindMathMLForm(const char* command) {
+  const char* name = command ? FindInternedSymbol(command) : nullptr;
+  if (!name) return nullptr;
+  const auto found = Forms().find(name);
+  return found == Forms().end() ? nullptr : &found->second;
+}
+
+void WriteMathMLAroundForm(TFmtNode* node, const TMathMLForm& form, CString& text, int indent) {
+  WriteMathMLEnclosure(form.name, nullptr, MathMLSourceArgument(node, 0), text, indent);
+}
+
+void WriteMathMLAlphabetForm(TFmtNode* node, const TMathMLForm& form, CString& text, int indent) {
+  MathMLVariantScope scope(form.name);
+  WriteMathMLPart(MathMLSourceArgument(node, 0), text, indent);
+}
+
+void WriteMathMLMaterialForm(TFmtNode* node, const TMathMLForm&, CString& text, int indent) {
+  WriteMathMLPart(MathMLSourceArgument(node, 0), text, indent);
+}
+
+void WriteMathMLNothingForm(TFmtNode*, const TMathMLForm&, CString&, int) {}

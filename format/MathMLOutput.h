@@ -6,7 +6,11 @@
 // knows (entity names) it installs here at start-up.
 #pragma once
 
+#include <source_location>
+
 #include "platform/CString.h"
+
+class TFmtNode;
 
 // A line end followed by indent blanks, at most kMaxMathMLIndent: the
 // lines of elements nested deeper stand at that column, so the text stays
@@ -73,11 +77,55 @@ class MathMLVariantScope {
   const char* m_saved;
 };
 
-// How a node of a command that has no class of its own (a generic
-// argumented node: \hat, \mathbf, \overbrace, \text, ...) writes itself:
-// answered by the writer the mathematics library installs; false when it
-// knows no MathML form of the command (the node then writes a placeholder).
-class TFmtNode;
-using TMathMLCommandWriter = bool (*)(TFmtNode* node, const char* command, CString& text, int indent);
-void SetMathMLCommandWriter(TMathMLCommandWriter writer);
-bool WriteMathMLOfCommand(TFmtNode* node, const char* command, CString& text, int indent);
+// A construct's part written as one argument at the indent given: a plain
+// list of one item stands for its item, a node that writes one element
+// writes itself, anything else goes into an mrow. Answered by the writer
+// the mathematics library installs (math/MathMLWriting.h); none installed
+// writes nothing.
+using TMathMLPartWriter = void (*)(TFmtNode* part, CString& text, int indent);
+void SetMathMLPartWriter(TMathMLPartWriter writer);
+void WriteMathMLPart(TFmtNode* part, CString& text, int indent);
+// The argument the source gave a command's node at the index (not one
+// layout added); null when there is none.
+TFmtNode* MathMLSourceArgument(TFmtNode* node, int index);
+// The element, with the notation when one is given (menclose), around one
+// part.
+void WriteMathMLEnclosure(const char* element, const char* notation, TFmtNode* part, CString& text, int indent);
+
+// The MathML form of a command that has no class of its own (a generic
+// argumented node: \hat, \mathbf, \overbrace, \text, ...), named by its row
+// (CommandTable.h): a writer, and what the row gives it. A command without
+// a form writes a placeholder.
+struct TMathMLForm;
+using TMathMLFormWriter = void (*)(TFmtNode* node, const TMathMLForm& form, CString& text, int indent);
+struct TMathMLForm {
+  TMathMLFormWriter write = nullptr;
+  // What it writes is one element: a part written so needs no mrow around
+  // it.
+  bool oneElement = false;
+  // An element or an alphabet, and a character, as the writer reads them.
+  const char* name = nullptr;
+  int code = 0;
+};
+// A later registration replaces an earlier one; each records where it was
+// made (CommandTable.h).
+void RegisterMathMLForm(const char* command, const TMathMLForm& form,
+                        const std::source_location& where = std::source_location::current());
+// The form of a command, or null.
+const TMathMLForm* FindMathMLForm(const char* command);
+
+// The forms of this library's rows:
+// the element around the first argument (\phantom: mphantom);
+void WriteMathMLAroundForm(TFmtNode* node, const TMathMLForm& form, CString& text, int indent);
+constexpr TMathMLForm MathMLAround(const char* element) { return {&WriteMathMLAroundForm, true, element}; }
+// the first argument in the alphabet, the value of mathvariant (\mathbf:
+// "bold");
+void WriteMathMLAlphabetForm(TFmtNode* node, const TMathMLForm& form, CString& text, int indent);
+constexpr TMathMLForm MathMLAlphabet(const char* variant) { return {&WriteMathMLAlphabetForm, false, variant}; }
+// the first argument as the part it is (the class changers \mathop,
+// \mathrel, ...);
+void WriteMathMLMaterialForm(TFmtNode* node, const TMathMLForm& form, CString& text, int indent);
+constexpr TMathMLForm kMathMLMaterial{&WriteMathMLMaterialForm, false};
+// nothing at all (colour switches, labels).
+void WriteMathMLNothingForm(TFmtNode* node, const TMathMLForm& form, CString& text, int indent);
+constexpr TMathMLForm kMathMLNothing{&WriteMathMLNothingForm, false};

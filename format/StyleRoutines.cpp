@@ -272,7 +272,8 @@ void RegisterNamedColors() {
 
 // The alphabets, family and size switches, math styles and family arguments.
 const TCommandRow kStyleCommands[] = {
-    CommandRow("Bbb", ReadAs("a"), AlphabetExtent<&kBbbPrefix>, AlphabetDraw<&kBbbPrefix>),
+    CommandRow("Bbb", ReadAs("a"), AlphabetExtent<&kBbbPrefix>, AlphabetDraw<&kBbbPrefix>,
+               MathMLAlphabet("double-struck")),
     CommandRow("bf", kNoArguments, FamilySwitch<kBold>, FamilySwitch<kBold>),
     CommandRow("cal", ReadAs("a"), AlphabetExtent<&kCalPrefix>, AlphabetDraw<&kCalPrefix>),
     CommandRow("displaystyle", kNoArguments, MathStyleSwitch<kStyleDisplay>, MathStyleSwitch<kStyleDisplay>),
@@ -284,12 +285,17 @@ const TCommandRow kStyleCommands[] = {
     CommandRow("large", kNoArguments, SizeSwitch<6>, SizeSwitch<6>),
     CommandRow("LARGE", kNoArguments, SizeSwitch<8>, SizeSwitch<8>),
     CommandRow("Large", kNoArguments, SizeSwitch<7>, SizeSwitch<7>),
-    CommandRow("mathbf", ReadAs("a"), FamilyArgumentExtent<kBold>, FamilyArgumentDraw<kBold>),
-    CommandRow("mathcal", ReadAs("a"), AlphabetExtent<&kCalPrefix>, AlphabetDraw<&kCalPrefix>),
-    CommandRow("mathrm", ReadAs("a"), FamilyArgumentExtent<kRoman>, FamilyArgumentDraw<kRoman>),
-    CommandRow("mathit", ReadAs("a"), FamilyArgumentExtent<kItalic>, FamilyArgumentDraw<kItalic>),
-    CommandRow("mathsf", ReadAs("a"), FamilyArgumentExtent<kSansSerif>, FamilyArgumentDraw<kSansSerif>),
-    CommandRow("mathtt", ReadAs("a"), FamilyArgumentExtent<kMonospace>, FamilyArgumentDraw<kMonospace>),
+    CommandRow("mathbf", ReadAs("a"), FamilyArgumentExtent<kBold>, FamilyArgumentDraw<kBold>, MathMLAlphabet("bold")),
+    CommandRow("mathcal", ReadAs("a"), AlphabetExtent<&kCalPrefix>, AlphabetDraw<&kCalPrefix>,
+               MathMLAlphabet("script")),
+    CommandRow("mathrm", ReadAs("a"), FamilyArgumentExtent<kRoman>, FamilyArgumentDraw<kRoman>,
+               MathMLAlphabet("normal")),
+    CommandRow("mathit", ReadAs("a"), FamilyArgumentExtent<kItalic>, FamilyArgumentDraw<kItalic>,
+               MathMLAlphabet("italic")),
+    CommandRow("mathsf", ReadAs("a"), FamilyArgumentExtent<kSansSerif>, FamilyArgumentDraw<kSansSerif>,
+               MathMLAlphabet("sans-serif")),
+    CommandRow("mathtt", ReadAs("a"), FamilyArgumentExtent<kMonospace>, FamilyArgumentDraw<kMonospace>,
+               MathMLAlphabet("monospace")),
     CommandRow("mit", kNoArguments, FamilySwitch<kMathItalic>, FamilySwitch<kMathItalic>),
     CommandRow("normalsize", kNoArguments, SizeSwitch<5>, SizeSwitch<5>),
     CommandRow("rm", kNoArguments, FamilySwitch<kRoman>, FamilySwitch<kRoman>),
@@ -309,6 +315,26 @@ const TCommandRow kStyleCommands[] = {
     CommandRow("verb", ReadAs("a"), VerbExtent, VerbDraw),
 };
 
+// Alphabets that are macros (\mathbb is \Bbb) or nothing, so only a
+// document that makes one of the names a primitive of its own has nodes of
+// them; in MathML they are their alphabets as \mathbf is.
+const TCommandRow kAlphabetForms[] = {
+    CommandRow("mathbb", kNoArguments, nullptr, nullptr, MathMLAlphabet("double-struck")),
+    CommandRow("mathfrak", kNoArguments, nullptr, nullptr, MathMLAlphabet("fraktur")),
+    CommandRow("boldsymbol", kNoArguments, nullptr, nullptr, MathMLAlphabet("bold-italic")),
+};
+
+// Only the alphabets drawn here: a command nothing draws would show its
+// name in red.
+const char* AlphabetCommandOfVariant(const char* variant) {
+  if (!variant) return nullptr;
+  for (const TCommandRow& row : kStyleCommands)
+    if (row.mathml.write == &WriteMathMLAlphabetForm && std::strcmp(row.mathml.name, variant) == 0)
+      return InternSymbol(row.name);
+  return nullptr;
+}
+
 void RegisterStylePrimitives() {
   RegisterCommandRows(kStyleCommands);
+  RegisterCommandRows(kAlphabetForms);
 }

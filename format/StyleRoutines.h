@@ -20,5 +20,11 @@ bool LookUpBuiltinColor(const char* name, COLORREF* colour);
 // symbol table (black first, aqua last). The formatter's start-up calls it.
 void RegisterNamedColors();
 
-// The extent and draw routines of the 33 switch names and of "verb".
+// The extent and draw routines of the 33 switch names and of "verb", and
+// the MathML forms of the argument forms and alphabets.
 void RegisterStylePrimitives();
+
+// The command of an alphabet (\mathbf, \mathrm, ...) that writes a
+// mathvariant ("bold", "normal", ...) as its MathML form; null for a
+// variant none writes.
+const char* AlphabetCommandOfVariant(const char* variant);

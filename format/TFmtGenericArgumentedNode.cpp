@@ -409,16 +409,13 @@ void SetWrittenWithoutBlank(const char* name) {
   if (name) ::SetSymbolProperty(name, NoBlankKey(), new TBooleanProperty(TRUE));
 }
 
+// The form its command's row names (CommandTable.h); a command without one
+// writes a placeholder.
 void TFmtGenericArgumentedNode::WriteMathML(CString& text, int indent) {
-  const char* name = GetCommandName();
-  if (WriteMathMLOfCommand(this, name, text, indent)) return;
-  WriteMathMLNewLine(text, indent);
-  if (!name || std::strcmp(name, "mbox") != 0) {
-    WriteMathMLLeaf(text, "mi", "GENERIC");
+  if (const TMathMLForm* form = FindMathMLForm(GetCommandName())) {
+    form->write(this, *form, text, indent);
     return;
   }
-  // Boxed text (how merror, mtext and ms show) writes its plain text.
-  CString plain;
-  if (GetItemCount() > 0) ItemAt(0)->GetText(plain);
-  WriteMathMLTextLeaf(text, "mtext", plain);
+  WriteMathMLNewLine(text, indent);
+  WriteMathMLLeaf(text, "mi", "GENERIC");
 }

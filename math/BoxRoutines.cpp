@@ -24,6 +24,7 @@
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
 #include "math/BoxRoutinesInternal.h"
+#include "math/MathMLWriting.h"
 #include "math/TFmtPointNode.h"
 #include "tex/TTexToken.h"
 #include "tex/TTexTokenSource.h"
@@ -712,17 +713,17 @@ TFmtNode* ParseRaisebox(TFmtControlSequenceNode* node, TTexTokenSource* source) 
 
 // The text, shifted, framed, coloured and button boxes.
 const TCommandRow kBoxCommands[] = {
-    CommandRow("hbox", ReadBy(ParseHbox, "oa"), HboxExtent, HboxDraw),
+    CommandRow("hbox", ReadBy(ParseHbox, "oa"), HboxExtent, HboxDraw, MathMLText()),
     CommandRow("makebox", ReadBy(ParseMakebox, "oa"), MakeboxExtent, MakeboxDraw),
-    CommandRow("mbox", ReadBy(ParseTextBox, "a"), MakeboxExtent, MakeboxDraw),
-    CommandRow("text", ReadBy(ParseTextBox, "a"), MakeboxExtent, MakeboxDraw),
+    CommandRow("mbox", ReadBy(ParseTextBox, "a"), MakeboxExtent, MakeboxDraw, MathMLText()),
+    CommandRow("text", ReadBy(ParseTextBox, "a"), MakeboxExtent, MakeboxDraw, MathMLText()),
     CommandRow("multicolumn", ReadAs("aaa"), MulticolumnExtent, MulticolumnDraw),
     CommandRow("raise", ReadAs("ma"), RaiseExtent, RaiseDraw),
     CommandRow("lower", ReadAs("ma"), LowerExtent, LowerDraw),
     CommandRow("raisebox", ReadBy(ParseRaisebox, "oaa"), RaiseboxExtent, RaiseboxDraw),
-    CommandRow("fbox", ReadAs("a"), FrameBoxExtent, FrameBoxDraw),
+    CommandRow("fbox", ReadAs("a"), FrameBoxExtent, FrameBoxDraw, kMathMLBoxed),
     CommandRow("framebox", ReadBy(ParseMakebox, "oa"), FrameBoxExtent, FrameBoxDraw),
-    CommandRow("boxed", ReadBy(ParseBoxed, "a"), BoxedExtent, BoxedDraw),
+    CommandRow("boxed", ReadBy(ParseBoxed, "a"), BoxedExtent, BoxedDraw, kMathMLBoxed),
     CommandRow("shadowbox", ReadAs("a"), ShadowBoxExtent, ShadowBoxDraw),
     CommandRow("colorbox", ReadAs("aa"), ColourBoxExtent, ColourBoxDraw),
     CommandRow("fcolorbox", ReadAs("aaa"), ColourBoxExtent, FramedColourBoxDraw),
@@ -732,8 +733,22 @@ const TCommandRow kBoxCommands[] = {
     CommandRow("colorbuttonbox", ReadAs("oaa"), ButtonBoxExtent, ColourButtonBoxDraw),
 };
 
+// The text faces are macros (\textbf is {\bf #1}) or nothing, so only a
+// document that makes one of the names a primitive of its own has nodes of
+// them; in MathML they are text as \text is, in their face.
+const TCommandRow kTextFaceForms[] = {
+    CommandRow("textrm", kNoArguments, nullptr, nullptr, MathMLText()),
+    CommandRow("textnormal", kNoArguments, nullptr, nullptr, MathMLText()),
+    CommandRow("textup", kNoArguments, nullptr, nullptr, MathMLText()),
+    CommandRow("textbf", kNoArguments, nullptr, nullptr, MathMLText("bold")),
+    CommandRow("textit", kNoArguments, nullptr, nullptr, MathMLText("italic")),
+    CommandRow("textsf", kNoArguments, nullptr, nullptr, MathMLText("sans-serif")),
+    CommandRow("texttt", kNoArguments, nullptr, nullptr, MathMLText("monospace")),
+};
+
 void RegisterBoxExtentAndDraw() {
   RegisterCommandRows(kBoxCommands);
+  RegisterCommandRows(kTextFaceForms);
 }
 
 void boxes::DrawBevelledRect(TFmtContext* context, const RECT& rect, COLORREF fill, COLORREF lit, COLORREF shadow, int t) {

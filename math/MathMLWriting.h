@@ -2,6 +2,7 @@
 // parts as arguments of the element they write (mfrac, msqrt, msub, ...).
 #pragma once
 
+#include "format/MathMLOutput.h"
 #include "platform/CString.h"
 
 class TFmtNode;
@@ -12,12 +13,34 @@ class TFmtNode;
 // exact group) writes itself; anything else goes into an mrow.
 void WriteMathMLArgument(TFmtNode* node, CString& text, int indent);
 
-// The alphabet command (\mathbf, \mathrm, ...) that writes a mathvariant
-// ("bold", "normal", ...), the first of the alphabets the writer knows;
-// null for a variant no command that shows here writes.
-const char* AlphabetCommandOfVariant(const char* variant);
+// The forms of the mathematics library's rows (format/MathMLOutput.h):
+// a mark over (mover) or under (munder) the first argument, the character
+// of the code: an accent (\hat, \underline) or a stretching character that
+// is none (\overbrace);
+void WriteMathMLAccentForm(TFmtNode* node, const TMathMLForm& form, CString& text, int indent);
+void WriteMathMLStretchedForm(TFmtNode* node, const TMathMLForm& form, CString& text, int indent);
+constexpr TMathMLForm MathMLAccentOver(int code) { return {&WriteMathMLAccentForm, true, "mover", code}; }
+constexpr TMathMLForm MathMLAccentUnder(int code) { return {&WriteMathMLAccentForm, true, "munder", code}; }
+constexpr TMathMLForm MathMLStretchedOver(int code) { return {&WriteMathMLStretchedForm, true, "mover", code}; }
+constexpr TMathMLForm MathMLStretchedUnder(int code) { return {&WriteMathMLStretchedForm, true, "munder", code}; }
+// the first argument's plain text as text (\mbox, \text), in the alphabet
+// given (\textbf: "bold") or in none;
+void WriteMathMLTextForm(TFmtNode* node, const TMathMLForm& form, CString& text, int indent);
+constexpr TMathMLForm MathMLText(const char* variant = nullptr) { return {&WriteMathMLTextForm, true, variant}; }
+// the first argument's plain text as one identifier (\operatorname);
+void WriteMathMLOperatorNameForm(TFmtNode* node, const TMathMLForm& form, CString& text, int indent);
+constexpr TMathMLForm kMathMLOperatorName{&WriteMathMLOperatorNameForm, true};
+// the second argument with the first over (mover) or under (munder) it
+// (\overset, \stackrel, \underset);
+void WriteMathMLSetForm(TFmtNode* node, const TMathMLForm& form, CString& text, int indent);
+constexpr TMathMLForm MathMLSet(const char* element) { return {&WriteMathMLSetForm, true, element}; }
+// the first argument in a box (\boxed, \fbox);
+void WriteMathMLBoxedForm(TFmtNode* node, const TMathMLForm& form, CString& text, int indent);
+constexpr TMathMLForm kMathMLBoxed{&WriteMathMLBoxedForm, true};
+// \not: the relation struck through.
+void WriteMathMLNegatedForm(TFmtNode* node, const TMathMLForm& form, CString& text, int indent);
+constexpr TMathMLForm kMathMLNegated{&WriteMathMLNegatedForm, true};
 
-// Installs the MathML forms of the commands without a class of their own
-// (accents, lines and braces over and under, alphabets, text, sets over
-// and under, phantoms, boxes) for the generic argumented node.
-void InstallMathMLCommandWriter();
+// Installs WriteMathMLArgument as the part writer of format/MathMLOutput.h,
+// for the forms of the rows.
+void InstallMathMLPartWriter();

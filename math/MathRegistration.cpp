@@ -54,5 +54,5 @@ void RegisterMathPrimitives() {
   RegisterSpreadSheetCommand();
   RegisterTabbingCommand();
   RegisterTabularCommands();
-  InstallMathMLCommandWriter();
+  InstallMathMLPartWriter();
 }

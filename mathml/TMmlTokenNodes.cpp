@@ -4,11 +4,11 @@
 
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
+#include "format/StyleRoutines.h"
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtGenericArgumentedNode.h"
 #include "format/TFmtLinkNode.h"
-#include "math/MathMLWriting.h"
 #include "math/TFmtGroupNode.h"
 #include "mathml/MathMLDisplay.h"
 #include "mathml/MathMLNames.h"

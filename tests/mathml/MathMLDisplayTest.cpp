@@ -156,6 +156,10 @@ TEST(MathMLWriter, TypicalFormulasWriteTheirMathMLForms) {
       {"$\\overset{*}{=} \\underset{x}{\\max}$", {"<mover>", "<mo>*</mo>", "<munder>", "<mi>max</mi>"}},
       {"$\\not= \\not\\in$", {"<mo>=&#x338;</mo>", "<mo>&#x2208;&#x338;</mo>"}},
       {"$\\phantom{x}\\boxed{y}$", {"<mphantom>", "<menclose notation=\"box\">"}},
+      // Names that are macros or nothing here, made primitives by the
+      // document, still write their alphabets and text.
+      {"\\newQuorvexPrimitive{mathfrak}{a}\\newQuorvexPrimitive{textnormal}{a}$\\mathfrak{g}\\textnormal{n}$",
+       {"<mi mathvariant=\"fraktur\">g</mi>", "<mtext>n</mtext>"}},
       {"$\\frac{\\sqrt{\\pi}}{2}$", {"<mfrac>", "<msqrt>", "<mi>&pi;</mi>"}},
       {"$\\left\\langle x \\right\\rangle$",
        {"<mo fence=\"true\" stretchy=\"true\">&#x27E8;</mo>", "<mo fence=\"true\" stretchy=\"true\">&#x27E9;</mo>"}},

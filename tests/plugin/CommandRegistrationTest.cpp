@@ -15,8 +15,8 @@
 namespace {
 
 // "name part": the overrides start-up means to make (none today: every
-// name's reader, signature, argument count and routines are registered
-// once).
+// name's reader, signature, argument count, routines and MathML form are
+// registered once).
 const std::set<std::string> kIntendedOverrides = {};
 
 void NoRoutine(TFmtNode*, int, TFmtContext*) {}
@@ -59,6 +59,10 @@ TEST(CommandRegistration, EachPartKnowsWhereItWasRegistered) {
       {"fbox", TCommandPart::kSignature, "math/BoxRoutines.cpp:"},
       {"fbox", TCommandPart::kArguments, "math/BoxRoutines.cpp:"},
       {"fbox", TCommandPart::kDraw, "math/BoxRoutines.cpp:"},
+      {"fbox", TCommandPart::kMathML, "math/BoxRoutines.cpp:"},
+      {"hat", TCommandPart::kReader, "math/MathClassRoutines.cpp:"},
+      {"hat", TCommandPart::kMathML, "math/MathClassRoutines.cpp:"},
+      {"mathbf", TCommandPart::kMathML, "format/StyleRoutines.cpp:"},
       {"cite", TCommandPart::kReader, "tex/doc/DocumentCommandRoutines.cpp:"},
       {"cite", TCommandPart::kArguments, "tex/doc/DocumentCommandRoutines.cpp:"},
       {"put", TCommandPart::kSignature, "math/TFmtPictureNode.cpp:"},

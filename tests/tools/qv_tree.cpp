@@ -57,8 +57,8 @@
 // only what the text fonts and the symbol pictures have.
 // --commands prints every name registered at start-up, one a line in byte
 // order: the name, then the file and line where each of its parts was
-// registered (reader, signature, arguments, extent, draw; "-" for none),
-// separated by tabs.
+// registered (reader, signature, arguments, extent, draw, MathML form; "-"
+// for none), separated by tabs.
 //
 // Output forms are rows of one table; options are parsed in one place.
 #include <algorithm>
