@@ -190,7 +190,8 @@ int LoadLiveSymbolTable(const char* path, IFmtDocument* document = nullptr);
 void LoadLiveSymbolTableText(const char* source, const char* text, int length, IFmtDocument* document = nullptr);
 
 // For a process that reads input after input, each with no document of its
-// own (a MathML island's atoms live in the process's scope): a mark of the
+// own (the atoms of a MathML island read without a document live in the
+// process's scope): a mark of the
 // process's symbols, tables and current markup table, and everything made
 // since taken out again, so that no later input finds a symbol, a table or
 // a name of an earlier one. Nothing may keep a symbol made since the mark.

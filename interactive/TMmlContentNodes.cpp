@@ -98,10 +98,15 @@ void ReplaceWithErrorFirst(TMmlElementNode* element, int index, const char* text
 
 // ----- Expressions -----
 
-CLiveExpr* Atom(const std::string& text) { return MakeLiveAtom(text.c_str(), nullptr); }
+// Expressions and their symbols belong to the document the content is
+// read or shown for (GetMathMLDocument): its tables show them, and what
+// they name is made in its scope.
+CLiveExpr* Empty() { return new CLiveExpr(GetMathMLDocument()); }
+
+CLiveExpr* Atom(const std::string& text) { return MakeLiveAtom(text.c_str(), GetMathMLDocument()); }
 
 CLiveExpr* NewExpression(const std::string& head) {
-  auto* expression = new CLiveExpr(nullptr);
+  CLiveExpr* expression = Empty();
   expression->SetOperator(Atom(head));
   return expression;
 }
@@ -109,7 +114,7 @@ CLiveExpr* NewExpression(const std::string& head) {
 CLiveExpr* AsExpression(CLiveContent* content) {
   if (content && content->IsExpression()) return static_cast<CLiveExpr*>(content);
   delete content;
-  return new CLiveExpr(nullptr);
+  return Empty();
 }
 
 // The markup of a child, one level down ("<null/>" for none).
@@ -119,7 +124,7 @@ CLiveExpr* MarkupOf(TMmlNode* child, TMmlNode* owner) { return AsExpression(Make
 // (an element emptied after reading).
 CLiveExpr* MarkupOfFirst(TMmlElementNode* element) {
   TMmlNode* first = element->ChildAt(0);
-  return first ? MarkupOf(first, element) : new CLiveExpr(nullptr);
+  return first ? MarkupOf(first, element) : Empty();
 }
 
 void AddChildMarkups(CLiveExpr* expression, TMmlElementNode* element, int from, int to) {
@@ -231,11 +236,11 @@ void TMmlCIdNode::RegisterType(XType& t) {
 
 TFmtNode* TMmlContentElement::MakeFmtNode() { return ContentDisplay(BuildMarkup()); }
 CLiveContent* TMmlContentElement::MakeMarkup() { return BuildMarkup(); }
-CLiveExpr* TMmlContentElement::BuildMarkup() { return new CLiveExpr(nullptr); }
+CLiveExpr* TMmlContentElement::BuildMarkup() { return Empty(); }
 
 TFmtNode* TMmlContentToken::MakeFmtNode() { return ContentDisplay(BuildMarkup()); }
 CLiveContent* TMmlContentToken::MakeMarkup() { return BuildMarkup(); }
-CLiveExpr* TMmlContentToken::BuildMarkup() { return new CLiveExpr(nullptr); }
+CLiveExpr* TMmlContentToken::BuildMarkup() { return Empty(); }
 
 // ----- Constructors -----
 
@@ -306,7 +311,7 @@ const char* TMmlAnnotationNode::GetText() {
   return data ? data->getData() : nullptr;
 }
 
-CLiveExpr* TMmlAnnotationNode::BuildMarkup() { return new CLiveExpr(nullptr); }
+CLiveExpr* TMmlAnnotationNode::BuildMarkup() { return Empty(); }
 
 TFmtNode* TMmlSemanticsNode::MakeFmtNode() {
   TFmtNode* shown = ChildCount() > 0 ? MakeChildFmtAt(this, 0) : new TFmtCompoundNode;
@@ -391,8 +396,9 @@ CLiveExpr* TMmlCIdNode::BuildMarkup() {
 
 namespace {
 
-// What the current markup table says of an operator: whether it describes
-// it at all (a symbol with a range), and its domain, range and arity.
+// What the current markup table of the document says of an operator:
+// whether it describes it at all (a symbol with a range), and its domain,
+// range and arity.
 struct OperatorSignature {
   bool described = false;
   CString domain = "_";
@@ -403,7 +409,7 @@ struct OperatorSignature {
 OperatorSignature SignatureOf(TMmlNode* head) {
   OperatorSignature signature;
   if (!CheckedCast<TMmlOperatorNode>(head)) return signature;
-  CLiveSymbol* symbol = FindLiveSymbol(LocalName(head), nullptr, nullptr);
+  CLiveSymbol* symbol = FindLiveSymbol(LocalName(head), nullptr, GetMathMLDocument());
   if (!symbol) return signature;
   CString range = symbol->GetRange();
   if (range.IsEmpty()) return signature;
@@ -563,7 +569,7 @@ CLiveExpr* TMmlApplyNode::BuildQualifiedForm(TMmlElementNode* head) {
 
 CLiveExpr* TMmlApplyNode::BuildMarkup() {
   TMmlNode* head = ChildAt(0);
-  if (!head) return new CLiveExpr(nullptr);
+  if (!head) return Empty();
   auto* op = CheckedCast<TMmlOperatorNode>(head);
   // Limits with a direction: only a type the document gave chooses the
   // form (every element answers the table's default type).
@@ -578,7 +584,7 @@ CLiveExpr* TMmlApplyNode::BuildMarkup() {
   }
   if (op && IsQualifier(ChildAt(1)))
     if (CLiveExpr* qualified = BuildQualifiedForm(op)) return qualified;
-  CLiveExpr* expression = new CLiveExpr(nullptr);
+  CLiveExpr* expression = Empty();
   expression->SetOperator(op ? Atom(OperatorHead(op)) : MarkupOf(head, this));
   AddChildMarkups(expression, this, 1);
   return expression;

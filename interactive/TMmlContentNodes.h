@@ -1,7 +1,8 @@
 // Content MathML: elements that say what an expression means (apply an
 // operator, bind variables, build a set) rather than how it looks. Each
 // element builds a live expression (MakeMarkup) whose heads name markup
-// templates of the current markup table, and its display is a content node
+// templates of the current markup table of the document it is read or
+// shown for (GetMathMLDocument), and its display is a content node
 // that owns that expression, so the look of every construct comes from the
 // table. Normalize repairs malformed content with error elements; nothing
 // is rejected.

@@ -8,6 +8,7 @@
 #include "format/Primitives.h"
 #include "format/TFmtNode.h"
 #include "format/TFmtSequenceNode.h"
+#include "mathml/MathMLDisplay.h"
 #include "mathml/MathMLReader.h"
 #include "mathml/TFmtMmlNode.h"
 #include "platform/CString.h"
@@ -60,6 +61,7 @@ TFmtNode* ReadBeginMathML(TFmtControlSequenceNode*, TTexTokenSource* source) {
       }
     }
   }
+  MathMLDocumentScope scope(source->GetDocument());
   return CreateInlineMathMLNode(OwnerDocumentOf(source), text);
 }
 
@@ -81,6 +83,7 @@ TFmtNode* ReadIncludeMathML(TFmtControlSequenceNode*, TTexTokenSource* source) {
       break;
   }
   // Its errors name the file, with its own lines.
+  MathMLDocumentScope scope(document);
   return CreateInlineMathMLNode(OwnerDocumentOf(source), text, name);
 }
 

@@ -9,6 +9,7 @@
 namespace {
 
 int g_displayDepth = 0;
+IFmtDocument* g_mathMLDocument = nullptr;
 
 class DisplayLevel {
  public:
@@ -19,6 +20,14 @@ class DisplayLevel {
 };
 
 }  // namespace
+
+IFmtDocument* GetMathMLDocument() { return g_mathMLDocument; }
+
+MathMLDocumentScope::MathMLDocumentScope(IFmtDocument* document) : saved_(g_mathMLDocument) {
+  g_mathMLDocument = document;
+}
+
+MathMLDocumentScope::~MathMLDocumentScope() { g_mathMLDocument = saved_; }
 
 TFmtNode* MakeNullFmt() {
   // The error element's own display counts its levels from the top, so

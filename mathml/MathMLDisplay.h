@@ -9,6 +9,7 @@
 #pragma once
 
 class CLiveContent;
+class IFmtDocument;
 class TFmtCompoundNode;
 class TFmtNode;
 class TMmlElementNode;
@@ -40,3 +41,21 @@ TFmtNode* MakeNullFmt();
 TFmtNode* UnwrapSingleItem(TFmtNode* node);
 // The text of an element's first character-data child ("" for none).
 const char* FirstChildText(TMmlElementNode* element);
+
+// The document whose markup tables and live symbols content MathML uses
+// while a tree is read and its display built (null: the process's): the
+// heads and the operators' signatures are looked up in its tables, as its
+// own \Apply is, and the symbols its content names are made in its scope
+// and go with it. A reader sets it around what it reads for a document; an
+// island in a document's tree builds in that document.
+IFmtDocument* GetMathMLDocument();
+class MathMLDocumentScope {
+ public:
+  explicit MathMLDocumentScope(IFmtDocument* document);
+  ~MathMLDocumentScope();
+  MathMLDocumentScope(const MathMLDocumentScope&) = delete;
+  MathMLDocumentScope& operator=(const MathMLDocumentScope&) = delete;
+
+ private:
+  IFmtDocument* saved_;
+};

@@ -9,7 +9,9 @@
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
+#include "format/RuntimeValues.h"
 #include "math/TFmtDisplayMathNode.h"
+#include "mathml/MathMLDisplay.h"
 #include "mathml/MathMLReader.h"
 #include "mathml/MathMLSource.h"
 #include "mathml/TMmlNode.h"
@@ -29,6 +31,10 @@ TFmtMmlNode::TFmtMmlNode(TMmlNode* root) { SetMathMLRoot(root); }
 // The display is made anew from the copied root, so the source's display
 // items are not copied.
 TFmtMmlNode::TFmtMmlNode(const TFmtMmlNode& source) : TFmtMathNode(source, TWithoutItems{}) {
+  // The copy stands in no tree yet: it shows its tree as the source does,
+  // in the source's document.
+  IFmtDocument* document = DocumentOfNode(const_cast<TFmtMmlNode*>(&source));
+  MathMLDocumentScope scope(document ? document : GetMathMLDocument());
   SetMathMLRoot(source.m_root ? source.m_root->Duplicate() : nullptr);
 }
 
@@ -61,7 +67,13 @@ void TFmtMmlNode::SetMathMLRoot(TMmlNode* root) {
 
 void TFmtMmlNode::RefreshMathML() {
   DeleteItems();
-  if (m_root) AddItem(m_root->MakeFmtNode());
+  if (!m_root) return;
+  // An island of a document's tree shows its content through that
+  // document's tables; one that a reader is making, through the document
+  // being read.
+  IFmtDocument* document = DocumentOfNode(this);
+  MathMLDocumentScope scope(document ? document : GetMathMLDocument());
+  AddItem(m_root->MakeFmtNode());
 }
 
 XDomNode* TFmtMmlNode::FirstChildImpl() {

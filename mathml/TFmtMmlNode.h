@@ -2,6 +2,9 @@
 // is the root of a MathML tree and whose items are the display that root
 // builds. The island owns the MathML tree. Every DOM child edit inside the
 // tree rebuilds the display; edits of attributes and character data do not.
+// Content MathML shows through the markup tables of the island's document:
+// the one whose tree holds it, else the one it is read for
+// (MathMLDocumentScope), else the process's.
 //
 // Islands come from \beginMathML ... \end{MathML}, \includeMathML{file},
 // documents of the MathML types and createElement("mathml").

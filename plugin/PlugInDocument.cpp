@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/TUrl.h"
+#include "mathml/MathMLDisplay.h"
 #include "mathml/TFmtMmlNode.h"
 #include "platform/CString.h"
 #include "platform/CWnd.h"
@@ -204,6 +205,7 @@ void CQuorvexPlugInDocument::ReadDocumentFile() {
     // A MathML document is one island; the reader shows its errors.
     FILE* file = std::fopen(fileName_, "rb");
     if (file && tree_) {
+      MathMLDocumentScope scope(tree_->GetDocument());
       tree_->SetContentNode(CreateMathMLNode(nullptr, url_, file));
       tree_->SetRecomposeMode(3);
     } else if (file) {

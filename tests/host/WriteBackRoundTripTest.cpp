@@ -132,4 +132,18 @@ TEST_F(WriteBackRoundTrip, ContentMathMLPlainTextReadsBackAsShown) {
   }
 }
 
+// A document's markup table shows its content MathML as it shows its own
+// \Apply, read, written and read again: here plus as a word.
+TEST_F(WriteBackRoundTrip, ADocumentsMarkupTableReadsBackWithItsContentMathML) {
+  Write("plus.xml",
+        "<SymbolTable name=\"MathML\"><SymbolTable name=\"String\"><symbol name=\"op:plus\">"
+        "<signature>Tuple _ -&gt; _</signature><markup prec=\"28\">\\Infix{\\ plus\\ }{\\Arg[*]}</markup>"
+        "</symbol></SymbolTable></SymbolTable>");
+  const std::string plain = ExpectReadsBack(
+      "usemarkup.tex",
+      "\\UseMarkup[MathML]{plus.xml}Sum \\beginMathML<math><apply><plus/><ci>a</ci><ci>b</ci></apply></math>"
+      "\\end{MathML} and $\\Apply{op:plus}{{a}{b}}$.\n");
+  EXPECT_EQ(plain, "Sum a plus b and a plus b.");
+}
+
 }  // namespace

@@ -635,6 +635,26 @@ TEST_F(LiveExprs, PlainTextKeepsWordOperatorsApartAndShowsENotation) {
   }
 }
 
+// What a document's content MathML names (a type no table lists for ci, a
+// declared type) is made in the document's scope and goes with it: the
+// process's tables never hold it.
+TEST_F(LiveExprs, SymbolsAContentIslandNamesAreTheDocuments) {
+  Read("\\beginMathML<math><list><ci type=\"islandfield\">F</ci><declare type=\"islandkind\"><ci>G</ci>"
+       "</declare></list></math>\\end{MathML}",
+       false);
+  EXPECT_TRUE(errors_.empty());
+  for (const char* name : {"ci:islandfield", "islandkind"}) {
+    SCOPED_TRACE(name);
+    CLiveSymbol* symbol = FindLiveSymbol(name, nullptr, node_);
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->GetScope(), node_);
+    EXPECT_EQ(FindLiveSymbol(name, nullptr), nullptr);
+  }
+  DeleteDocument();
+  NewDocument();
+  for (const char* name : {"ci:islandfield", "islandkind"}) EXPECT_EQ(FindLiveSymbol(name, nullptr), nullptr);
+}
+
 TEST_F(LiveExprs, ScriptsMergeIntoOneScriptedNode) {
   Read("$\\Apply{sub}{x}$");
   std::vector<TFmtScriptedNode*> scripted = InDisplay<TFmtScriptedNode>();
@@ -759,6 +779,61 @@ TEST_F(UseMarkup, ReadsTheTableBesideTheDocumentAndWritesItselfBack) {
   ReadFrom(FileUrl("other.tex"), "$\\Apply{rep}{x}$");
   EXPECT_STREQ(GetCurrentMarkupTable(node_), "MathML");
   EXPECT_EQ(DisplayText(), "rep(x)");
+}
+
+// A table that gives plus a look and a text of its own.
+constexpr char kPlusTable[] = R"(<SymbolTable name="MathML">
+  <symbol name="op:plus">
+    <signature>Tuple _ -&gt; _</signature>
+    <markup prec="28">\Infix{\oplus}{\Arg[*]}</markup>
+  </symbol>
+  <SymbolTable name="String">
+    <symbol name="op:plus">
+      <signature>Tuple _ -&gt; _</signature>
+      <markup prec="28">\Infix{\ plus\ }{\Arg[*]}</markup>
+    </symbol>
+  </SymbolTable>
+</SymbolTable>)";
+
+// A document's table shows its content MathML as it shows its \Apply, in
+// the display and in the plain text; the process and other documents keep
+// the process's table.
+TEST_F(UseMarkup, ADocumentsTableShowsItsContentMathML) {
+  std::ofstream(folder_ / "plus.xml") << kPlusTable;
+  const std::string use = "\\UseMarkup[MathML]{plus.xml} ";
+  const std::string island = "\\beginMathML<math><apply><plus/><ci>a</ci><ci>b</ci></apply></math>\\end{MathML}";
+  const struct {
+    std::string text;
+    const char* shown;
+    const char* plain;
+  } rows[] = {
+      {use + island, "a\\oplus b", "a plus b"},
+      {use + "$\\Apply{op:plus}{{a}{b}}$", "a\\oplus b", "a plus b"},
+      {use + "\\beginMathML<math><apply><times/><apply><plus/><ci>a</ci><ci>b</ci></apply><ci>c</ci></apply>"
+             "</math>\\end{MathML}",
+       "(a\\oplus b)\\times c", "(a plus b)*c"},
+      {island, "a+b", "a+b"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    ReadFrom(FileUrl("doc.tex"), row.text);
+    EXPECT_TRUE(errors_.empty());
+    ASSERT_NE(First(), nullptr);
+    EXPECT_EQ(Shown(First()), row.shown);
+    EXPECT_EQ(Text().substr(0, Text().find_last_not_of(" \n") + 1), row.plain);
+  }
+  // An island that the DOM edits, and a copy of it, show it anew through
+  // the document's table.
+  ReadFrom(FileUrl("doc.tex"), use + island);
+  std::vector<TFmtMmlNode*> islands = All<TFmtMmlNode>(node_);
+  ASSERT_EQ(islands.size(), 1u);
+  islands[0]->RefreshMathML();
+  TFmtNodePtr<TFmtMmlNode> copy(islands[0]->Duplicate());
+  for (TFmtNode* shown : {static_cast<TFmtNode*>(islands[0]), static_cast<TFmtNode*>(copy.get())}) {
+    std::vector<TFmtContentNode*> contents = All<TFmtContentNode>(shown);
+    ASSERT_FALSE(contents.empty());
+    EXPECT_EQ(Shown(contents.front()), "a\\oplus b");
+  }
 }
 
 TEST_F(UseMarkup, ANetworkDocumentReadsNoLocalFile) {
