@@ -1,7 +1,6 @@
 #include "math/ArrayCommands.h"
 
 #include <memory>
-#include <vector>
 
 #include "core/SymbolTable.h"
 #include "core/XDomTables.h"
@@ -15,11 +14,11 @@
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtElementNode.h"
 #include "format/TFmtUnitNode.h"
+#include "math/ArraySpec.h"
 #include "math/DisplayMathWrapper.h"
 #include "math/TFmtGroupNode.h"
 #include "math/TFmtLeftRightNode.h"
 #include "platform/ResetRegistry.h"
-#include "tex/TTexLoadState.h"
 #include "tex/TTexToken.h"
 #include "tex/TTexTokenSource.h"
 #include "tex/TexMessages.h"
@@ -40,11 +39,12 @@ class TColumnSpecReader {
 
   // Items go into SPEC; NESTING counts the \* levels.
   void Read(TFmtElementNode* spec, int nesting, bool first);
+  // The bound's message, once per template.
+  void ReportBound();
 
  private:
   // False when the template is full: the item is deleted.
   bool Append(TFmtElementNode* spec, TFmtNode* item);
-  void ReportBound();
   void Repeat(TFmtElementNode* spec, int nesting);
 
   TTexTokenSource* m_source;
@@ -76,11 +76,12 @@ bool TColumnSpecReader::Append(TFmtElementNode* spec, TFmtNode* item) {
   return true;
 }
 
-// *{n}{spec}: n copies of the items, never more than the bound allows.
+// *{n}{spec}: the repeat stays in the template as read, one item whose
+// items are the template it repeats; layout reads the template's items n
+// times (no copies are made, so templates repeated inside templates cost
+// what they were written with).
 void TColumnSpecReader::Repeat(TFmtElementNode* spec, int nesting) {
   const int count = ReadIntegerArgument(m_source);
-  TFmtNodePtr<> heldInner(new TFmtElementNode("column-info"));
-  auto* inner = static_cast<TFmtElementNode*>(heldInner.get());
   if (nesting >= TTexTokenSource::kMaxParseNesting) {
     // Past the nesting bound the inner column template is read as one
     // argument and left out, with the message.
@@ -88,33 +89,10 @@ void TColumnSpecReader::Repeat(TFmtElementNode* spec, int nesting) {
     TFmtNode::DeleteNode(ReadArgument(m_source, TRUE));
     return;
   }
-  Read(inner, nesting + 1, false);
-  if (inner->IsEmpty() || count < 1) return;
-  // The first copy is the items read.
-  std::vector<TFmtNode*> read;
-  while (!inner->IsEmpty()) {
-    TFmtNode* item = inner->RemoveFirstItem();
-    if (Append(spec, item)) read.push_back(item);
-  }
-  if (count == 1 || read.empty()) return;
-  // Each further copy is charged by its nodes: an @{...} may hold an array
-  // whose template repeats again, so templates nested in templates
-  // multiply as a recursion does.
-  // Counting stops past what the budget has left: such a copy is not made.
-  const long long left = m_source->GetLoadState().GetExpansionLeft();
-  long long nodes = 0;
-  for (TFmtNode* item : read) {
-    if (nodes > left) break;
-    nodes += item->CountSubtreeNodes(left - nodes);
-  }
-  for (int k = 1; k < count; ++k) {
-    if (spec->GetItemCount() >= kMaxColumnSpecItems) {
-      ReportBound();
-      return;
-    }
-    if (!m_source->ChargeCopies(nodes)) return;
-    for (TFmtNode* item : read) Append(spec, item->Duplicate());
-  }
+  TFmtNodePtr<> held(NewColumnRepeat(count));
+  auto* repeat = static_cast<TFmtElementNode*>(held.get());
+  Read(repeat, nesting + 1, false);
+  Append(spec, held.release());
 }
 
 void TColumnSpecReader::Read(TFmtElementNode* spec, int nesting, bool first) {
@@ -234,7 +212,11 @@ TMathFlagScope::~TMathFlagScope() { m_source->SetMath(m_previous); }
 TFmtElementNode* ReadColumnSpec(TTexTokenSource* source) {
   auto* spec = new TFmtElementNode("column-info");
   TFmtNodePtr<> held(spec);
-  TColumnSpecReader(source).Read(spec, 0, true);
+  TColumnSpecReader reader(source);
+  reader.Read(spec, 0, true);
+  // Repeats past the bound are kept in the template; layout reads its
+  // first kMaxColumnSpecItems items.
+  if (CountSpecItems(spec, kMaxColumnSpecItems) > kMaxColumnSpecItems) reader.ReportBound();
   held.release();
   return spec;
 }

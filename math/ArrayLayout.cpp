@@ -5,9 +5,13 @@
 // \multicolumn cells widening the columns they span, and the whole array
 // centred on the math axis.
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "core/Pens.h"
 #include "core/SymbolTable.h"
@@ -70,10 +74,81 @@ TArraySpecItem ClassifySpecItem(TFmtNode* item) {
   return entry;
 }
 
+TFmtElementNode* NewColumnRepeat(int count) {
+  auto* repeat = new TFmtElementNode("column-repeat");
+  repeat->AppendItem(new TFmtSequenceNode(InternSymbol(std::to_string(count).c_str())));
+  return repeat;
+}
+
+TFmtElementNode* AsColumnRepeat(TFmtNode* item) {
+  auto* element = CheckedCast<TFmtElementNode>(item);
+  return element && element->HasNodeName(InternSymbol("column-repeat")) ? element : nullptr;
+}
+
+int ColumnRepeatCount(TFmtElementNode* repeat) {
+  auto* count = repeat ? CheckedCast<TFmtSequenceNode>(repeat->ItemAt(0)) : nullptr;
+  const char* text = count ? count->GetSequenceText() : nullptr;
+  if (!text) return 0;
+  int value = 0;
+  const char* end = text + std::strlen(text);
+  const auto [at, error] = std::from_chars(text, end, value);
+  return error == std::errc() && at == end ? value : 0;
+}
+
+namespace {
+
+// The items of a template or a repeat's template (after its count) in
+// order, repeats expanded, while LEFT lasts; false once it is spent. A
+// pass over a repeat's template that gives nothing ends the repeat.
+// (Items are stepped through as children, not with the list's cursor, so
+// nested walks do not disturb each other.)
+template <class Visit>
+bool ExpandSpecItems(TFmtElementNode* list, bool isRepeat, long long& left, Visit& visit) {
+  const int count = isRepeat ? ColumnRepeatCount(list) : 1;
+  TFmtNode* start = list->NextChild(nullptr);
+  if (isRepeat && start) start = list->NextChild(start);  // past the count
+  for (int copy = 0; copy < count; ++copy) {
+    const long long before = left;
+    for (TFmtNode* item = start; item; item = list->NextChild(item)) {
+      if (TFmtElementNode* repeat = AsColumnRepeat(item)) {
+        if (!ExpandSpecItems(repeat, true, left, visit)) return false;
+        continue;
+      }
+      if (left <= 0) return false;
+      --left;
+      visit(item);
+    }
+    if (left == before) return true;
+  }
+  return true;
+}
+
+}  // namespace
+
 void CollectSpecItems(TFmtElementNode* spec, std::vector<TArraySpecItem>& items) {
   items.clear();
   if (!spec) return;
-  for (TFmtNode* item = spec->FirstItem(); item; item = spec->NextItem()) items.push_back(ClassifySpecItem(item));
+  long long left = kMaxColumnSpecItems;
+  auto visit = [&items](TFmtNode* item) { items.push_back(ClassifySpecItem(item)); };
+  ExpandSpecItems(spec, false, left, visit);
+}
+
+long long CountSpecItems(TFmtElementNode* spec, long long limit) {
+  if (!spec) return 0;
+  long long total = 0;
+  TFmtNode* item = spec->NextChild(nullptr);
+  if (item && AsColumnRepeat(spec)) item = spec->NextChild(item);  // past the count
+  for (; item && total <= limit; item = spec->NextChild(item)) {
+    if (TFmtElementNode* repeat = AsColumnRepeat(item)) {
+      const long long inner = CountSpecItems(repeat, limit);
+      const long long count = std::max(0, ColumnRepeatCount(repeat));
+      // Both at most LIMIT + 1: the product stays far inside 64 bits.
+      total += std::min<long long>(limit + 1, inner * std::min<long long>(count, limit + 1));
+    } else {
+      ++total;
+    }
+  }
+  return std::min(total, limit + 1);
 }
 
 void CollectColumnEntries(TFmtElementNode* spec, std::vector<TArraySpecItem>& entries) {
@@ -211,6 +286,7 @@ class TArrayLayout {
 template <class LastRule>
 std::vector<int> TArrayLayout::WalkSeparations(const std::vector<TArraySpecItem>& items, int half, LastRule lastRule) {
   std::vector<int> closed;
+  std::unordered_map<TFmtNode*, int> widths;
   int64_t e = -1, f = -1, g = half;
   auto close = [&]() {
     closed.push_back(Clamp(e >= 0 ? e : f >= 0 ? f : g));
@@ -223,7 +299,12 @@ std::vector<int> TArrayLayout::WalkSeparations(const std::vector<TArraySpecItem>
         f = f == -1 ? g : f + step;
         break;
       case TArraySpecItem::kAt: {
-        const int w = item.node->ComputeExtent(ctx)->width;
+        // A repeated expression is one node: laid out once, so that
+        // templates repeated inside its arrays are not laid out once per
+        // repetition at every level.
+        auto [known, added] = widths.try_emplace(item.node, 0);
+        if (added) known->second = item.node->ComputeExtent(ctx)->width;
+        const int w = known->second;
         e = e == -1 ? w : e + w;
         break;
       }

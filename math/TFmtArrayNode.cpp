@@ -514,8 +514,9 @@ void TFmtArrayNode::EnsureRuleSlots() {
 
 void TFmtArrayNode::RebuildBarSlots() {
   m_barSlots.assign(1, 0);
-  for (TFmtNode* item = m_spec->FirstItem(); item; item = m_spec->NextItem()) {
-    const TArraySpecItem entry = ClassifySpecItem(item);
+  std::vector<TArraySpecItem> entries;
+  CollectSpecItems(m_spec, entries);
+  for (const TArraySpecItem& entry : entries) {
     if (entry.IsColumnEntry())
       m_barSlots.push_back(0);
     else if (entry.kind == TArraySpecItem::kBar)
@@ -980,10 +981,20 @@ void WriteItems(TFmtNode* list, CString& text, int& column) {
 
 bool IsGroupMarker(TFmtNode* node, const char* name) { return node && node->IsControlSequence(InternSymbol(name)); }
 
-}  // namespace
-
-void TFmtArrayNode::WriteSpec(CString& text, int& column) {
-  for (TFmtNode* item = m_spec->FirstItem(); item; item = m_spec->NextItem()) {
+// The items of a template, or of a repeat after its count: a repeat as
+// *{n}{...}, as it was read.
+void WriteSpecItems(TFmtElementNode* list, CString& text, int& column) {
+  TFmtNode* item = list->NextChild(nullptr);
+  if (item && AsColumnRepeat(list)) item = list->NextChild(item);  // the count
+  for (; item; item = list->NextChild(item)) {
+    if (TFmtElementNode* repeat = AsColumnRepeat(item)) {
+      AppendCounted(text, column, "*{");
+      AppendCounted(text, column, std::to_string(ColumnRepeatCount(repeat)).c_str());
+      AppendCounted(text, column, "}{");
+      WriteSpecItems(repeat, text, column);
+      AppendCounted(text, column, "}");
+      continue;
+    }
     const TArraySpecItem entry = ClassifySpecItem(item);
     if (entry.kind == TArraySpecItem::kPEntry) {
       AppendCounted(text, column, "p{");
@@ -1000,6 +1011,10 @@ void TFmtArrayNode::WriteSpec(CString& text, int& column) {
     }
   }
 }
+
+}  // namespace
+
+void TFmtArrayNode::WriteSpec(CString& text, int& column) { WriteSpecItems(m_spec, text, column); }
 
 // A cell of the class the readers make writes its items only: the reader
 // makes the cell again when the text is read back. A paragraph the layout

@@ -32,8 +32,8 @@ class TFmtParagraphNode;
 // An array holds at most this many cells, padding included; a document
 // that asks for more keeps the rest of its text in the last cell.
 constexpr int kMaxArrayCells = 100000;
-// A column template holds at most this many items after \*
-// repetition.
+// Layout reads at most this many items of a column template, its \*
+// repeats counted as often as they repeat (the template keeps every item).
 constexpr int kMaxColumnSpecItems = 1000;
 
 class TFmtArrayNode;

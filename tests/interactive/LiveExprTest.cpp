@@ -326,12 +326,11 @@ TEST_F(LiveExprs, NestedListOperatorsShowWhatWasReadWithoutMakingItAgain) {
   EXPECT_EQ(LaTeXOf(copied.get()), originalText);
 }
 
-// A column template's *{n}{...} copies its columns, and a copy of an
-// expression's content node shows and writes the same expression again. An
-// expression in an @{...} that holds an array whose template repeats again
-// is written n times per level: the copies are charged by what they show,
-// so the load's budget bounds what the tree writes.
-TEST_F(LiveExprs, TemplateCopiesOfExpressionsAreChargedByWhatTheyShow) {
+// A column template's *{n}{...} stays as read: an expression in an @{...}
+// that holds an array whose template repeats again is one node however
+// often layout reads it, so it is read and written once per level, spends
+// nothing of the load's budget, and the write-back reads back the same.
+TEST_F(LiveExprs, AnExpressionInARepeatedTemplateIsReadAndWrittenOnce) {
   std::string text = "x";
   for (int level = 0; level < 7; ++level)
     text = "\\begin{array}{*{4}{c@{\\Apply{f}{" + text + "}}}} a \\end{array}";
@@ -339,14 +338,14 @@ TEST_F(LiveExprs, TemplateCopiesOfExpressionsAreChargedByWhatTheyShow) {
   source.SetDocument(node_);
   source.GetLoadState().SetExpansionBudget(5000);
   TexTree tree = ReadTexTree(source);
-  EXPECT_EQ(JoinLines(tree.errors),
-            "error 1: Too much macro expansion in this document: macros and \\input are not expanded from here on.\n");
-  // 4^7 copies of the innermost expression, written in full, would be some
-  // 16,000 applications; the budget stops the copies long before.
+  EXPECT_EQ(JoinLines(tree.errors), "");
   const std::string written = LaTeXOf(tree.root.get());
-  EXPECT_LT(Count(written, "\\Apply"), 2000);
-  EXPECT_GT(Count(written, "\\Apply"), 7);
+  EXPECT_EQ(Count(written, "\\Apply"), 7);
+  EXPECT_EQ(Count(written, "*{4}"), 7);
   EXPECT_NE(written.find("after"), std::string::npos);
+  TTexTokenSource again("STRING", written.c_str());
+  again.SetDocument(node_);
+  EXPECT_EQ(LaTeXOf(ReadTexTree(again).root.get()), written);
 }
 
 TEST_F(LiveExprs, TemplateLookupFallsBackToDefaultAndTheMarkupNodeNests) {

@@ -27,6 +27,7 @@
 #include "format/TFmtUnitNode.h"
 #include "format/TSizedFont.h"
 #include "math/ArrayCommands.h"
+#include "math/ArraySpec.h"
 #include "math/MathMetrics.h"
 #include "math/TFmtArrayNode.h"
 #include "math/TFmtDisplayMathNode.h"
@@ -65,13 +66,15 @@ TFmtArrayNode* FindArray(TFmtNode* node, int depth = 0) {
 }
 
 // The column template as text: letters and bars as themselves, p-entries as
-// "p", @-expressions as "@".
-std::string SpecText(TFmtArrayNode* array) {
+// "p", @-expressions as "@", a repeat as "*" and its count, then its items
+// in braces.
+std::string SpecItemsText(TFmtElementNode* spec, int first) {
   std::string out;
-  TFmtElementNode* spec = array->GetColumnSpec();
-  for (int k = 0; k < spec->GetItemCount(); ++k) {
+  for (int k = first; k < spec->GetItemCount(); ++k) {
     TFmtNode* item = spec->ItemAt(k);
-    if (auto* character = CheckedCast<TFmtCharacterNode>(item))
+    if (TFmtElementNode* repeat = AsColumnRepeat(item))
+      out += "*" + std::to_string(ColumnRepeatCount(repeat)) + "{" + SpecItemsText(repeat, 1) + "}";
+    else if (auto* character = CheckedCast<TFmtCharacterNode>(item))
       out += character->GetCharacter();
     else if (CheckedCast<TFmtUnitNode>(item))
       out += 'p';
@@ -80,6 +83,22 @@ std::string SpecText(TFmtArrayNode* array) {
     else
       out += '?';
   }
+  return out;
+}
+
+std::string SpecText(TFmtArrayNode* array) { return SpecItemsText(array->GetColumnSpec(), 0); }
+
+// The template as layout reads it, in the same letters.
+std::string ExpandedSpecText(TFmtArrayNode* array) {
+  std::vector<TArraySpecItem> items;
+  CollectSpecItems(array->GetColumnSpec(), items);
+  std::string out;
+  for (const TArraySpecItem& item : items)
+    out += item.kind == TArraySpecItem::kLetter ? item.letter
+           : item.kind == TArraySpecItem::kBar  ? '|'
+           : item.kind == TArraySpecItem::kAt   ? '@'
+           : item.kind == TArraySpecItem::kPEntry ? 'p'
+                                                 : '?';
   return out;
 }
 
@@ -125,7 +144,9 @@ TEST(Array, ReadingWritingAndReadingBack) {
        "$\n\\begin{array}{cc}\na & b \\\\\nc & d\n\\end{array}\n$", ""},
       {"\\matrix{a & b \\cr c & d}", true, 2, 2, "matrix", "cc", "[a, b], [c, d]", nullptr, ""},
       {"\\begin{matrix} a & b \\end{matrix}", true, 1, 2, "unknown", "cc", nullptr, nullptr, ""},
-      {"\\begin{array}{*{3}{c|}} a & b & c \\end{array}", true, 1, 3, "unknown", "c|c|c|", nullptr, nullptr, ""},
+      // A repeat stays in the template as read.
+      {"\\begin{array}{*{3}{c|}} a & b & c \\end{array}", true, 1, 3, "unknown", "*3{c|}", nullptr,
+       "\\begin{array}{*{3}{c|}}\na & b & c\n\\end{array}\n", ""},
       // A trailing line end adds no row; two in the middle add an empty one.
       {"\\begin{array}{c} a \\\\ \\end{array}", true, 1, 1, "unknown", "c", nullptr, nullptr, ""},
       {"\\begin{array}{c} a \\\\ \\\\ b \\end{array}", true, 3, 1, "unknown", "c", "[a], [], [b]", nullptr, ""},
@@ -686,29 +707,89 @@ TEST(Array, HostileSizesStayBounded) {
 }
 
 // A template's @{...} may hold an array whose template repeats again: each
-// level multiplies the copies of the level inside it. Copies are charged
-// by their nodes to the load's budget, so six levels of *{40} (four
-// billion copies of x) build a tree the budget bounds, and reading goes
-// on.
-TEST(Array, TemplatesRepeatedInsideTemplatesStopWithTheBudget) {
+// level would multiply the columns of the level inside it. A repeat stays
+// in the template as read and layout reads the items it repeats, the same
+// nodes each time: six levels of *{40} (four billion columns of x) build a
+// tree of the size of the text, every level keeps its whole template, and
+// nothing is reported.
+TEST(Array, TemplatesRepeatedInsideTemplatesStayAsRead) {
   std::string text = "x";
   for (int level = 0; level < 6; ++level) text = "$\\begin{array}{*{40}{c@{" + text + "}}} a \\end{array}$";
   text += " after";
   TexTree tree = ReadTexTree(text, nullptr, true);
-  EXPECT_EQ(JoinLines(tree.errors), "error 1: Too much macro expansion in this document: macros and \\input are not expanded from here on.\n");
-  // The innermost templates, read first, keep every copy; the outer ones,
-  // read when the budget is spent, keep their columns once.
-  size_t nodes = 0, whole = 0;
+  EXPECT_EQ(JoinLines(tree.errors), "");
+  size_t nodes = 0, arrays = 0;
   tree.root->WalkSubtree([&](TFmtNode* node, int) {
     ++nodes;
-    if (auto* array = CheckedCast<TFmtArrayNode>(node); array && array->GetColumnSpec()->GetItemCount() == 80) ++whole;
+    if (auto* array = CheckedCast<TFmtArrayNode>(node)) {
+      ++arrays;
+      EXPECT_EQ(SpecText(array), "*40{c@}");
+      EXPECT_EQ(ExpandedSpecText(array).size(), 80u);
+    }
   });
-  EXPECT_GT(whole, 0u);
-  EXPECT_LT(nodes, size_t(TTexLoadState::kDefaultExpansionBudget) * 2);
-  TFmtArrayNode* outer = FindArray(tree.root.get());
-  ASSERT_NE(outer, nullptr);
-  EXPECT_EQ(outer->GetColumnSpec()->GetItemCount(), 2);
+  EXPECT_EQ(arrays, 6u);
+  EXPECT_LT(nodes, 200u);
+  FormatPass pass;
+  pass.LayOutAndDraw(tree.root.get(), 0, -100, true);
   EXPECT_NE(PlainTextOf(tree.root.get()).find("after"), std::string::npos);
+  const std::string written = LaTeXOf(tree.root.get());
+  // Each array's rows padded to its forty columns, and no copies.
+  EXPECT_LT(written.size(), 4096u);
+  EXPECT_EQ(LaTeXOf(ReadTexTree(written, nullptr, true).root.get()), written);
+}
+
+// Arrays left open in the @-expressions of templates that repeat them: the
+// write-back keeps each *{40} as it was read, so 797 bytes write back as
+// under 2 KB, and writing what that reads gives the same text.
+TEST(Array, TheWriteBackOfRepeatedTemplatesIsAFixedPoint) {
+  std::string text = "x";
+  for (int level = 0; level < 6; ++level) text = "\\begin{array}{*{40}{c@{" + text + "}}} a ";
+  text = "$" + text + "$ after";
+  while (text.size() < 797) text += " word";
+  text.resize(797);
+  TexTree tree = ReadTexTree(text, nullptr, true);
+  FormatPass pass;
+  pass.LayOutAndDraw(tree.root.get(), 0, -100, true);
+  const std::string once = LaTeXOf(tree.root.get());
+  EXPECT_LT(once.size(), 2048u);
+  TexTree again = ReadTexTree(once, nullptr, true);
+  const std::string twice = LaTeXOf(again.root.get());
+  EXPECT_EQ(twice, once);
+  EXPECT_EQ(PlainTextOf(again.root.get()), PlainTextOf(tree.root.get()));
+}
+
+// Layout reads at most kMaxColumnSpecItems items of a template; a repeat of
+// nothing, however often, gives none; the template keeps what it read.
+TEST(Array, RepeatsAreReadUpToTheBound) {
+  const struct {
+    const char* text;
+    const char* spec;
+    size_t expanded;
+    const char* errors;
+  } rows[] = {
+      {"\\begin{array}{*{2}{l*{3}{|c}}r} a \\end{array}", "*2{l*3{|c}}r", 15, ""},
+      {"\\begin{array}{*{1000000}{}c} a \\end{array}", "*1000000{}c", 1, ""},
+      {"\\begin{array}{*{2000000000}{*{2000000000}{}}c} a \\end{array}", "*2000000000{*2000000000{}}c", 1, ""},
+      {"\\begin{array}{*{0}{c}*{-5}{c}l} a \\end{array}", "*0{c}*-5{c}l", 1, ""},
+      {"\\begin{array}{*{600}{cc}} a \\end{array}", "*600{cc}", 1000,
+       "error 1: An array or its column template is too large (more than 100000 cells or 1000 column entries): "
+       "the rest is kept in its last cell or left out of the template.\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    TexTree tree = ReadTexTree(row.text, nullptr, true);
+    EXPECT_EQ(JoinLines(tree.errors), row.errors);
+    TFmtArrayNode* array = FindArray(tree.root.get());
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(SpecText(array), row.spec);
+    EXPECT_EQ(ExpandedSpecText(array).size(), row.expanded);
+    FormatPass pass;
+    pass.LayOutAndDraw(tree.root.get(), 0, -100, true);
+    const std::string written = LaTeXOf(array);
+    TexTree reread = ReadTexTree(written, nullptr, true);
+    ASSERT_NE(FindArray(reread.root.get()), nullptr);
+    EXPECT_EQ(LaTeXOf(FindArray(reread.root.get())), written);
+  }
 }
 
 // Past the bound every '&' joins the last cell: a run of them joins as a few
