@@ -220,12 +220,15 @@ bool StartsWithNoCase(const char* text, const char* prefix) {
 }
 
 // Only addresses a browser opens as documents leave the plug-in: web pages
-// and local files. Other schemes may start programs of the machine or run
-// script (vbscript:, data: pages); script addresses have a rule of their
-// own (Navigate).
+// and local files, and mail addresses, which the browser hands to the
+// reader's mail program to write a message. Other schemes may start
+// programs of the machine or run script (vbscript:, data: pages); script
+// addresses have a rule of their own (Navigate).
+bool IsMailScheme(const CString& scheme) { return scheme.CompareNoCase("mailto") == 0; }
+
 bool AllowedScheme(const CString& scheme) {
   return scheme.CompareNoCase("http") == 0 || scheme.CompareNoCase("https") == 0 ||
-         scheme.CompareNoCase("file") == 0;
+         scheme.CompareNoCase("file") == 0 || IsMailScheme(scheme);
 }
 
 // The scheme the text names itself (letters, digits, "+", "-", "." before
@@ -301,8 +304,9 @@ BOOL CQuorvexPlugInView::Navigate(const char* target, const char* label, const c
   NPP instance = document_->GetInstance();
   if (!instance) return FALSE;
   if (NPN_GetURL(instance, url, frame) != NPERR_NO_ERROR) return FALSE;
-  // The label is shown when the new document arrives.
-  GetPlugInApp().SetBookmark(url, label);
+  // The label is shown when the new document arrives; a mail address
+  // brings no document.
+  if (!IsMailScheme(SchemeOf(url))) GetPlugInApp().SetBookmark(url, label);
   return TRUE;
 }
 

@@ -247,13 +247,16 @@ TEST_F(LinkActivationTest, DownOnOneLinkAndUpOnAnotherActivatesNothing) {
   EXPECT_TRUE(qv::Beeps().empty());
 }
 
-TEST_F(LinkActivationTest, FollowingALinkAsksTheBrowserOnlyForWebAndFileAddresses) {
+// Mail addresses go to the browser too, which hands them to the mail
+// program: no document arrives, so no label waits for one.
+TEST_F(LinkActivationTest, FollowingALinkAsksTheBrowserOnlyForWebFileAndMailAddresses) {
   Load("\\nextTopic{n.tex}\\previousTopic{pseudo:previousTopic}Text.");
   const std::string huge = "big/" + std::string(200000, 'x') + ".tex";
   struct Row {
     std::string target;
     const char* frame;
     std::string url;  // empty: refused, nothing asked
+    bool bookmark = true;
   } rows[] = {
       {"b.tex", nullptr, "file:///d/b.tex"},
       {"sub/../c.tex", "other", "file:///d/c.tex"},
@@ -264,7 +267,9 @@ TEST_F(LinkActivationTest, FollowingALinkAsksTheBrowserOnlyForWebAndFileAddresse
       {"pseudo:previousTopic", nullptr, ""},  // the topic is itself a topic address
       {"vbscript:msgbox", nullptr, ""},
       {"data:text/html,<script>x</script>", nullptr, ""},
-      {"mailto:a@b", nullptr, ""},
+      {"mailto:a@b", nullptr, "mailto:a@b", false},
+      {"MailTo:a@b?subject=Hi", "other", "mailto:a@b?subject=Hi", false},  // the scheme in its canonical case
+      {"mailto:a@b\n; rm -rf /", nullptr, ""},
       {"ftp://example.org/z", nullptr, ""},
       {"file:///d/x.tex\n; rm -rf /", nullptr, ""},
       {"", nullptr, ""},
@@ -284,8 +289,8 @@ TEST_F(LinkActivationTest, FollowingALinkAsksTheBrowserOnlyForWebAndFileAddresse
     ASSERT_EQ(g_calls.size(), 1u);
     EXPECT_EQ(g_calls[0].url, row.url);
     EXPECT_EQ(g_calls[0].target, row.frame ? row.frame : "_self");
-    EXPECT_EQ(std::string(GetPlugInApp().GetBookmarkUrl().c_str()), row.url);
-    EXPECT_STREQ(GetPlugInApp().GetBookmarkLabel().c_str(), "lab");
+    EXPECT_EQ(std::string(GetPlugInApp().GetBookmarkUrl().c_str()), row.bookmark ? row.url : "");
+    EXPECT_STREQ(GetPlugInApp().GetBookmarkLabel().c_str(), row.bookmark ? "lab" : "");
   }
   GetPlugInApp().SetBookmark(nullptr, nullptr);
 }
