@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/CodePage.h"
 #include "platform/ComboBox.h"
 #include "platform/ListBox.h"
 #include "platform/CrossThreadPosts.h"
@@ -159,9 +160,11 @@ void WriteTranscript(const ShownDialog& closing) {
   std::fflush(i.log);
 }
 
+// Window texts are in the Windows code page; the transcript, like every
+// other text the programs print, is UTF-8.
 std::string Quoted(const std::string& text) {
   std::string out = "\"";
-  for (unsigned char c : text) {
+  for (unsigned char c : Cp1252ToUtf8(text)) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += char(c);

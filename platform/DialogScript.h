@@ -115,7 +115,9 @@ class DialogScript : public DialogDriver {
 
 // One transcript entry of a closing window.
 std::string TranscriptEntry(const ShownDialog& closing);
-// A text as the transcript quotes it.
+// A text as the transcript quotes it: a text of the Windows code page in
+// UTF-8, between double quotes, with quotes, backslashes and control
+// characters escaped.
 std::string TranscriptText(const std::string& text);
 
 // A failed script: the message (without its "script: " prefix). The

@@ -882,4 +882,17 @@ TEST_F(QvviewScriptRun, TreevanesExplorerEditsTheDocumentByScript) {
   EXPECT_NE(output.find("words."), std::string::npos) << output;
 }
 
+// The About sheet's texts are in the Windows code page, like every window
+// text; the transcript qvview writes of it is UTF-8, like all its output.
+TEST_F(QvviewScriptRun, TheAboutSheetsTranscriptIsUtf8) {
+  const std::string document = std::string(QV_SOURCE_DIR) + "/tests/host/fixtures/label-link.tex";
+  const std::string log = dir_ + "/about.log";
+  std::string output;
+  ASSERT_EQ(Run("--script 'menu 300,300 57664' '" + document + "'", &output, "QUORVEX_DIALOG_LOG='" + log + "'"), 0)
+      << output;
+  const std::string transcript = ReadBytes(log);
+  EXPECT_NE(transcript.find("Copyright \xc2\xa9 Zorvik."), std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("Copyright \xa9"), std::string::npos) << transcript;
+}
+
 }  // namespace
