@@ -13,7 +13,6 @@
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtSequenceNode.h"
-#include "tex/TTexTokenSource.h"
 
 IMPLEMENT_XTYPE(TFmtLinkNode)
 IMPLEMENT_XTYPE(TFmtSimpleLabelLinkNode)
@@ -104,7 +103,7 @@ TFmtNode* TFmtLinkNode::DetachDisplay() {
   return display;
 }
 
-TFmtNode* SplitLinkContent(TFmtLinkNode* link, TTexTokenSource* source) {
+TFmtNode* SplitLinkContent(TFmtLinkNode* link) {
   if (!link) return nullptr;
   TFmtNode* display = link->GetDisplay();
   if (display->GetType() != &TFmtCompoundNode::classType || static_cast<TFmtCompoundNode*>(display)->GetItemCount() < 2)
@@ -113,9 +112,11 @@ TFmtNode* SplitLinkContent(TFmtLinkNode* link, TTexTokenSource* source) {
   const char* beginGroup = InternSymbol("_BEGINGROUP");
   const char* endGroup = InternSymbol("_ENDGROUP");
   // What a piece copies: the link without its display, and the colour.
-  // Counting stops past what the budget has left: such a piece is not made.
-  const long long left = source ? source->GetLoadState().GetExpansionLeft() : 0;
-  const long long linkNodes = source ? link->CountSubtreeNodes(left) : 0;
+  // The copies may come to kSplitCopyFactor times the link's own nodes;
+  // counting stops past that.
+  const long long linkNodes = link->CountSubtreeNodes();
+  const long long allowance = kSplitCopyFactor * (linkNodes + aside->CountSubtreeNodes());
+  long long copied = 0;
   long long colourNodes = 0;  // of the last colour command; none before it
   bool first = true;
   auto* result = new TFmtCompoundNode;
@@ -126,14 +127,15 @@ TFmtNode* SplitLinkContent(TFmtLinkNode* link, TTexTokenSource* source) {
     if (isColour) {
       TFmtNode::DeleteNode(colour);
       colour = item->Duplicate();
-      if (source) colourNodes = colour->CountSubtreeNodes(left);
+      colourNodes = colour->CountSubtreeNodes(allowance);
     }
     if (isColour || item->IsDiscardableSpace() || item->IsControlSequence(beginGroup) ||
         item->IsControlSequence(endGroup)) {
       result->InsertLastItem(item);
       continue;
     }
-    const bool whole = source && !first && !source->ChargeCopies(linkNodes + colourNodes);
+    copied += linkNodes + colourNodes;
+    const bool whole = !first && copied > allowance;
     first = false;
     TFmtLinkNode* piece = link->Duplicate();
     piece->SetFlag(TFmtNode::kFlagAlwaysDraw, TRUE);

@@ -147,13 +147,13 @@ class TFmtLinkNode : public TFmtFixedSlots<TFmtEltNode> {
 // shows in the colour the text asked for. Each linked piece is a copy of
 // the link (target and subclass fields) with the always-draw flag. Any
 // other link is answered unchanged.
-// With a SOURCE, every piece after the first is charged to its load's
-// budget by the nodes it copies (the target, the colour command): a long
-// target copied for every word of a long display would grow as their
-// product. Once the budget is spent, the rest of the display stays in one
-// last piece.
-class TTexTokenSource;
-TFmtNode* SplitLinkContent(TFmtLinkNode* link, TTexTokenSource* source = nullptr);
+// A long target copied for every word of a long display would grow as
+// their product: the copies stop at kSplitCopyFactor times the nodes of the
+// link and its display, and the rest of the display stays in one last
+// piece. This is the splitting's own bound, linear in what was read; it
+// spends nothing of the load's expansion budget, which counts expansion.
+constexpr long long kSplitCopyFactor = 64;
+TFmtNode* SplitLinkContent(TFmtLinkNode* link);
 
 // A jump to a label of the same document; the target is a sequence node
 // holding the label's name.

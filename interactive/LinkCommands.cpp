@@ -29,7 +29,7 @@ CString TextOf(TFmtNode* node) {
 // A link read from a document file becomes one link per word of its
 // display, so lines can break inside it; one read from a text stays whole.
 TFmtNode* SplitWhenFromFile(TFmtLinkNode* link, TTexTokenSource* source) {
-  return source->IsDocumentFile() ? SplitLinkContent(link, source) : link;
+  return source->IsDocumentFile() ? SplitLinkContent(link) : link;
 }
 
 // \docLink[frame]{url}[label]{display}: the url as read is the target.

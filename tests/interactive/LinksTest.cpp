@@ -80,33 +80,51 @@ TEST_F(Links, ALinkIsSplitOverItsWordsOnlyWhenReadFromADocumentFile) {
   }
 }
 
+// Splitting a link over its words is no macro expansion: it spends nothing
+// of the load's expansion budget, so a macro defined before a link of
+// 200,000 words still shows after it, and every word is its own link.
+TEST_F(Links, SplittingALongLinkSpendsNoExpansion) {
+  const int words = 200000;
+  std::string display;
+  display.reserve(size_t(words) * 2);
+  for (int k = 0; k < words; ++k) display += "w ";
+  Load("\\def\\m{shown}\\docLink{u.html}{" + display + "} \\m", true);
+  EXPECT_TRUE(errors_.empty()) << errors_.front();
+  EXPECT_EQ(All<TFmtDocumentLinkNode>(node_).size(), size_t(words));
+  const std::string text = Text();
+  EXPECT_NE(text.find("shown"), std::string::npos) << text.substr(text.size() - 40);
+}
+
 // A long target copied for every word of a long display grows as their
-// product (3,000 words of each ask nine million copied nodes): each piece
-// after the first is charged to the load's budget by what it copies. Once
-// the budget is spent the rest of the display stays in one last link, so
-// every word is still shown and linked, and reading goes on.
-TEST_F(Links, ALongLinkStopsSplittingWhenTheBudgetIsSpent) {
+// product (3,000 words of each ask nine million copied nodes): the copies
+// stop at a bound of the splitting's own, linear in the link, and the rest
+// of the display stays in one last link, so every word is still shown and
+// linked; nothing is reported and reading goes on.
+TEST_F(Links, ALongLinkStopsSplittingAtItsOwnBound) {
   const int words = 3000;
   std::string target, display;
   for (int k = 0; k < words; ++k) target += "u ", display += "w ";
-  Load("\\docLink{" + target + "}{" + display + "} after", true);
-  ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_NE(errors_[0].find("Too much macro expansion"), std::string::npos);
+  Load("\\def\\m{shown}\\docLink{" + target + "}{" + display + "} \\m", true);
+  EXPECT_TRUE(errors_.empty()) << errors_.front();
   const auto links = All<TFmtLinkNode>(node_);
   EXPECT_GT(links.size(), 100u);
   EXPECT_LT(links.size(), size_t(words) / 2);
   std::string linked;
+  size_t copied = 0;
   for (TFmtLinkNode* link : links) {
     CString text;
     link->GetText(text);
     linked += std::string(text) + " ";
+    copied += size_t(link->CountSubtreeNodes());
   }
+  // Within the bound: no more than the factor times what was read.
+  EXPECT_LT(copied, size_t(kSplitCopyFactor) * 5 * words);
   EXPECT_EQ(std::count(linked.begin(), linked.end(), 'w'), words);
   CString text;
   links.back()->GetText(text);
   const std::string last(text);
   EXPECT_GT(std::count(last.begin(), last.end(), 'w'), words / 2);
-  EXPECT_NE(LaTeX().find("after"), std::string::npos);
+  EXPECT_NE(Text().find("shown"), std::string::npos);
 }
 
 // The text without the blanks and line ends at its end (the line end
