@@ -212,12 +212,14 @@ TFmtNode* ParseMapleInline(TFmtControlSequenceNode*, TTexTokenSource* source) {
 // Bitmap resource of the picture that stands for a spreadsheet's engine.
 constexpr int kSpreadsheetPicture = 158;
 
-// \begin{maplespreadsheet}: read as \begin{spreadsheet}; a named one gets
-// an evaluation link of its name in its header's corner.
+// \begin{maplespreadsheet}: read as \begin{spreadsheet} and written back as
+// read; a named one gets an evaluation link of its name in its header's
+// corner.
 TFmtNode* ParseMapleSpreadSheet(TFmtControlSequenceNode*, TTexTokenSource* source) {
   TFmtNodePtr<TFmtSpreadSheetNode> sheet(new TFmtSpreadSheetNode);
   TFmtNode* parsed = sheet->Parse(source);
   if (parsed != sheet.get()) return parsed;
+  sheet->SetEnvironmentName("maplespreadsheet");
   if (!sheet->GetName().IsEmpty())
     sheet->SetCorner(MapleLink("a Maple spreadsheet", "application/maple-spreadsheet", sheet->GetName(),
                                new TFmtImageNode(kSpreadsheetPicture)));

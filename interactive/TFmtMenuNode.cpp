@@ -28,7 +28,6 @@ IMPLEMENT_XTYPE(TFmtMenuNode)
 namespace {
 
 constexpr char kMenuNameAttribute[] = "menu-name";
-constexpr char kEmptyMenuName[] = "!!EmptyMenuName!!";
 
 // The definition \newmenu stored under the name: in the document's table
 // (which falls back to the global one), or the global table without a

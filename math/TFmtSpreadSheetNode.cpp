@@ -106,7 +106,7 @@ void TFmtSpreadSheetNode::RegisterType(XType& t) {
 TFmtSpreadSheetNode::TFmtSpreadSheetNode() : m_corner(new TFmtCompoundNode) { AdoptChildNode(m_corner); }
 
 TFmtSpreadSheetNode::TFmtSpreadSheetNode(const TFmtSpreadSheetNode& source)
-    : TFmtArrayNode(source), m_name(source.m_name) {
+    : TFmtArrayNode(source), m_name(source.m_name), m_environment(source.m_environment) {
   auto copy = [this](TFmtNode* node) -> TFmtNode* {
     if (!node) return nullptr;
     TFmtNode* duplicate = node->Duplicate();
@@ -218,7 +218,9 @@ bool TFmtSpreadSheetNode::HasHeaderColumn() {
 // the data without the generated header row and column.
 void TFmtSpreadSheetNode::WriteLaTeX(CString& text, int& column) {
   EnsureLineStart(text, column);
-  AppendCounted(text, column, "\\begin{spreadsheet}");
+  AppendCounted(text, column, "\\begin{");
+  AppendCounted(text, column, m_environment);
+  AppendCounted(text, column, "}");
   if (!m_name.IsEmpty()) {
     AppendCounted(text, column, "[");
     AppendCounted(text, column, m_name);
@@ -249,7 +251,9 @@ void TFmtSpreadSheetNode::WriteLaTeX(CString& text, int& column) {
   // The header row's own rule below it is generated too.
   WriteRows(text, column, headerRow ? 1 : 0, HasHeaderColumn() ? 1 : 0, headerRow ? 1 : 0);
   EnsureLineStart(text, column);
-  AppendCounted(text, column, "\\end{spreadsheet}");
+  AppendCounted(text, column, "\\end{");
+  AppendCounted(text, column, m_environment);
+  AppendCounted(text, column, "}");
   text += '\n';
   column = 0;
 }

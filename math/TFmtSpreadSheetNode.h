@@ -23,6 +23,9 @@ class TFmtSpreadSheetNode : public TFmtArrayNode {
 
   const CString& GetName() const { return m_name; }
   void SetName(const char* name) { m_name = name; }
+  // The environment the sheet was read from and is written back as:
+  // "spreadsheet" unless a reader of another spelling says so.
+  void SetEnvironmentName(const char* name) { m_environment = name; }
   TFmtNode* GetRowLabel() const { return m_rowLabel; }
   TFmtNode* GetColumnLabel() const { return m_columnLabel; }
   // The node of the header's corner (taken over; null: an empty list),
@@ -50,6 +53,7 @@ class TFmtSpreadSheetNode : public TFmtArrayNode {
   bool HasHeaderColumn();
 
   CString m_name;
+  CString m_environment = "spreadsheet";
   TFmtNode* m_rowLabel = nullptr;
   TFmtNode* m_columnLabel = nullptr;
   TFmtNode* m_corner = nullptr;

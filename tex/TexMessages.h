@@ -21,6 +21,8 @@ constexpr UINT kMsgUnreadablePicture = 25026;
 constexpr UINT kMsgPicturesPastBudget = 25027;
 constexpr UINT kMsgMissingMacroName = 25050;
 constexpr UINT kMsgEmptyMenuName = 25054;
+// The name \newmenu and \usemenu use for an empty one, so the two pair.
+constexpr char kEmptyMenuName[] = "!!EmptyMenuName!!";
 constexpr UINT kMsgOptionalDefaultUnsupported = 25051;
 constexpr UINT kMsgUnmatchedBraceInMath = 25052;
 constexpr UINT kMsgScriptOutsideMath = 25060;

@@ -250,6 +250,17 @@ TEST_F(MapleWorksheets, PlotsTextOutputAndSpreadsheets) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0]->GetCommand().str(), "S1");
   EXPECT_NE(Text().find("after"), std::string::npos) << Text();
+  // Written back as the environment it was read from, it reads back with
+  // its link.
+  const std::string latex = LaTeX();
+  EXPECT_NE(latex.find("\\begin{maplespreadsheet}[S1]"), std::string::npos) << latex;
+  EXPECT_NE(latex.find("\\end{maplespreadsheet}"), std::string::npos) << latex;
+  Load(latex);
+  sheets = All<TFmtSpreadSheetNode>(node_);
+  ASSERT_EQ(sheets.size(), 1u) << latex;
+  corner = dynamic_cast<TFmtEvalLinkNode*>(sheets[0]->GetCorner());
+  ASSERT_NE(corner, nullptr) << latex;
+  EXPECT_EQ(corner->GetCommand().str(), "S1");
   Load("\\begin{maplespreadsheet}{cc}1&2\\end{maplespreadsheet}");
   ASSERT_EQ(All<TFmtSpreadSheetNode>(node_).size(), 1u);
   EXPECT_EQ(All<TFmtEvalLinkNode>(node_).size(), 0u);

@@ -206,5 +206,18 @@ TEST_F(Menus, TheScopeShowsAndWritesItsContent) {
   EXPECT_EQ(errors_, std::vector<std::string>{"error 1: Use of \\newmenu or \\usemenu contains an empty menu name."});
 }
 
+// Menus of an empty name use "!!EmptyMenuName!!", so \newmenu{} defines
+// what \usemenu{} shows; each reports the empty name.
+TEST_F(Menus, MenusOfAnEmptyNamePair) {
+  Load("\\newmenu{}{\\docLink{a.html}{b}}\\usemenu{}{x}");
+  EXPECT_EQ(errors_.size(), 2u);
+  Show();
+  auto scopes = All<TFmtMenuNode>(node_);
+  ASSERT_EQ(scopes.size(), 1u);
+  EXPECT_STREQ(scopes[0]->GetMenuName(), "!!EmptyMenuName!!");
+  int counter = 0;
+  EXPECT_NE(scopes[0]->FindMenuLink(node_, 0, counter), nullptr);
+}
+
 }  // namespace
 }  // namespace qvtest

@@ -20,6 +20,7 @@
 #include "format/TFmtSequenceNode.h"
 #include "format/TFontFamily.h"
 #include "math/BoxRoutines.h"
+#include "tex/TexMessages.h"
 #include "tex/doc/GeneralPrimitives.h"
 #include "tex/doc/TFmtDocumentNode.h"
 
@@ -232,9 +233,12 @@ void CiteDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
 // ----- Menus -----
 
 // \newmenu{name}{menu}: the menu's material under the name's "_MENU" in
-// the document's table; a name keeps its first definition.
+// the document's table; a name keeps its first definition. An empty name
+// is the one \usemenu{} uses, so the two pair.
 void NewMenuRoutine(TFmtNode* node, int argumentCount, TFmtContext* context) {
-  const char* name = GetArgumentSymbol(Arg(node, argumentCount, 0));
+  TFmtNode* nameNode = Arg(node, argumentCount, 0);
+  const char* name = GetArgumentSymbol(nameNode);
+  if (nameNode && !name) name = InternSymbol(kEmptyMenuName);
   TFmtNode* menu = Arg(node, argumentCount, 1);
   if (!name || !menu || context->GetProperty(name, g_symMENU)) return;
   context->SetProperty(name, g_symMENU, new TNodeProperty(menu->Duplicate(), TRUE));
