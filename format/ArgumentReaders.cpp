@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/ParseErrors.h"
 #include "core/ReservedNames.h"
@@ -106,6 +107,38 @@ TFmtNode* ReadArgument(TTexTokenSource* source, int expand) {
   }
   if (auto* list = CheckedCast<TFmtCompoundNode>(result)) list->TrimLeadingSpace();
   return result;
+}
+
+const char* ReadNameGroup(TTexTokenSource* source, bool emptyAllowed) {
+  std::vector<TTexTokenPtr> read;
+  auto giveBack = [&]() -> const char* {
+    while (!read.empty()) {
+      if (read.back()) source->PushBackToken(std::move(read.back()));
+      read.pop_back();
+    }
+    return nullptr;
+  };
+  read.push_back(source->GetToken(TRUE, TRUE));
+  if (!read.back() || !read.back()->IsCharacter('{')) return giveBack();
+  read.push_back(source->GetToken(TRUE, FALSE));
+  if (emptyAllowed && read.back() && read.back()->IsCharacter('}')) return nullptr;
+  if (!read.back() || !read.back()->IsControlSequence(nullptr)) return giveBack();
+  const char* name = read.back()->GetControlSequenceName();
+  read.push_back(source->GetToken(TRUE, FALSE));
+  if (!read.back() || !read.back()->IsCharacter('}') || !IsControlWordName(name)) return giveBack();
+  return InternSymbol(name);
+}
+
+// The names the tokenizer reads after a backslash as one control word: a
+// letter, then letters and "@", and a "*" that ends it. (Accents and
+// ligatures are control words of other names, which no backslash spells.)
+bool IsControlWordName(const char* name) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (!name || !letter(*name)) return false;
+  const char* c = name + 1;
+  while (letter(*c) || *c == '@') ++c;
+  if (*c == '*') ++c;
+  return *c == 0;
 }
 
 TFmtNode* ReadTokenAsNode(TTexTokenSource* source) {

@@ -26,6 +26,16 @@ TFmtNode* ReadTokenAsNode(TTexTokenSource* source);
 // unbraced "[" does not nest. The node is marked as an optional argument.
 // Null when no "[" follows (the token is given back).
 TFmtNode* ReadOptionalArgument(TTexTokenSource* source, int expand);
+// «{\name}»: a group holding one control word (IsControlWordName), blanks
+// around it skipped; nothing after the "{" is expanded, so what is given
+// back is what the text holds. Answers the interned name. Any other form answers null and
+// gives back every token read, in order, for the next argument to read,
+// except that with EMPTY_ALLOWED an empty group «{}» is taken and answers
+// null too (a group that stands for no name).
+const char* ReadNameGroup(TTexTokenSource* source, bool emptyAllowed);
+// Whether {\NAME} reads back through ReadNameGroup as NAME: the spelling
+// of a control word.
+bool IsControlWordName(const char* name);
 // The raw text of one argument.
 TFmtSequenceNode* ReadRawArgument(TTexTokenSource* source);
 // The same with obey lines set while it reads: line ends become line feeds.

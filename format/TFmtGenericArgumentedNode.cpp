@@ -294,6 +294,16 @@ void TFmtGenericArgumentedNode::WriteLaTeX(CString& text, int& column) {
   if (first == 0 && m_firstGenerated && GetItemCount() > 0) first = written = 1;
   for (int i = first; i < GetItemCount() && written != m_writeLimit; ++i, ++written) {
     TFmtNode* argument = ItemAt(i);
+    // A label's name is its text, written so that it reads back as the
+    // same name (its characters are no TeX of their own).
+    auto* sequence = (Is(name, "label") || Is(name, "linkTarget")) ? CheckedCast<TFmtSequenceNode>(argument) : nullptr;
+    if (sequence) {
+      const CString label = TeXTextArgument(sequence->GetSequenceText());
+      Append(text, column, "{");
+      Append(text, column, label);
+      Append(text, column, "}");
+      continue;
+    }
     if (argument->WritesOwnDelimiters()) {
       argument->WriteLaTeX(text, column);
       continue;

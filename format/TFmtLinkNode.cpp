@@ -22,13 +22,15 @@ namespace {
 
 TFmtCompoundNode* AsList(TFmtNode* node) { return node ? CheckedCast<TFmtCompoundNode>(node) : nullptr; }
 
-// Writes the name between the delimiters; nothing for null.
+// Writes the name between the delimiters, so that it reads back as the
+// same name; nothing for null.
 void WriteDelimited(const char* open, const char* name, const char* close, CString& text, int& column) {
   if (!name) return;
+  const CString written = TeXTextArgument(name, *open == '[');
   text += open;
-  text += name;
+  text += written;
   text += close;
-  column += 2 + int(std::strlen(name));
+  column += 2 + written.GetLength();
 }
 
 }  // namespace
@@ -78,6 +80,40 @@ void TFmtLinkNode::WriteSide(TFmtNode* side, CString& text, int& column) {
     side->WriteLaTeX(text, column);
   else
     side->WriteLaTeXGroup(text, column);
+}
+
+namespace {
+
+// Text TeX reads back as the same characters: printable ASCII without the
+// special characters, without a blank at either end or after a blank.
+bool ReadsAsItself(const CString& text) {
+  if (text.IsEmpty() || text[0] == ' ' || text[text.GetLength() - 1] == ' ') return false;
+  char previous = 0;
+  for (const char* p = text; *p; previous = *p++) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c >= 0x7F || std::strchr("\\{}$&#^_%~", c) || (c == ' ' && previous == ' ')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TFmtLinkNode::WriteTarget(CString& text, int& column) {
+  CString plain;
+  m_target->GetText(plain);
+  CString latex;
+  int latexColumn = 0;
+  m_target->WriteLaTeX(latex, latexColumn);
+  text += "{";
+  column += 1;
+  if (latex == plain && ReadsAsItself(plain)) {
+    text += latex;
+    column += latex.GetLength();
+  } else {
+    WriteVerbatim(plain.Trim(), text, column, FALSE);
+  }
+  text += "}";
+  column += 1;
 }
 
 TFmtLinkNode::TFmtLinkNode(const TFmtLinkNode& source) : TFmtFixedSlots(source), m_enabled(source.m_enabled) {
@@ -423,13 +459,7 @@ void TFmtDocumentLinkNode::WriteLaTeX(CString& text, int& column) {
   text += "\\docLink";
   column += 8;
   WriteDelimited("[", GetFrameName(), "]", text, column);
-  CString url;
-  int urlColumn = 0;
-  GetTarget()->WriteLaTeX(url, urlColumn);
-  text += "{";
-  WriteVerbatim(url.Trim(), text, column, FALSE);
-  text += "}";
-  column += 2;
+  WriteTarget(text, column);
   WriteDelimited("[", GetLabel(), "]", text, column);
   WriteSide(GetDisplay(), text, column);
 }

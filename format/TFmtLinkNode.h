@@ -132,6 +132,11 @@ class TFmtLinkNode : public TFmtFixedSlots<TFmtEltNode> {
   // A side in braces, unless it writes its own (a group read as the
   // display), so that a link reads back as it was read.
   static void WriteSide(TFmtNode* side, CString& text, int& column);
+  // The target in braces (an address, a file, a command): as its own LaTeX
+  // when that is its plain text and holds nothing TeX reads otherwise, so
+  // that it reads back as the same node; else its plain text verbatim,
+  // which reads back as the same text.
+  void WriteTarget(CString& text, int& column);
 
  private:
   BOOL m_enabled = TRUE;

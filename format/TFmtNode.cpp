@@ -1,6 +1,9 @@
 #include "format/TFmtNode.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -627,45 +630,170 @@ void AppendVerb(const CString& piece, CString& output, int& column) {
 
 }  // namespace
 
-void WriteVerbatim(const char* text, CString& output, int& column, BOOL forced) {
-  if (!text) text = "";
-  if (!forced) forced = std::strchr(text, '\n') != nullptr;
-  if (forced) {
-    EnsureLineStart(output, column);
-    output += "\\begin{verbatim}\n";
-    output += text;
-    output += "\n\\end{verbatim}\n";
-    column = 0;
-    return;
+CString BracedRawText(const CString& text) {
+  const std::string_view s(text.c_str(), size_t(text.GetLength()));
+  std::vector<bool> unpaired(s.size(), false);
+  std::vector<size_t> open;
+  bool changed = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\') {
+      ++i;
+    } else if (s[i] == '{') {
+      open.push_back(i);
+    } else if (s[i] == '}') {
+      if (open.empty())
+        unpaired[i] = changed = true;
+      else
+        open.pop_back();
+    } else if (s[i] == '%') {
+      changed = true;
+    }
   }
-  if (std::strncmp(text, "\\verb", 5) == 0) {
-    output += text;
-    column += int(std::strlen(text));
-    return;
+  for (size_t i : open) unpaired[i] = changed = true;
+  if (!changed) return text;
+  std::string out;
+  out.reserve(s.size() + 8);
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      out += s[i];
+      out += s[++i];
+      continue;
+    }
+    if (unpaired[i] || s[i] == '%') out += '\\';
+    out += s[i];
   }
-  if (PickVerbDelimiter(text)) {
-    AppendVerb(text, output, column);
-    return;
+  return CString(out.c_str());
+}
+
+CString TeXTextArgument(const char* text, bool bracketed) {
+  std::string out;
+  char previous = 0;
+  auto code = [&out](unsigned char c) {
+    out += "{\\char";
+    out += std::to_string(unsigned(c));
+    out += '}';
+  };
+  for (const char* p = text ? text : ""; *p; previous = *p++) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (std::strchr("%{}$&#_", c)) {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x20 || c == 0x7F || std::strchr("\\^~", c) || (c == ' ' && (previous == ' ' || previous == 0)) ||
+               (c == '`' && (previous == '`' || previous == '?' || previous == '!')) ||
+               (c == '\'' && previous == '\'') || (bracketed && (c == '[' || c == ']'))) {
+      code(c);
+    } else {
+      out += char(c);
+    }
   }
-  // Every delimiter occurs in the text: split it so that each piece leaves
-  // one free.
+  return CString(out.c_str());
+}
+
+namespace {
+
+// A text without line feeds as \verb pieces: each with a delimiter it does
+// not contain (a text that holds every candidate is cut where its piece
+// would use the last one up); a carriage return, which would end a \verb's
+// line, by its code. Nothing for an empty text.
+void AppendVerbPieces(const char* text, CString& output, int& column) {
   CString piece;
   std::vector<bool> used(256, false);
   int usedCount = 0;
   const int candidateCount = int(std::strlen(VerbDelimiterCandidates()));
+  auto flush = [&] {
+    if (!piece.IsEmpty()) AppendVerb(piece, output, column);
+    piece.Empty();
+    used.assign(256, false);
+    usedCount = 0;
+  };
   for (const char* c = text; *c; ++c) {
+    if (*c == '\r') {
+      flush();
+      output += "{\\char13}";
+      column += 9;
+      continue;
+    }
     const unsigned char u = static_cast<unsigned char>(*c);
     if (IsDelimiterCandidate(*c) && !used[u]) {
-      if (usedCount + 1 == candidateCount) {
-        AppendVerb(piece, output, column);
-        piece.Empty();
-        used.assign(256, false);
-        usedCount = 0;
-      }
+      if (usedCount + 1 == candidateCount) flush();
       used[u] = true;
       ++usedCount;
     }
     piece += *c;
   }
-  if (!piece.IsEmpty()) AppendVerb(piece, output, column);
+  flush();
+}
+
+// The lines of a text: cut at each line feed, a carriage return before it
+// dropped (the end of a CR LF line).
+std::vector<CString> LinesOf(const char* text) {
+  std::vector<CString> lines(1);
+  for (const char* c = text; *c; ++c) {
+    if (*c == '\n') {
+      CString& line = lines.back();
+      if (!line.IsEmpty() && line[line.GetLength() - 1] == '\r') line.Delete(line.GetLength() - 1);
+      lines.emplace_back();
+      continue;
+    }
+    lines.back() += *c;
+  }
+  return lines;
+}
+
+}  // namespace
+
+bool IsVerbatimEnvironmentLine(const char* line) {
+  return line && !std::strstr(line, "\\end{verbatim}") && !std::strpbrk(line, "\r\n");
+}
+
+void WriteVerbatimLines(const std::vector<CString>& lines, CString& output, int& column) {
+  EnsureLineStart(output, column);
+  if (std::all_of(lines.begin(), lines.end(), [](const CString& line) { return IsVerbatimEnvironmentLine(line); })) {
+    output += "\\begin{verbatim}\n";
+    for (const CString& line : lines) {
+      output += line;
+      output += '\n';
+    }
+    output += "\\end{verbatim}\n";
+    column = 0;
+    return;
+  }
+  output += "\\verbatimlines{%\n";
+  column = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) {
+      output += "\\\\%\n";
+      column = 0;
+    }
+    if (lines[i].IsEmpty()) {
+      output += "\\verb||";
+      column += 7;
+      continue;
+    }
+    // A line feed inside a line is written by its code.
+    const std::vector<CString> parts = LinesOf(lines[i]);
+    for (size_t k = 0; k < parts.size(); ++k) {
+      if (k > 0) {
+        output += "{\\char10}";
+        column += 9;
+      }
+      AppendVerbPieces(parts[k], output, column);
+    }
+  }
+  output += "}\n";
+  column = 0;
+}
+
+void WriteVerbatim(const char* text, CString& output, int& column, BOOL forced) {
+  if (!text) text = "";
+  if (forced || std::strchr(text, '\n')) {
+    WriteVerbatimLines(LinesOf(text), output, column);
+    return;
+  }
+  // Written as \verb even when it starts with one: a text is no LaTeX.
+  if (!*text) {
+    AppendVerb(CString(), output, column);
+    return;
+  }
+  AppendVerbPieces(text, output, column);
 }

@@ -544,6 +544,34 @@ BOOL IsExactFmtClass(TFmtNode* node, const char* className);
 BOOL IsDocumentNode(TFmtNode* node);
 
 // The verbatim LaTeX writer: a text holding a line feed (or any text when
-// forced) becomes a verbatim environment on lines of its own; other text
-// becomes \verb with a delimiter the text does not contain.
+// forced) becomes a block of verbatim lines (WriteVerbatimLines); other
+// text becomes \verb with a delimiter the text does not contain, in
+// pieces when it holds every candidate, a carriage return by its code.
 void WriteVerbatim(const char* text, CString& output, int& column, BOOL forced);
+// Whether a line can stand in a verbatim environment: one that holds the
+// environment's end marker would end it there (the rest of the line then
+// read as TeX), one that holds a line end would come back as two lines.
+bool IsVerbatimEnvironmentLine(const char* line);
+// Lines as a verbatim block on lines of its own: the verbatim environment
+// when every line can stand in it; else \verbatimlines{...}, each line as
+// \verb pieces (an empty one as \verb||, line ends by their codes) and
+// \\ between them, which no line can end and which reads back as the
+// same lines. The column is 0 afterwards.
+void WriteVerbatimLines(const std::vector<CString>& lines, CString& output, int& column);
+
+// Text for a braced LaTeX argument read back raw (ReadRawArgument) as
+// itself: a brace without its partner, which would close the argument
+// early or swallow what follows it, is written as a control symbol, and
+// so is "%", which would comment the rest of the line out. A text whose
+// braces pair and that holds no "%" is written unchanged. A backslash
+// takes the character after it along, as TeX reads it.
+CString BracedRawText(const CString& text);
+// Text for an argument whose plain text is what the reader keeps (a label,
+// a frame name, a link's name): it reads back as the same plain text. TeX's
+// special characters are written as the control symbols that stand for
+// them, or by their codes ({\char92} for a backslash); so are control
+// characters, a blank first or after a blank (the reader skips the one
+// and joins the other) and the second character of a ligature ("``",
+// "''", "?`", "!`"). In an optional argument (BRACKETED) the brackets are
+// written by their codes too.
+CString TeXTextArgument(const char* text, bool bracketed = false);

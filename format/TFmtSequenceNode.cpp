@@ -150,7 +150,8 @@ void TFmtSequenceNode::CharacterPass(TFmtContext* context, Visit visit) {
     probe->SetPosition(x, GetY());
     probe->ComputeExtent(context);
     visit(i, *probe);
-    x += probe->GetExtent().width;
+    // A word placed at the far right of the coordinate range stays there.
+    x = SaturatedAdd(x, probe->GetExtent().width);
   }
 }
 

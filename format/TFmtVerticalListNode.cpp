@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/IFmtDocument.h"
 #include "core/Property.h"
@@ -96,7 +97,8 @@ TFmtVerticalListNode::TFmtVerticalListNode(const TFmtVerticalListNode& source)
       m_position(source.m_position),
       m_listFlags(uint8_t(source.m_listFlags & (kVerbatim | kBody))),
       m_baselineOffset(source.m_baselineOffset),
-      m_boxCommand(source.m_boxCommand) {}
+      m_boxCommand(source.m_boxCommand),
+      m_writer(source.m_writer) {}
 
 XObject* TFmtVerticalListNode::Clone() const { return new TFmtVerticalListNode(*this); }
 
@@ -436,6 +438,7 @@ void TFmtVerticalListNode::GetText(CString& text) {
 }
 
 void TFmtVerticalListNode::WriteLaTeX(CString& text, int& column) {
+  if (m_writer && m_writer(this, text, column)) return;
   if (!(m_listFlags & kVerbatim)) {
     if (m_boxCommand) {
       Append(text, column, "\\");
@@ -448,20 +451,18 @@ void TFmtVerticalListNode::WriteLaTeX(CString& text, int& column) {
   }
   XObList& items = ItemList();
   if (items.IsEmpty()) return;
-  EnsureLineStart(text, column);
-  text += "\\begin{verbatim}\n";
+  std::vector<CString> lines;
   for (POSITION pos = items.GetHeadPosition(); pos; items.GetNext(pos)) {
     if (auto* line = CheckedCast<TFmtCompoundNode>(At(items, pos))) {
       // The list's own plain text of the line: a verbatim line's text
       // would end with a line break of its own.
-      line->TFmtCompoundNode::GetText(text);
-      text += '\n';
+      lines.emplace_back();
+      line->TFmtCompoundNode::GetText(lines.back());
     }
   }
   // The reader makes a line of every source line before the end line, so a
   // blank line before it would come back as one more line at each reading.
-  text += "\\end{verbatim}\n";
-  column = 0;
+  WriteVerbatimLines(lines, text, column);
 }
 
 // ---------------------------------------------------------------------------

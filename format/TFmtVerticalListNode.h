@@ -66,6 +66,12 @@ class TFmtVerticalListNode : public TFmtCompoundNode {
   // material so that it reads back as the same box; null for lists the
   // document's structure makes.
   void SetBoxCommand(const char* name) { m_boxCommand = name; }
+  // A list that a command of an upper library built is written back as
+  // that command by the writer the command gives it (copies keep it). The
+  // writer answers false when the list no longer has the shape the
+  // command builds; the list is then written as any other.
+  using TListWriter = bool (*)(TFmtVerticalListNode* list, CString& text, int& column);
+  void SetWriter(TListWriter writer) { m_writer = writer; }
 
   // Fills the list from a horizontal list of parsed material, which it
   // takes over and deletes. The list's present children are deleted.
@@ -107,6 +113,7 @@ class TFmtVerticalListNode : public TFmtCompoundNode {
   uint8_t m_listFlags = 0;
   int m_baselineOffset = 0;
   const char* m_boxCommand = nullptr;
+  TListWriter m_writer = nullptr;
 };
 
 class TFmtMiniPageNode : public TFmtVerticalListNode {

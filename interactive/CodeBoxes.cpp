@@ -1,5 +1,8 @@
 #include "interactive/CodeBoxes.h"
 
+#include <cstring>
+#include <vector>
+
 #include "core/SymbolTable.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
@@ -18,34 +21,71 @@ namespace {
 
 TFmtNode* Command(const char* name) { return new TFmtControlSequenceNode(InternSymbol(name)); }
 
-void AppendVerbatimLine(TFmtVerticalListNode* lines, const CString& text) {
-  lines->AppendItem(new TFmtLineNode(new TFmtSequenceNode(text), TFmtLineNode::kVerbatim));
+void Append(CString& text, int& column, const char* piece) {
+  text += piece;
+  column += int(std::strlen(piece));
 }
 
-// The code's lines: each \\ ends one (a last one only when it holds text);
-// code that is no list is one line, even an empty one.
-TFmtVerticalListNode* CodeLines(TFmtNode* code) {
-  auto* lines = new TFmtVerticalListNode;
-  lines->SetListFlag(TFmtVerticalListNode::kVerbatim, TRUE);
-  CString line;
-  auto* list = CheckedCast<TFmtCompoundNode>(code);
-  if (!list) {
-    code->GetText(line);
-    AppendVerbatimLine(lines, line);
-    return lines;
-  }
+// The lines of the grey box, while it is the box the command builds: a
+// "colorbox" of "lightgray" and a verbatim list of verbatim lines.
+bool BoxLines(TFmtNode* node, std::vector<CString>& lines) {
+  auto* box = CheckedCast<TFmtGenericArgumentedNode>(node);
+  if (!box || box->GetCommandName() != InternSymbol("colorbox") || box->GetItemCount() != 2) return false;
+  CString colour;
+  box->ItemAt(0)->GetText(colour);
+  auto* list = CheckedCast<TFmtVerticalListNode>(box->ItemAt(1));
+  if (colour != "lightgray" || !list || !(list->GetListFlags() & TFmtVerticalListNode::kVerbatim)) return false;
   for (TFmtNode* item = list->GetFirstItem(); item; item = list->NextChild(item)) {
-    if (CheckedCast<TFmtLineBreakNode>(item)) {
-      AppendVerbatimLine(lines, line);
-      line.Empty();
-      continue;
-    }
-    CString text;
-    item->GetText(text);
-    line += text;
+    auto* line = CheckedCast<TFmtLineNode>(item);
+    if (!line || line->GetKind() != TFmtLineNode::kVerbatim) return false;
+    lines.emplace_back();
+    line->TFmtCompoundNode::GetText(lines.back());
   }
-  if (!line.IsEmpty()) AppendVerbatimLine(lines, line);
-  return lines;
+  return true;
+}
+
+// The type of the "Type: " line, while it is the line the command builds.
+TFmtNode* TypeOfLine(TFmtNode* node) {
+  auto* line = CheckedCast<TFmtLineNode>(node);
+  if (!line || line->GetKind() != TFmtLineNode::kRight || line->GetItemCount() != 1) return nullptr;
+  auto* group = CheckedCast<TFmtGroupNode>(line->ItemAt(0));
+  if (!group || group->GetItemCount() != 3) return nullptr;
+  CString label;
+  group->ItemAt(0)->GetText(label);
+  if (label != "Type: " || !group->ItemAt(1)->IsControlSequence(InternSymbol("sf"))) return nullptr;
+  TFmtNode* type = group->ItemAt(2);
+  return type->IsEmpty() ? nullptr : type;
+}
+
+// A code box is written back as the command that built it, the lines as
+// \verb pieces between \\, which no line can end, so that it reads back as
+// the same box. Lines the command cannot give (an empty last one of
+// several, one holding a line end) leave it to the list's own writing.
+bool WriteCodeBox(TFmtVerticalListNode* list, CString& text, int& column) {
+  const int count = list->GetItemCount();
+  if (count != 4 && count != 5) return false;
+  const char* smallskip = InternSymbol("smallskip");
+  if (!list->ItemAt(0)->IsControlSequence(smallskip) || !list->ItemAt(2)->IsControlSequence(smallskip)) return false;
+  std::vector<CString> lines;
+  if (!BoxLines(list->ItemAt(1), lines)) return false;
+  TFmtNode* type = count == 5 ? TypeOfLine(list->ItemAt(4)) : nullptr;
+  if (count == 5 && !type) return false;
+  if (lines.size() > 1 && lines.back().IsEmpty()) return false;
+  for (const CString& line : lines)
+    if (std::strpbrk(line, "\n")) return false;
+  Append(text, column, "\\algemorLink{");
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) Append(text, column, "\\\\");
+    // One line alone is written even when empty: it is then the code.
+    if (!lines[i].IsEmpty() || lines.size() == 1) WriteVerbatim(lines[i], text, column, FALSE);
+  }
+  Append(text, column, "}");
+  list->ItemAt(3)->WriteLaTeXGroup(text, column);
+  if (type)
+    type->WriteLaTeXGroup(text, column);
+  else
+    Append(text, column, "{}");
+  return true;
 }
 
 // \algemorLink[a][b]{code}{after}{type}.
@@ -57,7 +97,7 @@ TFmtNode* ParseAlgemorLink(TFmtControlSequenceNode*, TTexTokenSource* source) {
   TFmtNodePtr<TFmtVerticalListNode> lines;
   {
     TFmtNodePtr<> code(ReadArgument(source, TRUE));
-    lines.reset(CodeLines(code.get()));
+    lines.reset(VerbatimLinesOf(code.get(), false));
   }
   auto* box = new TFmtGenericArgumentedNode(InternSymbol("colorbox"));
   box->AddArgument(ParseTeXString("lightgray", source->GetDocument()));
@@ -74,6 +114,7 @@ TFmtNode* ParseAlgemorLink(TFmtControlSequenceNode*, TTexTokenSource* source) {
     group->AppendItem(type.release());
     result->AddItem(new TFmtLineNode(group, TFmtLineNode::kRight));
   }
+  result->SetWriter(&WriteCodeBox);
   return result.release();
 }
 

@@ -88,11 +88,9 @@ CString& TFmtApplicationLinkNode::GetDescription(CString& text) {
 }
 
 void TFmtApplicationLinkNode::WriteLaTeX(CString& text, int& column) {
-  text += "\\appLink{";
-  column += 9;
-  WriteVerbatim(GetCommand(), text, column, FALSE);
-  text += "}";
-  column += 1;
+  text += "\\appLink";
+  column += 8;
+  WriteTarget(text, column);
   WriteSide(GetDisplay(), text, column);
 }
 

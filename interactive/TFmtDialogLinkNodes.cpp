@@ -1,7 +1,6 @@
 #include "interactive/TFmtDialogLinkNodes.h"
 
 #include <cstring>
-#include <vector>
 
 #include "core/DOMException.h"
 #include "core/SymbolTable.h"
@@ -14,7 +13,6 @@
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "interactive/DialogLinkUi.h"
-#include "tex/TTexToken.h"
 #include "tex/TTexTokenSource.h"
 
 IMPLEMENT_XTYPE(TFmtInputBoxLinkNode)
@@ -105,6 +103,10 @@ XDomNode* TFmtDialogLinkNode::ReplaceChildImpl(XDomNode* newChild, XDomNode* old
   TFmtNode* node = newChild ? ToFmtNode(GetOuterOf(newChild)) : nullptr;
   if (newChild && old && old == m_variable && !CheckedCast<TFmtControlSequenceNode>(node))
     ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
+  // The link writes its variable as {\name}: a name the reader would not
+  // read back as one control word is refused.
+  if (newChild && old && old == m_variable && !IsControlWordName(static_cast<TFmtControlSequenceNode*>(node)->GetName()))
+    ThrowDOMException(DOM_INVALID_CHARACTER_ERR);
   if (newChild && old && old == m_followOn && !CheckedCast<TFmtLinkNode>(node))
     ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
   enum { kTitleSlot, kVariableSlot, kPromptSlot, kFollowOnSlot };
@@ -144,8 +146,10 @@ void TFmtDialogLinkNode::WriteLaTeX(CString& text, int& column) {
   column += 1 + int(std::strlen(command));
   if (m_followOn) m_followOn->WriteLaTeXOptional(text, column);
   // A link without a variable writes none: its first group is then the
-  // target again when read back.
-  if (m_variable && GetVariableName()) m_variable->WriteLaTeXGroup(text, column);
+  // target again when read back. A name renamed through the DOM into one
+  // that is no control word is not written (it would not read back, and
+  // what it holds would be read as TeX).
+  if (IsControlWordName(GetVariableName())) m_variable->WriteLaTeXGroup(text, column);
   GetTarget()->WriteLaTeXGroup(text, column);
   if (m_prompt) m_prompt->WriteLaTeXGroup(text, column);
   m_title->WriteLaTeXGroup(text, column);
@@ -286,31 +290,19 @@ TFmtDialogLinkNode::Outcome TFmtPopupLinkNode::Ask(IDialogLinkUi* ui, CWnd* pare
 
 namespace {
 
-// «{\name}»: the variable, read as its own group. Any other start gives
-// every token read back, in order, and no variable; the group is then the
-// next argument.
+// «{\name}»: the variable, read as its own group. Any other start, an
+// empty group too, gives every token read back and no variable: the group
+// is then the next argument (a link without a variable writes none).
 TFmtNode* ReadVariable(TTexTokenSource* source) {
-  std::vector<TTexTokenPtr> read;
-  auto giveBack = [&]() -> TFmtNode* {
-    while (!read.empty()) {
-      source->PushBackToken(std::move(read.back()));
-      read.pop_back();
-    }
-    return nullptr;
-  };
-  read.push_back(source->GetToken(TRUE, TRUE));
-  if (!read.back() || !read.back()->IsCharacter('{')) return giveBack();
-  read.push_back(source->GetToken(TRUE, FALSE));
-  if (!read.back() || !read.back()->IsControlSequence(nullptr)) return giveBack();
-  const char* name = read.back()->GetControlSequenceName();
-  read.push_back(source->GetToken(TRUE, FALSE));
-  if (!read.back() || !read.back()->IsCharacter('}')) return giveBack();
-  return new TFmtControlSequenceNode(InternSymbol(name));
+  const char* name = ReadNameGroup(source, false);
+  return name ? new TFmtControlSequenceNode(name) : nullptr;
 }
 
 // «[link]»: the follow-on link when the brackets hold one link, else
-// nothing.
+// nothing. The link is activated, never shown, so it is read whole: split
+// over its words it would be no single link.
 TFmtNode* ReadFollowOn(TTexTokenSource* source) {
+  TextSourceScope whole(source);
   TFmtNodePtr<> node(ReadOptionalArgument(source, TRUE));
   if (!CheckedCast<TFmtLinkNode>(node.get())) return nullptr;
   return node.release();

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
+#include "core/DOMException.h"
 #include "core/IFmtDocument.h"
 #include "core/SymbolTable.h"
 #include "core/XDocument.h"
@@ -53,29 +53,6 @@ CString WindowTextOf(const CString& text) {
     shown += *p;
   }
   return shown;
-}
-
-// «{\name}» gives the name; «{}» is the group of a box without variable.
-// Anything else gives back every token read, in order: the group is then
-// the text argument, and no brace is lost to the reading.
-const char* ReadNameGroup(TTexTokenSource* source) {
-  std::vector<TTexTokenPtr> read;
-  auto giveBack = [&]() -> const char* {
-    while (!read.empty()) {
-      source->PushBackToken(std::move(read.back()));
-      read.pop_back();
-    }
-    return nullptr;
-  };
-  read.push_back(source->GetToken(TRUE, TRUE));
-  if (!read.back() || !read.back()->IsCharacter('{')) return giveBack();
-  read.push_back(source->GetToken(TRUE, FALSE));
-  if (read.back() && read.back()->IsCharacter('}')) return nullptr;
-  if (!read.back() || !read.back()->IsControlSequence(nullptr)) return giveBack();
-  const char* name = read.back()->GetControlSequenceName();
-  read.push_back(source->GetToken(TRUE, TRUE));
-  if (!read.back() || !read.back()->IsCharacter('}')) return giveBack();
-  return name && *name ? InternSymbol(name) : nullptr;
 }
 
 TFmtNode* ParseInputBox(TFmtControlSequenceNode*, TTexTokenSource* source) {
@@ -151,10 +128,14 @@ TFmtNode* TFmtEditNode::PreviousChild(TFmtNode* after) { return ChildAfter({m_wi
 // published at once, so that what follows the box shows it.
 TFmtNode* TFmtEditNode::Parse(TTexTokenSource* source) {
   if (TFmtUnitNode* width = ReadOptionalDimension(source)) SetWidth(width);
-  m_variable = ReadNameGroup(source);
+  // «{}» is the group of a box without a variable, as the box writes it.
+  m_variable = ReadNameGroup(source, true);
   TFmtNodePtr<> argument(ReadArgument(source, TRUE));
   CString text;
   if (argument) argument->GetText(text);
+  // The box writes its text without trailing white space: verbatim lines
+  // end with a line end each, and the last one adds no empty line.
+  text.TrimRight();
   SetEditText(text);
   CommitInputBox(source->GetDocument());
   return this;
@@ -169,13 +150,16 @@ void TFmtEditNode::WriteLaTeX(CString& text, int& column) {
   else
     Append(text, column, "1in");
   Append(text, column, "]{");
-  if (m_variable) {
+  if (IsControlWordName(m_variable)) {
     Append(text, column, "\\");
     Append(text, column, m_variable);
   }
   Append(text, column, "}{");
+  // The edit control's lines end with CR LF; a verbatim block's with a
+  // line feed.
   CString value(m_text);
   value.TrimRight();
+  value.Replace("\r\n", "\n");
   if (!value.IsEmpty()) WriteVerbatim(value, text, column, FALSE);
   Append(text, column, "}");
 }
@@ -272,6 +256,9 @@ void TFmtEditNode::SetAttributeValue(const char* name, const char* value) {
     return;
   }
   if (IsName(name, "variable")) {
+    // The box writes its variable as {\name}: a name the reader would not
+    // read back as one control word is refused.
+    if (value && *value && !IsControlWordName(value)) ThrowDOMException(DOM_INVALID_CHARACTER_ERR);
     SetVariable(value);
     return;
   }

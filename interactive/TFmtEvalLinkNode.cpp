@@ -1,8 +1,6 @@
 #include "interactive/TFmtEvalLinkNode.h"
 
-#include <string>
-#include <string_view>
-#include <vector>
+#include <memory>
 
 #include "core/HostServices.h"
 #include "core/SymbolTable.h"
@@ -24,45 +22,6 @@ namespace {
 constexpr char kUnknownEvaluation[] = "an unknown evaluation";
 
 IEvalLinkHost* g_host = nullptr;
-
-// Text for a braced LaTeX argument that reads back as itself: a brace
-// without its partner, which would close the argument early or swallow
-// what follows it, is written as a control symbol, and so is "%", which
-// would comment the rest of the line out. A text whose braces pair and
-// that holds no "%" is written unchanged. A backslash takes the character
-// after it along, as TeX reads it.
-CString BracedText(const CString& text) {
-  const std::string_view s(text.c_str(), text.GetLength());
-  std::vector<bool> unpaired(s.size(), false);
-  std::vector<size_t> open;
-  bool changed = false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\') {
-      ++i;
-    } else if (s[i] == '{') {
-      open.push_back(i);
-    } else if (s[i] == '}') {
-      if (open.empty()) unpaired[i] = changed = true;
-      else open.pop_back();
-    } else if (s[i] == '%') {
-      changed = true;
-    }
-  }
-  for (size_t i : open) unpaired[i] = changed = true;
-  if (!changed) return text;
-  std::string out;
-  out.reserve(s.size() + 8);
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 1 < s.size()) {
-      out += s[i];
-      out += s[++i];
-      continue;
-    }
-    if (unpaired[i] || s[i] == '%') out += '\\';
-    out += s[i];
-  }
-  return CString(out.c_str());
-}
 
 }  // namespace
 
@@ -190,13 +149,13 @@ int TFmtEvalLinkNode::GetLinkColorIndex() { return kAutoLiveLink; }
 
 void TFmtEvalLinkNode::WriteLaTeX(CString& text, int& column) {
   CString out = "\\evalLink{";
-  out += BracedText(m_name);
+  out += TeXTextArgument(m_name);
   out += "}";
   text += out;
   column += out.GetLength();
   GetTarget()->WriteLaTeXGroup(text, column);
   out = "{";
-  out += BracedText(m_command);
+  out += BracedRawText(m_command);
   out += "}";
   text += out;
   column += out.GetLength();

@@ -72,9 +72,7 @@ void TFmtMediaLinkNode::WriteLaTeX(CString& text, int& column) {
   const char* name = CommandName();
   text += name;
   column += int(std::strlen(name));
-  WriteVerbatim(GetUrl(), text, column, FALSE);
-  text += "}";
-  column += 1;
+  WriteTarget(text, column);
   WriteSide(GetDisplay(), text, column);
 }
 

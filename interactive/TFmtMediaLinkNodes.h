@@ -56,7 +56,7 @@ class TFmtAudioLinkNode : public TFmtMediaLinkNode {
   BOOL GetTooltip(CString& text) override;
 
  protected:
-  const char* CommandName() const override { return "\\audioLink{"; }
+  const char* CommandName() const override { return "\\audioLink"; }
 };
 
 class TFmtVideoLinkNode : public TFmtMediaLinkNode {
@@ -76,7 +76,7 @@ class TFmtVideoLinkNode : public TFmtMediaLinkNode {
   BOOL GetTooltip(CString& text) override;
 
  protected:
-  const char* CommandName() const override { return "\\videoLink{"; }
+  const char* CommandName() const override { return "\\videoLink"; }
 };
 
 void RegisterMediaLinkClasses();

@@ -368,3 +368,18 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   IFmtDocument* m_document = nullptr;
   std::string m_rawLine;  // the line a raw-line reader collects
 };
+
+// Reads as from a text, not a document file, while it lives: links read
+// meanwhile are not split over their words (a menu's entries, a dialog
+// link's follow-on link). The flag comes back whatever way the read ends.
+class TextSourceScope {
+ public:
+  explicit TextSourceScope(TTexTokenSource* source) : m_source(source), m_previous(source->SetDocumentFile(FALSE)) {}
+  ~TextSourceScope() { m_source->SetDocumentFile(m_previous); }
+  TextSourceScope(const TextSourceScope&) = delete;
+  TextSourceScope& operator=(const TextSourceScope&) = delete;
+
+ private:
+  TTexTokenSource* m_source;
+  BOOL m_previous;
+};

@@ -211,7 +211,12 @@ TEST(FmtNode, WriteVerbatim) {
       {"ab", 0, TRUE, "\\begin{verbatim}\nab\n\\end{verbatim}\n", 0},
       {"ab", 4, FALSE, "\\verb|ab|", 13},
       {"a|b", 0, FALSE, "\\verb!a|b!", 10},
-      {"\\verb+x+", 2, FALSE, "\\verb+x+", 10},
+      // A text is never written as TeX, even one that starts with \verb.
+      {"\\verb+x+\\input{y}", 2, FALSE, "\\verb|\\verb+x+\\input{y}|", 26},
+      // A carriage return would end a \verb's line: it is written by its code.
+      {"a\rb", 0, FALSE, "\\verb|a|{\\char13}\\verb|b|", 25},
+      // A line the verbatim environment cannot hold: lines of \verb pieces.
+      {"a\n\\end{verbatim}x\n", 0, FALSE, "\\verbatimlines{%\n\\verb|a|\\\\%\n\\verb|\\end{verbatim}x|\\\\%\n\\verb||}\n", 0},
       {"", 0, FALSE, "\\verb||", 7},
   };
   for (const Row& r : rows) {

@@ -729,7 +729,7 @@ TEST_F(QvviewScriptRun, DocumentLinksAndMenusAnswerScriptSteps) {
       {"--script 'link 1' --dump latex", write("alt.tex", "\\altLink{A}{B}\n"),
        {"activate 1 -> 0", "\\altLink{B}{A}"}, {"MessageBeep"}},
       {"--script 'link 1' --dump latex", write("label.tex", "\\labelLink{}{x}\n"),
-       {"activate 1 -> 2", "MessageBeep", "\\labelLink{_illegal_labelLink}{x}"}, {}},
+       {"activate 1 -> 2", "MessageBeep", "\\labelLink{\\_illegal\\_labelLink}{x}"}, {}},
       {"--script 'menu 30,18 32000'",
        write("menu.tex", "\\newmenu{m}{\\docLink{a.html}{A}\\hrule\\docLink{}{B}}\\usemenu{m}{text text}\n"),
        {"popup 0 32000 \"A\"\n", "popup 0 -\n", "popup 0 32001 \"B\" grayed\n",
@@ -880,6 +880,35 @@ TEST_F(QvviewScriptRun, TreevanesExplorerEditsTheDocumentByScript) {
   EXPECT_EQ(output.find("Gone"), std::string::npos) << output;
   EXPECT_NE(output.find("Keep"), std::string::npos) << output;
   EXPECT_NE(output.find("words."), std::string::npos) << output;
+}
+
+// Copy in qvview: Select All and Copy put the document's write-back on the
+// clipboard. Labels and link fields that TeX reads otherwise, a code box
+// whose line holds the end of a verbatim block, an input box of two lines,
+// a follow-on link and menus of an empty name read back from what was
+// copied as the same text, and copy as the same LaTeX.
+TEST_F(QvviewScriptRun, WhatCopyPutsOnTheClipboardReadsBackAsItWasRead) {
+  const std::string first = dir_ + "/first.tex";
+  std::ofstream(first) << "\\newmenu{}{\\docLink{b.html}{b}}\\labelLink{p\\%q}{x} and \\labelLink{a\\}b}{y}. "
+                          "\\docLink{u.html}[l\\%m]{z}. \\label{p\\%q}\\ref{p\\%q}.\n\n"
+                          "\\algemorLink{\\verb|\\end{verbatim}\\textbf{INJ}|}{after}{}\n\n"
+                          "\\inputbox{\\v}{\\begin{verbatim}\nabc\nd\n\\end{verbatim}\n}\n\n"
+                          "\\yesNoLink[\\docLink{a.html}{go there}]{\\x}{Q}{T}{ask}\n\n"
+                          "\\usemenu{}{menu} END\n";
+  const std::string copy = "--script 'menu 200,150 42112; menu 200,150 42109' --clipboard - ";
+  std::string copied, text, second, again, secondText;
+  ASSERT_EQ(Run(copy + "'" + first + "'", &copied), 0) << copied;
+  EXPECT_EQ(copied.find("INJ}\n\\textbf"), std::string::npos) << copied;
+  ASSERT_EQ(Run("--dump text '" + first + "'", &text), 0) << text;
+  const std::string reread = dir_ + "/second.tex";
+  std::ofstream(reread) << copied;
+  ASSERT_EQ(Run(copy + "'" + reread + "'", &again), 0) << again;
+  ASSERT_EQ(Run("--dump text '" + reread + "'", &secondText), 0) << secondText;
+  EXPECT_EQ(again, copied);
+  EXPECT_EQ(secondText, text);
+  for (const char* part : {"\\labelLink{p\\%q}{x}", "\\labelLink{a\\}b}{y}", "[l\\%m]", "\\label{p\\%q}",
+                           "\\algemorLink{\\verb|\\end{verbatim}\\textbf{INJ}|}", "[\\docLink{a.html}{go there}]", "END"})
+    EXPECT_NE(copied.find(part), std::string::npos) << part << "\n" << copied;
 }
 
 // The About sheet's texts are in the Windows code page, like every window

@@ -70,7 +70,7 @@ TEST_F(ApplicationLinks, ReadWrittenBackAndDescribed) {
   Load("\\appLink{/usr/bin/xclock -digital}{Run it}");
   ASSERT_NE(Link(), nullptr);
   EXPECT_EQ(Link()->GetCommand().str(), "/usr/bin/xclock -digital");
-  EXPECT_NE(LaTeX().find("\\appLink{\\verb"), std::string::npos) << LaTeX();
+  EXPECT_NE(LaTeX().find("\\appLink{/usr/bin/xclock -digital}{Run it}"), std::string::npos) << LaTeX();
   const std::string latex = LaTeX();
   Load(latex);
   ASSERT_NE(Link(), nullptr);

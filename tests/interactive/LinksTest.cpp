@@ -53,16 +53,16 @@ TEST_F(Links, ALinkIsSplitOverItsWordsOnlyWhenReadFromADocumentFile) {
     const char* latex;                // a part of the write-back
   } rows[] = {
       {"\\docLink{a.html}{two words}", true, {"two", "words"},
-       "{\\docLink{\\verb|a.html|}{two} \\docLink{\\verb|a.html|}{words}}"},
-      {"\\docLink{a.html}{two words}", false, {"two words"}, "\\docLink{\\verb|a.html|}{two words}"},
+       "{\\docLink{a.html}{two} \\docLink{a.html}{words}}"},
+      {"\\docLink{a.html}{two words}", false, {"two words"}, "\\docLink{a.html}{two words}"},
       {"\\labelLink{sec}{see there}", true, {"see", "there"}, "\\labelLink{sec}{see} \\labelLink{sec}{there}"},
       {"\\labelLink{sec}{see there}", false, {"see there"}, "\\labelLink{sec}{see there}"},
       // A colour at the start shows once unlinked and again in each piece.
       {"\\docLink{a.html}{\\color{red}two words}", true, {"two", "words"},
-       "{\\color{red}\\docLink{\\verb|a.html|}{\\color{red}two} \\docLink{\\verb|a.html|}{\\color{"},
+       "{\\color{red}\\docLink{a.html}{\\color{red}two} \\docLink{a.html}{\\color{"},
       // An alternating link is never split.
       {"\\altLink{A}{B C}", true, {"B C"}, "\\altLink{A}{B C}"},
-      {"\\docLink{a.html}{word}", true, {"word"}, "\\docLink{\\verb|a.html|}{word}"},
+      {"\\docLink{a.html}{word}", true, {"word"}, "\\docLink{a.html}{word}"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.text) + (row.fromFile ? " (file)" : " (string)"));
@@ -172,13 +172,14 @@ TEST_F(Links, StatusTextsAndTooltips) {
   }
   // Empty brackets are not given: nothing of them is written back.
   Load("\\docLink[]{a.html}[]{x}");
-  EXPECT_NE(LaTeX().find("\\docLink{\\verb|a.html|}{x}"), std::string::npos) << LaTeX();
+  EXPECT_NE(LaTeX().find("\\docLink{a.html}{x}"), std::string::npos) << LaTeX();
 }
 
 TEST_F(Links, AnEmptyLabelIsReportedAndReplaced) {
   Load("\\labelLink{}{x}");
   EXPECT_EQ(errors_, std::vector<std::string>{"error 1: \\labelLink is missing the label name."});
-  EXPECT_NE(LaTeX().find("\\labelLink{_illegal_labelLink}{x}"), std::string::npos) << LaTeX();
+  // The name put in its place is written so that it reads back as itself.
+  EXPECT_NE(LaTeX().find("\\labelLink{\\_illegal\\_labelLink}{x}"), std::string::npos) << LaTeX();
   auto links = All<TFmtSimpleLabelLinkNode>(node_);
   ASSERT_EQ(links.size(), 1u);
   RecordingLinkView view;

@@ -370,7 +370,7 @@ TEST_F(MediaNodesTest, LinksDescribeThemselvesAndWriteBack) {
   EXPECT_STREQ(video->GetDescription(text), "Video link: clip.avi");
   video->GetTooltip(text);
   EXPECT_STREQ(text, "Click to play video");
-  EXPECT_EQ(LaTeX(), "\\par\n\\audioLink{\\verb|a.wav|}{s}\\videoLink{\\verb|clip.avi|}{v}\n");
+  EXPECT_EQ(LaTeX(), "\\par\n\\audioLink{a.wav}{s}\\videoLink{clip.avi}{v}\n");
   // A file whose name would end the quoted name early is not played.
   const std::string quoted = WriteMediaFile(dir_, "a\"b.avi", Bytes(ReadWholeFile(clip_)));
   video->PlayFile(quoted.c_str());

@@ -315,8 +315,8 @@ TEST_F(GeneralPrimitives, Features) {
 TEST_F(GeneralPrimitives, LabelsAndReferences) {
   TexTree tree = Read("\\label{intro}\\label{}\\ref{intro}\\eqref{e}\\pageref{}");
   EXPECT_EQ(LaTeXOf(tree.root.get()),
-            "\\label{intro}\\label{_illegal_label_or_link_target}\\ref{intro}\\eqref{e}"
-            "\\pageref{_illegal_label_or_link_target}");
+            "\\label{intro}\\label{\\_illegal\\_label\\_or\\_link\\_target}\\ref{intro}\\eqref{e}"
+            "\\pageref{\\_illegal\\_label\\_or\\_link\\_target}");
   auto* link = FindFirst<TFmtSimpleLabelLinkNode>(tree.root.get());
   ASSERT_NE(link, nullptr);
   EXPECT_EQ(std::string(link->GetLabelName()), "intro");

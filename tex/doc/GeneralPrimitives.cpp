@@ -86,20 +86,6 @@ class MathFlagScope {
   BOOL m_previous;
 };
 
-// Reads with the source's document-file flag cleared; the flag comes back
-// whatever way the read ends.
-class TextSourceScope {
- public:
-  explicit TextSourceScope(TTexTokenSource* source) : m_source(source), m_previous(source->SetDocumentFile(FALSE)) {}
-  ~TextSourceScope() { m_source->SetDocumentFile(m_previous); }
-  TextSourceScope(const TextSourceScope&) = delete;
-  TextSourceScope& operator=(const TextSourceScope&) = delete;
-
- private:
-  TTexTokenSource* m_source;
-  BOOL m_previous;
-};
-
 // ----- The double-quote accent -----
 
 // On one character c: the symbol named by the double quote and c (the

@@ -13,6 +13,8 @@
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
 #include "format/Primitives.h"
+#include "format/TFmtBreakNodes.h"
+#include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtSequenceNode.h"
@@ -160,6 +162,46 @@ void AppendVerbatimLines(TFmtVerticalListNode* list, const char* text, size_t le
   }
 }
 
+TFmtVerticalListNode* VerbatimLinesOf(TFmtNode* argument, bool keepEmptyLast) {
+  TFmtNodePtr<TFmtVerticalListNode> lines(NewVerbatimList());
+  auto append = [&lines](const CString& text) {
+    lines->AppendItem(new TFmtLineNode(new TFmtSequenceNode(InternSymbol(text)), TFmtLineNode::kVerbatim));
+  };
+  CString line;
+  auto* list = CheckedCast<TFmtCompoundNode>(argument);
+  if (!list) {
+    if (argument) argument->GetText(line);
+    append(line);
+    return lines.release();
+  }
+  bool pending = false;  // items stand after the last line break
+  for (TFmtNode* item = list->GetFirstItem(); item; item = list->NextChild(item)) {
+    if (CheckedCast<TFmtLineBreakNode>(item)) {
+      append(line);
+      line.Empty();
+      pending = false;
+      continue;
+    }
+    CString text;
+    item->GetText(text);
+    line += text;
+    pending = true;
+  }
+  if (!line.IsEmpty() || (keepEmptyLast && pending)) append(line);
+  return lines.release();
+}
+
+namespace {
+
+// \verbatimlines{lines}: the block of verbatim lines the write-back gives
+// for lines the verbatim environment cannot hold.
+TFmtNode* ParseVerbatimLines(TFmtControlSequenceNode*, TTexTokenSource* source) {
+  TFmtNodePtr<> argument(ReadArgument(source, TRUE));
+  return VerbatimLinesOf(argument.get(), true);
+}
+
+}  // namespace
+
 void TFmtLineNode::RegisterType(XType& t) {
   t.Describe({"TFmtLineNode", "#line", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtGroupNode::classType, &CreateLine,
               &xdom::ToOwnInterface<TFmtLineNode>, &xdom::FromOwnInterface});
@@ -172,6 +214,7 @@ void RegisterLinePrimitives() {
   RegisterPrimitive("includeverbatim", &ParseIncludeVerbatim);
   RegisterPrimitive("leftline", &ParseLine<TFmtLineNode::kLeft>);
   RegisterPrimitive("rightline", &ParseLine<TFmtLineNode::kRight>);
+  RegisterPrimitive("verbatimlines", &ParseVerbatimLines);
 }
 
 TFmtLineNode::TFmtLineNode(TFmtNode* content, int kind) : TFmtGroupNode(InternSymbol(ElementName(kind))), m_kind(kind) {

@@ -69,5 +69,13 @@ void AppendVerbatimLines(TFmtVerticalListNode* list, const char* text, size_t le
 TFmtVerticalListNode* ReadRawLinesAsVerbatim(TTexTokenSource* source, const char* endSequence,
                                              const char* endCommand);
 
-// \begin{verbatim}, \centerline, \includeverbatim, \leftline, \rightline.
+// Verbatim lines of a parsed argument, as a verbatim list: in a list each
+// \\ ends a line and every other item adds its plain text; what follows
+// the last \\ is a last line when it holds text, or with KEEP_EMPTY_LAST
+// when anything stands there. Any other node is one line of its plain
+// text, an empty one too.
+TFmtVerticalListNode* VerbatimLinesOf(TFmtNode* argument, bool keepEmptyLast);
+
+// \begin{verbatim}, \centerline, \includeverbatim, \leftline, \rightline,
+// \verbatimlines.
 void RegisterLinePrimitives();
