@@ -20,6 +20,10 @@ constexpr char kNullAtomText[] = "{\\color{red} [NULL]}";
 
 TFmtNode* g_currentMarkupNode = nullptr;
 
+// The expressions whose linear text is being written, each inside the
+// next.
+int g_linearNesting = 0;
+
 // Sets the current markup node for its life.
 class CurrentMarkupNode {
  public:
@@ -104,15 +108,32 @@ CLiveExpr::CLiveExpr(IFmtDocument* document) : m_document(document) {
 
 CLiveExpr::CLiveExpr(CLiveSymbol* symbol, IFmtDocument* document) : CLiveExpr(document) { m_symbol = symbol; }
 
-CLiveExpr::CLiveExpr(const CLiveExpr& source) : CLiveExpr(source.m_document) {
+// The parts are copied level by level from a list kept here, not each
+// inside the copy of its parent: an expression may nest as deep as a count
+// of siblings (a derivative in 70,000 bound variables), which would take a
+// frame per level.
+CLiveExpr::CLiveExpr(const CLiveExpr& source) : CLiveExpr(source, TOwnFields{}) {
+  std::vector<std::pair<const CLiveExpr*, CLiveExpr*>> pending{{&source, this}};
+  while (!pending.empty()) {
+    auto [from, to] = pending.back();
+    pending.pop_back();
+    auto copy = [&](const CLiveExpr* part, int position) {
+      auto* made = new CLiveExpr(*part, TOwnFields{});
+      to->Adopt(made, position);
+      pending.emplace_back(part, made);
+    };
+    if (from->m_operator) copy(from->m_operator.get(), 0);
+    for (const auto& argument : from->m_arguments) copy(argument.get(), int(to->m_arguments.size()) + 1);
+  }
+}
+
+CLiveExpr::CLiveExpr(const CLiveExpr& source, TOwnFields) : CLiveExpr(source.m_document) {
   m_symbol = source.GetSymbol();
   m_templateDepth = std::max(m_templateDepth, source.m_templateDepth);
-  if (source.m_operator) Adopt(source.m_operator->CloneForDisplay(), 0);
   if (source.m_display) {
     CurrentMarkupNode current(GetPrimaryNode());
     m_display = source.m_display->Duplicate();
   }
-  for (const auto& argument : source.m_arguments) Adopt(argument->Clone(), int(m_arguments.size()) + 1);
 }
 
 CLiveExpr::~CLiveExpr() {
@@ -122,6 +143,24 @@ CLiveExpr::~CLiveExpr() {
   m_display = nullptr;
   if (m_nameNode) TFmtNode::DeleteNode(m_nameNode);
   m_nameNode = nullptr;
+  // The parts go from a list kept here, each after its own parts were
+  // taken onto the list (its display still sees them whole): a part's
+  // destructor then finds no parts, and no level takes a frame of its own.
+  std::vector<std::unique_ptr<CLiveExpr>> parts;
+  TakePartsOnto(parts);
+  while (!parts.empty()) {
+    std::unique_ptr<CLiveExpr> part = std::move(parts.back());
+    parts.pop_back();
+    part->TakePartsOnto(parts);
+  }
+}
+
+void CLiveExpr::TakePartsOnto(std::vector<std::unique_ptr<CLiveExpr>>& parts) {
+  const size_t first = parts.size();
+  if (m_operator) parts.push_back(std::move(m_operator));
+  for (auto& argument : m_arguments) parts.push_back(std::move(argument));
+  m_arguments.clear();
+  for (size_t i = first; i < parts.size(); ++i) parts[i]->m_parent = nullptr;
 }
 
 void CLiveExpr::Adopt(CLiveExpr* child, int position) {
@@ -259,19 +298,43 @@ std::unique_ptr<TLiveTerm> CLiveExpr::DomainTerm(int position) {
   return symbol ? ParseTermText(symbol->GetDomainComponent(position), m_document) : nullptr;
 }
 
+// An expression whose type has a variable takes it from what its parent's
+// domain expects at its place, matched against the parent's own type, which
+// may wait on its parent in turn. The chain is walked up first and settled
+// from the top down, without a frame per level.
 TLiveTerm* CLiveExpr::GetTerm() {
-  if (!m_term) m_term = RangeTerm();
-  if (m_term && !m_term->ContainsVariable(m_document)) return m_term.get();
-  if (!m_parent) return m_term.get();
-  std::unique_ptr<TLiveTerm> expected = m_parent->DomainTerm(m_parent->IndexOfArgument(this));
-  if (expected && expected->ContainsVariable(m_document)) {
-    std::unique_ptr<TLiveTerm> pattern = m_parent->RangeTerm();
-    TLiveTerm* value = m_parent->GetTerm();
-    TLiveBindings bindings(m_document);
-    if (pattern && value && bindings.Match(*pattern, *value)) expected = bindings.Substitute(*expected);
+  struct Waiting {
+    CLiveExpr* expression;
+    std::unique_ptr<TLiveTerm> expected;
+  };
+  std::vector<Waiting> chain;
+  TLiveTerm* settled = nullptr;
+  for (CLiveExpr* e = this;; e = e->m_parent) {
+    if (!e->m_term) e->m_term = e->RangeTerm();
+    if ((e->m_term && !e->m_term->ContainsVariable(e->m_document)) || !e->m_parent) {
+      settled = e->m_term.get();
+      break;
+    }
+    std::unique_ptr<TLiveTerm> expected = e->m_parent->DomainTerm(e->m_parent->IndexOfArgument(e));
+    if (expected && expected->ContainsVariable(e->m_document)) {
+      chain.push_back({e, std::move(expected)});
+      continue;
+    }
+    if (expected) e->m_term = std::move(expected);
+    settled = e->m_term.get();
+    break;
   }
-  if (expected) m_term = std::move(expected);
-  return m_term.get();
+  // SETTLED is the type of the parent of each expression in turn.
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    CLiveExpr* e = it->expression;
+    std::unique_ptr<TLiveTerm> expected = std::move(it->expected);
+    std::unique_ptr<TLiveTerm> pattern = e->m_parent->RangeTerm();
+    TLiveBindings bindings(e->m_document);
+    if (pattern && settled && bindings.Match(*pattern, *settled)) expected = bindings.Substitute(*expected);
+    if (expected) e->m_term = std::move(expected);
+    settled = e->m_term.get();
+  }
+  return settled;
 }
 
 // ----- Display and writers -----
@@ -335,32 +398,69 @@ void CLiveExpr::GetDescription(CString& text) {
 }
 
 // The column grows by what this expression appends, its parts included.
+// The parts are written from a list of what is still to come, not each by
+// a call inside its parent's: nesting as deep as a count of siblings would
+// take a frame per level.
 void CLiveExpr::WriteLaTeX(CString& text, int& column) {
   const int before = text.GetLength();
-  int inner = 0;
-  if (IsAtomExpression()) {
-    if (!m_parent) text += "$";
-    AppendAtomName(text);
-    if (!m_parent) text += "$";
-  } else if (!m_operator) {
-    text += "{}";
-  } else {
-    text += "\\Apply{";
-    m_operator->WriteLaTeX(text, inner);
-    text += "}";
-    if (m_display) WriteDisplayOption(m_display, text);
-    text += "{";
-    for (const auto& argument : m_arguments) {
-      if (m_arguments.size() != 1) text += "{";
-      argument->WriteLaTeX(text, inner);
-      if (m_arguments.size() != 1) text += "}";
+  // An expression to write, an explicit display to write as \Apply's
+  // option, or else a text to append.
+  struct Piece {
+    CLiveExpr* expression;
+    TFmtNode* display;
+    const char* text;
+  };
+  std::vector<Piece> pending{{this, nullptr, nullptr}};
+  auto then = [&pending](const char* literal) { pending.push_back({nullptr, nullptr, literal}); };
+  while (!pending.empty()) {
+    const Piece piece = pending.back();
+    pending.pop_back();
+    CLiveExpr* e = piece.expression;
+    if (piece.display) {
+      WriteDisplayOption(piece.display, text);
+    } else if (!e) {
+      text += piece.text;
+    } else if (e->IsAtomExpression()) {
+      if (!e->m_parent) text += "$";
+      e->AppendAtomName(text);
+      if (!e->m_parent) text += "$";
+    } else if (!e->m_operator) {
+      text += "{}";
+    } else {
+      // \Apply{operator}[display]{arguments}, each argument in braces when
+      // there are several; pushed in reverse, the last piece first.
+      text += "\\Apply{";
+      const bool braced = e->m_arguments.size() != 1;
+      then("}");
+      for (size_t i = e->m_arguments.size(); i-- > 0;) {
+        if (braced) then("}");
+        pending.push_back({e->m_arguments[i].get(), nullptr, nullptr});
+        if (braced) then("{");
+      }
+      then("{");
+      if (e->m_display) pending.push_back({nullptr, e->m_display, nullptr});
+      then("}");
+      pending.push_back({e->m_operator.get(), nullptr, nullptr});
     }
-    text += "}";
   }
   column += text.GetLength() - before;
 }
 
 void CLiveExpr::WriteLinear(CString& auxiliary, CString& text) {
+  // The linear text is written through the templates, a few frames per
+  // level; past the content nesting bound the rest is written as its LaTeX,
+  // as the display shows it.
+  if (g_linearNesting >= TFmtContentNode::kMaxContentNesting) {
+    int column = 0;
+    WriteLaTeX(text, column);
+    return;
+  }
+  struct Level {
+    Level() { ++g_linearNesting; }
+    ~Level() { --g_linearNesting; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+  } level;
   if (IsAtomExpression()) {
     AppendAtomName(text);
   } else if (!m_operator) {
@@ -375,22 +475,25 @@ void CLiveExpr::WriteLinear(CString& auxiliary, CString& text) {
   }
 }
 
+// The parts are counted from a list, as WriteLaTeX writes them.
 long long CLiveExpr::CountNodes(long long limit) {
-  long long nodes = 1;
-  auto add = [&](long long more) {
-    nodes += more;
-    return nodes <= limit;
-  };
-  if (m_operator && !add(m_operator->CountNodes(limit - nodes))) return nodes;
-  for (const auto& argument : m_arguments)
-    if (!add(argument->CountNodes(limit - nodes))) return nodes;
-  if (m_display && !add(m_display->CountSubtreeNodes(limit - nodes))) return nodes;
-  // An atom shows its name parsed, a token for about every character, or
-  // the node it was converted from; either is written again by a copy.
-  if (m_nameNode)
-    add(m_nameNode->CountSubtreeNodes(limit - nodes));
-  else if (m_symbol)
-    add(static_cast<long long>(std::strlen(m_symbol->GetName())));
+  long long nodes = 0;
+  std::vector<CLiveExpr*> pending{this};
+  while (!pending.empty() && nodes <= limit) {
+    CLiveExpr* e = pending.back();
+    pending.pop_back();
+    ++nodes;
+    if (e->m_display && nodes <= limit) nodes += e->m_display->CountSubtreeNodes(limit - nodes);
+    if (nodes > limit) break;
+    // An atom shows its name parsed, a token for about every character, or
+    // the node it was converted from; either is written again by a copy.
+    if (e->m_nameNode)
+      nodes += e->m_nameNode->CountSubtreeNodes(limit - nodes);
+    else if (e->m_symbol)
+      nodes += static_cast<long long>(std::strlen(e->m_symbol->GetName()));
+    for (size_t i = e->m_arguments.size(); i-- > 0;) pending.push_back(e->m_arguments[i].get());
+    if (e->m_operator) pending.push_back(e->m_operator.get());
+  }
   return nodes;
 }
 
@@ -449,24 +552,39 @@ CLiveExpr* ConvertNodeToLiveExpr(TFmtNode* node, IFmtDocument* document) {
   return new CLiveExpr(GetLiveSymbol(InternSymbol(latex), nullptr, document), document);
 }
 
+// Written from a list of what is still to come, as WriteLaTeX writes.
 CString LiveExprOutline(CLiveExpr* expression) {
   CString text;
-  if (!expression) return text;
-  if (expression->IsAtom()) return expression->GetNameText();
-  if (!expression->GetOperator()) return CString("()");
-  if (TFmtNode* display = expression->GetDisplayNode()) {
-    display->GetText(text);
-    return text;
+  struct Piece {
+    CLiveExpr* expression;
+    const char* text;
+  };
+  std::vector<Piece> pending{{expression, nullptr}};
+  while (!pending.empty()) {
+    const Piece piece = pending.back();
+    pending.pop_back();
+    CLiveExpr* e = piece.expression;
+    if (!e) {
+      if (piece.text) text += piece.text;
+    } else if (e->IsAtom()) {
+      text += e->GetNameText();
+    } else if (!e->GetOperator()) {
+      text += "()";
+    } else if (TFmtNode* display = e->GetDisplayNode()) {
+      CString shown;
+      display->GetText(shown);
+      text += shown;
+    } else {
+      const auto& arguments = e->GetArguments();
+      pending.push_back({nullptr, ")"});
+      for (size_t i = arguments.size(); i-- > 0;) {
+        pending.push_back({arguments[i].get(), nullptr});
+        if (i > 0) pending.push_back({nullptr, ", "});
+      }
+      pending.push_back({nullptr, "("});
+      pending.push_back({e->GetOperator(), nullptr});
+    }
   }
-  text = LiveExprOutline(expression->GetOperator());
-  text += "(";
-  bool first = true;
-  for (const auto& argument : expression->GetArguments()) {
-    if (!first) text += ", ";
-    first = false;
-    text += LiveExprOutline(argument.get());
-  }
-  text += ")";
   return text;
 }
 

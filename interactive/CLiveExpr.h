@@ -6,6 +6,12 @@
 // operator's symbol in the current markup table, or through an explicit
 // display node; \Apply{operator}[display]{arguments} builds one from TeX.
 //
+// An expression may nest as deep as a count of siblings (a derivative in
+// thousands of bound variables, each a level): copies, deletion and the
+// walks that write it or count it keep their own lists of the parts still
+// to visit, and the walks through templates stop at the content nesting
+// bound.
+//
 // An expression belongs to a document: its symbols are looked up, and its
 // templates read, in that document's tables (null: the process's).
 //
@@ -109,6 +115,9 @@ class CLiveExpr : public CLiveContent {
   BOOL GetContextMenu(CContextMenuInfo* menu) override;
   void GetDescription(CString& text) override;
   void WriteLaTeX(CString& text, int& column) override;
+  // Through the templates of the table AUXILIARY names; an expression
+  // inside as many others as a display may nest (kMaxContentNesting) writes
+  // its LaTeX instead, as its display shows it.
   void WriteLinear(CString& auxiliary, CString& text) override;
   // One for the expression, with its operator, arguments and display node,
   // and an atom's name: the node it was converted from, or else the length
@@ -122,6 +131,12 @@ class CLiveExpr : public CLiveContent {
   struct Budget {
     int left = kTemplateDisplayBudget;
   };
+  // A copy of the expression's own fields (symbol, depth, display), without
+  // its operator and arguments.
+  struct TOwnFields {};
+  CLiveExpr(const CLiveExpr& source, TOwnFields);
+  // Moves the operator and the arguments onto PARTS, let go of as parts.
+  void TakePartsOnto(std::vector<std::unique_ptr<CLiveExpr>>& parts);
   void Adopt(CLiveExpr* child, int position);
   bool IsAtomExpression() const { return m_symbol || m_nameNode; }
   // An atom's name, appended: its symbol's, or the LaTeX of the node it

@@ -4,6 +4,7 @@
 // the small table of tests/data/contentmathml/checks.xml.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "interactive/TFmtEvalLinkNode.h"
 #include "interactive/TMmlContentNodes.h"
 #include "mathml/MathMLReader.h"
+#include "mathml/TFmtMmlNode.h"
 #include "mathml/TMmlElementNode.h"
 #include "tests/interactive/InteractiveTestSupport.h"
 #include "tests/support/MathMLTreePrinter.h"
@@ -274,6 +276,80 @@ TEST_F(ContentMathML, MarkupStaysWithinTheDisplayDepth) {
   EXPECT_NE(outline.find("<null/>"), std::string::npos);
   EXPECT_EQ(outline.find("x"), std::string::npos);
   TMmlNode::DeleteNode(top);
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+TEST_F(ContentMathML, ADerivativeInThousandsOfVariablesIsWalkedInConstantStack) {
+  // Each bound variable of a partial derivative is one level of its
+  // expression: siblings nest as deep as there are of them. Copying,
+  // writing, counting, typing and freeing take no frame per level, and the
+  // display and the linear text show the levels past the content nesting
+  // bound as their LaTeX. (The sanitizers' frames overflowed the stack
+  // from some 5,000 levels.)
+  constexpr int kLevels = 20000;
+  constexpr int kBound = TFmtContentNode::kMaxContentNesting;
+  // The island has no document: its atoms, and the type "_" its typing
+  // reads, are made in the process's scope and taken out again at the end.
+  const TLiveSymbolMark mark = MarkProcessLiveSymbols();
+  auto derivative = [](int levels) {
+    std::string text = "<math><apply><partialdiff/>";
+    for (int i = 0; i < levels; ++i) text += "<bvar><ci>x</ci></bvar>";
+    return text + "<ci>f</ci></apply></math>";
+  };
+  auto expressionOf = [](TFmtNode* island) {
+    CLiveExpr* found = nullptr;
+    island->WalkSubtree([&](TFmtNode* node, int) {
+      if (!(found = LiveExprOf(node))) return TFmtWalk::kEnter;
+      return TFmtWalk::kStop;
+    });
+    return found;
+  };
+  auto innermost = [](CLiveExpr* expression) {
+    while (expression->GetArgumentCount() == 2) expression = expression->GetArguments().back().get();
+    return expression;
+  };
+  TFmtMmlNode* island = CreateInlineMathMLNode(dom_.get(), derivative(kLevels).c_str());
+  CLiveExpr* expression = expressionOf(island);
+  ASSERT_NE(expression, nullptr);
+  const std::string level = "\\Apply{qop:partialdiff2}{{\\Apply{internal}[{x}]{}}{";
+
+  CString latex;
+  int column = 0;
+  expression->WriteLaTeX(latex, column);
+  EXPECT_EQ(column, latex.GetLength());
+  EXPECT_EQ(Occurrences(latex.str(), level), kLevels);
+  EXPECT_EQ(Occurrences(LiveExprOutline(expression).str(), "qop:partialdiff2("), kLevels);
+  EXPECT_GT(expression->CountNodes(LLONG_MAX), 2LL * kLevels);
+
+  // The innermost level asks its way up for its type, which is the one it
+  // has one level down.
+  TFmtMmlNode* shallow = CreateInlineMathMLNode(dom_.get(), derivative(1).c_str());
+  CString deep, near;
+  innermost(expression)->GetDescription(deep);
+  innermost(expressionOf(shallow))->GetDescription(near);
+  EXPECT_EQ(deep.str(), near.str());
+  TFmtNode::DeleteNode(shallow);
+
+  std::unique_ptr<CLiveExpr> copy(expression->Clone());
+  CString copied;
+  copy->WriteLaTeX(copied, column);
+  EXPECT_EQ(copied.str(), latex.str());
+  copy.reset();
+
+  CString linear;
+  island->GetText(linear);
+  EXPECT_EQ(Occurrences(linear.str(), "diff("), kBound);
+  EXPECT_EQ(Occurrences(linear.str(), level), kLevels - kBound);
+
+  pass_.LayOutAndDraw(island, 0, 0, false);
+  TFmtNode::DeleteNode(island->Duplicate());
+  TFmtNode::DeleteNode(island);
+  ForgetProcessLiveSymbolsSince(mark);
 }
 
 }  // namespace
