@@ -19,6 +19,7 @@ class TFmtSequenceNode;
 class TMediaFiles;
 class TPictureStore;
 class TProperty;
+class TTexLoadState;
 
 class IFmtDocument {
  public:
@@ -102,6 +103,12 @@ class IFmtDocument {
   // not open, the time opens have taken); null for a document that keeps
   // nothing of them.
   virtual std::shared_ptr<TMediaFiles> GetMediaFiles() { return nullptr; }
+  // What showing the present content may still spend: each new content is
+  // a new load of the document, and what its layout and writers build past
+  // the reading (live-math template displays) draws on this state. Null for
+  // a document that keeps none (each expression then has a budget of its
+  // own).
+  virtual TTexLoadState* GetContentLoadState() { return nullptr; }
 
   // The document's version text (as "3.1" or "3.1b2"), which context menus
   // compare with the versions their entries need; empty for a document that

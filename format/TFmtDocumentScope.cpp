@@ -10,6 +10,7 @@
 #include "format/TFmtSequenceNode.h"
 #include "format/TMediaFiles.h"
 #include "format/TPictureStore.h"
+#include "tex/TTexLoadState.h"
 
 namespace {
 
@@ -19,9 +20,12 @@ constexpr unsigned kDocumentBuckets = 31;
 }  // namespace
 
 TFmtDocumentScope::TFmtDocumentScope()
-    : m_table(std::make_unique<TSymbolTable>(kDocumentBuckets, GetGlobalSymbolTable())) {}
+    : m_table(std::make_unique<TSymbolTable>(kDocumentBuckets, GetGlobalSymbolTable())),
+      m_contentLoad(std::make_unique<TTexLoadState>()) {}
 
 TFmtDocumentScope::~TFmtDocumentScope() = default;
+
+void TFmtDocumentScope::BeginContentLoad() { m_contentLoad = std::make_unique<TTexLoadState>(); }
 
 TProperty* TFmtDocumentScope::GetSymbolProperty(const char* text, const char* key) {
   return text && key ? m_table->GetProperty(text, key) : nullptr;

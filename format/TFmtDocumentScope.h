@@ -17,6 +17,7 @@
 #include "core/IFmtDocument.h"
 
 class TSymbolTable;
+class TTexLoadState;
 
 class TFmtDocumentScope : public IFmtDocument {
  public:
@@ -33,6 +34,9 @@ class TFmtDocumentScope : public IFmtDocument {
   void ClearLabels();
   void ClearPageStarts() { m_pageStarts.clear(); }
   int GetPageHeight() const { return m_pageHeight; }
+  // A new content begins a new load: what showing it may spend starts
+  // afresh.
+  void BeginContentLoad();
 
   TProperty* GetSymbolProperty(const char* text, const char* key) override;
   const char* SetSymbolProperty(const char* text, const char* key, TProperty* value) override;
@@ -51,9 +55,11 @@ class TFmtDocumentScope : public IFmtDocument {
   CString GetBaseUrl() override { return m_baseUrl; }
   std::shared_ptr<TPictureStore> GetPictureStore() override;
   std::shared_ptr<TMediaFiles> GetMediaFiles() override;
+  TTexLoadState* GetContentLoadState() override { return m_contentLoad.get(); }
 
  private:
   std::unique_ptr<TSymbolTable> m_table;
+  std::unique_ptr<TTexLoadState> m_contentLoad;
   std::vector<TFmtNode*> m_pageStarts;  // referred to, not owned
   std::vector<const char*> m_labelNames;  // interned, each once
   int m_pageWidth = 0;

@@ -3,9 +3,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/IFmtDocument.h"
+#include "core/ParseErrors.h"
 #include "core/SymbolTable.h"
 #include "format/ArgumentReaders.h"
 #include "format/Primitives.h"
+#include "format/RuntimeValues.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContentNode.h"
 #include "interactive/CLiveSymbol.h"
@@ -354,9 +357,34 @@ TFmtNode* CLiveExpr::BuildRedName() {
   return ParseMathString(CString("{\\color{red}") + GetNameText() + "}", m_document);
 }
 
+bool CLiveExpr::TemplateDisplaysSpent() const {
+  if (TTexLoadState* load = m_document ? m_document->GetContentLoadState() : nullptr)
+    return load->TemplateDisplaysSpent();
+  return m_budget->left <= 0;
+}
+
+bool CLiveExpr::ChargeTemplateDisplay() {
+  TTexLoadState* load = m_document ? m_document->GetContentLoadState() : nullptr;
+  if (!load) return m_budget->left > 0 ? (--m_budget->left, true) : false;
+  if (load->ChargeTemplateDisplay()) return true;
+  if (load->FirstTemplateDisplayReport())
+    ReportTeXParseErrorId(kMsgTemplateDisplaysSpent, kEndOfInputLine, m_document->GetBaseUrl());
+  return false;
+}
+
+TFmtNode* CLiveExpr::BuildLaTeXWord() {
+  CString text;
+  int column = 0;
+  WriteLaTeX(text, column);
+  return new TFmtAnswerNode(text);
+}
+
+// Only displays of expressions a template made are counted: a formula of
+// the document costs what its own text holds, and what branches is one
+// template applying another.
 TFmtNode* CLiveExpr::BuildTemplateDisplay(const char* table) {
-  if (m_templateDepth > kMaxTemplateDepth || (m_templateDepth > 0 && m_budget->left <= 0)) return BuildRedName();
-  if (m_templateDepth > 0) --m_budget->left;
+  if (m_templateDepth == 0 && TemplateDisplaysSpent()) return BuildLaTeXWord();
+  if (m_templateDepth > kMaxTemplateDepth || (m_templateDepth > 0 && !ChargeTemplateDisplay())) return BuildRedName();
   CurrentMarkupNode current(GetPrimaryNode());
   // The symbol's name is interned already: interning it again would hash
   // the whole name, which for an operator written out as LaTeX holds every

@@ -18,15 +18,19 @@
 // Templates may apply operators in turn (f's template \Apply{f}{\Arg[1]}),
 // so each display may build the next. An expression made while a template
 // is read is one level deeper than the expression shown; past
-// kMaxTemplateDepth levels, or once the outermost expression has had
-// kTemplateDisplayBudget template displays built below it, an application
-// shows its operator's name in red instead of its template.
+// kMaxTemplateDepth levels, or once kTemplateDisplayBudget template
+// displays of such expressions were built for the document's present
+// content (its load state's count; without one, the outermost
+// expression's), an application shows its operator's name in red instead
+// of its template. The budget spent is reported once per load, and every
+// formula whose template is built after that shows its LaTeX as a word.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "format/CLiveContent.h"
+#include "tex/TTexLoadState.h"
 
 class CLiveSymbol;
 class IFmtDocument;
@@ -34,7 +38,9 @@ class TFmtNode;
 class TLiveTerm;
 
 constexpr int kMaxTemplateDepth = 64;
-constexpr int kTemplateDisplayBudget = 20000;
+constexpr long long kTemplateDisplayBudget = TTexLoadState::kTemplateDisplayBudget;
+// Reported once per load when the template displays are spent.
+constexpr UINT kMsgTemplateDisplaysSpent = 25102;
 
 class CLiveExpr : public CLiveContent {
   DECLARE_DYNCREATE(CLiveExpr)
@@ -128,9 +134,16 @@ class CLiveExpr : public CLiveContent {
   virtual CLiveExpr* CloneForDisplay() { return new CLiveExpr(*this); }
 
  private:
+  // The budget of an expression whose document keeps no load state.
   struct Budget {
-    int left = kTemplateDisplayBudget;
+    long long left = kTemplateDisplayBudget;
   };
+  // Counts one template display of an expression a template made; false
+  // once the budget is spent (reporting that once per load).
+  bool ChargeTemplateDisplay();
+  bool TemplateDisplaysSpent() const;
+  // The expression's LaTeX as one word.
+  TFmtNode* BuildLaTeXWord();
   // A copy of the expression's own fields (symbol, depth, display), without
   // its operator and arguments.
   struct TOwnFields {};

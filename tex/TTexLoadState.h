@@ -84,6 +84,25 @@ class TTexLoadState {
   // numbers the innermost. A float is on the list only while it is read.
   std::vector<XObject*>& GetOpenFloats() { return m_openFloats; }
 
+  // Template displays of live mathematics built for expressions that
+  // templates made (a template that applies an operator, whose template
+  // applies another): what the content of one load may build in all, on one
+  // count whatever shows or writes it. Templates that apply each other
+  // branch, so a bound per formula multiplies by the formulas; a real
+  // document's templates apply a few levels each.
+  static constexpr long long kTemplateDisplayBudget = 20'000;
+  void SetTemplateDisplayBudget(long long budget) { m_templateDisplayBudget = budget; }
+  // Counts one display; false, and nothing counted, once the budget is
+  // spent.
+  bool ChargeTemplateDisplay() {
+    if (TemplateDisplaysSpent()) return false;
+    ++m_templateDisplays;
+    return true;
+  }
+  bool TemplateDisplaysSpent() const { return m_templateDisplays >= m_templateDisplayBudget; }
+  // True the first time: the spent budget is reported once per load.
+  bool FirstTemplateDisplayReport() { return !std::exchange(m_templateDisplaysReported, true); }
+
  private:
   long long m_budget = kDefaultExpansionBudget;
   long long m_spent = 0;
@@ -95,4 +114,7 @@ class TTexLoadState {
   std::unordered_set<std::string> m_inputsRead;
   ListCheck m_listCheck;
   std::vector<XObject*> m_openFloats;
+  long long m_templateDisplayBudget = kTemplateDisplayBudget;
+  long long m_templateDisplays = 0;
+  bool m_templateDisplaysReported = false;
 };

@@ -64,6 +64,8 @@ constexpr char kFixtureTable[] = R"(<SymbolTable name="T">
   <symbol name="self"><markup>\Apply{self}{\Arg[1]}</markup></symbol>
   <symbol name="ping"><markup>\Apply{pong}{{\Arg[1]}{\Arg[1]}}</markup></symbol>
   <symbol name="pong"><markup>\Apply{ping}{\Arg[1]}</markup></symbol>
+  <symbol name="twice"><markup>\Fraction{\Apply{once}{\Arg[1]}}{\Apply{once}{\Arg[1]}}</markup></symbol>
+  <symbol name="once"><markup>\Apply{twice}{\Arg[1]}!</markup></symbol>
 </SymbolTable>)";
 
 class LiveExprs : public DocumentTest {
@@ -719,6 +721,59 @@ TEST_F(LiveExprs, SelfApplyingTemplatesEndInTheOperatorsNameInRed) {
   const int depth = int(All<TFmtContentNode>(First()).size());
   EXPECT_GE(depth, kMaxTemplateDepth);
   EXPECT_LE(depth, 2 * (kMaxTemplateDepth + 2));
+}
+
+TEST_F(LiveExprs, TemplatesThatApplyEachOtherShareOneBudgetPerLoad) {
+  // twice's template applies once two times and once's applies twice: the
+  // displays branch until the depth bound, some 2^32 of them. The content of
+  // a load builds a budget of such displays in all, reports it spent once,
+  // and the formulas whose templates are built after that show their LaTeX.
+  // A second content of the same document has a budget of its own.
+  constexpr long long kBudget = 300;
+  constexpr int kFormulas = 6;
+  std::string text;
+  for (int i = 0; i < kFormulas; ++i) text += "$\\Apply{twice}{x" + std::to_string(i) + "}$ ";
+  const int mode = GetParseErrorMode();
+  SetParseErrorMode(kParseErrorsCollect);
+  for (int load = 0; load < 2; ++load) {
+    SCOPED_TRACE(load);
+    ClearCollectedParseErrors();
+    if (load == 0) {
+      DeleteDocument();
+      NewDocument();
+      LoadLiveSymbolTableText("fixture", kFixtureTable, int(std::strlen(kFixtureTable)), node_);
+      SetCurrentMarkupTable(InternSymbol("T"), node_);
+    }
+    TexTree tree = ReadTexTree(text, node_, false);
+    node_->SetContent(static_cast<TFmtCompoundNode*>(tree.root.release()));
+    ASSERT_NE(node_->GetContentLoadState(), nullptr);
+    EXPECT_FALSE(node_->GetContentLoadState()->TemplateDisplaysSpent());
+    node_->GetContentLoadState()->SetTemplateDisplayBudget(kBudget);
+    Show();
+    // Each template display holds at most two expressions of templates.
+    size_t made = 0;
+    for (TFmtContentNode* node : All<TFmtContentNode>(node_))
+      if (LiveExprOf(node) && LiveExprOf(node)->GetTemplateDepth() > 0) ++made;
+    EXPECT_LE(made, size_t(2 * (kBudget + 2)));
+    EXPECT_TRUE(node_->GetContentLoadState()->TemplateDisplaysSpent());
+    int reported = 0;
+    for (POSITION at = GetCollectedParseErrors().GetHeadPosition(); at;) {
+      auto* error = static_cast<TParseError*>(GetCollectedParseErrors().GetNext(at));
+      if (error->m_messageId == kMsgTemplateDisplaysSpent) ++reported;
+    }
+    EXPECT_EQ(reported, 1);
+    // The first formula spent the budget; the last shows its LaTeX, and
+    // the document writes every formula back as it was read.
+    std::vector<TFmtContentNode*> formulas = Outermost();
+    ASSERT_EQ(formulas.size(), size_t(kFormulas));
+    EXPECT_NE(LaTeXOf(formulas.front()->RefreshContent()).find("\\Fraction"), std::string::npos);
+    CString last;
+    formulas.back()->RefreshContent()->GetText(last);
+    EXPECT_NE(last.str().find("\\Apply{twice}"), std::string::npos) << last.str();
+    EXPECT_EQ(Count(LaTeX(), "\\Apply{twice}"), kFormulas);
+  }
+  ClearCollectedParseErrors();
+  SetParseErrorMode(mode);
 }
 
 TEST_F(LiveExprs, EveryShippedTemplateParsesAndShowsNoNull) {

@@ -244,6 +244,7 @@ void TFmtDocumentNode::SetContent(TFmtCompoundNode* list) {
   ReplaceOwnedChild(m_backgroundImage, static_cast<TFmtImageNode*>(nullptr));
   ResetCounters();
   m_scope->ClearLabels();
+  m_scope->BeginContentLoad();
   ClearPageList();
   RemoveFootnotes();
   m_scope->GetPictureStore()->NewContent();
@@ -827,6 +828,7 @@ void TFmtDocumentNode::SetPageColor(COLORREF color) { m_scope->SetPageColor(colo
 int TFmtDocumentNode::GetRecomposeMode() { return m_scope->GetRecomposeMode(); }
 int TFmtDocumentNode::SetRecomposeMode(int mode) { return m_scope->SetRecomposeMode(mode); }
 CString TFmtDocumentNode::GetBaseUrl() { return m_scope->GetBaseUrl(); }
+TTexLoadState* TFmtDocumentNode::GetContentLoadState() { return m_scope->GetContentLoadState(); }
 
 void BeginDocumentPass(TFmtContext* context, IFmtDocument* document) {
   context->Reset();

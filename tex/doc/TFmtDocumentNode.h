@@ -250,6 +250,7 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   CString GetBaseUrl() override;
   std::shared_ptr<TPictureStore> GetPictureStore() override;
   std::shared_ptr<TMediaFiles> GetMediaFiles() override;
+  TTexLoadState* GetContentLoadState() override;
   void AppendFootnotes() override { AppendFootnotesSection(); }
   void AddFootnote(TFmtNode* footnote) override;
   void RemoveFootnote(TFmtNode* footnote) override;
