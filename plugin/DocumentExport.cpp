@@ -5,6 +5,7 @@
 #include "core/AddInInstances.h"
 #include "core/DOMException.h"
 #include "core/HandleRegistry.h"
+#include "core/IFmtDocument.h"
 #include "core/SymbolTable.h"
 #include "core/XDocument.h"
 #include "core/XDomNode.h"
@@ -72,10 +73,21 @@ intptr_t GetMmlString(const TBridgeCaller& caller, QVDomNode*, QVDomNode* node) 
   return Interned(text);
 }
 
+// The TeX is read in the scope of the document it is made for (an add-in
+// that turned its ownership check off may name another instance's): that
+// document's definitions, its address's rights. A document that no live
+// plug-in document shows gets nothing.
 intptr_t CreateFromTexString(const TBridgeCaller& caller, QVDomNode* document, const char* text) {
   XDocument* owner = XDocument::FromInterface(RequireDocument(document));
-  if (!text || !owner || !caller.document || !caller.document->GetTree()) return 0;
-  TFmtNode* node = ParseTeXString(text, caller.document->GetTree()->GetDocument());
+  if (!text || !owner) return 0;
+  CQuorvexPlugInDocument* scope = caller.domDocument == document ? caller.document : nullptr;
+  if (!scope) {
+    auto* table = reinterpret_cast<const QVDomDocumentTable*>(document->table);
+    if (QVDomNode* element = table->getDocumentElement(document))
+      scope = FindLiveDocumentOf(dynamic_cast<IFmtDocument*>(FormattedNodeOf(element)));
+  }
+  if (!scope || !scope->GetTree()) return 0;
+  TFmtNode* node = ParseTeXString(text, scope->GetTree()->GetDocument());
   if (!node) return 0;
   QVDomNode* handle = InterfaceFromNode(node);
   owner->AddDetachedNode(handle);

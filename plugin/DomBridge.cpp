@@ -129,7 +129,8 @@ enum class TCheck {
   kAttribute,  // the same, an attribute
   kNodeList,   // a list of the caller's document (or the shared empty list)
   kMap,        // a map of the caller's document
-  kNone,       // nothing more (document and implementation entries)
+  kDocument,   // with the ownership check: the caller's document itself
+  kNone,       // nothing more (implementation entries)
 };
 
 // The child edits' checks before the call, with the ownership check on.
@@ -165,6 +166,7 @@ void CheckFirst(const TBridgeCaller& caller, Self* self, TCheck check, unsigned 
   if constexpr (std::is_same_v<Self, QVDomNode>) {
     if (check == TCheck::kNode) mine = IsNodeOfDocument(caller.domDocument, self);
     if (check == TCheck::kAttribute) mine = IsAttributeOfDocument(caller.domDocument, self);
+    if (check == TCheck::kDocument) mine = self == caller.domDocument;
   } else if constexpr (std::is_same_v<Self, QVDomNodeList>) {
     mine = IsNodeListOfDocument(caller.domDocument, self);
   } else if constexpr (std::is_same_v<Self, QVDomNamedNodeMap>) {
@@ -262,6 +264,13 @@ struct TDocumentEntry<Operation, O, result> {
   using Out = O;
 
   static intptr_t Core(const TBridgeCaller& caller, A... args) {
+    // The document an entry names first is, with the ownership check on,
+    // the caller's own or none.
+    if constexpr (sizeof...(A) > 0) {
+      auto first = std::get<0>(std::tuple<A...>(args...));
+      if constexpr (std::is_same_v<decltype(first), QVDomNode*>)
+        if (caller.checkOwnership && first && first != caller.domDocument) Refuse();
+    }
     RunOperationHook();
     return Operation(caller, args...);
   }
@@ -306,19 +315,19 @@ struct TDocumentEntry<Operation, O, result> {
   X(DOMCharacterData_insertData, kNode, kCharacterData, kNone, QVDomCharacterDataTable, insertData)        \
   X(DOMCharacterData_deleteData, kNode, kCharacterData, kNone, QVDomCharacterDataTable, deleteData)        \
   X(DOMCharacterData_replaceData, kNode, kCharacterData, kNone, QVDomCharacterDataTable, replaceData)      \
-  X(DOMDocument_getDoctype, kNone, kDocument, kNone, QVDomDocumentTable, getDoctype)                       \
-  X(DOMDocument_getImplementation, kNone, kDocument, kNone, QVDomDocumentTable, getImplementation)         \
-  X(DOMDocument_getDocumentElement, kNone, kDocument, kNone, QVDomDocumentTable, getDocumentElement)       \
-  X(DOMDocument_createElement, kNone, kDocument, kNone, QVDomDocumentTable, createElement)                 \
-  X(DOMDocument_createDocumentFragment, kNone, kDocument, kNone, QVDomDocumentTable, createDocumentFragment) \
-  X(DOMDocument_createTextNode, kNone, kDocument, kNone, QVDomDocumentTable, createTextNode)               \
-  X(DOMDocument_createComment, kNone, kDocument, kNone, QVDomDocumentTable, createComment)                 \
-  X(DOMDocument_createCDATASection, kNone, kDocument, kNone, QVDomDocumentTable, createCDATASection)       \
-  X(DOMDocument_createProcessingInstruction, kNone, kDocument, kNone, QVDomDocumentTable,                  \
+  X(DOMDocument_getDoctype, kDocument, kDocument, kNone, QVDomDocumentTable, getDoctype)                       \
+  X(DOMDocument_getImplementation, kDocument, kDocument, kNone, QVDomDocumentTable, getImplementation)         \
+  X(DOMDocument_getDocumentElement, kDocument, kDocument, kNone, QVDomDocumentTable, getDocumentElement)       \
+  X(DOMDocument_createElement, kDocument, kDocument, kNone, QVDomDocumentTable, createElement)                 \
+  X(DOMDocument_createDocumentFragment, kDocument, kDocument, kNone, QVDomDocumentTable, createDocumentFragment) \
+  X(DOMDocument_createTextNode, kDocument, kDocument, kNone, QVDomDocumentTable, createTextNode)               \
+  X(DOMDocument_createComment, kDocument, kDocument, kNone, QVDomDocumentTable, createComment)                 \
+  X(DOMDocument_createCDATASection, kDocument, kDocument, kNone, QVDomDocumentTable, createCDATASection)       \
+  X(DOMDocument_createProcessingInstruction, kDocument, kDocument, kNone, QVDomDocumentTable,                  \
     createProcessingInstruction)                                                                           \
-  X(DOMDocument_createAttribute, kNone, kDocument, kNone, QVDomDocumentTable, createAttribute)             \
-  X(DOMDocument_createEntityReference, kNone, kDocument, kNone, QVDomDocumentTable, createEntityReference) \
-  X(DOMDocument_getElementsByTagName, kNone, kDocument, kNone, QVDomDocumentTable, getElementsByTagName)   \
+  X(DOMDocument_createAttribute, kDocument, kDocument, kNone, QVDomDocumentTable, createAttribute)             \
+  X(DOMDocument_createEntityReference, kDocument, kDocument, kNone, QVDomDocumentTable, createEntityReference) \
+  X(DOMDocument_getElementsByTagName, kDocument, kDocument, kNone, QVDomDocumentTable, getElementsByTagName)   \
   X(DOMDocumentType_getName, kNode, kDocumentType, kNone, QVDomDocumentTypeTable, getName)                 \
   X(DOMDocumentType_getEntities, kNode, kDocumentType, kNone, QVDomDocumentTypeTable, getEntities)         \
   X(DOMDocumentType_getNotations, kNode, kDocumentType, kNone, QVDomDocumentTypeTable, getNotations)       \

@@ -17,7 +17,11 @@
 #include "core/AddInInterface.h"
 #include "core/DOMException.h"
 #include "core/HandleRegistry.h"
+#include "core/IFmtDocument.h"
+#include "core/ReservedNames.h"
+#include "core/SymbolTable.h"
 #include "core/XDocument.h"
+#include "plugin/DocumentTree.h"
 #include "plugin/DomBridge.h"
 #include "plugin/PlugInDocument.h"
 #include "plugin/PlugInView.h"
@@ -251,6 +255,45 @@ TEST_F(DomBridgeTest, RefusedHandlesChangeNothing) {
   EXPECT_EQ(Host().DOMNode_appendChild(I(), root_, text_), DOM_WRONG_DOCUMENT_ERR);
   EXPECT_EQ(Host().DOMNodeList_getLength(I(), list), DOM_WRONG_DOCUMENT_ERR);
   EXPECT_EQ(Host().QVDocument_getMmlString(I(), doc_, text_), DOM_WRONG_DOCUMENT_ERR);
+}
+
+// With the ownership check on, every entry that names a document first
+// takes only the caller's own: another instance's document answers -4 and
+// neither document changes (no node made in it, no TeX read into it). With
+// the check off the caller may work on the other document, and TeX made
+// for it is read in that document's scope, not the caller's.
+TEST_F(DomBridgeTest, DocumentEntriesTakeOnlyTheCallersOwnDocument) {
+  const std::string one = one_->LaTeX(), two = two_->LaTeX();
+  size_t checked = 0;
+  for (const TBridgeEntry& entry : BridgeEntries()) {
+    const std::string name = entry.name;
+    if (entry.arguments[0] != char(TBridgeType::kNode) ||
+        (name.rfind("DOMDocument_", 0) != 0 && name.rfind("QVDocument_", 0) != 0))
+      continue;
+    std::vector<intptr_t> values{reinterpret_cast<intptr_t>(otherDoc_)};
+    for (const char* a = entry.arguments + 1; *a; ++a)
+      values.push_back(*a == char(TBridgeType::kString) ? reinterpret_cast<intptr_t>("x")
+                       : *a == char(TBridgeType::kNode) ? reinterpret_cast<intptr_t>(text_)
+                                                        : 0);
+    EXPECT_EQ(entry.invoke(I(), values.data()), DOM_WRONG_DOCUMENT_ERR) << name;
+    ++checked;
+  }
+  EXPECT_GE(checked, 22u);
+  EXPECT_EQ(one_->LaTeX(), one);
+  EXPECT_EQ(two_->LaTeX(), two);
+  EXPECT_EQ(Host().QVDocument_getOwnershipCheck(I(), doc_), 1);  // the caller's own still answers
+
+  Host().QVDocument_setOwnershipCheck(I(), doc_, 0);
+  QVDomNode* made = AsNode(Host().DOMDocument_createTextNode(I(), otherDoc_, "made"));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(Host().DOMNode_getOwnerDocument(I(), made), reinterpret_cast<intptr_t>(otherDoc_));
+  QVDomNode* read = AsNode(Host().QVDocument_createFromTexString(I(), otherDoc_, "\\def\\mine{Mine}\\mine"));
+  ASSERT_NE(read, nullptr);
+  auto defines = [](BridgeDocument& d) {
+    return d.Document().GetTree()->GetDocument()->GetSymbolProperty(InternSymbol("mine"), g_symMACRO) != nullptr;
+  };
+  EXPECT_TRUE(defines(*two_));
+  EXPECT_FALSE(defines(*one_));
 }
 
 // A reload replaces the document's title fields; the document's list of
