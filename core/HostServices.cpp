@@ -16,6 +16,10 @@ namespace {
 // The host object is owned by whoever installed it (the plug-in's
 // application, or a test's double), so no reset clears it behind its back.
 THostServices* g_host = nullptr;
+
+// The scope of the material being read now; scopes live on the stack of
+// the reader and restore the one they replaced.
+const CString* g_readingSource = nullptr;
 }  // namespace
 
 THostServices* GetHostServices() { return g_host; }
@@ -29,18 +33,48 @@ CString ResolveDocumentUrl(IFmtDocument* document, const char* name) {
   return ResolveUrl(GetDocumentBaseUrl(document), name);
 }
 
-bool LocalFilesPermitted(IFmtDocument* document) { return IsFileUrl(GetDocumentBaseUrl(document)); }
+bool LocalFilesPermitted(IFmtDocument* document) { return IsLocalFileUrl(GetDocumentBaseUrl(document)); }
 
-TInputText FetchInputText(IFmtDocument* document, const CString& url, CString& text) {
-  text.Empty();
+const char* ReadingSourceUrl() { return g_readingSource ? g_readingSource->c_str() : ""; }
+
+TReadingSourceScope::TReadingSourceScope(const char* url) : previous_(g_readingSource) {
+  if (!url || !*url) return;
+  url_ = url;
+  g_readingSource = &url_;
+}
+
+TReadingSourceScope::~TReadingSourceScope() { g_readingSource = previous_; }
+
+CString RightsUrl(IFmtDocument* document, const char* sourceUrl) {
+  return sourceUrl && *sourceUrl ? CString(sourceUrl) : GetDocumentBaseUrl(document);
+}
+
+bool MayReadUrl(const char* reader, const char* url) {
+  if (!url || !*url) return false;
   if (IsFileUrl(url)) {
     CString path;
-    if (!LocalFilesPermitted(document) || !FileUrlToPath(url, path)) return TInputText::kMissing;
+    return IsLocalFileUrl(reader) && FileUrlToPath(url, path);
+  }
+  if (IsLocalFileUrl(reader)) return true;
+  const CString scheme = UrlScheme(url);
+  if (scheme != "http" && scheme != "https") return false;
+  const CString origin = UrlOrigin(url);
+  return !origin.IsEmpty() && origin == UrlOrigin(reader);
+}
+
+TInputText FetchInputText(IFmtDocument* document, const CString& url, CString& text, const char* sourceUrl) {
+  text.Empty();
+  const CString rights = RightsUrl(document, sourceUrl);
+  if (IsFileUrl(url)) {
+    CString path;
+    if (!MayReadUrl(rights, url) || !FileUrlToPath(url, path)) return TInputText::kMissing;
     // A local file is there at once or never: an empty one is an empty
     // document, not a download still to come.
     return ReadLocalFile(path, text) ? TInputText::kText : TInputText::kMissing;
   }
+  // Without a document (a text read for no document) nothing is asked.
   if (!document || !g_host) return TInputText::kUnavailable;
+  if (!MayReadUrl(rights, url)) return TInputText::kMissing;
   const TInputText answer = g_host->ReadUrlText(document, url, text);
   if (answer != TInputText::kText) text.Empty();
   return answer;

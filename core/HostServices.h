@@ -55,11 +55,49 @@ CString GetDocumentBaseUrl(IFmtDocument* document);
 CString ResolveDocumentUrl(IFmtDocument* document, const char* name);
 
 // Whether the document may read local files: only a document that is
-// itself a local file may, so a page from the network cannot read files of
-// the machine it is shown on.
+// itself a local file (file:/// or file://localhost/) may, so a page from
+// the network, inline data, a pop-up or another host's file cannot read
+// files of the machine it is shown on.
 bool LocalFilesPermitted(IFmtDocument* document);
 
-TInputText FetchInputText(IFmtDocument* document, const CString& url, CString& text);
+// The address whose rights material has: the address of the source it was
+// read from when one is given (material a local document read from
+// elsewhere keeps that source's rights), else the document's own.
+CString RightsUrl(IFmtDocument* document, const char* sourceUrl);
+
+// The source address of the material being read now: set by the reader
+// while a command it read from another source than its document builds
+// its nodes (TReadingSourceScope), so that the nodes that fetch files, run
+// programs or drive engines keep the rights of where they came from. Empty
+// (never null) while the document's own material is read.
+const char* ReadingSourceUrl();
+
+// Makes the address the source address for its life; a null or empty one
+// keeps the address of an enclosing scope (material read inside material
+// from elsewhere stays from elsewhere).
+class TReadingSourceScope {
+ public:
+  explicit TReadingSourceScope(const char* url);
+  ~TReadingSourceScope();
+  TReadingSourceScope(const TReadingSourceScope&) = delete;
+  TReadingSourceScope& operator=(const TReadingSourceScope&) = delete;
+
+ private:
+  const CString* previous_;
+  CString url_;
+};
+
+// Whether material with the rights of READER may read URL (resolved): a
+// file: URL only when the reader is a local file itself; everything else
+// when it is; otherwise only http and https addresses of the reader's own
+// origin (scheme, host and port). A reader without an address reads
+// nothing. Whatever may not be read reads as missing.
+bool MayReadUrl(const char* reader, const char* url);
+
+// The text of a resolved URL for \input and its kin, read with the rights
+// of the source given (see RightsUrl).
+TInputText FetchInputText(IFmtDocument* document, const CString& url, CString& text,
+                          const char* sourceUrl = nullptr);
 
 // The TeX text that \input reads in place of a missing local document: a
 // red framed line that names the document as written. The name stands in

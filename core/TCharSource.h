@@ -55,6 +55,12 @@ class TCharSource : public CObject {
   void SetName(const char* name) { m_name = name; }
   const CString& GetName() const { return m_name; }
 
+  // The address whose rights what this source delivers has (RightsUrl,
+  // HostServices.h): empty for a document's own text; the reader sets it
+  // on what it read from elsewhere and on the sources pushed over that.
+  void SetSourceUrl(const char* url) { m_sourceUrl = url ? url : ""; }
+  const CString& GetSourceUrl() const { return m_sourceUrl; }
+
   // An opaque word kept for the TeX reader; never read here.
   void SetNestingLevel(UINT_PTR level) { m_nestingLevel = level; }
   UINT_PTR GetNestingLevel() const { return m_nestingLevel; }
@@ -92,6 +98,7 @@ class TCharSource : public CObject {
  private:
   UINT_PTR m_nestingLevel = 0;
   CString m_name;
+  CString m_sourceUrl;
   int m_line = 1;
   bool m_afterCR = false;  // the last character delivered came from a CR
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,18 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 }
 
 std::string_view View(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+
+// The length of an RFC 3986 scheme at the start of the text (a letter, then
+// letters, digits, '+', '-' or '.') when a ':' follows it; else 0.
+size_t SchemeLength(std::string_view s) {
+  if (s.empty() || LowerAscii(s[0]) < 'a' || LowerAscii(s[0]) > 'z') return 0;
+  for (size_t i = 1; i < s.size(); ++i) {
+    const char c = LowerAscii(s[i]);
+    if (c == ':') return i;
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return 0;
+  }
+  return 0;
+}
 
 // The remainder of a "file://" text after its two slashes, with '\' made
 // '/'. The Windows form also made ':' a '|' here (drive letters); on Linux a
@@ -114,19 +127,28 @@ TUrl::TUrl(const char* text) {
   if (StartsWithNoCase(given, "file://")) {
     w.erase(0, 7);  // "file://"; the '/' of the absolute path stays
     scheme_ = "file";
-  } else if (StartsWithNoCase(given, "mailto:")) {
-    scheme_ = "mailto";
-    file_ = CString(w.size() > 7 ? w.substr(7) : std::string());
-    NormaliseDotSegments();
-    return;
-  } else if (size_t s = w.find("://"); s != std::string::npos) {
-    scheme_ = CString(w.substr(0, s));
-    w.erase(0, s + 3);
-    // With no '/' after the host the host stays empty and the whole rest
-    // is the file: "x://h" has the file "h".
-    if (size_t slash = w.find('/'); slash != std::string::npos) {
-      host_ = CString(w.substr(0, slash));
-      w.erase(0, slash + 1);
+    authority_ = true;
+  } else if (const size_t colon = SchemeLength(w); colon != 0) {
+    // The scheme is what comes before the first ':' (RFC 3986), whatever
+    // follows: "file:/a://b" is a file: URL, not one of the scheme "file:/a".
+    scheme_ = CString(w.substr(0, colon));
+    w.erase(0, colon + 1);
+    if (EqualNoCase(scheme_.str(), "file")) {
+      scheme_ = "file";
+      authority_ = true;  // composed as "file://" and its path
+    } else if (w.compare(0, 2, "//") == 0) {
+      authority_ = true;
+      w.erase(0, 2);
+      // With no '/' after the host the host stays empty and the whole rest
+      // is the file: "x://h" has the file "h".
+      if (size_t slash = w.find('/'); slash != std::string::npos) {
+        host_ = CString(w.substr(0, slash));
+        w.erase(0, slash + 1);
+      }
+    } else if (EqualNoCase(scheme_.str(), "mailto")) {
+      scheme_ = "mailto";
+      file_ = CString(std::move(w));
+      return;
     }
   }
 
@@ -174,7 +196,7 @@ CString TUrl::Compose() const {
   std::string out;
   if (!scheme_.IsEmpty()) {
     out += scheme_.str();
-    out += scheme_ == "mailto" ? ":" : "://";
+    out += authority_ ? "://" : ":";
   }
   if (!host_.IsEmpty()) {
     out += host_.str();
@@ -211,6 +233,7 @@ TUrl TUrl::Resolve(const TUrl& reference) const {
   }
   if (result.host_.IsEmpty()) result.host_ = host_;
   result.scheme_ = scheme_;
+  result.authority_ = authority_;
   return result;
 }
 
@@ -251,7 +274,40 @@ bool SameUrl(const char* a, const char* b) {
   return EqualNoCase(x.substr(0, n), y.substr(0, n)) && x.substr(n) == y.substr(n);
 }
 
-bool IsFileUrl(const char* text) { return StartsWithNoCase(View(text), "file://"); }
+CString UrlScheme(const char* text) {
+  const std::string_view s = View(text);
+  std::string scheme(s.substr(0, SchemeLength(s)));
+  for (char& c : scheme) c = LowerAscii(c);
+  return CString(std::move(scheme));
+}
+
+bool IsFileUrl(const char* text) { return UrlScheme(text) == "file"; }
+
+bool IsLocalFileUrl(const char* text) {
+  const std::string_view s = View(text);
+  return StartsWithNoCase(s, "file:///") || StartsWithNoCase(s, "file://localhost/");
+}
+
+CString UrlOrigin(const char* text) {
+  const std::string_view s = View(text);
+  const size_t colon = SchemeLength(s);
+  if (colon == 0 || s.compare(colon, 3, "://") != 0) return CString();
+  std::string_view host = s.substr(colon + 3);
+  host = host.substr(0, host.find_first_of("/?#\\"));
+  if (const size_t at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
+  if (host.empty()) return CString();
+  std::string origin(s.substr(0, colon));
+  origin += "://";
+  origin += host;
+  for (char& c : origin) c = LowerAscii(c);
+  // A scheme's own port is the same origin as no port.
+  const std::string_view scheme = std::string_view(origin).substr(0, colon);
+  const char* defaultPort = scheme == "http" ? ":80" : scheme == "https" ? ":443" : nullptr;
+  if (defaultPort && origin.size() > std::strlen(defaultPort) &&
+      origin.compare(origin.size() - std::strlen(defaultPort), std::string::npos, defaultPort) == 0)
+    origin.resize(origin.size() - std::strlen(defaultPort));
+  return CString(std::move(origin));
+}
 
 bool FileUrlToPath(const char* url, CString& path) {
   path.Empty();

@@ -33,6 +33,9 @@ class TUrl {
   const CString& GetQuery() const { return query_; }
 
  private:
+  // Whether the scheme was followed by "//" and a host ("x://h/..."): a
+  // scheme without one ("mailto:a", "c:/a/b") is composed with ':' alone.
+  bool authority_ = false;
   CString scheme_;
   CString host_;
   CString path_;
@@ -59,8 +62,21 @@ void NormaliseUrlText(const char* text, CString& out);
 // The common form of local-file URLs for comparison.
 void NormaliseFileUrl(const char* text, CString& out);
 
-// Whether the text is a file: URL ("file://", letters in any case).
+// The scheme of a URL text as RFC 3986 reads it: the letters, digits, '+',
+// '-' and '.' before the first ':', beginning with a letter, in lower case;
+// empty when the text has none (a relative reference).
+CString UrlScheme(const char* text);
+// Whether the text is a file: URL, however it spells the scheme and
+// whatever follows it ("file:/x", "FILE://h/x").
 bool IsFileUrl(const char* text);
+// Whether the text names a file of this machine: "file:///" or
+// "file://localhost/" (letters in any case). Another host's file URL is no
+// local file, and neither is a file: text of another form.
+bool IsLocalFileUrl(const char* text);
+// The origin of a URL with a host: its scheme and host (the user part
+// dropped) and its port, in lower case, a scheme's default port left out
+// ("http://w.org", "https://w.org:8443"); empty for a URL without a host.
+CString UrlOrigin(const char* text);
 // The local path of a "file:///" (or "file://localhost/") URL, with every
 // %XX escape decoded once and the fragment and query dropped. False for a
 // URL of another scheme or host, and for one that holds "%00".

@@ -24,9 +24,13 @@ void TUrlRequest::OnFileArrived(const char* localFile, void* context) {
 void TUrlRequest::Fetch(const char* url, IFmtDocument* document, void* context) {
   if (!document) return;
   const CString resolved = ResolveDocumentUrl(document, url);
+  if (!MayReadUrl(RightsUrl(document, sourceUrl_), resolved)) {
+    OnFileArrived("", context);
+    return;
+  }
   if (IsFileUrl(resolved)) {
     CString path;
-    const bool ok = LocalFilesPermitted(document) && FileUrlToPath(resolved, path) && FileExists(path);
+    const bool ok = FileUrlToPath(resolved, path) && FileExists(path);
     OnFileArrived(ok ? path.c_str() : "", context);
     return;
   }

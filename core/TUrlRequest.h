@@ -25,16 +25,23 @@ class TUrlRequest {
   // embed the mixin override it to use the file and call this first.
   virtual void OnFileArrived(const char* localFile, void* context);
 
+  // The address whose rights the fetch has (see RightsUrl): set for
+  // material read from another source than its document; empty for the
+  // document's own.
+  void SetSourceUrl(const char* url) { sourceUrl_ = url ? url : ""; }
+  const CString& GetSourceUrl() const { return sourceUrl_; }
+
   CString GetRequestedUrl() const { return requestedUrl_; }
   BOOL IsRequested() const { return requested_; }
   BOOL HasArrived() const { return arrived_; }
   const CString& GetLocalFile() const { return localFile_; }
 
  protected:
-  // Resolves the URL against the document's base address. A local file
-  // arrives at once (an empty name when it cannot be opened, or when the
-  // document is not itself local); any other URL is handed to the host,
-  // which delivers it later. Nothing happens without a document.
+  // Resolves the URL against the document's base address. What the rights
+  // of the source (or the document) may not read arrives at once with an
+  // empty name (MayReadUrl), and so does a local file (its path, or an
+  // empty name when it cannot be opened); any other URL is handed to the
+  // host, which delivers it later. Nothing happens without a document.
   void Fetch(const char* url, IFmtDocument* document, void* context);
 
  private:
@@ -43,4 +50,5 @@ class TUrlRequest {
   bool handedToHost_ = false;
   CString requestedUrl_;
   CString localFile_;
+  CString sourceUrl_;
 };

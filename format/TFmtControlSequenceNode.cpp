@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/HostServices.h"
 #include "core/Pens.h"
 #include "core/Property.h"
 #include "core/ReservedNames.h"
@@ -201,7 +202,11 @@ BOOL TFmtControlSequenceNode::IsTextLeaf() {
 }
 
 TFmtNode* TFmtControlSequenceNode::Parse(TTexTokenSource* source) {
-  if (TParseFunction parse = FindParseFunction(m_name, source)) return parse(this, source);
+  if (TParseFunction parse = FindParseFunction(m_name, source)) {
+    // The nodes a command read from another source builds keep its rights.
+    TReadingSourceScope rights(source ? source->GetSourceUrl() : nullptr);
+    return parse(this, source);
+  }
   if (const char* letters = FindSignature(m_name, source)) return BuildSignatureNode(this, letters, source);
   return this;
 }

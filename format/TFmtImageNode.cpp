@@ -197,6 +197,7 @@ TFmtImageNode_PI::TFmtImageNode_PI(const TFmtImageNode_PI& source)
     : TFmtEltNode(source),
       m_resource(source.m_resource),
       m_fileName(source.m_fileName),
+      m_sourceUrl(source.m_sourceUrl),
       m_designEm(source.m_designEm),
       m_baselineRow(source.m_baselineRow),
       m_pixelsPerInch(source.m_pixelsPerInch),
@@ -259,6 +260,7 @@ void TFmtImageNode_PI::RequestFile(TFmtContext* context) {
   if (m_fileName.IsEmpty() || m_loaded || m_request || !context || !context->GetDocument()) return;
   m_store = context->GetDocument()->GetPictureStore();
   m_request = std::make_unique<TImageFileRequest>(this);
+  m_request->SetSourceUrl(m_sourceUrl);
   m_request->Request(m_fileName, context->GetDocument(), nullptr);
 }
 

@@ -43,6 +43,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/HostServices.h"
 #include "format/TFmtEltNode.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
@@ -137,6 +138,9 @@ class TFmtImageNode_PI : public TFmtEltNode {
 
   int m_resource = 0;
   CString m_fileName;  // empty for a resource image
+  // The rights the file is fetched with: those of the source the command
+  // was read from (RightsUrl, core/HostServices.h).
+  CString m_sourceUrl{ReadingSourceUrl()};
   std::unique_ptr<TImageFileRequest> m_request;
   int m_designEm = 0;  // 0: no font scale
   int m_baselineRow = 0;

@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "core/DOMException.h"
+#include "core/HostServices.h"
 #include "core/SymbolTable.h"
+#include "core/TUrl.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/FmtColors.h"
@@ -42,7 +44,7 @@ void TFmtLinkNode::RegisterType(XType& t) {
               &XType::CreateObject<TFmtLinkNode>, &xdom::ToOwnInterface<TFmtLinkNode>, &xdom::FromOwnInterface});
 }
 
-TFmtLinkNode::TFmtLinkNode() {
+TFmtLinkNode::TFmtLinkNode() : m_sourceUrl(ReadingSourceUrl()) {
   SetSlot(m_display, nullptr);
   SetSlot(m_target, nullptr);
 }
@@ -116,7 +118,8 @@ void TFmtLinkNode::WriteTarget(CString& text, int& column) {
   column += 1;
 }
 
-TFmtLinkNode::TFmtLinkNode(const TFmtLinkNode& source) : TFmtFixedSlots(source), m_enabled(source.m_enabled) {
+TFmtLinkNode::TFmtLinkNode(const TFmtLinkNode& source)
+    : TFmtFixedSlots(source), m_enabled(source.m_enabled), m_sourceUrl(source.m_sourceUrl) {
   SetSlot(m_display, source.m_display->Duplicate());
   SetSlot(m_target, source.m_target->Duplicate());
 }
@@ -400,6 +403,13 @@ int TFmtDocumentLinkNode::Activate(TFmtNode*, IFmtDocument*, IFmtLinkView* view,
   GetTarget()->GetText(target);
   target.Trim();
   if (target.IsEmpty() || !view) return kActivationNotHandled;
+  // A link read from another source than its document opens only what a
+  // document of that source could: no local file, however spelled, and no
+  // script address, which would run in the page's origin.
+  if (const CString& source = GetSourceUrl(); !source.IsEmpty() && !IsLocalFileUrl(source)) {
+    if (IsFileUrl(target) || IsFileUrl(view->ResolveLinkUrl(target)) || UrlScheme(target) == "javascript")
+      return kActivationNotHandled;
+  }
   const char* label = GetLabel();
   const CString own = view->GetDocumentUrl();
   if (own.IsEmpty() || view->ResolveLinkUrl(target) != own)

@@ -82,6 +82,11 @@ class TFmtLinkNode : public TFmtFixedSlots<TFmtEltNode> {
   TFmtNode* GetTarget() const { return m_target; }
   BOOL IsEnabled() const { return m_enabled; }
   void SetEnabled(BOOL enabled) { m_enabled = enabled ? TRUE : FALSE; }
+  // The address of the source the link was read from when that is not its
+  // document (RightsUrl, core/HostServices.h): what its activation runs,
+  // fetches or opens is judged with that source's rights. Taken from the
+  // reader when the link is made (ReadingSourceUrl); a copy keeps it.
+  const CString& GetSourceUrl() const { return m_sourceUrl; }
   // The display taken out (the caller owns it); an empty list takes its
   // place.
   TFmtNode* DetachDisplay();
@@ -142,6 +147,7 @@ class TFmtLinkNode : public TFmtFixedSlots<TFmtEltNode> {
   BOOL m_enabled = TRUE;
   TFmtNode* m_display = nullptr;
   TFmtNode* m_target = nullptr;
+  CString m_sourceUrl;
 };
 
 // A link whose display is a plain horizontal list of two or more items

@@ -80,9 +80,8 @@ NPError HostDestroyStream(NPP, NPStream*, NPReason) {
 void HostReloadPlugins(NPBool) {
   if (g_browser) g_browser->Trace("NPN_ReloadPlugins");
 }
-NPError HostGetUrlNotify(NPP, const char* url, const char*, void*) {
-  if (g_browser) g_browser->Trace("NPN_GetURLNotify %s -> 1", Text(url));
-  return NPERR_GENERIC_ERROR;
+NPError HostGetUrlNotify(NPP npp, const char* url, const char* target, void* notifyData) {
+  return g_browser ? g_browser->GetUrlNotify(npp, url, target, notifyData) : NPERR_INVALID_INSTANCE_ERROR;
 }
 NPError HostPostUrlNotify(NPP, const char* url, const char*, uint32_t, const char*, NPBool, void*) {
   if (g_browser) g_browser->Trace("NPN_PostURLNotify %s -> 1", Text(url));
@@ -223,7 +222,7 @@ TInstance* TBrowser::NewInstance(const std::string& mimeType, uint16_t mode,
   instance->npp.ndata = instance;
   instance->mimeType = mimeType;
   instance->documentUrl = documentUrl;
-  instance->documentIsLocal = IsFileUrl(documentUrl.c_str());
+  instance->documentIsLocal = IsLocalFileUrl(documentUrl.c_str());
   instances_.push_back(std::move(owned));
   std::vector<char*> names, values;
   for (const auto& [name, value] : parameters) {
@@ -318,7 +317,7 @@ void TBrowser::Print(TInstance* instance, NPPrint* record) {
     Trace("NPP_Print embed %ux%u", record->print.embedPrint.window.width, record->print.embedPrint.window.height);
 }
 
-void TBrowser::DeliverFile(TInstance* instance, const std::string& url, const std::string& path) {
+void TBrowser::DeliverFile(TInstance* instance, const std::string& url, const std::string& path, void* notifyData) {
   if (!Find(instance ? &instance->npp : nullptr) || !plugin_.newstream) return;
   struct stat st {};
   const bool known = ::stat(path.c_str(), &st) == 0;
@@ -327,6 +326,7 @@ void TBrowser::DeliverFile(TInstance* instance, const std::string& url, const st
   stream.end = known ? Fits32(int64_t(st.st_size)) : 0;
   stream.lastmodified = known ? Fits32(int64_t(st.st_mtime)) : 0;
   stream.ndata = instance;
+  stream.notifyData = notifyData;
   uint16_t type = NP_NORMAL;
   std::string mime = instance->mimeType;
   NPError result = plugin_.newstream(&instance->npp, mime.data(), &stream, 0, &type);
@@ -368,11 +368,12 @@ void TBrowser::DeliverFile(TInstance* instance, const std::string& url, const st
   }
 }
 
-void TBrowser::DeliverFailure(TInstance* instance, const std::string& url) {
+void TBrowser::DeliverFailure(TInstance* instance, const std::string& url, void* notifyData) {
   if (!Find(instance ? &instance->npp : nullptr) || !plugin_.newstream) return;
   NPStream stream{};
   stream.url = url.c_str();
   stream.ndata = instance;
+  stream.notifyData = notifyData;
   uint16_t type = NP_NORMAL;
   std::string mime = instance->mimeType;
   NPError result = plugin_.newstream(&instance->npp, mime.data(), &stream, 0, &type);
@@ -383,24 +384,32 @@ void TBrowser::DeliverFailure(TInstance* instance, const std::string& url) {
 }
 
 NPError TBrowser::GetUrl(NPP npp, const char* url, const char* target) {
-  TInstance* instance = Find(npp);
-  NPError result = NPERR_NO_ERROR;
-  if (!instance) {
-    result = NPERR_INVALID_INSTANCE_ERROR;
-  } else if (!url || !*url) {
-    result = NPERR_INVALID_URL;
-  } else if (target && ::strncasecmp(url, "javascript:", 11) == 0) {
-    // qvview runs no script.
-    std::fprintf(stderr, "qvview: a script address is not run: %.200s\n", url);
-    result = NPERR_GENERIC_ERROR;
-  } else {
-    // qvview has one window: every target is that window, and the new
-    // document replaces the instance's after this call has returned.
-    requests_.push_back({instance, ResolveUrl(instance->documentUrl.c_str(), url).str(), target != nullptr});
-    if (queued_) queued_(queuedContext_);
-  }
+  const NPError result = Ask(npp, url, target, false, nullptr);
   Trace("NPN_GetURL %s %s -> %d", Text(url), Text(target), result);
   return result;
+}
+
+NPError TBrowser::GetUrlNotify(NPP npp, const char* url, const char* target, void* notifyData) {
+  const NPError result = Ask(npp, url, target, true, notifyData);
+  Trace("NPN_GetURLNotify %s %s -> %d", Text(url), Text(target), result);
+  return result;
+}
+
+NPError TBrowser::Ask(NPP npp, const char* url, const char* target, bool notify, void* notifyData) {
+  TInstance* instance = Find(npp);
+  if (!instance) return NPERR_INVALID_INSTANCE_ERROR;
+  if (!url || !*url) return NPERR_INVALID_URL;
+  if (target && ::strncasecmp(url, "javascript:", 11) == 0) {
+    // qvview runs no script.
+    std::fprintf(stderr, "qvview: a script address is not run: %.200s\n", url);
+    return NPERR_GENERIC_ERROR;
+  }
+  // qvview has one window: every target is that window, and the new
+  // document replaces the instance's after this call has returned.
+  requests_.push_back(
+      {instance, ResolveUrl(instance->documentUrl.c_str(), url).str(), target != nullptr, notify, notifyData});
+  if (queued_) queued_(queuedContext_);
+  return NPERR_NO_ERROR;
 }
 
 void TBrowser::Status(NPP npp, const char* message) {
@@ -430,12 +439,22 @@ int TBrowser::AnswerRequests() {
       }
       OpenInWindow(r.instance, r.url, path.str());
     } else if (readable) {
-      DeliverFile(r.instance, r.url, path.str());
+      DeliverFile(r.instance, r.url, path.str(), r.notifyData);
+      Notify(r, NPRES_DONE);
     } else {
-      DeliverFailure(r.instance, r.url);
+      DeliverFailure(r.instance, r.url, r.notifyData);
+      Notify(r, NPRES_NETWORK_ERR);
     }
   }
   return answered;
+}
+
+// A request made with notification is answered with NPP_URLNotify when
+// its stream has ended, with the notification data it was made with.
+void TBrowser::Notify(const Request& r, NPReason reason) {
+  if (!r.notify || !plugin_.urlnotify || !Find(&r.instance->npp)) return;
+  plugin_.urlnotify(&r.instance->npp, r.url.c_str(), reason, r.notifyData);
+  Trace("NPP_URLNotify %s %d", r.url.c_str(), reason);
 }
 
 void TBrowser::OpenInWindow(TInstance* instance, const std::string& url, const std::string& path) {

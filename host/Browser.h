@@ -4,9 +4,9 @@
 // and answers their URL requests later, one at a time, by the same road.
 //
 // Only what the plug-in interface of table version 0.11 asks of a browser
-// for documents is done: URL requests for file: URLs (and only for
-// instances whose own document is a local file), status texts, the user
-// agent and memory. A request with a target window follows a link: qvview
+// for documents is done: URL requests (with or without notification) for
+// file: URLs (and only for instances whose own document is a local file),
+// status texts, the user agent and memory. A request with a target window follows a link: qvview
 // has one window, so the instance that showed the page is destroyed and a
 // new full-page instance shows the new document in the same window; when
 // it cannot be opened, the shown one stays (one line on stderr). Script
@@ -90,11 +90,14 @@ class TBrowser {
 
   // Delivers a local file as the stream of the URL: NPP_NewStream, the data
   // through NPP_WriteReady and NPP_Write when the plug-in wants it, the file
-  // name through NPP_StreamAsFile, then NPP_DestroyStream.
-  void DeliverFile(TInstance* instance, const std::string& url, const std::string& path);
+  // name through NPP_StreamAsFile, then NPP_DestroyStream. The stream
+  // carries the notification data of the request it answers (none for the
+  // instance's own document).
+  void DeliverFile(TInstance* instance, const std::string& url, const std::string& path,
+                   void* notifyData = nullptr);
   // A download that failed: NPP_NewStream, then NPP_DestroyStream with the
   // reason NPRES_NETWORK_ERR.
-  void DeliverFailure(TInstance* instance, const std::string& url);
+  void DeliverFailure(TInstance* instance, const std::string& url, void* notifyData = nullptr);
 
   // Answers the URL requests queued so far, oldest first (each answer may
   // queue more, which wait for the next call); the number answered.
@@ -133,6 +136,8 @@ class TBrowser {
 
   // Browser functions (the entries of the table handed to the plug-in).
   NPError GetUrl(NPP npp, const char* url, const char* target);
+  // The same, answered in the end with NPP_URLNotify and the data given.
+  NPError GetUrlNotify(NPP npp, const char* url, const char* target, void* notifyData);
   void Status(NPP npp, const char* message);
 
  private:
@@ -140,7 +145,12 @@ class TBrowser {
     TInstance* instance;
     std::string url;
     bool navigate = false;  // a link followed into the window
+    bool notify = false;    // made with NPN_GetURLNotify
+    void* notifyData = nullptr;
   };
+
+  NPError Ask(NPP npp, const char* url, const char* target, bool notify, void* notifyData);
+  void Notify(const Request& r, NPReason reason);
 
   // Shows the document of a followed link in the instance's window: the
   // instance is destroyed, and a new one gets the window and the file.

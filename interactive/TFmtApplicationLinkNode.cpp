@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/HostServices.h"
+#include "core/TUrl.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
@@ -44,8 +45,8 @@ bool ReaderSaysYes(const CString& command, const std::string& program, const CSt
 
 }  // namespace
 
-int ExecutionPermissionFor(IFmtDocument* document) {
-  return LocalFilesPermitted(document) ? EffectiveExecutionPermission() : kExecuteNever;
+int ExecutionPermissionFor(IFmtDocument* document, const char* sourceUrl) {
+  return IsLocalFileUrl(RightsUrl(document, sourceUrl)) ? EffectiveExecutionPermission() : kExecuteNever;
 }
 
 void TFmtApplicationLinkNode::RegisterType(XType& t) {
@@ -67,7 +68,7 @@ CString TFmtApplicationLinkNode::GetCommand() {
 }
 
 int TFmtApplicationLinkNode::Activate(TFmtNode*, IFmtDocument* document, IFmtLinkView* view, CDC*, UINT) {
-  const int permission = ExecutionPermissionFor(document);
+  const int permission = ExecutionPermissionFor(document, GetSourceUrl());
   if (permission == kExecuteNever || !IsEnabled()) return kActivationNotHandled;
   const CString command = GetCommand();
   std::vector<std::string> args;
@@ -82,7 +83,7 @@ int TFmtApplicationLinkNode::Activate(TFmtNode*, IFmtDocument* document, IFmtLin
 
 CString& TFmtApplicationLinkNode::GetDescription(CString& text) {
   text = "Application link: ";
-  if (ExecutionPermissionFor(DocumentOfNode(this)) == kExecuteNever) text += "[disabled] ";
+  if (ExecutionPermissionFor(DocumentOfNode(this), GetSourceUrl()) == kExecuteNever) text += "[disabled] ";
   text += GetCommand();
   return text;
 }

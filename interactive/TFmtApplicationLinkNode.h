@@ -32,9 +32,11 @@ class TFmtApplicationLinkNode : public TFmtLinkNode {
   void WriteLaTeX(CString& text, int& column) override;
 };
 
-// The permission that applies to a document: the reader's setting for a
-// document that is a local file, else never.
-int ExecutionPermissionFor(IFmtDocument* document);
+// The permission that applies to material of a document, read from the
+// source given (RightsUrl, core/HostServices.h; null or empty: the
+// document's own): the reader's setting for material of a local file, else
+// never.
+int ExecutionPermissionFor(IFmtDocument* document, const char* sourceUrl = nullptr);
 
 void RegisterApplicationLinkClasses();
 void RegisterAppLinkPrimitive();

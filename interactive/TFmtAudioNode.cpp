@@ -78,7 +78,9 @@ TFmtAudioNode_PI::TFmtAudioNode_PI(const TFmtAudioNode_PI& source)
       m_request(std::make_unique<TAudioFileRequest>(this)),
       m_audioType(source.m_audioType),
       m_flags(BYTE((source.m_flags & (kMayRequest | kFailed)) | kAutoplay)),
-      m_fileName(source.m_fileName) {}
+      m_fileName(source.m_fileName) {
+  m_request->SetSourceUrl(source.m_request->GetSourceUrl());
+}
 
 TFmtAudioNode_PI::~TFmtAudioNode_PI() = default;
 
@@ -108,6 +110,7 @@ CString& TFmtAudioNode_PI::GetDescription(CString& text) {
 }
 
 TFmtNode* TFmtAudioNode_PI::Parse(TTexTokenSource* source) {
+  if (source) m_request->SetSourceUrl(source->GetSourceUrl());
   m_fileName = ReadFileArgument(source, kMsgEmptyAudioFileName);
   ClosePlayer();
   DetectType();

@@ -116,6 +116,7 @@ void TFmtEvalLinkNode::RequestUrl(const char* url, IFmtDocument* document) {
     return;
   }
   m_request = std::make_unique<TEvalLinkRequest>(this, resolved);
+  m_request->SetSourceUrl(GetSourceUrl());
   m_request->SetPending();
   m_request->Request(url, document, nullptr);
 }

@@ -1021,7 +1021,8 @@ TFmtNode* ReadUseMarkup(TFmtControlSequenceNode*, TTexTokenSource* source) {
   file->GetText(name);
   node->AddArgument(file);
   CString text;
-  if (!name.IsEmpty() && FetchInputText(document, ResolveDocumentUrl(document, name), text) == TInputText::kText)
+  if (!name.IsEmpty() &&
+      FetchInputText(document, ResolveDocumentUrl(document, name), text, source->GetSourceUrl()) == TInputText::kText)
     LoadLiveSymbolTableText(name, text, text.GetLength(), document);
   source->SetScanState(kScanSkipBlanks);
   return node.release();

@@ -63,8 +63,10 @@ CString TFmtMediaLinkNode::GetUrl() {
 int TFmtMediaLinkNode::Activate(TFmtNode*, IFmtDocument* document, IFmtLinkView*, CDC*, UINT) {
   if (m_request->HasArrived())
     PlayFile(m_request->GetLocalFile());
-  else
+  else {
+    m_request->SetSourceUrl(GetSourceUrl());
     m_request->Request(GetUrl(), document, nullptr);  // once in the link's life
+  }
   return kActivationHandled;
 }
 

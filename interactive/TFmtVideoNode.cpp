@@ -96,6 +96,7 @@ TFmtVideoNode_PI::TFmtVideoNode_PI(const TFmtVideoNode_PI& source)
       m_explicitWidth(source.m_explicitWidth),
       m_explicitHeight(source.m_explicitHeight),
       m_fileName(source.m_fileName) {
+  m_request->SetSourceUrl(source.m_request->GetSourceUrl());
   // A file that was only awaited is asked for again by the copy.
   if (!(source.m_flags & kAwaitedOrFailed) || (source.m_flags & kMayRequest)) m_flags &= BYTE(~kAwaitedOrFailed);
   if (source.m_widthArgument) ReplaceOwnedChild(m_widthArgument, source.m_widthArgument->Duplicate());
@@ -147,6 +148,7 @@ TFmtNode* TFmtVideoNode_PI::PreviousChild(TFmtNode* after) {
 }
 
 TFmtNode* TFmtVideoNode_PI::Parse(TTexTokenSource* source) {
+  if (source) m_request->SetSourceUrl(source->GetSourceUrl());
   ReplaceOwnedChild(m_widthArgument, ReadOptionalArgument(source, TRUE));
   ReplaceOwnedChild(m_heightArgument, m_widthArgument ? ReadOptionalArgument(source, TRUE) : nullptr);
   m_flags &= BYTE(~(kExplicitSize | kStartsItself));

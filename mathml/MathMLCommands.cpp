@@ -73,7 +73,7 @@ TFmtNode* ReadIncludeMathML(TFmtControlSequenceNode*, TTexTokenSource* source) {
   }
   IFmtDocument* document = source->GetDocument();
   CString text;
-  switch (FetchInputText(document, ResolveDocumentUrl(document, name), text)) {
+  switch (FetchInputText(document, ResolveDocumentUrl(document, name), text, source->GetSourceUrl())) {
     case TInputText::kUnavailable:
       // As for \input: the document is read again when the text arrives.
       throw new CInputFileException;

@@ -37,7 +37,8 @@ class CQuorvexPlugInApp : public CWinApp {
   void RemoveInstance(CQuorvexPlugInDocument* document);
   const std::vector<CQuorvexPlugInDocument*>& Instances() const { return instances_; }
 
-  // The local file the browser delivered for a URL (exact key), or empty.
+  // The local file the browser delivered for a key (exact), or empty. The
+  // documents key their downloads by the origin that asked and the URL.
   CString GetLocalFile(const char* url) const;
   // Records the pair; an empty file name records nothing.
   void SetLocalFile(const char* url, const char* file);

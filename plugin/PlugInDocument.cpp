@@ -49,9 +49,16 @@ struct LoadingFlag {
 
 class TPlugInHostServices : public THostServices {
  public:
-  bool RequestUrl(IFmtDocument* document, const CString& url, TUrlRequest* request, void*) override {
+  // The readers judged the URL with the rights of what asks for it; the
+  // document's own rule is applied here once more, so that no caller
+  // reaches the browser with a URL its document may not read.
+  bool RequestUrl(IFmtDocument* document, const CString& url, TUrlRequest* request, void* context) override {
     CQuorvexPlugInDocument* d = FindDocumentOf(document);
     if (!d || !d->GetInstance()) return false;
+    if (!MayReadUrl(GetDocumentBaseUrl(document), url)) {
+      request->OnFileArrived("", context);
+      return true;
+    }
     d->RequestUrl(url, request);
     return true;
   }
@@ -60,7 +67,7 @@ class TPlugInHostServices : public THostServices {
   }
   TInputText ReadUrlText(IFmtDocument* document, const CString& url, CString& text) override {
     CQuorvexPlugInDocument* d = FindDocumentOf(document);
-    if (!d || !d->GetInstance()) return TInputText::kMissing;
+    if (!d || !d->GetInstance() || !MayReadUrl(GetDocumentBaseUrl(document), url)) return TInputText::kMissing;
     return d->ReadUrlText(url, text);
   }
 };
@@ -267,12 +274,51 @@ void CQuorvexPlugInDocument::AfterDocumentLoaded() {
 void CQuorvexPlugInDocument::RequestUrl(const char* url, TUrlRequest* request) {
   if (!url || !request) return;
   for (Pending& p : pending_)
-    if (SameUrl(p.url.c_str(), url)) {
+    if (!p.document && SameUrl(p.url.c_str(), url)) {
       if (std::find(p.waiters.begin(), p.waiters.end(), request) == p.waiters.end()) p.waiters.push_back(request);
       return;
     }
-  pending_.push_back({url, std::string(), {request}});
-  if (instance_) NPN_GetURL(instance_, url, nullptr);
+  // A browser that cannot notify (or refuses) answers nothing: the request
+  // has no file.
+  if (!AskBrowser({nextRequest_++, url, std::string(), {request}})) request->OnFileArrived("", view_);
+}
+
+void CQuorvexPlugInDocument::RequestDocument(const char* url) {
+  if (!url || !*url) return;
+  Pending record{nextRequest_++, url, std::string(), {}};
+  record.document = true;
+  AskBrowser(std::move(record));
+}
+
+bool CQuorvexPlugInDocument::AskBrowser(Pending record) {
+  if (!instance_) return false;
+  const std::string url = record.url;
+  const auto data = reinterpret_cast<void*>(record.number);
+  pending_.push_back(std::move(record));
+  if (NPN_GetURLNotify(instance_, url.c_str(), nullptr, data) == NPERR_NO_ERROR) return true;
+  // The call may have answered already (a browser that delivers at once).
+  if (auto at = FindPending(data); at != pending_.end()) pending_.erase(at);
+  return false;
+}
+
+std::vector<CQuorvexPlugInDocument::Pending>::iterator CQuorvexPlugInDocument::FindPending(void* notifyData) {
+  const auto number = reinterpret_cast<uintptr_t>(notifyData);
+  return std::find_if(pending_.begin(), pending_.end(), [number](const Pending& p) { return p.number == number; });
+}
+
+bool CQuorvexPlugInDocument::TakeOwnStream() {
+  if (ownStreamTaken_) return false;
+  ownStreamTaken_ = true;
+  return true;
+}
+
+void CQuorvexPlugInDocument::AcceptDocumentStream(const char* url, const char* localFile) {
+  CQuorvexPlugInApp& app = GetPlugInApp();
+  SetUrl(url ? url : "");
+  SetFileName(localFile);
+  if (SameUrl(url, app.GetBookmarkUrl())) SetBookmarkLabel(app.GetBookmarkLabel());
+  SetLoaded(0);
+  if (view_ && view_->m_hWnd) view_->Invalidate(TRUE);
 }
 
 void CQuorvexPlugInDocument::Deliver(Pending record, const char* localFile, void* context) {
@@ -290,32 +336,37 @@ void CQuorvexPlugInDocument::Deliver(Pending record, const char* localFile, void
   if (view_) view_->Invalidate(TRUE);
 }
 
-int CQuorvexPlugInDocument::CompleteUrlRequest(const char* url, const char* localFile) {
-  if (pending_.empty() || !url) return 0;
-  for (size_t i = 0; i < pending_.size(); ++i) {
-    if (!SameUrl(pending_[i].url.c_str(), url)) continue;
-    pending_[i].localFile = localFile ? localFile : "";
-    if (CanOpen(localFile)) {
-      Pending record = std::move(pending_[i]);
-      pending_.erase(pending_.begin() + std::ptrdiff_t(i));
-      Deliver(std::move(record), localFile, view_);
-    } else if (view_) {
-      view_->Invalidate(TRUE);
-    }
-    return 1;
-  }
-  return 0;
-}
-
-void CQuorvexPlugInDocument::FailUrlRequest(const char* url) {
-  if (!url) return;
-  for (size_t i = 0; i < pending_.size(); ++i) {
-    if (!SameUrl(pending_[i].url.c_str(), url)) continue;
-    Pending record = std::move(pending_[i]);
-    pending_.erase(pending_.begin() + std::ptrdiff_t(i));
-    Deliver(std::move(record), "", view_);
+void CQuorvexPlugInDocument::CompleteUrlRequest(void* notifyData, const char* localFile) {
+  auto at = FindPending(notifyData);
+  if (at == pending_.end()) return;
+  if (!localFile || !*localFile) {
+    FailUrlRequest(notifyData);
     return;
   }
+  if (at->document) {
+    // The document asked for again: its answer is the document.
+    const std::string url = at->url;
+    pending_.erase(at);
+    AcceptDocumentStream(url.c_str(), localFile);
+    return;
+  }
+  at->localFile = localFile;
+  if (CanOpen(localFile)) {
+    Pending record = std::move(*at);
+    pending_.erase(at);
+    Deliver(std::move(record), localFile, view_);
+  } else if (view_) {
+    view_->Invalidate(TRUE);
+  }
+}
+
+void CQuorvexPlugInDocument::FailUrlRequest(void* notifyData) {
+  auto at = FindPending(notifyData);
+  // A file that arrived and waits to be opened is no failure.
+  if (at == pending_.end() || !at->localFile.empty()) return;
+  Pending record = std::move(*at);
+  pending_.erase(at);
+  if (!record.document) Deliver(std::move(record), "", view_);
 }
 
 int CQuorvexPlugInDocument::CheckPendingRequests() {
@@ -326,7 +377,7 @@ int CQuorvexPlugInDocument::CheckPendingRequests() {
   if (pending_.empty()) return 0;
   int delivered = 0;
   for (size_t i = 0; i < pending_.size();) {
-    if (pending_[i].localFile.empty() || !CanOpen(pending_[i].localFile.c_str())) {
+    if (pending_[i].document || pending_[i].localFile.empty() || !CanOpen(pending_[i].localFile.c_str())) {
       ++i;
       continue;
     }
@@ -345,12 +396,21 @@ void CQuorvexPlugInDocument::CancelRequest(TUrlRequest* request) {
   if (delivering_) cancelled_.push_back(request);
 }
 
+// Downloads are kept for the documents of the origin that asked for them:
+// a document of another origin asks the browser itself (and is refused
+// what it may not read).
+std::string CQuorvexPlugInDocument::DownloadKey(const char* url) const {
+  const CString origin = IsLocalFileUrl(url_) ? CString("file") : UrlOrigin(url_);
+  return origin.str() + " " + (url ? url : "");
+}
+
 TInputText CQuorvexPlugInDocument::ReadUrlText(const char* url, CString& text) {
   text.Empty();
-  const CString local = GetPlugInApp().GetLocalFile(url);
+  const std::string key = DownloadKey(url);
+  const CString local = GetPlugInApp().GetLocalFile(key.c_str());
   if (!local.IsEmpty()) {
     if (ReadLocalFile(local, text)) return TInputText::kText;
-    GetPlugInApp().ForgetLocalFile(url);
+    GetPlugInApp().ForgetLocalFile(key.c_str());
   }
   if (auto failed = failedInputs_.find(url); failed != failedInputs_.end()) {
     failed->second = true;
@@ -365,7 +425,7 @@ TInputText CQuorvexPlugInDocument::ReadUrlText(const char* url, CString& text) {
 
 void CQuorvexPlugInDocument::InputArrived(const char* url, const char* localFile) {
   if (localFile && *localFile)
-    GetPlugInApp().SetLocalFile(url, localFile);
+    GetPlugInApp().SetLocalFile(DownloadKey(url).c_str(), localFile);
   else
     failedInputs_[url ? url : ""] = false;
   // The request is answered: the next \input of another URL can be asked.

@@ -6,6 +6,7 @@
 // handed to whoever waits for it.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -96,12 +97,27 @@ class CQuorvexPlugInDocument : public CDocument {
   int IsLoading() const { return loading_; }
 
   // URL requests: one browser request per URL while it is pending; the
-  // file, or the failure, goes to every waiter.
+  // file, or the failure, goes to every waiter. Each request is made with
+  // notification, its record's number as the data: what answers it is known
+  // by that number alone, never by the URL the browser names.
   void RequestUrl(const char* url, TUrlRequest* request);
-  // A stream arrived as a file: 1 when a pending request took it.
-  int CompleteUrlRequest(const char* url, const char* localFile);
-  // The browser ended a download with an error: its waiters get no file.
-  void FailUrlRequest(const char* url);
+  // A stream that carries notification data arrived as a file (an empty
+  // name: without one): it completes the pending request of that number,
+  // if there is one; anything else is dropped.
+  void CompleteUrlRequest(void* notifyData, const char* localFile);
+  // The browser ended a request with an error, or ended it without a file:
+  // its waiters get no file.
+  void FailUrlRequest(void* notifyData);
+  // The stream without notification data that the browser opens for the
+  // instance's document: only the first one is the document; true when
+  // this one is (it is then taken), false for any later one.
+  bool TakeOwnStream();
+  // The document itself asked for again (the bookmark's page when the
+  // browser could not deliver the first one): its answer is the document.
+  void RequestDocument(const char* url);
+  // The stream's URL and local file become the document's, read at the
+  // next paint.
+  void AcceptDocumentStream(const char* url, const char* localFile);
   // Delivers what arrived meanwhile (every paint): 1 when something was.
   int CheckPendingRequests();
   void CancelRequest(TUrlRequest* request);
@@ -113,12 +129,18 @@ class CQuorvexPlugInDocument : public CDocument {
 
  private:
   struct Pending {
+    uintptr_t number;  // the request's notification data
     std::string url;
     std::string localFile;
     std::vector<TUrlRequest*> waiters;
+    bool document = false;  // the document asked for again
   };
+  // The pending record of a notification's data; the end when none is.
+  std::vector<Pending>::iterator FindPending(void* notifyData);
+  bool AskBrowser(Pending record);
 
   int CanOpenFile();
+  std::string DownloadKey(const char* url) const;
   void ReadDocumentFile();
   void ReadInlineTeX();
   void ReadTeX(TTexTokenSource& source);
@@ -133,6 +155,8 @@ class CQuorvexPlugInDocument : public CDocument {
   int delivering_ = 0;
   int printing_ = 0;
   bool destroyWhenIdle_ = false;
+  bool ownStreamTaken_ = false;
+  uintptr_t nextRequest_ = 1;
   std::vector<Pending> pending_;
   CString fileName_;
   CString inlineMathML_;

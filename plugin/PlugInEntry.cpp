@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/HostServices.h"
 #include "core/TUrl.h"
 #include "platform/CException.h"
 #include "platform/CWnd.h"
@@ -81,13 +82,13 @@ JRIGlobalRef GetJavaClassGlobalRef() {
   return clazz ? JRI_NewGlobalRef(NPN_GetJavaEnv(), clazz) : nullptr;
 }
 
-// A stream ended: with an error reason, the downloads that waited for its
-// URL have failed.
+// A stream ended: with an error reason, the request it answers (known by
+// the stream's notification data) has failed.
 NPError NPP_DestroyStream(NPP instance, NPStream* stream, NPReason reason) {
   try {
     if (!instance) return NPERR_INVALID_INSTANCE_ERROR;
     CQuorvexPlugInDocument* document = DocumentOf(instance);
-    if (document && stream && stream->url && reason != NPRES_DONE) document->FailUrlRequest(stream->url);
+    if (document && stream && stream->notifyData && reason != NPRES_DONE) document->FailUrlRequest(stream->notifyData);
   } catch (...) {
     qv::DeleteCaughtException();
     return NPERR_GENERIC_ERROR;
@@ -95,7 +96,16 @@ NPError NPP_DestroyStream(NPP instance, NPStream* stream, NPReason reason) {
   return NPERR_NO_ERROR;
 }
 
-void NPP_URLNotify(NPP, const char*, NPReason, void*) {}
+// A request made with notification has ended: one that brought no file
+// (the browser may end a request without any stream) has failed.
+void NPP_URLNotify(NPP instance, const char*, NPReason, void* notifyData) {
+  try {
+    CQuorvexPlugInDocument* document = DocumentOf(instance);
+    if (document && notifyData) document->FailUrlRequest(notifyData);
+  } catch (...) {
+    qv::DeleteCaughtException();
+  }
+}
 
 NPError NPP_New(NPMIMEType type, NPP instance, uint16_t mode, int16_t argc, char* argn[], char* argv[],
                 NPSavedData*) {
@@ -190,30 +200,36 @@ NPError NPP_NewStream(NPP instance, NPMIMEType, NPStream* stream, NPBool, uint16
   return NPERR_NO_ERROR;
 }
 
+// A stream that carries notification data answers the request of that
+// number and nothing else; a stream without it is the instance's document
+// only when it is the first one. Any other stream is dropped: it cannot
+// replace the document (nor its address, nor so its rights).
 void NPP_StreamAsFile(NPP instance, NPStream* stream, const char* fname) {
   try {
     CQuorvexPlugInApp& app = GetPlugInApp();
+    CQuorvexPlugInDocument* document = DocumentOf(instance);
+    if (!document) return;
     // The name is kept as the browser gave it: on this platform "%7C" is
     // part of a real file name, not an encoded drive letter.
     const CString file = fname ? fname : "";
-    if (file.IsEmpty()) {
-      // The browser could not deliver a file: the bookmark's page is asked
-      // for once more, the bookmark cleared first so that a second failure
-      // cannot ask again and again.
-      const CString url = app.GetBookmarkUrl();
-      app.SetBookmark(nullptr, nullptr);
-      if (!url.IsEmpty() && instance) NPN_GetURL(instance, url, nullptr);
+    if (stream && stream->notifyData) {
+      document->CompleteUrlRequest(stream->notifyData, file);
       return;
     }
-    CQuorvexPlugInDocument* document = DocumentOf(instance);
+    if (!document->TakeOwnStream()) return;
     const char* url = stream && stream->url ? stream->url : "";
-    if (document && !document->CompleteUrlRequest(url, file)) {
-      document->SetUrl(url);
-      document->SetFileName(file);
-      if (SameUrl(url, app.GetBookmarkUrl())) document->SetBookmarkLabel(app.GetBookmarkLabel());
-      document->SetLoaded(0);
-      if (CQuorvexPlugInView* view = document->GetView(); view && view->m_hWnd) view->Invalidate(TRUE);
+    if (file.IsEmpty()) {
+      // The browser could not deliver the document: the bookmark's page is
+      // asked for once more, the bookmark cleared first so that a second
+      // failure cannot ask again and again. It is asked only when the
+      // document's own address may read it: a page from elsewhere never
+      // asks for a local file.
+      const CString bookmark = app.GetBookmarkUrl();
+      app.SetBookmark(nullptr, nullptr);
+      if (!bookmark.IsEmpty() && MayReadUrl(url, bookmark)) document->RequestDocument(bookmark);
+      return;
     }
+    document->AcceptDocumentStream(url, file);
     app.SetBookmark(nullptr, nullptr);
   } catch (...) {
     qv::DeleteCaughtException();
@@ -248,8 +264,6 @@ void NPP_Print(NPP instance, NPPrint* print) {
     qv::DeleteCaughtException();
   }
 }
-
-void NPP_DoNothing(NPP, const char*, NPReason, void*) {}
 
 }  // extern "C"
 
@@ -289,7 +303,7 @@ __attribute__((visibility("default"))) NPError NP_Initialize(NPNetscapeFuncs* fu
   if ((funcs->version >> 8) > NP_VERSION_MAJOR) return NPERR_INCOMPATIBLE_VERSION_ERROR;
   g_browser = funcs;
   if ((funcs->version & 0xFF) >= 9 && g_pluginFuncs) {
-    g_pluginFuncs->urlnotify = NPP_DoNothing;
+    g_pluginFuncs->urlnotify = NPP_URLNotify;
     g_pluginFuncs->javaClass = nullptr;
     try {
       g_pluginFuncs->javaClass = GetJavaClassGlobalRef();
@@ -322,6 +336,11 @@ __attribute__((visibility("default"))) NPError NP_Shutdown() {
 
 NPError NPN_GetURL(NPP instance, const char* url, const char* target) {
   return g_browser && g_browser->geturl ? g_browser->geturl(instance, url, target) : NPERR_GENERIC_ERROR;
+}
+
+NPError NPN_GetURLNotify(NPP instance, const char* url, const char* target, void* notifyData) {
+  if (!g_browser || (g_browser->version & 0xFF) < 9 || !g_browser->geturlnotify) return NPERR_GENERIC_ERROR;
+  return g_browser->geturlnotify(instance, url, target, notifyData);
 }
 
 void NPN_Status(NPP instance, const char* message) {

@@ -50,6 +50,7 @@ std::unique_ptr<TMacroProperty> DefineMacro(const char* name, int count, TTexTok
   list.push_back(std::make_unique<TTexMacroPropertyToken>(marker.get()));
   TMacroBodyPtr body(new TMacroBody(std::move(list)));
   body->SetMarkerProperty(std::move(marker));
+  body->SetSourceUrl(source.GetSourceUrl());
   auto kept = std::make_unique<TMacroProperty>(count, std::move(body));
   (void)global;
   source.SetSymbolProperty(name, g_symMACRO, kept->Clone());

@@ -23,6 +23,12 @@ class TMacroBody : public CObject {
 
   const TTexTokenList& GetTokens() const { return m_tokens; }
 
+  // The source address of the text that defined the macro (RightsUrl,
+  // core/HostServices.h): what its expansions read has the rights of that
+  // source. Empty for a definition of the document's own.
+  void SetSourceUrl(const char* url) { m_sourceUrl = url ? url : ""; }
+  const CString& GetSourceUrl() const { return m_sourceUrl; }
+
   // The end marker of the body refers to this property of the body's own,
   // not to a copy in a symbol table: a table may replace its copy while an
   // expansion is being read, and an expansion holds a reference to the body
@@ -35,6 +41,7 @@ class TMacroBody : public CObject {
   int m_references = 0;
   TTexTokenList m_tokens;
   std::unique_ptr<TMacroProperty> m_marker;
+  CString m_sourceUrl;
 };
 
 class TMacroProperty : public TProperty {

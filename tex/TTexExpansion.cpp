@@ -17,6 +17,7 @@
 #include "core/Property.h"
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
+#include "core/TUrl.h"
 #include "tex/TMacroProperty.h"
 #include "tex/TTexTokenSource.h"
 #include "tex/TexMessages.h"
@@ -83,7 +84,7 @@ TTexTokenPtr TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
       }
       TMacroBody* body = macro->GetBody();
       ExpandMacro(macro->GetParameterCount(), std::move(token), body->GetMarkerProperty());
-      m_activeBodies.emplace_back(body);
+      ActivateBody(body);
       PushTokenList(&body->GetTokens());
       ++active;
     }
@@ -183,7 +184,7 @@ bool TTexTokenSource::SubstituteArgument(int number, const char* binding) {
     alias.alias = true;
     std::unique_ptr<TTexTokenIterator> text = argument->Clone();
     text->SetFinalToken(std::make_unique<TTexMacroPropertyToken>(marker));
-    m_activeBodies.emplace_back(body);
+    ActivateBody(body);
     m_frames.push_back(std::move(alias));
     PushIterator(std::move(text));
     return true;
@@ -254,7 +255,7 @@ void TTexTokenSource::EndExpansion(TMacroProperty* marker) {
   TMacroBody* body = marker->GetOwnerBody();
   for (size_t i = m_activeBodies.size(); i-- > 0;) {
     if (m_activeBodies[i] != body) continue;
-    m_activeBodies.erase(m_activeBodies.begin() + std::ptrdiff_t(i));
+    DeactivateBodyAt(i);
     break;
   }
 }
@@ -311,7 +312,7 @@ void TTexTokenSource::InputFile(BOOL once, const char* name) {
   const CString url = ResolveDocumentUrl(m_document, name);
   if (once && m_load->WasInputRead(url)) return;
   CString text;
-  switch (FetchInputText(m_document, url, text)) {
+  switch (FetchInputText(m_document, url, text, GetSourceUrl())) {
     case TInputText::kMissing:
       PushText(MissingInputText(name));
       break;
@@ -322,6 +323,8 @@ void TTexTokenSource::InputFile(BOOL once, const char* name) {
     case TInputText::kText:
       m_load->MarkInputRead(url);
       PushText(text);
+      // What was read from elsewhere keeps the rights of where it came from.
+      if (!IsLocalFileUrl(url)) m_input->GetTopSource()->SetSourceUrl(url);
       break;
   }
   SetSourceName(url);

@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "core/HostServices.h"
 #include "core/IFmtDocument.h"
 #include "core/ParseErrors.h"
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
+#include "core/TUrl.h"
 #include "tex/TMacroProperty.h"
 #include "tex/TexMessages.h"
 
@@ -85,7 +87,7 @@ TTexTokenSource::~TTexTokenSource() {
     if (marker && marker->GetOwnerBody() == body)
       EndExpansion(marker);
     else
-      m_activeBodies.pop_back();
+      DeactivateBodyAt(m_activeBodies.size() - 1);
   }
   m_frames.clear();
   m_input.reset();
@@ -102,14 +104,37 @@ void TTexTokenSource::Initialize() {
   m_inputOnceName = Intern("inputonce");
 }
 
-void TTexTokenSource::PushFile(FILE* file) {
-  m_input->PushSource(std::make_unique<TFileCharSource>(file, ""));
+void TTexTokenSource::PushCharSource(std::unique_ptr<TCharSource> source) {
+  source->SetSourceUrl(GetSourceUrl());
+  m_input->PushSource(std::move(source));
   m_input->SetSourceLevel(UINT_PTR(GetInputLevel()));
 }
 
-void TTexTokenSource::PushText(const char* text) {
-  m_input->PushSource(std::make_unique<TStringCharSource>(text, ""));
-  m_input->SetSourceLevel(UINT_PTR(GetInputLevel()));
+void TTexTokenSource::PushFile(FILE* file) { PushCharSource(std::make_unique<TFileCharSource>(file, "")); }
+
+void TTexTokenSource::PushText(const char* text) { PushCharSource(std::make_unique<TStringCharSource>(text, "")); }
+
+const char* TTexTokenSource::GetSourceUrl() const {
+  if (const TCharSource* top = m_input ? m_input->GetTopSource() : nullptr; top && !top->GetSourceUrl().IsEmpty())
+    return top->GetSourceUrl();
+  if (!m_sourcedBodies.empty()) return m_sourcedBodies.back()->GetSourceUrl();
+  return ReadingSourceUrl();
+}
+
+void TTexTokenSource::ActivateBody(TMacroBody* body) {
+  m_activeBodies.emplace_back(body);
+  if (body && !body->GetSourceUrl().IsEmpty()) m_sourcedBodies.push_back(body);
+}
+
+void TTexTokenSource::DeactivateBodyAt(size_t index) {
+  const TMacroBody* body = m_activeBodies[index].get();
+  if (body && !body->GetSourceUrl().IsEmpty())
+    for (size_t i = m_sourcedBodies.size(); i-- > 0;)
+      if (m_sourcedBodies[i] == body) {
+        m_sourcedBodies.erase(m_sourcedBodies.begin() + std::ptrdiff_t(i));
+        break;
+      }
+  m_activeBodies.erase(m_activeBodies.begin() + std::ptrdiff_t(index));
 }
 
 void TTexTokenSource::SetSourceName(const char* name) { m_input->SetSourceName(name); }
@@ -123,6 +148,7 @@ void TTexTokenSource::OnFileArrived(const char* localFile, void* context) {
   if (!file) return;
   PushFile(file);
   SetSourceName(GetRequestedUrl());
+  if (!IsLocalFileUrl(GetRequestedUrl())) m_input->GetTopSource()->SetSourceUrl(GetRequestedUrl());
 }
 
 TProperty* TTexTokenSource::GetSymbolProperty(const char* name, const char* key) {

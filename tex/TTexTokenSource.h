@@ -76,6 +76,14 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // the requested URL.
   void OnFileArrived(const char* localFile, void* context) override;
 
+  // The source address of what is being read now (RightsUrl,
+  // core/HostServices.h): that of the innermost input level read from
+  // another source than the document (a level pushed over it inherits it),
+  // else that of the innermost expansion of a macro defined by such text,
+  // else the enclosing reader's (ReadingSourceUrl). Empty while the
+  // document's own material is read.
+  const char* GetSourceUrl() const;
+
   // The document being read: its table holds document-scope definitions,
   // and \input names resolve against its base address. Not owned; null
   // reads with the global table and no base address.
@@ -363,6 +371,13 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // words with and which is no reserved name.
   const char* m_inputOnceName = nullptr;
   std::vector<TMacroBodyPtr> m_activeBodies;  // while being read
+  // Those of the active bodies defined by text from another source, in the
+  // same order (GetSourceUrl).
+  std::vector<const TMacroBody*> m_sourcedBodies;
+  void ActivateBody(TMacroBody* body);
+  void DeactivateBodyAt(size_t index);
+  // Pushes the character source, which inherits the source address.
+  void PushCharSource(std::unique_ptr<TCharSource> source);
   int m_bibItemCount = 0;
   TTexRawLineMode m_rawMode = TTexRawLineMode::kNone;
   IFmtDocument* m_document = nullptr;

@@ -193,6 +193,87 @@ TEST_F(UrlRequestTest, InputTextOfLocalAndDownloadedDocuments) {
   EXPECT_EQ(host_.Calls().back().url, "http://w.org/d/gone.tex");
 }
 
+// What a document may read, by its address: a local file (file:/// or
+// file://localhost/, the scheme in any case) reads local files and asks
+// the browser for anything else; any other document (another host's file,
+// a page, inline data) reads no local file however it is spelled and asks
+// only for http and https addresses of its own origin. What may not be
+// read arrives at once without a file (\input: missing) and the browser
+// is never asked. Both readers (files for pictures, sounds and add-ins;
+// \input texts) follow the one rule.
+TEST_F(UrlRequestTest, DocumentsReadOnlyWhatTheirAddressAllows) {
+  enum Outcome { kLocal, kHost, kRefused };
+  const std::string dir = dir_.substr(1);  // without its leading '/'
+  const std::string pic = "file:///" + dir + "/pic.png";
+  // The same file spelled so that the scheme hides in front of "://".
+  const std::string odd = "file:/" + dir + "/x://../pic.png";
+  const std::vector<std::string> documents = {
+      "file:///" + dir + "/main.tex",          "file://localhost/" + dir + "/main.tex",
+      "FILE:///" + dir + "/main.tex",          "file://otherhost/" + dir + "/main.tex",
+      "http://w.org/d/page.html",              "https://w.org/d/page.html",
+      "",  // inline data, a pop-up
+  };
+  const std::vector<std::string> urls = {"pic.png",
+                                         pic,
+                                         odd,
+                                         "http://w.org/x/a.png",
+                                         "HTTP://W.ORG:80/x/b.png",
+                                         "https://w.org/x/c.png",
+                                         "http://w.org:8080/x/d.png",
+                                         "http://evil.org/x/e.png",
+                                         "ftp://w.org/x/f.png",
+                                         "x://w.org/x/g.png"};
+  struct Row {
+    size_t document;
+    std::vector<Outcome> outcomes;  // one per URL
+  };
+  const std::vector<Outcome> local = {kLocal, kLocal, kLocal, kHost, kHost, kHost, kHost, kHost, kHost, kHost};
+  const std::vector<Outcome> nothing(urls.size(), kRefused);
+  const Row rows[] = {
+      {0, local},
+      {1, local},
+      {2, local},
+      {3, nothing},
+      {4, {kHost, kRefused, kRefused, kHost, kHost, kRefused, kRefused, kRefused, kRefused, kRefused}},
+      {5, {kHost, kRefused, kRefused, kRefused, kRefused, kHost, kRefused, kRefused, kRefused, kRefused}},
+      {6, nothing},
+  };
+  for (const Row& row : rows) {
+    IFmtDocument* doc = host_.AddDocument(documents[row.document].c_str());
+    for (size_t u = 0; u < urls.size(); ++u) {
+      SCOPED_TRACE(documents[row.document] + " reads " + urls[u]);
+      const size_t calls = host_.Calls().size();
+      RecordingRequest r;
+      r.Request(urls[u].c_str(), doc, &context_);
+      CString text("stale");
+      const TInputText input = FetchInputText(doc, ResolveDocumentUrl(doc, urls[u].c_str()), text);
+      switch (row.outcomes[u]) {
+        case kLocal:
+          ASSERT_EQ(r.arrivals.size(), 1u);
+          EXPECT_EQ(r.arrivals[0].file, dir_ + "/pic.png");
+          EXPECT_EQ(input, TInputText::kText);
+          EXPECT_EQ(text, "PNG");
+          EXPECT_EQ(host_.Calls().size(), calls);
+          break;
+        case kHost:
+          EXPECT_TRUE(r.arrivals.empty());
+          EXPECT_EQ(input, TInputText::kUnavailable);
+          ASSERT_EQ(host_.Calls().size(), calls + 2);
+          EXPECT_EQ(host_.Calls()[calls].kind, TestHost::CallKind::kRequestUrl);
+          EXPECT_EQ(host_.Calls()[calls + 1].kind, TestHost::CallKind::kReadUrlText);
+          break;
+        case kRefused:
+          ASSERT_EQ(r.arrivals.size(), 1u);
+          EXPECT_EQ(r.arrivals[0].file, "");
+          EXPECT_EQ(input, TInputText::kMissing);
+          EXPECT_EQ(text, "");
+          EXPECT_EQ(host_.Calls().size(), calls) << host_.Calls().back().url;
+          break;
+      }
+    }
+  }
+}
+
 TEST(MissingInputText, NamesTheDocumentInAVerbThatReadsBack) {
   struct Row {
     const char* name;

@@ -36,6 +36,14 @@ TEST(Url, ResolvesReferencesAgainstBases) {
       // The drive-letter rule is not applied: a one-letter scheme is a scheme.
       {"c:/dir/a.tex", "x.tex", "c:/dir/x.tex"},
       {"", "x.tex", "x.tex"},
+      // The scheme is what precedes the first ':' (RFC 3986): these are
+      // file: URLs however the rest is spelled, and come back as local
+      // paths, not as texts a browser would read as such.
+      {"http://w.org/d/a.tex", "file:/ab://../../secret.tex", "file:///../secret.tex"},
+      {"http://w.org/d/a.tex", "FILE:/etc/passwd", "file:///etc/passwd"},
+      {"http://w.org/d/a.tex", "file:etc/x", "file:///etc/x"},
+      // A colon after the first segment is no scheme.
+      {"http://w.org/d/a.tex", "sub/a:b.tex", "http://w.org/d/sub/a:b.tex"},
   };
   for (const Row& r : rows)
     EXPECT_EQ(ResolveUrl(r.base, r.reference), r.resolved) << r.base << " + " << r.reference;
@@ -70,6 +78,11 @@ TEST(Url, ParsesIntoItsSixParts) {
       {"/../f", "", "", "/..", "f", "", "", "/../f"},
       {"a/..", "", "", "a", "..", "", "", "a/.."},
       {"", "", "", "", "", "", "", ""},
+      // RFC 3986 schemes, whatever "://" follows later.
+      {"file:/ab://../../s.tex", "file", "", "/..", "s.tex", "", "", "file:///../s.tex"},
+      {"x+y.z-1://h/f", "x+y.z-1", "h", "", "f", "", "", "x+y.z-1://h/f"},
+      {"pseudo:aboveTopic", "pseudo", "", "", "aboveTopic", "", "", "pseudo:aboveTopic"},
+      {"1a://h/f", "", "", "1a:/h", "f", "", "", "1a:/h/f"},  // a scheme begins with a letter
   };
   for (const Row& r : rows) {
     const TUrl url(r.text);
@@ -148,6 +161,49 @@ TEST(Url, FileUrlsTurnIntoPathsDecodingEachEscapeOnce) {
     EXPECT_EQ(FileUrlToPath(r.url, path), r.ok) << r.url;
     EXPECT_EQ(path, r.path) << r.url;
   }
+}
+
+// What counts as a file of this machine, and the origin a document from
+// the network may read from.
+TEST(Url, LocalFilesAndOriginsAreTold) {
+  struct Row {
+    const char* text;
+    const char* scheme;
+    bool file;
+    bool local;
+    const char* origin;
+  };
+  const Row rows[] = {
+      {"file:///home/u/a.tex", "file", true, true, ""},
+      {"FILE:///home/u/a.tex", "file", true, true, ""},
+      {"file://localhost/home/u/a.tex", "file", true, true, "file://localhost"},
+      {"file://LOCALHOST/home/u/a.tex", "file", true, true, "file://localhost"},
+      {"file://evil.example/share/a.tex", "file", true, false, "file://evil.example"},
+      {"file://localhost.evil.example/a.tex", "file", true, false, "file://localhost.evil.example"},
+      {"file:/ab://../../s.tex", "file", true, false, ""},
+      {"file:a.tex", "file", true, false, ""},
+      {"http://W.org/d/a.tex", "http", false, false, "http://w.org"},
+      {"HTTP://w.org:80/d/a.tex", "http", false, false, "http://w.org"},
+      {"http://w.org:8080/a", "http", false, false, "http://w.org:8080"},
+      {"https://w.org:443/a", "https", false, false, "https://w.org"},
+      {"https://w.org:80/a", "https", false, false, "https://w.org:80"},
+      {"http://user:pw@w.org/a", "http", false, false, "http://w.org"},
+      {"http://w.org", "http", false, false, "http://w.org"},
+      {"http://w.org?q", "http", false, false, "http://w.org"},
+      {"http:/w.org/a", "http", false, false, ""},
+      {"mailto:me@w.org", "mailto", false, false, ""},
+      {"a.tex", "", false, false, ""},
+      {"", "", false, false, ""},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(UrlScheme(r.text), r.scheme) << r.text;
+    EXPECT_EQ(IsFileUrl(r.text), r.file) << r.text;
+    EXPECT_EQ(IsLocalFileUrl(r.text), r.local) << r.text;
+    EXPECT_EQ(UrlOrigin(r.text), r.origin) << r.text;
+  }
+  EXPECT_FALSE(IsFileUrl(nullptr));
+  EXPECT_FALSE(IsLocalFileUrl(nullptr));
+  EXPECT_EQ(UrlOrigin(nullptr), "");
 }
 
 TEST(Url, PathsSurviveTheRoundTripThroughUrls) {

@@ -160,9 +160,11 @@ TEST_F(BrowserTest, InputUrlsAreAskedOnceAndTheirFailureEndsTheWait) {
   browser.SetWindow(instance, window);
   browser.DeliverFile(instance, url, file);
   RunUntilIdle(browser);
-  EXPECT_EQ(CountTrace("NPN_GetURL http://example.com/a.tex"), 1);
-  EXPECT_EQ(CountTrace("NPN_GetURL http://example.com/b.tex"), 1);
+  EXPECT_EQ(CountTrace("NPN_GetURLNotify http://example.com/a.tex"), 1);
+  EXPECT_EQ(CountTrace("NPN_GetURLNotify http://example.com/b.tex"), 1);
   EXPECT_EQ(CountTrace("NPN_GetURL file:"), 0);
+  EXPECT_EQ(CountTrace("NPN_GetURLNotify file:"), 0);
+  EXPECT_EQ(CountTrace("NPP_URLNotify http://example.com/"), 2);  // each request told how it ended
   EXPECT_EQ(CountTrace("NPP_DestroyStream 1"), 2);  // both downloads failed
   EXPECT_EQ(browser.QueuedRequests(), 0u);
   // Each failure read the document again; nothing waits any more.

@@ -823,6 +823,56 @@ TEST_F(QvviewScriptRun, AnApplicationLinkRunsOnlyWithThePermissionFromALocalDocu
   EXPECT_NE(output.find("activate 1 -> 2"), std::string::npos) << output;
 }
 
+// What the page's inline data and another host's file may do, whatever
+// the permission: the inline text \input-ing a name that the browser
+// would find beside the page keeps its text, asks the browser nothing and
+// runs nothing (the answer cannot replace the document); a document at
+// another host's file URL is no local file, while FILE:/// and
+// file://localhost/ are.
+TEST_F(QvviewScriptRun, InlineDataAndOtherHostsFilesRunNothing) {
+  const std::string config = dir_ + "/config";
+  const std::string ran = dir_ + "/ran";
+  const std::string environment = "QUORVEX_CONFIG_HOME='" + config + "'";
+  const std::string app = "\\appLink{\\verb|/usr/bin/touch " + ran + "|}{Run}\n";
+  std::ofstream(dir_ + "/app1.tex") << "Replaced " << app;
+  std::ofstream(dir_ + "/app.tex") << app;
+  std::string output;
+  ASSERT_EQ(Run("--dump text '" + dir_ + "/app.tex'", &output, environment), 0) << output;
+  for (const auto& entry : fs::recursive_directory_iterator(config)) {
+    if (entry.path().extension() != ".ini") continue;
+    std::string text = ReadBytes(entry.path().string());
+    const size_t at = text.find("ExecutionPermission=");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, text.find('\n', at) - at, "ExecutionPermission=0");
+    std::ofstream(entry.path()) << text;
+  }
+
+  const std::string inline_ = "--url 'file://" + dir_ + "/page.html' --texdata 'Inline text. \\input{app1.tex}'";
+  ASSERT_EQ(Run("--trace --dump text " + inline_, &output, environment), 0) << output;
+  EXPECT_NE(output.find("Inline text."), std::string::npos) << output;
+  EXPECT_EQ(output.find("Replaced"), std::string::npos) << output;
+  EXPECT_EQ(output.find("NPN_GetURL"), std::string::npos) << output;
+  EXPECT_EQ(output.find("NPP_StreamAsFile"), std::string::npos) << output;
+  EXPECT_EQ(Run("--trace --script 'link 1' " + inline_, &output, environment), 1) << output;
+  EXPECT_NE(output.find("no link 1"), std::string::npos) << output;
+
+  const struct {
+    std::string url;
+    const char* result;
+  } rows[] = {
+      {"file://otherhost" + dir_ + "/app.tex", "activate 1 -> 2"},
+      {"file://localhost" + dir_ + "/app.tex", "activate 1 -> 1"},
+      {"FILE://" + dir_ + "/app.tex", "activate 1 -> 1"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.url);
+    ASSERT_EQ(Run("--trace --url '" + row.url + "' --script 'link 1' '" + dir_ + "/app.tex'", &output, environment),
+              0)
+        << output;
+    EXPECT_NE(output.find(row.result), std::string::npos) << output;
+  }
+}
+
 namespace {
 
 // An evaluation link of Treevane's type opens the explorer on the

@@ -3,12 +3,16 @@
 // instance gets.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "format/TFmtNode.h"
 #include "platform/npapi.h"
+#include "plugin/DocumentTree.h"
 #include "plugin/PlugInApp.h"
 #include "plugin/PlugInDocument.h"
+#include "tests/support/TestEnvironment.h"
 
 extern "C" NPError NP_GetEntryPoints(NPPluginFuncs* funcs);
 extern "C" NPError NP_Initialize(NPNetscapeFuncs* funcs);
@@ -20,6 +24,21 @@ std::string g_agent;
 std::vector<std::string> g_status;
 
 const char* Agent(NPP) { return g_agent.c_str(); }
+
+struct Asked {
+  std::string url;
+  void* data;
+  bool notify;
+};
+std::vector<Asked> g_asked;
+NPError AskUrl(NPP, const char* url, const char*) {
+  g_asked.push_back({url ? url : "", nullptr, false});
+  return NPERR_NO_ERROR;
+}
+NPError AskUrlNotify(NPP, const char* url, const char*, void* data) {
+  g_asked.push_back({url ? url : "", data, true});
+  return NPERR_NO_ERROR;
+}
 void Status(NPP, const char* message) { g_status.push_back(message ? message : ""); }
 
 class PlugInEntryTest : public ::testing::Test {
@@ -33,6 +52,9 @@ class PlugInEntryTest : public ::testing::Test {
     table_.version = 11;
     table_.uagent = Agent;
     table_.status = Status;
+    table_.geturl = AskUrl;
+    table_.geturlnotify = AskUrlNotify;
+    g_asked.clear();
     ASSERT_EQ(NP_Initialize(&table_), NPERR_NO_ERROR);
   }
   void TearDown() override { NP_Shutdown(); }
@@ -116,6 +138,148 @@ TEST_F(PlugInEntryTest, NullArgumentsGetTheirCodes) {
   EXPECT_EQ(funcs_.setwindow(&npp, &window), NPERR_NO_ERROR);
   EXPECT_EQ(d->GetView(), nullptr);
   funcs_.destroy(&npp, nullptr);
+}
+
+// The browser hands the instance a stream of a file: its own document's
+// (no notification data) or the answer to a request (the request's data).
+void Deliver(const NPPluginFuncs& funcs, NPP npp, const char* url, void* data, const std::string& file) {
+  NPStream stream{};
+  stream.url = url;
+  stream.notifyData = data;
+  uint16_t type = NP_NORMAL;
+  ASSERT_EQ(funcs.newstream(npp, nullptr, &stream, 0, &type), NPERR_NO_ERROR);
+  funcs.asfile(npp, &stream, file.c_str());
+  funcs.destroystream(npp, &stream, file.empty() ? NPRES_NETWORK_ERR : NPRES_DONE);
+}
+
+// A stream is the instance's document only when it is the first one
+// without notification data; any later one, and one whose data answers no
+// request of the instance, is dropped: it cannot replace the document, its
+// address or its rights. The answer to a request is known by its data,
+// whatever URL the browser names.
+TEST_F(PlugInEntryTest, StreamsAreTheDocumentOrTheAnswerTheyWereAskedFor) {
+  Start("Mozilla/5.0");
+  const std::string dir = qvtest::MakeTempDir("qvstreams");
+  std::ofstream(dir + "/a.tex") << "First \\input{http://w.org/b.tex}";
+  std::ofstream(dir + "/b.tex") << "Second";
+  std::ofstream(dir + "/evil.tex") << "Replaced";
+  NPP_t npp{};
+  CQuorvexPlugInDocument* d = New({}, &npp);
+  ASSERT_NE(d, nullptr);
+  auto text = [&] {
+    CString t;
+    d->GetTree()->GetRootNode()->GetText(t);
+    return t.str();
+  };
+  Deliver(funcs_, &npp, "http://w.org/a.tex", nullptr, dir + "/a.tex");
+  EXPECT_EQ(d->GetUrl(), "http://w.org/a.tex");
+  d->LoadDocument();
+  ASSERT_EQ(g_asked.size(), 1u);
+  EXPECT_TRUE(g_asked[0].notify);
+  EXPECT_EQ(g_asked[0].url, "http://w.org/b.tex");
+  ASSERT_NE(g_asked[0].data, nullptr);
+
+  // Streams nobody asked for, under the asked URL: dropped.
+  int forged = 0;
+  Deliver(funcs_, &npp, "http://w.org/b.tex", nullptr, dir + "/evil.tex");
+  Deliver(funcs_, &npp, "http://w.org/b.tex", &forged, dir + "/evil.tex");
+  Deliver(funcs_, &npp, "http://w.org/b.tex", static_cast<char*>(g_asked[0].data) + 1, dir + "/evil.tex");
+  EXPECT_EQ(d->GetUrl(), "http://w.org/a.tex");
+  EXPECT_EQ(d->GetFileName(), (dir + "/a.tex").c_str());
+  EXPECT_EQ(d->PendingCount(), 1u);
+  // The answer, under another URL (a redirect): taken.
+  Deliver(funcs_, &npp, "http://mirror.example/b2.tex", g_asked[0].data, dir + "/b.tex");
+  EXPECT_EQ(d->PendingCount(), 0u);
+  d->LoadDocument();
+  EXPECT_NE(text().find("Second"), std::string::npos) << text();
+  EXPECT_EQ(text().find("Replaced"), std::string::npos) << text();
+  EXPECT_EQ(d->GetUrl(), "http://w.org/a.tex");
+  // A late copy of the answer finds no request.
+  Deliver(funcs_, &npp, "http://w.org/b.tex", g_asked[0].data, dir + "/evil.tex");
+  d->LoadDocument();
+  EXPECT_EQ(text().find("Replaced"), std::string::npos) << text();
+  EXPECT_EQ(g_asked.size(), 1u);
+  funcs_.destroy(&npp, nullptr);
+  qvtest::RemoveTree(dir);
+}
+
+// A download is kept for the documents of the origin that asked for it: a
+// document of another origin (the one the URL names) asks the browser
+// itself instead of reading what a local document fetched.
+TEST_F(PlugInEntryTest, DownloadsAreKeptForTheOriginThatAskedForThem) {
+  Start("Mozilla/5.0");
+  const std::string dir = qvtest::MakeTempDir("qvdownloads");
+  std::ofstream(dir + "/doc.tex") << "\\input{http://intranet.example/x.tex}";
+  std::ofstream(dir + "/x.tex") << "Inside";
+  const struct {
+    std::string url;
+    size_t asked;  // what the browser was asked in all, after this document
+  } rows[] = {
+      {"file://" + dir + "/doc.tex", 1},
+      {"file://" + dir + "/other.tex", 1},  // the same origin: read from what arrived
+      {"http://intranet.example/doc.tex", 2},
+      {"http://intranet.example/again.tex", 2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.url);
+    NPP_t npp{};
+    CQuorvexPlugInDocument* d = New({}, &npp);
+    Deliver(funcs_, &npp, row.url.c_str(), nullptr, dir + "/doc.tex");
+    d->LoadDocument();
+    ASSERT_EQ(g_asked.size(), row.asked);
+    if (d->PendingCount()) Deliver(funcs_, &npp, g_asked.back().url.c_str(), g_asked.back().data, dir + "/x.tex");
+    d->LoadDocument();
+    CString text;
+    d->GetTree()->GetRootNode()->GetText(text);
+    EXPECT_NE(text.Find("Inside"), -1) << text.str();
+    funcs_.destroy(&npp, nullptr);
+  }
+  qvtest::RemoveTree(dir);
+}
+
+// The browser could not deliver the document: the bookmark's page is asked
+// for again only when the document's own address may read it, and its
+// answer is the document.
+TEST_F(PlugInEntryTest, TheBookmarkIsAskedForAgainOnlyWithinTheAddressesRights) {
+  Start("Mozilla/5.0");
+  const std::string dir = qvtest::MakeTempDir("qvbookmark");
+  std::ofstream(dir + "/page.tex") << "Page";
+  const std::string local = "file://" + dir + "/page.tex";
+  CQuorvexPlugInApp& app = GetPlugInApp();
+  const struct {
+    const char* stream;
+    std::string bookmark;
+    bool asks;
+  } rows[] = {
+      {"http://w.org/a.tex", local, false},
+      {"http://w.org/a.tex", "http://evil.example/a.tex", false},
+      {"http://w.org/a.tex", "http://w.org/b.tex", true},
+      {"", local, false},
+      {"file://otherhost/a.tex", local, false},
+      {"file:///a.tex", local, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.stream) + " -> " + row.bookmark);
+    g_asked.clear();
+    NPP_t npp{};
+    CQuorvexPlugInDocument* d = New({}, &npp);
+    app.SetBookmark(row.bookmark.c_str(), "label");
+    Deliver(funcs_, &npp, row.stream, nullptr, "");
+    EXPECT_EQ(app.GetBookmarkUrl(), "");
+    ASSERT_EQ(g_asked.size(), row.asks ? 1u : 0u);
+    if (row.asks) {
+      EXPECT_TRUE(g_asked[0].notify);
+      EXPECT_EQ(g_asked[0].url, row.bookmark);
+      // Only the answer to that request is the document now.
+      Deliver(funcs_, &npp, row.bookmark.c_str(), nullptr, dir + "/page.tex");
+      EXPECT_EQ(d->GetFileName(), "");
+      Deliver(funcs_, &npp, row.bookmark.c_str(), g_asked[0].data, dir + "/page.tex");
+      EXPECT_EQ(d->GetUrl(), row.bookmark.c_str());
+      EXPECT_EQ(d->GetFileName(), (dir + "/page.tex").c_str());
+    }
+    funcs_.destroy(&npp, nullptr);
+  }
+  qvtest::RemoveTree(dir);
 }
 
 }  // namespace

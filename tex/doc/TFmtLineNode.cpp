@@ -117,7 +117,7 @@ TFmtNode* ParseIncludeVerbatim(TFmtControlSequenceNode*, TTexTokenSource* source
   IFmtDocument* document = source->GetDocument();
   const CString url = ResolveDocumentUrl(document, name);
   CString content;
-  switch (FetchInputText(document, url, content)) {
+  switch (FetchInputText(document, url, content, source->GetSourceUrl())) {
     case TInputText::kText:
       AppendVerbatimLines(lines, static_cast<const char*>(content), size_t(content.GetLength()));
       break;
