@@ -23,6 +23,7 @@ XObject* CreateByName(const void* name) { return new XAttribute(static_cast<cons
 void XAttribute::RegisterType(XType& t) {
   t.SetClassName("XAttribute");
   t.SetFunctions(&CreateByName, &xdom::ToOwnInterface<XAttribute>, &xdom::FromOwnInterface);
+  t.SetNamedArgument(XType::kTakesName);
   t.SetNamespace(g_atomXNode);
   t.SetNodeName("#attribute");
   t.SetNodeType(QV_DOM_ATTRIBUTE_NODE);

@@ -36,6 +36,7 @@ template <class C>
 void RegisterNamed(XType& t, const char* className, const char* nodeName, int nodeType) {
   t.SetClassName(className);
   t.SetFunctions(&CreateByName<C>, &xdom::ToOwnInterface<C>, &xdom::FromOwnInterface);
+  t.SetNamedArgument(XType::kTakesName);
   t.SetNamespace(g_atomXNode);
   t.SetNodeName(nodeName);
   t.SetNodeType(nodeType);

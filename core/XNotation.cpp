@@ -20,6 +20,7 @@ XObject* CreateByName(const void* name) { return new XNotation(static_cast<const
 void XNotation::RegisterType(XType& t) {
   t.SetClassName("XNotation");
   t.SetFunctions(&CreateByName, &xdom::ToOwnInterface<XNotation>, &xdom::FromOwnInterface);
+  t.SetNamedArgument(XType::kTakesName);
   t.SetNamespace(g_atomXNode);
   t.SetNodeName("#notation");
   t.SetNodeType(QV_DOM_NOTATION_NODE);

@@ -21,6 +21,7 @@ XObject* CreateByTarget(const void* target) { return new XPI(static_cast<const c
 void XPI::RegisterType(XType& t) {
   t.SetClassName("XPI");
   t.SetFunctions(&CreateByTarget, &xdom::ToOwnInterface<XPI>, &xdom::FromOwnInterface);
+  t.SetNamedArgument(XType::kTakesName);
   t.SetNamespace(g_atomXNode);
   t.SetNodeName("#processing-instruction");
   t.SetNodeType(QV_DOM_PROCESSING_INSTRUCTION_NODE);

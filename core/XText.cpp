@@ -21,6 +21,7 @@ template <class C>
 void RegisterCharacterNode(XType& t, const char* className, const char* nodeName, int nodeType, XType* base) {
   t.SetClassName(className);
   t.SetFunctions(&CreateOverText<C>, &xdom::ToOwnInterface<C>, &xdom::FromOwnInterface);
+  t.SetNamedArgument(XType::kTakesText);
   t.SetNamespace(g_atomXNode);
   t.SetNodeName(nodeName);
   t.SetNodeType(nodeType);

@@ -35,12 +35,18 @@ std::vector<XType*>& RegisteredTypes() {
   return types;
 }
 
+std::vector<const char*>& TypeNames() {
+  static std::vector<const char*> names;
+  return names;
+}
+
 // The interned names die with the global symbol table: every record goes
 // back to its unregistered state (the atoms are cleared with their table).
 void ResetRegistry() {
   std::vector<XType*> types;
   types.swap(RegisteredTypes());
   for (XType* t : types) t->Unregister();
+  TypeNames().clear();
 }
 
 }  // namespace
@@ -69,6 +75,7 @@ void XType::Unregister() {
   m_nodeType = 1;
   m_baseTypes.RemoveAll();
   m_create = nullptr;
+  m_namedArgument = kNoArgument;
   m_toObject = nullptr;
   m_fromObject = nullptr;
   m_toInterface = nullptr;
@@ -97,6 +104,7 @@ void XType::RegisterName(const char* name) {
 void XType::Describe(const XClassRecord& record) {
   SetClassName(record.className);
   SetFunctions(record.create, record.toInterface, record.fromInterface);
+  SetNamedArgument(record.namedArgument);
   SetNamespace(record.nameSpace ? *record.nameSpace : nullptr);
   SetNodeName(record.nodeName);
   SetNodeType(record.nodeType);
@@ -143,6 +151,7 @@ void AddTypeToName(const char* name, XType* type) {
   if (!list) {
     list = new TXTypeListProperty(name);
     SetSymbolProperty(name, g_atomXType, list);
+    TypeNames().push_back(name);
   }
   // Name-taking constructors register their name on every construction;
   // a record already listed is not appended again, so the list stays
@@ -173,6 +182,8 @@ const XPtrList* TypesOfName(const char* name) {
 
 }  // namespace
 
+const std::vector<const char*>& RegisteredTypeNames() { return TypeNames(); }
+
 XType* FindFirstTypeOfName(const char* name) {
   const XPtrList* types = TypesOfName(name);
   return types && !types->IsEmpty() ? static_cast<XType*>(types->GetHead()) : nullptr;
@@ -200,7 +211,11 @@ XType* FindTypeByElement(int nodeType, const char* nameSpace, const char* name) 
 }
 
 XObject* CreateNodeByElement(int nodeType, const char* nameSpace, const char* name, const void* argument) {
-  return FindTypeByElement(nodeType, nameSpace, name)->Create(argument);
+  const XType* type = FindTypeByElement(nodeType, nameSpace, name);
+  const bool text =
+      nodeType == QV_DOM_TEXT_NODE || nodeType == QV_DOM_CDATA_SECTION_NODE || nodeType == QV_DOM_COMMENT_NODE;
+  const XType::TNamedArgument given = text ? XType::kTakesText : XType::kTakesName;
+  return type->Create(type->GetNamedArgument() == given ? argument : nullptr);
 }
 
 XObject* CastToType(const XType* type, const XObject* object) { return object ? object->IsKindOf(type) : nullptr; }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <vector>
 
 #include "core/ObLists.h"
 #include "core/XObject.h"
@@ -35,6 +36,14 @@ class XType {
   using ToInterfaceFunction = QVDomNode* (*)(void* object);
   using FromInterfaceFunction = void* (*)(QVDomNode* interface);
 
+  // What a factory is given when a node is made by its element's or node's
+  // name (CreateNodeByElement, the DOM's create calls): the name, for a
+  // class that takes its name; the text, for character data made over
+  // their text; otherwise nothing. A factory never gets an argument of a
+  // kind it did not ask for (a class whose factory reads a structure of
+  // its own gets it only from a caller that names the class).
+  enum TNamedArgument : uint8_t { kNoArgument, kTakesName, kTakesText };
+
   explicit XType(RegisterFunction registration);
   virtual ~XType();
   XType(const XType&) = delete;
@@ -57,6 +66,8 @@ class XType {
   void SetFunctions(CreateFunction create, ToInterfaceFunction toInterface = IdentityToInterface,
                     FromInterfaceFunction fromInterface = IdentityFromInterface);
   void SetCreateFunction(CreateFunction create) { m_create = create; }
+  void SetNamedArgument(TNamedArgument kind) { m_namedArgument = kind; }
+  TNamedArgument GetNamedArgument() const { return m_namedArgument; }
   // Fills the record from one description (names, node type, namespace,
   // base, factory and interface conversions) and registers its own names.
   void Describe(const XClassRecord& record);
@@ -103,6 +114,7 @@ class XType {
   const char* m_namespace = nullptr;
   XPtrList m_baseTypes;
   CreateFunction m_create = nullptr;
+  TNamedArgument m_namedArgument = kNoArgument;
   ToObjectFunction m_toObject = nullptr;
   FromObjectFunction m_fromObject = nullptr;
   ToInterfaceFunction m_toInterface = nullptr;
@@ -127,6 +139,8 @@ struct XClassRecord {
   XType::CreateFunction create;
   XType::ToInterfaceFunction toInterface = XType::IdentityToInterface;
   XType::FromInterfaceFunction fromInterface = XType::IdentityFromInterface;
+  // What the factory takes when the node is made by name.
+  XType::TNamedArgument namedArgument = XType::kNoArgument;
 };
 
 // Registers the records of a group in order.
@@ -139,6 +153,9 @@ XType* GetDefaultType();
 void RegisterDefaultType();
 
 void AddTypeToName(const char* name, XType* type);
+// Every name records are registered under, in the order each was first
+// registered (for tools and tests that go through all of them).
+const std::vector<const char*>& RegisteredTypeNames();
 XType* FindFirstTypeOfName(const char* name);
 // First record of the name's list with the node type and namespace (any
 // namespace when null).
@@ -147,6 +164,9 @@ XType* FindTypeInNameList(const char* nameSpace, const char* name, int nodeType)
 XType* FindTypeByName(const char* text);
 XType* FindTypeByElement(int nodeType, const char* nameSpace, const char* name);
 // A new object of the class registered for the element; null when none is.
+// ARGUMENT is the name (or, for text, comment and CDATA nodes, the text)
+// the node is made with; the factory gets it only when it takes one of
+// that kind.
 XObject* CreateNodeByElement(int nodeType, const char* nameSpace, const char* name, const void* argument);
 
 // The object when its record is the type or derives from it, else null.

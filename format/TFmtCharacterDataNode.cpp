@@ -37,10 +37,12 @@ XObject* CreateOverText(const void* text) {
   return new C(static_cast<const char*>(text));
 }
 
+// A class made over its text takes the text when it is made by name.
 void RegisterDataClass(XType& t, const char* className, const char* nodeName, int nodeType, XType* base,
-                       XObject* (*create)(const void*)) {
+                       XObject* (*create)(const void*), XType::TNamedArgument argument = XType::kNoArgument) {
   t.SetClassName(className);
   t.SetFunctions(create, &xdom::ToOwnInterface<TFmtNode>, &xdom::FromOwnInterface);
+  t.SetNamedArgument(argument);
   t.SetNamespace(g_atomTex);
   t.SetNodeName(nodeName);
   t.SetNodeType(nodeType);
@@ -421,7 +423,7 @@ void TFmtTextDataNode::DeleteParts() {
 
 void TFmtTextNode::RegisterType(XType& t) {
   RegisterDataClass(t, "TFmtTextNode", "#text", QV_DOM_TEXT_NODE, &TFmtTextDataNode::classType,
-                    &CreateOverText<TFmtTextNode>);
+                    &CreateOverText<TFmtTextNode>, XType::kTakesText);
 }
 
 TFmtTextNode::TFmtTextNode(const char* text) {
@@ -439,7 +441,7 @@ TFmtTextNode* TFmtTextNode::Duplicate() { return static_cast<TFmtTextNode*>(Clon
 
 void TFmtCDataSectionNode::RegisterType(XType& t) {
   RegisterDataClass(t, "TFmtCDataSectionNode", "#cdata-section", QV_DOM_CDATA_SECTION_NODE,
-                    &TFmtTextDataNode::classType, &CreateOverText<TFmtCDataSectionNode>);
+                    &TFmtTextDataNode::classType, &CreateOverText<TFmtCDataSectionNode>, XType::kTakesText);
 }
 
 TFmtCDataSectionNode::TFmtCDataSectionNode(const char* text) {
@@ -457,7 +459,7 @@ TFmtCDataSectionNode* TFmtCDataSectionNode::Duplicate() { return static_cast<TFm
 
 void TFmtCommentNode::RegisterType(XType& t) {
   RegisterDataClass(t, "TFmtCommentNode", "#comment", QV_DOM_COMMENT_NODE, &TFmtCharacterDataNode::classType,
-                    &CreateOverText<TFmtCommentNode>);
+                    &CreateOverText<TFmtCommentNode>, XType::kTakesText);
 }
 
 TFmtCommentNode::TFmtCommentNode(const char* text) {

@@ -90,7 +90,8 @@ TFmtNode* ReferenceItem(XDomNode* ref) {
 
 void TFmtCompoundNode::RegisterType(XType& t) {
   t.Describe({"TFmtCompoundNode", "compound", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtEltNode::classType,
-              &CreateCompound, &xdom::ToOwnInterface<TFmtCompoundNode>, &xdom::FromOwnInterface});
+              &CreateCompound, &xdom::ToOwnInterface<TFmtCompoundNode>, &xdom::FromOwnInterface,
+              XType::kTakesName});
   // The numerator and denominator lists of fractions are horizontal lists
   // named by their role.
   for (const char* name : {"top", "bottom"}) t.RegisterName(name);

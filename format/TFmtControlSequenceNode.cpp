@@ -153,7 +153,7 @@ void TFmtControlSequenceNode::RegisterType(XType& t) {
               [](const void* name) -> XObject* {
                 return new TFmtControlSequenceNode(name ? InternSymbol(static_cast<const char*>(name)) : nullptr);
               },
-              &xdom::ToOwnInterface<TFmtControlSequenceNode>, &xdom::FromOwnInterface});
+              &xdom::ToOwnInterface<TFmtControlSequenceNode>, &xdom::FromOwnInterface, XType::kTakesName});
 }
 
 TFmtControlSequenceNode::TFmtControlSequenceNode(const char* name) : m_name(name) {}

@@ -20,7 +20,8 @@ XObject* CreateElementNode(const void* name) { return new TFmtElementNode(static
 
 void TFmtElementNode::RegisterType(XType& t) {
   t.Describe({"TFmtElementNode", "element", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtEltNode::classType,
-              &CreateElementNode, &xdom::ToOwnInterface<TFmtElementNode>, &xdom::FromOwnInterface});
+              &CreateElementNode, &xdom::ToOwnInterface<TFmtElementNode>, &xdom::FromOwnInterface,
+              XType::kTakesName});
   // The names the system gives to such containers.
   for (const char* name : {"column-info", "array-row", "left", "right"}) t.RegisterName(name);
 }

@@ -73,7 +73,7 @@ XObject* CreateGeneric(const void* name) {
 void TFmtGenericArgumentedNode::RegisterType(XType& t) {
   t.Describe({"TFmtGenericArgumentedNode", "argumented", QV_DOM_ELEMENT_NODE, &g_atomTex,
               &TFmtElementNode::classType, &CreateGeneric, &xdom::ToOwnInterface<TFmtGenericArgumentedNode>,
-              &xdom::FromOwnInterface});
+              &xdom::FromOwnInterface, XType::kTakesName});
 }
 
 TFmtGenericArgumentedNode::TFmtGenericArgumentedNode(const char* name) {

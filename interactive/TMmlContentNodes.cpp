@@ -165,9 +165,12 @@ XObject* CreateNamed(const void* name) {
 
 template <class T>
 void DescribeContentClass(XType& t, const char* className, const char* nodeName, XType* base,
-                          XType::CreateFunction create = &XType::CreateObject<T>) {
+                          XType::CreateFunction create = nullptr) {
+  // A class of its own factory takes its element's name.
+  const XType::TNamedArgument argument = create ? XType::kTakesName : XType::kNoArgument;
+  if (!create) create = &XType::CreateObject<T>;
   t.Describe({className, nodeName, QV_DOM_ELEMENT_NODE, &g_atomMathML, base, create, &xdom::ToOwnInterface<T>,
-              &xdom::FromOwnInterface});
+              &xdom::FromOwnInterface, argument});
 }
 
 template <size_t N>
@@ -181,10 +184,10 @@ void RegisterElementNames(XType& t, const char* const* const (&names)[N]) {
 // ----- Class records -----
 
 void TMmlContentElement::RegisterType(XType& t) {
-  DescribeContentClass<TMmlContentElement>(t, "TMmlContentElement", nullptr, &TMmlElementNode::classType);
+  DescribeContentClass<TMmlContentElement>(t, "TMmlContentElement", "#content-element", &TMmlElementNode::classType);
 }
 void TMmlContentToken::RegisterType(XType& t) {
-  DescribeContentClass<TMmlContentToken>(t, "TMmlContentToken", nullptr, &TMmlTokenNode::classType);
+  DescribeContentClass<TMmlContentToken>(t, "TMmlContentToken", "#content-token", &TMmlTokenNode::classType);
 }
 void TMmlConstructorNode::RegisterType(XType& t) {
   DescribeContentClass<TMmlConstructorNode>(t, "TMmlConstructorNode", "#constructor",

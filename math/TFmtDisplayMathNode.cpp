@@ -74,7 +74,7 @@ void TFmtDisplayMathNode::RegisterType(XType& t) {
                 const bool bracket = name && static_cast<const char*>(name) == InternSymbol("\\[");
                 return new TFmtDisplayMathNode(bracket ? kLBracket : kDollarDollar);
               },
-              &xdom::ToOwnInterface<TFmtDisplayMathNode>, &xdom::FromOwnInterface});
+              &xdom::ToOwnInterface<TFmtDisplayMathNode>, &xdom::FromOwnInterface, XType::kTakesName});
 }
 
 void RegisterDisplayMathPrimitives() {

@@ -61,7 +61,7 @@ bool IsInsideFormula(TFmtNode* node) {
 
 void TFmtGroupNode::RegisterType(XType& t) {
   t.Describe({"TFmtGroupNode", "group", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtCompoundNode::classType,
-              &CreateGroup, &xdom::ToOwnInterface<TFmtGroupNode>, &xdom::FromOwnInterface});
+              &CreateGroup, &xdom::ToOwnInterface<TFmtGroupNode>, &xdom::FromOwnInterface, XType::kTakesName});
   for (const char* name : {"nucleus", "exponent", "subscript", "superscript"}) t.RegisterName(name);
 }
 

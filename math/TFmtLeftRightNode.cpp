@@ -533,7 +533,7 @@ void TFmtLeftRightNode::Draw(TFmtContext* context) {
 void TFmtBigDelimiterNode::RegisterType(XType& t) {
   t.Describe({"TFmtBigDelimiterNode", "big", QV_DOM_ELEMENT_NODE, &g_atomTex,
               &TFmtGenericArgumentedNode::classType, &CreateBig, &xdom::ToOwnInterface<TFmtBigDelimiterNode>,
-              &xdom::FromOwnInterface});
+              &xdom::FromOwnInterface, XType::kTakesName});
   for (const char* name : kBigNames) t.RegisterName(name);
 }
 

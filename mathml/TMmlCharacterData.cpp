@@ -53,7 +53,7 @@ CString PartText(const char* text) {
 
 void TMmlPCDataNode::RegisterType(XType& t) {
   t.Describe({"TMmlPCDataNode", "#character-data", 0, &g_atomMathML, &TMmlNode::classType, &CreatePCData,
-              &PCDataToInterface, &xdom::FromOwnInterface});
+              &PCDataToInterface, &xdom::FromOwnInterface, XType::kTakesText});
 }
 
 TMmlPCDataNode::TMmlPCDataNode(const char* text) : TMmlNode(new XCharacterData) {
@@ -143,7 +143,7 @@ void TMmlPCDataNode::replaceData(int offset, int count, const char* arg) {
 
 void TMmlTextDataNode::RegisterType(XType& t) {
   t.Describe({"TMmlTextDataNode", "#text", QV_DOM_TEXT_NODE, &g_atomMathML, &TMmlNode::classType, &CreateTextData,
-              &xdom::ToOwnInterface<TMmlTextDataNode>, &xdom::FromOwnInterface});
+              &xdom::ToOwnInterface<TMmlTextDataNode>, &xdom::FromOwnInterface, XType::kTakesText});
 }
 
 TMmlTextDataNode::TMmlTextDataNode(const char* text) : TMmlNode(new XText) {

@@ -45,7 +45,8 @@ const QVDomAttrTable* AttrTable(QVDomNode* node) { return reinterpret_cast<const
 
 void TMmlElementNode::RegisterType(XType& t) {
   t.Describe({"TMmlElementNode", "#element", QV_DOM_ELEMENT_NODE, &g_atomMathML, &TMmlNode::classType,
-              &CreateNamedElement, &xdom::ToOwnInterface<TMmlElementNode>, &xdom::FromOwnInterface});
+              &CreateNamedElement, &xdom::ToOwnInterface<TMmlElementNode>, &xdom::FromOwnInterface,
+              XType::kTakesName});
   // These two elements have no class of their own: plain elements that know
   // their name.
   t.RegisterName("mprescripts");

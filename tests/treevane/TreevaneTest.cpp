@@ -508,6 +508,44 @@ TEST_F(ExplorerTest, TheNodePanelMakesAndPicksNodes) {
   EXPECT_EQ(latex.find("Jerry"), std::string::npos) << latex;
 }
 
+// Every kind of the node panel's list made and appended to a paragraph as
+// a person would (the pop-up link's element was read as a structure of a
+// lower library's when it was made by its name); a kind the paragraph
+// refuses shows its message. The document is then laid out, drawn and
+// written.
+TEST_F(ExplorerTest, EveryKindOfTheNodePanelIsMadeShownAndWritten) {
+  int kinds = 0, chosen = 0;
+  std::vector<std::string> names;
+  std::vector<std::function<void(HWND)>> steps;
+  for (int i = 0; i < 71; ++i) steps.push_back([&](HWND d) { Menu(d, Find(d, "paragraph", 0), 204); });
+  steps.push_back([&](HWND) {
+    doc_->Paint();
+    EXPECT_NE(LaTeX().find("Alpha"), std::string::npos);
+  });
+  Explore(steps, [&](ScriptedDialogs& s) {
+    // The panels, and between them the refusals' message boxes.
+    for (int i = 0; i < 2 * 71; ++i)
+      s.Next()
+          .Do([&](HWND window) {
+            HWND kind = GetDlgItem(window, 1007);
+            if (!kind) return;
+            kinds = int(SendMessage(kind, CB_GETCOUNT, 0, 0));
+            SendMessage(kind, CB_SETCURSEL, WPARAM(chosen), 0);
+            SendMessage(window, WM_COMMAND, MAKEWPARAM(1007, CBN_SELCHANGE), reinterpret_cast<LPARAM>(kind));
+            char name[64] = {};
+            SendMessage(kind, CB_GETLBTEXT, WPARAM(chosen++), reinterpret_cast<LPARAM>(name));
+            names.push_back(name);
+            SendDlgItemMessage(window, 1008, CB_SETCURSEL, 0, 0);
+          })
+          .Press(IDOK);
+  });
+  EXPECT_EQ(kinds, 71);
+  EXPECT_EQ(chosen, 71);
+  EXPECT_NE(std::find(names.begin(), names.end(), "popup-link"), names.end());
+  doc_->Paint();
+  EXPECT_NE(LaTeX().find("\\popupLink"), std::string::npos) << LaTeX();
+}
+
 // ---- Hostile trees and callers ----
 
 // The deepest chain of elements the document takes (it refuses an edit

@@ -204,7 +204,7 @@ TFmtNode* ParseVerbatimLines(TFmtControlSequenceNode*, TTexTokenSource* source) 
 
 void TFmtLineNode::RegisterType(XType& t) {
   t.Describe({"TFmtLineNode", "#line", QV_DOM_ELEMENT_NODE, &g_atomTex, &TFmtGroupNode::classType, &CreateLine,
-              &xdom::ToOwnInterface<TFmtLineNode>, &xdom::FromOwnInterface});
+              &xdom::ToOwnInterface<TFmtLineNode>, &xdom::FromOwnInterface, XType::kTakesName});
   for (const char* name : kElementNames) t.RegisterName(name);
 }
 
