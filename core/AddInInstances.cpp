@@ -37,12 +37,36 @@ void TAddInInstanceRecord::Bind(IFmtDocument* document) {
   m_header.hostData = this;
 }
 
-TAddInInstanceRecord* TAddInInstanceRecord::FromInstance(const QAInstance* instance) {
+TAddInInstanceRecord* TAddInInstanceRecord::Find(const QAInstance* instance) {
   if (!instance) return nullptr;
   auto found = LiveHeaders().find(instance);
-  if (found == LiveHeaders().end()) return nullptr;
-  TAddInInstanceRecord* record = found->second;
+  return found == LiveHeaders().end() ? nullptr : found->second;
+}
+
+TAddInInstanceRecord* TAddInInstanceRecord::FromInstance(const QAInstance* instance) {
+  TAddInInstanceRecord* record = Find(instance);
+  if (!record) return nullptr;
   // The add-in may have written over the header: only a header that still
   // names its own record counts.
   return record->m_header.hostData == record ? record : nullptr;
+}
+
+void TAddInInstanceRecord::EnterCall(const QAInstance* instance) {
+  if (TAddInInstanceRecord* record = Find(instance)) ++record->m_calls;
+}
+
+void TAddInInstanceRecord::LeaveCall(const QAInstance* instance) {
+  TAddInInstanceRecord* record = Find(instance);
+  if (!record || record->m_calls == 0) return;
+  if (--record->m_calls > 0 || !record->m_endWhenIdle) return;
+  // Its end may call the add-in once more (destroyInstance) with the
+  // header: that call ends nothing again.
+  record->m_endWhenIdle = false;
+  delete record;
+}
+
+void TAddInInstanceRecord::End(std::unique_ptr<TAddInInstanceRecord> record) {
+  if (!record || !record->IsInCall()) return;
+  record->m_endWhenIdle = true;
+  record.release();
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/AddInInterface.h"
 
@@ -38,8 +39,23 @@ class TAddInInstanceRecord {
   // The live, bound record behind a header; null for anything else.
   static TAddInInstanceRecord* FromInstance(const QAInstance* instance);
 
+  // The host counts its calls into an add-in that carry a header: while
+  // one runs, the add-in may be using the header (a dialog it shows runs
+  // the page's listeners, which may end the instance). Entering and
+  // leaving with a header no live record has does nothing.
+  static void EnterCall(const QAInstance* instance);
+  static void LeaveCall(const QAInstance* instance);
+  bool IsInCall() const { return m_calls > 0; }
+  // Ends the record: deleted now, or, while a call with its header runs,
+  // when the outermost such call returns (its owner lets go of it now).
+  static void End(std::unique_ptr<TAddInInstanceRecord> record);
+
  private:
+  static TAddInInstanceRecord* Find(const QAInstance* instance);
+
   QAInstance m_header;
   IFmtDocument* m_document = nullptr;
   int32_t m_ownershipCheck = 1;
+  int m_calls = 0;
+  bool m_endWhenIdle = false;
 };

@@ -194,7 +194,35 @@ uint16_t CAddIn::ReadMimeDescription() {
   return result;
 }
 
+// One call into the add-in. The unload, and the end of the instance whose
+// header the call carries, wait while any runs; the instance ends first,
+// while its add-in is still there to be told.
+class CAddIn::CallScope {
+ public:
+  CallScope(CAddIn& addIn, const QAInstance* instance) : m_addIn(addIn), m_instance(instance) {
+    ++m_addIn.m_calls;
+    TAddInInstanceRecord::EnterCall(instance);
+  }
+  ~CallScope() {
+    TAddInInstanceRecord::LeaveCall(m_instance);
+    if (--m_addIn.m_calls == 0 && m_addIn.m_unloadWhenIdle) m_addIn.Unload();
+  }
+  CallScope(const CallScope&) = delete;
+  CallScope& operator=(const CallScope&) = delete;
+
+ private:
+  CAddIn& m_addIn;
+  const QAInstance* m_instance;
+};
+
 uint16_t CAddIn::LoadAddIn() {
+  // Loaded again before an unload that waits for a call came due: the
+  // library was never shut down, so it stays as it is.
+  if (m_unloadWhenIdle) {
+    m_unloadWhenIdle = false;
+    m_loaded = 1;
+    return 0;
+  }
   m_module = LoadLibrary(m_path);
   if (!m_module) return 1;
   m_getEntryPoints = reinterpret_cast<QA_GetEntryPointsProc>(GetProcAddress(m_module, "QA_GetEntryPoints"));
@@ -219,6 +247,12 @@ uint16_t CAddIn::LoadAddIn() {
 
 uint16_t CAddIn::Unload() {
   if (!m_module) return 1;
+  if (m_calls > 0) {
+    m_unloadWhenIdle = true;
+    m_loaded = 0;
+    return 0;
+  }
+  m_unloadWhenIdle = false;
   uint16_t result = 0;
   if (m_shutdown && m_shutdown() != 0) result = 1;
   FreeLibrary(m_module);
@@ -229,27 +263,32 @@ uint16_t CAddIn::Unload() {
 
 uint16_t CAddIn::NewInstance(QAInstance* instance, const char* mimeType) {
   if (!m_loaded || !m_funcs.newInstance) return 1;
+  CallScope scope(*this, instance);
   return m_funcs.newInstance(instance, mimeType);
 }
 
 uint16_t CAddIn::DestroyInstance(QAInstance* instance) {
   if (!m_loaded || !m_funcs.destroyInstance) return 1;
+  CallScope scope(*this, instance);
   return m_funcs.destroyInstance(instance);
 }
 
 uint16_t CAddIn::Evaluate(QAInstance* instance, const char* mimeType, const char* data) {
   if (!m_loaded || !m_funcs.evaluate) return 1;
+  CallScope scope(*this, instance);
   return m_funcs.evaluate(instance, mimeType, data);
 }
 
 uint16_t CAddIn::BlockingEvaluate(QAInstance* instance, const char* mimeType, const char* data, char* buffer,
                                   int32_t bufferSize) {
   if (!m_loaded || !m_funcs.blockingEvaluate) return 1;
+  CallScope scope(*this, instance);
   return m_funcs.blockingEvaluate(instance, mimeType, data, buffer, bufferSize);
 }
 
 uint16_t CAddIn::UrlArrived(QAInstance* instance, const char* localFile) {
   if (!m_loaded || !m_funcs.urlArrived) return 1;
+  CallScope scope(*this, instance);
   return m_funcs.urlArrived(instance, localFile);
 }
 

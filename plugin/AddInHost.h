@@ -126,7 +126,10 @@ class CAddIn : public CAddIn_PI {
   // is loaded, 1 (library freed again) otherwise.
   uint16_t LoadAddIn() override;
   // QA_Shutdown, then the library is freed; 1 when nothing was loaded or
-  // the shutdown answered non-zero.
+  // the shutdown answered non-zero. Asked while a call into the add-in
+  // runs (its dialog's message loop runs the page's listeners), the
+  // add-in counts as unloaded at once (no further call reaches it) and
+  // the library is shut down and freed when the outermost call returns.
   uint16_t Unload() override;
   // Reads the file as data only and records the description's triples; 0
   // when one was recorded.
@@ -142,11 +145,17 @@ class CAddIn : public CAddIn_PI {
   uint16_t UrlArrived(QAInstance* instance, const char* localFile) override;
 
   HMODULE GetModule() const { return m_module; }
+  // Calls into the add-in in progress (nested when they come back to the
+  // host and it calls the add-in again).
+  int GetCallsInProgress() const { return m_calls; }
 
  private:
+  class CallScope;
   void Forget();
 
   HMODULE m_module = nullptr;
+  int m_calls = 0;
+  bool m_unloadWhenIdle = false;
 };
 
 class CAddInManager {

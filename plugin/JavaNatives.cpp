@@ -151,6 +151,20 @@ std::string BufferText(const char* buffer, size_t size) {
   return std::string(buffer, end ? static_cast<const char*>(end) - buffer : size);
 }
 
+void EndAddInInstance(TJavaListeners& listeners, TJavaAddInInstance* record) {
+  for (auto at = listeners.addIns.begin(); at != listeners.addIns.end(); ++at) {
+    if (at->get() != record) continue;
+    std::unique_ptr<TAddInInstanceRecord> ended = std::move(*at);
+    listeners.addIns.erase(at);
+    TAddInInstanceRecord::End(std::move(ended));
+    return;
+  }
+}
+
+void EndAddInInstances(TJavaListeners& listeners) {
+  while (!listeners.addIns.empty()) EndAddInInstance(listeners, listeners.addIns.front().get());
+}
+
 void disableEvents(TPlugInCall& call, TValue mask) { Switch(call, mask, 0); }
 void enableEvents(TPlugInCall& call, TValue mask) { Switch(call, mask, 1); }
 
@@ -254,7 +268,7 @@ jint addInDestroyInstance(TPlugInCall& call, TValue number) {
   TJavaAddInInstance* record = FindAddInInstance(call, number.number);
   if (!record) return 0;
   // The record's end ends the instance in the add-in that made it.
-  call.view->JavaListeners().addIns.remove_if([&](const auto& r) { return r.get() == record; });
+  EndAddInInstance(call.view->JavaListeners(), record);
   return 1;
 }
 

@@ -63,6 +63,13 @@ struct TJavaListeners {
   bool pointerInside = false;
 };
 
+// Java's end of an add-in instance: the record leaves the list (its number
+// is no longer found) and ends, at once or, while the add-in runs a call
+// with its header, when that call returns.
+void EndAddInInstance(TJavaListeners& listeners, TJavaAddInInstance* record);
+// Every instance of the list, newest first.
+void EndAddInInstances(TJavaListeners& listeners);
+
 // What a plug-in-level native works on.
 struct TPlugInCall {
   JRIEnv* env;

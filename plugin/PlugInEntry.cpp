@@ -140,7 +140,7 @@ NPError NPP_Destroy(NPP instance, NPSavedData**) {
       java::SendEvent(document->GetView(), java::kInstanceDelete, nullptr, 0);
       // The add-in instances Java left open end while their document is
       // whole: an add-in may read it through the host as it ends them.
-      document->GetView()->JavaListeners().addIns.clear();
+      java::EndAddInInstances(document->GetView()->JavaListeners());
     }
     // A document printing (its print dialog waits) goes when printing ends.
     if (document && document->IsPrinting())

@@ -35,6 +35,18 @@ static QAInstance* g_lastInstance;
 /* The header of the last instance made, kept as an add-in would keep it. */
 QAInstance* QATest_LastInstance(void) { return g_lastInstance; }
 
+/* What the host runs while "reenter" is evaluated, as a dialog of the
+ * add-in's runs the page's listeners in its message loop. After it, the
+ * add-in's code runs on and reads the header, as an add-in does. */
+static void (*g_reentry)(QAInstance* instance);
+void QATest_SetReentry(void (*hook)(QAInstance*)) { g_reentry = hook; }
+
+static void Reenter(QAInstance* instance) {
+  if (g_reentry) g_reentry(instance);
+  QATest_Mark("returned");
+  Log("returned kind %u\n", (unsigned)instance->kind);
+}
+
 static uint16_t NewInstance(QAInstance* instance, const char* mimeType) {
   if (!instance) return QA_STATUS_NULL_INSTANCE;
   g_lastInstance = instance;
@@ -74,6 +86,8 @@ static uint16_t Evaluate(QAInstance* instance, const char* mimeType, const char*
     Log("disable -> %u\n", (unsigned)g_host->EvalLink_disable(instance));
   else if (data && strcmp(data, "enable") == 0)
     Log("enable -> %u\n", (unsigned)g_host->EvalLink_enable(instance));
+  else if (data && strcmp(data, "reenter") == 0)
+    Reenter(instance);
   else
     ReadDocument(instance);
   return QA_STATUS_OK;
@@ -84,6 +98,7 @@ static uint16_t BlockingEvaluate(QAInstance* instance, const char* mimeType, con
   if (!instance) return QA_STATUS_NULL_INSTANCE;
   if (!result || resultSize <= 0) return QA_STATUS_NULL_POINTER;
   Log("blockingEvaluate %s %s\n", mimeType ? mimeType : "(null)", data ? data : "(null)");
+  if (data && strcmp(data, "reenter") == 0) Reenter(instance);
   snprintf(result, (size_t)resultSize, "answer to %s", data ? data : "(null)");
   return QA_STATUS_OK;
 }

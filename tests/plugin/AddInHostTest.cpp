@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,8 +31,11 @@
 #include "plugin/AppStartUp.h"
 #include "plugin/DocumentTree.h"
 #include "plugin/DomBridge.h"
+#include "plugin/JavaBinding.h"
+#include "plugin/JavaNatives.h"
 #include "plugin/PlugInApp.h"
 #include "plugin/PlugInDocument.h"
+#include "plugin/PlugInView.h"
 #include "plugin/ProductVersion.h"
 #include "tests/support/BridgeDocument.h"
 #include "tests/support/FindNodes.h"
@@ -646,6 +650,99 @@ TEST_F(EvalLinkActivation, HostEntriesAnswerOnlyTheLiveHeaderOfALink) {
   EXPECT_EQ(host->EvalLink_enable(header), 16);
   EXPECT_EQ(host->EvalLink_disable(header), 16);
   EXPECT_EQ(host->EvalLink_requestURL(header, "a.txt"), 16);
+}
+
+namespace {
+
+// What the host does while the test add-in's "reenter" runs.
+std::function<void(QAInstance*)> g_reentry;
+void Reentry(QAInstance* instance) {
+  if (g_reentry) g_reentry(instance);
+}
+
+// The add-in's marks since it was last initialised.
+std::string MarksSinceInitialize(const std::string& marks) {
+  const std::string init = "initialize qarecord\n";
+  const size_t at = marks.rfind(init);
+  return at == std::string::npos ? marks : marks.substr(at + init.size());
+}
+
+}  // namespace
+
+// A call into an add-in that comes back to the host (a dialog of the
+// add-in runs the page's listeners in its message loop) may ask for the
+// add-in's unload (Java's addInShutdown) or for the end of the instance the
+// call is working for (addInDestroyInstance). Each waits until the
+// outermost call returns: the add-in's code runs on after the listener and
+// reads its header, then the instance ends, then the library is shut down
+// and freed. The page sees both at once: the number is gone and the add-in
+// takes no further call.
+TEST_F(EvalLinkActivation, AnUnloadOrAnEndAskedForDuringACallWaitsForItsReturn) {
+  enum { kUnload = 1, kEnd = 2 };
+  const struct Row {
+    const char* name;
+    int ask;
+    bool java;  // the call works for a Java instance, else for a link's
+    const char* marks;
+  } rows[] = {
+      {"unload under a link's evaluate", kUnload, false, "returned qarecord\nshutdown qarecord\nunload qarecord\n"},
+      {"unload under a Java instance's call", kUnload, true,
+       "returned qarecord\nshutdown qarecord\nunload qarecord\n"},
+      {"end under its own call", kEnd, true, "returned qarecord\n"},
+      {"end and unload under its own call", kEnd | kUnload, true,
+       "returned qarecord\nshutdown qarecord\nunload qarecord\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(addIn_->LoadAddIn(), 0);
+    auto setReentry = reinterpret_cast<void (*)(void (*)(QAInstance*))>(
+        GetProcAddress(addIn_->GetModule(), "QATest_SetReentry"));
+    ASSERT_NE(setReentry, nullptr);
+    setReentry(&Reentry);
+    qvtest::BridgeDocument d("Text.");
+    CQuorvexPlugInView view;
+    java::TPlugInCall call{nullptr, nullptr, &view};
+    auto made = std::make_unique<java::TJavaAddInInstance>("application/x-qa-test", addIn_, nullptr);
+    ASSERT_TRUE(made->Make());
+    const jint number = made->GetNumber();
+    QAInstance* header = made->GetHeader();
+    view.JavaListeners().addIns.push_front(std::move(made));
+    bool asked = false;
+    g_reentry = [&](QAInstance* instance) {
+      asked = true;
+      if (row.ask & kEnd) {
+        EXPECT_EQ(instance, header);
+        EXPECT_EQ(java::addInDestroyInstance(call, java::V(number)), 1);
+        EXPECT_EQ(java::addInDestroyInstance(call, java::V(number)), 0);  // already gone for the page
+      }
+      if (row.ask & kUnload) {
+        EXPECT_EQ(addIn_->Unload(), 0);
+        EXPECT_FALSE(addIn_->IsLoaded());
+        EXPECT_NE(addIn_->BlockingEvaluate(instance, "application/x-qa-test", "x", nullptr, 0), 0);
+      }
+      EXPECT_EQ(MarksSinceInitialize(folder_.Marks()), "");
+    };
+    if (row.java) {
+      char buffer[64] = {};
+      EXPECT_EQ(addIn_->BlockingEvaluate(header, "application/x-qa-test", "reenter", buffer, sizeof buffer), 0);
+    } else {
+      TFmtNodePtr<TFmtEvalLinkNode> link(NewLink("application/x-qa-test", "reenter"));
+      EXPECT_EQ(Activate(d, link.get()), TFmtLinkNode::kActivationHandled);
+    }
+    g_reentry = nullptr;
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(MarksSinceInitialize(folder_.Marks()), row.marks);
+    EXPECT_EQ(addIn_->IsLoaded(), !(row.ask & kUnload));
+    EXPECT_EQ(addIn_->GetCallsInProgress(), 0);
+    if (row.ask & kEnd) {
+      EXPECT_TRUE(view.JavaListeners().addIns.empty());
+      EXPECT_EQ(TAddInInstanceRecord::FromInstance(header), nullptr);
+    }
+    // The instance ended after the call that worked for it returned.
+    if (row.ask == kEnd) EXPECT_NE(Log().find("returned kind 2\ndestroyInstance\n"), std::string::npos) << Log();
+    java::EndAddInInstances(view.JavaListeners());
+    if (addIn_->IsLoaded()) addIn_->Unload();
+  }
 }
 
 // A file the add-in asks for arrives through its urlArrived; the same URL
