@@ -224,7 +224,9 @@ void CQuorvexGenericView::OnLButtonUp(UINT flags, POINT point) {
       m_viewFlags &= BYTE(~kPointerInside);
       ReleaseCapture();
     }
+    const std::weak_ptr<const int> life = Life();
     ActivateNode(pressed, (flags & MK_CONTROL) ? 8 : 0);
+    if (life.expired()) return;
   } else {
     ButtonUp();
   }

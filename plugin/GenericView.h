@@ -57,8 +57,11 @@ class CQuorvexGenericView : public CFmtScrollView, public IFmtLinkView {
   };
   // Activates the link (the extra value is 8 with Ctrl held) on a context
   // of the view's window and acts on its result; answers the result. A
-  // node that is no link is not handled.
+  // node that is no link is not handled. The view itself may be gone when
+  // it returns (its instance ended in the link's dialog): a caller that
+  // goes on keeps Life() before and finds it expired after.
   virtual int ActivateNode(TFmtNode* node, UINT extra);
+  std::weak_ptr<const int> Life() const { return m_life; }
   // Scrolls to the target (handled, scrolled), beeps (not handled), or
   // lays out again and redraws (changed). A null context: one of the
   // view's window, made for the purpose.
@@ -151,4 +154,6 @@ class CQuorvexGenericView : public CFmtScrollView, public IFmtLinkView {
  private:
   // The window context AcquireDC gave the format context.
   std::unique_ptr<CClientDC> m_acquiredDC;
+  // Ends with the view.
+  std::shared_ptr<const int> m_life = std::make_shared<const int>(0);
 };

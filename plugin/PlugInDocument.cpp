@@ -133,6 +133,16 @@ void CQuorvexPlugInDocument::DestroyWhenIdle() {
   GetPlugInApp().RemoveInstance(this);
 }
 
+bool CQuorvexPlugInDocument::EndActivation() {
+  if (--activating_ > 0) return false;
+  if (destroyWhenIdle_) return printing_ == 0;
+  if (readWhenIdle_) {
+    readWhenIdle_ = false;
+    if (!loaded_) LoadDocument();
+  }
+  return false;
+}
+
 void CQuorvexPlugInDocument::SetInlineTeX(const char* text) { inlineTeX_ = Trim(text); }
 
 void CQuorvexPlugInDocument::SetInlineMathML(const char* text) { inlineMathML_ = Trim(text); }
@@ -168,6 +178,10 @@ void CQuorvexPlugInDocument::DetachView() {
 
 int CQuorvexPlugInDocument::LoadDocument() {
   if (loaded_) return 1;
+  if (activating_ > 0) {
+    readWhenIdle_ = true;
+    return 0;
+  }
   loaded_ = 1;
   if (tree_) tree_->ClearSelection();
   if (view_) view_->ForgetBodyPointers();

@@ -69,8 +69,19 @@ class CQuorvexPlugInDocument : public CDocument {
   // destroy the instance: the destroy then waits until printing ends.
   void BeginPrinting() { ++printing_; }
   // True when the document must be deleted now that printing ended.
-  bool EndPrinting() { return --printing_ == 0 && destroyWhenIdle_; }
+  bool EndPrinting() { return --printing_ == 0 && activating_ == 0 && destroyWhenIdle_; }
   bool IsPrinting() const { return printing_ > 0; }
+  // A link's activation may show a dialog, in whose message loop an \input
+  // arrives, a page's listener reloads the document, or the browser ends
+  // the instance. The link and what it reads must outlive the activation:
+  // a read asked for meanwhile waits until the outermost activation
+  // returns, and so does the end of the document.
+  void BeginActivation() { ++activating_; }
+  // Reads the document when a read waits; true when the document must be
+  // deleted now that the activation ended.
+  bool EndActivation();
+  // Printing or activating a link: the browser's end of the instance waits.
+  bool IsBusy() const { return printing_ > 0 || activating_ > 0; }
   // The browser destroyed the instance while it prints: the document
   // forgets the instance (no further browser calls) and leaves the
   // application's list; the print command deletes it.
@@ -88,7 +99,8 @@ class CQuorvexPlugInDocument : public CDocument {
   void RestoreWindowProc();
 
   // Reads the document at most once until SetLoaded(0) asks again; 0 when
-  // there is nothing to read yet.
+  // there is nothing to read yet, or while a link's activation runs (the
+  // read is then done when it returns).
   int LoadDocument();
   // SetLoaded(0) asks for a new read of the document (new content): the
   // \input downloads that failed are asked for again.
@@ -154,6 +166,8 @@ class CQuorvexPlugInDocument : public CDocument {
   int loading_ = 0;
   int delivering_ = 0;
   int printing_ = 0;
+  int activating_ = 0;
+  bool readWhenIdle_ = false;
   bool destroyWhenIdle_ = false;
   bool ownStreamTaken_ = false;
   uintptr_t nextRequest_ = 1;

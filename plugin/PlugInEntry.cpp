@@ -142,8 +142,9 @@ NPError NPP_Destroy(NPP instance, NPSavedData**) {
       // whole: an add-in may read it through the host as it ends them.
       java::EndAddInInstances(document->GetView()->JavaListeners());
     }
-    // A document printing (its print dialog waits) goes when printing ends.
-    if (document && document->IsPrinting())
+    // A document printing (its print dialog waits) goes when printing ends,
+    // one activating a link when the activation returns.
+    if (document && document->IsBusy())
       document->DestroyWhenIdle();
     else
       delete document;

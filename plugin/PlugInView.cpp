@@ -310,6 +310,21 @@ BOOL CQuorvexPlugInView::Navigate(const char* target, const char* label, const c
   return TRUE;
 }
 
+int CQuorvexPlugInView::ActivateNode(TFmtNode* node, UINT extra) {
+  CQuorvexPlugInDocument* document = document_;
+  if (!document) return CQuorvexGenericView::ActivateNode(node, extra);
+  document->BeginActivation();
+  int result = kActivationNotHandled;
+  try {
+    result = CQuorvexGenericView::ActivateNode(node, extra);
+  } catch (...) {
+    if (document->EndActivation()) delete document;
+    throw;
+  }
+  if (document->EndActivation()) delete document;
+  return result;
+}
+
 bool CQuorvexPlugInView::WhilePrinting(const std::function<void()>& step) {
   CQuorvexPlugInDocument* document = document_;
   if (!document) return false;
@@ -394,7 +409,11 @@ void CQuorvexPlugInView::OnLButtonDown(UINT flags, POINT point) {
 }
 
 void CQuorvexPlugInView::OnLButtonUp(UINT flags, POINT point) {
+  // The click may activate a link whose dialog outlived the instance: the
+  // view is gone then, and nothing is sent.
+  const std::weak_ptr<const int> life = Life();
   if (On(kMouseButtonEvents)) CQuorvexGenericView::OnLButtonUp(flags, point);
+  if (life.expired()) return;
   SendJavaMouse(java::kMouseRelease, flags, point, int(java::TButton::kLeft), 1, true, true);
 }
 

@@ -54,6 +54,10 @@ class CQuorvexPlugInView : public CQuorvexGenericView {
 
   IDocumentTree* GetDocumentTree() override;
   TFmtContext_Win* GetFormatContext() override;
+  // The activation counts as the document's: a read asked for while it
+  // runs waits until it returns, and an instance the browser ended
+  // meanwhile goes then, with this view.
+  int ActivateNode(TFmtNode* node, UINT extra) override;
 
   // 1 (the start) lets the view's own handling of those events run; at 0
   // only the Java listeners hear of them.

@@ -572,6 +572,67 @@ TEST_F(LinkActivationTest, AChangedDocumentIsRedrawnFromThePartThatChangedDown) 
   EXPECT_EQ(update.bottom, client.bottom);
 }
 
+// A dialog link's dialog runs a message loop, in which the document may be
+// asked to read itself again (an \\input arrived, a page's listener
+// reloads it) or the browser may end the instance. The link and its
+// document outlive the dialog: a read waits until the activation returns,
+// and an ended instance's document goes then. Each row does its deed
+// while the yes/no dialog waits, then answers Yes.
+TEST_F(LinkActivationTest, ADialogLinksDocumentOutlivesWhatItsDialogRuns) {
+  enum Deed { kInputArrived, kReload, kInstanceEnded };
+  const struct Row {
+    const char* name;
+    Deed deed;
+  } rows[] = {{"an input arrives", kInputArrived}, {"a listener reloads", kReload}, {"the instance ends", kInstanceEnded}};
+  const std::string input = (dir_ / "in.tex").string();
+  std::ofstream(input) << "Input.";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Load("\\yesNoLink{\\x}{Question}{Title}{ask} and more text.");
+    npp_.pdata = document_.get();
+    POINT at{};
+    ASSERT_TRUE(FindLink(&at));
+    bool asked = false;
+    qvtest::ScriptedDialogs dialogs;
+    dialogs.Next()
+        .Do([&](HWND) {
+          asked = true;
+          switch (row.deed) {
+            case kInputArrived: document_->InputArrived("file:///d/in.tex", input.c_str()); break;
+            case kReload:
+              document_->SetInlineTeX("Reloaded.");
+              document_->SetLoaded(0);
+              document_->LoadDocument();
+              view_->Invalidate(TRUE);
+              break;
+            case kInstanceEnded:
+              EXPECT_EQ(funcs_.destroy(&npp_, nullptr), NPERR_NO_ERROR);
+              // The browser's end owns the document now.
+              document_.release();
+              break;
+          }
+          qv::PumpMessages();
+          // Nothing was read or deleted under the dialog: the read waits.
+          if (document_) EXPECT_FALSE(document_->IsLoaded());
+          EXPECT_EQ(CWnd::FromHandlePermanent(host_), view_);
+        })
+        .Press(IDOK);
+    Click(at);
+    EXPECT_TRUE(asked);
+    npp_.pdata = nullptr;
+    if (row.deed == kInstanceEnded) {
+      // The document and its view went when the activation returned.
+      EXPECT_EQ(CWnd::FromHandlePermanent(host_), nullptr);
+      continue;
+    }
+    // The read that waited was done when the activation returned.
+    ASSERT_TRUE(document_->IsLoaded());
+    CString text;
+    Tree()->GetRootNode()->GetText(text);
+    if (row.deed == kReload) EXPECT_NE(text.str().find("Reloaded."), std::string::npos) << text.str();
+  }
+}
+
 // A document menu's entry chosen from the popup of its scope activates its
 // link as a click would: a link to another document goes to the browser; a
 // greyed entry (empty target) and a number past the entries do nothing.
