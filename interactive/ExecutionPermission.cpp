@@ -1,11 +1,21 @@
 #include "interactive/ExecutionPermission.h"
 
+#include "core/TUrl.h"
+#include "platform/CWnd.h"
 #include "platform/Profile.h"
 #include "platform/ResetRegistry.h"
 
 namespace {
 
+enum : UINT { kStrDriveEngine = 25103, kStrCommand = 25104, kStrDocument = 25035 };
+
 int g_permission = kExecuteNever;
+
+CString LoadText(UINT id, const char* fallback) {
+  CString text;
+  if (!text.LoadString(id) || text.IsEmpty()) text = fallback;
+  return text;
+}
 
 void EnsureResetRegistered() {
   static bool registered = false;
@@ -35,3 +45,24 @@ int LoadExecutionPermission() {
 }
 
 void SaveExecutionPermission() { WriteProfileInt("Settings", "ExecutionPermission", g_permission); }
+
+bool MayDriveEngine(const char* rightsUrl, const char* mimeType, const char* command) {
+  if (IsLocalFileUrl(rightsUrl)) return true;
+  switch (EffectiveExecutionPermission()) {
+    case kExecuteWithoutAsking:
+      return true;
+    case kExecuteAfterAsking: {
+      CString text = LoadText(kStrDriveEngine, "Do you wish to let this document drive the engine ");
+      text += mimeType ? mimeType : "";
+      text += "\n\n";
+      text += LoadText(kStrCommand, "Command: ");
+      text += command ? command : "";
+      text += "\n";
+      text += LoadText(kStrDocument, "Document: ");
+      text += rightsUrl && *rightsUrl ? rightsUrl : "(inline data)";
+      return AfxMessageBox(text, MB_YESNO | MB_DEFBUTTON2) == IDYES;
+    }
+    default:
+      return false;
+  }
+}

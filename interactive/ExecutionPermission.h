@@ -23,3 +23,11 @@ int EffectiveExecutionPermission();
 // Called by the plug-in's LoadAllSettings and SaveAllSettings.
 int LoadExecutionPermission();
 void SaveExecutionPermission();
+
+// Whether material with the rights of the address given (RightsUrl,
+// core/HostServices.h) may drive the add-in engine of the MIME type with
+// the command (evaluation links, the page's add-in calls): material of a
+// local file may; any other as the permission says: without asking (0),
+// after the reader's Yes to a question that names the engine's type, the
+// command and the address (1), never (any other value).
+bool MayDriveEngine(const char* rightsUrl, const char* mimeType, const char* command);

@@ -12,6 +12,7 @@
 #include "format/Primitives.h"
 #include "format/RuntimeValues.h"
 #include "format/TFmtSequenceNode.h"
+#include "interactive/ExecutionPermission.h"
 #include "math/TFmtGroupNode.h"
 #include "tex/TTexTokenSource.h"
 
@@ -86,13 +87,13 @@ CString TFmtEvalLinkNode::GetMimeType() const {
   return type;
 }
 
+// Material that is not a local file's drives the engine only as the
+// reader's permission says; refused, the link answers as a refused
+// application link does and no add-in code runs (not even its load).
 int TFmtEvalLinkNode::Activate(TFmtNode*, IFmtDocument* document, IFmtLinkView*, CDC*, UINT) {
   if (!IsEnabled()) return kActivationNotHandled;
   const CString mimeType = GetMimeType();
   if (mimeType.IsEmpty() || !g_host) return kActivationNotHandled;
-  if (!m_instance) m_instance = g_host->NewInstance(this);
-  if (!m_instance || !m_instance->Prepare(mimeType, document)) return kActivationNotHandled;
-  if (m_command.IsEmpty()) return kActivationNotHandled;
   // "\name" sends the run-time value of the whole name after the
   // backslash, when the document has given it one.
   CString command = m_command;
@@ -103,6 +104,10 @@ int TFmtEvalLinkNode::Activate(TFmtNode*, IFmtDocument* document, IFmtLinkView*,
       value->GetText(command);
     }
   }
+  if (!MayDriveEngine(RightsUrl(document, GetSourceUrl()), mimeType, command)) return kActivationNotHandled;
+  if (!m_instance) m_instance = g_host->NewInstance(this);
+  if (!m_instance || !m_instance->Prepare(mimeType, document)) return kActivationNotHandled;
+  if (m_command.IsEmpty()) return kActivationNotHandled;
   m_instance->Evaluate(mimeType, command);
   return kActivationHandled;
 }

@@ -73,7 +73,9 @@ class TFmtEvalLinkNode : public TFmtLinkNode {
   // RunEvalLink: the add-in's instance prepared and bound to the
   // activation's document, then the command (or the run-time value it
   // names) evaluated: handled; not handled when the link is disabled, no
-  // add-in serves it, or the command is empty.
+  // add-in serves it, the command is empty, or the link's material (its
+  // source's, else its document's) is not a local file's and the reader's
+  // permission refuses it (MayDriveEngine).
   int Activate(TFmtNode* root, IFmtDocument* document, IFmtLinkView* view, CDC* dc, UINT modifiers) override;
 
   void Enable() { SetEnabled(TRUE); }

@@ -247,6 +247,8 @@ uint16_t CAddIn::LoadAddIn() {
 
 uint16_t CAddIn::Unload() {
   if (!m_module) return 1;
+  // The instances of this load are unknown to the add-in from now on.
+  m_holders.clear();
   if (m_calls > 0) {
     m_unloadWhenIdle = true;
     m_loaded = 0;
@@ -333,6 +335,23 @@ bool CAddInManager::HoldsAddIn(const CAddIn_PI* addIn) const {
   return false;
 }
 
+void CAddIn_PI::AddHolder(const TAddInInstanceRecord* record) {
+  if (record) m_holders.insert(record);
+}
+
+void CAddIn_PI::RemoveHolder(const TAddInInstanceRecord* record) { m_holders.erase(record); }
+
+bool CAddIn_PI::HeldByOtherThan(const IFmtDocument* document) const {
+  for (const TAddInInstanceRecord* record : m_holders)
+    if (record->GetDocument() != document) return true;
+  return false;
+}
+
+uint16_t CAddIn_PI::ShutdownFor(const IFmtDocument* document) {
+  if (!m_loaded || HeldByOtherThan(document)) return 1;
+  return Unload();
+}
+
 // ----- CEvalLinkInstance -----
 
 CEvalLinkInstance::CEvalLinkInstance() : TAddInInstanceRecord(QA_INSTANCE_EVAL_LINK) {}
@@ -341,7 +360,10 @@ CEvalLinkInstance::CEvalLinkInstance(TFmtEvalLinkNode* link)
     : TAddInInstanceRecord(QA_INSTANCE_EVAL_LINK), m_link(link), m_evalLink(link) {}
 
 CEvalLinkInstance::~CEvalLinkInstance() {
-  if (CAddIn* addIn = InstanceAddIn()) addIn->DestroyInstance(GetHeader());
+  if (CAddIn* addIn = InstanceAddIn()) {
+    addIn->DestroyInstance(GetHeader());
+    addIn->RemoveHolder(this);
+  }
 }
 
 void CEvalLinkInstance::Bind(CAddIn* addIn, CQuorvexPlugInDocument* document, TFmtNode* link) {
@@ -368,6 +390,7 @@ bool CEvalLinkInstance::Prepare(const char* mimeType, IFmtDocument* document) {
     if (!addIn->IsLoaded() && addIn->LoadAddIn() != 0) return false;
     if (addIn->NewInstance(GetHeader(), mimeType) != 0) return false;
     m_addInLoad = addIn->GetLoadCount();
+    addIn->AddHolder(this);
   }
   m_addIn = addIn;
   m_document = FindLiveDocumentOf(document);

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <string>
 #include <deque>
+#include <unordered_set>
 #include <vector>
 
 #include "core/AddInInstances.h"
@@ -90,6 +91,19 @@ class CAddIn_PI {
   // How many times the library was loaded: an instance made during one
   // load is unknown to the add-in after it was unloaded and loaded again.
   unsigned GetLoadCount() const { return m_loadCount; }
+
+  // The instance records that hold an instance of the add-in's current
+  // load: a record enters when the add-in made its instance and leaves when
+  // it ends; an unload forgets them all.
+  void AddHolder(const TAddInInstanceRecord* record);
+  void RemoveHolder(const TAddInInstanceRecord* record);
+  // Whether a record bound to a document other than the one given holds an
+  // instance (one document's shutdown leaves such an add-in loaded).
+  bool HeldByOtherThan(const IFmtDocument* document) const;
+  // An unload asked for by the document (Unload: at once, or when the call
+  // in progress returns): 0 when done or waiting, 1 when nothing is loaded
+  // or another document holds an instance.
+  uint16_t ShutdownFor(const IFmtDocument* document);
   const CString& GetFileName() const { return m_fileName; }
   const CString& GetFolder() const { return m_folder; }
   const CString& GetPath() const { return m_path; }
@@ -100,6 +114,8 @@ class CAddIn_PI {
  protected:
   int m_loaded = 0;
   unsigned m_loadCount = 0;
+  // Only compared, never read through.
+  std::unordered_set<const TAddInInstanceRecord*> m_holders;
   CString m_fileName;
   CString m_folder;
   CString m_path;

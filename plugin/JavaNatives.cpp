@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cstring>
 
+#include "core/HostServices.h"
 #include "format/TFontPreferences.h"
 #include "format/TFmtNode.h"
+#include "interactive/ExecutionPermission.h"
 #include "plugin/AddInHost.h"
 #include "plugin/DocumentTree.h"
 #include "plugin/PlugInApp.h"
@@ -93,14 +95,27 @@ TJavaAddInInstance* FindAddInInstance(TPlugInCall& call, jint number) {
   return nullptr;
 }
 
-jref BlockingEvaluate(TPlugInCall& call, QAInstance* instance, CAddIn* addIn, const std::string& mimeType,
-                      const std::string& data) {
+bool BlockingEvaluate(QAInstance* instance, CAddIn* addIn, const std::string& mimeType, const std::string& data,
+                      std::string* answer) {
   char buffer[999];
   std::memset(buffer, 0, sizeof buffer);
   if (addIn->BlockingEvaluate(instance, mimeType.c_str(), data.c_str(), buffer, int32_t(sizeof buffer)) != 0)
-    return nullptr;
-  const std::string text = BufferText(buffer, sizeof buffer);
-  return JRI_NewStringPlatform(call.env, text.data(), text.size());
+    return false;
+  if (answer) *answer = BufferText(buffer, sizeof buffer);
+  return true;
+}
+
+jref JavaText(TPlugInCall& call, bool made, const std::string& text) {
+  return made ? JRI_NewStringPlatform(call.env, text.data(), text.size()) : nullptr;
+}
+
+IFmtDocument* DocumentOfCall(const TPlugInCall& call) {
+  return call.document && call.document->GetTree() ? call.document->GetTree()->GetDocument() : nullptr;
+}
+
+// The page drives the engine with the rights of the instance's document.
+bool PageMayDrive(const TPlugInCall& call, const std::string& mimeType, const char* command) {
+  return MayDriveEngine(GetDocumentBaseUrl(DocumentOfCall(call)), mimeType.c_str(), command);
 }
 
 void SetCount(TPlugInCall& call, TJavaListeners::Kind kind, TValue count) {
@@ -130,12 +145,14 @@ TJavaAddInInstance::TJavaAddInInstance(std::string mimeType, CAddIn* addIn, CQuo
 
 TJavaAddInInstance::~TJavaAddInInstance() {
   if (CAddIn* addIn = LiveAddIn()) addIn->DestroyInstance(GetHeader());
+  if (made_ && GetPlugInApp().GetAddInManager().HoldsAddIn(addIn_)) addIn_->RemoveHolder(this);
 }
 
 bool TJavaAddInInstance::Make() {
   if (!addIn_->IsLoaded() || addIn_->NewInstance(GetHeader(), mimeType_.c_str()) != 0) return false;
   load_ = addIn_->GetLoadCount();
   made_ = true;
+  addIn_->AddHolder(this);
   return true;
 }
 
@@ -213,50 +230,50 @@ void writeStringToFile(TPlugInCall&, TValue, TValue) {
   // The page may not write files.
 }
 
-jint addInInitialize(TPlugInCall& call, TValue mimeType) {
-  CAddIn* addIn = GetPlugInApp().FindAddIn(Text(call, mimeType).c_str());
+jint AddInInitialize(TPlugInCall& call, const std::string& mimeType) {
+  CAddIn* addIn = GetPlugInApp().FindAddIn(mimeType.c_str());
   if (!addIn) return kAddInNone;
+  if (!PageMayDrive(call, mimeType, "addInInitialize")) return kAddInFailure;
   if (addIn->IsLoaded()) return kAddInSuccess;
   return addIn->LoadAddIn() == 0 ? kAddInSuccess : kAddInNotLoaded;
 }
 
-jint addInShutdown(TPlugInCall& call, TValue mimeType) {
-  CAddIn* addIn = GetPlugInApp().FindAddIn(Text(call, mimeType).c_str());
-  if (addIn && addIn->IsLoaded()) addIn->Unload();
-  return kAddInSuccess;
+jint AddInShutdown(TPlugInCall& call, const std::string& mimeType) {
+  CAddIn* addIn = GetPlugInApp().FindAddIn(mimeType.c_str());
+  if (!addIn || !addIn->IsLoaded()) return kAddInSuccess;
+  if (!PageMayDrive(call, mimeType, "addInShutdown")) return kAddInFailure;
+  return addIn->ShutdownFor(DocumentOfCall(call)) == 0 ? kAddInSuccess : kAddInFailure;
 }
 
-jint addInEvaluate(TPlugInCall& call, TValue mimeType, TValue data) {
-  const std::string type = Text(call, mimeType);
-  CAddIn* addIn = GetPlugInApp().FindAddIn(type.c_str());
-  if (!addIn) return kAddInFailure;
-  return addIn->Evaluate(nullptr, type.c_str(), Text(call, data).c_str()) == 0 ? kAddInSuccess : kAddInFailure;
+jint AddInEvaluate(TPlugInCall& call, const std::string& mimeType, const std::string& data) {
+  CAddIn* addIn = GetPlugInApp().FindAddIn(mimeType.c_str());
+  if (!addIn || !PageMayDrive(call, mimeType, data.c_str())) return kAddInFailure;
+  return addIn->Evaluate(nullptr, mimeType.c_str(), data.c_str()) == 0 ? kAddInSuccess : kAddInFailure;
 }
 
-jint addInEvaluateInstance(TPlugInCall&, TValue, TValue, TValue) { return kAddInFailure; }
-
-jref addInBlockingEvaluate(TPlugInCall& call, TValue mimeType, TValue data) {
-  if (!call.view) return nullptr;
-  const std::string type = Text(call, mimeType);
-  CAddIn* addIn = GetPlugInApp().FindAddIn(type.c_str());
-  if (!addIn) return nullptr;
-  return BlockingEvaluate(call, nullptr, addIn, type, Text(call, data));
+bool AddInBlockingEvaluate(TPlugInCall& call, const std::string& mimeType, const std::string& data,
+                           std::string* answer) {
+  if (!call.view) return false;
+  CAddIn* addIn = GetPlugInApp().FindAddIn(mimeType.c_str());
+  if (!addIn || !PageMayDrive(call, mimeType, data.c_str())) return false;
+  return BlockingEvaluate(nullptr, addIn, mimeType, data, answer);
 }
 
-jref addInBlockingEvaluateInstance(TPlugInCall& call, TValue number, TValue mimeType, TValue data) {
-  const std::string type = Text(call, mimeType);
-  CAddIn* addIn = GetPlugInApp().FindAddIn(type.c_str());
-  TJavaAddInInstance* record = FindAddInInstance(call, number.number);
+bool AddInBlockingEvaluateInstance(TPlugInCall& call, jint number, const std::string& mimeType,
+                                   const std::string& data, std::string* answer) {
+  CAddIn* addIn = GetPlugInApp().FindAddIn(mimeType.c_str());
+  TJavaAddInInstance* record = FindAddInInstance(call, number);
   // Only the add-in that made the instance, in the same load, gets it.
-  if (!addIn || !record || record->LiveAddIn() != addIn) return nullptr;
-  return BlockingEvaluate(call, record->GetHeader(), addIn, type, Text(call, data));
+  if (!addIn || !record || record->LiveAddIn() != addIn) return false;
+  if (!PageMayDrive(call, mimeType, data.c_str())) return false;
+  return BlockingEvaluate(record->GetHeader(), addIn, mimeType, data, answer);
 }
 
-jint addInNewInstance(TPlugInCall& call, TValue mimeType) {
-  const std::string type = Text(call, mimeType);
-  CAddIn* addIn = GetPlugInApp().FindAddIn(type.c_str());
+jint AddInNewInstance(TPlugInCall& call, const std::string& mimeType) {
+  CAddIn* addIn = GetPlugInApp().FindAddIn(mimeType.c_str());
   if (!call.view || !addIn || !addIn->IsLoaded()) return -1;
-  auto record = std::make_unique<TJavaAddInInstance>(type, addIn, call.document);
+  if (!PageMayDrive(call, mimeType, "addInNewInstance")) return -1;
+  auto record = std::make_unique<TJavaAddInInstance>(mimeType, addIn, call.document);
   // An instance the add-in refused is no instance: nothing keeps it.
   if (!record->Make()) return -1;
   const jint made = record->GetNumber();
@@ -264,13 +281,39 @@ jint addInNewInstance(TPlugInCall& call, TValue mimeType) {
   return made;
 }
 
-jint addInDestroyInstance(TPlugInCall& call, TValue number) {
-  TJavaAddInInstance* record = FindAddInInstance(call, number.number);
+jint AddInDestroyInstance(TPlugInCall& call, jint number) {
+  TJavaAddInInstance* record = FindAddInInstance(call, number);
   if (!record) return 0;
   // The record's end ends the instance in the add-in that made it.
   EndAddInInstance(call.view->JavaListeners(), record);
   return 1;
 }
+
+jint addInInitialize(TPlugInCall& call, TValue mimeType) { return AddInInitialize(call, Text(call, mimeType)); }
+
+jint addInShutdown(TPlugInCall& call, TValue mimeType) { return AddInShutdown(call, Text(call, mimeType)); }
+
+jint addInEvaluate(TPlugInCall& call, TValue mimeType, TValue data) {
+  return AddInEvaluate(call, Text(call, mimeType), Text(call, data));
+}
+
+jint addInEvaluateInstance(TPlugInCall&, TValue, TValue, TValue) { return kAddInFailure; }
+
+jref addInBlockingEvaluate(TPlugInCall& call, TValue mimeType, TValue data) {
+  std::string answer;
+  const bool made = AddInBlockingEvaluate(call, Text(call, mimeType), Text(call, data), &answer);
+  return JavaText(call, made, answer);
+}
+
+jref addInBlockingEvaluateInstance(TPlugInCall& call, TValue number, TValue mimeType, TValue data) {
+  std::string answer;
+  const bool made = AddInBlockingEvaluateInstance(call, number.number, Text(call, mimeType), Text(call, data), &answer);
+  return JavaText(call, made, answer);
+}
+
+jint addInNewInstance(TPlugInCall& call, TValue mimeType) { return AddInNewInstance(call, Text(call, mimeType)); }
+
+jint addInDestroyInstance(TPlugInCall& call, TValue number) { return AddInDestroyInstance(call, number.number); }
 
 void setQuorvListenerCount(TPlugInCall& call, TValue n) { SetCount(call, TJavaListeners::kAll, n); }
 void setInstanceListenerCount(TPlugInCall& call, TValue n) { SetCount(call, TJavaListeners::kInstance, n); }

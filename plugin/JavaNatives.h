@@ -88,6 +88,23 @@ enum class TMeasure { kWidth, kHeight, kDepth };
 void ReloadFromText(TPlugInCall& call, const std::string& text, bool mathML);
 jint MeasureText(TPlugInCall& call, const std::string* text, bool mathML, TMeasure what);
 
+// The add-in natives on the texts Java passed (what the natives below do
+// once the strings are read). A page whose document is not a local file
+// drives an engine only as the reader's permission says (MayDriveEngine):
+// refused, a call answers its failure and no add-in code runs. A shutdown
+// never unloads an add-in that another document holds an instance of, and
+// one asked for inside the add-in's own call waits until that returns.
+jint AddInInitialize(TPlugInCall& call, const std::string& mimeType);
+jint AddInShutdown(TPlugInCall& call, const std::string& mimeType);
+jint AddInEvaluate(TPlugInCall& call, const std::string& mimeType, const std::string& data);
+// False (and no answer) when the call failed.
+bool AddInBlockingEvaluate(TPlugInCall& call, const std::string& mimeType, const std::string& data,
+                           std::string* answer);
+bool AddInBlockingEvaluateInstance(TPlugInCall& call, jint number, const std::string& mimeType,
+                                   const std::string& data, std::string* answer);
+jint AddInNewInstance(TPlugInCall& call, const std::string& mimeType);
+jint AddInDestroyInstance(TPlugInCall& call, jint number);
+
 // The natives, named as in the Java class.
 void disableEvents(TPlugInCall& call, TValue mask);
 void enableEvents(TPlugInCall& call, TValue mask);

@@ -119,6 +119,7 @@ TEST_F(EvalLinks, AReplacedTargetNamesTheEngineByItsText) {
   IEvalLinkHost* before = GetEvalLinkHost();
   SetEvalLinkHost(&host);
   Load("\\evalLink{sum}{application/maple}{1+1}{go}");
+  node_->SetBaseUrl("file:///evallinks/doc.tex");  // a local document drives its engines
   TFmtEvalLinkNode* link = Link();
   ASSERT_NE(link, nullptr);
   TFmtNodePtr<> word(new TFmtSequenceNode(" application/x-other "));

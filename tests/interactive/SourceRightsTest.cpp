@@ -186,6 +186,49 @@ TEST_F(SourceRights, RemoteMaterialKeepsItsSourcesRights) {
   EXPECT_EQ(view_.navigations[1].target, "file:///etc/group");
 }
 
+// Evaluation links of the remote text (and of its macro, used by the
+// document) drive the engine as the permission says; the document's own
+// always does, without a question.
+TEST_F(SourceRights, RemoteEvaluationLinksFollowThePermission) {
+  Read(kLocalText, RemoteText(dir_));
+  TFmtEvalLinkNode* own = EvalLink("own-cmd");
+  TFmtEvalLinkNode* remote = EvalLink("remote-cmd");
+  TFmtEvalLinkNode* wrapped = EvalLink("wrapped-x");
+  ASSERT_TRUE(own && remote && wrapped);
+  const struct {
+    int permission;
+    bool yes;
+    int result;
+    size_t questions;
+  } rows[] = {{kExecuteNever, true, 2, 0}, {kExecuteAfterAsking, false, 2, 1}, {kExecuteAfterAsking, true, 1, 1},
+              {kExecuteWithoutAsking, false, 1, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::to_string(row.permission) + (row.yes ? " yes" : " no"));
+    SetExecutionPermission(row.permission);
+    for (TFmtEvalLinkNode* link : {remote, wrapped}) {
+      engine_.calls.clear();
+      qv::ClearShownDialogs();
+      ScriptedDialogs dialogs;
+      if (row.yes) dialogs.Next().Press(IDYES);
+      EXPECT_EQ(Activate(link), row.result);
+      ASSERT_EQ(qv::ShownDialogs().size(), row.questions);
+      EXPECT_EQ(engine_.calls.size(), row.result == 1 ? 2u : 0u);
+      if (row.questions) {
+        const qv::ShownControl* text = qv::ShownDialogs()[0].Control(0xFFFF);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text, "Do you wish to let this document drive the engine application/x-engine\n\nCommand: " +
+                                  link->GetCommand().str() + "\nDocument: " + kRemote);
+        if (!row.yes) EXPECT_EQ(qv::ShownDialogs()[0].defaultPressed, IDNO);
+      }
+    }
+    engine_.calls.clear();
+    qv::ClearShownDialogs();
+    EXPECT_EQ(Activate(own), TFmtLinkNode::kActivationHandled);
+    EXPECT_TRUE(qv::ShownDialogs().empty());
+    EXPECT_EQ(engine_.calls, (std::vector<std::string>{"prepare application/x-engine", "evaluate own-cmd"}));
+  }
+}
+
 // A document from the network itself: its links never run, its reads stay
 // with its origin, and the remote text's rights are no better.
 TEST_F(SourceRights, ARemoteDocumentsOwnMaterialHasItsAddressesRights) {

@@ -389,6 +389,34 @@ TEST_F(JavaAddIns, InstancesAreMadeEvaluatedAndEndedInTheAddIn) {
   EXPECT_EQ(Count(Log(), "destroyInstance\n"), ended + 1) << Log();
 }
 
+// Two pages on one add-in: one page's shutdown leaves the add-in loaded
+// while the other holds an instance of it, and that instance works on.
+TEST_F(JavaAddIns, OnePagesShutdownLeavesTheOthersInstanceWorking) {
+  HWND window = Window();
+  jref first = Peer(FileInstance("first", window));
+  jref second = Peer(FileInstance("second", Window()));
+  ASSERT_EQ(Initialize(first), 800);
+  const jint held = NewInstance(first);
+  ASSERT_GT(held, 0);
+  EXPECT_EQ(Shutdown(second), 801);
+  EXPECT_NE(Log(), "(not loaded)");
+  EXPECT_EQ(BlockingEvaluate(first, held, "1+1"), "answer to 1+1");
+  EXPECT_EQ(Destroy(first, held), 1);
+  EXPECT_EQ(Shutdown(second), 800);
+  EXPECT_EQ(Log(), "(not loaded)");
+}
+
+// A page whose document is inline data (no local file) drives no engine
+// under the default permission: the calls answer their failures and the
+// add-in is not even loaded.
+TEST_F(JavaAddIns, APageOfInlineDataDrivesNoEngine) {
+  jref peer = Peer(Instance("inline"));
+  EXPECT_EQ(Initialize(peer), 801);
+  EXPECT_EQ(Log(), "(not loaded)");
+  EXPECT_EQ(Int(peer, "addInEvaluate", "(Ljava/lang/String;Ljava/lang/String;)I", Text(kType), Text("x")), 801);
+  EXPECT_EQ(Log(), "(not loaded)");
+}
+
 }  // namespace
 
 namespace {

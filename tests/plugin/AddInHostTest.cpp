@@ -22,6 +22,7 @@
 #include "format/RuntimeValues.h"
 #include "format/TFmtNode.h"
 #include "format/TFmtSequenceNode.h"
+#include "interactive/ExecutionPermission.h"
 #include "interactive/TFmtEvalLinkNode.h"
 #include "platform/Libraries.h"
 #include "platform/PluginFolder.h"
@@ -550,6 +551,9 @@ class EvalLinkActivation : public ::testing::Test {
     return last ? last() : nullptr;
   }
   static IFmtDocument* Doc(qvtest::BridgeDocument& d) { return d.Document().GetTree()->GetDocument(); }
+  // A document that is a local file: its links drive engines whatever the
+  // reader's permission.
+  static void MakeLocal(qvtest::BridgeDocument& d) { d.Document().SetUrl("file:///evallinks/doc.tex"); }
   static TFmtNode* Root(qvtest::BridgeDocument& d) { return d.Document().GetTree()->GetRootNode(); }
   static int Activate(qvtest::BridgeDocument& d, TFmtLinkNode* link) {
     return link->Activate(Root(d), Doc(d), nullptr, nullptr, 0);
@@ -569,6 +573,7 @@ class EvalLinkActivation : public ::testing::Test {
 // name; anything else is sent as written.
 TEST_F(EvalLinkActivation, EachActivationEvaluatesTheCommandOrTheValueItNames) {
   qvtest::BridgeDocument d("Text.");
+  MakeLocal(d);
   SetRuntimeText(Doc(d), "v", "YES");
   TFmtNodePtr<TFmtEvalLinkNode> twice(NewLink("application/x-qa-test", "1+1"));
   EXPECT_EQ(Activate(d, twice.get()), TFmtLinkNode::kActivationHandled);
@@ -609,6 +614,7 @@ TEST_F(EvalLinkActivation, EachActivationEvaluatesTheCommandOrTheValueItNames) {
 // earlier link's instance is unknown to it: the link makes a new one.
 TEST_F(EvalLinkActivation, AnInstanceIsMadeAgainForEachLoadOfItsAddIn) {
   qvtest::BridgeDocument d("Text.");
+  MakeLocal(d);
   TFmtNodePtr<TFmtEvalLinkNode> first(NewLink("application/x-qa-test", "a"));
   TFmtNodePtr<TFmtEvalLinkNode> second(NewLink("application/x-qa-test", "b"));
   EXPECT_EQ(Activate(d, first.get()), TFmtLinkNode::kActivationHandled);
@@ -625,6 +631,7 @@ TEST_F(EvalLinkActivation, AnInstanceIsMadeAgainForEachLoadOfItsAddIn) {
 // touch nothing.
 TEST_F(EvalLinkActivation, HostEntriesAnswerOnlyTheLiveHeaderOfALink) {
   qvtest::BridgeDocument d("Text.");
+  MakeLocal(d);
   QAHostFuncs* host = HostFunctions();
   TFmtNodePtr<TFmtEvalLinkNode> link(NewLink("application/x-qa-test", "disable"));
   EXPECT_EQ(Activate(d, link.get()), TFmtLinkNode::kActivationHandled);
@@ -700,6 +707,7 @@ TEST_F(EvalLinkActivation, AnUnloadOrAnEndAskedForDuringACallWaitsForItsReturn) 
     ASSERT_NE(setReentry, nullptr);
     setReentry(&Reentry);
     qvtest::BridgeDocument d("Text.");
+    MakeLocal(d);
     CQuorvexPlugInView view;
     java::TPlugInCall call{nullptr, nullptr, &view};
     auto made = std::make_unique<java::TJavaAddInInstance>("application/x-qa-test", addIn_, nullptr);
@@ -770,11 +778,43 @@ TEST_F(EvalLinkActivation, EachRequestedUrlDeliversItsOwnFile) {
   EXPECT_EQ(Count(b), 2u) << Log();
   EXPECT_LT(Log().find(a), Log().find(b));
 
+  // A document from elsewhere, whose links the reader lets drive engines:
+  // its add-in gets no local file.
   d.Document().SetUrl("http://example.com/doc.tex");
+  const int permission = GetExecutionPermission();
+  SetExecutionPermission(kExecuteWithoutAsking);
   const size_t arrived = Count("urlArrived");
   request(("request file://" + dir + "/b.txt").c_str());
   EXPECT_EQ(Count("urlArrived"), arrived) << Log();
+  SetExecutionPermission(permission);
   qvtest::RemoveTree(dir + "/");
+}
+
+// One document's shutdown never unloads an add-in that another document
+// holds an instance of (an evaluation link's or its page's); instances of
+// its own do not keep it.
+TEST_F(EvalLinkActivation, OneDocumentsShutdownLeavesTheOthersInstancesWorking) {
+  qvtest::BridgeDocument first("First."), second("Second.");
+  MakeLocal(first);
+  MakeLocal(second);
+  TFmtNodePtr<TFmtEvalLinkNode> link(NewLink("application/x-qa-test", "1+1"));
+  ASSERT_EQ(Activate(first, link.get()), TFmtLinkNode::kActivationHandled);
+  java::TPlugInCall other{nullptr, &second.Document(), second.View()};
+  const jint own = java::AddInNewInstance(other, "application/x-qa-test");
+  ASSERT_GT(own, 0);
+  EXPECT_EQ(java::AddInShutdown(other, "application/x-qa-test"), java::kAddInFailure);
+  EXPECT_EQ(addIn_->IsLoaded(), 1);
+  EXPECT_EQ(Activate(first, link.get()), TFmtLinkNode::kActivationHandled);
+  EXPECT_EQ(Count("newInstance"), 2u) << Log();  // the link's and the page's, once each
+  EXPECT_EQ(Count("evaluate application/x-qa-test 1+1\n"), 2u) << Log();
+  std::string answer;
+  EXPECT_TRUE(java::AddInBlockingEvaluateInstance(other, own, "application/x-qa-test", "q", &answer));
+  // The first document's instance ends with its link: now the second
+  // document's own instance does not keep the add-in.
+  link.reset();
+  EXPECT_EQ(java::AddInShutdown(other, "application/x-qa-test"), java::kAddInSuccess);
+  EXPECT_EQ(addIn_->IsLoaded(), 0);
+  EXPECT_FALSE(java::AddInBlockingEvaluateInstance(other, own, "application/x-qa-test", "q", &answer));
 }
 
 // An extension's announcement of the worksheet feature registers the Maple
