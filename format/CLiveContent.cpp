@@ -20,8 +20,20 @@ TFmtContentNode* CLiveContent::CreateContentNode(BOOL ownsSource) {
   return node;
 }
 
+TFmtContentNode* CLiveContent::GetPrimaryNode() {
+  if (m_primary) return m_primary;
+  m_primary = new TFmtContentNode;
+  m_primary->SetSource(this);
+  return m_primary;
+}
+
+// A primary node made late stands where one made with the source would.
 void CLiveContent::AttachNode(TFmtContentNode* node) {
-  if (node) m_nodes.insert(m_nodes.begin(), node);
+  if (!node) return;
+  if (node == m_primary)
+    m_nodes.push_back(node);
+  else
+    m_nodes.insert(m_nodes.begin(), node);
 }
 
 // A primary node that leaves the source is the source's no longer: it is

@@ -45,9 +45,12 @@ class CLiveContent : public CObject {
   // A new content node on this source; with owns set it deletes the source
   // when it lets go of it.
   TFmtContentNode* CreateContentNode(BOOL ownsSource);
-  // The node the source made for itself and deletes with itself.
+  // The node the source made for itself and deletes with itself. It is
+  // made when first asked for, as the oldest of the nodes that show the
+  // source: most sources (the atoms and applications inside an expression)
+  // are only ever shown by the nodes of the displays around them.
   void SetPrimaryNode(TFmtContentNode* node) { m_primary = node; }
-  TFmtContentNode* GetPrimaryNode() const { return m_primary; }
+  TFmtContentNode* GetPrimaryNode();
 
   // The nodes that show this source; newest first. Neither fails.
   void AttachNode(TFmtContentNode* node);
@@ -55,6 +58,9 @@ class CLiveContent : public CObject {
   const std::vector<TFmtContentNode*>& GetNodes() const { return m_nodes; }
   // The newest node that shows the source; null when none does.
   TFmtContentNode* GetFirstContentNode() const { return m_nodes.empty() ? nullptr : m_nodes.front(); }
+  // The newest node that shows the source, the primary node when none
+  // does.
+  TFmtContentNode* GetShowingNode() { return m_nodes.empty() ? GetPrimaryNode() : m_nodes.front(); }
 
   // A new display subtree for the content, owned by the caller; null for
   // none.

@@ -17,9 +17,13 @@ void TFmtContentNode::RegisterType(XType& t) {
               &xdom::ToOwnInterface<TFmtContentNode>, &xdom::FromOwnInterface});
 }
 
-TFmtContentNode::TFmtContentNode() { ReplaceDisplay(new TFmtCompoundNode); }
+// The display is made when the node is first laid out, drawn or written:
+// a node only shows what a display built for its source's revision holds
+// (CurrentDisplay), and most nodes an expression makes for itself are
+// never shown.
+TFmtContentNode::TFmtContentNode() = default;
 
-TFmtContentNode::TFmtContentNode(CLiveContent* source) : TFmtContentNode() { SetSource(source); }
+TFmtContentNode::TFmtContentNode(CLiveContent* source) { SetSource(source); }
 
 TFmtContentNode::TFmtContentNode(const TFmtContentNode& source) : TFmtEltNode(source) { SetSource(source.m_source); }
 

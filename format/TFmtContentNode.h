@@ -24,7 +24,7 @@ class TFmtContentNode : public TFmtEltNode {
     kLaidOut = 0x02,
   };
 
-  // No source; the display an empty horizontal list.
+  // No source and no display yet.
   TFmtContentNode();
   explicit TFmtContentNode(CLiveContent* source);
   // Shows the same source without owning it; builds its own display.

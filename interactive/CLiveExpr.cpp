@@ -103,10 +103,9 @@ CLiveExpr::CLiveExpr(IFmtDocument* document) : m_document(document) {
   // drawing on the same budget.
   if (CLiveExpr* shown = LiveExprOf(g_currentMarkupNode)) {
     m_templateDepth = shown->m_templateDepth + 1;
+    if (!shown->m_budget) shown->m_budget = std::make_shared<Budget>();
     m_budget = shown->m_budget;
   }
-  if (!m_budget) m_budget = std::make_shared<Budget>();
-  SetPrimaryNode(CreateContentNode(FALSE));
 }
 
 CLiveExpr::CLiveExpr(CLiveSymbol* symbol, IFmtDocument* document) : CLiveExpr(document) { m_symbol = symbol; }
@@ -242,7 +241,7 @@ int CLiveExpr::IndexOfArgument(const CLiveExpr* expression) const {
   return at < m_arguments.size() && m_arguments[at].get() == expression ? expression->m_position : 0;
 }
 
-TFmtNode* CLiveExpr::GetArgumentNode(int index) { return GetArgument(index)->GetFirstContentNode(); }
+TFmtNode* CLiveExpr::GetArgumentNode(int index) { return GetArgument(index)->GetShowingNode(); }
 
 CLiveSymbol* CLiveExpr::GetSymbol() const {
   if (!m_symbol && m_nameNode) {
@@ -360,12 +359,15 @@ TFmtNode* CLiveExpr::BuildRedName() {
 bool CLiveExpr::TemplateDisplaysSpent() const {
   if (TTexLoadState* load = m_document ? m_document->GetContentLoadState() : nullptr)
     return load->TemplateDisplaysSpent();
-  return m_budget->left <= 0;
+  return m_budget && m_budget->left <= 0;
 }
 
 bool CLiveExpr::ChargeTemplateDisplay() {
   TTexLoadState* load = m_document ? m_document->GetContentLoadState() : nullptr;
-  if (!load) return m_budget->left > 0 ? (--m_budget->left, true) : false;
+  if (!load) {
+    if (!m_budget) m_budget = std::make_shared<Budget>();
+    return m_budget->left > 0 ? (--m_budget->left, true) : false;
+  }
   if (load->ChargeTemplateDisplay()) return true;
   if (load->FirstTemplateDisplayReport())
     ReportTeXParseErrorId(kMsgTemplateDisplaysSpent, kEndOfInputLine, m_document->GetBaseUrl());

@@ -45,7 +45,8 @@ constexpr UINT kMsgTemplateDisplaysSpent = 25102;
 class CLiveExpr : public CLiveContent {
   DECLARE_DYNCREATE(CLiveExpr)
  public:
-  // An empty expression with its primary content node.
+  // An empty expression (its primary content node is made when first
+  // asked for).
   explicit CLiveExpr(IFmtDocument* document = nullptr);
   // An atom of the symbol.
   CLiveExpr(CLiveSymbol* symbol, IFmtDocument* document);
@@ -181,6 +182,8 @@ class CLiveExpr : public CLiveContent {
   long long m_nameFloor = 0;
   std::unique_ptr<CLiveExpr> m_nullAtom;
   int m_templateDepth = 0;
+  // Shared by the expression shown and those its templates made; made when
+  // one of them is first made or charged.
   std::shared_ptr<Budget> m_budget;
 };
 

@@ -309,6 +309,11 @@ void TFmtMarkupNode::AddSplitArguments(TFmtNode* node) {
   while (TFmtNode* item = list->DetachFirstItem()) AddArgument(item);
 }
 
+TFmtMarkupNode::ElementLists& TFmtMarkupNode::Lists() {
+  if (!m_lists) m_lists = std::make_unique<ElementLists>();
+  return *m_lists;
+}
+
 TFmtNode* TFmtMarkupNode::GetArgument(int i) const {
   if (i < 1 || i > int(m_arguments.size())) return nullptr;
   return Unwrap(m_arguments[size_t(i - 1)].node);
@@ -462,25 +467,27 @@ class TFmtMarkupNode::Builder {
     if (node_.m_expression) return;
     const int kind = node_.m_kind;
     if (IsVectorKind(kind) || kind == kMarkupInfix) {
-      if ((node_.m_expression = ListSourceOf(1))) node_.m_flat = Duplicates(node_.m_expression);
+      if ((node_.m_expression = ListSourceOf(1))) node_.Lists().flat = Duplicates(node_.m_expression);
     } else if (IsMatrixKind(kind)) {
-      if ((node_.m_expression = ListSourceOf(1))) node_.m_rows = PaddedRows(node_.m_expression);
+      if ((node_.m_expression = ListSourceOf(1))) node_.Lists().rows = PaddedRows(node_.m_expression);
     } else if (IsTableKind(kind)) {
       TFmtNode* header = ListSourceOf(1);
       if (!header || !(node_.m_expression = ListSourceOf(2))) return;
-      node_.m_rows.push_back(Duplicates(header));
-      if (kind == kMarkupTableau) node_.m_rows.front().push_back(Owning(new TFmtCompoundNode));
-      for (Row& row : PaddedRows(node_.m_expression)) node_.m_rows.push_back(std::move(row));
+      std::vector<Row>& rows = node_.Lists().rows;
+      rows.push_back(Duplicates(header));
+      if (kind == kMarkupTableau) rows.front().push_back(Owning(new TFmtCompoundNode));
+      for (Row& row : PaddedRows(node_.m_expression)) rows.push_back(std::move(row));
     } else if (kind == kMarkupXTable) {
       TFmtNode* columns = ListSourceOf(1);
       TFmtNode* rowHeads = ListSourceOf(2);
       if (!columns || !rowHeads || !(node_.m_expression = ListSourceOf(3))) return;
-      node_.m_rows.push_back(Duplicates(columns));
-      for (Row& row : PaddedRows(node_.m_expression)) node_.m_rows.push_back(std::move(row));
+      std::vector<Row>& rows = node_.Lists().rows;
+      rows.push_back(Duplicates(columns));
+      for (Row& row : PaddedRows(node_.m_expression)) rows.push_back(std::move(row));
       Row heads = Duplicates(rowHeads);
       heads.insert(heads.begin(), Owning(new TFmtCompoundNode));
-      for (size_t r = 0; r < node_.m_rows.size(); ++r) {
-        Row& row = node_.m_rows[r];
+      for (size_t r = 0; r < rows.size(); ++r) {
+        Row& row = rows[r];
         row.insert(row.begin(), r < heads.size() ? std::move(heads[r]) : Owning(new TFmtCompoundNode));
       }
     }
@@ -488,7 +495,7 @@ class TFmtMarkupNode::Builder {
   // The flat list: the list source's duplicates, else the arguments.
   std::vector<Element>& Flat() {
     MakeLists();
-    return node_.m_expression ? node_.m_flat : node_.m_arguments;
+    return node_.m_expression ? node_.Lists().flat : node_.m_arguments;
   }
 
   // ----- Displays -----
@@ -616,16 +623,16 @@ class TFmtMarkupNode::Builder {
       case kMarkupAugMatrix:
       case kMarkupMatrix:
         MakeLists();
-        return Array(node_.m_rows, node_.m_kind == kMarkupMatrix ? "c" : "");
+        return Array(node_.Lists().rows, node_.m_kind == kMarkupMatrix ? "c" : "");
       case kMarkupTable:
         MakeLists();
-        return Array(node_.m_rows, "h");
+        return Array(node_.Lists().rows, "h");
       case kMarkupTableau:
         MakeLists();
-        return Array(node_.m_rows, "hl");
+        return Array(node_.Lists().rows, "hl");
       case kMarkupXTable:
         MakeLists();
-        return Array(node_.m_rows, "h");
+        return Array(node_.Lists().rows, "h");
       case kMarkupColVector:
       case kMarkupEqMatrix: {
         std::vector<Row> rows = FlatAsColumn();
@@ -797,7 +804,7 @@ class TFmtMarkupNode::Writer {
       case kMarkupTableau:
       case kMarkupXTable:
         builder.MakeLists();
-        Rows(node_.m_rows);
+        Rows(node_.Lists().rows);
         break;
       case kMarkupColVector:
       case kMarkupEqMatrix:

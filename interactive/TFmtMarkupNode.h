@@ -133,19 +133,27 @@ class TFmtMarkupNode : public TFmtEltNode {
   std::vector<TFmtNode*> Children();
   void WriteSplitArguments(CString& text, int& column);
 
+  // The element lists of the kinds that make them (vectors, rows and
+  // \Infix over an argument list), made with them: most markup nodes of a
+  // display never do.
+  struct ElementLists {
+    std::vector<Element> flat;  // the vector kinds' and \Infix's list
+    std::vector<Row> rows;      // the row kinds'
+  };
+  ElementLists& Lists();
+
   int m_kind = kMarkupPrefix;
   // The copies of its argument a repeat's display holds.
   int m_copiesShown = 0;
+  bool m_listsMade = false;
+  bool m_resolvedMade = false;
   IFmtDocument* m_document = nullptr;
   TFmtNode* m_head = nullptr;        // owned, adopted
   TFmtNode* m_expression = nullptr;  // a content node, not owned
   TFmtNode* m_display = nullptr;     // owned, adopted
   std::vector<Element> m_arguments;  // plain lists, adopted while owned
-  bool m_listsMade = false;
-  std::vector<Element> m_flat;       // the vector kinds' and \Infix's list
-  std::vector<Row> m_rows;           // the row kinds'
+  std::unique_ptr<ElementLists> m_lists;
   Element m_resolved;                // \Arg's element
-  bool m_resolvedMade = false;
 };
 
 void RegisterMarkupPrimitives();

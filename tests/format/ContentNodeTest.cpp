@@ -11,6 +11,7 @@
 #include "format/CLiveContent.h"
 #include "format/TFmtContentNode.h"
 #include "format/TFmtSequenceNode.h"
+#include "platform/SmallBlocks.h"
 #include "tests/support/FormatPass.h"
 #include "tests/support/TestLiveContent.h"
 #include "tests/support/TexTreeReader.h"
@@ -32,7 +33,11 @@ class ContentNodeFixture : public ::testing::Test {
 
 TEST_F(ContentNodeFixture, TheDisplayIsBuiltOncePerRevision) {
   TestLiveContent source;
+  // The node is all a new node takes: most nodes a source makes for
+  // itself are never shown.
+  const uint64_t blocks = qv::SmallBlockAllocations();
   ContentPtr node(source.CreateContentNode(FALSE));
+  EXPECT_EQ(qv::SmallBlockAllocations() - blocks, 1u);
   EXPECT_EQ(source.builds, 0);
   // Before the first layout nothing answers for the display.
   EXPECT_EQ(node->NextChild(nullptr), nullptr);
@@ -195,6 +200,28 @@ TEST_F(ContentNodeFixture, CopiesShareTheSourceAndOwnersDeleteIt) {
   copy.reset();
   EXPECT_FALSE(deleted);
   EXPECT_EQ(source->GetNodes().size(), 1u);
+  owner.reset();
+  EXPECT_TRUE(deleted);
+}
+
+TEST_F(ContentNodeFixture, ThePrimaryNodeIsMadeWhenAskedForAsTheOldest) {
+  bool deleted = false;
+  auto* source = new TestLiveContent(&deleted);
+  EXPECT_TRUE(source->GetNodes().empty());
+  ContentPtr owner(source->CreateContentNode(TRUE));
+  ContentPtr copy(owner->Duplicate());
+  EXPECT_EQ(source->GetShowingNode(), copy.get());
+  TFmtContentNode* primary = source->GetPrimaryNode();
+  ASSERT_NE(primary, nullptr);
+  EXPECT_EQ(source->GetPrimaryNode(), primary);
+  // Made late, it stands where one made with the source would: the newest
+  // node is still the one that shows the source last.
+  EXPECT_EQ(source->GetNodes().size(), 3u);
+  EXPECT_EQ(source->GetNodes().back(), primary);
+  EXPECT_EQ(source->GetFirstContentNode(), copy.get());
+  copy.reset();
+  EXPECT_EQ(source->GetShowingNode(), owner.get());
+  // The owner deletes the source, and the source its primary node.
   owner.reset();
   EXPECT_TRUE(deleted);
 }

@@ -17,12 +17,41 @@
 #include "mathml/MathMLReader.h"
 #include "mathml/TFmtMmlNode.h"
 #include "mathml/TMmlElementNode.h"
+#include "platform/SmallBlocks.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_HEAP_MEASURED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_HEAP_MEASURED 1
+#endif
+#endif
+#if QV_HEAP_MEASURED
+// The sanitizer runtime's count of the bytes allocated and not freed.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 #include "tests/interactive/InteractiveTestSupport.h"
 #include "tests/support/MathMLTreePrinter.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace qvtest {
 namespace {
+
+// The bytes the program's allocations hold, where the allocator says so.
+bool HeapIsMeasured() {
+#if QV_HEAP_MEASURED
+  return true;
+#else
+  return false;
+#endif
+}
+size_t HeapBytesInUse() {
+#if QV_HEAP_MEASURED
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return 0;
+#endif
+}
 
 constexpr char kChecksTable[] = QV_SOURCE_DIR "/tests/data/contentmathml/checks.xml";
 
@@ -350,6 +379,77 @@ TEST_F(ContentMathML, ADerivativeInThousandsOfVariablesIsWalkedInConstantStack) 
   TFmtNode::DeleteNode(island->Duplicate());
   TFmtNode::DeleteNode(island);
   ForgetProcessLiveSymbolsSince(mark);
+}
+
+// The heap an island of COUNT repeated pieces holds once it is read, laid
+// out and drawn, and the blocks taken on the way (what freed ones
+// included), in one sample.
+struct IslandCost {
+  double bytes = 0;
+  double blocks = 0;
+};
+
+IslandCost CostToShow(FormatPass& pass, XDocument* dom, const std::string& open, const std::string& piece,
+                      int count, const std::string& close) {
+  std::string text = "<math>" + open;
+  for (int i = 0; i < count; ++i) text += piece;
+  text += close + "</math>";
+  IslandCost cost;
+  const size_t heap = HeapBytesInUse();
+  const uint64_t blocks = qv::SmallBlockAllocations();
+  TFmtMmlNode* island = CreateInlineMathMLNode(dom, text.c_str());
+  pass.LayOutAndDraw(island, 0, 0, false);
+  cost.bytes = double(HeapBytesInUse()) - double(heap);
+  cost.blocks = double(qv::SmallBlockAllocations() - blocks);
+  TFmtNode::DeleteNode(island);
+  return cost;
+}
+
+TEST_F(ContentMathML, ContentCostsPerElementWhatPresentationOfItsDisplayCosts) {
+  if (!HeapIsMeasured()) GTEST_SKIP() << "the heap in use is measured under AddressSanitizer";
+  // Each row: content, and the presentation elements that show the same
+  // (an operator no table knows shows "<invalid op/>", an empty application
+  // "<null/>"), as the markup around the pieces and the piece repeated.
+  const struct {
+    const char* what;
+    const char* contentOpen;
+    const char* content;
+    const char* contentClose;
+    const char* shownOpen;
+    const char* shown;
+    const char* shownClose;
+  } rows[] = {
+      {"empty applications", "", "<apply/>", "", "",
+       "<mrow><merror><mtext>&lt;null/&gt;</mtext></merror><mo>(</mo><mo>)</mo></mrow>", ""},
+      {"unknown operators", "", "<apply><frob/><ci>a</ci><ci>b</ci></apply>", "", "",
+       "<mrow><merror><mtext>&lt;invalid op/&gt;</mtext></merror><mo>(</mo><mi>a</mi><mo>,</mo><mi>b</mi>"
+       "<mo>)</mo></mrow>",
+       ""},
+      {"arguments of one sum", "<apply><plus/>", "<ci>x</ci>", "</apply>", "<mrow>", "<mi>x</mi><mo>+</mo>",
+       "</mrow>"},
+  };
+  // Past a fixed part, each piece costs the same however many there are;
+  // a piece of content costs what its display does in presentation
+  // elements plus its expression and the template that shows it. (Before
+  // the nodes an expression makes for itself waited until asked for, an
+  // argument of a sum took 1.7 times its presentation, an empty
+  // application 2.4 times.)
+  constexpr int kSmall = 200;
+  constexpr double kOverPresentation = 2.25;
+  for (const auto& row : rows) {
+    auto content = [&](int n) {
+      return CostToShow(pass_, dom_.get(), row.contentOpen, row.content, n, row.contentClose);
+    };
+    auto shown = [&](int n) { return CostToShow(pass_, dom_.get(), row.shownOpen, row.shown, n, row.shownClose); };
+    const IslandCost small = content(kSmall), tenfold = content(10 * kSmall);
+    const IslandCost shownSmall = shown(kSmall), shownTenfold = shown(10 * kSmall);
+    EXPECT_LE(tenfold.bytes, 10.5 * small.bytes) << row.what;
+    EXPECT_LE(tenfold.blocks, 10.5 * small.blocks) << row.what;
+    const double perPiece = (tenfold.bytes - small.bytes) / (9 * kSmall);
+    const double perShown = (shownTenfold.bytes - shownSmall.bytes) / (9 * kSmall);
+    EXPECT_LE(perPiece, kOverPresentation * perShown) << row.what << ": " << perPiece << " bytes a piece, "
+                                                      << perShown << " in presentation";
+  }
 }
 
 }  // namespace

@@ -151,13 +151,16 @@ TEST(LiveClasses, AreListedAndMadeByName) {
     EXPECT_EQ(made->GetRuntimeClass(), row.record);
     EXPECT_TRUE(made->IsKindOf(row.base));
   }
-  // An expression made by name is an empty one with its own content node.
+  // An expression made by name is an empty one; its own content node is
+  // made when first asked for.
   std::unique_ptr<CObject> made(FindRuntimeClass("CLiveExpr")->CreateObject());
   auto* expression = dynamic_cast<CLiveExpr*>(made.get());
   ASSERT_NE(expression, nullptr);
   EXPECT_TRUE(expression->IsExpression());
   EXPECT_FALSE(expression->IsAtom() || expression->IsApplication());
+  EXPECT_TRUE(expression->GetNodes().empty());
   EXPECT_NE(expression->GetPrimaryNode(), nullptr);
+  EXPECT_EQ(expression->GetNodes().size(), 1u);
   EXPECT_TRUE(expression->IsKindOf(InternSymbol("CLiveContent")));
   std::unique_ptr<CObject> symbol(FindRuntimeClass("CLiveSymbol")->CreateObject());
   EXPECT_STREQ(static_cast<CLiveSymbol*>(symbol.get())->GetName(), "");
