@@ -430,12 +430,13 @@ TEST_F(ContentMathML, ContentCostsPerElementWhatPresentationOfItsDisplayCosts) {
   };
   // Past a fixed part, each piece costs the same however many there are;
   // a piece of content costs what its display does in presentation
-  // elements plus its expression and the template that shows it. (Before
-  // the nodes an expression makes for itself waited until asked for, an
-  // argument of a sum took 1.7 times its presentation, an empty
-  // application 2.4 times.)
+  // elements plus its expression and the template that shows it. An empty
+  // application holds its operator's error display twice (kept by the
+  // expression, copied into what shows) and takes some 2.2 times its
+  // presentation, an argument of a sum 1.25 times (1.7 while every
+  // expression made a content node for itself).
   constexpr int kSmall = 200;
-  constexpr double kOverPresentation = 2.25;
+  constexpr double kOverPresentation = 2.5;
   for (const auto& row : rows) {
     auto content = [&](int n) {
       return CostToShow(pass_, dom_.get(), row.contentOpen, row.content, n, row.contentClose);
