@@ -202,6 +202,12 @@ const char* GetNamespaceOfInterface(QVDomNode* node) {
   return outer->GetType()->GetNamespace();
 }
 
+BOOL IsPlaceFixedNode(QVDomNode* node) {
+  if (!node) return FALSE;
+  auto* outer = dynamic_cast<XDomNode*>(GetOuterOf(static_cast<XDomInterface*>(node)->object));
+  return outer && outer->IsPlaceFixed();
+}
+
 BOOL DetachFromParent(QVDomNode* node) {
   if (!node) return TRUE;
   QVDomNode* parent = node->table->getParentNode(node);

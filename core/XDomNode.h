@@ -134,6 +134,11 @@ class XDomNode : public XObject {
   // data), not material a text rebuilds from its data: a text node made
   // of one such part changes that part's text in place.
   virtual BOOL KeepsOwnText() { return FALSE; }
+  // TRUE for a node whose place the rest of its list relies on: an opening
+  // or closing marker of a group, whose partner stays in the list. The DOM
+  // neither removes, replaces nor moves such a node (no modification
+  // allowed), and one made alone goes into no tree (hierarchy request).
+  virtual BOOL IsPlaceFixed() { return FALSE; }
 
   // The namespace query. DOM Level 1 has no namespace operation, so callers
   // that hold only an interface ask with setNodeValue(null) followed by
@@ -161,6 +166,10 @@ XDomNode* DomNodeFromInterface(QVDomNode* node);
 // The interned namespace of the node behind an interface ("XNode", "tex",
 // the MathML namespace name), asked directly; null for null.
 const char* GetNamespaceOfInterface(QVDomNode* node);
+
+// Whether the object behind a DOM interface keeps its place (IsPlaceFixed);
+// FALSE for null.
+BOOL IsPlaceFixedNode(QVDomNode* node);
 
 // Takes a node out of its parent: TRUE for null and for a node without a
 // parent, otherwise the parent's removeChild taken as a truth value.

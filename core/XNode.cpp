@@ -232,6 +232,15 @@ void XNode::CheckNewChild(QVDomNode* newChild) {
   QVDomNode* newDocument = newChild->table->getOwnerDocument(newChild);
   QVDomNode* targetDocument = target->table->getOwnerDocument(target);
   if (newDocument && targetDocument && newDocument != targetDocument) ThrowDOMException(DOM_WRONG_DOCUMENT_ERR);
+  // A node that keeps its place does not leave it; one made alone (by
+  // cloneNode or createElement) would stand without its partner.
+  if (IsPlaceFixedNode(newChild))
+    ThrowDOMException(newChild->table->getParentNode(newChild) ? DOM_NO_MODIFICATION_ALLOWED_ERR
+                                                               : DOM_HIERARCHY_REQUEST_ERR);
+}
+
+void XNode::CheckMayLeave(QVDomNode* child) {
+  if (IsPlaceFixedNode(child)) ThrowDOMException(DOM_NO_MODIFICATION_ALLOWED_ERR);
 }
 
 void XNode::CheckIsChild(QVDomNode* child) {
@@ -288,6 +297,7 @@ int XNode::PrepareAppendChild(QVDomNode* newChild) {
 int XNode::PrepareReplaceChild(QVDomNode* newChild, QVDomNode* oldChild) {
   if (GetModificationType() == 0) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
   CheckIsChild(oldChild);
+  CheckMayLeave(oldChild);
   if (!newChild || newChild == oldChild) return 0;
   CheckNewChild(newChild);
   if (!IsFragment(newChild)) {
@@ -305,6 +315,7 @@ int XNode::PrepareReplaceChild(QVDomNode* newChild, QVDomNode* oldChild) {
 int XNode::PrepareRemoveChild(QVDomNode* oldChild) {
   if (GetModificationType() == 0) ThrowDOMException(DOM_HIERARCHY_REQUEST_ERR);
   if (oldChild) CheckIsChild(oldChild);
+  CheckMayLeave(oldChild);
   return 0;
 }
 

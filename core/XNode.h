@@ -90,10 +90,14 @@ class XNode : public XDomNode {
   XDomNode* ChildNextTo(XDomNode* marker, bool forward);
   // The checks that hold for every new child: not the target or one of its
   // ancestors, not a document or an attribute (-3); not of another
-  // document (-4).
+  // document (-4); not a node that keeps its place (-7 from its place, -3
+  // for one made alone).
   void CheckNewChild(QVDomNode* newChild);
   // -8 unless the node is a child of this node.
   void CheckIsChild(QVDomNode* child);
+  // -7 for a child that keeps its place (XDomNode::IsPlaceFixed): it is
+  // neither removed nor replaced.
+  static void CheckMayLeave(QVDomNode* child);
 
   // Where in the child list the last ChildNextTo answered. First, so that
   // it takes the padding at the end of the base class: every node of a

@@ -564,9 +564,22 @@ const char* TFmtControlSequenceNode::GetAttributeValue(const char* name) {
   return TFmtEltNode::GetAttributeValue(name);
 }
 
+namespace {
+
+bool IsGroupMarker(const char* name) { return name == g_symBEGINGROUP || name == g_symENDGROUP; }
+
+}  // namespace
+
+BOOL TFmtControlSequenceNode::IsPlaceFixed() { return IsGroupMarker(m_name); }
+
 void TFmtControlSequenceNode::SetAttributeValue(const char* name, const char* value) {
   if (name && std::strcmp(name, "control-sequence") == 0) {
-    m_name = value ? InternSymbol(value) : nullptr;
+    const char* renamed = value ? InternSymbol(value) : nullptr;
+    // A marker renamed, or a node made one, would leave its group's other
+    // marker without a partner.
+    if (renamed != m_name && (IsGroupMarker(m_name) || IsGroupMarker(renamed)))
+      ThrowDOMException(DOM_NO_MODIFICATION_ALLOWED_ERR);
+    m_name = renamed;
     return;
   }
   TFmtEltNode::SetAttributeValue(name, value);

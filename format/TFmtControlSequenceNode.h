@@ -34,6 +34,9 @@ class TFmtControlSequenceNode : public TFmtEltNode {
   void Draw(TFmtContext* context) override;
   BOOL IsBlockLevel() override;
   BOOL IsControlSequence(const char* name) override { return name == m_name; }
+  // A group's opening and closing markers: the one is written "{", the
+  // other "}", so neither may leave its list without the other.
+  BOOL IsPlaceFixed() override;
   BOOL IsTextLeaf() override;
   BOOL IsSelectable() override;
   BOOL IsSymbol() override;

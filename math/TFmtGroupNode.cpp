@@ -188,7 +188,14 @@ void TFmtMathNode::WriteLaTeX(CString& text, int& column) {
   const char* fence = IsInsideFormula(this) ? nullptr : "$";
   text += fence ? fence : "{";
   ++column;
+  const int length = text.GetLength();
   TFmtCompoundNode::WriteLaTeX(text, column);
+  // An empty formula's two fences would read as one "$$", the start of a
+  // display: a blank between them reads back as the empty formula.
+  if (fence && text.GetLength() == length) {
+    text += " ";
+    ++column;
+  }
   text += fence ? fence : "}";
   ++column;
 }

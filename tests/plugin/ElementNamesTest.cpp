@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/AddInInterface.h"
+#include "core/DOMException.h"
 #include "core/HandleRegistry.h"
 #include "core/XDocument.h"
 #include "core/XDomNode.h"
@@ -61,6 +62,13 @@ class Maker {
     // The host table takes handles it handed out (the DOM's own call
     // handed out none).
     RegisterHandle(node, THandleKind::kNode);
+    // A group's opening or closing marker made alone would stand without
+    // its partner: no list takes it, and the document frees it.
+    if (IsPlaceFixedNode(node)) {
+      alone_.push_back(name);
+      EXPECT_EQ(Host().DOMNode_appendChild(I(), body_, node), DOM_HIERARCHY_REQUEST_ERR) << name;
+      return;
+    }
     if (name.rfind("mml:", 0) == 0) {
       EXPECT_GT(Host().DOMNode_appendChild(I(), row_, node), 0) << name;
     } else {
@@ -77,6 +85,8 @@ class Maker {
     document_.Paint();
     EXPECT_FALSE(document_.LaTeX().empty());
   }
+  // The names whose nodes no list takes.
+  const std::vector<std::string>& Alone() const { return alone_; }
 
  private:
   QVDomNode* First(const char* tag) {
@@ -91,6 +101,7 @@ class Maker {
   QVDomNode* body_ = nullptr;
   QVDomNode* row_ = nullptr;
   int made_ = 0;
+  std::vector<std::string> alone_;
 };
 
 TEST(ElementNames, EveryRegisteredNameMakesANodeThatIsLaidOutAndDrawn) {
@@ -110,6 +121,7 @@ TEST(ElementNames, EveryRegisteredNameMakesANodeThatIsLaidOutAndDrawn) {
     ASSERT_NE(document, nullptr);
     for (const std::string& name : names) maker.Show(name, document->createElement(name.c_str()));
     maker.Draw();
+    EXPECT_EQ(maker.Alone(), (std::vector<std::string>{"_BEGINGROUP", "_ENDGROUP"}));
   }
   {
     SCOPED_TRACE("the host table");
@@ -117,6 +129,7 @@ TEST(ElementNames, EveryRegisteredNameMakesANodeThatIsLaidOutAndDrawn) {
     for (const std::string& name : names)
       maker.Show(name, AsNode(Host().DOMDocument_createElement(maker.I(), maker.Doc(), name.c_str())));
     maker.Draw();
+    EXPECT_EQ(maker.Alone(), (std::vector<std::string>{"_BEGINGROUP", "_ENDGROUP"}));
   }
 }
 

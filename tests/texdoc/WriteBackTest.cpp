@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,13 +16,16 @@
 
 #include <unistd.h>
 
+#include "core/DomInterface.h"
 #include "core/XDocument.h"
 #include "core/XType.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtDocumentScope.h"
 #include "format/TFmtParagraphNode.h"
 #include "format/TFmtVerticalListNode.h"
+#include "tests/support/DomTestSupport.h"
 #include "tests/support/TexTreeReader.h"
+#include "tests/support/TreePrinter.h"
 #include "tests/texdoc/LoadedDocument.h"
 #include "tex/doc/TFmtDocumentNode.h"
 #include "tex/doc/TFmtIndexlistNode.h"
@@ -53,6 +57,8 @@ TEST(WriteBack, ConstructsReadBackAsTheyWereRead) {
       {"a$x$b", "a$x$b"},
       {"a $x$ b", "a $x$ b"},
       {"$a$$b$", "$a$$b$"},
+      // An empty formula: its two fences would read as a display's "$$".
+      {"a $ $ b", "a $ $ b"},
       // A control word keeps the blank that ends it.
       {"\\item x", "\\item x"},
       // Environments and the document as LaTeX writes them.
@@ -108,6 +114,131 @@ TEST(WriteBack, ConstructsReadBackAsTheyWereRead) {
     if (tree.errors.empty()) {
       EXPECT_EQ(JoinLines(reread.errors), "");
     }
+  }
+}
+
+// ---- DOM edits and the write-back ----
+
+// A read document's DOM nodes, in document order.
+std::vector<QVDomNode*> DomNodesOf(TFmtNode* root) {
+  std::vector<QVDomNode*> out, pending{root->GetInterface()};
+  while (!pending.empty()) {
+    QVDomNode* node = pending.back();
+    pending.pop_back();
+    out.push_back(node);
+    std::vector<QVDomNode*> children;
+    for (QVDomNode* c = node->table->getFirstChild(node); c; c = c->table->getNextSibling(c)) children.push_back(c);
+    pending.insert(pending.end(), children.rbegin(), children.rend());
+  }
+  return out;
+}
+
+const QVDomElementTable* ElementTable(QVDomNode* node) {
+  return reinterpret_cast<const QVDomElementTable*>(node->table);
+}
+
+// The n-th element named `name` (and, for a control sequence, whose name
+// is `sequence`).
+QVDomNode* NthElement(TFmtNode* root, const char* name, int n = 0, const char* sequence = nullptr) {
+  for (QVDomNode* node : DomNodesOf(root)) {
+    if (node->table->getNodeType(node) != QV_DOM_ELEMENT_NODE) continue;
+    if (std::string(node->table->getNodeName(node)) != name) continue;
+    if (sequence) {
+      const char* own = ElementTable(node)->getAttribute(node, "control-sequence");
+      if (!own || std::string(own) != sequence) continue;
+    }
+    if (n-- == 0) return node;
+  }
+  return nullptr;
+}
+
+// A group's markers hold its braces: an edit that would remove, replace,
+// move or rename one, or make another node one, is refused as no
+// modification allowed, and a free copy of one goes into no tree; the tree
+// and the write-back stay as they were. The edits beside them that the
+// DOM allows (a switch inside the group, a formula's whole content, a
+// script's slot) leave a write-back that reads back as the tree it came
+// from.
+TEST(WriteBack, DomEditsKeepGroupsBalancedAndFormulasReadable) {
+  const char kText[] = "Text {\\it group} here $x_k^2$ and $y$.\n\nNext.\n";
+  struct Row {
+    const char* name;
+    int code;  // 0: allowed
+    std::function<void(TFmtNode* root, XDocument* dom)> edit;
+  };
+  auto begin = [](TFmtNode* r) { return NthElement(r, "control-sequence", 0, "_BEGINGROUP"); };
+  auto end = [](TFmtNode* r) { return NthElement(r, "control-sequence", 0, "_ENDGROUP"); };
+  auto paragraph = [](TFmtNode* r, int n = 0) { return NthElement(r, "paragraph", n); };
+  auto parent = [](QVDomNode* n) { return n->table->getParentNode(n); };
+  const Row rows[] = {
+      {"remove the opening marker", -7, [&](TFmtNode* r, XDocument*) { paragraph(r)->table->removeChild(paragraph(r), begin(r)); }},
+      {"remove the closing marker", -7, [&](TFmtNode* r, XDocument*) { parent(end(r))->table->removeChild(parent(end(r)), end(r)); }},
+      {"replace the opening marker with a text", -7,
+       [&](TFmtNode* r, XDocument* dom) { paragraph(r)->table->replaceChild(paragraph(r), dom->createTextNode("t"), begin(r)); }},
+      {"replace the closing marker with a fragment", -7,
+       [&](TFmtNode* r, XDocument* dom) {
+         QVDomNode* fragment = dom->createDocumentFragment();
+         fragment->table->appendChild(fragment, dom->createTextNode("t"));
+         int code = DomErrorOf([&] { paragraph(r)->table->replaceChild(paragraph(r), fragment, end(r)); });
+         EXPECT_NE(fragment->table->getFirstChild(fragment), nullptr);  // nothing moved
+         if (code) ThrowDOMException(code);
+       }},
+      {"move the closing marker to the front", -7,
+       [&](TFmtNode* r, XDocument*) {
+         QVDomNode* p = paragraph(r);
+         p->table->insertBefore(p, end(r), p->table->getFirstChild(p));
+       }},
+      {"move the opening marker to the next paragraph", -7,
+       [&](TFmtNode* r, XDocument*) { paragraph(r, 1)->table->appendChild(paragraph(r, 1), begin(r)); }},
+      {"rename the opening marker", -7,
+       [&](TFmtNode* r, XDocument*) { ElementTable(begin(r))->setAttribute(begin(r), "control-sequence", "it"); }},
+      {"make a switch a closing marker", -7,
+       [&](TFmtNode* r, XDocument*) {
+         QVDomNode* it = NthElement(r, "control-sequence", 0, "it");
+         ElementTable(it)->setAttribute(it, "control-sequence", "_ENDGROUP");
+       }},
+      {"append a copy of the opening marker", -3,
+       [&](TFmtNode* r, XDocument*) { paragraph(r, 1)->table->appendChild(paragraph(r, 1), begin(r)->table->cloneNode(begin(r), 1)); }},
+      {"remove the switch inside the group", 0,
+       [&](TFmtNode* r, XDocument*) {
+         QVDomNode* it = NthElement(r, "control-sequence", 0, "it");
+         parent(it)->table->removeChild(parent(it), it);
+       }},
+      {"remove a formula's script", 0,
+       [&](TFmtNode* r, XDocument*) {
+         QVDomNode* script = NthElement(r, "script");
+         parent(script)->table->removeChild(parent(script), script);
+       }},
+      {"remove a formula's only text", 0,
+       [&](TFmtNode* r, XDocument*) {
+         QVDomNode* math = NthElement(r, "inline-math", 1);
+         math->table->removeChild(math, math->table->getFirstChild(math));
+       }},
+      {"empty a script's subscript", 0,
+       [&](TFmtNode* r, XDocument*) {
+         QVDomNode* slot = NthElement(r, "subscript");
+         parent(slot)->table->removeChild(parent(slot), slot);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    LoadedDocument doc(kText);
+    TFmtNode* root = doc.Node();
+    ASSERT_NE(begin(root), nullptr);
+    ASSERT_NE(end(root), nullptr);
+    const std::string outline = DomOutline(root), latex = LaTeXOf(root);
+    EXPECT_EQ(DomErrorOf([&] { row.edit(root, root->OwnerDocumentImpl()); }), row.code);
+    const std::string written = LaTeXOf(root);
+    if (row.code) {
+      EXPECT_EQ(DomOutline(root), outline);
+      EXPECT_EQ(written, latex);
+      continue;
+    }
+    EXPECT_NE(written, latex);
+    LoadedDocument again(written);
+    EXPECT_EQ(again.Errors(), "") << written;
+    EXPECT_EQ(DomOutline(again.Node()), DomOutline(root)) << written;
+    EXPECT_EQ(PlainTextOf(again.Node()), PlainTextOf(root)) << written;
   }
 }
 

@@ -329,6 +329,39 @@ TEST_F(ExplorerTest, ARefusedRemovalShowsItsMessageAndChangesNothing) {
   }
 }
 
+// A group's braces are markers in its paragraph's list: Cut and Remove
+// child of either are refused with the DOM's message, and the tree and the
+// write-back stay as they were. A formula's script cut away leaves an
+// empty formula, whose write-back reads back as itself.
+TEST_F(ExplorerTest, AGroupsMarkersStayAndAnEmptiedFormulaReadsBack) {
+  doc_ = std::make_unique<BridgeDocument>("Alpha {\\Gamma \\bf delta} $x^2$.");
+  const std::string latex = LaTeX();
+  ASSERT_NE(latex.find("Alpha {\\Gamma \\bf delta} $"), std::string::npos) << latex;
+  size_t before = qv::ShownDialogs().size();
+  std::vector<std::string> items, afterMarkers;
+  std::string afterRefusals;
+  // The paragraph's control sequences: the opening marker, \Gamma, \bf,
+  // the closing marker.
+  Explore({[&](HWND d) {
+             items = Items(d);
+             Menu(d, Find(d, "control-sequence", 0), 400);
+           },
+           [&](HWND d) { Menu(d, Find(d, "control-sequence", 3), 203); },
+           [&](HWND d) {
+             afterMarkers = Items(d);
+             afterRefusals = LaTeX();
+             Menu(d, Find(d, "script"), 400);
+           },
+           [&](HWND) {}});
+  EXPECT_EQ(Boxes(before), (std::vector<std::string>(2, "No modification is allowed on this object.")));
+  EXPECT_EQ(afterMarkers, items);
+  EXPECT_EQ(afterRefusals, latex);
+  const std::string cut = LaTeX();
+  EXPECT_NE(cut.find("Alpha {\\Gamma \\bf delta} $ $."), std::string::npos) << cut;
+  BridgeDocument again(cut);
+  EXPECT_EQ(again.LaTeX(), cut);
+}
+
 TEST_F(ExplorerTest, HighlightMarksAnElementAndLeavesATextAlone) {
   Explore({[&](HWND d) { Menu(d, Find(d, "paragraph", 1), 403); },
            [&](HWND d) { Menu(d, Find(d, "#text", 0), 403); },
