@@ -1,6 +1,7 @@
 #include "plugin/DocumentExport.h"
 
 #include <new>
+#include <vector>
 
 #include "core/AddInInstances.h"
 #include "core/DOMException.h"
@@ -10,6 +11,8 @@
 #include "core/XDocument.h"
 #include "core/XDomNode.h"
 #include "core/XObject.h"
+#include "core/XTextData.h"
+#include "core/XType.h"
 #include "format/ArgumentReaders.h"
 #include "format/TFmtNode.h"
 #include "mathml/MathMLReader.h"
@@ -24,6 +27,19 @@ namespace {
 
 // The formatted node behind a node handle; null when it is none.
 TFmtNode* FormattedNodeOf(QVDomNode* node) { return ToFmtNode(GetOuterOf(NodeFromInterface(node))); }
+
+// The formatted material a node handle stands for, in order: its formatted
+// node, or, for a DOM text without one that spans formatted parts (a run
+// of words and spaces), each part. Empty when it stands for none.
+std::vector<TFmtNode*> FormattedMaterialOf(QVDomNode* node) {
+  XObject* object = NodeFromInterface(node);
+  if (TFmtNode* formatted = ToFmtNode(GetOuterOf(object))) return {formatted};
+  std::vector<TFmtNode*> parts;
+  if (auto* text = CheckedCast<XTextData>(object))
+    for (XCharacterData* part = text->FirstPart(); part; part = text->NextPart())
+      if (TFmtNode* formatted = ToFmtNode(GetOuterOf(part))) parts.push_back(formatted);
+  return parts;
+}
 
 intptr_t Interned(const CString& text) { return reinterpret_cast<intptr_t>(InternSymbol(text)); }
 
@@ -57,19 +73,19 @@ QVDomNode* RequireDocument(QVDomNode* document) {
 }
 
 intptr_t GetTexString(const TBridgeCaller& caller, QVDomNode*, QVDomNode* node) {
-  TFmtNode* formatted = FormattedNodeOf(RequireNodeOfCaller(caller, node));
-  if (!formatted) return 0;
+  const std::vector<TFmtNode*> material = FormattedMaterialOf(RequireNodeOfCaller(caller, node));
+  if (material.empty()) return 0;
   CString text;
   int column = 0;
-  formatted->WriteLaTeX(text, column);
+  for (TFmtNode* formatted : material) formatted->WriteLaTeX(text, column);
   return Interned(text);
 }
 
 intptr_t GetMmlString(const TBridgeCaller& caller, QVDomNode*, QVDomNode* node) {
-  TFmtNode* formatted = FormattedNodeOf(RequireNodeOfCaller(caller, node));
-  if (!formatted) return 0;
+  const std::vector<TFmtNode*> material = FormattedMaterialOf(RequireNodeOfCaller(caller, node));
+  if (material.empty()) return 0;
   CString text;
-  formatted->WriteMathML(text, 0);
+  for (TFmtNode* formatted : material) formatted->WriteMathML(text, 0);
   return Interned(text);
 }
 

@@ -932,6 +932,55 @@ TEST_F(QvviewScriptRun, TreevanesExplorerEditsTheDocumentByScript) {
   EXPECT_NE(output.find("words."), std::string::npos) << output;
 }
 
+// A text node of the explorer has two items, its name and its value, and
+// both stand for the node: right-clicked, each opens the node's menu
+// (a menu block with no menu would end the run), whose Get LaTeX shows the
+// text's LaTeX, a run of several words as much as one; Copy of one and
+// Paste on the other put the text in twice, and Cut takes it out.
+TEST_F(QvviewScriptRun, TreevanesMenuReachesATextThroughBothItsItems) {
+  const std::string document = dir_ + "/zebra.tex";
+  std::ofstream(document) << "\\evalLink{Tree}{application/x-treevane-string}{go}{Open} Zebra crossing here.\n";
+  const std::string name = "tree 1000 0 0 0 0 1\n", value = "tree 1000 0 0 0 0 1 0\n";
+  auto menu = [](const std::string& item, int command) {
+    return "window 129\n" + item + "rclick 1000\nwindow menu\npress " + std::to_string(command) + "\n";
+  };
+  const std::string info = "window 131\npress 1\n";
+  const struct {
+    const char* what;
+    std::string script;
+    int copies;  // of the text in the document when the explorer closes
+  } runs[] = {
+      {"Get LaTeX, Copy and Paste", menu(name, 305) + info + menu(value, 305) + info + menu(value, 401) + menu(name, 402), 2},
+      {"Cut of the name", menu(name, 400), 0},
+      {"Cut of the value", menu(value, 400), 0},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.what);
+    const std::string script = dir_ + "/zebra.script";
+    const std::string log = dir_ + "/dialogs.log";
+    std::ofstream(script) << run.script << "window 129\npress 1\n";
+    std::string output;
+    ASSERT_EQ(Run("--trace --script 'link 1' --dump latex '" + document + "'", &output,
+                  "QUORVEX_DIALOG_SCRIPT='" + script + "' QUORVEX_DIALOG_LOG='" + log + "'"),
+              0)
+        << output;
+    for (const char* item : {"popup 1 305 \"Get LaTeX\"\n", "popup 0 400 \"Cut\"\n", "popup 0 401 \"Copy\"\n",
+                             "popup 0 402 \"Paste\"\n"})
+      EXPECT_NE(output.find(item), std::string::npos) << item << output;
+    int copies = 0;
+    for (size_t at = output.find("Zebra crossing"); at != std::string::npos; at = output.find("Zebra crossing", at + 1))
+      ++copies;
+    EXPECT_EQ(copies, run.copies) << output;
+    if (run.copies != 2) continue;
+    const std::string shown = ReadBytes(log);
+    const std::string text = "window 131 \"Zorvik Quorvex Info Dialog\"\n  1 Button \"OK\"\n  2 Button \"Cancel\"\n"
+                             "  1010 Edit \" Zebra crossing here. \"\n";
+    const size_t first = shown.find(text);
+    ASSERT_NE(first, std::string::npos) << shown;
+    EXPECT_NE(shown.find(text, first + 1), std::string::npos) << shown;
+  }
+}
+
 // Copy in qvview: Select All and Copy put the document's write-back on the
 // clipboard. Labels and link fields that TeX reads otherwise, a code box
 // whose line holds the end of a verbatim block, an input box of two lines,
