@@ -1,6 +1,7 @@
 #include "format/TFmtNode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -42,7 +43,23 @@ void TFmtNode::RegisterType(XType& t) {
 
 // ----- Construction -----
 
-TFmtNode::TFmtNode() : m_interface(&kNodeTable, this) { SetUpCompanion(); }
+namespace {
+
+// One count for the process, not one per thread: storage per thread in a
+// module loaded late is what the leak checker's scan of threads cannot
+// always reach.
+std::atomic<long long> g_nodesMade{0};
+
+void CountNodeMade() { g_nodesMade.fetch_add(1, std::memory_order_relaxed); }
+
+}  // namespace
+
+long long TFmtNode::NodesMade() { return g_nodesMade.load(std::memory_order_relaxed); }
+
+TFmtNode::TFmtNode() : m_interface(&kNodeTable, this) {
+  CountNodeMade();
+  SetUpCompanion();
+}
 
 // XObject's copy has cloned the source's companion. The clone is kept when
 // the registry shows it as an XNode (plain and character-data companions);
@@ -51,24 +68,30 @@ TFmtNode::TFmtNode() : m_interface(&kNodeTable, this) { SetUpCompanion(); }
 TFmtNode::TFmtNode(const TFmtNode& source)
     : XDomNode(source), m_flags(source.m_flags & kOwnFlags), m_x(source.m_x), m_y(source.m_y),
       m_extent(source.m_extent), m_interface(&kNodeTable, this) {
+  CountNodeMade();
   SetUpCompanion();
 }
 
-TFmtNode::TFmtNode(XObject* companion) : XDomNode(companion), m_interface(&kNodeTable, this) {}
+TFmtNode::TFmtNode(XObject* companion) : XDomNode(companion), m_interface(&kNodeTable, this) { CountNodeMade(); }
 
 TFmtNode::TFmtNode(const TFmtNode& source, XObject* companion)
     : XDomNode(source, companion), m_flags(source.m_flags & kOwnFlags), m_x(source.m_x), m_y(source.m_y),
-      m_extent(source.m_extent), m_interface(&kNodeTable, this) {}
+      m_extent(source.m_extent), m_interface(&kNodeTable, this) {
+  CountNodeMade();
+}
 
-TFmtNode::TFmtNode(MadeOnFirstUse late) : XDomNode(late), m_interface(&kNodeTable, this) {}
+TFmtNode::TFmtNode(MadeOnFirstUse late) : XDomNode(late), m_interface(&kNodeTable, this) { CountNodeMade(); }
 
 TFmtNode::TFmtNode(const TFmtNode& source, NewOnFirstUse fresh)
     : XDomNode(source, fresh), m_flags(source.m_flags & kOwnFlags), m_x(source.m_x), m_y(source.m_y),
-      m_extent(source.m_extent), m_interface(&kNodeTable, this) {}
+      m_extent(source.m_extent), m_interface(&kNodeTable, this) {
+  CountNodeMade();
+}
 
 TFmtNode::TFmtNode(const TFmtNode& source, MadeOnFirstUse late)
     : XDomNode(source, late), m_flags(source.m_flags & kOwnFlags), m_x(source.m_x), m_y(source.m_y),
       m_extent(source.m_extent), m_interface(&kNodeTable, this) {
+  CountNodeMade();
   if (IsImplementationMade()) SetUpCompanion();
 }
 

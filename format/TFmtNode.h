@@ -84,6 +84,10 @@ class TFmtNode : public XDomNode {
   TFmtNode(const TFmtNode& source);
   ~TFmtNode() override;
 
+  // The formatted nodes made so far: what a piece of work made is the
+  // difference across it.
+  static long long NodesMade();
+
   XObject* Clone() const override;
   TFmtNode* Duplicate() override;
 

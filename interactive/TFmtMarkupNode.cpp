@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "core/DOMException.h"
 #include "core/HostServices.h"
+#include "core/IFmtDocument.h"
+#include "core/ParseErrors.h"
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "core/XDomTables.h"
@@ -27,6 +31,7 @@
 #include "math/TFmtLeftRightNode.h"
 #include "math/TFmtOverNode.h"
 #include "math/TFmtScriptedNode.h"
+#include "tex/TTexLoadState.h"
 #include "tex/TTexTokenSource.h"
 
 IMPLEMENT_XTYPE(TFmtMarkupNode)
@@ -104,6 +109,70 @@ class EnclosingCopies {
 
  private:
   int saved_;
+};
+
+// The work of repeats on their copies: while a repeat makes its copies and
+// while they are laid out or written, every node made (the copies, their
+// own displays, the expressions they show) draws on the document's budget
+// of repeat nodes, its present content's load state; without one, the
+// outermost repeat at work has a budget of its own. What was made is
+// charged whenever a display is to be built inside the work and when the
+// outermost work ends, so each node is charged once however the repeats
+// nest.
+struct CopiesWork {
+  int depth = 0;
+  IFmtDocument* document = nullptr;
+  long long madeAtCharge = 0;  // TFmtNode::NodesMade() at the last charge
+  long long ownMade = 0;       // without a load state
+};
+CopiesWork g_copiesWork;
+
+// The load state looked up at each charge: the document's content may be
+// replaced between two pieces of work, never during one.
+TTexLoadState* CopiesLoad() {
+  return g_copiesWork.document ? g_copiesWork.document->GetContentLoadState() : nullptr;
+}
+
+void ChargeCopiesWork() {
+  const long long now = TFmtNode::NodesMade();
+  const long long made = now - std::exchange(g_copiesWork.madeAtCharge, now);
+  if (TTexLoadState* load = CopiesLoad())
+    load->ChargeRepeatNodes(made);
+  else
+    g_copiesWork.ownMade += made;
+}
+
+// True inside the work of repeats once their budget is spent, after
+// charging what was made so far: nothing more is made for copies. The
+// spent budget is reported once per load.
+bool CopiesWorkSpent() {
+  if (g_copiesWork.depth == 0) return false;
+  ChargeCopiesWork();
+  TTexLoadState* load = CopiesLoad();
+  if (!load) return g_copiesWork.ownMade >= TTexLoadState::kRepeatNodeBudget;
+  if (!load->RepeatNodesSpent()) return false;
+  if (load->FirstRepeatNodeReport())
+    ReportTeXParseErrorId(kMsgRepeatNodesSpent, kEndOfInputLine, g_copiesWork.document->GetBaseUrl());
+  return true;
+}
+
+// While it lives, a repeat of DOCUMENT makes its copies or lays them out or
+// writes them.
+class CopiesAtWork {
+ public:
+  explicit CopiesAtWork(IFmtDocument* document) {
+    if (g_copiesWork.depth++ > 0) return;
+    g_copiesWork.document = document;
+    g_copiesWork.madeAtCharge = TFmtNode::NodesMade();
+    g_copiesWork.ownMade = 0;
+  }
+  ~CopiesAtWork() {
+    if (--g_copiesWork.depth > 0) return;
+    ChargeCopiesWork();
+    g_copiesWork.document = nullptr;
+  }
+  CopiesAtWork(const CopiesAtWork&) = delete;
+  CopiesAtWork& operator=(const CopiesAtWork&) = delete;
 };
 
 // «(node)»: the node in a group between stretching parentheses, in a list.
@@ -679,11 +748,14 @@ class TFmtMarkupNode::Builder {
         return list;
       }
       case kMarkupRepeat: {
+        // Copies are made while the document's repeat nodes last.
         const int n = RepeatCopies(IntegerValue(node_.GetArgument(1)));
-        node_.m_copiesShown = n;
+        CopiesAtWork work(node_.m_document);
         auto* list = new TFmtCompoundNode;
         TFmtNode* argument = node_.GetArgument(2);
-        for (int i = 0; i < n; ++i) list->AppendItem(DuplicateOrEmpty(argument));
+        int made = 0;
+        for (; made < n && !CopiesWorkSpent(); ++made) list->AppendItem(DuplicateOrEmpty(argument));
+        node_.m_copiesShown = made;
         return list;
       }
       case kMarkupInfix:
@@ -697,15 +769,20 @@ class TFmtMarkupNode::Builder {
   Powers powers_;
 };
 
+// Inside the copies of repeats, a display is built only while the
+// document's repeat nodes last: past them it is empty, and the node keeps
+// its head and arguments for the writers.
 void TFmtMarkupNode::BuildMarkupDisplay() {
   if (m_display) return;
-  TFmtNode* display = Builder(*this).Build();
+  TFmtNode* display = CopiesWorkSpent() ? nullptr : Builder(*this).Build();
   if (!display) display = new TFmtCompoundNode;
   ReplaceOwnedChild(m_display, display);
 }
 
 TFmtExtent* TFmtMarkupNode::ComputeExtent(TFmtContext* context) {
   GetExtent().Set(0, 0, 0);
+  std::optional<CopiesAtWork> work;
+  if (m_kind == kMarkupRepeat) work.emplace(m_document);
   BuildMarkupDisplay();
   m_display->SetPosition(GetX(), GetY());
   // The copies' own repeats build their displays as they are laid out.
@@ -871,7 +948,9 @@ class TFmtMarkupNode::Writer {
         LinearIn(node_.GetArgument(2), powers_.Prefix(builder.ParentOf(2), builder.ExpressionOf(2)));
         break;
       case kMarkupRepeat: {
-        // As many copies as a display shows.
+        // As many copies as the count gives a display within the bound on
+        // nested copies (the document's budget of repeat nodes bounds what
+        // displays make: a display past it shows fewer).
         const int n = RepeatCopies(IntegerValue(node_.GetArgument(1)));
         EnclosingCopies inside(n);
         if (n < 1) break;
@@ -900,6 +979,8 @@ void TFmtMarkupNode::WriteLinear(CString& auxiliary, CString& text) {
 }
 
 void TFmtMarkupNode::WriteMathML(CString& text, int indent) {
+  std::optional<CopiesAtWork> work;
+  if (m_kind == kMarkupRepeat) work.emplace(m_document);
   BuildMarkupDisplay();
   EnclosingCopies inside(m_copiesShown);
   m_display->WriteMathML(text, indent);

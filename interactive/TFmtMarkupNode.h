@@ -59,6 +59,10 @@ enum MarkupKind {
 // shows as many as keep the copies of all of them within this number:
 // nested, their counts would multiply.
 constexpr int kMaxMarkupRepeat = 1000;
+// Reported once per load when the nodes the copies of repeats make have
+// spent the document's budget (TTexLoadState::kRepeatNodeBudget): copies
+// and displays inside copies past it are not shown.
+constexpr UINT kMsgRepeatNodesSpent = 25105;
 
 class TFmtMarkupNode : public TFmtEltNode {
   DECLARE_XTYPE(TFmtMarkupNode)

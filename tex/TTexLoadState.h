@@ -103,6 +103,20 @@ class TTexLoadState {
   // True the first time: the spent budget is reported once per load.
   bool FirstTemplateDisplayReport() { return !std::exchange(m_templateDisplaysReported, true); }
 
+  // Nodes made for the copies of repeats in live-math templates (\Repeat):
+  // the copies themselves and what is made while they are laid out or
+  // written (their own displays, the expressions they show). A bound on
+  // the number of copies leaves their size free, and a copy may show every
+  // argument of a long expression; the content of one load may make this
+  // many in all, some 20 MB, far more than a real document's repeats make.
+  static constexpr long long kRepeatNodeBudget = 200'000;
+  void SetRepeatNodeBudget(long long budget) { m_repeatNodeBudget = budget; }
+  void ChargeRepeatNodes(long long nodes) { m_repeatNodes += nodes; }
+  long long GetRepeatNodes() const { return m_repeatNodes; }
+  bool RepeatNodesSpent() const { return m_repeatNodes >= m_repeatNodeBudget; }
+  // True the first time: the spent budget is reported once per load.
+  bool FirstRepeatNodeReport() { return !std::exchange(m_repeatNodesReported, true); }
+
  private:
   long long m_budget = kDefaultExpansionBudget;
   long long m_spent = 0;
@@ -117,4 +131,7 @@ class TTexLoadState {
   long long m_templateDisplayBudget = kTemplateDisplayBudget;
   long long m_templateDisplays = 0;
   bool m_templateDisplaysReported = false;
+  long long m_repeatNodeBudget = kRepeatNodeBudget;
+  long long m_repeatNodes = 0;
+  bool m_repeatNodesReported = false;
 };

@@ -33,6 +33,7 @@
 #include "platform/CObject.h"
 #include "tests/interactive/InteractiveTestSupport.h"
 #include "tests/support/TexTokenPrinter.h"
+#include "tex/TTexLoadState.h"
 #include "tex/TTexTokenSource.h"
 
 namespace qvtest {
@@ -121,6 +122,13 @@ class LiveExprs : public DocumentTest {
     std::vector<TFmtArrayNode*> arrays = InDisplay<TFmtArrayNode>();
     if (arrays.size() != 1) return "(arrays: " + std::to_string(arrays.size()) + ")";
     return LaTeXOf(arrays.front());
+  }
+  // The collected parse errors with the message ID.
+  static int Collected(UINT id) {
+    int n = 0;
+    for (POSITION at = GetCollectedParseErrors().GetHeadPosition(); at;)
+      n += static_cast<TParseError*>(GetCollectedParseErrors().GetNext(at))->m_messageId == id;
+    return n;
   }
   static int Count(const std::string& text, const std::string& part) {
     int n = 0;
@@ -458,6 +466,72 @@ TEST_F(LiveExprs, NestedRepeatsShowAThousandCopiesInAll) {
   EXPECT_EQ(Text(), "xxyxxyxxy");
 }
 
+TEST_F(LiveExprs, RepeatsDrawOnOneBudgetOfNodesPerLoad) {
+  // The copies of a repeat are few, but each copy of an operator list over
+  // a long expression shows all its arguments: a thousand copies of a list
+  // of ARGUMENTS. One formula, then ten, as two contents of one document:
+  // each content's repeats make a budget of nodes in all (their copies and
+  // what the copies show), report it spent once, and show nothing more;
+  // the document writes every formula back as it was read.
+  constexpr long long kBudget = 20000;
+  constexpr int kArguments = 200;
+  std::string formula = "$\\Apply{g}[\\Repeat{1000}{\\Infix{,}{\\Arg[*]}}]{";
+  for (int i = 0; i < kArguments; ++i) formula += "{x}";
+  formula += "}$ ";
+  const int mode = GetParseErrorMode();
+  SetParseErrorMode(kParseErrorsCollect);
+  for (int formulas : {1, 10}) {
+    SCOPED_TRACE(formulas);
+    ClearCollectedParseErrors();
+    std::string text;
+    for (int i = 0; i < formulas; ++i) text += formula;
+    TexTree tree = ReadTexTree(text, node_, false);
+    node_->SetContent(static_cast<TFmtCompoundNode*>(tree.root.release()));
+    TTexLoadState* load = node_->GetContentLoadState();
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->GetRepeatNodes(), 0);
+    load->SetRepeatNodeBudget(kBudget);
+    const std::string written = LaTeX();
+    const long long madeBefore = TFmtNode::NodesMade();
+    Show();
+    // Past the budget, at most the one display a copy was building, a few
+    // nodes for each argument (its copy and the comma before it).
+    constexpr long long kOneDisplay = 8 * kArguments;
+    EXPECT_TRUE(load->RepeatNodesSpent());
+    EXPECT_LE(load->GetRepeatNodes(), kBudget + kOneDisplay);
+    // Everything the layout made, the displays of the formulas with it.
+    EXPECT_LE(TFmtNode::NodesMade() - madeBefore, kBudget + kOneDisplay + 100 * formulas);
+    long long inTree = 0;
+    node_->WalkSubtree([&](TFmtNode*, int) { ++inTree; });
+    EXPECT_LE(inTree, kBudget + kOneDisplay + (kArguments * 8 + 100) * formulas);
+    EXPECT_EQ(Collected(kMsgRepeatNodesSpent), 1);
+    // The first repeat shows copies while the budget lasts; the last
+    // formula's shows none.
+    std::vector<TFmtContentNode*> shown = Outermost();
+    ASSERT_EQ(shown.size(), size_t(formulas));
+    auto repeatOf = [](TFmtContentNode* node) -> TFmtMarkupNode* {
+      for (TFmtMarkupNode* markup : All<TFmtMarkupNode>(node->RefreshContent()))
+        if (markup->GetKind() == kMarkupRepeat) return markup;
+      return nullptr;
+    };
+    TFmtMarkupNode* first = repeatOf(shown.front());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->GetDisplay(), nullptr);
+    EXPECT_GT(static_cast<TFmtCompoundNode*>(first->GetDisplay())->GetItemCount(), 0);
+    if (formulas > 1) {
+      TFmtMarkupNode* last = repeatOf(shown.back());
+      ASSERT_NE(last, nullptr);
+      ASSERT_NE(last->GetDisplay(), nullptr);
+      EXPECT_EQ(static_cast<TFmtCompoundNode*>(last->GetDisplay())->GetItemCount(), 0);
+    }
+    EXPECT_EQ(LaTeX(), written);
+    EXPECT_EQ(Count(written, "\\Repeat{1000}{\\Infix{,}{\\Arg[*]}}"), formulas);
+    EXPECT_EQ(Count(written, "{x}"), formulas * kArguments);
+  }
+  ClearCollectedParseErrors();
+  SetParseErrorMode(mode);
+}
+
 TEST_F(LiveExprs, SumsAbsorbTheSignOfTheirNegations) {
   Read("$\\Apply{+}{{a}{\\Apply{-}{b}}}$", false);
   // What the displays show: a markup node's head stands in its display as
@@ -759,12 +833,7 @@ TEST_F(LiveExprs, TemplatesThatApplyEachOtherShareOneBudgetPerLoad) {
       if (LiveExprOf(node) && LiveExprOf(node)->GetTemplateDepth() > 0) ++made;
     EXPECT_LE(made, size_t(2 * (kBudget + 2)));
     EXPECT_TRUE(node_->GetContentLoadState()->TemplateDisplaysSpent());
-    int reported = 0;
-    for (POSITION at = GetCollectedParseErrors().GetHeadPosition(); at;) {
-      auto* error = static_cast<TParseError*>(GetCollectedParseErrors().GetNext(at));
-      if (error->m_messageId == kMsgTemplateDisplaysSpent) ++reported;
-    }
-    EXPECT_EQ(reported, 1);
+    EXPECT_EQ(Collected(kMsgTemplateDisplaysSpent), 1);
     // The first formula spent the budget; the last shows its LaTeX, and
     // the document writes every formula back as it was read.
     std::vector<TFmtContentNode*> formulas = Outermost();
