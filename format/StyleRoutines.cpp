@@ -251,8 +251,6 @@ void VerbDraw(TFmtNode* node, int argumentCount, TFmtContext* context) {
   MakeCurrent(previous, context);
 }
 
-void Both(const char* name, TExtentDrawRoutine routine) { RegisterExtentAndDraw(name, routine, routine); }
-
 }  // namespace
 
 bool LookUpBuiltinColor(const char* name, COLORREF* colour) {

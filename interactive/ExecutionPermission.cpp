@@ -7,7 +7,13 @@
 
 namespace {
 
-enum : UINT { kStrDriveEngine = 25103, kStrCommand = 25104, kStrDocument = 25035 };
+enum : UINT {
+  kStrExecuteCommand = 25032,
+  kStrProgram = 25033,
+  kStrDocument = 25035,
+  kStrDriveEngine = 25103,
+  kStrCommand = 25104,
+};
 
 int g_permission = kExecuteNever;
 
@@ -15,6 +21,13 @@ CString LoadText(UINT id, const char* fallback) {
   CString text;
   if (!text.LoadString(id) || text.IsEmpty()) text = fallback;
   return text;
+}
+
+// The question ends with the document that asks; the default is No.
+bool ReaderSaysYes(CString text, const char* documentUrl) {
+  text += LoadText(kStrDocument, "Document: ");
+  text += documentUrl;
+  return AfxMessageBox(text, MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 
 void EnsureResetRegistered() {
@@ -58,11 +71,21 @@ bool MayDriveEngine(const char* rightsUrl, const char* mimeType, const char* com
       text += LoadText(kStrCommand, "Command: ");
       text += command ? command : "";
       text += "\n";
-      text += LoadText(kStrDocument, "Document: ");
-      text += rightsUrl && *rightsUrl ? rightsUrl : "(inline data)";
-      return AfxMessageBox(text, MB_YESNO | MB_DEFBUTTON2) == IDYES;
+      return ReaderSaysYes(text, rightsUrl && *rightsUrl ? rightsUrl : "(inline data)");
     }
     default:
       return false;
   }
+}
+
+// The prompt shows what will run: the command as written, the program it
+// names and the document that asks.
+bool ReaderAllowsProgram(const CString& command, const std::string& program, const CString& documentUrl) {
+  CString text = LoadText(kStrExecuteCommand, "Execute local command:\n");
+  text += command;
+  text += "\n\n";
+  text += LoadText(kStrProgram, "Program: ");
+  text += program.c_str();
+  text += "\n";
+  return ReaderSaysYes(text, documentUrl);
 }

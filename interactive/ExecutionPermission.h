@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+
+#include "platform/CString.h"
+
 // The per-user permission to run the local commands of application links,
 // kept in "Settings"/"ExecutionPermission".
 //   0  run without asking (the user's explicit choice; local documents only)
@@ -31,3 +35,8 @@ void SaveExecutionPermission();
 // after the reader's Yes to a question that names the engine's type, the
 // command and the address (1), never (any other value).
 bool MayDriveEngine(const char* rightsUrl, const char* mimeType, const char* command);
+
+// The application link's question before it runs the command: it names the
+// command as written, the program it names and the document's address; true
+// on the reader's Yes.
+bool ReaderAllowsProgram(const CString& command, const std::string& program, const CString& documentUrl);

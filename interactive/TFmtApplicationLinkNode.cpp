@@ -19,32 +19,6 @@
 
 IMPLEMENT_XTYPE(TFmtApplicationLinkNode)
 
-namespace {
-
-enum : UINT { kStrExecuteCommand = 25032, kStrProgram = 25033, kStrDocument = 25035 };
-
-CString LoadText(UINT id, const char* fallback) {
-  CString text;
-  if (!text.LoadString(id) || text.IsEmpty()) text = fallback;
-  return text;
-}
-
-// The prompt shows what will run: the command as written, the program it
-// names and the document that asks.
-bool ReaderSaysYes(const CString& command, const std::string& program, const CString& documentUrl) {
-  CString text = LoadText(kStrExecuteCommand, "Execute local command:\n");
-  text += command;
-  text += "\n\n";
-  text += LoadText(kStrProgram, "Program: ");
-  text += program.c_str();
-  text += "\n";
-  text += LoadText(kStrDocument, "Document: ");
-  text += documentUrl;
-  return AfxMessageBox(text, MB_YESNO | MB_DEFBUTTON2) == IDYES;
-}
-
-}  // namespace
-
 int ExecutionPermissionFor(IFmtDocument* document, const char* sourceUrl) {
   return IsLocalFileUrl(RightsUrl(document, sourceUrl)) ? EffectiveExecutionPermission() : kExecuteNever;
 }
@@ -76,7 +50,7 @@ int TFmtApplicationLinkNode::Activate(TFmtNode*, IFmtDocument* document, IFmtLin
   const std::string program = qv::FindProgram(args[0]);
   if (program.empty()) return kActivationNotHandled;
   if (permission == kExecuteAfterAsking &&
-      !ReaderSaysYes(command, program, view ? view->GetDocumentUrl() : GetDocumentBaseUrl(document)))
+      !ReaderAllowsProgram(command, program, view ? view->GetDocumentUrl() : GetDocumentBaseUrl(document)))
     return kActivationNotHandled;
   return qv::LaunchProgram(program, args) ? kActivationHandled : kActivationNotHandled;
 }

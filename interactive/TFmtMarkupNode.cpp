@@ -51,7 +51,6 @@ bool IsVectorKind(int kind) {
 }
 bool IsMatrixKind(int kind) { return kind == kMarkupAugMatrix || kind == kMarkupMatrix; }
 bool IsTableKind(int kind) { return kind == kMarkupTable || kind == kMarkupTableau; }
-bool IsRowKind(int kind) { return IsMatrixKind(kind) || IsTableKind(kind) || kind == kMarkupXTable; }
 
 // A head is there when it holds something: an empty list (what an empty or
 // missing argument gives) is none, while a leaf is one though it has no

@@ -370,7 +370,7 @@ void CEvalLinkInstance::Bind(CAddIn* addIn, CQuorvexPlugInDocument* document, TF
   m_addIn = addIn;
   m_document = document;
   m_link = link;
-  TAddInInstanceRecord::Bind(document && document->GetTree() ? document->GetTree()->GetDocument() : nullptr);
+  TAddInInstanceRecord::Bind(FmtDocumentOf(document));
 }
 
 CAddIn* CEvalLinkInstance::InstanceAddIn() const {

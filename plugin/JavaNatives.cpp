@@ -109,13 +109,9 @@ jref JavaText(TPlugInCall& call, bool made, const std::string& text) {
   return made ? JRI_NewStringPlatform(call.env, text.data(), text.size()) : nullptr;
 }
 
-IFmtDocument* DocumentOfCall(const TPlugInCall& call) {
-  return call.document && call.document->GetTree() ? call.document->GetTree()->GetDocument() : nullptr;
-}
-
 // The page drives the engine with the rights of the instance's document.
 bool PageMayDrive(const TPlugInCall& call, const std::string& mimeType, const char* command) {
-  return MayDriveEngine(GetDocumentBaseUrl(DocumentOfCall(call)), mimeType.c_str(), command);
+  return MayDriveEngine(GetDocumentBaseUrl(FmtDocumentOf(call.document)), mimeType.c_str(), command);
 }
 
 void SetCount(TPlugInCall& call, TJavaListeners::Kind kind, TValue count) {
@@ -140,7 +136,7 @@ void Switch(TPlugInCall& call, TValue mask, int on) {
 TJavaAddInInstance::TJavaAddInInstance(std::string mimeType, CAddIn* addIn, CQuorvexPlugInDocument* document)
     : TAddInInstanceRecord(QA_INSTANCE_SCRIPT), mimeType_(std::move(mimeType)), addIn_(addIn),
       number_(g_nextAddInNumber.fetch_add(1)) {
-  Bind(document && document->GetTree() ? document->GetTree()->GetDocument() : nullptr);
+  Bind(FmtDocumentOf(document));
 }
 
 TJavaAddInInstance::~TJavaAddInInstance() {
@@ -242,7 +238,7 @@ jint AddInShutdown(TPlugInCall& call, const std::string& mimeType) {
   CAddIn* addIn = GetPlugInApp().FindAddIn(mimeType.c_str());
   if (!addIn || !addIn->IsLoaded()) return kAddInSuccess;
   if (!PageMayDrive(call, mimeType, "addInShutdown")) return kAddInFailure;
-  return addIn->ShutdownFor(DocumentOfCall(call)) == 0 ? kAddInSuccess : kAddInFailure;
+  return addIn->ShutdownFor(FmtDocumentOf(call.document)) == 0 ? kAddInSuccess : kAddInFailure;
 }
 
 jint AddInEvaluate(TPlugInCall& call, const std::string& mimeType, const std::string& data) {

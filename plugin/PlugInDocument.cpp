@@ -96,6 +96,10 @@ CQuorvexPlugInDocument* FindLiveDocumentOf(IFmtDocument* document) {
   return nullptr;
 }
 
+IFmtDocument* FmtDocumentOf(CQuorvexPlugInDocument* document) {
+  return document && document->GetTree() ? document->GetTree()->GetDocument() : nullptr;
+}
+
 CQuorvexPlugInDocument* FindDocumentOf(IFmtDocument* document) {
   if (!document) return nullptr;
   for (CQuorvexPlugInDocument* d : GetPlugInApp().Instances())

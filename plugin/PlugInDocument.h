@@ -194,6 +194,9 @@ class CQuorvexPlugInDocument : public CDocument {
 THostServices& PlugInHostServices();
 // The document whose tree the readers know by this document; null for none.
 CQuorvexPlugInDocument* FindDocumentOf(IFmtDocument* document);
+// The other way: the document the readers know the plug-in document's tree
+// by; null for none (no document, or no tree yet).
+IFmtDocument* FmtDocumentOf(CQuorvexPlugInDocument* document);
 // The same among all live plug-in documents, pop-up documents included: the
 // document an add-in instance works on. Reads nothing behind the pointer.
 CQuorvexPlugInDocument* FindLiveDocumentOf(IFmtDocument* document);

@@ -95,6 +95,11 @@ class LiveExprs : public DocumentTest {
     });
     return found;
   }
+  // The document's plain text without its closing blanks and line ends.
+  std::string PlainText() {
+    const std::string text = Text();
+    return text.substr(0, text.find_last_not_of(" \n") + 1);
+  }
   TFmtContentNode* First() {
     std::vector<TFmtContentNode*> nodes = Outermost();
     return nodes.empty() ? nullptr : nodes.front();
@@ -198,7 +203,7 @@ TEST_F(LiveExprs, ApplyWritesItsCommandOutlineAndText) {
     EXPECT_TRUE(errors_.empty());
     EXPECT_NE(LaTeX().find(std::string("$") + row.latex + "$"), std::string::npos) << LaTeX();
     EXPECT_EQ(Outline(), row.outline);
-    EXPECT_EQ(Text().substr(0, Text().find_last_not_of(" \n") + 1), row.plain);
+    EXPECT_EQ(PlainText(), row.plain);
   }
 }
 
@@ -647,7 +652,7 @@ TEST_F(LiveExprs, ParenthesesStandWhereTheMeaningNeedsThem) {
     EXPECT_TRUE(errors_.empty());
     ASSERT_NE(First(), nullptr);
     EXPECT_EQ(Shown(First()), row.shown);
-    EXPECT_EQ(Text().substr(0, Text().find_last_not_of(" \n") + 1), row.plain);
+    EXPECT_EQ(PlainText(), row.plain);
   }
 }
 
@@ -681,7 +686,7 @@ TEST_F(LiveExprs, PlainTextKeepsWordOperatorsApartAndShowsENotation) {
     EXPECT_TRUE(errors_.empty());
     ASSERT_NE(First(), nullptr);
     EXPECT_EQ(Shown(First()), row.shown);
-    EXPECT_EQ(Text().substr(0, Text().find_last_not_of(" \n") + 1), row.plain);
+    EXPECT_EQ(PlainText(), row.plain);
   }
   Read(island("<cn type=\"e-notation\">1<sep/>2</cn>"), false);
   std::vector<TFmtMmlNode*> islands = All<TFmtMmlNode>(node_);
@@ -946,7 +951,7 @@ TEST_F(UseMarkup, ADocumentsTableShowsItsContentMathML) {
     EXPECT_TRUE(errors_.empty());
     ASSERT_NE(First(), nullptr);
     EXPECT_EQ(Shown(First()), row.shown);
-    EXPECT_EQ(Text().substr(0, Text().find_last_not_of(" \n") + 1), row.plain);
+    EXPECT_EQ(PlainText(), row.plain);
   }
   // An island that the DOM edits, and a copy of it, show it anew through
   // the document's table.
