@@ -1,22 +1,13 @@
 #include "format/TMediaFiles.h"
 
-#include <system_error>
-
-TMediaFiles::Stamp TMediaFiles::StampOf(const std::string& file) {
-  std::error_code error;
-  Stamp stamp{std::filesystem::file_size(file, error), {}};
-  if (!error) stamp.time = std::filesystem::last_write_time(file, error);
-  return error ? Stamp{} : stamp;
-}
-
 bool TMediaFiles::IsKnownToFail(const char* file) const {
   if (!file) return false;
   const auto it = m_failed.find(file);
-  return it != m_failed.end() && it->second == StampOf(file);
+  return it != m_failed.end() && it->second == TFileStamp::Of(file);
 }
 
 void TMediaFiles::RecordFailure(const char* file) {
-  if (file && *file) m_failed[file] = StampOf(file);
+  if (file && *file) m_failed[file] = TFileStamp::Of(file);
 }
 
 bool TMediaFiles::TakeWaitReport() {

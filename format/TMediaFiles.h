@@ -8,11 +8,10 @@
 // their alternative content, and the document says so once.
 #pragma once
 
-#include <cstdint>
-#include <filesystem>
 #include <string>
 #include <unordered_map>
 
+#include "format/TFileStamp.h"
 #include "platform/wintypes.h"
 
 class TMediaFiles {
@@ -35,14 +34,7 @@ class TMediaFiles {
   }
 
  private:
-  struct Stamp {
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type time{};
-    bool operator==(const Stamp&) const = default;
-  };
-  static Stamp StampOf(const std::string& file);
-
-  std::unordered_map<std::string, Stamp> m_failed;
+  std::unordered_map<std::string, TFileStamp> m_failed;
   DWORD m_waited = 0;
   bool m_waitReported = false;
 };

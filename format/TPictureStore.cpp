@@ -1,6 +1,5 @@
 #include "format/TPictureStore.h"
 
-#include <system_error>
 #include <utility>
 
 #include "platform/ImageDecoders.h"
@@ -28,10 +27,7 @@ TPictureStore::~TPictureStore() = default;
 TPictureStore::Result TPictureStore::Load(const char* localFile, int type) {
   if (!localFile || !*localFile) return {};
   const std::string file(localFile);
-  std::error_code error;
-  Stamp stamp{std::filesystem::file_size(file, error), {}};
-  if (!error) stamp.time = std::filesystem::last_write_time(file, error);
-  if (error) stamp = Stamp{};
+  const TFileStamp stamp = TFileStamp::Of(file);
   auto [it, added] = m_entries.try_emplace(file);
   Entry& entry = it->second;
   // A picture refused for the budget is tried again by a new content, which
@@ -91,7 +87,7 @@ void TPictureStore::DropUnused() {
     entry.bytes = 0;
     entry.picture.reset();
     // Read again when a node asks for it.
-    entry.stamp = Stamp{};
+    entry.stamp = TFileStamp{};
     entry.type = -1;
   }
 }

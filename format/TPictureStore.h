@@ -7,11 +7,11 @@
 // is read once, until the file itself changes.
 #pragma once
 
-#include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
+
+#include "format/TFileStamp.h"
 
 class SECImage;
 
@@ -69,14 +69,8 @@ class TPictureStore {
   int GetDecodeCount() const { return m_decodes; }
 
  private:
-  // What a file was when it was read: a changed file is read again.
-  struct Stamp {
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type time{};
-    bool operator==(const Stamp&) const = default;
-  };
   struct Entry {
-    Stamp stamp;
+    TFileStamp stamp;  // a changed file is read again
     int type = 0;
     Outcome outcome = Outcome::kUnreadable;
     std::shared_ptr<const SECImage> picture;
