@@ -3,7 +3,7 @@
 // one megabyte makes millions of them, and the general allocator pays a
 // header and a rounding to 16 bytes on each, plus most of the reading time
 // on a tree of a million elements. Blocks here come in steps of 8 bytes,
-// carved from large slabs with no header, and a freed block waits on the
+// carved from slabs of 2 MB with no header, and a freed block waits on the
 // list of its size for the next object of that size.
 //
 // Memory given back waits for the next document; the slabs are never
@@ -24,6 +24,8 @@ constexpr std::size_t kMaxSmallBlock = 256;
 // Every block is aligned to this and sized in steps of it: the classes
 // that use the blocks hold nothing aligned more strictly than a pointer.
 constexpr std::size_t kSmallBlockStep = 8;
+// The slabs blocks are carved from: the size of a huge page.
+constexpr std::size_t kSmallBlockSlab = 2 * 1024 * 1024;
 
 // A pool of small blocks. Not safe to share between threads: each thread
 // that allocates has its own (AllocateSmallBlock).
@@ -46,7 +48,6 @@ class SmallBlockPool {
 
  private:
   static constexpr std::size_t kSizeClasses = kMaxSmallBlock / kSmallBlockStep;
-  static constexpr std::size_t kSlabBytes = 64 * 1024;
 
   struct FreeBlock {
     FreeBlock* next;

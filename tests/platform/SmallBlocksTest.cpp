@@ -17,7 +17,9 @@ TEST(SmallBlocks, BlocksAreAlignedDisjointAndReusedBySize) {
   std::vector<std::pair<char*, size_t>> blocks;
   std::set<char*> seen;
   // Every size class, several times over, past one slab.
-  for (int round = 0; round < 40; ++round) {
+  const size_t roundBytes = (qv::kMaxSmallBlock / 7 + 1) * (qv::kMaxSmallBlock / 2);
+  const int rounds = int(qv::kSmallBlockSlab / roundBytes) + 2;
+  for (int round = 0; round < rounds; ++round) {
     for (size_t size = 1; size <= qv::kMaxSmallBlock; size += 7) {
       auto* block = static_cast<char*>(pool.Allocate(size));
       ASSERT_EQ(reinterpret_cast<uintptr_t>(block) % qv::kSmallBlockStep, 0u) << size;
