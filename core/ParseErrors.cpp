@@ -12,6 +12,7 @@ TObList* g_collected = nullptr;
 IParseErrorUi* g_ui = nullptr;
 bool g_overflowed = false;  // the collection is full and says so
 int g_loadDepth = 0;        // loads under way, the outermost counted first
+unsigned g_reports = 0;    // every report, whatever the mode
 
 void ResetReporter() {
   g_mode = kParseErrorsIgnore;
@@ -69,6 +70,7 @@ IParseErrorUi* SetParseErrorUi(IParseErrorUi* ui) {
 }
 
 void ReportParseError(int language, const char* message, int line, const char* source, UINT messageId) {
+  ++g_reports;
   if (g_mode != kParseErrorsShowEach && g_mode != kParseErrorsCollect) return;
   TParseError* error = MakeCollectedError(language, message, line, source, messageId);
   if (!error) return;
@@ -79,6 +81,7 @@ void ReportParseError(int language, const char* message, int line, const char* s
 }
 
 void ReportParseErrorId(int language, UINT stringId, int line, const char* source) {
+  ++g_reports;
   if (g_mode == kParseErrorsIgnore || g_overflowed) return;
   CString message;
   if (!message.LoadString(stringId) || message.IsEmpty()) message = "Missing error message";
@@ -92,6 +95,8 @@ void ReportTeXParseErrorId(UINT stringId, int line, const char* source) {
 void ReportTeXParseError(const char* message, int line, const char* source, UINT messageId) {
   ReportParseError(kLanguageTeX, message, line, source, messageId);
 }
+
+unsigned ParseErrorReports() { return g_reports; }
 
 void ReportXmlParseError(const char* message, int line, const char* source) {
   ReportParseError(kLanguageXML, message, line, source);

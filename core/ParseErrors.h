@@ -69,6 +69,10 @@ void ReportParseErrorId(int language, UINT stringId, int line, const char* sourc
 void ReportTeXParseErrorId(UINT stringId, int line, const char* source);
 void ReportTeXParseError(const char* message, int line, const char* source, UINT messageId = 0);
 void ReportXmlParseError(const char* message, int line, const char* source);
+// Grows with every report, shown, collected or ignored: a caller that keeps
+// what a parse made compares it to know whether the parse reported
+// anything.
+unsigned ParseErrorReports();
 
 int GetParseErrorMode();
 void SetParseErrorMode(int mode);

@@ -18,6 +18,7 @@ namespace {
 TSymbolTable* g_globalTable = nullptr;
 unsigned g_generation = 0;
 unsigned g_propertyChanges = 0;
+unsigned g_anyPropertyChanges = 0;
 
 // Most lookups of the global table pass the interned pointer itself (the
 // system's name constants, node and key names) or a text fixed in the code:
@@ -319,6 +320,7 @@ const char* TSymbolTable::SetProperty(const char* text, const char* key, TProper
     return nullptr;
   }
   entry->SetProperty(key, value);
+  ++g_anyPropertyChanges;
   if (this == g_globalTable) ++g_propertyChanges;
   return entry->m_text;
 }
@@ -327,6 +329,7 @@ void TSymbolTable::RemoveProperty(const char* text, const char* key) {
   TIdAndPropertyList* entry = Enter(text);
   if (!entry) return;
   entry->RemoveProperty(key);
+  ++g_anyPropertyChanges;
   if (this == g_globalTable) ++g_propertyChanges;
 }
 
@@ -392,6 +395,8 @@ TSymbolTable* GetGlobalSymbolTable() { return g_globalTable; }
 unsigned GlobalSymbolTableGeneration() { return g_generation; }
 
 unsigned GlobalSymbolPropertyChanges() { return g_propertyChanges; }
+
+unsigned SymbolPropertyChanges() { return g_anyPropertyChanges; }
 
 static TSymbolTable* GlobalTable() {
   if (!g_globalTable) CreateGlobalSymbolTable();

@@ -132,6 +132,10 @@ unsigned GlobalSymbolTableGeneration();
 // cache of what was read through the global definitions compares it to
 // know whether a definition changed since.
 unsigned GlobalSymbolPropertyChanges();
+// The same for a property of any table, a document's included: what was
+// parsed through a document's definitions is still what a parse would give
+// while this stays the same.
+unsigned SymbolPropertyChanges();
 
 // Process-wide state that holds interned names registers a reset here; it
 // runs (newest first) when the global table is destroyed. A cache that

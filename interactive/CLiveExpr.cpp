@@ -1,10 +1,14 @@
 #include "interactive/CLiveExpr.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/IFmtDocument.h"
 #include "core/ParseErrors.h"
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "format/ArgumentReaders.h"
 #include "format/Primitives.h"
@@ -87,11 +91,130 @@ CLiveExpr* LiveExprOf(TFmtNode* node) {
   return source && source->IsExpression() ? static_cast<CLiveExpr*>(source) : nullptr;
 }
 
+namespace {
+
+// The commands a template may hold and still be parsed once per load: the
+// markup commands and the symbols, operator names, fonts and spaces of the
+// standard table, each of which only makes nodes. A template with any
+// other command (a macro, a counter, an \Apply, an \input, a picture) is
+// parsed at each use, as its effects and what it reads may differ.
+bool IsPlainTemplateCommand(std::string_view name) {
+  static const std::unordered_set<std::string_view> kPlain = {
+      "Arg", "AugMatrix", "Brace", "Bracket", "ColVector", "EqMatrix", "Fraction", "Infix", "Matrix", "Paren",
+      "Power", "Prefix", "RowVector", "Subscript", "Suffix", "Supscript", "Vector", "Table", "Tableau", "XTable",
+      "mathrm", "mathbf", "overline", "sqrt", "not", "partial", "sum", "prod", "int", "lim", "log", "ln", "exp",
+      "min", "max", "gcd", "det", "sin", "cos", "tan", "sec", "csc", "cot", "sinh", "cosh", "tanh", "coth",
+      "arcsin", "arccos", "arctan", "bmod", "colon", "subseteq", "subset", "in", "notin", "forall", "exists",
+      "langle", "rangle", "lfloor", "rfloor", "wedge", "vee", "neg", "to", "mapsto", "Rightarrow", "times",
+      "cdot", "circ", "oplus", "cup", "cap", "setminus", "mid", "neq", "leq", "geq", "surd", "sigma", "quad"};
+  return kPlain.count(name) != 0;
+}
+
+// Whether the template is made of plain commands that no document
+// redefines, characters and groups: parsing it again would make the same
+// nodes and have no other effect.
+bool IsPlainTemplate(const CString& text, IFmtDocument* document) {
+  const char* p = text;
+  while (*p) {
+    const char c = *p++;
+    if (c == '~' || c == '%' || c == '#' || c == '&' || static_cast<unsigned char>(c) >= 0x80) return false;
+    if (c != '\\') continue;
+    const char* start = p;
+    while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) ++p;
+    if (p == start) {
+      // A control symbol: only the spaces.
+      if (*p != ',' && *p != ';' && *p != ' ' && *p != '!' && *p != ':') return false;
+      ++p;
+      continue;
+    }
+    const std::string_view name(start, size_t(p - start));
+    if (!IsPlainTemplateCommand(name)) return false;
+    // A plain name is interned when its command is registered.
+    const char* interned = FindInternedSymbol(std::string(name).c_str());
+    if (!interned) return false;
+    if (document ? document->GetSymbolProperty(interned, g_symMACRO) : GetSymbolProperty(interned, g_symMACRO))
+      return false;
+  }
+  return true;
+}
+
+// The plain templates parsed for the content of one load, by their text,
+// each kept with the definitions' change count it was parsed under. A
+// display copies the kept parse, its \Arg nodes referring to the
+// expression being shown; the parse itself refers to none.
+class ParsedTemplates : public TTexLoadState::Keeping {
+ public:
+  TFmtNode* Parse(const CString& text, IFmtDocument* document) {
+    Entry& entry = m_entries[std::string(static_cast<const char*>(text), size_t(text.GetLength()))];
+    const unsigned changes = SymbolPropertyChanges();
+    if (!entry.parsed || entry.changes != changes) {
+      const unsigned reports = ParseErrorReports();
+      TFmtNodePtr<> parsed;
+      {
+        CurrentMarkupNode none(nullptr);
+        parsed.reset(ParseMathString(text, document));
+      }
+      // A parse that reported something, or changed a definition, is not
+      // kept: it is done again at each use, as it would be uncached.
+      if (ParseErrorReports() != reports || SymbolPropertyChanges() != changes) return parsed.release();
+      entry.parsed = std::move(parsed);
+      entry.changes = changes;
+    }
+    return entry.parsed->Duplicate();
+  }
+
+ private:
+  struct Entry {
+    TFmtNodePtr<> parsed;
+    unsigned changes = 0;
+  };
+  std::unordered_map<std::string, Entry> m_entries;
+};
+
+// The kept parses of expressions shown without a document (MathML read
+// on its own): shared by all of them, and let go of with the names they
+// hold.
+ParsedTemplates* g_templatesWithoutDocument = nullptr;
+
+void ForgetTemplatesWithoutDocument() {
+  delete g_templatesWithoutDocument;
+  g_templatesWithoutDocument = nullptr;
+}
+
+// Where the document keeps its parsed templates: with the content of its
+// present load (a display must not refer to a document gone, so nothing
+// kept outlives it), or for no document in one place; null when the
+// document keeps no load.
+ParsedTemplates* KeptTemplatesOf(IFmtDocument* document) {
+  if (!document) {
+    if (!g_templatesWithoutDocument) {
+      g_templatesWithoutDocument = new ParsedTemplates;
+      RegisterSymbolTableReset("parsed live-math templates", ForgetTemplatesWithoutDocument, true);
+    }
+    return g_templatesWithoutDocument;
+  }
+  TTexLoadState* load = document->GetContentLoadState();
+  if (!load) return nullptr;
+  std::unique_ptr<TTexLoadState::Keeping>& keeping = load->GetTemplateKeeping();
+  if (!keeping) keeping = std::make_unique<ParsedTemplates>();
+  return static_cast<ParsedTemplates*>(keeping.get());
+}
+
+// The template parsed as mathematics, from the kept parse when it is plain
+// and an expression is being shown.
+TFmtNode* ParseTemplate(const CString& text, IFmtDocument* document) {
+  if (!GetCurrentMarkupNode() || !IsPlainTemplate(text, document)) return ParseMathString(text, document);
+  ParsedTemplates* kept = KeptTemplatesOf(document);
+  return kept ? kept->Parse(text, document) : ParseMathString(text, document);
+}
+
+}  // namespace
+
 TFmtNode* LookupMarkupTemplate(const char* table, const char* name, IFmtDocument* document) {
   CLiveSymbol* symbol = name ? GetLiveSymbol(name, table, document) : nullptr;
   if (!symbol || symbol->m_markup.IsEmpty()) symbol = GetLiveSymbol(InternSymbol("default"), table, document);
   if (!symbol) return new TFmtCompoundNode;
-  return ParseMathString(symbol->m_markup, document);
+  return ParseTemplate(symbol->m_markup, document);
 }
 
 // ----- Construction -----

@@ -5,6 +5,7 @@
 // a fresh budget by nesting reads.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -117,6 +118,15 @@ class TTexLoadState {
   // True the first time: the spent budget is reported once per load.
   bool FirstRepeatNodeReport() { return !std::exchange(m_repeatNodesReported, true); }
 
+  // What a layer above keeps for the content of one load (the parsed
+  // templates of live mathematics): made by that layer when it first needs
+  // it, and gone with the load.
+  class Keeping {
+   public:
+    virtual ~Keeping() = default;
+  };
+  std::unique_ptr<Keeping>& GetTemplateKeeping() { return m_templateKeeping; }
+
  private:
   long long m_budget = kDefaultExpansionBudget;
   long long m_spent = 0;
@@ -128,6 +138,7 @@ class TTexLoadState {
   std::unordered_set<std::string> m_inputsRead;
   ListCheck m_listCheck;
   std::vector<XObject*> m_openFloats;
+  std::unique_ptr<Keeping> m_templateKeeping;
   long long m_templateDisplayBudget = kTemplateDisplayBudget;
   long long m_templateDisplays = 0;
   bool m_templateDisplaysReported = false;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -56,6 +55,7 @@ constexpr char kFixtureTable[] = R"(<SymbolTable name="T">
   <symbol name="frac"><markup>\Fraction{\Arg[1]}{\Arg[2]}</markup></symbol>
   <symbol name="b\Apply{c}{x}"><markup>\Fraction{\Arg[1]}{9}</markup></symbol>
   <symbol name="op"><markup>\Arg[0]</markup></symbol>
+  <symbol name="sn"><markup>\sin\Paren{\Arg[1]}</markup></symbol>
   <symbol name="last"><markup>\Arg[-1]</markup></symbol>
   <symbol name="five"><markup>\Arg[5]</markup></symbol>
   <symbol name="deep"><markup>\Arg[2,1]</markup></symbol>
@@ -851,6 +851,58 @@ TEST_F(LiveExprs, TemplatesThatApplyEachOtherShareOneBudgetPerLoad) {
   }
   ClearCollectedParseErrors();
   SetParseErrorMode(mode);
+}
+
+// A template of markup commands and symbols is parsed once for the
+// content of a load and copied for each display: each copy shows its own
+// expression's arguments, and a definition the document makes afterwards
+// of a command the template names is what the next display follows.
+TEST_F(LiveExprs, TemplatesParsedOnceShowTheirOwnArgumentsAndFollowNewDefinitions) {
+  // What a formula's display shows: its text and its MathML.
+  auto shown = [](TFmtContentNode* formula) {
+    CString text;
+    TFmtNode* display = formula->RefreshContent();
+    display->GetText(text);
+    text += "\n";
+    display->WriteMathML(text, 0);
+    return text.str();
+  };
+  for (const char* table : {"MathML", "String"}) {
+    for (CLiveSymbol* symbol : GetLiveSymbolsOfTable(table)) {
+      const int arity = symbol->GetArity() < 1 ? 2 : symbol->GetArity();
+      SCOPED_TRACE(std::string(table) + " " + symbol->GetName());
+      // Two formulas, arguments 31, 32... and 71, 72...: the second shows
+      // what a document of it alone shows.
+      std::string formulas[2];
+      for (int k = 0; k < 2; ++k) {
+        std::string arguments;
+        for (int i = 0; i < arity; ++i) arguments += std::string("{") + "37"[k] + char('1' + i) + "}";
+        formulas[k] = std::string("$\\Apply{") + symbol->GetName() + "}{" + arguments + "}$ ";
+      }
+      Read(formulas[1], false);
+      ASSERT_EQ(Outermost().size(), 1u);
+      const std::string alone = shown(Outermost()[0]);
+      Read(formulas[0] + formulas[1], false);
+      ASSERT_EQ(Outermost().size(), 2u);
+      EXPECT_EQ(shown(Outermost()[1]), alone);
+      // An operator standing alone shows no arguments, a matrix the
+      // arguments of its arguments.
+      if (symbol->GetArity() != 0 && alone.find("<mtable") == std::string::npos)
+        EXPECT_NE(alone.find("71"), std::string::npos) << alone;
+    }
+  }
+  Read("$\\Apply{sn}{x}$ $\\Apply{sn}{y}$");
+  std::vector<TFmtContentNode*> formulas = Outermost();
+  ASSERT_EQ(formulas.size(), 2u);
+  EXPECT_EQ(shown(formulas[0]).substr(0, 8), "sin (x)\n");
+  EXPECT_EQ(shown(formulas[1]).substr(0, 8), "sin (y)\n");
+  // \sin made a macro of the document within the same load: the displays
+  // built from then on expand it.
+  ASSERT_TRUE(ReadTexTree("\\renewcommand{\\sin}{S}", node_, false).errors.empty());
+  for (TFmtContentNode* formula : formulas) LiveExprOf(formula)->Changed();
+  Show();
+  EXPECT_EQ(shown(formulas[0]).substr(0, 5), "S(x)\n");
+  EXPECT_EQ(shown(formulas[1]).substr(0, 5), "S(y)\n");
 }
 
 TEST_F(LiveExprs, EveryShippedTemplateParsesAndShowsNoNull) {
