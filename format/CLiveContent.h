@@ -13,6 +13,7 @@
 
 #include "platform/CObject.h"
 #include "platform/CString.h"
+#include "platform/SmallBlocks.h"
 #include "platform/wintypes.h"
 
 class CContextMenuInfo;
@@ -30,6 +31,12 @@ class CLiveContent : public CObject {
   ~CLiveContent() override;
   CLiveContent(const CLiveContent&) = delete;
   CLiveContent& operator=(const CLiveContent&) = delete;
+
+  // Sources are as many as the elements of content mathematics (several
+  // per element): they come from the document's small blocks, as its nodes
+  // do.
+  static void* operator new(std::size_t size) { return qv::AllocateSmallBlock(size); }
+  static void operator delete(void* block, std::size_t size) { qv::FreeSmallBlock(block, size); }
 
   int32_t GetRevision() const { return m_revision; }
   // The content changed: every node rebuilds its display at its next
