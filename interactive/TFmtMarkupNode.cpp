@@ -19,6 +19,7 @@
 #include "format/Primitives.h"
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtCompoundNode.h"
+#include "format/TFmtContentNode.h"
 #include "format/TFmtControlCharacterNode.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtElementNode.h"
@@ -89,6 +90,15 @@ TFmtNode* Unwrap(TFmtNode* node) {
 }
 
 TFmtNode* DuplicateOrEmpty(TFmtNode* node) { return node ? node->Duplicate() : new TFmtCompoundNode; }
+
+// A node of a display's own for argument INDEX of what HOLDER shows. An
+// argument of an expression gets a new node on that expression: asking
+// the holder for the argument's node would make the node the argument
+// keeps for itself, only to copy it (one more node per argument shown).
+TFmtNode* ArgumentCopy(TFmtNode* holder, int index) {
+  if (CLiveExpr* expression = LiveExprOf(holder)) return expression->GetArgument(index)->CreateContentNode(FALSE);
+  return DuplicateOrEmpty(holder->GetLiveArgument(index));
+}
 
 // The copies of the repeats whose material is being shown or written.
 int g_enclosingCopies = 1;
@@ -412,16 +422,27 @@ bool TFmtMarkupNode::IsAllArguments() {
 }
 
 TFmtNode* TFmtMarkupNode::ResolveArgument(bool withoutLast) {
+  int last = kWholeHolder;
+  TFmtNode* holder = ResolveHolder(&last);
+  if (!holder || withoutLast || last == kWholeHolder) return holder;
+  return holder->GetLiveArgument(last);
+}
+
+TFmtNode* TFmtMarkupNode::ResolveHolder(int* last) {
+  *last = kWholeHolder;
   TFmtNode* result = m_expression;
   if (!result) return nullptr;
   if (!IsPresent(m_head)) return result;
   if (auto* character = dynamic_cast<TFmtCharacterNode*>(m_head)) {
     const char c = character->GetCharacter();
-    if (withoutLast || c < '0' || c > '9') return result;
-    return result->GetLiveArgument(c - '0');
+    if (c >= '0' && c <= '9') *last = c - '0';
+    return result;
   }
   auto* list = dynamic_cast<TFmtCompoundNode*>(m_head);
-  if (!list && !dynamic_cast<TFmtSequenceNode*>(m_head)) return withoutLast ? result : result->GetLiveArgument(0);
+  if (!list && !dynamic_cast<TFmtSequenceNode*>(m_head)) {
+    *last = 0;
+    return result;
+  }
   // Digits accumulate up to the int limit; "," steps into an argument. A
   // run of digits may stand as one node (a whole index as one sequence).
   long long n = 0;
@@ -452,7 +473,8 @@ TFmtNode* TFmtMarkupNode::ResolveArgument(bool withoutLast) {
   } else if (!walk(m_head)) {
     return nullptr;
   }
-  return withoutLast ? result : result->GetLiveArgument(int(minus ? -n : n));
+  *last = int(minus ? -n : n);
+  return result;
 }
 
 // An \Arg that designates the whole expression it belongs to stands in
@@ -511,7 +533,7 @@ class TFmtMarkupNode::Builder {
     Row row;
     const int count = source->GetLiveArgumentCount();
     row.reserve(size_t(std::max(count, 0)));
-    for (int j = 1; j <= count; ++j) row.push_back(Owning(DuplicateOrEmpty(source->GetLiveArgument(j))));
+    for (int j = 1; j <= count; ++j) row.push_back(Owning(ArgumentCopy(source, j)));
     return row;
   }
   // One row per argument of E, each as long as the longest (padded with
@@ -680,11 +702,23 @@ class TFmtMarkupNode::Builder {
       case kMarkupArg: {
         if (!node_.m_resolvedMade) {
           node_.m_resolvedMade = true;
-          TFmtNode* resolved = node_.ResolveArgument(false);
-          if (CLiveExpr* self = node_.ShowsItsOwnExpression(resolved))
-            node_.m_resolved = Owning(self->BuildRedName());
-          else
-            node_.m_resolved = Owning(resolved ? resolved->Duplicate() : ParseTeXString(kNullText, node_.m_document));
+          int last = kWholeHolder;
+          TFmtNode* holder = node_.ResolveHolder(&last);
+          CLiveExpr* of = last != kWholeHolder ? LiveExprOf(holder) : nullptr;
+          if (of) {
+            // An argument of the expression: a node of its own, as ArgumentCopy.
+            CLiveExpr* argument = of->GetArgument(last);
+            if (argument == LiveExprOf(node_.m_expression))
+              node_.m_resolved = Owning(argument->BuildRedName());
+            else
+              node_.m_resolved = Owning(argument->CreateContentNode(FALSE));
+          } else {
+            TFmtNode* resolved = holder && last != kWholeHolder ? holder->GetLiveArgument(last) : holder;
+            if (CLiveExpr* self = node_.ShowsItsOwnExpression(resolved))
+              node_.m_resolved = Owning(self->BuildRedName());
+            else
+              node_.m_resolved = Owning(resolved ? resolved->Duplicate() : ParseTeXString(kNullText, node_.m_document));
+          }
         }
         return Take(node_.m_resolved);
       }

@@ -19,6 +19,7 @@
 // table current for the document; it shows nothing and writes itself back.
 #pragma once
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -96,6 +97,10 @@ class TFmtMarkupNode : public TFmtEltNode {
   // For \Arg: the node the index list designates in the expression (with
   // WITHOUT_LAST, the expression that holds it); null when none.
   TFmtNode* ResolveArgument(bool withoutLast);
+  // The same as a holder and the index of the last step in it
+  // (kWholeHolder when the holder itself is designated).
+  static constexpr int kWholeHolder = INT_MIN;
+  TFmtNode* ResolveHolder(int* last);
   bool IsAllArguments();
   // The expression an \Arg belongs to when RESOLVED is that expression
   // itself (which its display cannot show); null otherwise.

@@ -422,6 +422,27 @@ TEST_F(LiveExprs, TemplateCommandsShowTheirArguments) {
   EXPECT_NE(LaTeXOf(markup.front()->GetDisplay()).find("\\color{red}"), std::string::npos);
 }
 
+// An argument a template shows is shown by the display's own node only:
+// the expression makes no node of its own for it to be copied from.
+TEST_F(LiveExprs, AnArgumentATemplateShowsHasOnlyTheDisplaysNode) {
+  for (const char* text : {"$\\Apply{frac}{{a}{b}}$", "$\\Apply{inf}{{a}{b}}$", "$\\Apply{g}{{a}{b}}$"}) {
+    SCOPED_TRACE(text);
+    Read(text);
+    TFmtContentNode* formula = First();
+    ASSERT_NE(formula, nullptr);
+    ASSERT_NE(formula->RefreshContent(), nullptr);
+    CLiveExpr* expression = LiveExprOf(formula);
+    ASSERT_EQ(expression->GetArgumentCount(), 2);
+    for (int i = 1; i <= 2; ++i) {
+      const std::vector<TFmtContentNode*>& nodes = expression->GetArgument(i)->GetNodes();
+      ASSERT_EQ(nodes.size(), 1u) << i;
+      TFmtNode* up = nodes.front();
+      while (up && up != formula) up = up->GetParent();
+      EXPECT_EQ(up, formula) << i;
+    }
+  }
+}
+
 TEST_F(LiveExprs, RepeatShowsAtMostAThousandCopiesAndKeepsItsNumber) {
   Read("$\\Apply{huge}{x}$");
   EXPECT_EQ(DisplayText(), std::string(kMaxMarkupRepeat, 'x'));
