@@ -226,9 +226,15 @@ CLiveExpr::CLiveExpr(IFmtDocument* document) : m_document(document) {
   // drawing on the same budget.
   if (CLiveExpr* shown = LiveExprOf(g_currentMarkupNode)) {
     m_templateDepth = shown->m_templateDepth + 1;
-    if (!shown->m_budget) shown->m_budget = std::make_shared<Budget>();
-    m_budget = shown->m_budget;
+    std::shared_ptr<Budget>& budget = shown->MakeRare().budget;
+    if (!budget) budget = std::make_shared<Budget>();
+    MakeRare().budget = budget;
   }
+}
+
+CLiveExpr::Rare& CLiveExpr::MakeRare() {
+  if (!m_rare) m_rare = std::make_unique<Rare>();
+  return *m_rare;
 }
 
 CLiveExpr::CLiveExpr(CLiveSymbol* symbol, IFmtDocument* document) : CLiveExpr(document) { m_symbol = symbol; }
@@ -266,8 +272,10 @@ CLiveExpr::~CLiveExpr() {
   // the expression is whole.
   if (m_display) TFmtNode::DeleteNode(m_display);
   m_display = nullptr;
-  if (m_nameNode) TFmtNode::DeleteNode(m_nameNode);
-  m_nameNode = nullptr;
+  if (TFmtNode* name = NameNode()) {
+    TFmtNode::DeleteNode(name);
+    m_rare->nameNode = nullptr;
+  }
   // The parts go from a list kept here, each after its own parts were
   // taken onto the list (its display still sees them whole): a part's
   // destructor then finds no parts, and no level takes a frame of its own.
@@ -299,9 +307,9 @@ void CLiveExpr::Adopt(CLiveExpr* child, int position) {
 
 void CLiveExpr::SetSymbol(CLiveSymbol* symbol) {
   // The node the atom was converted from shows the old name only.
-  if (m_nameNode && symbol != m_symbol) {
-    TFmtNode::DeleteNode(m_nameNode);
-    m_nameNode = nullptr;
+  if (NameNode() && symbol != m_symbol) {
+    TFmtNode::DeleteNode(m_rare->nameNode);
+    m_rare->nameNode = nullptr;
   }
   m_symbol = symbol;
   Changed();
@@ -327,19 +335,22 @@ void CLiveExpr::SetDisplayNode(TFmtNode* node) {
   Changed();
 }
 
-void CLiveExpr::SetCachedTerm(TLiveTerm* term) { m_term.reset(term); }
+void CLiveExpr::SetCachedTerm(TLiveTerm* term) {
+  if (term || m_rare) MakeRare().term.reset(term);
+}
 
 void CLiveExpr::SetNameNode(TFmtNode* node) {
-  if (node == m_nameNode) return;
-  if (m_nameNode) TFmtNode::DeleteNode(m_nameNode);
-  m_nameNode = node;
-  m_nameTable = GetCurrentMarkupTable(m_document);
+  if (node == NameNode()) return;
+  Rare& rare = MakeRare();
+  if (rare.nameNode) TFmtNode::DeleteNode(rare.nameNode);
+  rare.nameNode = node;
+  rare.nameTable = GetCurrentMarkupTable(m_document);
   m_symbol = nullptr;
-  m_nameFloor = 0;
-  if (m_nameNode)
-    m_nameNode->WalkSubtree([this](TFmtNode* item, int) {
+  rare.nameFloor = 0;
+  if (rare.nameNode)
+    rare.nameNode->WalkSubtree([&rare](TFmtNode* item, int) {
       if (!item->IsLiveContent()) return TFmtWalk::kEnter;
-      if (CLiveExpr* expression = LiveExprOf(item)) m_nameFloor += expression->WrittenFloor();
+      if (CLiveExpr* expression = LiveExprOf(item)) rare.nameFloor += expression->WrittenFloor();
       return TFmtWalk::kSkipChildren;
     });
   Changed();
@@ -354,8 +365,9 @@ CLiveExpr* CLiveExpr::GetArgument(int index) {
     if (index < 0 && index >= -count) index += count + 1;
     if (index >= 1 && index <= count) return m_arguments[size_t(index - 1)].get();
   }
-  if (!m_nullAtom) m_nullAtom.reset(MakeLiveAtom(kNullAtomText, m_document));
-  return m_nullAtom.get();
+  Rare& rare = MakeRare();
+  if (!rare.nullAtom) rare.nullAtom.reset(MakeLiveAtom(kNullAtomText, m_document));
+  return rare.nullAtom.get();
 }
 
 int CLiveExpr::IndexOfArgument(const CLiveExpr* expression) const {
@@ -367,10 +379,10 @@ int CLiveExpr::IndexOfArgument(const CLiveExpr* expression) const {
 TFmtNode* CLiveExpr::GetArgumentNode(int index) { return GetArgument(index)->GetShowingNode(); }
 
 CLiveSymbol* CLiveExpr::GetSymbol() const {
-  if (!m_symbol && m_nameNode) {
+  if (!m_symbol && NameNode()) {
     CString name;
     AppendAtomName(name);
-    m_symbol = GetLiveSymbol(InternSymbol(name), m_nameTable, m_document);
+    m_symbol = GetLiveSymbol(InternSymbol(name), m_rare->nameTable, m_document);
   }
   return m_symbol;
 }
@@ -378,15 +390,15 @@ CLiveSymbol* CLiveExpr::GetSymbol() const {
 void CLiveExpr::AppendAtomName(CString& text) const {
   if (m_symbol) {
     text += m_symbol->GetName();
-  } else if (m_nameNode) {
+  } else if (TFmtNode* name = NameNode()) {
     int column = 0;
-    m_nameNode->WriteLaTeX(text, column);
+    name->WriteLaTeX(text, column);
   }
 }
 
 CLiveSymbol* CLiveExpr::InternedSymbol() const {
-  if (m_symbol || !m_nameNode) return m_symbol;
-  if (m_nameFloor > static_cast<long long>(LongestLiveSymbolName())) return nullptr;
+  if (m_symbol || !NameNode()) return m_symbol;
+  if (m_rare->nameFloor > static_cast<long long>(LongestLiveSymbolName())) return nullptr;
   CString name;
   AppendAtomName(name);
   // A name never interned is no table's: the atom has no symbol to find.
@@ -395,7 +407,7 @@ CLiveSymbol* CLiveExpr::InternedSymbol() const {
 }
 
 long long CLiveExpr::WrittenFloor() const {
-  if (m_nameNode && !m_symbol) return m_nameFloor;
+  if (NameNode() && !m_symbol) return m_rare->nameFloor;
   if (IsAtomExpression() || !m_operator) return 0;
   constexpr long long kApplyLength = 7;  // "\Apply{"
   return kApplyLength + (m_operator->IsAtomExpression() ? m_operator->WrittenFloor() : 0);
@@ -435,9 +447,10 @@ TLiveTerm* CLiveExpr::GetTerm() {
   std::vector<Waiting> chain;
   TLiveTerm* settled = nullptr;
   for (CLiveExpr* e = this;; e = e->m_parent) {
-    if (!e->m_term) e->m_term = e->RangeTerm();
-    if ((e->m_term && !e->m_term->ContainsVariable(e->m_document)) || !e->m_parent) {
-      settled = e->m_term.get();
+    std::unique_ptr<TLiveTerm>& term = e->MakeRare().term;
+    if (!term) term = e->RangeTerm();
+    if ((term && !term->ContainsVariable(e->m_document)) || !e->m_parent) {
+      settled = term.get();
       break;
     }
     std::unique_ptr<TLiveTerm> expected = e->m_parent->DomainTerm(e->m_parent->IndexOfArgument(e));
@@ -445,8 +458,8 @@ TLiveTerm* CLiveExpr::GetTerm() {
       chain.push_back({e, std::move(expected)});
       continue;
     }
-    if (expected) e->m_term = std::move(expected);
-    settled = e->m_term.get();
+    if (expected) term = std::move(expected);
+    settled = term.get();
     break;
   }
   // SETTLED is the type of the parent of each expression in turn.
@@ -456,8 +469,9 @@ TLiveTerm* CLiveExpr::GetTerm() {
     std::unique_ptr<TLiveTerm> pattern = e->m_parent->RangeTerm();
     TLiveBindings bindings(e->m_document);
     if (pattern && settled && bindings.Match(*pattern, *settled)) expected = bindings.Substitute(*expected);
-    if (expected) e->m_term = std::move(expected);
-    settled = e->m_term.get();
+    std::unique_ptr<TLiveTerm>& term = e->MakeRare().term;
+    if (expected) term = std::move(expected);
+    settled = term.get();
   }
   return settled;
 }
@@ -482,14 +496,15 @@ TFmtNode* CLiveExpr::BuildRedName() {
 bool CLiveExpr::TemplateDisplaysSpent() const {
   if (TTexLoadState* load = m_document ? m_document->GetContentLoadState() : nullptr)
     return load->TemplateDisplaysSpent();
-  return m_budget && m_budget->left <= 0;
+  return m_rare && m_rare->budget && m_rare->budget->left <= 0;
 }
 
 bool CLiveExpr::ChargeTemplateDisplay() {
   TTexLoadState* load = m_document ? m_document->GetContentLoadState() : nullptr;
   if (!load) {
-    if (!m_budget) m_budget = std::make_shared<Budget>();
-    return m_budget->left > 0 ? (--m_budget->left, true) : false;
+    std::shared_ptr<Budget>& budget = MakeRare().budget;
+    if (!budget) budget = std::make_shared<Budget>();
+    return budget->left > 0 ? (--budget->left, true) : false;
   }
   if (load->ChargeTemplateDisplay()) return true;
   if (load->FirstTemplateDisplayReport())
@@ -520,8 +535,8 @@ TFmtNode* CLiveExpr::BuildTemplateDisplay(const char* table) {
 
 TFmtNode* CLiveExpr::BuildDisplay() {
   TFmtNode* display = nullptr;
-  if (m_nameNode)
-    display = m_nameNode->Duplicate();
+  if (TFmtNode* name = NameNode())
+    display = name->Duplicate();
   else if (m_symbol)
     display = ParseMathString(m_symbol->GetName(), m_document);
   else if (m_operator && m_display)
@@ -640,8 +655,8 @@ long long CLiveExpr::CountNodes(long long limit) {
     if (nodes > limit) break;
     // An atom shows its name parsed, a token for about every character, or
     // the node it was converted from; either is written again by a copy.
-    if (e->m_nameNode)
-      nodes += e->m_nameNode->CountSubtreeNodes(limit - nodes);
+    if (TFmtNode* name = e->NameNode())
+      nodes += name->CountSubtreeNodes(limit - nodes);
     else if (e->m_symbol)
       nodes += static_cast<long long>(std::strlen(e->m_symbol->GetName()));
     for (size_t i = e->m_arguments.size(); i-- > 0;) pending.push_back(e->m_arguments[i].get());

@@ -152,7 +152,7 @@ class CLiveExpr : public CLiveContent {
   // Moves the operator and the arguments onto PARTS, let go of as parts.
   void TakePartsOnto(std::vector<std::unique_ptr<CLiveExpr>>& parts);
   void Adopt(CLiveExpr* child, int position);
-  bool IsAtomExpression() const { return m_symbol || m_nameNode; }
+  bool IsAtomExpression() const { return m_symbol || NameNode(); }
   // An atom's name, appended: its symbol's, or the LaTeX of the node it
   // was read from, which the symbol would be named by.
   void AppendAtomName(CString& text) const;
@@ -163,28 +163,38 @@ class CLiveExpr : public CLiveContent {
   // the node it was read from that node's floor; others count nothing.
   long long WrittenFloor() const;
 
+  // What few expressions hold, made when one of them is first set: most
+  // expressions of a document (the atoms and applications of content
+  // MathML, several per element) never hold any.
+  struct Rare {
+    // The type, once asked for.
+    std::unique_ptr<TLiveTerm> term;
+    // An atom converted from a node that holds expressions of its own:
+    // that node (owned), which shows the atom's name without parsing it
+    // again and writes it, and the markup table its symbol belongs to.
+    TFmtNode* nameNode = nullptr;
+    const char* nameTable = nullptr;
+    // A length the node's LaTeX has at least, taken when it is set: a name
+    // longer than every symbol's is no table's, and is not written to look
+    // it up.
+    long long nameFloor = 0;
+    std::unique_ptr<CLiveExpr> nullAtom;
+    // Shared by the expression shown and those its templates made; made
+    // when one of them is first made or charged.
+    std::shared_ptr<Budget> budget;
+  };
+  Rare& MakeRare();
+  TFmtNode* NameNode() const { return m_rare ? m_rare->nameNode : nullptr; }
+
   IFmtDocument* m_document = nullptr;
   mutable CLiveSymbol* m_symbol = nullptr;  // not owned; made on first use, see GetSymbol
   std::unique_ptr<CLiveExpr> m_operator;
   std::vector<std::unique_ptr<CLiveExpr>> m_arguments;
   CLiveExpr* m_parent = nullptr;
   int m_position = 0;  // among the parent's arguments, from 1; 0 otherwise
-  std::unique_ptr<TLiveTerm> m_term;
-  TFmtNode* m_display = nullptr;  // owned
-  // An atom converted from a node that holds expressions of its own: that
-  // node (owned), which shows the atom's name without parsing it again and
-  // writes it, and the markup table its symbol belongs to.
-  TFmtNode* m_nameNode = nullptr;
-  const char* m_nameTable = nullptr;
-  // A length the node's LaTeX has at least, taken when it is set: a name
-  // longer than every symbol's is no table's, and is not written to look
-  // it up.
-  long long m_nameFloor = 0;
-  std::unique_ptr<CLiveExpr> m_nullAtom;
   int m_templateDepth = 0;
-  // Shared by the expression shown and those its templates made; made when
-  // one of them is first made or charged.
-  std::shared_ptr<Budget> m_budget;
+  TFmtNode* m_display = nullptr;  // owned
+  std::unique_ptr<Rare> m_rare;
 };
 
 // A new atom of the symbol TEXT in the current markup table of DOCUMENT
