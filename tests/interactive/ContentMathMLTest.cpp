@@ -418,25 +418,26 @@ TEST_F(ContentMathML, ContentCostsPerElementWhatPresentationOfItsDisplayCosts) {
     const char* shownOpen;
     const char* shown;
     const char* shownClose;
+    double overPresentation;
   } rows[] = {
       {"empty applications", "", "<apply/>", "", "",
-       "<mrow><merror><mtext>&lt;null/&gt;</mtext></merror><mo>(</mo><mo>)</mo></mrow>", ""},
+       "<mrow><merror><mtext>&lt;null/&gt;</mtext></merror><mo>(</mo><mo>)</mo></mrow>", "", 2.2},
       {"unknown operators", "", "<apply><frob/><ci>a</ci><ci>b</ci></apply>", "", "",
        "<mrow><merror><mtext>&lt;invalid op/&gt;</mtext></merror><mo>(</mo><mi>a</mi><mo>,</mo><mi>b</mi>"
        "<mo>)</mo></mrow>",
-       ""},
+       "", 1.9},
       {"arguments of one sum", "<apply><plus/>", "<ci>x</ci>", "</apply>", "<mrow>", "<mi>x</mi><mo>+</mo>",
-       "</mrow>"},
+       "</mrow>", 1.15},
   };
   // Past a fixed part, each piece costs the same however many there are;
   // a piece of content costs what its display does in presentation
   // elements plus its expression and the template that shows it. An empty
   // application holds its operator's error display twice (kept by the
-  // expression, copied into what shows) and takes some 2.2 times its
-  // presentation, an argument of a sum 1.25 times (1.7 while every
-  // expression made a content node for itself).
+  // expression, copied into what shows) and takes some 2.1 times its
+  // presentation, an unknown operator 1.75 times, an argument of a sum
+  // about as much (1.25 times while each argument shown made a node of its
+  // own to be copied, 1.7 while every expression made one).
   constexpr int kSmall = 200;
-  constexpr double kOverPresentation = 2.5;
   for (const auto& row : rows) {
     auto content = [&](int n) {
       return CostToShow(pass_, dom_.get(), row.contentOpen, row.content, n, row.contentClose);
@@ -448,7 +449,7 @@ TEST_F(ContentMathML, ContentCostsPerElementWhatPresentationOfItsDisplayCosts) {
     EXPECT_LE(tenfold.blocks, 10.5 * small.blocks) << row.what;
     const double perPiece = (tenfold.bytes - small.bytes) / (9 * kSmall);
     const double perShown = (shownTenfold.bytes - shownSmall.bytes) / (9 * kSmall);
-    EXPECT_LE(perPiece, kOverPresentation * perShown) << row.what << ": " << perPiece << " bytes a piece, "
+    EXPECT_LE(perPiece, row.overPresentation * perShown) << row.what << ": " << perPiece << " bytes a piece, "
                                                       << perShown << " in presentation";
   }
 }
