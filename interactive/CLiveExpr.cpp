@@ -155,8 +155,9 @@ class ParsedTemplates : public TTexLoadState::Keeping {
         parsed.reset(ParseMathString(text, document));
       }
       // A parse that reported something, or changed a definition, is not
-      // kept: it is done again at each use, as it would be uncached.
-      if (ParseErrorReports() != reports || SymbolPropertyChanges() != changes) return parsed.release();
+      // kept: it is done again at each use, as it would be uncached, and
+      // what it made is copied to refer to the expression shown.
+      if (ParseErrorReports() != reports || SymbolPropertyChanges() != changes) return parsed->Duplicate();
       entry.parsed = std::move(parsed);
       entry.changes = changes;
     }

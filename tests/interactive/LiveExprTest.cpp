@@ -56,6 +56,7 @@ constexpr char kFixtureTable[] = R"(<SymbolTable name="T">
   <symbol name="b\Apply{c}{x}"><markup>\Fraction{\Arg[1]}{9}</markup></symbol>
   <symbol name="op"><markup>\Arg[0]</markup></symbol>
   <symbol name="sn"><markup>\sin\Paren{\Arg[1]}</markup></symbol>
+  <symbol name="odd"><markup>\Paren{\Arg[1]}}</markup></symbol>
   <symbol name="last"><markup>\Arg[-1]</markup></symbol>
   <symbol name="five"><markup>\Arg[5]</markup></symbol>
   <symbol name="deep"><markup>\Arg[2,1]</markup></symbol>
@@ -911,6 +912,15 @@ TEST_F(LiveExprs, TemplatesParsedOnceShowTheirOwnArgumentsAndFollowNewDefinition
       if (symbol->GetArity() != 0 && alone.find("<mtable") == std::string::npos)
         EXPECT_NE(alone.find("71"), std::string::npos) << alone;
     }
+  }
+  // A plain template whose parse reports something is parsed at each
+  // display, each showing its own arguments.
+  Read("$\\Apply{odd}{x}$ $\\Apply{odd}{y}$");
+  {
+    std::vector<TFmtContentNode*> odd = Outermost();
+    ASSERT_EQ(odd.size(), 2u);
+    EXPECT_EQ(shown(odd[0]).substr(0, 3), "(x)");
+    EXPECT_EQ(shown(odd[1]).substr(0, 3), "(y)");
   }
   Read("$\\Apply{sn}{x}$ $\\Apply{sn}{y}$");
   std::vector<TFmtContentNode*> formulas = Outermost();
