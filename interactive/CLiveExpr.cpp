@@ -1,6 +1,7 @@
 #include "interactive/CLiveExpr.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -138,16 +139,27 @@ bool IsPlainTemplate(const CString& text, IFmtDocument* document) {
   return true;
 }
 
-// The plain templates parsed for the content of one load, by their text,
-// each kept with the definitions' change count it was parsed under. A
-// display copies the kept parse, its \Arg nodes referring to the
-// expression being shown; the parse itself refers to none.
+// The templates displayed for the content of one load, by their text:
+// whether each is plain, and the parse kept of a plain one, both taken
+// under the definitions' change count they hold for. A display copies the
+// kept parse, its \Arg nodes referring to the expression being shown; the
+// parse itself refers to none.
 class ParsedTemplates : public TTexLoadState::Keeping {
  public:
   TFmtNode* Parse(const CString& text, IFmtDocument* document) {
-    Entry& entry = m_entries[std::string(static_cast<const char*>(text), size_t(text.GetLength()))];
+    const std::string_view key(static_cast<const char*>(text), size_t(text.GetLength()));
+    auto it = m_entries.find(key);
+    if (it == m_entries.end()) it = m_entries.emplace(std::string(key), Entry{}).first;
+    Entry& entry = it->second;
     const unsigned changes = SymbolPropertyChanges();
-    if (!entry.parsed || entry.changes != changes) {
+    if (!entry.decided || entry.changes != changes) {
+      entry.parsed.reset();
+      entry.plain = IsPlainTemplate(text, document);
+      entry.changes = changes;
+      entry.decided = true;
+    }
+    if (!entry.plain) return ParseMathString(text, document);
+    if (!entry.parsed) {
       const unsigned reports = ParseErrorReports();
       TFmtNodePtr<> parsed;
       {
@@ -159,7 +171,6 @@ class ParsedTemplates : public TTexLoadState::Keeping {
       // what it made is copied to refer to the expression shown.
       if (ParseErrorReports() != reports || SymbolPropertyChanges() != changes) return parsed->Duplicate();
       entry.parsed = std::move(parsed);
-      entry.changes = changes;
     }
     return entry.parsed->Duplicate();
   }
@@ -168,8 +179,15 @@ class ParsedTemplates : public TTexLoadState::Keeping {
   struct Entry {
     TFmtNodePtr<> parsed;
     unsigned changes = 0;
+    bool decided = false;
+    bool plain = false;
   };
-  std::unordered_map<std::string, Entry> m_entries;
+  // Looked up by the template's text as it stands, without a copy of it.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> m_entries;
 };
 
 // The kept parses of expressions shown without a document (MathML read
@@ -204,7 +222,7 @@ ParsedTemplates* KeptTemplatesOf(IFmtDocument* document) {
 // The template parsed as mathematics, from the kept parse when it is plain
 // and an expression is being shown.
 TFmtNode* ParseTemplate(const CString& text, IFmtDocument* document) {
-  if (!GetCurrentMarkupNode() || !IsPlainTemplate(text, document)) return ParseMathString(text, document);
+  if (!GetCurrentMarkupNode()) return ParseMathString(text, document);
   ParsedTemplates* kept = KeptTemplatesOf(document);
   return kept ? kept->Parse(text, document) : ParseMathString(text, document);
 }

@@ -702,23 +702,20 @@ class TFmtMarkupNode::Builder {
       case kMarkupArg: {
         if (!node_.m_resolvedMade) {
           node_.m_resolvedMade = true;
+          // An argument of an expression is designated without asking the
+          // holder for its node, and shown through a node of its own
+          // (ArgumentCopy).
           int last = kWholeHolder;
           TFmtNode* holder = node_.ResolveHolder(&last);
           CLiveExpr* of = last != kWholeHolder ? LiveExprOf(holder) : nullptr;
-          if (of) {
-            // An argument of the expression: a node of its own, as ArgumentCopy.
-            CLiveExpr* argument = of->GetArgument(last);
-            if (argument == LiveExprOf(node_.m_expression))
-              node_.m_resolved = Owning(argument->BuildRedName());
-            else
-              node_.m_resolved = Owning(argument->CreateContentNode(FALSE));
-          } else {
-            TFmtNode* resolved = holder && last != kWholeHolder ? holder->GetLiveArgument(last) : holder;
-            if (CLiveExpr* self = node_.ShowsItsOwnExpression(resolved))
-              node_.m_resolved = Owning(self->BuildRedName());
-            else
-              node_.m_resolved = Owning(resolved ? resolved->Duplicate() : ParseTeXString(kNullText, node_.m_document));
-          }
+          TFmtNode* resolved = of || last == kWholeHolder || !holder ? holder : holder->GetLiveArgument(last);
+          CLiveExpr* designated = of ? of->GetArgument(last) : LiveExprOf(resolved);
+          if (designated && designated == LiveExprOf(node_.m_expression))
+            node_.m_resolved = Owning(designated->BuildRedName());
+          else if (of)
+            node_.m_resolved = Owning(ArgumentCopy(holder, last));
+          else
+            node_.m_resolved = Owning(resolved ? resolved->Duplicate() : ParseTeXString(kNullText, node_.m_document));
         }
         return Take(node_.m_resolved);
       }
