@@ -23,6 +23,7 @@
 #include "math/TFmtGroupNode.h"
 #include "mathml/MathMLEntities.h"
 #include "platform/CodePage.h"
+#include "platform/ResetRegistry.h"
 
 namespace {
 
@@ -137,13 +138,34 @@ void ForgetKeptTexts() {
 // The entity table's TeX texts are read once each (a formula shows the
 // same few characters many times), kept by where the table holds the text;
 // a table read again may hold another text there.
+struct KeptReading {
+  std::string text;
+  std::unique_ptr<TParsedTeXText> reading;
+};
+using KeptReadings = std::unordered_map<const char*, KeptReading>;
+
+KeptReadings*& EntityReadings() {
+  static KeptReadings* kept = nullptr;
+  return kept;
+}
+
+// The readings go with the library's other state when it exits, before
+// it is unloaded: nothing of them is left that no one can reach.
+void ForgetEntityReadings() {
+  std::unique_ptr<KeptReadings> gone(EntityReadings());
+  EntityReadings() = nullptr;
+  if (!gone) return;
+  for (auto& [place, kept] : *gone)
+    if (kept.reading) kept.reading->Forget();
+}
+
 TFmtNode* ReadEntityValue(const char* value) {
-  struct Kept {
-    std::string text;
-    std::unique_ptr<TParsedTeXText> reading;
-  };
-  static auto* kept = new std::unordered_map<const char*, Kept>;
-  Kept& entry = (*kept)[value];
+  KeptReadings*& kept = EntityReadings();
+  if (!kept) {
+    kept = new KeptReadings;
+    qv::RegisterReset("MathML entity readings", ForgetEntityReadings);
+  }
+  KeptReading& entry = (*kept)[value];
   if (!entry.reading || entry.text != value) {
     if (entry.reading) entry.reading->Forget();
     entry.text = value;
