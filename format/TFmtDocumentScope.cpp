@@ -20,10 +20,19 @@ constexpr unsigned kDocumentBuckets = 31;
 }  // namespace
 
 TFmtDocumentScope::TFmtDocumentScope()
-    : m_table(std::make_unique<TSymbolTable>(kDocumentBuckets, GetGlobalSymbolTable())),
+    : m_table(std::make_shared<TSymbolTable>(kDocumentBuckets, GetGlobalSymbolTable())),
       m_contentLoad(std::make_unique<TTexLoadState>()) {}
 
-TFmtDocumentScope::~TFmtDocumentScope() = default;
+// A pop-up may keep the table a while longer: it must not find labels
+// that point into a body that went with the document.
+TFmtDocumentScope::~TFmtDocumentScope() { ClearLabels(); }
+
+void TFmtDocumentScope::LookUpNamesThrough(std::shared_ptr<TSymbolTable> opener) {
+  if (!opener) return;
+  ClearLabels();
+  m_opener = std::move(opener);
+  m_table = std::make_shared<TSymbolTable>(kDocumentBuckets, m_opener.get());
+}
 
 void TFmtDocumentScope::BeginContentLoad() { m_contentLoad = std::make_unique<TTexLoadState>(); }
 

@@ -28,6 +28,14 @@ class TFmtDocumentScope : public IFmtDocument {
   TFmtDocumentScope& operator=(const TFmtDocumentScope&) = delete;
 
   TSymbolTable* GetSymbolTable() const { return m_table.get(); }
+  // The table, shared with the documents that look names up through it.
+  std::shared_ptr<TSymbolTable> ShareSymbolTable() const { return m_table; }
+  // Names this document does not define are looked up in the table given
+  // (the table of the document that opened a pop-up), then in the global
+  // table; the scope keeps that table while it lives. The scope starts
+  // afresh with an empty table of its own, so this comes before anything
+  // is defined in it.
+  void LookUpNamesThrough(std::shared_ptr<TSymbolTable> opener);
   void SetBaseUrl(const char* url) { m_baseUrl = url ? url : ""; }
   // Forgets every label the document defined and the page starts: both
   // point into a body that a new content replaces.
@@ -58,7 +66,8 @@ class TFmtDocumentScope : public IFmtDocument {
   TTexLoadState* GetContentLoadState() override { return m_contentLoad.get(); }
 
  private:
-  std::unique_ptr<TSymbolTable> m_table;
+  std::shared_ptr<TSymbolTable> m_table;
+  std::shared_ptr<TSymbolTable> m_opener;  // where names not found here are looked up
   std::unique_ptr<TTexLoadState> m_contentLoad;
   std::vector<TFmtNode*> m_pageStarts;  // referred to, not owned
   std::vector<const char*> m_labelNames;  // interned, each once

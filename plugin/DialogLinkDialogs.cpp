@@ -1,8 +1,10 @@
 #include "plugin/DialogLinkDialogs.h"
 
+#include "format/RuntimeValues.h"
 #include "interactive/DialogLinkUi.h"
 #include "plugin/PlugInDocument.h"
 #include "plugin/PlugInView.h"
+#include "tex/doc/TFmtDocumentNode.h"
 
 namespace {
 
@@ -75,7 +77,10 @@ CPopupTextLinkDialog::CPopupTextLinkDialog(const CString& title, TFmtNode* conte
     : CDialog(kPopupTextDialog, parent),
       m_text(text),
       m_title(TitleOr(title, "quorvex")),
-      m_content(content ? content->Duplicate() : nullptr) {}
+      m_content(content ? content->Duplicate() : nullptr) {
+  if (auto* opener = content ? dynamic_cast<TFmtDocumentNode*>(DocumentOfNode(content)) : nullptr)
+    m_openerNames = opener->ShareSymbolTable();
+}
 
 CPopupTextLinkDialog::~CPopupTextLinkDialog() { ReleaseFrame(); }
 
@@ -91,7 +96,10 @@ BOOL CPopupTextLinkDialog::OnInitDialog() {
   // A document of no instance: it asks the browser for nothing, and the
   // application's list of instances does not hold it.
   m_document = std::make_unique<CQuorvexPlugInDocument>(nullptr, NP_EMBED);
-  if (IDocumentTree* tree = m_document->GetTree()) tree->SetContentNode(m_content.release());
+  if (IDocumentTree* tree = m_document->GetTree()) {
+    if (auto* shown = dynamic_cast<TFmtDocumentNode*>(tree->GetDocument())) shown->LookUpNamesThrough(m_openerNames);
+    tree->SetContentNode(m_content.release());
+  }
   m_document->SetLoaded(1);
   auto* view = new CQuorvexPlugInView;
   m_document->AttachView(view);

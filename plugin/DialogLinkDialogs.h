@@ -1,7 +1,9 @@
 // The dialogs of dialog links: the input box (dialog 25000), the yes/no
 // question (25002) and the pop-up text window (25003), which shows its
 // content formatted, in a view over a document of its own that belongs to
-// no plug-in instance. Notes and footnote marks open the pop-up window too.
+// no plug-in instance; that document looks up the names it does not define
+// (run-time values, colours, menus, macros) in the document the content
+// came from. Notes and footnote marks open the pop-up window too.
 #pragma once
 
 #include <memory>
@@ -11,6 +13,7 @@
 
 class CQuorvexPlugInDocument;
 class CQuorvexPlugInView;
+class TSymbolTable;
 
 class CInputBoxLinkDialog : public CDialog {
  public:
@@ -64,6 +67,9 @@ class CPopupTextLinkDialog : public CDialog {
   void ReleaseFrame();
 
   TFmtNodePtr<> m_content;  // until the document takes it
+  // The names of the document the content came from, through which the
+  // pop-up's document looks up what it does not define itself.
+  std::shared_ptr<TSymbolTable> m_openerNames;
   std::unique_ptr<CQuorvexPlugInDocument> m_document;
 };
 

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "core/IFmtDocument.h"
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "core/XType.h"
 #include "format/TFmtLinkNode.h"
@@ -112,6 +114,32 @@ TEST_F(PopupTextDialogTest, AFootnoteMarksClickShowsItsText) {
   EXPECT_TRUE(Has(clicked, "window 25003 \"Footnote 1\"\n")) << clicked;
   EXPECT_TRUE(Has(clicked, "  24511 Edit \"Foot words")) << clicked;
   EXPECT_TRUE(Has(shown_, "Foot words")) << shown_;
+}
+
+// The pop-up's document shows what the document that opened it defines:
+// the box's run-time value where the variable stands, and its colours,
+// which the pop-up's own document does not hold.
+TEST_F(PopupTextDialogTest, APopUpLooksNamesUpThroughTheDocumentThatOpenedIt) {
+  Load("\\definecolor{qvpopgreen}{rgb}{0,0.5,0}\\inputbox{\\qvpopname}{Ada} "
+       "\\popupLink{Hello, \\qvpopname! \\textcolor{qvpopgreen}{Green}}{Greeting}{greet}");
+  IFmtDocument* opener = view_->GetDocumentTree()->GetDocument();
+  const char* colour = InternSymbol("qvpopgreen");
+  ASSERT_NE(opener->GetSymbolProperty(colour, g_symCOLOR), nullptr);
+  POINT link{};
+  ASSERT_TRUE(FindPoint([](IDocumentTree* tree) { return tree->GetCurrentLink() != nullptr; }, &link));
+  TProperty* seen = nullptr;
+  ScriptedDialogs answers;
+  answers.Next()
+      .Do([&](HWND dialog) {
+        LookInto(dialog);
+        auto* popup = dynamic_cast<CPopupTextLinkDialog*>(CWnd::FromHandlePermanent(dialog));
+        if (popup && popup->GetDocument())
+          seen = popup->GetDocument()->GetTree()->GetDocument()->GetSymbolProperty(colour, g_symCOLOR);
+      })
+      .Press(IDOK);
+  Click(link);
+  EXPECT_TRUE(Has(shown_, "Hello, Ada! Green")) << shown_;
+  EXPECT_EQ(seen, opener->GetSymbolProperty(colour, g_symCOLOR));
 }
 
 // An answered yes/no link lays the document out again: the variable's

@@ -9,7 +9,7 @@ shows no error element among its live expressions. Every file the
 document names for a picture, a sound, a clip or a document link lies
 beside it (a sound that is missing makes no mark: it is never heard).
 
-    example_test.py QVVIEW QV_TREE DOCUMENT HEIGHT [COLOUR...]
+    example_test.py [--popups N,N...] QVVIEW QV_TREE DOCUMENT HEIGHT [COLOUR...]
 
 The window is 800 pixels wide and HEIGHT tall; the test fails when the
 document does not end above the window's last rows, so that every line of
@@ -26,7 +26,9 @@ live mathematics, its error elements ("<null/>", "<invalid op/>", ...), a
 missing argument ("[NULL]"), a character code no table knows ("0x10FFFD")
 and an unknown entity reference ("&foo;") included, so the plain text and
 the live expressions' displays (qv_tree --write markup) are searched for
-them.
+them. With --popups, the links of those numbers (in tree order) are
+activated, their dialogs answered with OK, and every pop-up text window
+they open must show no red mark either.
 """
 import os
 import re
@@ -149,16 +151,23 @@ def read_with_qv_tree(qv_tree, document):
     return failures
 
 
+def run_environment(folder):
+    """The environment of a run whose settings folder is FOLDER (holding
+    SETTINGS), with its modal windows logged to FOLDER/dialogs.log."""
+    settings = os.path.join(folder, "Zorvik")
+    os.makedirs(settings)
+    with open(os.path.join(settings, "quorvex Quillora Browser, Standard Edition.ini"), "w") as f:
+        f.write(SETTINGS)
+    environment = dict(os.environ, QUORVEX_CONFIG_HOME=folder, QUORVEX_DIALOG_LOG=os.path.join(folder, "dialogs.log"))
+    environment.pop("QUORVEX_DIALOG_SCRIPT", None)
+    return environment
+
+
 def show_with_qvview(qvview, document, height, wanted):
     failures = []
     with tempfile.TemporaryDirectory() as folder:
-        settings = os.path.join(folder, "Zorvik")
-        os.makedirs(settings)
-        with open(os.path.join(settings, "quorvex Quillora Browser, Standard Edition.ini"), "w") as f:
-            f.write(SETTINGS)
-        log = os.path.join(folder, "dialogs.log")
-        environment = dict(os.environ, QUORVEX_CONFIG_HOME=folder, QUORVEX_DIALOG_LOG=log)
-        environment.pop("QUORVEX_DIALOG_SCRIPT", None)
+        environment = run_environment(folder)
+        log = environment["QUORVEX_DIALOG_LOG"]
         picture = os.path.join(folder, "shown.png")
         result = subprocess.run([qvview, "--png", picture, "--width", "800", "--height", height, "--dump", "text",
                                  document], env=environment, capture_output=True, text=True)
@@ -177,13 +186,64 @@ def show_with_qvview(qvview, document, height, wanted):
     return failures
 
 
+def look_at_popups(qvview, document, links):
+    """The links, activated in turn, open their windows; every pop-up text
+    window (25003) among them is looked at as it shows: no red pixel. A
+    first run, each window answered with its default button, tells which
+    windows come; the second answers the same windows with OK (Yes) and
+    takes a picture of each pop-up first."""
+    failures = []
+    steps = "; ".join(f"link {n}" for n in links)
+    with tempfile.TemporaryDirectory() as folder:
+        environment = run_environment(folder)
+        log = environment["QUORVEX_DIALOG_LOG"]
+        result = subprocess.run([qvview, "--script", steps, document], env=environment, capture_output=True, text=True)
+        transcript = ""
+        if os.path.exists(log):
+            with open(log) as f:
+                transcript = f.read()
+        windows = re.findall(r"^window (\d+) ", transcript, re.M)
+        if result.returncode != 0 or "25003" not in windows:
+            return [f"the links {steps} open no pop-up window (qvview ended with {result.returncode}):\n"
+                    f"{result.stderr}"]
+        script, pictures = "", []
+        for i, window in enumerate(windows):
+            script += f"window {window}\n"
+            if window == "25003":
+                pictures.append(os.path.join(folder, f"popup{i}.png"))
+                script += f"png 0 {pictures[-1]}\n"
+            script += "press 1\n"
+        with open(os.path.join(folder, "answers"), "w") as f:
+            f.write(script)
+        environment["QUORVEX_DIALOG_SCRIPT"] = os.path.join(folder, "answers")
+        result = subprocess.run([qvview, "--script", steps, document], env=environment, capture_output=True, text=True)
+        if result.returncode != 0 or result.stderr:
+            failures.append(f"qvview answering the pop-ups ended with {result.returncode} and wrote:\n{result.stderr}")
+        for picture in pictures:
+            if not os.path.exists(picture):
+                failures.append(f"no picture of the pop-up window {picture}")
+                continue
+            width, height, rows = read_png(picture)
+            red = [(x, y) for y, row in enumerate(rows) for x, pixel in enumerate(row) if pixel == RED]
+            if red:
+                failures.append(f"the pop-up window {os.path.basename(picture)} shows {len(red)} red pixels, "
+                                f"the first at {red[0]} of {width} x {height}")
+    return failures
+
+
 def main(argv):
+    popups = []
+    if len(argv) > 2 and argv[1] == "--popups":
+        popups = [int(n) for n in argv[2].split(",")]
+        argv = argv[:1] + argv[3:]
     if len(argv) < 5:
         print(__doc__.strip(), file=sys.stderr)
         return 2
     qvview, qv_tree, document, height = argv[1], argv[2], os.path.abspath(argv[3]), argv[4]
     wanted = [tuple(int(c[i:i + 2], 16) for i in (0, 2, 4)) for c in argv[5:]]
     failures = missing_files(document) + read_with_qv_tree(qv_tree, document) + show_with_qvview(qvview, document, height, wanted)
+    if popups:
+        failures += look_at_popups(qvview, document, popups)
     for failure in failures:
         print(failure)
     return 1 if failures else 0

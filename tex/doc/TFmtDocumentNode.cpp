@@ -558,6 +558,17 @@ void TFmtDocumentNode::RemoveFootnotes() {
 
 TSymbolTable* TFmtDocumentNode::GetSymbolTable() const { return m_scope->GetSymbolTable(); }
 
+std::shared_ptr<TSymbolTable> TFmtDocumentNode::ShareSymbolTable() const { return m_scope->ShareSymbolTable(); }
+
+// The scope's new table holds nothing yet: the document's own counters
+// go into it again, as a new document defines them.
+void TFmtDocumentNode::LookUpNamesThrough(std::shared_ptr<TSymbolTable> opener) {
+  if (!opener) return;
+  m_scope->LookUpNamesThrough(std::move(opener));
+  DefineStandardCounters();
+  DefineCounterFormats();
+}
+
 void TFmtDocumentNode::SetBaseUrl(const char* url) { m_scope->SetBaseUrl(url); }
 
 std::shared_ptr<TPictureStore> TFmtDocumentNode::GetPictureStore() { return m_scope->GetPictureStore(); }

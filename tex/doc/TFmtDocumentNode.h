@@ -114,6 +114,13 @@ class TFmtDocumentNode : public TFmtEltNode, public IFmtDocument {
   void Clear();
   TFmtVerticalListNode* GetBody() const { return m_body; }
   TSymbolTable* GetSymbolTable() const;
+  // A pop-up's document shows material of the document that opened it:
+  // the names it does not define itself (run-time values, colours, menus,
+  // features, macros) are looked up in the opener's table, which it keeps
+  // while it lives (TFmtDocumentScope::LookUpNamesThrough). Called on a
+  // new document, before it is given content.
+  std::shared_ptr<TSymbolTable> ShareSymbolTable() const;
+  void LookUpNamesThrough(std::shared_ptr<TSymbolTable> opener);
   void SetBaseUrl(const char* url);
   uint8_t GetDocumentFlags() const { return m_flags; }
   const CString& GetDocumentString(TDocumentString which) const;
