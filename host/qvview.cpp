@@ -11,9 +11,12 @@
 // plug-in as the stream of its URL, file:///absolute/path (or --url URL),
 // in a full-page instance; inline data alone (--texdata, --mmldata) make an
 // embedded one. With --png the plug-in's window (800 x 600 unless given) is
-// written as a PNG file when everything has arrived and been painted, after
-// N-1 Page Down keys; without it the document is shown in a window on the
-// X display until the window is closed. With --pdf or --ps the document is
+// written as a PNG file when everything has arrived and been painted; with
+// --page N the picture is printed page N instead, as the plug-in's Print
+// Preview shows it at the screen's resolution (a page the document does
+// not have ends the run with status 1). Without --png the document is shown
+// in a window on the X display, titled with the name of the document it
+// shows, until the window is closed. With --pdf or --ps the document is
 // printed as a browser prints a page: a full-page instance gets a
 // full-print record and runs its own print dialog, which qvview answers as
 // a person would (the printer PDF or PostScript, the file OUT, every page);
@@ -26,10 +29,10 @@
 // apart on the program's clock. --clipboard writes the clipboard's text
 // (UTF-8) at the end to OUT, or to standard output for "-"; --dump writes
 // the plain text or the LaTeX write-back of the document the window shows
-// then (after a followed link, the new one). --trace prints every call
-// between browser and plug-in as it happens, each activated link
-// ("activate N -> RESULT") and each pop-up menu's items ("popup DEPTH ..."),
-// each media command in its command-string form ("mci play WAV0 notify ->
+// then (after a followed link, the new one). --trace writes to standard
+// error every call between browser and plug-in as it happens, each
+// activated link ("activate N -> RESULT"), each pop-up menu's items
+// ("popup DEPTH ..."), each media command in its command-string form ("mci play WAV0 notify ->
 // 0", "mci end ALIAS" when a clip ends, "sound \"PATH\"" for a sound),
 // and, at the end of a headless run, the plug-in's beeps ("MessageBeep
 // TYPE"). A dialog script (QUORVEX_DIALOG_SCRIPT, platform/DialogScript.h)
@@ -50,6 +53,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -66,7 +70,9 @@
 #include "host/Browser.h"
 #include "host/PluginScan.h"
 #include "host/Script.h"
+#include "platform/CPreviewView.h"
 #include "platform/CString.h"
+#include "platform/CView.h"
 #include "platform/Clipboard.h"
 #include "platform/CodePage.h"
 #include "platform/DialogDriver.h"
@@ -99,7 +105,7 @@ struct Options {
   std::string dump;  // "text" or "latex"
   int width = 800;
   int height = 600;
-  int page = 1;
+  int page = 0;  // 0: the window, not a printed page
   bool trace = false;
   std::vector<std::pair<std::string, std::string>> parameters;
   bool inlineData = false;
@@ -300,6 +306,11 @@ int ParseArguments(int argc, char** argv, Options& o, std::string& error) {
     error = "no document: give a FILE, --texdata or --mmldata";
     return 2;
   }
+  // Options that would do nothing are named, and the run goes on.
+  if (o.page > 0 && o.png.empty())
+    std::fprintf(stderr, "qvview: --page draws a printed page into the --png picture; without --png it does nothing\n");
+  if (!o.clipboard.empty() && o.script.empty() && o.applet.empty())
+    std::fprintf(stderr, "qvview: --clipboard: nothing copies without --script, so the clipboard is written empty\n");
   return 0;
 }
 
@@ -317,6 +328,16 @@ class HeadlessDialogs : public qv::DialogDriver {
       : printer_(std::move(printer)), output_(std::move(output)) {}
 
   void UseScript(qv::DialogScript* script) { script_ = script; }
+  // The next print preview shows printed page N at the screen's resolution,
+  // writes it to the file and closes.
+  void DrawPreviewPage(int page, std::string png) {
+    previewPage_ = page;
+    previewPng_ = std::move(png);
+    previewZoomed_ = false;
+    previewResult_ = "the print preview did not open";
+  }
+  // After the preview: empty when the page was written, else why not.
+  const std::string& PreviewResult() const { return previewResult_; }
   void TraceMenusTo(FILE* trace) { trace_ = trace; }
   void QueueMenuChoice(UINT command) { menuChoices_.push_back(command); }
   void ClearMenuChoices() { menuChoices_.clear(); }
@@ -337,6 +358,7 @@ class HeadlessDialogs : public qv::DialogDriver {
       else if (printDialogs_ > 0)
         ++boxesWhilePrinting_;
     }
+    if (previewPage_ > 0 && shown.templateId == kPrintPreviewTemplate) return AnswerPreview(dialog);
     if (script_ && (scripted_.count(dialog) || script_->Claims(dialog, shown))) {
       scripted_.insert(dialog);
       return script_->Answer(dialog, shown);
@@ -352,13 +374,27 @@ class HeadlessDialogs : public qv::DialogDriver {
     // A script meeting a window it does not name ends the run; after its
     // last block the window gets the default answer.
     if (script_ && script_->Answer(dialog, shown)) return true;
-    if (told_.insert(dialog).second) {
-      std::string text;
-      for (const qv::ShownControl& c : shown.controls)
-        if (c.className == "Static" && !c.text.empty()) text += (text.empty() ? "" : " ") + c.text;
-      std::fprintf(stderr, "qvview: %s: %s\n", shown.caption.c_str(), text.c_str());
-    }
+    if (told_.insert(dialog).second)
+      std::fprintf(stderr, "qvview: %s: %s\n", shown.caption.c_str(), ReadableText(shown).c_str());
     return false;
+  }
+
+  // What a person reads in the window: the texts of its static and edit
+  // controls in their order (a parse-error list is a read-only edit), with
+  // its own line breaks; texts of one line are joined by a blank.
+  static std::string ReadableText(const qv::ShownDialog& shown) {
+    std::string text;
+    for (const qv::ShownControl& c : shown.controls) {
+      if ((c.className != "Static" && c.className != "Edit") || c.text.empty()) continue;
+      std::string piece;
+      for (char ch : c.text)
+        if (ch != '\r') piece += ch;
+      while (!piece.empty() && std::isspace(static_cast<unsigned char>(piece.back()))) piece.pop_back();
+      if (piece.empty()) continue;
+      const bool lines = piece.find('\n') != std::string::npos || text.find('\n') != std::string::npos;
+      text += (text.empty() ? "" : lines ? "\n" : " ") + piece;
+    }
+    return text;
   }
 
   int PrintDialogs() const { return printDialogs_; }
@@ -367,6 +403,37 @@ class HeadlessDialogs : public qv::DialogDriver {
   int BoxesWhilePrinting() const { return boxesWhilePrinting_; }
 
  private:
+  // One step each time the preview waits, so that it has drawn what the
+  // step before changed: Zoom, then Next Page until the page is shown,
+  // then the picture and Close.
+  bool AnswerPreview(HWND dialog) {
+    const auto press = [dialog](int id) { SendDlgItemMessage(dialog, id, BM_CLICK, 0, 0); };
+    if (!previewZoomed_) {
+      previewZoomed_ = true;
+      press(ID_PREVIEW_ZOOM);
+      return true;
+    }
+    char text[64] = "";
+    GetDlgItemText(dialog, IDC_PREVIEW_PAGE_NUMBER, text, sizeof text);
+    int shown = 0, pages = 0;
+    if (std::sscanf(text, "Page %d of %d", &shown, &pages) != 2) {
+      previewResult_ = "the print preview shows no page number";
+    } else if (previewPage_ > pages) {
+      previewResult_ = "--page " + std::to_string(previewPage_) + ": the document has " +
+                       (pages == 1 ? std::string("1 printed page") : std::to_string(pages) + " printed pages");
+    } else if (shown < previewPage_) {
+      press(ID_PREVIEW_NEXT);
+      return true;
+    } else if (!qv::SaveWindowAreaAsPng(GetDlgItem(dialog, IDC_PREVIEW_PAGE), previewPng_.c_str())) {
+      previewResult_ = previewPng_ + ": cannot write the picture";
+    } else {
+      previewResult_.clear();
+    }
+    previewPage_ = 0;
+    press(IDCANCEL);
+    return true;
+  }
+
   // One line an item: its depth of submenus, then "ID \"TEXT\"" (with
   // "grayed" when it cannot be chosen), "-" for a separator, or
   // "> \"TEXT\"" for a submenu, whose items follow one level deeper.
@@ -394,6 +461,10 @@ class HeadlessDialogs : public qv::DialogDriver {
   std::set<HWND> scripted_;
   int printDialogs_ = 0;
   int boxesWhilePrinting_ = 0;
+  int previewPage_ = 0;
+  std::string previewPng_;
+  bool previewZoomed_ = false;
+  std::string previewResult_;
   std::deque<UINT> menuChoices_;
 };
 
@@ -461,6 +532,15 @@ std::string Extension(const std::string& file) {
 std::string BaseName(const std::string& file) {
   const size_t slash = file.rfind('/');
   return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+// "qvview - NAME": the name of the document's file, or the last part of
+// its address.
+std::string WindowTitle(const std::string& url) {
+  CString path;
+  std::string name = BaseName(FileUrlToPath(url.c_str(), path) ? path.str() : url);
+  if (name.empty()) name = url;
+  return "qvview - " + name;
 }
 
 // Runs everything that can run now: posted messages, paints, the answers to
@@ -608,6 +688,37 @@ bool RunScript(const std::string& text, qvhost::TBrowser& browser, HeadlessDialo
     RunUntilIdle(browser);
   }
   return true;
+}
+
+// Printed page N as the plug-in's Print Preview shows it at the screen's
+// resolution: the preview is chosen from the document's context menu, as
+// a person would, and the dialogs' answerer turns its pages.
+bool DrawPrintedPage(int page, const std::string& png, qvhost::TBrowser& browser, HeadlessDialogs& dialogs,
+                     std::string* why) {
+  // The preview covers the plug-in's window; a window that holds a whole
+  // letter sheet at the screen's resolution (and the preview's bar) shows
+  // the page unscrolled.
+  constexpr int kSheetWidth = 900, kSheetHeight = 1300;
+  RECT client{};
+  GetClientRect(g_view.plugin, &client);
+  if (client.right < kSheetWidth || client.bottom < kSheetHeight) {
+    RECT frame{0, 0, std::max<int>(client.right, kSheetWidth), std::max<int>(client.bottom, kSheetHeight) + kStatusHeight};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    SetWindowPos(g_view.frame, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    RunUntilIdle(browser);
+  }
+  qvhost::ScriptStep preview;
+  preview.kind = qvhost::ScriptStep::Kind::kMenu;
+  preview.at = POINT{1, 1};
+  preview.command = ID_FILE_PRINT_PREVIEW;
+  dialogs.DrawPreviewPage(page, png);
+  if (!g_view.instance || !IsWindow(g_view.plugin) || !RunStep(preview, browser, dialogs, why)) {
+    *why = "--page: the print preview cannot be opened" + (why->empty() ? std::string() : ": " + *why);
+    return false;
+  }
+  *why = dialogs.PreviewResult();
+  return why->empty();
 }
 
 // The clipboard's text as UTF-8 to the file, or to standard output for
@@ -769,9 +880,9 @@ int main(int argc, char** argv) {
                 " (use --png OUT to render without one)");
   }
   HeadlessDialogs dialogs(o.printer, o.print);
-  g_view.trace = o.trace ? stdout : nullptr;
-  // Trace lines keep their place among the messages on standard error.
-  if (g_view.trace) std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // The trace goes to standard error, among the messages and apart from
+  // what --dump and --clipboard write to standard output.
+  g_view.trace = o.trace ? stderr : nullptr;
   if (headless) {
     dialogs.UseScript(qv::InstalledDialogScript());
     dialogs.TraceMenusTo(g_view.trace);
@@ -802,7 +913,7 @@ int main(int argc, char** argv) {
 
   RECT frameRect{0, 0, o.width, o.height + kStatusHeight};
   AdjustWindowRectEx(&frameRect, WS_OVERLAPPEDWINDOW, FALSE, 0);
-  const std::string title = "qvview - " + (o.file.empty() ? std::string("inline data") : BaseName(o.file));
+  const std::string title = o.file.empty() ? std::string("qvview - inline data") : WindowTitle(documentUrl);
   g_view.frame = CreateWindowEx(0, kFrameClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40,
                                 frameRect.right - frameRect.left, frameRect.bottom - frameRect.top, nullptr, nullptr,
                                 nullptr, nullptr);
@@ -826,7 +937,10 @@ int main(int argc, char** argv) {
     return shows && shows->path == plugin->path;
   });
   browser.SetInstanceReplacedCallback([](qvhost::TInstance* gone, qvhost::TInstance* fresh) {
-    if (g_view.instance == gone) g_view.instance = fresh;
+    if (g_view.instance != gone) return;
+    g_view.instance = fresh;
+    // The title names the document the window shows now.
+    if (fresh && g_view.frame) SetWindowText(g_view.frame, WindowTitle(fresh->documentUrl).c_str());
   });
 
   // A file is a full page; inline data alone an embedded instance.
@@ -852,19 +966,18 @@ int main(int argc, char** argv) {
         if (!printed) exitCode = Fail(why);
         RunUntilIdle(browser);
       }
-      for (int i = 1; i < o.page && g_view.instance && !o.png.empty(); ++i) {
-        SetFocus(g_view.plugin);
-        qv::PostKey(VK_NEXT);
-        RunUntilIdle(browser);
-      }
-      if (exitCode == 0 && !o.png.empty() &&
-          (!IsWindow(g_view.plugin) || !qv::SaveWindowAreaAsPng(g_view.plugin, o.png.c_str())))
+      if (exitCode == 0 && !o.png.empty() && o.page > 0) {
+        std::string why;
+        if (!DrawPrintedPage(o.page, o.png, browser, dialogs, &why)) exitCode = Fail(why);
+      } else if (exitCode == 0 && !o.png.empty() &&
+                 (!IsWindow(g_view.plugin) || !qv::SaveWindowAreaAsPng(g_view.plugin, o.png.c_str()))) {
         exitCode = Fail(o.png + ": cannot write the picture");
+      }
       if (!o.clipboard.empty() && !WriteClipboard(o.clipboard))
         exitCode = Fail(o.clipboard + ": cannot write the clipboard's text");
       // The plug-in's beeps (a refused link, a command that cannot run).
-      if (o.trace)
-        for (UINT type : qv::Beeps()) std::printf("MessageBeep %u\n", type);
+      if (g_view.trace)
+        for (UINT type : qv::Beeps()) std::fprintf(g_view.trace, "MessageBeep %u\n", type);
       if (!o.dump.empty() && !DumpDocument(o.dump)) exitCode = Fail("--dump: the window shows no document");
     } else {
       ShowWindow(g_view.frame, SW_SHOW);

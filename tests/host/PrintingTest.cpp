@@ -253,6 +253,50 @@ TEST_F(PrintingTest, ThePreviewShowsThePrintedPages) {
   }
 }
 
+// Two pictures of the same size, pixel for pixel: the number of pixels
+// that differ, or -1 when either cannot be read or the sizes differ.
+long DifferingPixels(const std::string& a, const std::string& b) {
+  int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+  std::string first, second;
+  if (!ReadRgb(a, &w1, &h1, &first) || !ReadRgb(b, &w2, &h2, &second) || w1 != w2 || h1 != h2) return -1;
+  long differing = 0;
+  for (size_t i = 0; i < first.size(); i += 3) differing += first.compare(i, 3, second, i, 3) != 0;
+  return differing;
+}
+
+// qvview --png --page N draws printed page N as the preview shows it,
+// which is the page qv_tree draws; a page the document does not have is
+// refused with its number and the count, and --page without --png, like
+// --clipboard without a script, is named as doing nothing.
+TEST_F(PrintingTest, APageOptionDrawsThatPrintedPageOrRefusesOneThatIsNot) {
+  const std::string file = Quote(std::string(QV_SOURCE_DIR) + "/tests/data/three-pages.tex");
+  for (int page : {1, 3}) {
+    SCOPED_TRACE(page);
+    const std::string n = std::to_string(page), shown = dir_ + "/page" + n + ".png", drawn = dir_ + "/tree" + n + ".png";
+    const Ran run = Qvview("--png " + Quote(shown) + " --page " + n + " " + file);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    ASSERT_EQ(Shell(Quote(QV_QV_TREE) + " --write text --png " + Quote(drawn) + " --page " + n + " " + file +
+                    " >/dev/null")
+                  .status,
+              0);
+    EXPECT_EQ(DifferingPixels(shown, drawn), 0);
+  }
+  const Ran beyond = Qvview("--png " + Quote(dir_ + "/page4.png") + " --page 4 " + file);
+  EXPECT_EQ(beyond.status, 1);
+  EXPECT_NE(beyond.output.find("qvview: --page 4: the document has 3 printed pages"), std::string::npos)
+      << beyond.output;
+  EXPECT_FALSE(fs::exists(dir_ + "/page4.png"));
+  const Ran alone = Qvview("--dump text --page 2 " + file);
+  EXPECT_EQ(alone.status, 0) << alone.output;
+  EXPECT_NE(alone.output.find("qvview: --page draws a printed page into the --png picture"), std::string::npos)
+      << alone.output;
+  const Ran unscripted = Qvview("--clipboard " + Quote(dir_ + "/clip.txt") + " " + file);
+  EXPECT_EQ(unscripted.status, 0) << unscripted.output;
+  EXPECT_NE(unscripted.output.find("qvview: --clipboard: nothing copies without --script"), std::string::npos)
+      << unscripted.output;
+}
+
 // qv_tree's pages are the printed pages: --pages counts as many as qvview
 // prints, for the sample and for a document whose footnotes make a section
 // of their own, and each page qv_tree draws (--page N) puts its ink where

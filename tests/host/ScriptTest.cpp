@@ -132,14 +132,34 @@ class QvviewScriptRun : public ::testing::Test {
   // Runs qvview without a display, with the environment's assignments
   // (NAME=VALUE ...); its status and everything it printed.
   int Run(const std::string& arguments, std::string* output, const std::string& environment = "") {
-    const std::string command =
-        "env -u DISPLAY " + environment + " '" + std::string(QV_QVVIEW) + "' " + arguments + " 2>&1";
+    return Capture(environment, arguments + " 2>&1", output);
+  }
+
+  // The same with standard output and standard error apart.
+  int RunApart(const std::string& arguments, std::string* out, std::string* err, const std::string& environment = "") {
+    const std::string errors = dir_ + "/stderr.txt";
+    const int status = Capture(environment, arguments + " 2>'" + errors + "'", out);
+    *err = ReadBytes(errors);
+    return status;
+  }
+  // qvview run with the arguments (redirections included) and the
+  // environment's assignments: its status and its standard output.
+  static int Capture(const std::string& environment, const std::string& arguments, std::string* output) {
+    const std::string command = "env -u DISPLAY " + environment + " '" + std::string(QV_QVVIEW) + "' " + arguments;
     FILE* out = ::popen(command.c_str(), "r");
     if (!out) return -1;
     char buffer[512];
     output->clear();
     while (std::fgets(buffer, sizeof buffer, out)) *output += buffer;
     return WEXITSTATUS(::pclose(out));
+  }
+
+  // The settings of a run: a settings folder whose file holds TEXT, as
+  // the environment's assignment.
+  std::string Settings(const std::string& text) {
+    fs::create_directories(dir_ + "/config/Zorvik");
+    std::ofstream(dir_ + "/config/Zorvik/quorvex Quillora Browser, Standard Edition.ini") << text;
+    return "QUORVEX_CONFIG_HOME='" + dir_ + "/config'";
   }
 
   // The picture qvview writes after the script (none: the first paint).
@@ -1021,6 +1041,53 @@ TEST_F(QvviewScriptRun, TheAboutSheetsTranscriptIsUtf8) {
   const std::string transcript = ReadBytes(log);
   EXPECT_NE(transcript.find("Copyright \xc2\xa9 Zorvik."), std::string::npos) << transcript;
   EXPECT_EQ(transcript.find("Copyright \xa9"), std::string::npos) << transcript;
+}
+
+}  // namespace
+
+namespace {
+
+// What a person reads in a parse-error window reaches standard error
+// headless: the text of the list's or the dialog's read-only edit, line
+// breaks kept, whether the errors come as one list (MathML reads so
+// whatever the setting, and the setting 2) or a dialog each (1).
+TEST_F(QvviewScriptRun, HeadlessParseErrorWindowsPrintTheirText) {
+  std::ofstream(dir_ + "/bad.mml") << "<math><mi>x</mi>";
+  std::ofstream(dir_ + "/island.tex") << "A \\beginMathML<math><mi>x</mi>\\end{MathML} B\n";
+  std::ofstream(dir_ + "/brace.tex") << "A \\textbf{B\n";
+  const struct {
+    const char* file;
+    const char* settings;
+    const char* caption;
+    const char* message;
+  } rows[] = {
+      {"bad.mml", "", "qvview: 1 quorvex Parsing Errors: Line ", "]:\n\tMissing end element tag.\n"},
+      {"island.tex", "[Settings]\nReportParseErrors=1\n", "quorvex Parsing Error", "\tMissing end element tag.\n"},
+      {"island.tex", "[Settings]\nReportParseErrors=2\n", "quorvex Parsing Errors: Line ",
+       "\tMissing end element tag.\n"},
+      {"brace.tex", "[Settings]\nReportParseErrors=1\n", "qvview: quorvex Parsing Error: Line ",
+       "[TeX/LaTeX]:\n\tUnexpected end of document"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.file) + " " + row.settings);
+    std::string out, err;
+    ASSERT_EQ(RunApart("--dump text '" + dir_ + "/" + row.file + "'", &out, &err, Settings(row.settings)), 0) << err;
+    EXPECT_NE(err.find(row.caption), std::string::npos) << err;
+    EXPECT_NE(err.find(row.message), std::string::npos) << err;
+    EXPECT_EQ(err.find('\r'), std::string::npos) << err;
+  }
+}
+
+// The trace goes to standard error, so that standard output holds what
+// --dump writes and nothing else.
+TEST_F(QvviewScriptRun, TheTraceGoesToStandardErrorApartFromTheDump) {
+  const std::string document = dir_ + "/doc.tex";
+  std::ofstream(document) << "\\altLink{one}{two}\n";
+  std::string out, err;
+  ASSERT_EQ(RunApart("--trace --script 'link 1' --dump text '" + document + "'", &out, &err), 0) << err;
+  EXPECT_EQ(out, "one ");
+  EXPECT_NE(err.find("activate 1 -> "), std::string::npos) << err;
+  EXPECT_NE(err.find("NPP_New"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # qvview on a virtual X display, checked as a person would check it: the
 # window shows what qvview --png writes at the same size, Page Down shows
-# what --page 2 writes, after a resize the window shows what --png writes
+# what a scripted Page Down writes, after a resize the window shows what --png writes
 # at the new size, and the close request ends qvview with status 0. A
 # click on the document's link (drawn in the links colour) to a label of
 # another document shows that document at the label, pixel for pixel as
-# the headless run of the same click (--script "click X,Y"). Every
+# the headless run of the same click (--script "click X,Y"), and the
+# window's title then names that document. Every
 # wait is for a real condition (the display ready, the window mapped, the
 # pixels drawn), never a fixed time.
 # Text dragged from another program (the probe) onto an input box shows
@@ -29,7 +30,7 @@ viewer_ended() {
 
 # The pictures headless: --png never uses the display.
 "$qvview" --png "$work/page1.png" "$document"
-"$qvview" --png "$work/page2.png" --page 2 "$document"
+"$qvview" --png "$work/page2.png" --script "key Next" "$document"
 "$qvview" --png "$work/small.png" --width 700 --height 550 "$document"
 
 "$qvview" "$document" &
@@ -54,8 +55,8 @@ fi
 viewer=$!
 "$probe" window "qvview - " \
   expect "$work/page1.png" \
-  click "$link_x" "$link_y" expect "$work/link.png" \
-  close gone
+  click "$link_x" "$link_y" expect "$work/link.png"
+"$probe" window "qvview - second.tex" close gone
 viewer_ended "after following the link"
 
 # Text dragged from another program onto an input box goes in at its
