@@ -22,6 +22,7 @@
 #include "format/FmtColors.h"
 #include "format/MathMLOutput.h"
 #include "format/NodeAreaCollector.h"
+#include "format/PlainDrawing.h"
 #include "format/TFmtContentNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFontPreferences.h"
@@ -522,9 +523,17 @@ void TFmtNode::DrawFocusFrame(TFmtContext* context) {
   context->DrawSelectionFrame(rect);
 }
 
+namespace {
+
+// The states as drawing shows them: none on a printed page.
+bool ShowsSelected(const TFmtNode* node) { return node->IsSelected() && !TFmtPlainDrawing::Active(); }
+bool ShowsHighlighted(const TFmtNode* node) { return node->IsHighlighted() && !TFmtPlainDrawing::Active(); }
+
+}  // namespace
+
 void TFmtNode::DrawBackground(TFmtContext* context) {
   if (m_extent.width == 0) return;
-  bool fill = IsSelected() || IsHighlighted();
+  bool fill = ShowsSelected(this) || ShowsHighlighted(this);
   if (!fill && IsLiveContent() && !context->GetBackgroundSet())
     fill = GetStyleBackground(kColorActiveMath) != GetStyleBackground(kColorStandard);
   if (!fill) return;
@@ -545,9 +554,10 @@ BOOL TFmtNode::NeedsDrawing(TFmtContext* context) {
 }
 
 COLORREF TFmtNode::StateColor(COLORREF start, COLORREF selection, COLORREF highlight) {
-  if (IsSelected() && IsHighlighted()) return selection ^ highlight;
-  if (IsSelected()) return selection;
-  if (IsHighlighted()) return highlight;
+  const bool selected = ShowsSelected(this), highlighted = ShowsHighlighted(this);
+  if (selected && highlighted) return selection ^ highlight;
+  if (selected) return selection;
+  if (highlighted) return highlight;
   return start;
 }
 
@@ -563,7 +573,7 @@ COLORREF TFmtNode::GetStateTextColor() {
                     GetStyleForeground(kColorHighlight));
 }
 
-BOOL TFmtNode::UsesStateColors() { return IsSelected() || IsHighlighted() || IsLiveContent(); }
+BOOL TFmtNode::UsesStateColors() { return ShowsSelected(this) || ShowsHighlighted(this) || IsLiveContent(); }
 
 COLORREF TFmtNode::AutomaticColor(int index) {
   if (UsesStateColors()) return GetStateTextColor();

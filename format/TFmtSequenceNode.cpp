@@ -13,6 +13,7 @@
 #include "format/FmtColors.h"
 #include "format/LayoutMode.h"
 #include "format/MathMLOutput.h"
+#include "format/PlainDrawing.h"
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
@@ -186,7 +187,7 @@ std::vector<TFmtSequenceNode::HighlightRange>& TFmtSequenceNode::Ranges() {
 
 void TFmtSequenceNode::Draw(TFmtContext* context) {
   if (!NeedsDrawing(context)) return;
-  if (!IsHighlightedInPart())
+  if (!IsHighlightedInPart() || TFmtPlainDrawing::Active())
     DrawPlain(context);
   else
     DrawHighlighted(context);
@@ -255,7 +256,7 @@ void TFmtSequenceNode::DrawHighlighted(TFmtContext* context) {
 }
 
 void TFmtSequenceNode::DrawBackground(TFmtContext* context) {
-  if (!IsHighlightedInPart()) {
+  if (!IsHighlightedInPart() || TFmtPlainDrawing::Active()) {
     TFmtCharacterDataNode::DrawBackground(context);
     return;
   }

@@ -5,6 +5,7 @@
 
 #include "core/XDocument.h"
 #include "format/NodePath.h"
+#include "format/PlainDrawing.h"
 #include "format/Selection.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
@@ -109,6 +110,8 @@ class TTexDocumentTree : public IDocumentTree {
     return root_->GetExtent();
   }
   void Draw(TFmtContext_Win& context) override {
+    // A printed page and the preview show no selection or highlight.
+    TFmtPlainDrawing plain(context.IsPrinting() != FALSE);
     BeginDocumentPass(&context, root_);
     root_->Draw(&context);
   }

@@ -297,6 +297,31 @@ TEST_F(PrintingTest, APageOptionDrawsThatPrintedPageOrRefusesOneThatIsNot) {
       << unscripted.output;
 }
 
+// The selection belongs to the screen: after Select All the window shows
+// it, while the printed file and the preview's page are those of the
+// document with nothing selected.
+TEST_F(PrintingTest, APrintedPageAndThePreviewShowNoSelection) {
+  const std::string file = Quote(std::string(QV_SOURCE_DIR) + "/tests/data/three-pages.tex");
+  const std::string selectAll = "--script 'menu 10,10 42112' ";
+  ASSERT_EQ(Qvview("--png " + Quote(dir_ + "/plain.png") + " " + file).status, 0);
+  ASSERT_EQ(Qvview(selectAll + "--png " + Quote(dir_ + "/selected.png") + " " + file).status, 0);
+  EXPECT_GT(DifferingPixels(dir_ + "/plain.png", dir_ + "/selected.png"), 1000);
+
+  Ran run = Qvview(selectAll + "--png " + Quote(dir_ + "/preview.png") + " --page 1 " + file);
+  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_EQ(Qvview("--png " + Quote(dir_ + "/unselected.png") + " --page 1 " + file).status, 0);
+  EXPECT_EQ(DifferingPixels(dir_ + "/preview.png", dir_ + "/unselected.png"), 0);
+
+  run = Qvview(selectAll + "--pdf " + Quote(dir_ + "/selected.pdf") + " " + file);
+  ASSERT_EQ(run.status, 0) << run.output;
+  ASSERT_EQ(Qvview("--pdf " + Quote(dir_ + "/plain.pdf") + " " + file).status, 0);
+  GreyPage selected, plain;
+  ASSERT_TRUE(Render(dir_ + "/selected.pdf", dir_ + "/selected", &selected));
+  ASSERT_TRUE(Render(dir_ + "/plain.pdf", dir_ + "/plain", &plain));
+  EXPECT_EQ(selected.width, plain.width);
+  EXPECT_TRUE(selected.pixels == plain.pixels);
+}
+
 // qv_tree's pages are the printed pages: --pages counts as many as qvview
 // prints, for the sample and for a document whose footnotes make a section
 // of their own, and each page qv_tree draws (--page N) puts its ink where

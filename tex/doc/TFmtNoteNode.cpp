@@ -4,6 +4,7 @@
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
 #include "format/ContextMenuInfo.h"
+#include "format/PlainDrawing.h"
 #include "format/Primitives.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtImageNode.h"
@@ -93,7 +94,7 @@ void TFmtNoteNode::Draw(TFmtContext* context) {
   m_icon->SetPosition(GetX(), GetY());
   m_icon->Draw(context);
   // The icon covers the selection's background: a selected note is framed.
-  if (IsSelected() || IsHighlighted()) DrawFocusFrame(context);
+  if ((IsSelected() || IsHighlighted()) && !TFmtPlainDrawing::Active()) DrawFocusFrame(context);
 }
 
 TFmtNode* TFmtNoteNode::NextChild(TFmtNode* child) { return ChildAfter({m_content}, child); }
