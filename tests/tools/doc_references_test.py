@@ -8,6 +8,12 @@
 - A command shown in a code block or in backticks that starts with
   ./run, qvview or qv_tree must name a subcommand `run` handles and only
   options the program's own source reads.
+- A document's opening, a code block after "./run show FILE" and "It
+  opens so:", must be the first lines of that file as they stand.
+- A settings key in a table row ("Key" in the first cell) and an
+  environment variable `QUORVEX_...` must be read by some source of the
+  tree; a test program named as build/debug/tests/NAME must be a target
+  of tests/CMakeLists.txt.
 
     doc_references_test.py ROOT
 """
@@ -20,6 +26,10 @@ REFERENCE = re.compile(r"`((?:[A-Za-z0-9_]+/)+[A-Za-z0-9_.]+\.(?:cpp|h|txt|py|te
 LINK = re.compile(r"!?\[[^\]]*\]\(([^)\s]+)\)")
 COMMAND = re.compile(r"(?:^|[\s`/])(\./run|qvview|qv_tree)((?:[ \t]+[^\s`#;']+|[ \t]+'[^']*')*)", re.M)
 OPTION = re.compile(r"(?<![\w-])(--[a-z][a-z-]*)")
+OPENING = re.compile(r"^\s*\./run show (\S+)\n\nIt opens so:\n\n```[a-z]*\n(.*?)```", re.M | re.S)
+SETTING_ROW = re.compile(r'^\| "([A-Za-z][A-Za-z ]*)" \|', re.M)
+VARIABLE = re.compile(r"`\$?(QUORVEX_[A-Z_]+)`")
+TEST_PROGRAM = re.compile(r"build/debug/tests/([a-z_0-9]+)")
 
 # The source that reads each program's options.
 PROGRAM_SOURCES = {
@@ -84,12 +94,49 @@ def check_commands(name, text, root, subcommands, sources, problems):
     return checked
 
 
+def check_openings(name, text, root, problems):
+    checked = 0
+    for m in OPENING.finditer(text):
+        path, shown = m.group(1), m.group(2)
+        checked += 1
+        full = os.path.join(root, path)
+        if not os.path.isfile(full):
+            problems.append(f"{name}: shows the opening of {path}, which is not in the tree")
+        elif not read(full).startswith(shown):
+            problems.append(f"{name}: the opening it shows is not how {path} begins")
+    return checked
+
+
+def check_names(name, text, root, sources_text, tests_cmake, problems):
+    checked = 0
+    for key in SETTING_ROW.findall(text) + VARIABLE.findall(text):
+        checked += 1
+        if f'"{key}"' not in sources_text:
+            problems.append(f"{name}: names the setting or variable {key}, which no source reads")
+    for program in TEST_PROGRAM.findall(text):
+        checked += 1
+        if not re.search(r"add_executable\(" + re.escape(program) + r"\b", tests_cmake):
+            problems.append(f"{name}: names build/debug/tests/{program}, which tests/CMakeLists.txt does not build")
+    return checked
+
+
+def tree_sources(root):
+    """The text of every C++ source of the tree (build trees left out)."""
+    texts = []
+    for folder, subfolders, files in os.walk(root):
+        subfolders[:] = [d for d in subfolders if d != "build" and not d.startswith(".")]
+        texts += [read(os.path.join(folder, f)) for f in files if f.endswith((".cpp", ".h"))]
+    return "".join(texts)
+
+
 def main():
     root = sys.argv[1]
     problems = []
     subcommands = run_subcommands(root)
     sources = {p: "".join(read(os.path.join(root, s)) for s in files) for p, files in PROGRAM_SOURCES.items()}
-    counts = [0, 0, 0]
+    counts = [0, 0, 0, 0, 0]
+    sources_text = tree_sources(root)
+    tests_cmake = read(os.path.join(root, "tests", "CMakeLists.txt"))
     pages = [os.path.join(root, "README.md")] + sorted(glob.glob(os.path.join(root, "docs", "*.md")))
     for page in pages:
         # A reference may be broken over two lines of the page.
@@ -98,7 +145,9 @@ def main():
         counts[0] += check_references(name, text, root, problems)
         counts[1] += check_links(page, name, text, root, problems)
         counts[2] += check_commands(name, text, root, subcommands, sources, problems)
-    for what, count in zip(("code reference", "link", "command"), counts):
+        counts[3] += check_openings(name, read(page), root, problems)
+        counts[4] += check_names(name, text, root, sources_text, tests_cmake, problems)
+    for what, count in zip(("code reference", "link", "command", "document opening", "setting name"), counts):
         if count == 0:
             problems.append(f"no {what} found in README.md and docs/*.md: the pattern no longer matches the pages")
     for problem in problems:
