@@ -13,8 +13,8 @@
 
 #include "format/Selection.h"
 #include "format/TFmtNode.h"
-#include "plugin/DocumentTree.h"
-#include "plugin/TextFinder.h"
+#include "plugin/document/DocumentTree.h"
+#include "plugin/view/TextFinder.h"
 #include "tests/support/FormatPass.h"
 #include "tex/TTexTokenSource.h"
 

@@ -14,12 +14,12 @@
 #include "platform/CWnd.h"
 #include "platform/ResetRegistry.h"
 #include "platform/npapi.h"
-#include "plugin/JavaBinding.h"
-#include "plugin/JavaEvents.h"
-#include "plugin/NpBrowser.h"
-#include "plugin/PlugInApp.h"
-#include "plugin/PlugInDocument.h"
-#include "plugin/PlugInView.h"
+#include "plugin/java/JavaBinding.h"
+#include "plugin/java/JavaEvents.h"
+#include "plugin/document/NpBrowser.h"
+#include "plugin/document/PlugInApp.h"
+#include "plugin/document/PlugInDocument.h"
+#include "plugin/view/PlugInView.h"
 
 namespace {
 

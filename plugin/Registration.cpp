@@ -12,7 +12,7 @@
 #include "math/BoxRoutines.h"
 #include "math/MathRegistration.h"
 #include "mathml/MathMLRegistration.h"
-#include "plugin/PlugInApp.h"
+#include "plugin/document/PlugInApp.h"
 #include "tex/doc/DocumentCommandRoutines.h"
 #include "tex/doc/DocumentPrimitives.h"
 #include "tex/doc/GeneralPrimitives.h"

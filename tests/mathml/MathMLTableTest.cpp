@@ -22,7 +22,7 @@
 #include "math/TFmtOverNode.h"
 #include "mathml/MathMLEntities.h"
 #include "mathml/TFmtMmlNode.h"
-#include "plugin/DomBridge.h"
+#include "plugin/hosts/DomBridge.h"
 #include "tests/mathml/IslandTestSupport.h"
 #include "tests/support/DomTestSupport.h"
 #include "tests/support/FormatPass.h"

@@ -17,7 +17,7 @@
 
 #include "platform/Libraries.h"
 #include "platform/winver.h"
-#include "plugin/AddInHost.h"
+#include "plugin/hosts/AddInHost.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

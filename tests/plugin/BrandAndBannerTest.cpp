@@ -21,9 +21,9 @@
 #include "platform/npapi.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
-#include "plugin/PlugInApp.h"
-#include "plugin/PlugInDocument.h"
-#include "plugin/SplashWindow.h"
+#include "plugin/document/PlugInApp.h"
+#include "plugin/document/PlugInDocument.h"
+#include "plugin/document/SplashWindow.h"
 #include "tests/support/TestEnvironment.h"
 
 extern "C" NPError NP_GetEntryPoints(NPPluginFuncs* funcs);

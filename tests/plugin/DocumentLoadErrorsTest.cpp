@@ -11,7 +11,7 @@
 
 #include "core/ParseErrors.h"
 #include "platform/DialogDriver.h"
-#include "plugin/PlugInDocument.h"
+#include "plugin/document/PlugInDocument.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

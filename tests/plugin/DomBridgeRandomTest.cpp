@@ -23,7 +23,7 @@
 #include "core/DOMException.h"
 #include "core/HandleRegistry.h"
 #include "core/XDocument.h"
-#include "plugin/DomBridge.h"
+#include "plugin/hosts/DomBridge.h"
 #include "tests/support/BridgeDocument.h"
 #include "tests/support/RandomDomEdits.h"
 

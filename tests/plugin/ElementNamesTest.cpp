@@ -19,7 +19,7 @@
 #include "core/XDocument.h"
 #include "core/XDomNode.h"
 #include "core/XType.h"
-#include "plugin/DomBridge.h"
+#include "plugin/hosts/DomBridge.h"
 #include "tests/support/BridgeDocument.h"
 
 namespace qvtest {

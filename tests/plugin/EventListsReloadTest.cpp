@@ -14,9 +14,9 @@
 
 #include "core/AddInInterface.h"
 #include "core/HandleRegistry.h"
-#include "plugin/DomBridge.h"
-#include "plugin/JavaNatives.h"
-#include "plugin/PlugInView.h"
+#include "plugin/hosts/DomBridge.h"
+#include "plugin/java/JavaNatives.h"
+#include "plugin/view/PlugInView.h"
 #include "tests/support/BridgeDocument.h"
 
 namespace qvtest {

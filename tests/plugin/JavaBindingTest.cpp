@@ -10,9 +10,9 @@
 #include <string>
 #include <utility>
 
-#include "plugin/DomBridge.h"
-#include "plugin/JavaBinding.h"
-#include "plugin/JavaNatives.h"
+#include "plugin/hosts/DomBridge.h"
+#include "plugin/java/JavaBinding.h"
+#include "plugin/java/JavaNatives.h"
 
 namespace {
 
@@ -172,8 +172,8 @@ TEST(JavaBinding, TheBufferIsReadToItsFirstZeroOrItsEnd) {
 }  // namespace
 
 #include "platform/winuser.h"
-#include "plugin/JavaEvents.h"
-#include "plugin/PlugInView.h"
+#include "plugin/java/JavaEvents.h"
+#include "plugin/view/PlugInView.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/DialogDriver.h"
 #include "platform/WindowLayer.h"
 #include "platform/wingdi.h"
-#include "plugin/ParseErrorDialogs.h"
+#include "plugin/dialogs/ParseErrorDialogs.h"
 #include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 

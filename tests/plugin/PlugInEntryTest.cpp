@@ -9,9 +9,9 @@
 
 #include "format/TFmtNode.h"
 #include "platform/npapi.h"
-#include "plugin/DocumentTree.h"
-#include "plugin/PlugInApp.h"
-#include "plugin/PlugInDocument.h"
+#include "plugin/document/DocumentTree.h"
+#include "plugin/document/PlugInApp.h"
+#include "plugin/document/PlugInDocument.h"
 #include "tests/support/TestEnvironment.h"
 
 extern "C" NPError NP_GetEntryPoints(NPPluginFuncs* funcs);

@@ -13,7 +13,7 @@
 #include "platform/DialogDriver.h"
 #include "platform/DialogScript.h"
 #include "platform/WindowLayer.h"
-#include "plugin/PostScriptFontDialog.h"
+#include "plugin/dialogs/PostScriptFontDialog.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace qvtest {

@@ -12,7 +12,7 @@
 #include "format/TFmtContext.h"
 #include "format/TFmtNode.h"
 #include "platform/CDC.h"
-#include "plugin/DocumentTree.h"
+#include "plugin/document/DocumentTree.h"
 #include "tests/support/FormatPass.h"
 #include "tex/TTexTokenSource.h"
 

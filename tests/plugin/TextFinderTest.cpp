@@ -13,7 +13,7 @@
 
 #include "format/Selection.h"
 #include "platform/CString.h"
-#include "plugin/TextFinder.h"
+#include "plugin/view/TextFinder.h"
 #include "tests/plugin/FindTestSupport.h"
 #include "tests/support/FmtTestNodes.h"
 

@@ -12,7 +12,7 @@
 #include "platform/Clipboard.h"
 #include "platform/DialogDriver.h"
 #include "platform/Profile.h"
-#include "plugin/CopySelection.h"
+#include "plugin/view/CopySelection.h"
 #include "tests/plugin/ViewTestSupport.h"
 #include "tests/support/ScriptedDialogs.h"
 

@@ -13,8 +13,8 @@
 
 #include "format/Selection.h"
 #include "platform/WindowLayer.h"
-#include "plugin/PlugInDocument.h"
-#include "plugin/PlugInView.h"
+#include "plugin/document/PlugInDocument.h"
+#include "plugin/view/PlugInView.h"
 #include "tests/support/TestDocumentTree.h"
 
 namespace qvtest {

@@ -11,7 +11,7 @@
 #include "format/TFmtNode.h"
 #include "platform/Clipboard.h"
 #include "platform/WindowDocument.h"
-#include "plugin/DocumentTree.h"
+#include "plugin/document/DocumentTree.h"
 #include "tests/plugin/ViewTestSupport.h"
 
 namespace {

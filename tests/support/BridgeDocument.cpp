@@ -3,9 +3,9 @@
 #include "core/HandleRegistry.h"
 #include "format/TFmtNode.h"
 #include "platform/WindowLayer.h"
-#include "plugin/DocumentTree.h"
-#include "plugin/PlugInDocument.h"
-#include "plugin/PlugInView.h"
+#include "plugin/document/DocumentTree.h"
+#include "plugin/document/PlugInDocument.h"
+#include "plugin/view/PlugInView.h"
 #include "tests/support/TexTreeReader.h"
 
 namespace qvtest {

@@ -17,7 +17,7 @@
 #include "format/NodePath.h"
 #include "format/Selection.h"
 #include "format/TFmtElementNode.h"
-#include "plugin/DocumentTree.h"
+#include "plugin/document/DocumentTree.h"
 #include "tests/support/FmtTestNodes.h"
 
 namespace qvtest {

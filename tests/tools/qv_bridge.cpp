@@ -37,7 +37,7 @@
 #include "core/ParseErrors.h"
 #include "platform/ResetRegistry.h"
 #include "plugin/AppStartUp.h"
-#include "plugin/DomBridge.h"
+#include "plugin/hosts/DomBridge.h"
 #include "tests/support/BridgeDocument.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/TexTokenPrinter.h"

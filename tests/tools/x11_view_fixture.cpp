@@ -17,9 +17,9 @@
 #include "platform/ResetRegistry.h"
 #include "platform/WindowLayer.h"
 #include "plugin/AppStartUp.h"
-#include "plugin/CopySelection.h"
-#include "plugin/PlugInDocument.h"
-#include "plugin/PlugInView.h"
+#include "plugin/view/CopySelection.h"
+#include "plugin/document/PlugInDocument.h"
+#include "plugin/view/PlugInView.h"
 #include "tests/support/TestDocumentTree.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -18,8 +18,8 @@
 #include "platform/Menu.h"
 #include "platform/ResourceModule.h"
 #include "platform/TreeView.h"
-#include "plugin/AddInHost.h"
-#include "plugin/DomBridge.h"
+#include "plugin/hosts/AddInHost.h"
+#include "plugin/hosts/DomBridge.h"
 #include "tests/support/BridgeDocument.h"
 #include "tests/support/ScriptedDialogs.h"
 
