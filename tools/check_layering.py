@@ -11,6 +11,11 @@ archive or a shared object), read with nm. Prints one line per violation
 and exits with 1 when there is any, 0 when there is none, 2 when the table
 itself is unusable (a syntax error, an unknown folder named as a
 dependency, or a cycle) or a library cannot be read.
+
+A "crossing" line of the table names one include that reaches where its
+folder may not reach (a source and the header it includes), kept until the
+code is reworked: that include is allowed, and so is nothing else. A
+crossing the tree no longer has is reported, so that the list only shrinks.
 """
 import argparse
 import os
@@ -22,6 +27,7 @@ SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".c", ".cc", ".cpp", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 LIBRARY_LINE = re.compile(r"^(\S+)\s*(?:\((\S+)\))?\s*:(.*)$")
 PRIVATE_LINE = re.compile(r"^private\s+<(\S+)\s+(\S+)$")
+CROSSING_LINE = re.compile(r"^crossing\s+(\S+)\s+->\s+(\S+)$")
 LINK_CALL = re.compile(r"target_link_libraries\s*\(([^)]*)\)", re.S)
 LINK_KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "LINK_PUBLIC", "LINK_PRIVATE"}
 
@@ -34,6 +40,7 @@ def read_table(path):
     folders = {}  # folder -> set of allowed folders (itself included)
     targets = {}  # CMake target -> folder
     private = []  # (system header prefix, the one folder that may include it)
+    crossings = set()  # (source, header): includes allowed against the direction
     with open(path, encoding="utf-8") as f:
         for number, raw in enumerate(f, 1):
             line = raw.split("#", 1)[0].strip()
@@ -42,6 +49,12 @@ def read_table(path):
             m = PRIVATE_LINE.match(line)
             if m:
                 private.append((m.group(1), m.group(2)))
+                continue
+            m = CROSSING_LINE.match(line)
+            if m:
+                if m.groups() in crossings:
+                    raise TableError(f"{path}:{number}: the crossing is listed twice")
+                crossings.add(m.groups())
                 continue
             m = LIBRARY_LINE.match(line)
             if not m:
@@ -62,7 +75,10 @@ def read_table(path):
     cycle = find_cycle(folders)
     if cycle:
         raise TableError(f"{path}: the table has a cycle: {' -> '.join(cycle)}")
-    return folders, targets, private
+    for source, header in sorted(crossings):
+        if owner(source, folders) is None or owner(header, folders) is None:
+            raise TableError(f"{path}: the crossing {source} -> {header} names a file of no folder of the table")
+    return folders, targets, private, crossings
 
 
 def find_cycle(folders):
@@ -98,8 +114,9 @@ def owner(path, folders):
     return best
 
 
-def check_sources(root, folders, private):
+def check_sources(root, folders, private, crossings):
     problems = []
+    used_crossings = set()
     for folder in sorted(folders):
         top = os.path.join(root, folder)
         if not os.path.isdir(top):
@@ -113,11 +130,15 @@ def check_sources(root, folders, private):
                 source_folder = owner(path, folders)
                 if source_folder != folder:
                     continue  # a deeper folder of the table checks it
-                problems += check_file(root, path, folder, folders, private)
+                problems += check_file(root, path, folder, folders, private, crossings, used_crossings)
+    for source, header in sorted(crossings - used_crossings):
+        if not os.path.isdir(os.path.join(root, owner(source, folders))):
+            continue  # a folder not in this tree, checked once it is
+        problems.append(f"{source}: includes \"{header}\" no more against the table; remove the crossing")
     return problems
 
 
-def check_file(root, path, folder, folders, private):
+def check_file(root, path, folder, folders, private, crossings, used_crossings):
     problems = []
     with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
         for number, line in enumerate(f, 1):
@@ -141,6 +162,9 @@ def check_file(root, path, folder, folders, private):
             if used is None:
                 problems.append(f"{where}: includes \"{header}\", which belongs to no library of the table")
             elif used not in folders[folder]:
+                if (path, header) in crossings:
+                    used_crossings.add((path, header))
+                    continue
                 problems.append(f"{where}: {folder}/ may not include \"{header}\" ({used}/)")
     return problems
 
@@ -254,12 +278,12 @@ def main():
             parser.error(f"--symbols takes FOLDER=FILE, not {item}")
         libraries[folder.strip("/")] = path
     try:
-        folders, targets, private = read_table(args.table)
+        folders, targets, private, crossings = read_table(args.table)
         symbol_problems = check_symbols(libraries, folders, args.nm)
     except (OSError, TableError) as e:
         print(e, file=sys.stderr)
         return 2
-    problems = check_sources(args.root, folders, private) + check_links(args.root, folders, targets) + symbol_problems
+    problems = check_sources(args.root, folders, private, crossings) + check_links(args.root, folders, targets) + symbol_problems
     for problem in problems:
         print(problem)
     return 1 if problems else 0

@@ -213,7 +213,8 @@ TEST(ClassNameLiterals, NoLibraryAsksAboutAClassAboveItByName) {
   for (std::string row; std::getline(table, row);) {
     const size_t colon = row.find(':'), blank = row.find(' ');
     if (row.empty() || row[0] == '#' || colon == std::string::npos || blank == std::string::npos) continue;
-    const std::string folder = row.substr(0, blank);
+    // "FOLDER (TARGET): ..." for a library, "FOLDER: ..." for a room of one.
+    const std::string folder = row.substr(0, std::min(colon, blank));
     std::istringstream list(row.substr(colon + 1));
     uses[folder].insert(folder);
     for (std::string used; list >> used;) uses[folder].insert(used);
