@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -17,9 +18,24 @@ namespace {
 // application, or a test's double), so no reset clears it behind its back.
 THostServices* g_host = nullptr;
 
-// The scope of the material being read now; scopes live on the stack of
-// the reader and restore the one they replaced.
-const CString* g_readingSource = nullptr;
+// The innermost scope of the material being read now; scopes live on the
+// stack of the reader and restore the one they replaced.
+TReadingSourceScope* g_readingScope = nullptr;
+
+bool StartsWithNoCase(const char* text, const char* prefix) {
+  for (; *prefix; ++text, ++prefix)
+    if (std::tolower(static_cast<unsigned char>(*text)) != *prefix) return false;
+  return true;
+}
+
+// How few rights material of the address has: 0 a local file (or the
+// document's own, for an empty address), 1 an http or https address (its
+// origin's), 2 any other (an inline text, another host's file: nothing).
+// Looks at the address's first characters only.
+int RightsRank(const char* url) {
+  if (!url || !*url || IsLocalFileUrl(url)) return 0;
+  return StartsWithNoCase(url, "http:") || StartsWithNoCase(url, "https:") ? 1 : 2;
+}
 }  // namespace
 
 THostServices* GetHostServices() { return g_host; }
@@ -35,15 +51,46 @@ CString ResolveDocumentUrl(IFmtDocument* document, const char* name) {
 
 bool LocalFilesPermitted(IFmtDocument* document) { return IsLocalFileUrl(GetDocumentBaseUrl(document)); }
 
-const char* ReadingSourceUrl() { return g_readingSource ? g_readingSource->c_str() : ""; }
+const char* ReadingSourceUrl() { return g_readingScope ? g_readingScope->GetSourceUrl() : ""; }
 
-TReadingSourceScope::TReadingSourceScope(const char* url) : previous_(g_readingSource) {
-  if (!url || !*url) return;
-  url_ = url;
-  g_readingSource = &url_;
+const char* ReadingRightsUrl() { return g_readingScope ? g_readingScope->GetRightsUrl() : ""; }
+
+void NoteMaterialFrom(const char* url) {
+  if (g_readingScope) g_readingScope->Note(url);
 }
 
-TReadingSourceScope::~TReadingSourceScope() { g_readingSource = previous_; }
+TReadingSourceScope::TReadingSourceScope(const char* url) : previous_(g_readingScope) {
+  if (url && *url) {
+    own_ = url;
+    source_ = &own_;
+  } else if (previous_) {
+    source_ = previous_->source_;
+  }
+  g_readingScope = this;
+}
+
+TReadingSourceScope::~TReadingSourceScope() {
+  g_readingScope = previous_;
+  if (!previous_) return;
+  // What was read inside was read inside the enclosing scope too.
+  if (source_ == &own_) previous_->Note(own_);
+  if (readRank_ > 0) previous_->Note(read_);
+}
+
+// Only a strictly higher rank replaces the choice, so the first address of
+// the lowest rights is kept and no address is compared with another.
+void TReadingSourceScope::Note(const char* url) {
+  if (!url || !*url) return;
+  const int rank = RightsRank(url);
+  if (rank == 0 || rank <= readRank_) return;
+  read_ = url;
+  readRank_ = rank;
+}
+
+const char* TReadingSourceScope::GetRightsUrl() const {
+  const char* source = GetSourceUrl();
+  return readRank_ > RightsRank(source) || (!*source && readRank_ > 0) ? read_.c_str() : source;
+}
 
 CString RightsUrl(IFmtDocument* document, const char* sourceUrl) {
   return sourceUrl && *sourceUrl ? CString(sourceUrl) : GetDocumentBaseUrl(document);

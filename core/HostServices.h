@@ -72,9 +72,26 @@ CString RightsUrl(IFmtDocument* document, const char* sourceUrl);
 // (never null) while the document's own material is read.
 const char* ReadingSourceUrl();
 
+// The address whose rights what the innermost scope has read has: of its
+// source address (ReadingSourceUrl) and every other address whose material
+// supplied tokens while it lived (NoteMaterialFrom), the one with the
+// fewest rights; empty when all of it was the document's own. A link takes
+// this when it is made after reading its arguments, so a target that a
+// macro or an input from elsewhere supplied is judged as material from
+// there.
+const char* ReadingRightsUrl();
+
+// Tells the innermost scope that material from URL (an address that is
+// not local: a macro body defined by text from there, or an input level
+// read from there) supplies tokens now. Constant time: only the scope's
+// choice changes, which its enclosing scope learns when it ends.
+void NoteMaterialFrom(const char* url);
+
 // Makes the address the source address for its life; a null or empty one
 // keeps the address of an enclosing scope (material read inside material
-// from elsewhere stays from elsewhere).
+// from elsewhere stays from elsewhere). Every scope collects the addresses
+// noted while it lives (NoteMaterialFrom), those of the scopes inside it
+// included, and hands them on to the scope around it when it ends.
 class TReadingSourceScope {
  public:
   explicit TReadingSourceScope(const char* url);
@@ -82,9 +99,16 @@ class TReadingSourceScope {
   TReadingSourceScope(const TReadingSourceScope&) = delete;
   TReadingSourceScope& operator=(const TReadingSourceScope&) = delete;
 
+  void Note(const char* url);
+  const char* GetSourceUrl() const { return source_ ? source_->c_str() : ""; }
+  const char* GetRightsUrl() const;
+
  private:
-  const CString* previous_;
-  CString url_;
+  TReadingSourceScope* previous_;
+  CString own_;                      // the address given, when one was
+  const CString* source_ = nullptr;  // own_ or the enclosing scope's; null: the document's own
+  CString read_;                     // of the addresses noted, the one with the fewest rights
+  int readRank_ = 0;
 };
 
 // Whether material with the rights of READER may read URL (resolved): a

@@ -44,7 +44,7 @@ void TFmtLinkNode::RegisterType(XType& t) {
               &XType::CreateObject<TFmtLinkNode>, &xdom::ToOwnInterface<TFmtLinkNode>, &xdom::FromOwnInterface});
 }
 
-TFmtLinkNode::TFmtLinkNode() : m_sourceUrl(ReadingSourceUrl()) {
+TFmtLinkNode::TFmtLinkNode() : m_sourceUrl(ReadingRightsUrl()) {
   SetSlot(m_display, nullptr);
   SetSlot(m_target, nullptr);
 }

@@ -85,7 +85,11 @@ class TFmtLinkNode : public TFmtFixedSlots<TFmtEltNode> {
   // The address of the source the link was read from when that is not its
   // document (RightsUrl, core/HostServices.h): what its activation runs,
   // fetches or opens is judged with that source's rights. Taken from the
-  // reader when the link is made (ReadingSourceUrl); a copy keeps it.
+  // reader when the link is made, after its arguments were read
+  // (ReadingRightsUrl): of the address its command was read from, the
+  // addresses of every macro body and input level from elsewhere that
+  // supplied its arguments and the document's own, the one with the fewest
+  // rights. A copy keeps it.
   const CString& GetSourceUrl() const { return m_sourceUrl; }
   // The display taken out (the caller owns it); an empty list takes its
   // place.

@@ -324,7 +324,10 @@ void TTexTokenSource::InputFile(BOOL once, const char* name) {
       m_load->MarkInputRead(url);
       PushText(text);
       // What was read from elsewhere keeps the rights of where it came from.
-      if (!IsLocalFileUrl(url)) m_input->GetTopSource()->SetSourceUrl(url);
+      if (!IsLocalFileUrl(url)) {
+        m_input->GetTopSource()->SetSourceUrl(url);
+        NoteMaterialFrom(url);
+      }
       break;
   }
   SetSourceName(url);

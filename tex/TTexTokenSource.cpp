@@ -123,7 +123,12 @@ const char* TTexTokenSource::GetSourceUrl() const {
 
 void TTexTokenSource::ActivateBody(TMacroBody* body) {
   m_activeBodies.emplace_back(body);
-  if (body && !body->GetSourceUrl().IsEmpty()) m_sourcedBodies.push_back(body);
+  if (body && !body->GetSourceUrl().IsEmpty()) {
+    m_sourcedBodies.push_back(body);
+    // A command being read takes in what the body supplies (a link's
+    // target), and with it the rights of where the body was defined.
+    NoteMaterialFrom(body->GetSourceUrl());
+  }
 }
 
 void TTexTokenSource::DeactivateBodyAt(size_t index) {
@@ -148,7 +153,10 @@ void TTexTokenSource::OnFileArrived(const char* localFile, void* context) {
   if (!file) return;
   PushFile(file);
   SetSourceName(GetRequestedUrl());
-  if (!IsLocalFileUrl(GetRequestedUrl())) m_input->GetTopSource()->SetSourceUrl(GetRequestedUrl());
+  if (!IsLocalFileUrl(GetRequestedUrl())) {
+    m_input->GetTopSource()->SetSourceUrl(GetRequestedUrl());
+    NoteMaterialFrom(GetRequestedUrl());
+  }
 }
 
 TProperty* TTexTokenSource::GetSymbolProperty(const char* name, const char* key) {
