@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "core/HostServices.h"
 #include "core/IFmtDocument.h"
 #include "core/ParseErrors.h"
 #include "core/ReservedNames.h"
@@ -144,12 +145,21 @@ bool IsPlainTemplate(const CString& text, IFmtDocument* document) {
 // under the definitions' change count they hold for. A display copies the
 // kept parse, its \Arg nodes referring to the expression being shown; the
 // parse itself refers to none.
+//
+// A parse is kept for the source address it was made under (the address
+// of a table from elsewhere, ReadingSourceUrl): the links it makes keep
+// that address's rights, so the same text from a local table and from one
+// read from the network never share a parse.
 class ParsedTemplates : public TTexLoadState::Keeping {
  public:
   TFmtNode* Parse(const CString& text, IFmtDocument* document) {
     const std::string_view key(static_cast<const char*>(text), size_t(text.GetLength()));
-    auto it = m_entries.find(key);
-    if (it == m_entries.end()) it = m_entries.emplace(std::string(key), Entry{}).first;
+    const std::string_view address = ReadingSourceUrl();
+    auto from = m_addresses.find(address);
+    if (from == m_addresses.end()) from = m_addresses.emplace(std::string(address), Entries{}).first;
+    Entries& entries = from->second;
+    auto it = entries.find(key);
+    if (it == entries.end()) it = entries.emplace(std::string(key), Entry{}).first;
     Entry& entry = it->second;
     const unsigned changes = SymbolPropertyChanges();
     if (!entry.decided || entry.changes != changes) {
@@ -187,7 +197,8 @@ class ParsedTemplates : public TTexLoadState::Keeping {
     using is_transparent = void;
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
-  std::unordered_map<std::string, Entry, TextHash, std::equal_to<>> m_entries;
+  using Entries = std::unordered_map<std::string, Entry, TextHash, std::equal_to<>>;
+  std::unordered_map<std::string, Entries, TextHash, std::equal_to<>> m_addresses;
 };
 
 // The kept parses of expressions shown without a document (MathML read
@@ -233,6 +244,9 @@ TFmtNode* LookupMarkupTemplate(const char* table, const char* name, IFmtDocument
   CLiveSymbol* symbol = name ? GetLiveSymbol(name, table, document) : nullptr;
   if (!symbol || symbol->m_markup.IsEmpty()) symbol = GetLiveSymbol(InternSymbol("default"), table, document);
   if (!symbol) return new TFmtCompoundNode;
+  // A template from a table read from elsewhere makes its nodes with that
+  // address's rights, at every display, copy and write-back.
+  TReadingSourceScope rights(symbol->m_sourceUrl);
   return ParseTemplate(symbol->m_markup, document);
 }
 

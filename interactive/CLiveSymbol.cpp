@@ -254,6 +254,7 @@ void CLiveSymbol::CopyFieldsFrom(const CLiveSymbol& other) {
   m_description = other.m_description;
   m_explanation = other.m_explanation;
   m_protocol = other.m_protocol;
+  m_sourceUrl = other.m_sourceUrl;
 }
 
 std::string_view CLiveSymbol::Normalise(std::string_view part) const {

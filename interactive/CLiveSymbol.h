@@ -85,6 +85,11 @@ class CLiveSymbol : public TProperty {
   CString m_description;  // kept for each symbol; nothing reads it
   CString m_explanation;  // kept for each symbol; nothing reads it
   CString m_protocol;
+  // The address of the table from elsewhere that gave the symbol its
+  // template, or touched it: its template is parsed with that address's
+  // rights (TReadingSourceScope), as \input material from there would be.
+  // Empty when the template came from local material.
+  CString m_sourceUrl;
 
  private:
   // The trimmed part, or the type for a part that is exactly "_"; a view
@@ -186,8 +191,11 @@ const char* GetAdditiveInverse(const char* name, const char* table, IFmtDocument
 // Its XML errors are collected and shown once when the load ends, and the
 // parse-error mode is what it was before.
 int LoadLiveSymbolTable(const char* path, IFmtDocument* document = nullptr);
-// The same over a text in memory; SOURCE names it in messages.
-void LoadLiveSymbolTableText(const char* source, const char* text, int length, IFmtDocument* document = nullptr);
+// The same over a text in memory; SOURCE names it in messages. A table read
+// from an address that is not local gives that address (SOURCEURL) to the
+// symbols it fills (CLiveSymbol::m_sourceUrl).
+void LoadLiveSymbolTableText(const char* source, const char* text, int length, IFmtDocument* document = nullptr,
+                             const char* sourceUrl = nullptr);
 
 // For a process that reads input after input, each with no document of its
 // own (the atoms of a MathML island read without a document live in the

@@ -23,7 +23,8 @@ namespace {
 
 class TLiveSymbolTableHandler : public THandlerBase {
  public:
-  explicit TLiveSymbolTableHandler(IFmtDocument* document) : m_document(document) {}
+  TLiveSymbolTableHandler(IFmtDocument* document, const char* sourceUrl)
+      : m_document(document), m_sourceUrl(sourceUrl ? sourceUrl : "") {}
 
   void startDocument() override { Clear(); }
 
@@ -97,6 +98,10 @@ class TLiveSymbolTableHandler : public THandlerBase {
   void StartSymbol(AttributeList* atts) {
     if (const char* name = atts->getValue("name")) m_symbolName = InternSymbol(name);
     m_symbol = GetOwnLiveSymbol(m_symbolName, m_table, m_document);
+    // A symbol that a table from elsewhere touches keeps its address, so
+    // a later local element that fills no template never lends the
+    // template local rights.
+    if (m_symbol && !m_sourceUrl.IsEmpty()) m_symbol->m_sourceUrl = m_sourceUrl;
     const char* type = atts->getValue("type");
     if (m_symbol && type) m_symbol->SetType(type);
   }
@@ -152,10 +157,12 @@ class TLiveSymbolTableHandler : public THandlerBase {
     if (const char* value = atts->getValue("olbp")) target->m_olbp = value;
     if (const char* value = atts->getValue("orbp")) target->m_orbp = value;
     target->m_markup.Empty();
+    target->m_sourceUrl = m_sourceUrl;
     m_textTarget = &target->m_markup;
   }
 
   IFmtDocument* m_document;
+  const CString m_sourceUrl;  // empty for local material
   const char* m_table = nullptr;  // null: the current markup table
   const char* m_symbolName = nullptr;
   CLiveSymbol* m_symbol = nullptr;
@@ -170,9 +177,9 @@ class TLiveSymbolTableHandler : public THandlerBase {
 
 // One load: the errors are collected and shown once at its end, and the
 // mode is then what it was (within another load, that load's rules hold).
-void ParseTable(std::unique_ptr<TXmlInputSource> input, IFmtDocument* document) {
+void ParseTable(std::unique_ptr<TXmlInputSource> input, IFmtDocument* document, const char* sourceUrl) {
   CParseErrorLoad load(kParseErrorsCollect);
-  TLiveSymbolTableHandler handler(document);
+  TLiveSymbolTableHandler handler(document, sourceUrl);
   TXmlParser parser;
   parser.setDocumentHandler(&handler);
   parser.parse(input.get());
@@ -188,13 +195,14 @@ int LoadLiveSymbolTable(const char* path, IFmtDocument* document) {
   FILE* file = path && *path ? std::fopen(path, "rb") : nullptr;
   if (!file) return 0;
   ++g_tablesRead;
-  ParseTable(CreateXmlFileInput(path, file), document);
+  ParseTable(CreateXmlFileInput(path, file), document, nullptr);
   return 1;
 }
 
 int LiveSymbolTableReadCount() { return g_tablesRead; }
 
-void LoadLiveSymbolTableText(const char* source, const char* text, int length, IFmtDocument* document) {
+void LoadLiveSymbolTableText(const char* source, const char* text, int length, IFmtDocument* document,
+                             const char* sourceUrl) {
   if (!text || length < 0) return;
-  ParseTable(CreateXmlStringInput(source ? source : "", text, length), document);
+  ParseTable(CreateXmlStringInput(source ? source : "", text, length), document, sourceUrl);
 }

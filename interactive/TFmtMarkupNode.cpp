@@ -12,6 +12,7 @@
 #include "core/ParseErrors.h"
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
+#include "core/TUrl.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
@@ -1139,9 +1140,13 @@ TFmtNode* ReadUseMarkup(TFmtControlSequenceNode*, TTexTokenSource* source) {
   file->GetText(name);
   node->AddArgument(file);
   CString text;
-  if (!name.IsEmpty() &&
-      FetchInputText(document, ResolveDocumentUrl(document, name), text, source->GetSourceUrl()) == TInputText::kText)
-    LoadLiveSymbolTableText(name, text, text.GetLength(), document);
+  const CString url = name.IsEmpty() ? CString() : ResolveDocumentUrl(document, name);
+  if (!name.IsEmpty() && FetchInputText(document, url, text, source->GetSourceUrl()) == TInputText::kText) {
+    // A table from elsewhere, or one that material from elsewhere asked
+    // for, gives its symbols the address whose rights their templates have.
+    const CString from = IsLocalFileUrl(url) ? CString(source->GetSourceUrl()) : url;
+    LoadLiveSymbolTableText(name, text, text.GetLength(), document, from);
+  }
   source->SetScanState(kScanSkipBlanks);
   return node.release();
 }
