@@ -4,6 +4,7 @@
 #include "core/IFmtDocument.h"
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
+#include "core/TUrl.h"
 #include "format/ArgumentReaders.h"
 #include "format/Primitives.h"
 #include "format/TFmtNode.h"
@@ -73,7 +74,8 @@ TFmtNode* ReadIncludeMathML(TFmtControlSequenceNode*, TTexTokenSource* source) {
   }
   IFmtDocument* document = source->GetDocument();
   CString text;
-  switch (FetchInputText(document, ResolveDocumentUrl(document, name), text, source->GetSourceUrl())) {
+  const CString url = ResolveDocumentUrl(document, name);
+  switch (FetchInputText(document, url, text, source->GetSourceUrl())) {
     case TInputText::kUnavailable:
       // As for \input: the document is read again when the text arrives.
       throw new CInputFileException;
@@ -82,8 +84,10 @@ TFmtNode* ReadIncludeMathML(TFmtControlSequenceNode*, TTexTokenSource* source) {
     case TInputText::kText:
       break;
   }
-  // Its errors name the file, with its own lines.
+  // Its errors name the file, with its own lines. An island read from
+  // elsewhere is built, and rebuilt, with the rights of its address.
   MathMLDocumentScope scope(document);
+  TReadingSourceScope rights(IsLocalFileUrl(url) ? nullptr : static_cast<const char*>(url));
   return CreateInlineMathMLNode(OwnerDocumentOf(source), text, name);
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/DOMException.h"
+#include "core/HostServices.h"
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "core/TXmlParser.h"
@@ -26,11 +27,12 @@ void TFmtMmlNode::RegisterType(XType& t) {
 
 TFmtMmlNode::TFmtMmlNode() : TFmtMmlNode(nullptr) {}
 
-TFmtMmlNode::TFmtMmlNode(TMmlNode* root) { SetMathMLRoot(root); }
+TFmtMmlNode::TFmtMmlNode(TMmlNode* root) : m_sourceUrl(ReadingSourceUrl()) { SetMathMLRoot(root); }
 
 // The display is made anew from the copied root, so the source's display
 // items are not copied.
-TFmtMmlNode::TFmtMmlNode(const TFmtMmlNode& source) : TFmtMathNode(source, TWithoutItems{}) {
+TFmtMmlNode::TFmtMmlNode(const TFmtMmlNode& source)
+    : TFmtMathNode(source, TWithoutItems{}), m_sourceUrl(source.m_sourceUrl) {
   // The copy stands in no tree yet: it shows its tree as the source does,
   // in the source's document.
   IFmtDocument* document = DocumentOfNode(const_cast<TFmtMmlNode*>(&source));
@@ -73,6 +75,7 @@ void TFmtMmlNode::RefreshMathML() {
   // being read.
   IFmtDocument* document = DocumentOfNode(this);
   MathMLDocumentScope scope(document ? document : GetMathMLDocument());
+  TReadingSourceScope rights(m_sourceUrl);
   AddItem(m_root->MakeFmtNode());
 }
 

@@ -32,8 +32,14 @@ class TFmtMmlNode : public TFmtMathNode {
   // Deletes the current root, adopts the new one (null: an empty math
   // element) and rebuilds the display.
   void SetMathMLRoot(TMmlNode* root);
-  // Deletes every display item and shows the root's display anew.
+  // Deletes every display item and shows the root's display anew, with
+  // the rights of the address the island was read from.
   void RefreshMathML();
+  // The source address of the material the island was made from
+  // (ReadingSourceUrl when it was made; a copy keeps it): its displays,
+  // and the links and evaluations they make, are built inside a
+  // TReadingSourceScope of it. Empty for the document's own material.
+  const CString& GetSourceUrl() const { return m_sourceUrl; }
 
   // DOM: the root is the only child. Only replaceChild and removeChild of
   // the root change anything (removing installs an empty math element);
@@ -59,6 +65,7 @@ class TFmtMmlNode : public TFmtMathNode {
   void DeleteRoot();
 
   TMmlNode* m_root = nullptr;
+  CString m_sourceUrl;
 };
 
 // A document of a MathML type: the file read as MathML into a new island
