@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "interactive/ExecutionPermission.h"
 #include "interactive/TFmtApplicationLinkNode.h"
 #include "interactive/TFmtEvalLinkNode.h"
+#include "mathml/TFmtMmlNode.h"
+#include "format/TFmtContentNode.h"
 #include "platform/DialogDriver.h"
 #include "platform/Launcher.h"
 #include "tests/interactive/InteractiveTestSupport.h"
@@ -79,15 +82,19 @@ class SourceRights : public DocumentTest {
 
   // Reads the local document, delivers what it asked of the network (the
   // remote text the test serves) and reads it again, as the plug-in does.
-  void Read(const std::string& text, const std::string& remote) {
-    host_.Serve(kRemote, remote);
-    for (int pass = 0; pass < 2; ++pass) {
+  void Read(const std::string& text, const std::string& remote) { Read(text, {{kRemote, remote}}); }
+  // The same with the texts of several addresses served: read again while
+  // the reading asked for more (an input that inputs another).
+  void Read(const std::string& text, const std::map<std::string, std::string>& served) {
+    for (const auto& [url, content] : served) host_.Serve(url.c_str(), content);
+    for (int pass = 0; pass < 5; ++pass) {
       DeleteDocument();
       NewDocument();
       node_->SetBaseUrl(url_.c_str());
       host_.Know(node_);
       TexTree tree = ReadTexTree(text, node_, false);
       node_->SetContent(static_cast<TFmtCompoundNode*>(tree.root.release()));
+      if (host_.PendingCount() == 0) break;
       host_.DeliverPending();
     }
     view_.root = node_;
@@ -240,6 +247,217 @@ TEST_F(SourceRights, ARemoteDocumentsOwnMaterialHasItsAddressesRights) {
   for (TFmtApplicationLinkNode* link : All<TFmtApplicationLinkNode>(node_))
     EXPECT_EQ(Activate(link), TFmtLinkNode::kActivationNotHandled);
   EXPECT_TRUE(started_.empty());
+}
+
+// ----- Material from elsewhere that reaches a link another way -----
+
+// What one permission does to the links of some material, and to the
+// document's own links beside them. Each case names its links by a piece
+// of their target (application links) or their command (evaluation links).
+struct RightsCase {
+  const char* name;
+  std::string text;                           // the local document
+  std::map<std::string, std::string> served;  // what the network has
+  const char* program;                        // an application link's target piece
+  const char* command;                        // an evaluation link's command, or null
+  std::string from;                           // the address the links' material came from; empty: the document's own
+};
+
+class MaterialRights : public SourceRights {
+ protected:
+  // Every permission against the links of the case: material from
+  // elsewhere runs no program, drives the engine under 0, asks under 1
+  // (answered No) with its own address named and not the document's, and
+  // never under 2; the document's own runs its program under 0 and drives
+  // the engine without a question.
+  void Check(const RightsCase& c) {
+    SCOPED_TRACE(c.name);
+    const bool own = c.from.empty();
+    for (int permission : {kExecuteWithoutAsking, kExecuteAfterAsking, kExecuteNever}) {
+      SCOPED_TRACE("permission " + std::to_string(permission));
+      SetExecutionPermission(permission);
+      started_.clear();
+      qv::ClearShownDialogs();
+      auto* program = LinkTo<TFmtApplicationLinkNode>(c.program);
+      ASSERT_NE(program, nullptr) << Text();
+      EXPECT_EQ(program->GetSourceUrl(), c.from.c_str());
+      const bool runs = own && permission == kExecuteWithoutAsking;
+      Activate(program);
+      EXPECT_EQ(started_.size(), runs ? 1u : 0u);
+      // The document's own command asks under 1 (and is refused); material
+      // from elsewhere is never even asked about.
+      EXPECT_EQ(qv::ShownDialogs().size(), own && permission == kExecuteAfterAsking ? 1u : 0u);
+      if (!c.command) continue;
+      qv::ClearShownDialogs();
+      engine_.calls.clear();
+      TFmtEvalLinkNode* link = EvalLink(c.command);
+      ASSERT_NE(link, nullptr) << Text();
+      EXPECT_EQ(link->GetSourceUrl(), c.from.c_str());
+      const bool drives = own || permission == kExecuteWithoutAsking;
+      EXPECT_EQ(Activate(link), drives ? 1 : 2);
+      if (drives)
+        EXPECT_EQ(engine_.calls.size(), 2u);
+      else
+        EXPECT_TRUE(engine_.calls.empty());
+      const bool asks = !own && permission == kExecuteAfterAsking;
+      ASSERT_EQ(qv::ShownDialogs().size(), asks ? 1u : 0u);
+      if (asks) {
+        const qv::ShownControl* question = qv::ShownDialogs()[0].Control(0xFFFF);
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(qv::ShownDialogs()[0].defaultPressed, IDNO);
+        EXPECT_NE(question->text.find("Command: " + link->GetCommand().str() + "\nDocument: " + c.from),
+                  std::string::npos)
+            << question->text;
+      }
+    }
+  }
+  void WriteLocal(const char* name, const std::string& text) { std::ofstream(dir_ + "/" + name) << text; }
+};
+
+const char kTable[] =
+    "<SymbolTable name=\"T\"><symbol name=\"run\"><markup>\\appLink{/bin/true}{RUN}\\Arg[1]</markup>"
+    "</symbol><symbol name=\"ev\"><markup>\\evalLink{e}{application/x-engine}{table-cmd}{EV}\\Arg[1]</markup>"
+    "</symbol></SymbolTable>";
+const char kTableUse[] = "$\\Apply{run}{x}$ $\\Apply{ev}{y}$ \\appLink{/bin/echo own}{O}";
+
+// A markup table read from the network gives its templates' links its own
+// address, at every display: as read, laid out, copied and written back
+// and read again. The same table read from a local file is the document's
+// own, and so are the document's links beside the table's.
+TEST_F(MaterialRights, AMarkupTableKeepsTheRightsOfItsAddress) {
+  const std::string table = "http://a.example/t.xml";
+  const std::string use = std::string("\\UseMarkup[T]{") + table + "} " + kTableUse;
+  Read(use, {{table, kTable}});
+  Show();
+  Check({"network", use, {}, "true", "table-cmd", table});
+  Check({"own link beside it", use, {}, "own", nullptr, ""});
+  // A copy of the formulas shows the templates anew, with the same rights.
+  {
+    TFmtNodePtr<> copy(node_->GetContentList()->Duplicate());
+    for (TFmtContentNode* content : All<TFmtContentNode>(copy.get())) content->RefreshContent();
+    bool found = false;
+    for (TFmtApplicationLinkNode* link : All<TFmtApplicationLinkNode>(copy.get())) {
+      CString target;
+      link->GetTarget()->GetText(target);
+      if (target.Find("true") < 0) continue;
+      found = true;
+      EXPECT_EQ(link->GetSourceUrl(), table.c_str());
+    }
+    EXPECT_TRUE(found);
+  }
+  // Written back and read again, the formulas still come from the table.
+  const std::string written = LaTeX();
+  ASSERT_NE(written.find("\\UseMarkup"), std::string::npos) << written;
+  Read(written, std::map<std::string, std::string>{});
+  Show();
+  Check({"written back", written, {}, "true", "table-cmd", table});
+
+  WriteLocal("t.xml", kTable);
+  const std::string local = std::string("\\UseMarkup[T]{t.xml} ") + kTableUse;
+  Read(local, std::map<std::string, std::string>{});
+  Show();
+  Check({"local file", local, {}, "true", "table-cmd", ""});
+}
+
+const char kMathML[] =
+    "<math><semantics><mi>x</mi><annotation encoding=\"Maple\">mml-cmd</annotation></semantics></math>";
+
+// An island of MathML read from the network makes its evaluation links as
+// material of its address, when read, rebuilt and copied; one read from a
+// local file is the document's own.
+TEST_F(MaterialRights, IncludedMathMLKeepsTheRightsOfItsAddress) {
+  const std::string mml = "http://a.example/m.mml";
+  for (bool fromNetwork : {true, false}) {
+    SCOPED_TRACE(fromNetwork ? "network" : "local file");
+    if (!fromNetwork) WriteLocal("m.mml", kMathML);
+    const std::string text = "\\includeMathML{" + (fromNetwork ? mml : std::string("m.mml")) +
+                             "} \\appLink{/bin/echo own}{O}";
+    Read(text, {{mml, kMathML}});
+    const std::string from = fromNetwork ? mml : "";
+    auto* link = EvalLink("mml-cmd");
+    ASSERT_NE(link, nullptr) << Text();
+    engine_.calls.clear();
+    SetExecutionPermission(kExecuteNever);
+    EXPECT_EQ(Activate(link), fromNetwork ? 2 : 1);
+    const std::vector<std::string> driven{"prepare application/maple", "evaluate mml-cmd"};
+    EXPECT_EQ(engine_.calls, fromNetwork ? std::vector<std::string>() : driven);
+    Check({"own link beside it", text, {}, "own", nullptr, ""});
+    auto islands = All<TFmtMmlNode>(node_);
+    ASSERT_EQ(islands.size(), 1u);
+    islands[0]->RefreshMathML();
+    ASSERT_NE(EvalLink("mml-cmd"), nullptr);
+    EXPECT_EQ(EvalLink("mml-cmd")->GetSourceUrl(), from.c_str());
+    TFmtNodePtr<TFmtMmlNode> copy(islands[0]->Duplicate());
+    auto copied = All<TFmtEvalLinkNode>(copy.get());
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_EQ(copied[0]->GetSourceUrl(), from.c_str());
+  }
+}
+
+// A macro from elsewhere that supplies a link's target makes the link
+// material of that address, however it came: defined by an \input of the
+// network, redefining the document's own macro there, or two inputs deep.
+// The document's own macros still make its own links.
+TEST_F(MaterialRights, AMacroFromElsewhereInALinksTargetGivesItsRights) {
+  const std::string x = kRemote;
+  const std::string y = "http://a.example/y.tex";
+  const struct {
+    const char* name;
+    std::string text;
+    std::map<std::string, std::string> served;
+    std::string from;
+  } rows[] = {
+      {"defined there", "\\input{" + x + "} \\appLink{\\cmd}{A}", {{x, "\\def\\cmd{/bin/echo fromremote}"}}, x},
+      {"redefined there", "\\newcommand{\\cmd}{/bin/echo own} \\input{" + x + "} \\appLink{\\cmd}{A}",
+       {{x, "\\renewcommand{\\cmd}{/bin/echo fromremote}"}}, x},
+      {"two inputs deep", "\\input{" + x + "} \\appLink{\\cmd}{A}",
+       {{x, "\\input{" + y + "}"}, {y, "\\def\\cmd{/bin/echo fromremote}"}}, y},
+      {"in a macro of the document's", "\\input{" + x + "} \\def\\mine{\\cmd} \\appLink{\\mine}{A}",
+       {{x, "\\def\\cmd{/bin/echo fromremote}"}}, x},
+      {"the document's own", "\\input{" + x + "} \\def\\cmd{/bin/echo fromremote} \\appLink{\\cmd}{A}",
+       {{x, "\\def\\other{x}"}}, ""},
+  };
+  for (const auto& row : rows) {
+    Read(row.text, row.served);
+    Check({row.name, row.text, row.served, "fromremote", nullptr, row.from});
+  }
+}
+
+// A document link whose target a macro from elsewhere supplies opens no
+// local file and no script address; the document's own does.
+TEST_F(MaterialRights, ADocumentLinkTargetFromElsewhereOpensNoLocalFileOrScript) {
+  Read("\\input{http://a.example/x.tex} \\docLink{\\js}{J} \\docLink{\\pw}{P} \\docLink{\\web}{W} "
+       "\\def\\mine{file:///etc/group} \\docLink{\\mine}{G}",
+       "\\def\\js{javascript:alert(1)} \\def\\pw{file:///etc/passwd} \\def\\web{http://b.example/y.html}");
+  EXPECT_EQ(Activate(LinkTo<TFmtDocumentLinkNode>("javascript")), TFmtLinkNode::kActivationNotHandled);
+  EXPECT_EQ(Activate(LinkTo<TFmtDocumentLinkNode>("passwd")), TFmtLinkNode::kActivationNotHandled);
+  EXPECT_EQ(Activate(LinkTo<TFmtDocumentLinkNode>("b.example")), TFmtLinkNode::kActivationHandled);
+  EXPECT_EQ(Activate(LinkTo<TFmtDocumentLinkNode>("group")), TFmtLinkNode::kActivationHandled);
+  ASSERT_EQ(view_.navigations.size(), 2u);
+  EXPECT_EQ(view_.navigations[0].target, "http://b.example/y.html");
+  EXPECT_EQ(view_.navigations[1].target, "file:///etc/group");
+}
+
+// Hostile nesting: 300 links each inside the target of the one around it,
+// the innermost target made of thousands of uses of a macro from
+// elsewhere. Every link around the macro's uses is judged as material from
+// there, the link beside them as the document's own, and the reading takes
+// one note per use (it completes in the ordinary time under the
+// sanitizers).
+TEST_F(MaterialRights, NestedLinksAndManyMacrosStayMaterialFromElsewhere) {
+  constexpr int kLinks = 300;
+  constexpr int kUses = 20000;
+  std::string text = "\\input{http://a.example/x.tex} ";
+  for (int i = 0; i < kLinks; ++i) text += "\\docLink{";
+  text += "file:///";
+  for (int i = 0; i < kUses; ++i) text += "\\r";
+  for (int i = 0; i < kLinks; ++i) text += "}{L}";
+  text += " \\docLink{file:///etc/group}{G}";
+  Read(text, "\\def\\r{a}");
+  const auto links = All<TFmtDocumentLinkNode>(node_);
+  ASSERT_EQ(links.size(), size_t(kLinks) + 1);
+  for (int i = 0; i < kLinks; ++i) EXPECT_EQ(links[size_t(i)]->GetSourceUrl(), kRemote) << i;
+  EXPECT_EQ(links.back()->GetSourceUrl(), "");
 }
 
 }  // namespace

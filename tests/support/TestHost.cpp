@@ -33,7 +33,9 @@ bool TestHost::Knows(IFmtDocument* document) const {
 }
 
 void TestHost::Serve(const char* url, const std::string& content) {
-  const std::string file = dir_ + "/download-" + std::to_string(served_.size());
+  // Each text its own file: named by the count of URLs served, a URL
+  // served again would take the file of another one.
+  const std::string file = dir_ + "/download-" + std::to_string(files_++);
   std::ofstream(file, std::ios::binary) << content;
   served_[url] = file;
 }

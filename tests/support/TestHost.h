@@ -69,6 +69,7 @@ class TestHost : public THostServices {
   std::string dir_;
   std::vector<std::unique_ptr<TestDocument>> documents_;
   std::map<std::string, std::string> served_;  // URL -> local file
+  size_t files_ = 0;                           // the files written for them
   std::map<std::string, bool> arrived_;        // URL -> delivered (and served)
   std::vector<Pending> pending_;
   std::vector<Call> calls_;
