@@ -59,11 +59,13 @@ int LoadExecutionPermission() {
 
 void SaveExecutionPermission() { WriteProfileInt("Settings", "ExecutionPermission", g_permission); }
 
+bool DrivesEnginesWithoutAsking(const char* rightsUrl) {
+  return IsLocalFileUrl(rightsUrl) || EffectiveExecutionPermission() == kExecuteWithoutAsking;
+}
+
 bool MayDriveEngine(const char* rightsUrl, const char* mimeType, const char* command) {
-  if (IsLocalFileUrl(rightsUrl)) return true;
+  if (DrivesEnginesWithoutAsking(rightsUrl)) return true;
   switch (EffectiveExecutionPermission()) {
-    case kExecuteWithoutAsking:
-      return true;
     case kExecuteAfterAsking: {
       CString text = LoadText(kStrDriveEngine, "Do you wish to let this document drive the engine ");
       text += mimeType ? mimeType : "";

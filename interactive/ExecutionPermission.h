@@ -35,6 +35,10 @@ void SaveExecutionPermission();
 // after the reader's Yes to a question that names the engine's type, the
 // command and the address (1), never (any other value).
 bool MayDriveEngine(const char* rightsUrl, const char* mimeType, const char* command);
+// Whether material with those rights drives engines without a question:
+// material of a local file, or any under permission 0. Only such material
+// may learn which engines are installed or loaded.
+bool DrivesEnginesWithoutAsking(const char* rightsUrl);
 
 // The application link's question before it runs the command: it names the
 // command as written, the program it names and the document's address; true

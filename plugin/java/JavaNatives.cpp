@@ -114,6 +114,16 @@ bool PageMayDrive(const TPlugInCall& call, const std::string& mimeType, const ch
   return MayDriveEngine(GetDocumentBaseUrl(FmtDocumentOf(call.document)), mimeType.c_str(), command);
 }
 
+// A page that drives engines only after a question or never learns nothing
+// of them from its answers: one failure whether the engine is installed,
+// loaded or neither, nothing loaded, and the question only where there is
+// an engine to drive. False when the page may go on to the answers that
+// tell those apart (its Yes, or it needs none).
+bool PageRefused(const TPlugInCall& call, CAddIn* addIn, const std::string& mimeType, const char* command) {
+  if (DrivesEnginesWithoutAsking(GetDocumentBaseUrl(FmtDocumentOf(call.document)))) return false;
+  return !addIn || !PageMayDrive(call, mimeType, command);
+}
+
 void SetCount(TPlugInCall& call, TJavaListeners::Kind kind, TValue count) {
   if (call.view) call.view->JavaListeners().counts[kind] = count.number;
 }
@@ -228,16 +238,16 @@ void writeStringToFile(TPlugInCall&, TValue, TValue) {
 
 jint AddInInitialize(TPlugInCall& call, const std::string& mimeType) {
   CAddIn* addIn = GetPlugInApp().FindAddIn(mimeType.c_str());
+  if (PageRefused(call, addIn, mimeType, "addInInitialize")) return kAddInFailure;
   if (!addIn) return kAddInNone;
-  if (!PageMayDrive(call, mimeType, "addInInitialize")) return kAddInFailure;
   if (addIn->IsLoaded()) return kAddInSuccess;
   return addIn->LoadAddIn() == 0 ? kAddInSuccess : kAddInNotLoaded;
 }
 
 jint AddInShutdown(TPlugInCall& call, const std::string& mimeType) {
   CAddIn* addIn = GetPlugInApp().FindAddIn(mimeType.c_str());
+  if (PageRefused(call, addIn, mimeType, "addInShutdown")) return kAddInFailure;
   if (!addIn || !addIn->IsLoaded()) return kAddInSuccess;
-  if (!PageMayDrive(call, mimeType, "addInShutdown")) return kAddInFailure;
   return addIn->ShutdownFor(FmtDocumentOf(call.document)) == 0 ? kAddInSuccess : kAddInFailure;
 }
 

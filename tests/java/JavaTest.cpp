@@ -14,6 +14,7 @@
 
 #include "host/Browser.h"
 #include "platform/DialogDriver.h"
+#include "platform/Profile.h"
 #include "platform/WindowLayer.h"
 #include "platform/jri.h"
 #include "platform/winuser.h"
@@ -342,7 +343,9 @@ class JavaAddIns : public JavaPlugIn {
     return Platform(answer);
   }
   jint Destroy(jref peer, jint number) { return Int(peer, "addInDestroyInstance", "(I)I", number); }
-  jint Shutdown(jref peer) { return Int(peer, "addInShutdown", "(Ljava/lang/String;)I", Text(kType)); }
+  jint Shutdown(jref peer, const char* type = kType) {
+    return Int(peer, "addInShutdown", "(Ljava/lang/String;)I", Text(type));
+  }
 };
 
 TEST_F(JavaAddIns, InstancesAreMadeEvaluatedAndEndedInTheAddIn) {
@@ -415,6 +418,85 @@ TEST_F(JavaAddIns, APageOfInlineDataDrivesNoEngine) {
   EXPECT_EQ(Log(), "(not loaded)");
   EXPECT_EQ(Int(peer, "addInEvaluate", "(Ljava/lang/String;Ljava/lang/String;)I", Text(kType), Text("x")), 801);
   EXPECT_EQ(Log(), "(not loaded)");
+}
+
+// The reader's permission is read when the plug-in starts: each row
+// starts it anew with the permission written to the settings.
+class JavaAddInRights : public JavaAddIns {
+ protected:
+  static constexpr const char* kPage = "http://a.example/page.tex";
+  void Restart(int permission) {
+    browser_.Unload();
+    ASSERT_TRUE(WriteProfileInt("Settings", "ExecutionPermission", permission));
+    std::string error;
+    ASSERT_TRUE(browser_.Load(QV_PLUGIN_LIBRARY, &error)) << error;
+  }
+  // A page from the network, shown in a window.
+  qvhost::TInstance* RemoteInstance(HWND window) {
+    const std::string path = (std::filesystem::temp_directory_path() / "qv-java-remote.tex").string();
+    std::ofstream(path) << "remote";
+    qvhost::TInstance* instance = browser_.NewInstance("application/x-tex", NP_FULL, {}, kPage);
+    EXPECT_NE(instance, nullptr);
+    browser_.SetWindow(instance, window);
+    browser_.DeliverFile(instance, kPage, path);
+    RunUntilIdle();
+    return instance;
+  }
+  void TearDown() override {
+    browser_.Unload();
+    WriteProfileInt("Settings", "ExecutionPermission", 2);
+  }
+};
+
+// A page from the network that may not drive engines (permission 2, or 1
+// with the reader's No) learns nothing of them: addInInitialize and
+// addInShutdown answer the same failure for an installed engine and an
+// unknown type, loaded by another document or not, and load or unload
+// nothing. The question of permission 1 comes only for an installed
+// engine and names the page. A local page, and any page under permission
+// 0, gets the answers that tell the cases apart.
+TEST_F(JavaAddInRights, ARefusedPageLearnsNothingOfTheEngines) {
+  const char* kUnknown = "application/x-no-such-type";
+  for (int permission : {2, 1})
+    for (const char* type : {kType, kUnknown})
+      for (bool loaded : {false, true}) {
+        SCOPED_TRACE(std::to_string(permission) + " " + type + (loaded ? " loaded" : " not loaded"));
+        Restart(permission);
+        jref local = Peer(FileInstance("local", Window()));
+        if (loaded) ASSERT_EQ(Initialize(local), 800);
+        const std::string before = Log();
+        jref remote = Peer(RemoteInstance(Window()));
+        const size_t questions = permission == 1 && type == kType ? 1 : 0;
+        qv::ClearShownDialogs();
+        EXPECT_EQ(Initialize(remote, type), 801);
+        EXPECT_EQ(Log(), before);
+        EXPECT_EQ(Shutdown(remote, type), 801);
+        EXPECT_EQ(Log(), before);
+        ASSERT_EQ(qv::ShownDialogs().size(), 2 * questions);
+        for (const qv::ShownDialog& question : qv::ShownDialogs()) {
+          EXPECT_EQ(question.defaultPressed, IDNO);
+          const qv::ShownControl* text = question.Control(0xFFFF);
+          ASSERT_NE(text, nullptr);
+          EXPECT_NE(text->text.find(std::string("Document: ") + kPage), std::string::npos) << text->text;
+        }
+      }
+  // The controls: the local page, and the page from the network under
+  // permission 0, tell an unknown type (802) and an engine not loaded
+  // (800) apart.
+  for (bool fromNetwork : {false, true}) {
+    SCOPED_TRACE(fromNetwork ? "network, permission 0" : "local");
+    Restart(fromNetwork ? 0 : 2);
+    qv::ClearShownDialogs();
+    jref peer = Peer(fromNetwork ? RemoteInstance(Window()) : FileInstance("local", Window()));
+    EXPECT_EQ(Initialize(peer, kUnknown), 802);
+    EXPECT_EQ(Shutdown(peer), 800);
+    EXPECT_EQ(Log(), "(not loaded)");
+    EXPECT_EQ(Initialize(peer), 800);
+    EXPECT_NE(Log(), "(not loaded)");
+    EXPECT_EQ(Shutdown(peer), 800);
+    EXPECT_EQ(Log(), "(not loaded)");
+    EXPECT_TRUE(qv::ShownDialogs().empty());
+  }
 }
 
 }  // namespace
