@@ -133,9 +133,9 @@ TEST(MathMLWriter, TypicalFormulasWriteTheirMathMLForms) {
       {"$a \\leq b \\neq c \\in A$", {"<mo>&le;</mo>", "<mo>&ne;</mo>", "<mo>&in;</mo>"}},
       {"$\\alpha\\partial\\nabla\\infty$", {"<mi>&alpha;</mi>", "<mi>&part;</mi>", "<mi>&nabla;</mi>", "<mi>&infin;</mi>"}},
       {"$\\sum_{i=1}^n \\int_0^1$", {"<mo>&sum;</mo>", "<mo>&int;</mo>"}},
-      {"$1,\\ldots,n \\cdots \\vdots \\ddots$", {"<mo>,</mo>", "<mo>&#x2026;</mo>", "<mo>&#x22EF;</mo>", "<mo>&#x22EE;</mo>",
-                                             "<mo>&#x22F1;</mo>"}},
-      {"$f'(x)$", {"<msup>", "<mo>&#x2032;</mo>", "<mo>(</mo>", "<mo>)</mo>"}},
+      {"$1,\\ldots,n \\cdots \\vdots \\ddots$", {"<mo>,</mo>", "<mo>&hellip;</mo>", "<mo>&ctdot;</mo>", "<mo>&vellip;</mo>",
+                                             "<mo>&dtdot;</mo>"}},
+      {"$f'(x)$", {"<msup>", "<mo>&prime;</mo>", "<mo>(</mo>", "<mo>)</mo>"}},
       {"$[a;b]!$", {"<mo>[</mo>", "<mo>;</mo>", "<mo>]</mo>", "<mo>!</mo>"}},
       {"$|x| \\| y \\|$", {"<mo>|</mo>", "<mo>&#x2016;</mo>"}},
       {"$\\vec{v} \\hat{x} \\breve{a} \\check{a} \\bar{z} \\tilde{w} \\dot{x} \\ddot{y}$",
@@ -250,6 +250,26 @@ TEST(MathMLWriter, ReadBackGivesTheSameMathML) {
     const std::string written = first.Written();
     Island second(written);
     EXPECT_EQ(second.Written(), written) << text;
+  }
+}
+
+// Every row of the writer's own symbol table (the dots, the primes, the
+// backslash ...) is written by its entity name and reads back as the
+// control sequence its code reads as (a synonym as the code's first name),
+// never as its code in red; a second write equals the first.
+TEST(MathMLWriter, OwnSymbolsReadBackAsTheirControlSequences) {
+  ASSERT_FALSE(MathMLOwnSymbols().empty());
+  for (const TMathMLOwnSymbol& row : MathMLOwnSymbols()) {
+    const std::string tex = std::string("$\\") + row.name + "$";
+    const char* canonical = FindTexEntityOfCode(row.code);
+    ASSERT_NE(canonical, nullptr) << row.name;
+    EXPECT_EQ(FindMathMLEntityCodeOfControlSequence(canonical), row.code) << row.name << " " << canonical;
+    const std::string written = WrittenOfTeX(tex);
+    EXPECT_EQ(written.find("&#x"), std::string::npos) << tex << "\n" << written;
+    EXPECT_EQ(written.find("merror"), std::string::npos) << tex << "\n" << written;
+    Island back(written);
+    EXPECT_EQ(LaTeX(back.Node()), IslandLaTeX(std::string("\\") + canonical + " ")) << tex << "\n" << written;
+    EXPECT_EQ(back.Written(), written) << tex;
   }
 }
 
