@@ -891,6 +891,39 @@ TEST(MathMLIsland, IncludedFilesAreReadAsInputIs) {
   EXPECT_NE(PlainTextOf(fromRemote.root.get()).find("Could not open file:///etc/hostname"), std::string::npos);
 }
 
+// A file \includeMathML cannot open shows the message in the view, but
+// the write-back keeps the command: read again it tries the file again and
+// shows the same, and the second write equals the first.
+TEST(MathMLIsland, AFailedIncludeWritesBackTheCommand) {
+  TestDocument document("file:///nonexistent/doc.tex");
+  const struct {
+    const char* tex;
+    const char* written;
+    const char* shown;
+  } rows[] = {
+      {"a \\includeMathML{missing.mml} b", "a \\includeMathML{missing.mml} b",
+       "a Could not open missing.mml for \\includeMathML. b"},
+      {"\\includeMathML{x\\%y\\{z\\}.mml}", "\\includeMathML{x\\%y\\{z\\}.mml}",
+       "Could not open x%y{z}.mml for \\includeMathML."},
+      {"\\includeMathML{{a}b c}", "", "Could not open ab c for \\includeMathML."},
+      {"\\includeMathML", "\\includeMathML{}", "Could not open  for \\includeMathML."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.tex);
+    TexTree tree = ReadTexTree(row.tex, &document);
+    const std::string first = LaTeXOf(tree.root.get());
+    if (*row.written) EXPECT_EQ(first, row.written);
+    EXPECT_EQ(first.find("Could not open"), std::string::npos) << first;
+    EXPECT_EQ(PlainTextOf(tree.root.get()), row.shown);
+    TexTree again = ReadTexTree(first, &document);
+    EXPECT_EQ(LaTeXOf(again.root.get()), first);
+    EXPECT_EQ(PlainTextOf(again.root.get()), row.shown);
+    // Copies write the command too.
+    FmtNodePtr copy(again.root->Duplicate());
+    EXPECT_EQ(LaTeXOf(copy.get()), first);
+  }
+}
+
 // ----- Depth -----
 
 std::string Nested(const char* open, const char* close, const char* inner, int depth) {
