@@ -192,6 +192,74 @@ TEST_F(ContentMathML, ConstructorsAndTokensBuildTheirHeads) {
   }
 }
 
+// What a content element shows through the shipped table: the leaves of
+// the MathML its display writes, one after the other ("&sum;(i+1)").
+class ShippedContentMathML : public ContentMathML {
+ protected:
+  std::string Shown(const std::string& text) {
+    TMmlNode* node = Read(text);
+    if (!node) return "(nothing read)";
+    FmtNodePtr display(node->MakeFmtNode());
+    CString written;
+    display->WriteMathML(written, 0);
+    std::string leaves;
+    bool inTag = false;
+    for (const char c : written.str()) {
+      if (c == '<' || c == '>') {
+        inTag = c == '<';
+      } else if (!inTag && c != '\n' && c != ' ') {
+        leaves += c;
+      }
+    }
+    return leaves;
+  }
+  TableChoice table_{"MathML"};
+};
+
+// The big operators bind their body between plus and times: a body of
+// sums keeps its parentheses, a body of products needs none; the whole,
+// as the left operand of a product, is put in parentheses, and a sum that
+// follows it is added to it.
+TEST_F(ShippedContentMathML, BigOperatorsKeepTheParenthesesOfTheirBodies) {
+  const std::string limits = "<bvar><ci>i</ci></bvar><lowlimit><cn>1</cn></lowlimit><uplimit><ci>n</ci></uplimit>";
+  const std::string iPlus1 = "<apply><plus/><ci>i</ci><cn>1</cn></apply>";
+  const std::string iTimes2 = "<apply><times/><ci>i</ci><cn>2</cn></apply>";
+  const auto big = [&](const char* op, const std::string& qualifiers, const std::string& body) {
+    return std::string("<apply><") + op + "/>" + qualifiers + body + "</apply>";
+  };
+  const std::string sumOfI = big("sum", limits, "<ci>i</ci>");
+  const std::string integral = "<bvar><ci>x</ci></bvar><lowlimit><cn>0</cn></lowlimit><uplimit><cn>1</cn></uplimit>";
+  const std::string xPlus1 = "<apply><plus/><ci>x</ci><cn>1</cn></apply>";
+  const struct {
+    std::string mathml;
+    const char* shown;
+  } rows[] = {
+      {big("sum", limits, iPlus1), "&sum;i=1n(i+1)"},
+      {big("sum", limits, iTimes2), "&sum;i=1ni&times;2"},
+      {"<apply><times/>" + sumOfI + "<cn>2</cn></apply>", "(&sum;i=1ni)&times;2"},
+      {"<apply><plus/>" + sumOfI + "<cn>1</cn></apply>", "&sum;i=1ni+1"},
+      {"<apply><plus/><cn>1</cn>" + sumOfI + "</apply>", "1+&sum;i=1ni"},
+      {big("product", limits, iPlus1), "&prod;i=1n(i+1)"},
+      {"<apply><times/>" + big("product", limits, "<ci>i</ci>") + "<cn>2</cn></apply>", "(&prod;i=1ni)&times;2"},
+      {big("sum", "<bvar><ci>i</ci></bvar><condition><apply><in/><ci>i</ci><ci>S</ci></apply></condition>", iPlus1),
+       "&sum;i&in;S(i+1)"},
+      {big("sum", "<bvar><ci>i</ci></bvar>", iPlus1), "&sum;i(i+1)"},
+      {big("sum", limits, "<apply><sin/><ci>i</ci></apply>"), "&sum;i=1nsini"},
+      {big("int", integral, xPlus1), "&int;01(x+1)dx"},
+      {big("int", "<bvar><ci>x</ci></bvar>", xPlus1), "&int;x(x+1)"},
+      {big("int", "<bvar><ci>x</ci></bvar><interval><cn>0</cn><cn>1</cn></interval>", xPlus1), "&int;[0,1](x+1)dx"},
+      {"<apply><times/>" + big("int", integral, "<ci>x</ci>") + "<cn>2</cn></apply>", "(&int;01xdx)&times;2"},
+      {big("limit", "<bvar><ci>x</ci></bvar><lowlimit><cn>0</cn></lowlimit>", xPlus1), "limx&rarr;0(x+1)"},
+      {big("limit", "<bvar><ci>x</ci></bvar><condition><apply><tendsto/><ci>x</ci><cn>0</cn></apply></condition>",
+           xPlus1),
+       "limx&rarr;0(x+1)"},
+      {"<apply><times/>" + big("limit", "<bvar><ci>x</ci></bvar><lowlimit><cn>0</cn></lowlimit>", "<ci>x</ci>") +
+           "<cn>2</cn></apply>",
+       "(limx&rarr;0x)&times;2"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(Shown(row.mathml), row.shown) << row.mathml;
+}
+
 TEST_F(ContentMathML, NormalizeRepairsMalformedContent) {
   TableChoice table("ContentChecks");
   const Row rows[] = {
