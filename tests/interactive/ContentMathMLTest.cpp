@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -213,6 +214,14 @@ class ShippedContentMathML : public ContentMathML {
     }
     return leaves;
   }
+  // The MathML block of a written document, "\\beginMathML" to
+  // "\\end{MathML}".
+  static std::string Block(const std::string& latex) {
+    const size_t start = latex.find("\\beginMathML");
+    const size_t end = latex.find("\\end{MathML}");
+    if (start == std::string::npos || end == std::string::npos || end < start) return "(no block) " + latex;
+    return latex.substr(start, end + std::strlen("\\end{MathML}") - start);
+  }
   TableChoice table_{"MathML"};
 };
 
@@ -258,6 +267,77 @@ TEST_F(ShippedContentMathML, BigOperatorsKeepTheParenthesesOfTheirBodies) {
        "(limx&rarr;0x)&times;2"},
   };
   for (const auto& row : rows) EXPECT_EQ(Shown(row.mathml), row.shown) << row.mathml;
+}
+
+// A ci of a type the table has no template for shows as a plain ci (and
+// ci type="function", MathML 2's name for functions, is listed); a
+// csymbol shows its text as an operator name, also as the head of an
+// apply.
+TEST_F(ShippedContentMathML, UnlistedIdentifierTypesAndSymbolsShowTheirNames) {
+  const struct {
+    const char* mathml;
+    const char* shown;
+  } rows[] = {
+      {"<ci type=\"function\">f</ci>", "f"},
+      {"<ci type=\"nosuchtype\">g</ci>", "g"},
+      {"<apply><ci type=\"function\">f</ci><ci>x</ci></apply>", "f(x)"},
+      {"<apply><csymbol>F</csymbol><ci>x</ci></apply>", "F(x)"},
+      {"<csymbol>F</csymbol>", "F"},
+      {"<apply><plus/><csymbol>c</csymbol><ci>x</ci></apply>", "c+x"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(Shown(row.mathml), row.shown) << row.mathml;
+    EXPECT_EQ(Tree(row.mathml).find("merror"), std::string::npos) << row.mathml << ": " << Tree(row.mathml);
+  }
+}
+
+// What a repair replaced is kept for the write-back: the document written
+// as LaTeX holds the elements as read, reads back to the same repairs and
+// writes the same text again.
+TEST_F(ShippedContentMathML, RepairsWriteBackWhatWasRead) {
+  const struct {
+    const char* mathml;
+    const char* kept;
+  } rows[] = {
+      {"<apply><cn>7</cn><ci>x</ci></apply>", "<cn>7</cn>"},
+      {"<apply><mrow><mi>F</mi></mrow><ci>x</ci></apply>", "<mi>F</mi>"},
+      {"<apply><sum/><bvar><ci>i</ci></bvar><uplimit><ci>n</ci></uplimit></apply>", "<uplimit>"},
+      {"<bvar><cn>1</cn></bvar>", "<cn>1</cn>"},
+      {"<bvar><ci>x</ci><cn>2</cn></bvar>", "<cn>2</cn>"},
+      {"<condition><ci>x</ci></condition>", "<ci>x</ci>"},
+      {"<reln><csymbol>R</csymbol><ci>a</ci><ci>b</ci></reln>", "<csymbol>R</csymbol>"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.mathml);
+    Load(std::string("\\beginMathML <math>") + row.mathml + "</math>\\end{MathML}");
+    const std::string first = Block(LaTeX());
+    EXPECT_NE(first.find(row.kept), std::string::npos) << first;
+    EXPECT_EQ(first.find("merror"), std::string::npos) << first;
+    Load(first);
+    EXPECT_EQ(Block(LaTeX()), first);
+  }
+}
+
+// A chain of repairs, each replacing an element that holds the next, is
+// written back whole and freed with constant stack.
+TEST_F(ShippedContentMathML, AChainOfRepairsIsWrittenBackWhole) {
+  constexpr int kLevels = 450;
+  std::string chain;
+  for (int i = 0; i < kLevels; ++i) chain += "<apply><mrow>";
+  chain += "<mi>F</mi>";
+  for (int i = 0; i < kLevels; ++i) chain += "</mrow><ci>x</ci></apply>";
+  Load("\\beginMathML <math>" + chain + "</math>\\end{MathML}");
+  Show();
+  const std::string first = Block(LaTeX());
+  size_t rows = 0;
+  for (size_t at = first.find("<mrow>"); at != std::string::npos; at = first.find("<mrow>", at + 1)) ++rows;
+  EXPECT_EQ(rows, size_t(kLevels));
+  EXPECT_NE(first.find("<mi>F</mi>"), std::string::npos);
+  Load(first);
+  EXPECT_EQ(Block(LaTeX()), first);
+  // Copies carry their own replaced elements.
+  FmtNodePtr copy(node_->Duplicate());
+  EXPECT_EQ(Block(LaTeXOf(copy.get())), first);
 }
 
 TEST_F(ContentMathML, NormalizeRepairsMalformedContent) {
