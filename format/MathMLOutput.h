@@ -7,6 +7,7 @@
 #pragma once
 
 #include <source_location>
+#include <span>
 
 #include "platform/CString.h"
 
@@ -45,6 +46,17 @@ const char* LookUpMathMLEntityName(const char* controlSequence);
 using TMathMLEntityCodeLookup = int (*)(const char* controlSequence);
 void SetMathMLEntityCodeLookup(TMathMLEntityCodeLookup lookup);
 int LookUpMathMLEntityCode(const char* controlSequence);
+// A row of the writer's own symbol table: a control sequence (without
+// backslash) whose character no font table gives, and its Unicode code.
+struct TMathMLOwnSymbol {
+  const char* name;
+  int code;
+};
+// The rows (format/MathMLOwnSymbols.cpp); the entity table is built with
+// them, so each reads back as its code's first name there.
+std::span<const TMathMLOwnSymbol> MathMLOwnSymbols();
+// The code of a control sequence in that table; 0 when it has none.
+int MathMLOwnSymbolCode(const char* controlSequence);
 // ' name="&#xHEX;"': an attribute whose value is the one character of the
 // code, written as a character reference.
 void AppendMathMLCodeAttribute(CString& text, const char* name, int code);

@@ -592,24 +592,6 @@ void TFmtControlSequenceNode::FillAttributeList() {
 
 namespace {
 
-// The characters of the symbols the entity table does not name: the dots
-// commands (which draw their dots themselves), the primes and a few
-// others.
-int OwnSymbolCode(std::string_view name) {
-  struct Row {
-    std::string_view name;
-    int code;
-  };
-  static constexpr Row kCodes[] = {
-      {"ldots", 0x2026}, {"dots", 0x2026},      {"dotsc", 0x2026},     {"cdots", 0x22EF},    {"dotsb", 0x22EF},
-      {"dotsm", 0x22EF}, {"dotsi", 0x22EF},     {"vdots", 0x22EE},     {"ddots", 0x22F1},    {"prime", 0x2032},
-      {"backprime", 0x2035}, {"backslash", 0x5C}, {"vert", 0x7C},     {"smallint", 0x222B},
-  };
-  for (const Row& row : kCodes)
-    if (row.name == name) return row.code;
-  return 0;
-}
-
 // The font switches give the rest of their group an alphabet.
 const char* SwitchedVariant(std::string_view name) {
   struct Row {
@@ -675,7 +657,8 @@ void TFmtControlSequenceNode::WriteMathML(CString& text, int indent) {
     WriteMathMLCodeLeaf(text, isOperator ? "mo" : "mi", code);
     return;
   }
-  if (const int own = OwnSymbolCode(name)) {
+  // Without an entity table the writer's own table still gives the code.
+  if (const int own = MathMLOwnSymbolCode(m_name)) {
     WriteMathMLCodeLeaf(text, "mo", own);
     return;
   }

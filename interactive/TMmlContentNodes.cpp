@@ -31,6 +31,7 @@ IMPLEMENT_XTYPE(TMmlOperatorNode)
 IMPLEMENT_XTYPE(TMmlQualifierNode)
 IMPLEMENT_XTYPE(TMmlCNumberNode)
 IMPLEMENT_XTYPE(TMmlCIdNode)
+IMPLEMENT_XTYPE(TMmlCSymbolNode)
 
 namespace {
 
@@ -83,17 +84,20 @@ bool IsNullPlaceholder(TMmlNode* node) {
   return data && std::strcmp(data->getData(), "<null/>") == 0;
 }
 
-// Replaces the last child, when it is a qualifier, by "<invalid arg/>".
+// Replaces the last child, when it is a qualifier, by "<invalid arg/>",
+// which keeps it for the write-back.
 void ReplaceQualifierAtEnd(TMmlElementNode* element) {
   if (element->ChildCount() == 0 || !IsQualifier(element->ChildAt(element->ChildCount() - 1))) return;
-  TMmlNode::DeleteNode(element->TakeLastChild());
-  element->AddChild(MakeErrorElement("<invalid arg/>"));
+  TMmlNode* qualifier = element->TakeLastChild();
+  element->AddChild(MakeReplacingErrorElement("<invalid arg/>", qualifier));
 }
 
-// The child at the index is deleted and the error element put first.
+// The child at the index is taken out and the error element, which keeps
+// it, put first.
 void ReplaceWithErrorFirst(TMmlElementNode* element, int index, const char* text) {
-  if (TMmlNode* child = element->ChildAt(index)) TMmlNode::DeleteNode(element->TakeChild(child));
-  element->PrependChild(MakeErrorElement(text));
+  TMmlNode* child = element->ChildAt(index);
+  if (child) element->TakeChild(child);
+  element->PrependChild(MakeReplacingErrorElement(text, child));
 }
 
 // ----- Expressions -----
@@ -234,6 +238,9 @@ void TMmlCNumberNode::RegisterType(XType& t) {
 void TMmlCIdNode::RegisterType(XType& t) {
   DescribeContentClass<TMmlCIdNode>(t, "TMmlCIdNode", "ci", &TMmlContentToken::classType);
 }
+void TMmlCSymbolNode::RegisterType(XType& t) {
+  DescribeContentClass<TMmlCSymbolNode>(t, "TMmlCSymbolNode", "csymbol", &TMmlContentToken::classType);
+}
 
 // ----- Displays -----
 
@@ -357,8 +364,8 @@ void TMmlQualifierNode::Normalize() {
     if (ChildCount() >= 2) {
       ForceArity(2);
       if (!IsNamed(ChildAt(1), g_mmlDegree)) {
-        TMmlNode::DeleteNode(TakeLastChild());
-        AddChild(MakeErrorElement("<invalid degree/>"));
+        TMmlNode* other = TakeLastChild();
+        AddChild(MakeReplacingErrorElement("<invalid degree/>", other));
       }
     }
   } else if (name == g_mmlCondition) {
@@ -389,10 +396,20 @@ CLiveExpr* TMmlCNumberNode::BuildMarkup() {
 
 CLiveExpr* TMmlCIdNode::BuildMarkup() {
   const char* type = AttributeOf(this, g_mmlType);
+  // A type the current markup table has no template for shows as a plain
+  // identifier.
+  const std::string head = std::string("ci:") + (type ? type : "real");
+  if (type && !FindLiveSymbol(InternSymbol(head.c_str()), nullptr, GetMathMLDocument())) type = nullptr;
   if (!type && ChildCount() == 1) return MarkupOf(ChildAt(0), this);
-  CLiveExpr* identifier = NewExpression(std::string("ci:") + (type ? type : "real"));
+  CLiveExpr* identifier = NewExpression(type ? head : "ci:real");
   AddChildMarkups(identifier, this, 0);
   return identifier;
+}
+
+CLiveExpr* TMmlCSymbolNode::BuildMarkup() {
+  CLiveExpr* symbol = NewExpression("csymbol");
+  AddChildMarkups(symbol, this, 0);
+  return symbol;
 }
 
 // ----- apply and reln -----
@@ -431,6 +448,19 @@ bool IsOneOf(const char* name, std::initializer_list<const char*> names) {
 
 }  // namespace
 
+namespace {
+
+// A head an apply takes as a function: fn, a csymbol, or a ci that says
+// it is a function (type "function", MathML 2's name, or "fn").
+bool IsFunctionHead(TMmlNode* head) {
+  if (CheckedCast<TMmlFunctionNode>(head) || CheckedCast<TMmlCSymbolNode>(head)) return true;
+  auto* identifier = CheckedCast<TMmlCIdNode>(head);
+  const char* type = identifier ? AttributeOf(identifier, g_mmlType) : nullptr;
+  return type && (std::strcmp(type, "function") == 0 || std::strcmp(type, "fn") == 0);
+}
+
+}  // namespace
+
 void TMmlApplyNode::ForceQualifiedArity(int n) {
   if (n > 1) ForceArity(n + 1);
   ReplaceQualifierAtEnd(this);
@@ -445,7 +475,7 @@ void TMmlApplyNode::Normalize() {
   const bool reln = LocalName(this) == g_mmlReln;
   TMmlNode* head = ChildAt(0);
   const bool isOperator = CheckedCast<TMmlOperatorNode>(head) != nullptr;
-  const bool headFits = isOperator || (!reln && CheckedCast<TMmlFunctionNode>(head)) ||
+  const bool headFits = isOperator || (!reln && IsFunctionHead(head)) ||
                         CheckedCast<TMmlLambdaNode>(head) || IsNamed(head, g_mmlApply);
   if (!headFits) {
     ReplaceWithErrorFirst(this, 0, "<invalid op/>");
@@ -600,7 +630,7 @@ void RegisterContentMathMLClasses() {
                  &TMmlFunctionNode::classType, &TMmlIntervalNode::classType, &TMmlDeclareNode::classType,
                  &TMmlLambdaNode::classType, &TMmlAnnotationNode::classType, &TMmlSemanticsNode::classType,
                  &TMmlApplyNode::classType, &TMmlOperatorNode::classType, &TMmlQualifierNode::classType,
-                 &TMmlCNumberNode::classType, &TMmlCIdNode::classType});
+                 &TMmlCNumberNode::classType, &TMmlCIdNode::classType, &TMmlCSymbolNode::classType});
 }
 
 void InstallContentMathMLMarkup() { SetDisplayMarkupRoutine(&InternalMarkup); }

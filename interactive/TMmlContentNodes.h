@@ -11,7 +11,8 @@
 // "qop:NAME" with the argument count (an operator with qualifiers),
 // "id:NAME" (an operator standing alone), "interval:CLOSURE", "cn:TYPE",
 // "ci:TYPE", "tendsto:TYPE", and "declare", "define", "bvars", "base",
-// "internal".
+// "csymbol", "internal". A repair keeps what it replaces in its error
+// element, so the source written back is what was read.
 //
 // The classes are MathML elements of the library below; they live here
 // because their expressions, links and table lookups do, and register with
@@ -146,13 +147,20 @@ class TMmlQualifierNode : public TMmlContentElement {
 };
 
 // cn: cn:TYPE of its parts (base(..., BASE) with a base); ci: its one
-// child, or ci:TYPE of its children when typed.
+// child, or ci:TYPE of its children when typed with a type the current
+// markup table has a template for.
 class TMmlCNumberNode : public TMmlContentToken {
   QV_CONTENT_ELEMENT_CLASS(TMmlCNumberNode)
 };
 
 class TMmlCIdNode : public TMmlContentToken {
   QV_CONTENT_ELEMENT_CLASS(TMmlCIdNode)
+};
+
+// csymbol: csymbol(...) of its children, a symbol shown by its name as an
+// operator's; an apply may have one as its head.
+class TMmlCSymbolNode : public TMmlContentToken {
+  QV_CONTENT_ELEMENT_CLASS(TMmlCSymbolNode)
 };
 
 // Registers the classes under their element names.

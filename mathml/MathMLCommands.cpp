@@ -1,5 +1,7 @@
 #include "mathml/MathMLCommands.h"
 
+#include <memory>
+
 #include "core/HostServices.h"
 #include "core/IFmtDocument.h"
 #include "core/ReservedNames.h"
@@ -42,6 +44,37 @@ bool EndsBlock(const TTexToken* token, const char* endMarker, const char* endCom
   return token->IsSequence(endMarker) || token->IsControlSequence(endCommand);
 }
 
+// A file \includeMathML could not open: the view shows the message, the
+// write-back the command as it was read, so that reading the written text
+// again tries the file again (and a second write equals the first).
+class TFmtMathMLIncludeFailure : public TFmtSequenceNode {
+ public:
+  // Takes the argument node as read (null for none).
+  TFmtMathMLIncludeFailure(const char* message, TFmtNode* argument)
+      : TFmtSequenceNode(message), m_argument(argument) {}
+  TFmtMathMLIncludeFailure(const TFmtMathMLIncludeFailure& source)
+      : TFmtSequenceNode(source), m_argument(source.m_argument ? source.m_argument->Duplicate() : nullptr) {}
+  ~TFmtMathMLIncludeFailure() override { DeleteNode(m_argument); }
+  TFmtMathMLIncludeFailure& operator=(const TFmtMathMLIncludeFailure&) = delete;
+
+  XObject* Clone() const override { return new TFmtMathMLIncludeFailure(*this); }
+  TFmtMathMLIncludeFailure* Duplicate() override { return new TFmtMathMLIncludeFailure(*this); }
+
+  void WriteLaTeX(CString& text, int& column) override {
+    text += "\\includeMathML";
+    column += 14;
+    if (m_argument) {
+      m_argument->WriteLaTeXGroup(text, column);
+    } else {
+      text += "{}";
+      column += 2;
+    }
+  }
+
+ private:
+  TFmtNode* m_argument;
+};
+
 }  // namespace
 
 TFmtNode* ReadBeginMathML(TFmtControlSequenceNode*, TTexTokenSource* source) {
@@ -68,10 +101,9 @@ TFmtNode* ReadBeginMathML(TFmtControlSequenceNode*, TTexTokenSource* source) {
 
 TFmtNode* ReadIncludeMathML(TFmtControlSequenceNode*, TTexTokenSource* source) {
   CString name;
-  if (TFmtNode* argument = ReadArgument(source, TRUE)) {
-    argument->GetText(name);
-    TFmtNode::DeleteNode(argument);
-  }
+  // Kept until the file is read: a failure writes it back.
+  std::unique_ptr<TFmtNode, void (*)(TFmtNode*)> argument(ReadArgument(source, TRUE), &TFmtNode::DeleteNode);
+  if (argument) argument->GetText(name);
   IFmtDocument* document = source->GetDocument();
   CString text;
   const CString url = ResolveDocumentUrl(document, name);
@@ -80,7 +112,8 @@ TFmtNode* ReadIncludeMathML(TFmtControlSequenceNode*, TTexTokenSource* source) {
       // As for \input: the document is read again when the text arrives.
       throw new CInputFileException;
     case TInputText::kMissing:
-      return new TFmtSequenceNode(InternSymbol(CString("Could not open ") + name + " for \\includeMathML."));
+      return new TFmtMathMLIncludeFailure(InternSymbol(CString("Could not open ") + name + " for \\includeMathML."),
+                                          argument.release());
     case TInputText::kText:
       break;
   }

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
+#include "core/Encodings.h"
 #include "core/ParseErrors.h"
 #include "core/Property.h"
 #include "core/ReservedNames.h"
@@ -185,6 +187,90 @@ int FindMathMLEntityCodeOfControlSequence(const char* controlSequence) {
   LoadMathMLEntityTable();
   const char* interned = controlSequence ? FindInternedSymbol(controlSequence) : nullptr;
   return interned ? IntegerProperty(interned, g_symTEX2ENT) : 0;
+}
+
+namespace {
+
+void AppendCharacterReference(std::string& out, int code) {
+  char reference[16];
+  std::snprintf(reference, sizeof reference, "&#x%X;", unsigned(code));
+  out += reference;
+}
+
+// "#945" or "#x3B1" naming a character XML allows.
+bool IsCharacterReferenceName(std::string_view name) {
+  if (name.size() < 2 || name[0] != '#') return false;
+  const bool hex = name[1] == 'x';
+  const std::string_view digits = name.substr(hex ? 2 : 1);
+  if (digits.empty() || digits.size() > 8) return false;
+  long code = 0;
+  for (char d : digits) {
+    const int value = std::isdigit(static_cast<unsigned char>(d)) ? d - '0'
+                      : hex && std::isxdigit(static_cast<unsigned char>(d))
+                          ? std::tolower(static_cast<unsigned char>(d)) - 'a' + 10
+                          : -1;
+    if (value < 0) return false;
+    code = code * (hex ? 16 : 10) + value;
+  }
+  return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+         (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+bool IsXmlName(std::string_view name) {
+  return name == "lt" || name == "gt" || name == "amp" || name == "quot" || name == "apos";
+}
+
+// The length of the reference "&name;" at text[0] (the '&'), 0 when none
+// stands there: a name of letters, digits and '.' or a '#' reference.
+size_t ReferenceLength(std::string_view text) {
+  size_t i = 1;
+  while (i < text.size() && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '.' ||
+                             (i == 1 && text[i] == '#')))
+    ++i;
+  return i > 1 && i < text.size() && text[i] == ';' ? i + 1 : 0;
+}
+
+}  // namespace
+
+CString MathMLWithCharacterReferences(const CString& written) {
+  const std::string& text = written.str();
+  std::string out;
+  out.reserve(text.size());
+  const auto* bytes = reinterpret_cast<const BYTE*>(text.data());
+  const int length = int(text.size());
+  int pos = 0;
+  while (pos < length) {
+    const char c = text[size_t(pos)];
+    if (bytes[pos] >= 0x80) {
+      int code = 0;
+      DecodeUtf8(bytes, length, &pos, &code, true);
+      AppendCharacterReference(out, code);
+      continue;
+    }
+    ++pos;
+    if (c != '&') {
+      out += c;
+      continue;
+    }
+    const std::string_view rest(text.data() + pos - 1, size_t(length - pos + 1));
+    const size_t reference = ReferenceLength(rest);
+    if (reference == 0) {
+      out += "&amp;";
+      continue;
+    }
+    const std::string name(rest.substr(1, reference - 2));
+    int code = 0;
+    if (IsCharacterReferenceName(name) || IsXmlName(name)) {
+      out.append(rest.substr(0, reference));
+    } else if (FindMathMLEntityCode(name.c_str(), &code)) {
+      AppendCharacterReference(out, code);
+    } else {
+      out += "&amp;";
+      continue;
+    }
+    pos += int(reference) - 1;
+  }
+  return CString(std::move(out));
 }
 
 int ParseCInteger(const char* text) {

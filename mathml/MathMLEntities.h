@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include "platform/CString.h"
+
 // Reads the table once per process (also when nothing could be read).
 // Errors in the file join the collected parse errors; the user's
 // parse-error mode is left as it was.
@@ -35,6 +37,16 @@ const char* FindMathMLEntityName(const char* controlSequence);
 // The code the table gives a control sequence (without backslash); 0 when
 // it gives none.
 int FindMathMLEntityCodeOfControlSequence(const char* controlSequence);
+
+// Written MathML as other programs read it, well-formed XML without a
+// document type: every entity name the table knows and every character
+// outside ASCII (UTF-8, or a byte that is none as the reader takes it)
+// becomes a character reference ("&alpha;" and "\xCE\xB1" both
+// "&#x3B1;"); the five names XML defines and character references stay;
+// a name the table does not know, which no reader without its
+// declaration could take, is written as its text ("&amp;name;"). This
+// project's reader reads the result as it reads the text given.
+CString MathMLWithCharacterReferences(const CString& written);
 
 // The C "%i" reading of an integer, locale-free: blanks, a sign, then
 // hexadecimal after "0x", octal after a leading 0, else decimal, up to the

@@ -11,6 +11,7 @@
 #include "core/XNodeList.h"
 #include "mathml/TMmlCharacterData.h"
 #include "mathml/TMmlElementNode.h"
+#include "mathml/TMmlLayoutNodes.h"
 
 namespace {
 
@@ -194,6 +195,12 @@ void AppendMathMLSource(TMmlNode* root, std::string& out) {
   std::vector<Open> open;
   TMathMLDataWriter data(out);
   auto visit = [&](TMmlNode* node, TMmlElementNode* parent) {
+    // A repair's error element writes what it took the place of: the text
+    // reads back to the same repair.
+    while (auto* error = CheckedCast<TMmlErrorNode>(node)) {
+      if (!error->GetReplaced()) break;
+      node = error->GetReplaced();
+    }
     if (const char* text = DataOf(node)) {
       data.Append(text);
       return;

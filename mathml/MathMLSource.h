@@ -3,6 +3,8 @@
 // island whose display alone does not say what it means (content MathML,
 // whose look comes from a markup table).
 //
+// An error element a repair put in place of an element writes that
+// element, so the text is what was read and reads back to the same repair.
 // The text reads back through the MathML reader to the same tree: the same
 // elements with the same names and attributes (the two every element
 // answers by default left out), the same character data. It holds no

@@ -77,6 +77,19 @@ void TMmlStyleNode::Normalize() {
   InferRow();
 }
 
+TMmlErrorNode::TMmlErrorNode(const TMmlErrorNode& source)
+    : TMmlElementNode(source), m_replaced(source.m_replaced ? source.m_replaced->Duplicate() : nullptr) {}
+
+// Through the deferred deletion: a chain of repairs, each holding the
+// next, goes with constant stack.
+TMmlErrorNode::~TMmlErrorNode() { DeleteNode(m_replaced); }
+
+void TMmlErrorNode::SetReplaced(TMmlNode* replaced) {
+  if (replaced == m_replaced) return;
+  DeleteNode(m_replaced);
+  m_replaced = replaced;
+}
+
 void TMmlErrorNode::Normalize() {
   NormalizeChildren();
   InferRow();
@@ -208,6 +221,12 @@ TMmlErrorNode* MakeErrorElement(const char* text) {
   auto* mtext = new TMmlTextNode;
   mtext->AddChild(new TMmlPCDataNode(text));
   error->AddChild(mtext);
+  return error;
+}
+
+TMmlErrorNode* MakeReplacingErrorElement(const char* text, TMmlNode* replaced) {
+  TMmlErrorNode* error = MakeErrorElement(text);
+  error->SetReplaced(replaced);
   return error;
 }
 

@@ -53,10 +53,28 @@ class TMmlStyleNode : public TMmlElementNode {
 };
 
 class TMmlErrorNode : public TMmlElementNode {
-  QV_MATHML_ELEMENT_CLASS(TMmlErrorNode)
+  DECLARE_XTYPE(TMmlErrorNode)
+ public:
+  TMmlErrorNode() = default;
+  // The copy has a copy of what the source replaced.
+  TMmlErrorNode(const TMmlErrorNode& source);
+  ~TMmlErrorNode() override;
+  TMmlErrorNode& operator=(const TMmlErrorNode&) = delete;
+  XObject* Clone() const override { return new TMmlErrorNode(*this); }
+  TMmlErrorNode* Duplicate() override { return new TMmlErrorNode(*this); }
+
   void Normalize() override;
   // The child in red bold inside a box.
   TFmtNode* MakeFmtNode() override;
+
+  // The element a repair put this one in place of (the element takes it;
+  // null for none). It is no child: the display shows the error, and the
+  // source written back (AppendMathMLSource) writes what was read.
+  void SetReplaced(TMmlNode* replaced);
+  TMmlNode* GetReplaced() const { return m_replaced; }
+
+ private:
+  TMmlNode* m_replaced = nullptr;
 };
 
 class TMmlPaddedNode : public TMmlElementNode {
@@ -83,6 +101,9 @@ class TMmlTextNode : public TMmlTokenNode {
 // A new merror holding an mtext holding the text as character data: how a
 // missing argument ("<null/>"), a missing root or stray text shows.
 TMmlErrorNode* MakeErrorElement(const char* text);
+// The same in place of a child a repair takes out: the error keeps it
+// (SetReplaced).
+TMmlErrorNode* MakeReplacingErrorElement(const char* text, TMmlNode* replaced);
 
 // The class records of this family, in registration order.
 void RegisterMathMLLayoutClasses();

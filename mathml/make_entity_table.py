@@ -7,12 +7,15 @@ row (code, name); the symbol tables give tex-entity rows (code, control
 sequence): table B through the Unicode source of each glyph (a
 mathematical italic letter counts as the plain letter it is drawn for,
 U+1D6FC as alpha) and the Windows-1252 rows of tables A and B through that
-code page. The invisible operators U+2061 to U+2064 get an empty
+code page; the writer's own symbol table (format/MathMLOwnSymbols.cpp)
+names the codes of the control sequences no font table gives a
+character, the ASCII backslash and bar among them. The invisible operators U+2061 to U+2064 get an empty
 tex-value. Rows of a code are given in order of preference: the five XML
 names first, then lower-case names (lt before LT); control sequences in
-table order, plain names before internal ones.
+table order, plain names before internal ones, the writer's own rows
+last.
 
-Usage: make_entity_table.py --entities FILE --table-a FILE --table-b FILE --out FILE
+Usage: make_entity_table.py --entities FILE --table-a FILE --table-b FILE --own-symbols FILE --out FILE
 """
 
 import argparse
@@ -25,6 +28,7 @@ CHARACTER_REFERENCE = re.compile(r"&#(x[0-9A-Fa-f]+|[0-9]+);")
 ENTITY = re.compile(r'<!ENTITY\s+([A-Za-z][A-Za-z0-9.]*)\s+"([^"]*)"\s*>')
 TABLE_A_ROW = re.compile(r'\{"((?:[^"\\]|\\.)*)",\s*\d+,\s*\{\{(\d+),\s*(\d+)\}')
 CONTROL_WORD = re.compile(r"^[A-Za-z_]+$")
+OWN_SYMBOL_ROW = re.compile(r'\{"([A-Za-z]+)",\s*(0x[0-9A-Fa-f]+|[0-9]+)\}')
 
 
 def decode_references(value):
@@ -106,7 +110,13 @@ def read_table_a(path):
     return rows
 
 
-def tex_rows(table_a, table_b):
+def read_own_symbols(path):
+    """The rows {"name", code} of the writer's own symbol table."""
+    with open(path, encoding="utf-8") as f:
+        return [(int(code, 0), name) for name, code in OWN_SYMBOL_ROW.findall(f.read())]
+
+
+def tex_rows(table_a, table_b, own):
     seen = set()
     rows = []
     for code, name in table_b + table_a:
@@ -116,6 +126,12 @@ def tex_rows(table_a, table_b):
             continue
         seen.add((code, name))
         rows.append((code, name))
+    # The writer writes these codes for these names, ASCII ones too: each
+    # must read back as a control sequence.
+    for code, name in own:
+        if (code, name) not in seen:
+            seen.add((code, name))
+            rows.append((code, name))
     order = {row: i for i, row in enumerate(rows)}
     return sorted(rows, key=lambda row: (row[0], row[1].startswith("_"), order[row]))
 
@@ -129,13 +145,15 @@ def main():
     parser.add_argument("--entities", required=True)
     parser.add_argument("--table-a", required=True)
     parser.add_argument("--table-b", required=True)
+    parser.add_argument("--own-symbols", required=True)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
 
     mml = sorted(set(read_entities(args.entities)), key=preference)
-    tex = tex_rows(read_table_a(args.table_a), read_table_b(args.table_b))
+    own = read_own_symbols(args.own_symbols)
+    tex = tex_rows(read_table_a(args.table_a), read_table_b(args.table_b), own)
     values = [(code, "") for code in range(0x2061, 0x2065)]
-    if len(mml) < 2000 or not tex:
+    if len(mml) < 2000 or not tex or not own:
         sys.exit("make_entity_table.py: the declarations or the symbol tables read as almost empty")
 
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',

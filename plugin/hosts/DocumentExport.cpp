@@ -15,6 +15,7 @@
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
 #include "format/TFmtNode.h"
+#include "mathml/MathMLEntities.h"
 #include "mathml/MathMLReader.h"
 #include "mathml/TMmlNode.h"
 #include "plugin/document/DocumentTree.h"
@@ -86,7 +87,8 @@ intptr_t GetMmlString(const TBridgeCaller& caller, QVDomNode*, QVDomNode* node) 
   if (material.empty()) return 0;
   CString text;
   for (TFmtNode* formatted : material) formatted->WriteMathML(text, 0);
-  return Interned(text);
+  // Add-ins hand it to XML parsers of their own.
+  return Interned(MathMLWithCharacterReferences(text));
 }
 
 // The TeX is read in the scope of the document it is made for (an add-in

@@ -4,6 +4,7 @@
 
 #include "format/Selection.h"
 #include "format/TFmtNode.h"
+#include "mathml/MathMLEntities.h"
 #include "platform/Clipboard.h"
 #include "platform/Profile.h"
 #include "platform/ResetRegistry.h"
@@ -20,10 +21,13 @@ void AppendItem(CString& text, TFmtNode* item, int format) {
     int column = 0;
     item->WriteLaTeX(text, column);
   } else if (format == kCopyMathML) {
-    text += kGeneratedBy;
-    text += "\n<math>";
-    item->WriteMathML(text, 0);
-    text += "\n</math>";
+    // Other programs read the clipboard: character references, no entity
+    // names they would need a document type for.
+    CString mathml = kGeneratedBy;
+    mathml += "\n<math>";
+    item->WriteMathML(mathml, 0);
+    mathml += "\n</math>";
+    text += MathMLWithCharacterReferences(mathml);
   }
 }
 

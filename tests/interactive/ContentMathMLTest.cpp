@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -190,6 +191,153 @@ TEST_F(ContentMathML, ConstructorsAndTokensBuildTheirHeads) {
     SCOPED_TRACE(row.mathml);
     EXPECT_EQ(Outline(row.mathml), row.expected);
   }
+}
+
+// What a content element shows through the shipped table: the leaves of
+// the MathML its display writes, one after the other ("&sum;(i+1)").
+class ShippedContentMathML : public ContentMathML {
+ protected:
+  std::string Shown(const std::string& text) {
+    TMmlNode* node = Read(text);
+    if (!node) return "(nothing read)";
+    FmtNodePtr display(node->MakeFmtNode());
+    CString written;
+    display->WriteMathML(written, 0);
+    std::string leaves;
+    bool inTag = false;
+    for (const char c : written.str()) {
+      if (c == '<' || c == '>') {
+        inTag = c == '<';
+      } else if (!inTag && c != '\n' && c != ' ') {
+        leaves += c;
+      }
+    }
+    return leaves;
+  }
+  // The MathML block of a written document, "\\beginMathML" to
+  // "\\end{MathML}".
+  static std::string Block(const std::string& latex) {
+    const size_t start = latex.find("\\beginMathML");
+    const size_t end = latex.find("\\end{MathML}");
+    if (start == std::string::npos || end == std::string::npos || end < start) return "(no block) " + latex;
+    return latex.substr(start, end + std::strlen("\\end{MathML}") - start);
+  }
+  TableChoice table_{"MathML"};
+};
+
+// The big operators bind their body between plus and times: a body of
+// sums keeps its parentheses, a body of products needs none; the whole,
+// as the left operand of a product, is put in parentheses, and a sum that
+// follows it is added to it.
+TEST_F(ShippedContentMathML, BigOperatorsKeepTheParenthesesOfTheirBodies) {
+  const std::string limits = "<bvar><ci>i</ci></bvar><lowlimit><cn>1</cn></lowlimit><uplimit><ci>n</ci></uplimit>";
+  const std::string iPlus1 = "<apply><plus/><ci>i</ci><cn>1</cn></apply>";
+  const std::string iTimes2 = "<apply><times/><ci>i</ci><cn>2</cn></apply>";
+  const auto big = [&](const char* op, const std::string& qualifiers, const std::string& body) {
+    return std::string("<apply><") + op + "/>" + qualifiers + body + "</apply>";
+  };
+  const std::string sumOfI = big("sum", limits, "<ci>i</ci>");
+  const std::string integral = "<bvar><ci>x</ci></bvar><lowlimit><cn>0</cn></lowlimit><uplimit><cn>1</cn></uplimit>";
+  const std::string xPlus1 = "<apply><plus/><ci>x</ci><cn>1</cn></apply>";
+  const struct {
+    std::string mathml;
+    const char* shown;
+  } rows[] = {
+      {big("sum", limits, iPlus1), "&sum;i=1n(i+1)"},
+      {big("sum", limits, iTimes2), "&sum;i=1ni&times;2"},
+      {"<apply><times/>" + sumOfI + "<cn>2</cn></apply>", "(&sum;i=1ni)&times;2"},
+      {"<apply><plus/>" + sumOfI + "<cn>1</cn></apply>", "&sum;i=1ni+1"},
+      {"<apply><plus/><cn>1</cn>" + sumOfI + "</apply>", "1+&sum;i=1ni"},
+      {big("product", limits, iPlus1), "&prod;i=1n(i+1)"},
+      {"<apply><times/>" + big("product", limits, "<ci>i</ci>") + "<cn>2</cn></apply>", "(&prod;i=1ni)&times;2"},
+      {big("sum", "<bvar><ci>i</ci></bvar><condition><apply><in/><ci>i</ci><ci>S</ci></apply></condition>", iPlus1),
+       "&sum;i&in;S(i+1)"},
+      {big("sum", "<bvar><ci>i</ci></bvar>", iPlus1), "&sum;i(i+1)"},
+      {big("sum", limits, "<apply><sin/><ci>i</ci></apply>"), "&sum;i=1nsini"},
+      {big("int", integral, xPlus1), "&int;01(x+1)dx"},
+      {big("int", "<bvar><ci>x</ci></bvar>", xPlus1), "&int;x(x+1)"},
+      {big("int", "<bvar><ci>x</ci></bvar><interval><cn>0</cn><cn>1</cn></interval>", xPlus1), "&int;[0,1](x+1)dx"},
+      {"<apply><times/>" + big("int", integral, "<ci>x</ci>") + "<cn>2</cn></apply>", "(&int;01xdx)&times;2"},
+      {big("limit", "<bvar><ci>x</ci></bvar><lowlimit><cn>0</cn></lowlimit>", xPlus1), "limx&rarr;0(x+1)"},
+      {big("limit", "<bvar><ci>x</ci></bvar><condition><apply><tendsto/><ci>x</ci><cn>0</cn></apply></condition>",
+           xPlus1),
+       "limx&rarr;0(x+1)"},
+      {"<apply><times/>" + big("limit", "<bvar><ci>x</ci></bvar><lowlimit><cn>0</cn></lowlimit>", "<ci>x</ci>") +
+           "<cn>2</cn></apply>",
+       "(limx&rarr;0x)&times;2"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(Shown(row.mathml), row.shown) << row.mathml;
+}
+
+// A ci of a type the table has no template for shows as a plain ci (and
+// ci type="function", MathML 2's name for functions, is listed); a
+// csymbol shows its text as an operator name, also as the head of an
+// apply.
+TEST_F(ShippedContentMathML, UnlistedIdentifierTypesAndSymbolsShowTheirNames) {
+  const struct {
+    const char* mathml;
+    const char* shown;
+  } rows[] = {
+      {"<ci type=\"function\">f</ci>", "f"},
+      {"<ci type=\"nosuchtype\">g</ci>", "g"},
+      {"<apply><ci type=\"function\">f</ci><ci>x</ci></apply>", "f(x)"},
+      {"<apply><csymbol>F</csymbol><ci>x</ci></apply>", "F(x)"},
+      {"<csymbol>F</csymbol>", "F"},
+      {"<apply><plus/><csymbol>c</csymbol><ci>x</ci></apply>", "c+x"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(Shown(row.mathml), row.shown) << row.mathml;
+    EXPECT_EQ(Tree(row.mathml).find("merror"), std::string::npos) << row.mathml << ": " << Tree(row.mathml);
+  }
+}
+
+// What a repair replaced is kept for the write-back: the document written
+// as LaTeX holds the elements as read, reads back to the same repairs and
+// writes the same text again.
+TEST_F(ShippedContentMathML, RepairsWriteBackWhatWasRead) {
+  const struct {
+    const char* mathml;
+    const char* kept;
+  } rows[] = {
+      {"<apply><cn>7</cn><ci>x</ci></apply>", "<cn>7</cn>"},
+      {"<apply><mrow><mi>F</mi></mrow><ci>x</ci></apply>", "<mi>F</mi>"},
+      {"<apply><sum/><bvar><ci>i</ci></bvar><uplimit><ci>n</ci></uplimit></apply>", "<uplimit>"},
+      {"<bvar><cn>1</cn></bvar>", "<cn>1</cn>"},
+      {"<bvar><ci>x</ci><cn>2</cn></bvar>", "<cn>2</cn>"},
+      {"<condition><ci>x</ci></condition>", "<ci>x</ci>"},
+      {"<reln><csymbol>R</csymbol><ci>a</ci><ci>b</ci></reln>", "<csymbol>R</csymbol>"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.mathml);
+    Load(std::string("\\beginMathML <math>") + row.mathml + "</math>\\end{MathML}");
+    const std::string first = Block(LaTeX());
+    EXPECT_NE(first.find(row.kept), std::string::npos) << first;
+    EXPECT_EQ(first.find("merror"), std::string::npos) << first;
+    Load(first);
+    EXPECT_EQ(Block(LaTeX()), first);
+  }
+}
+
+// A chain of repairs, each replacing an element that holds the next, is
+// written back whole and freed with constant stack.
+TEST_F(ShippedContentMathML, AChainOfRepairsIsWrittenBackWhole) {
+  constexpr int kLevels = 450;
+  std::string chain;
+  for (int i = 0; i < kLevels; ++i) chain += "<apply><mrow>";
+  chain += "<mi>F</mi>";
+  for (int i = 0; i < kLevels; ++i) chain += "</mrow><ci>x</ci></apply>";
+  Load("\\beginMathML <math>" + chain + "</math>\\end{MathML}");
+  Show();
+  const std::string first = Block(LaTeX());
+  size_t rows = 0;
+  for (size_t at = first.find("<mrow>"); at != std::string::npos; at = first.find("<mrow>", at + 1)) ++rows;
+  EXPECT_EQ(rows, size_t(kLevels));
+  EXPECT_NE(first.find("<mi>F</mi>"), std::string::npos);
+  Load(first);
+  EXPECT_EQ(Block(LaTeX()), first);
+  // Copies carry their own replaced elements.
+  FmtNodePtr copy(node_->Duplicate());
+  EXPECT_EQ(Block(LaTeXOf(copy.get())), first);
 }
 
 TEST_F(ContentMathML, NormalizeRepairsMalformedContent) {

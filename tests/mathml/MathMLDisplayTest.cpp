@@ -3,6 +3,7 @@
 // formatted tree (its DOM face and its rebuilding after edits), the TeX
 // commands that make islands, and the MathML writer of the formatted nodes.
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
 
 #include <algorithm>
 #include <fstream>
@@ -133,9 +134,9 @@ TEST(MathMLWriter, TypicalFormulasWriteTheirMathMLForms) {
       {"$a \\leq b \\neq c \\in A$", {"<mo>&le;</mo>", "<mo>&ne;</mo>", "<mo>&in;</mo>"}},
       {"$\\alpha\\partial\\nabla\\infty$", {"<mi>&alpha;</mi>", "<mi>&part;</mi>", "<mi>&nabla;</mi>", "<mi>&infin;</mi>"}},
       {"$\\sum_{i=1}^n \\int_0^1$", {"<mo>&sum;</mo>", "<mo>&int;</mo>"}},
-      {"$1,\\ldots,n \\cdots \\vdots \\ddots$", {"<mo>,</mo>", "<mo>&#x2026;</mo>", "<mo>&#x22EF;</mo>", "<mo>&#x22EE;</mo>",
-                                             "<mo>&#x22F1;</mo>"}},
-      {"$f'(x)$", {"<msup>", "<mo>&#x2032;</mo>", "<mo>(</mo>", "<mo>)</mo>"}},
+      {"$1,\\ldots,n \\cdots \\vdots \\ddots$", {"<mo>,</mo>", "<mo>&hellip;</mo>", "<mo>&ctdot;</mo>", "<mo>&vellip;</mo>",
+                                             "<mo>&dtdot;</mo>"}},
+      {"$f'(x)$", {"<msup>", "<mo>&prime;</mo>", "<mo>(</mo>", "<mo>)</mo>"}},
       {"$[a;b]!$", {"<mo>[</mo>", "<mo>;</mo>", "<mo>]</mo>", "<mo>!</mo>"}},
       {"$|x| \\| y \\|$", {"<mo>|</mo>", "<mo>&#x2016;</mo>"}},
       {"$\\vec{v} \\hat{x} \\breve{a} \\check{a} \\bar{z} \\tilde{w} \\dot{x} \\ddot{y}$",
@@ -251,6 +252,103 @@ TEST(MathMLWriter, ReadBackGivesTheSameMathML) {
     Island second(written);
     EXPECT_EQ(second.Written(), written) << text;
   }
+}
+
+// Every row of the writer's own symbol table (the dots, the primes, the
+// backslash ...) is written by its entity name and reads back as the
+// control sequence its code reads as (a synonym as the code's first name),
+// never as its code in red; a second write equals the first.
+TEST(MathMLWriter, OwnSymbolsReadBackAsTheirControlSequences) {
+  ASSERT_FALSE(MathMLOwnSymbols().empty());
+  for (const TMathMLOwnSymbol& row : MathMLOwnSymbols()) {
+    const std::string tex = std::string("$\\") + row.name + "$";
+    const char* canonical = FindTexEntityOfCode(row.code);
+    ASSERT_NE(canonical, nullptr) << row.name;
+    EXPECT_EQ(FindMathMLEntityCodeOfControlSequence(canonical), row.code) << row.name << " " << canonical;
+    const std::string written = WrittenOfTeX(tex);
+    EXPECT_EQ(written.find("&#x"), std::string::npos) << tex << "\n" << written;
+    EXPECT_EQ(written.find("merror"), std::string::npos) << tex << "\n" << written;
+    Island back(written);
+    EXPECT_EQ(LaTeX(back.Node()), IslandLaTeX(std::string("\\") + canonical + " ")) << tex << "\n" << written;
+    EXPECT_EQ(back.Written(), written) << tex;
+  }
+}
+
+// The errors another program's XML parser (libxml2, no document type, no
+// network) finds in a text; empty when it reads it as well-formed XML.
+std::string XmlParseErrors(const std::string& text) {
+  std::string errors;
+  xmlSetStructuredErrorFunc(&errors, [](void* context, auto* error) {
+    *static_cast<std::string*>(context) += error && error->message ? error->message : "?\n";
+  });
+  xmlDocPtr document = xmlReadMemory(text.data(), int(text.size()), "written.xml", nullptr, XML_PARSE_NONET);
+  xmlSetStructuredErrorFunc(nullptr, nullptr);
+  if (!document && errors.empty()) errors = "no document\n";
+  xmlFreeDoc(document);
+  return errors;
+}
+
+// What is handed to other programs (the clipboard, the applet, the
+// add-ins) is well-formed XML for any parser: the entity names become
+// character references, and so does every character outside ASCII; this
+// project's reader reads it as it reads the named form, and the written
+// form of that reading is the same.
+TEST(MathMLWriter, WithCharacterReferencesAnyXmlParserReadsIt) {
+  const char* formulas[] = {
+      "$\\alpha \\le \\sum$",
+      "$\\sum_{i=1}^n x_i \\int_0^1 f \\prod_k \\lim_{n\\to\\infty} a_n$",
+      "$\\cdots \\vdots \\ddots \\ldots x' \\backprime \\dotsb \\smallint$",
+      "$a \\times b \\pm c \\cdot d \\neq e \\in A \\subseteq B \\to C$",
+      "$\\Gamma \\Delta \\theta \\varphi \\partial \\nabla \\infty \\emptyset \\aleph$",
+      "$\\left\\langle x \\right\\rangle \\| y \\| \\lfloor z \\rfloor$",
+      "$\\hat{x} \\vec{v} \\overbrace{a+b}^{n} \\not= \\not\\in$",
+      "$\\text{caf\xE9 \x80 } \\mathbf{R} \\&<>$",
+      "$\\forall x \\exists y \\neg p \\Rightarrow q \\leftrightarrow r$",
+      "$\\begin{pmatrix} \\alpha & \\beta \\\\ \\gamma & \\delta \\end{pmatrix}$",
+      "\\beginMathML <math><mi>&alpha;</mi><mo>&le;</mo><mi>\xC3\xA9</mi><mo>&#x2211;</mo></math>\\end{MathML}",
+  };
+  for (const char* tex : formulas) {
+    const std::string named = WrittenOfTeX(tex);
+    const std::string references = MathMLWithCharacterReferences(named.c_str()).str();
+    const std::string document = "<formulas>" + references + "</formulas>";
+    EXPECT_EQ(XmlParseErrors(document), "") << tex << "\n" << references;
+    for (const char c : references) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << tex << "\n" << references;
+    Island fromNamed("<math>" + named + "</math>");
+    Island fromReferences("<math>" + references + "</math>");
+    EXPECT_EQ(LaTeX(fromReferences.Node()), LaTeX(fromNamed.Node())) << tex;
+    EXPECT_EQ(MathMLWithCharacterReferences(fromReferences.Written().c_str()).str(),
+              MathMLWithCharacterReferences(fromNamed.Written().c_str()).str())
+        << tex;
+  }
+  // An ASCII character has no other reference than the character itself:
+  // \backslash and \vert, whose entity names only the named form keeps,
+  // read back from the references as the characters they draw.
+  const std::string ascii = MathMLWithCharacterReferences(WrittenOfTeX("$\\backslash \\vert$").c_str()).str();
+  EXPECT_NE(ascii.find("<mo>&#x5C;</mo>"), std::string::npos) << ascii;
+  EXPECT_NE(ascii.find("<mo>&#x7C;</mo>"), std::string::npos) << ascii;
+  EXPECT_EQ(XmlParseErrors(ascii), "") << ascii;
+  // The named form needs a document type: the parser in the test refuses
+  // it, so the test above does not pass by accident.
+  EXPECT_NE(XmlParseErrors("<math>" + WrittenOfTeX("$\\alpha$") + "</math>"), "");
+}
+
+// References the table does not know, and ampersands that start none, are
+// written as text; the XML names and character references stay.
+TEST(MathMLWriter, WithCharacterReferencesKeepsWhatXmlDefines) {
+  struct Row {
+    const char* written;
+    const char* expected;
+  } rows[] = {
+      {"<mi>&alpha;</mi>", "<mi>&#x3B1;</mi>"},
+      {"<mo>&lt;&gt;&amp;&quot;&apos;</mo>", "<mo>&lt;&gt;&amp;&quot;&apos;</mo>"},
+      {"<mi>&#x3B1;&#945;</mi>", "<mi>&#x3B1;&#945;</mi>"},
+      {"<mi>\xCE\xB1</mi>", "<mi>&#x3B1;</mi>"},
+      {"<mi>&nosuchname;</mi>", "<mi>&amp;nosuchname;</mi>"},
+      {"<mi>&#x0;&#xZZ;&#;& a</mi>", "<mi>&amp;#x0;&amp;#xZZ;&amp;#;&amp; a</mi>"},
+      {"<mi>&", "<mi>&amp;"},
+      {"<mo stretchy=\"&alpha;\"/>", "<mo stretchy=\"&#x3B1;\"/>"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(MathMLWithCharacterReferences(row.written).str(), row.expected) << row.written;
 }
 
 // ----- The displays of the elements -----
@@ -791,6 +889,39 @@ TEST(MathMLIsland, IncludedFilesAreReadAsInputIs) {
   TexTree fromRemote = ReadTexTree("\\includeMathML{file:///etc/hostname}", &remote);
   EXPECT_TRUE(OutermostFormulas(fromRemote.root.get()).empty());
   EXPECT_NE(PlainTextOf(fromRemote.root.get()).find("Could not open file:///etc/hostname"), std::string::npos);
+}
+
+// A file \includeMathML cannot open shows the message in the view, but
+// the write-back keeps the command: read again it tries the file again and
+// shows the same, and the second write equals the first.
+TEST(MathMLIsland, AFailedIncludeWritesBackTheCommand) {
+  TestDocument document("file:///nonexistent/doc.tex");
+  const struct {
+    const char* tex;
+    const char* written;
+    const char* shown;
+  } rows[] = {
+      {"a \\includeMathML{missing.mml} b", "a \\includeMathML{missing.mml} b",
+       "a Could not open missing.mml for \\includeMathML. b"},
+      {"\\includeMathML{x\\%y\\{z\\}.mml}", "\\includeMathML{x\\%y\\{z\\}.mml}",
+       "Could not open x%y{z}.mml for \\includeMathML."},
+      {"\\includeMathML{{a}b c}", "", "Could not open ab c for \\includeMathML."},
+      {"\\includeMathML", "\\includeMathML{}", "Could not open  for \\includeMathML."},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.tex);
+    TexTree tree = ReadTexTree(row.tex, &document);
+    const std::string first = LaTeXOf(tree.root.get());
+    if (*row.written) EXPECT_EQ(first, row.written);
+    EXPECT_EQ(first.find("Could not open"), std::string::npos) << first;
+    EXPECT_EQ(PlainTextOf(tree.root.get()), row.shown);
+    TexTree again = ReadTexTree(first, &document);
+    EXPECT_EQ(LaTeXOf(again.root.get()), first);
+    EXPECT_EQ(PlainTextOf(again.root.get()), row.shown);
+    // Copies write the command too.
+    FmtNodePtr copy(again.root->Duplicate());
+    EXPECT_EQ(LaTeXOf(copy.get()), first);
+  }
 }
 
 // ----- Depth -----

@@ -370,7 +370,7 @@ TEST(MathMLWriter, DelimitersOfControlSequencesAreTheirCharacters) {
 TEST(DocumentExport, NodesAnswerTheirMathMLOnlyToTheirDocument) {
   // The entries' core, given its caller's document; the handles are those
   // the bridge would have handed out.
-  Island island("<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>");
+  Island island("<math><mfrac><mi>&alpha;</mi><mn>2</mn></mfrac></math>");
   QVDomNode* document = island.Document()->GetInterface();
   QVDomNode* node = island.Interface();
   TBridgeCaller caller;
@@ -382,9 +382,13 @@ TEST(DocumentExport, NodesAnswerTheirMathMLOnlyToTheirDocument) {
   RegisterHandle(node, THandleKind::kNode);
   const intptr_t text = exported("QVDocument_getMmlString", caller, node);
   ASSERT_GT(text, 0);
-  CString expected;
-  island.Node()->WriteMathML(expected, 0);
-  EXPECT_STREQ(reinterpret_cast<const char*>(text), expected.c_str());
+  // Add-ins hand it to XML parsers of their own: character references,
+  // no entity names.
+  CString written;
+  island.Node()->WriteMathML(written, 0);
+  ASSERT_NE(written.str().find("&alpha;"), std::string::npos) << written.str();
+  EXPECT_STREQ(reinterpret_cast<const char*>(text), MathMLWithCharacterReferences(written).c_str());
+  EXPECT_NE(std::string(reinterpret_cast<const char*>(text)).find("<mi>&#x3B1;</mi>"), std::string::npos);
   // The same interned text every time, and from the XML form.
   EXPECT_EQ(exported("QVDocument_getMmlString", caller, node), text);
   EXPECT_EQ(exported("QVDocument_getXmlString", caller, node), text);
