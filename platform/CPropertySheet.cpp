@@ -116,7 +116,9 @@ bool CPropertySheet::MakePage(int index) {
   ::GetWindowRect(Tabs(), &area);
   ScreenToClient(&area);
   ::SendMessage(Tabs(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
-  ::SetWindowPos(page->m_hWnd, nullptr, area.left, area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  // The page lies above the tab control, which takes the pointer only
+  // where the page is not.
+  ::SetWindowPos(page->m_hWnd, HWND_TOP, area.left, area.top, 0, 0, SWP_NOSIZE);
   return true;
 }
 
@@ -156,7 +158,7 @@ INT_PTR CPropertySheet::DoModal() {
   t.cx = width + 14;
   t.cy = buttonsY + 14 + 5;
   t.items = {
-      Item(WC_TABCONTROL, int(AFX_IDC_TAB_CONTROL), "", 0, 4, 4, width + 6, tabsHeight),
+      Item(WC_TABCONTROL, int(AFX_IDC_TAB_CONTROL), "", WS_CLIPSIBLINGS, 4, 4, width + 6, tabsHeight),
       Item("Button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, t.cx - 3 * 54, buttonsY, 50, 14),
       Item("Button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, t.cx - 2 * 54, buttonsY, 50, 14),
       Item("Button", int(ID_APPLY_NOW), "&Apply", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, t.cx - 54, buttonsY, 50,

@@ -279,6 +279,11 @@ LRESULT ComboBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_NCCREATE:
+      // WS_VSCROLL and WS_HSCROLL are the drop-down list's: the closed box
+      // has no scroll bars of its own beside its arrow.
+      if (Window* w = Find(hwnd)) w->style &= ~(WS_VSCROLL | WS_HSCROLL);
+      return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_CREATE:
       FitClosedHeight(hwnd, nullptr);
       return 0;

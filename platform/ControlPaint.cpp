@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ControlsInternal.h"
+#include "platform/Mnemonic.h"
 #include "platform/wingdi.h"
 
 namespace qv::win {
@@ -48,15 +49,22 @@ int LineHeight(HDC dc) {
   return std::max<int>(1, tm.tmHeight);
 }
 
+// A line of wrapped text and where it starts in the text.
+struct WrappedLine {
+  size_t start;
+  std::string text;
+};
+
 // Breaks text into lines at "\n" (a "\r" before it is dropped) and, when a
 // width is given, between words that would pass it.
-std::vector<std::string> WrapLines(HDC dc, const std::string& text, int width) {
-  std::vector<std::string> lines;
+std::vector<WrappedLine> WrapLines(HDC dc, const std::string& text, int width) {
+  std::vector<WrappedLine> lines;
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
     std::string para = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (!para.empty() && para.back() == '\r') para.pop_back();
+    size_t at = start;
     while (width > 0 && TextWidth(dc, para.c_str(), int(para.size())) > width) {
       size_t cut = para.size();
       while (cut > 0 && TextWidth(dc, para.c_str(), int(cut)) > width) {
@@ -65,10 +73,11 @@ std::vector<std::string> WrapLines(HDC dc, const std::string& text, int width) {
         cut = space;
       }
       if (cut == para.size() || cut == 0) break;
-      lines.push_back(para.substr(0, cut));
+      lines.push_back({at, para.substr(0, cut)});
       para.erase(0, cut + 1);
+      at += cut + 1;
     }
-    lines.push_back(para);
+    lines.push_back({at, para});
     if (end == std::string::npos) break;
     start = end + 1;
   }
@@ -76,13 +85,8 @@ std::vector<std::string> WrapLines(HDC dc, const std::string& text, int width) {
 }
 
 void DrawButtonText(HWND hwnd, HDC dc, RECT r, DWORD style, bool pushed) {
-  std::string text = TextOf(hwnd);
-  // "&" marks the mnemonic; it is not drawn ("&&" is one "&").
-  std::string shown;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) ++i;
-    shown += text[i];
-  }
+  const MnemonicText label = ParseMnemonic(TextOf(hwnd));
+  const std::string& shown = label.shown;
   SetBkMode(dc, TRANSPARENT);
   if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   int w = TextWidth(dc, shown.c_str(), int(shown.size()));
@@ -92,7 +96,7 @@ void DrawButtonText(HWND hwnd, HDC dc, RECT r, DWORD style, bool pushed) {
   int x = push ? (r.left + r.right - w) / 2 : r.left;
   int y = (r.top + r.bottom - h) / 2;
   if (pushed) ++x, ++y;
-  TextOutA(dc, x, y, shown.c_str(), int(shown.size()));
+  DrawUnderlinedText(dc, x, y, shown, label.underline);
 }
 
 void PaintPushButton(HWND hwnd, HDC dc, RECT r, DWORD style, const ButtonState& b) {
@@ -147,8 +151,9 @@ void PaintCheckOrRadio(HWND hwnd, HDC dc, RECT r, DWORD style, const ButtonState
   DrawButtonText(hwnd, dc, {r.left + box + 4, r.top, r.right, r.bottom}, style, false);
 }
 
+// Only the frame and the caption: the controls inside the box draw
+// themselves, and repainting the box never covers them.
 void PaintGroupBox(HWND hwnd, HDC dc, RECT r, HBRUSH background) {
-  FillRect(dc, &r, background);
   int h = LineHeight(dc);
   RECT frame{r.left, r.top + h / 2, r.right, r.bottom};
   RECT inner{frame.left + 1, frame.top + 1, frame.right, frame.bottom};
@@ -163,9 +168,14 @@ void PaintGroupBox(HWND hwnd, HDC dc, RECT r, HBRUSH background) {
     SelectObject(dc, oldPen);
     DeleteObject(pen);
   }
-  std::string text = TextOf(hwnd);
-  SetBkMode(dc, OPAQUE);
-  TextOutA(dc, r.left + 8, r.top, text.c_str(), int(text.size()));
+  const MnemonicText caption = ParseMnemonic(TextOf(hwnd));
+  if (caption.shown.empty()) return;
+  RECT behind{r.left + 6, r.top, r.left + 10 + TextWidth(dc, caption.shown.c_str(), int(caption.shown.size())),
+              r.top + h};
+  FillRect(dc, &behind, background);
+  SetBkMode(dc, TRANSPARENT);
+  if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  DrawUnderlinedText(dc, r.left + 8, r.top, caption.shown, caption.underline);
 }
 
 // Tab stops every 32 dialog units, as the edit control sets them.
@@ -276,11 +286,18 @@ void PaintStatic(HWND hwnd) {
     DWORD style = DWORD(GetWindowLongPtr(hwnd, GWL_STYLE));
     if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     SetBkMode(dc, TRANSPARENT);
+    // Without SS_NOPREFIX "&" marks the mnemonic, as on a button.
+    MnemonicText label;
+    if (style & SS_NOPREFIX)
+      label.shown = TextOf(hwnd);
+    else
+      label = ParseMnemonic(TextOf(hwnd));
     int y = 0, h = LineHeight(dc);
-    for (const std::string& line : WrapLines(dc, TextOf(hwnd), r.right)) {
-      int w = TextWidth(dc, line.c_str(), int(line.size()));
+    for (const WrappedLine& line : WrapLines(dc, label.shown, r.right)) {
+      int w = TextWidth(dc, line.text.c_str(), int(line.text.size()));
       int x = (style & 0x3) == SS_CENTER ? (r.right - w) / 2 : (style & 0x3) == SS_RIGHT ? r.right - w : 0;
-      TextOutA(dc, x, y, line.c_str(), int(line.size()));
+      size_t underline = label.underline >= line.start ? label.underline - line.start : std::string::npos;
+      DrawUnderlinedText(dc, x, y, line.text, underline);
       y += h;
     }
     SelectObject(dc, oldFont);

@@ -378,9 +378,15 @@ LRESULT ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       SendMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
       SendMessage(hwnd, WM_LBUTTONUP, 0, 0);
       return 0;
+    case WM_NCHITTEST:
+      // A group box only frames the controls inside it: the pointer goes
+      // through it to them.
+      if (TypeOf(hwnd) == BS_GROUPBOX) return HTTRANSPARENT;
+      break;
     case WM_LBUTTONDOWN:
+      if (TypeOf(hwnd) == BS_GROUPBOX) return 0;
       SetCapture(hwnd);
-      if (TypeOf(hwnd) != BS_GROUPBOX) SetFocus(hwnd);
+      SetFocus(hwnd);
       SetPushed(hwnd, true);
       return 0;
     case WM_LBUTTONUP: {

@@ -16,6 +16,7 @@
 
 #include "platform/CDC.h"
 #include "platform/GdiInternal.h"
+#include "platform/PaperSizes.h"
 #include "platform/PngWriter.h"
 
 namespace qv::gdi {
@@ -31,11 +32,11 @@ constexpr int kScreenDpi = 96;
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
 
-// A printer page: US Letter at 600 dpi with a quarter-inch unprintable
-// margin on every side.
+// A printer page: the printer's paper (US Letter) at 600 dpi with a
+// quarter-inch unprintable margin on every side.
 constexpr int kPrinterDpi = 600;
-constexpr int kPaperWidth = 5100;
-constexpr int kPaperHeight = 6600;
+constexpr int kPaperWidth = qv::kPrinterPaperSizes[0].width * kPrinterDpi / 1000;
+constexpr int kPaperHeight = qv::kPrinterPaperSizes[0].height * kPrinterDpi / 1000;
 constexpr int kPrinterOffset = 150;
 
 int Sign(int v) { return v < 0 ? -1 : 1; }

@@ -52,11 +52,14 @@ UINT FrameMessage(UINT m) {
 bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 // The deepest visible child under a point of the window's client area;
-// children earlier in the list lie on top.
+// children earlier in the list lie on top. A child the pointer passes
+// through (a group box answers HTTRANSPARENT) leaves the point to the
+// siblings beneath it.
 HWND Descend(HWND hwnd, POINT screen) {
   for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     RECT r{};
     if (!IsWindowVisible(c) || !GetWindowRect(c, &r) || !Contains(r, screen)) continue;
+    if (SendMessage(c, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTTRANSPARENT) continue;
     return Descend(c, screen);
   }
   return hwnd;

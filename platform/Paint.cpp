@@ -463,6 +463,29 @@ HBRUSH GetSysColorBrush(int index) {
   return b;
 }
 
+namespace qv::win {
+namespace {
+
+// Takes from a region in the window's client coordinates the visible
+// siblings that lie above it (earlier in the parent's list), as a window
+// with WS_CLIPSIBLINGS draws nothing over them.
+void ClipSiblingsAbove(HWND hwnd, HRGN clip) {
+  POINT origin{0, 0};
+  ClientToScreen(hwnd, &origin);
+  for (HWND s : Find(Find(hwnd)->parent)->children) {
+    if (s == hwnd) break;
+    RECT r{};
+    if (!IsWindowVisible(s) || !GetWindowRect(s, &r)) continue;
+    OffsetRect(&r, -origin.x, -origin.y);
+    HRGN sibling = CreateRectRgnIndirect(&r);
+    CombineRgn(clip, clip, sibling, RGN_DIFF);
+    DeleteObject(sibling);
+  }
+}
+
+}  // namespace
+}  // namespace qv::win
+
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
   Window* w = Find(hwnd);
   if (!w || !paint) return nullptr;
@@ -490,6 +513,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
       DeleteObject(child);
     }
   }
+  if ((w->style & WS_CLIPSIBLINGS) && Find(w->parent)) ClipSiblingsAbove(hwnd, clip);
   SelectClipRgn(dc, clip);
   DeleteObject(clip);
   paint->hdc = dc;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Mnemonic.h"
 #include "platform/WindowInternal.h"
 #include "platform/commctrl.h"
 #include "platform/wingdi.h"
@@ -28,14 +29,7 @@ TabState* StateOf(HWND hwnd) {
 }
 
 // The text without its mnemonic marks ("&&" stays one "&").
-std::string Shown(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) ++i;
-    out += text[i];
-  }
-  return out;
-}
+std::string Shown(const std::string& text) { return ParseMnemonic(text).shown; }
 
 HFONT FontOf(HWND hwnd) {
   if (auto f = reinterpret_cast<HFONT>(SendMessage(hwnd, WM_GETFONT, 0, 0)); f && GetObjectType(f) == OBJ_FONT)

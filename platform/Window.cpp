@@ -578,9 +578,29 @@ BOOL IsWindowEnabled(HWND hwnd) {
   return w && !(w->style & WS_DISABLED);
 }
 
-BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
+namespace {
+
+// Moves a child within its siblings' z order (which is also their tab
+// order): HWND_TOP puts it first, a sibling just before it. A top-level
+// window's place is the display's business.
+void PlaceInZOrder(Window* w, HWND after) {
+  Window* p = Find(w->parent);
+  if (!p || after == w->handle) return;
+  if (after != HWND_TOP && !(Find(after) && Find(after)->parent == w->parent)) return;
+  std::vector<HWND>& kids = p->children;
+  std::erase(kids, w->handle);
+  kids.insert(after == HWND_TOP ? kids.begin() : std::find(kids.begin(), kids.end(), after) + 1, w->handle);
+  RECT r = w->rect;
+  InvalidateRect(p->handle, &r, TRUE);
+  RedrawWindowTree(w->handle);
+}
+
+}  // namespace
+
+BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
   Window* w = Checked(hwnd);
   if (!w) return FALSE;
+  if (!(flags & SWP_NOZORDER)) PlaceInZOrder(w, after);
   RECT old = w->rect;
   RECT r = old;
   if (!(flags & SWP_NOMOVE)) {

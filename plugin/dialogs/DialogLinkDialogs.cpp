@@ -124,6 +124,24 @@ BOOL CPopupTextLinkDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, 
   return CDialog::OnWndMsg(message, wParam, lParam, result);
 }
 
+BOOL CPopupTextLinkDialog::PreTranslateMessage(MSG* msg) {
+  HWND frame = ::GetDlgItem(m_hWnd, kPopupFrame);
+  if (msg->message != WM_KEYDOWN || !frame || msg->hwnd == frame || ::IsChild(frame, msg->hwnd))
+    return CDialog::PreTranslateMessage(msg);
+  UINT code = 0;
+  switch (msg->wParam) {
+    case VK_PRIOR: code = SB_PAGEUP; break;
+    case VK_NEXT: code = SB_PAGEDOWN; break;
+    case VK_HOME: code = SB_TOP; break;
+    case VK_END: code = SB_BOTTOM; break;
+    case VK_UP: code = SB_LINEUP; break;
+    case VK_DOWN: code = SB_LINEDOWN; break;
+    default: return CDialog::PreTranslateMessage(msg);
+  }
+  ::SendMessage(frame, WM_VSCROLL, MAKEWPARAM(code, 0), 0);
+  return TRUE;
+}
+
 void CPopupTextLinkDialog::ReleaseFrame() { m_document.reset(); }
 
 void InstallDialogLinkDialogs() {

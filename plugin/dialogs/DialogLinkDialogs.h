@@ -61,6 +61,9 @@ class CPopupTextLinkDialog : public CDialog {
   BOOL OnInitDialog() override;
   void DoDataExchange(CDataExchange* dx) override;
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // With the focus on OK, Page Up and Down, Home, End and the up and down
+  // arrows scroll the text.
+  BOOL PreTranslateMessage(MSG* msg) override;
 
  private:
   // The view lets the edit's window go and the document goes with it.

@@ -19,6 +19,7 @@
 #include "interactive/CInputBoxEdit.h"
 #include "interactive/ExecutionPermission.h"
 #include "platform/ComboBox.h"
+#include "platform/PaperSizes.h"
 #include "platform/Profile.h"
 #include "platform/commctrl.h"
 #include "platform/commdlg.h"
@@ -714,6 +715,13 @@ void CPostScriptParametersPropertyPage::DoDataExchange(CDataExchange* dx) {
   for (int i = 0; i < 4; ++i) DDX_Margin(dx, kMarginBoxes[i], m_margins[i]);
   DDX_CBString(dx, 24538, m_paperSize);
   DDX_Radio(dx, 24533, m_orientation);
+}
+
+// The Size box offers the paper the printer's contexts print on.
+BOOL CPostScriptParametersPropertyPage::OnInitDialog() {
+  for (const qv::PaperSize& paper : qv::kPrinterPaperSizes)
+    SendDlgItemMessage(24538, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(paper.name));
+  return CPropertyPage::OnInitDialog();
 }
 
 BOOL CPostScriptParametersPropertyPage::OnSetActive() {

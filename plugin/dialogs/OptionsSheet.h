@@ -219,6 +219,7 @@ class COptionsSecurityPropertyPage : public COptionsPage {
 class CPostScriptParametersPropertyPage : public CPropertyPage {
  public:
   CPostScriptParametersPropertyPage();
+  BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
 
   CString m_path;

@@ -183,6 +183,25 @@ TEST_F(ComboBoxTest, DrawnClosedWithTheSelectedEntry) {
   EXPECT_GT(darkIn(14, 120), 20);  // the text of "Canada"
 }
 
+// WS_VSCROLL and WS_HSCROLL of a combo box are its drop-down list's: the
+// closed box keeps its whole width and height, shows no scroll bar beside
+// its arrow and takes a press at its right edge itself.
+TEST_F(ComboBoxTest, ScrollBarStylesGiveTheClosedBoxNoScrollBar) {
+  for (DWORD style : {DWORD(0), WS_VSCROLL, WS_HSCROLL, WS_VSCROLL | WS_HSCROLL}) {
+    SCOPED_TRACE(style);
+    HWND combo = Combo(style | CBS_SORT);
+    RECT window{}, client{};
+    GetWindowRect(combo, &window);
+    GetClientRect(combo, &client);
+    EXPECT_EQ(client.right, window.right - window.left);
+    EXPECT_EQ(client.bottom, window.bottom - window.top);
+    EXPECT_EQ(SendMessage(combo, WM_NCHITTEST, 0, MAKELPARAM(window.right - 3, window.top + 3)), LRESULT(HTCLIENT));
+    EXPECT_EQ(GetWindowLongPtr(combo, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL), 0);
+    EXPECT_TRUE(GetWindowLongPtr(combo, GWL_STYLE) & CBS_SORT);
+    DestroyWindow(combo);
+  }
+}
+
 TEST_F(ComboBoxTest, DataExchangeSelectsByPrefixAndReadsTheSelection) {
   ASSERT_TRUE(qv::AddDialogTemplates("combo-test.dlg", R"(DIALOG 9300 0 0 200 80
 STYLE WS_POPUP WS_CAPTION DS_MODALFRAME

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/Clipboard.h"
+#include "platform/wingdi.h"
 #include "tests/platform/WindowTestSupport.h"
 
 namespace qvtest {
@@ -261,6 +262,71 @@ TEST_F(ControlsTest, StaticAndButtonTextAndDialogCodes) {
   MSG escape{edit, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
   EXPECT_FALSE(SendMessage(edit, WM_GETDLGCODE, VK_ESCAPE, reinterpret_cast<LPARAM>(&escape)) & DLGC_WANTALLKEYS);
   EXPECT_TRUE(SendMessage(edit, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL);
+}
+
+// What a label draws, pixel for pixel, against the expected text drawn
+// plainly in the same font, colours and place, with the mnemonic's letter
+// underlined one pixel below the baseline.
+TEST_F(ControlsTest, LabelsDrawTheirMnemonicsAsAPersonReadsThem) {
+  struct Row {
+    const char* text;
+    DWORD style;
+    const char* drawn;
+    int underlined;  // the index in `drawn` of the underlined letter, -1 for none
+  } rows[] = {
+      {"&from:", 0, "from:", 0},
+      {"Fi&nd what:", 0, "Find what:", 2},
+      {"A&&B", 0, "A&B", -1},
+      {"A&B", SS_NOPREFIX, "A&B", -1},
+      {"&&&x", 0, "&x", 1},
+      {"end&", 0, "end", -1},
+  };
+  HFONT font = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+  const RECT area{0, 0, 120, 20};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    HWND label = Control("Static", row.text, SS_LEFT | row.style, 30, area);
+    ShowWindow(parent_, SW_SHOW);
+    SendMessage(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    InvalidateRect(label, nullptr, TRUE);
+    UpdateWindow(label);
+    HDC shown = GetDC(label);
+    const COLORREF background = GetPixel(shown, area.right - 1, area.bottom - 1);
+    HDC screen = GetDC(nullptr);
+    HDC expected = CreateCompatibleDC(screen);
+    HBITMAP bits = CreateCompatibleBitmap(screen, area.right, area.bottom);
+    HGDIOBJ oldBits = SelectObject(expected, bits);
+    HGDIOBJ oldFont = SelectObject(expected, font);
+    HBRUSH fill = CreateSolidBrush(background);
+    FillRect(expected, &area, fill);
+    DeleteObject(fill);
+    SetBkMode(expected, TRANSPARENT);
+    SetTextColor(expected, RGB(0, 0, 0));
+    TextOutA(expected, 0, 0, row.drawn, int(std::strlen(row.drawn)));
+    if (row.underlined >= 0) {
+      SIZE before{}, letter{};
+      GetTextExtentPoint32A(expected, row.drawn, row.underlined, &before);
+      GetTextExtentPoint32A(expected, row.drawn + row.underlined, 1, &letter);
+      TEXTMETRICA tm{};
+      GetTextMetricsA(expected, &tm);
+      RECT bar{before.cx, tm.tmAscent + 1, before.cx + letter.cx, tm.tmAscent + 2};
+      FillRect(expected, &bar, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    int differing = 0;
+    POINT first{-1, -1};
+    for (int y = 0; y < area.bottom; ++y)
+      for (int x = 0; x < area.right; ++x)
+        if (GetPixel(shown, x, y) != GetPixel(expected, x, y) && differing++ == 0) first = {x, y};
+    EXPECT_EQ(differing, 0) << "first at " << first.x << "," << first.y;
+    SelectObject(expected, oldFont);
+    SelectObject(expected, oldBits);
+    DeleteObject(bits);
+    DeleteDC(expected);
+    ReleaseDC(nullptr, screen);
+    ReleaseDC(label, shown);
+    DestroyWindow(label);
+  }
+  DeleteObject(font);
 }
 
 }  // namespace

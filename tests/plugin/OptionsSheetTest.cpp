@@ -102,6 +102,14 @@ TEST_F(OptionsSheet, ItOpensOnThePageItWasClosedOnAndOtherwiseOnColors) {
   EXPECT_EQ(Sheet().Control(24528)->text, "Do not display parsing errors.");
 }
 
+// The PostScript page's Size box offers the paper the printer prints on:
+// the script's select step fails when the box has no such entry.
+TEST_F(OptionsSheet, ThePaperSizeBoxOffersThePrintersPaper) {
+  WriteProfileString("Settings", "OptionsPageIndex", "6");
+  Run("window sheet\nselect 24538 Letter\npress cancel\n");
+  EXPECT_NE(Sheet().Control(24538), nullptr);
+}
+
 TEST_F(OptionsSheet, AColourThenCancelChangesAndSavesNothing) {
   const COLORREF before = GetStyleBackground(kColorStandard);
   Run((std::string("window sheet\n") + kYellowBackground + "window sheet\npress cancel\n").c_str());

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/IFmtDocument.h"
 #include "core/ReservedNames.h"
@@ -104,6 +105,46 @@ TEST_F(PopupTextDialogTest, ANoteShowsItsWholeContentInThePopUpWindow) {
   });
   EXPECT_TRUE(Has(commanded, "window 25003 \"Note\"\n")) << commanded;
   EXPECT_TRUE(Has(shown_, "Remember this word0 ")) << shown_;
+}
+
+// The text scrolls from the keyboard while the focus stays on OK: the
+// window has a scroll bar, and the keys move it as they name.
+TEST_F(PopupTextDialogTest, PagingKeysScrollTheTextWhileTheFocusIsOnOk) {
+  std::string long_text;
+  for (int i = 0; i < 700; ++i) long_text += "word" + std::to_string(i) + " ";
+  Load(("Read \\note{" + long_text + "} here.").c_str());
+  POINT note{};
+  ASSERT_TRUE(FindNote(&note));
+  std::vector<int> positions;
+  bool focusOnOk = true;
+  int most = 0;
+  {
+    ScriptedDialogs answers;
+    auto position = [&](HWND dialog) {
+      HWND frame = ::GetDlgItem(dialog, 24511);
+      positions.push_back(::GetScrollPos(frame, SB_VERT));
+      focusOnOk = focusOnOk && ::GetFocus() == ::GetDlgItem(dialog, IDOK);
+      SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE};
+      ::GetScrollInfo(frame, SB_VERT, &si);
+      most = si.nMax - int(si.nPage) + 1;
+    };
+    answers.Next().Do(position);
+    for (UINT key : {VK_NEXT, VK_NEXT, VK_PRIOR, VK_END, VK_HOME, VK_DOWN, VK_UP}) answers.Key(key).Do(position);
+    answers.Press(IDOK);
+    Click(note);
+  }
+  ASSERT_EQ(positions.size(), 8u);
+  EXPECT_TRUE(focusOnOk);
+  EXPECT_GT(most, 0);
+  EXPECT_EQ(positions[0], 0);
+  EXPECT_GT(positions[1], 0);                 // Page Down
+  EXPECT_GT(positions[2], positions[1]);      // again
+  EXPECT_EQ(positions[3], positions[1]);      // Page Up
+  EXPECT_EQ(positions[4], most);              // End
+  EXPECT_EQ(positions[5], 0);                 // Home
+  EXPECT_GT(positions[6], 0);                 // a line down
+  EXPECT_LT(positions[6], positions[1]);
+  EXPECT_EQ(positions[7], 0);                 // and up
 }
 
 TEST_F(PopupTextDialogTest, AFootnoteMarksClickShowsItsText) {
