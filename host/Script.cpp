@@ -7,24 +7,13 @@
 #include <sstream>
 #include <strings.h>
 
+#include "platform/DialogScript.h"
+
 namespace qvhost {
 namespace {
 
 // Points lie within this far of the window; anything else is a slip.
 constexpr int kMaxCoordinate = 1000000;
-
-struct KeyName {
-  const char* name;
-  UINT key;
-};
-
-const KeyName kKeyNames[] = {
-    {"Next", VK_NEXT},         {"PageDown", VK_NEXT},   {"Prior", VK_PRIOR},      {"PageUp", VK_PRIOR},
-    {"Home", VK_HOME},         {"End", VK_END},         {"Up", VK_UP},            {"Down", VK_DOWN},
-    {"Left", VK_LEFT},         {"Right", VK_RIGHT},     {"Return", VK_RETURN},    {"Enter", VK_RETURN},
-    {"Escape", VK_ESCAPE},     {"Tab", VK_TAB},         {"Space", VK_SPACE},      {"BackSpace", VK_BACK},
-    {"Delete", VK_DELETE},     {"Insert", VK_INSERT},
-};
 
 std::string Trim(const std::string& s) {
   size_t b = 0, e = s.size();
@@ -60,42 +49,6 @@ bool ParsePoint(const std::string& text, POINT* point) {
   return true;
 }
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-  return text.size() >= std::strlen(prefix) && strncasecmp(text.c_str(), prefix, std::strlen(prefix)) == 0;
-}
-
-bool ParseKey(std::string text, UINT* key, UINT* modifiers) {
-  *modifiers = 0;
-  for (bool more = true; more;) {
-    more = false;
-    if (StartsWithNoCase(text, "ctrl+") && text.size() > 5) {
-      *modifiers |= MK_CONTROL;
-      text.erase(0, 5);
-      more = true;
-    } else if (StartsWithNoCase(text, "shift+") && text.size() > 6) {
-      *modifiers |= MK_SHIFT;
-      text.erase(0, 6);
-      more = true;
-    }
-  }
-  if (text.empty()) return false;
-  if (text.size() == 1 && std::isalnum(static_cast<unsigned char>(text[0]))) {
-    *key = UINT(std::toupper(static_cast<unsigned char>(text[0])));
-    return true;
-  }
-  long n = 0;
-  if ((text[0] == 'F' || text[0] == 'f') && ParseNumber(text.substr(1), 1, 24, &n)) {
-    *key = VK_F1 + UINT(n - 1);
-    return true;
-  }
-  for (const KeyName& k : kKeyNames)
-    if (strcasecmp(k.name, text.c_str()) == 0) {
-      *key = k.key;
-      return true;
-    }
-  return false;
-}
-
 bool ParseStep(const std::string& text, ScriptStep* step, std::string* why) {
   const std::vector<std::string> w = Words(text);
   step->text = text;
@@ -118,9 +71,9 @@ bool ParseStep(const std::string& text, ScriptStep* step, std::string* why) {
     return true;
   }
   if (verb == "key") {
-    if (!count(2, "[ctrl+][shift+]NAME")) return false;
+    if (!count(2, "[ctrl+][shift+][alt+]NAME")) return false;
     step->kind = ScriptStep::Kind::kKey;
-    if (!ParseKey(w[1], &step->key, &step->modifiers)) return *why = "names no key", false;
+    if (!qv::ParseKeyName(w[1], &step->key, &step->modifiers)) return *why = "names no key", false;
     return true;
   }
   if (verb == "menu") {

@@ -5,11 +5,11 @@
 //   dclick X,Y           a double click
 //   drag X,Y X,Y         a press at the first point, a move to the second
 //                        with the button held, the release there
-//   key [ctrl+][shift+]NAME
+//   key [ctrl+][shift+][alt+]NAME
 //                        a key: a letter or digit, F1 to F24, or one of
 //                        Next (PageDown), Prior (PageUp), Home, End, Up,
 //                        Down, Left, Right, Return (Enter), Escape, Tab,
-//                        Space, BackSpace, Delete, Insert
+//                        Space, BackSpace, Delete, Insert (any case)
 //   menu X,Y ID          a right-click, then the command ID of the context
 //                        menu chosen (0 dismisses the menu)
 //   link N               the N-th link of the document, counted from 1 in

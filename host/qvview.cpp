@@ -180,7 +180,7 @@ void Usage() {
                "              [--texdata TEXT] [--mmldata TEXT] [--name NAME] [--param NAME=VALUE] [--trace]\n"
                "              [--java] [--applet CLASS] [--class-path DIR] [FILE]\n"
                "script steps, in client pixels of the plug-in window: click X,Y; dclick X,Y; drag X,Y X,Y;\n"
-               "              key [ctrl+][shift+]NAME; menu X,Y ID (a right-click, then the command; 0 dismisses);\n"
+               "              key [ctrl+][shift+][alt+]NAME; menu X,Y ID (a right-click, then the command; 0 dismisses);\n"
                "              link N (the N-th link in tree order, as a click on it)\n"
                "dialogs: QUORVEX_DIALOG_SCRIPT answers the modal windows it names, QUORVEX_DIALOG_LOG records them\n");
 }

@@ -129,26 +129,95 @@ BOOL CPropertySheet::SetActivePage(int index) {
     return TRUE;
   }
   if (index == active_ && IsPageMade(index)) return TRUE;
+  // A page made now does not take the focus from the sheet's control that
+  // has it (the tab row a person clicked).
+  const HWND focus = ::GetFocus();
   if (!MakePage(index)) return FALSE;
-  if (CPropertyPage* old = GetActivePage(); old && old->m_hWnd && index != active_) old->ShowWindow(SW_HIDE);
+  if (focus && ::IsChild(m_hWnd, focus) && ::IsWindow(focus)) ::SetFocus(focus);
+  CPropertyPage* old = GetActivePage();
+  const bool focusOnOld = old && old->m_hWnd && focus && ::IsChild(old->m_hWnd, focus);
+  if (old && old->m_hWnd && index != active_) old->ShowWindow(SW_HIDE);
   active_ = index;
   ::SendMessage(Tabs(), TCM_SETCURSEL, WPARAM(index), 0);
   CPropertyPage* page = pages_[size_t(index)];
   page->OnSetActive();
   page->ShowWindow(SW_SHOW);
+  // The focus does not stay on a hidden page: it goes to the new page's
+  // first control, or to the tab row when the page has none.
+  if (focusOnOld) {
+    HWND first = ::GetNextDlgTabItem(page->m_hWnd, nullptr, FALSE);
+    ::SendMessage(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(first ? first : Tabs()), TRUE);
+  }
   return TRUE;
+}
+
+void CPropertySheet::StepPage(int step) {
+  const int count = GetPageCount();
+  if (!m_hWnd || count < 2) return;
+  CPropertyPage* page = GetActivePage();
+  if (page && page->m_hWnd && !page->OnKillActive()) return;
+  SetActivePage((active_ + step + count) % count);
+}
+
+BOOL CPropertySheet::PreTranslateMessage(MSG* msg) {
+  // Ctrl+Tab and Ctrl+PgDn go to the next page, Ctrl+Shift+Tab and
+  // Ctrl+PgUp to the one before, round the ends, wherever the focus is.
+  if (msg->message == WM_KEYDOWN && ::GetKeyState(VK_CONTROL) < 0) {
+    int step = 0;
+    if (msg->wParam == VK_TAB) step = ::GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+    if (msg->wParam == VK_NEXT) step = 1;
+    if (msg->wParam == VK_PRIOR) step = -1;
+    if (step) {
+      StepPage(step);
+      return TRUE;
+    }
+  }
+  return CWnd::PreTranslateMessage(msg);
+}
+
+// Tabs wrapped into more rows leave less room for the pages: the tab row,
+// the buttons below it and the sheet grow by what is missing.
+void CPropertySheet::FitTabRows() {
+  int width = 0, height = 0;
+  if (!LargestPage(&width, &height)) return;
+  RECT area{};
+  ::GetClientRect(Tabs(), &area);
+  ::SendMessage(Tabs(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+  const int grow = qv::DialogUnitsToPixelsY(height) - (area.bottom - area.top);
+  if (grow <= 0) return;
+  auto taller = [grow](HWND hwnd) {
+    RECT r{};
+    ::GetWindowRect(hwnd, &r);
+    ::SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top + grow,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  taller(Tabs());
+  for (int id : {IDOK, IDCANCEL, int(ID_APPLY_NOW)}) {
+    HWND button = ::GetDlgItem(m_hWnd, id);
+    RECT r{};
+    ::GetWindowRect(button, &r);
+    ScreenToClient(&r);
+    ::SetWindowPos(button, nullptr, r.left, r.top + grow, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  taller(m_hWnd);
+}
+
+bool CPropertySheet::LargestPage(int* width, int* height) const {
+  *width = *height = 0;
+  for (CPropertyPage* page : pages_) {
+    qv::DialogTemplate tmpl;
+    if (!qv::LoadDialogTemplate(int(page->m_nIDTemplate), &tmpl)) return false;
+    *width = std::max(*width, tmpl.cx);
+    *height = std::max(*height, tmpl.cy);
+  }
+  return true;
 }
 
 INT_PTR CPropertySheet::DoModal() {
   if (m_hWnd || pages_.empty()) return -1;
   // The frame is as large as the largest page.
   int width = 0, height = 0;
-  for (CPropertyPage* page : pages_) {
-    qv::DialogTemplate tmpl;
-    if (!qv::LoadDialogTemplate(int(page->m_nIDTemplate), &tmpl)) return -1;
-    width = std::max(width, tmpl.cx);
-    height = std::max(height, tmpl.cy);
-  }
+  if (!LargestPage(&width, &height)) return -1;
   qv::DialogTemplate t;
   t.caption = static_cast<const char*>(m_strCaption);
   t.fontName = "MS Sans Serif";
@@ -158,7 +227,7 @@ INT_PTR CPropertySheet::DoModal() {
   t.cx = width + 14;
   t.cy = buttonsY + 14 + 5;
   t.items = {
-      Item(WC_TABCONTROL, int(AFX_IDC_TAB_CONTROL), "", WS_CLIPSIBLINGS, 4, 4, width + 6, tabsHeight),
+      Item(WC_TABCONTROL, int(AFX_IDC_TAB_CONTROL), "", TCS_MULTILINE | WS_TABSTOP | WS_CLIPSIBLINGS, 4, 4, width + 6, tabsHeight),
       Item("Button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, t.cx - 3 * 54, buttonsY, 50, 14),
       Item("Button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, t.cx - 2 * 54, buttonsY, 50, 14),
       Item("Button", int(ID_APPLY_NOW), "&Apply", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, t.cx - 54, buttonsY, 50,
@@ -179,6 +248,7 @@ BOOL CPropertySheet::OnInitDialog() {
     item.pszText = const_cast<char*>(static_cast<const char*>(pages_[i]->GetTitle()));
     ::SendMessage(Tabs(), TCM_INSERTITEMA, i, reinterpret_cast<LPARAM>(&item));
   }
+  FitTabRows();
   const int first = GetPage(active_) ? active_ : 0;
   active_ = first;
   SetActivePage(first);

@@ -1,5 +1,7 @@
-// The class library's property sheet: a modal frame with a row of tabs,
-// one page shown below them, and OK, Cancel and Apply. A page is a child
+// The class library's property sheet: a modal frame with rows of tabs,
+// one page shown below them, and OK, Cancel and Apply. Ctrl+Tab and
+// Ctrl+PgDn show the next page, Ctrl+Shift+Tab and Ctrl+PgUp the one
+// before, round the ends; the focused tab row takes the arrow keys. A page is a child
 // dialog made from its template the first time it is shown (its caption is
 // the tab's text). OK and Apply ask the active page to let go
 // (OnKillActive; FALSE keeps it) and then run the apply operation of every
@@ -89,12 +91,19 @@ class CPropertySheet : public CWnd {
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  BOOL PreTranslateMessage(MSG* msg) override;
 
  private:
   friend class CPropertyPage;
   void UpdateApply();
   bool MakePage(int index);
   bool ApplyAll();
+  // The next page (step 1) or the one before (-1), round the ends, when
+  // the active page lets go.
+  void StepPage(int step);
+  void FitTabRows();
+  // The largest page's size in dialog units; false when a template is missing.
+  bool LargestPage(int* width, int* height) const;
   HWND Tabs() const { return ::GetDlgItem(m_hWnd, int(AFX_IDC_TAB_CONTROL)); }
 
   std::vector<CPropertyPage*> pages_;

@@ -224,6 +224,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
       SystemCommand(hwnd, UINT(wParam), lParam);
       return 0;
+    case WM_SYSCHAR:
+      // Alt+Space opens the top-level window's system menu.
+      if (wParam == ' ') SendMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, ' ');
+      return 0;
+    case WM_SYSKEYDOWN:
+      // Alt+F4 closes the top-level window as its system menu says.
+      if (wParam == VK_F4) PostMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
     case WM_SETCURSOR:
       return SetCursorDefault(hwnd, wParam, lParam);
     case WM_SETFONT:

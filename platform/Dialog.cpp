@@ -1,7 +1,9 @@
 // The dialog manager: the dialog class and its default processing, dialogs
-// from templates, modal runs, the dialog keyboard (Tab, Return, Escape),
+// from templates, modal runs, the dialog keyboard (Tab, Return, Escape,
+// arrows within a group, mnemonics),
 // control helpers and message boxes.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -173,9 +175,86 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
   return TRUE;
 }
 
+namespace {
+
+void AddTabOrder(const Window* w, std::vector<HWND>* order, int depth);
+
+bool IsClass(HWND hwnd, const char* name) {
+  char cls[16];
+  return GetClassName(hwnd, cls, sizeof cls) && strcasecmp(cls, name) == 0;
+}
+
+// A label names the control after it: a static text or a group box.
+bool IsLabel(HWND hwnd) { return IsClass(hwnd, "Static") || (IsButtonClass(hwnd) && ButtonType(hwnd) == BS_GROUPBOX); }
+
+// The letter after the lone '&' of a button's or a label's text, in
+// capitals ("&&" is an ampersand); 0 for none.
+char MnemonicOf(HWND hwnd) {
+  if (!IsButtonClass(hwnd) && !IsClass(hwnd, "Static")) return 0;
+  if (IsClass(hwnd, "Static") && (GetWindowLongPtr(hwnd, GWL_STYLE) & SS_NOPREFIX)) return 0;
+  std::string text(size_t(std::max(0, GetWindowTextLength(hwnd))) + 1, '\0');
+  text.resize(size_t(GetWindowText(hwnd, text.data(), int(text.size()))));
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] != '&') return char(std::toupper(static_cast<unsigned char>(text[i + 1])));
+    ++i;
+  }
+  return 0;
+}
+
+// An arrow key within a group: the focus goes to the group's next control
+// (labels passed over), and an automatic radio button it reaches is checked.
+void MoveInGroup(HWND dialog, HWND from, bool previous) {
+  HWND next = GetNextDlgGroupItem(dialog, from, previous);
+  if (!next || next == from) return;
+  FocusControl(dialog, next);
+  if (IsButtonClass(next) && ButtonType(next) == BS_AUTORADIOBUTTON &&
+      SendMessage(next, BM_GETCHECK, 0, 0) != BST_CHECKED)
+    SendMessage(next, BM_CLICK, 0, 0);
+}
+
+// The character as a mnemonic: looked for from the control after the
+// focus on, round the dialog. A label gives the focus to the control after
+// it; a push button is pressed; another button takes the focus and is
+// clicked. False when no control has the mnemonic.
+bool PressMnemonic(HWND dialog, HWND focus, unsigned char typed) {
+  const char wanted = char(std::toupper(typed));
+  if (!std::isalnum(typed)) return false;
+  std::vector<HWND> order;
+  AddTabOrder(Find(dialog), &order, 0);
+  const size_t n = order.size();
+  auto at = std::find(order.begin(), order.end(), focus);
+  const size_t start = at == order.end() ? 0 : size_t(at - order.begin()) + 1;
+  for (size_t k = 0; k < n; ++k) {
+    HWND c = order[(start + k) % n];
+    if (!CanTakeFocus(c) || MnemonicOf(c) != wanted) continue;
+    if (IsLabel(c)) {
+      HWND next = GetNextDlgTabItem(dialog, c, FALSE);
+      if (next && next != c) FocusControl(dialog, next);
+    } else {
+      if (!IsPushButton(c)) FocusControl(dialog, c);
+      SendMessage(c, BM_CLICK, 0, 0);
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
   if (!msg || !msg->hwnd || !IsWindow(dialog)) return FALSE;
   if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
+  // Alt+letter, and the letter alone where the focus takes no characters,
+  // is a mnemonic.
+  if (msg->message == WM_SYSCHAR && PressMnemonic(dialog, msg->hwnd, static_cast<unsigned char>(msg->wParam)))
+    return TRUE;
+  if (msg->message == WM_CHAR) {
+    LRESULT code = SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
+    if (!(code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) &&
+        PressMnemonic(dialog, msg->hwnd, static_cast<unsigned char>(msg->wParam)))
+      return TRUE;
+  }
   if (msg->message == WM_KEYDOWN) {
     LRESULT code = SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
     if (!(code & DLGC_WANTALLKEYS)) {
@@ -199,6 +278,15 @@ BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
           if (!(code & DLGC_WANTTAB)) {
             bool back = GetKeyState(VK_SHIFT) < 0;
             FocusControl(dialog, GetNextDlgTabItem(dialog, GetFocus(), back));
+            return TRUE;
+          }
+          break;
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+          if (!(code & DLGC_WANTARROWS) && msg->hwnd != dialog) {
+            MoveInGroup(dialog, msg->hwnd, msg->wParam == VK_LEFT || msg->wParam == VK_UP);
             return TRUE;
           }
           break;
@@ -324,8 +412,11 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
 }
 
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
-  Window* d = Find(dialog);
-  if (!d || !control) return nullptr;
+  // The group lies among the control's siblings: a page's controls in a
+  // sheet are the page's children.
+  if (!control || (GetParent(control) != dialog && !IsChild(dialog, control))) return nullptr;
+  Window* d = Find(GetParent(control));
+  if (!d) return nullptr;
   const auto& kids = d->children;
   auto it = std::find(kids.begin(), kids.end(), control);
   if (it == kids.end()) return nullptr;
@@ -338,7 +429,7 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   size_t count = last - first + 1;
   for (size_t k = 1; k <= count; ++k) {
     size_t j = previous ? first + (i - first + count - k) % count : first + (i - first + k) % count;
-    if (CanTakeFocus(kids[j])) return kids[j];
+    if (CanTakeFocus(kids[j]) && !IsLabel(kids[j])) return kids[j];
   }
   return control;
 }

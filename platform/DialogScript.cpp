@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -58,9 +59,10 @@ struct KeyName {
 };
 
 const KeyName kKeys[] = {
-    {"escape", VK_ESCAPE}, {"return", VK_RETURN}, {"enter", VK_RETURN}, {"tab", VK_TAB},   {"space", VK_SPACE},
-    {"up", VK_UP},         {"down", VK_DOWN},     {"left", VK_LEFT},    {"right", VK_RIGHT}, {"home", VK_HOME},
-    {"end", VK_END},       {"delete", VK_DELETE}, {"backspace", VK_BACK}, {"pageup", VK_PRIOR}, {"pagedown", VK_NEXT},
+    {"escape", VK_ESCAPE}, {"return", VK_RETURN}, {"enter", VK_RETURN},   {"tab", VK_TAB},       {"space", VK_SPACE},
+    {"up", VK_UP},         {"down", VK_DOWN},     {"left", VK_LEFT},      {"right", VK_RIGHT},   {"home", VK_HOME},
+    {"end", VK_END},       {"delete", VK_DELETE}, {"backspace", VK_BACK}, {"pageup", VK_PRIOR},  {"pagedown", VK_NEXT},
+    {"prior", VK_PRIOR},   {"next", VK_NEXT},     {"insert", VK_INSERT},
 };
 
 bool ParseNumber(std::string_view word, int* out) {
@@ -222,6 +224,40 @@ std::string ScriptBlock::Name() const {
   return box ? "box" : sheet ? "sheet" : menu ? "menu" : std::to_string(templateId);
 }
 
+bool ParseKeyName(std::string_view text, UINT* key, UINT* modifiers) {
+  *key = *modifiers = 0;
+  static const struct {
+    const char* prefix;
+    UINT flag;
+  } kModifiers[] = {{"ctrl+", MK_CONTROL}, {"shift+", MK_SHIFT}, {"alt+", MK_ALT}};
+  for (bool more = true; more;) {
+    more = false;
+    for (const auto& m : kModifiers) {
+      const size_t n = std::strlen(m.prefix);
+      if (text.size() > n && strncasecmp(text.data(), m.prefix, n) == 0) {
+        *modifiers |= m.flag;
+        text.remove_prefix(n);
+        more = true;
+      }
+    }
+  }
+  if (text.size() == 1 && std::isalnum(static_cast<unsigned char>(text[0]))) {
+    *key = UINT(std::toupper(static_cast<unsigned char>(text[0])));
+    return true;
+  }
+  int f = 0;
+  if (text.size() > 1 && (text[0] == 'F' || text[0] == 'f') && ParseNumber(text.substr(1), &f) && f >= 1 && f <= 24) {
+    *key = VK_F1 + UINT(f - 1);
+    return true;
+  }
+  for (const KeyName& k : kKeys)
+    if (text.size() == std::strlen(k.name) && strncasecmp(text.data(), k.name, text.size()) == 0) {
+      *key = k.key;
+      return true;
+    }
+  return false;
+}
+
 bool ParseDialogScript(std::string_view text, std::vector<ScriptBlock>* blocks, std::string* error) {
   std::vector<ScriptBlock> out;
   int lineNo = 0;
@@ -278,9 +314,7 @@ bool ParseDialogScript(std::string_view text, std::vector<ScriptBlock>* blocks, 
     } else if (word == "key") {
       s.kind = ScriptStep::Key;
       std::string_view name = TakeWord(&rest);
-      for (const KeyName& k : kKeys)
-        if (name == k.name) s.key = k.key;
-      if (!s.key) return fail("unknown key " + std::string(name));
+      if (!ParseKeyName(name, &s.key, &s.modifiers)) return fail("unknown key " + std::string(name));
     } else if (word == "page") {
       s.kind = ScriptStep::Page;
       if (!ParseNumber(TakeWord(&rest), &s.id) || s.id < 0) return fail("page wants a tab's index");
@@ -430,7 +464,7 @@ void DialogScript::RunStep(HWND dialog, const ScriptBlock& block, const ScriptSt
       if (HWND c = control()) SendMessage(c, BM_CLICK, 0, 0);
       return;
     case ScriptStep::Key:
-      PostKey(step.key);
+      PostKey(step.key, step.modifiers);
       return;
     case ScriptStep::Page: {
       // A click on the tab, as a person gives it.

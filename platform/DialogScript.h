@@ -11,6 +11,7 @@
 //   check 1164 0         # a check box or radio button to the state, clicked as a person does
 //   press 1026           # a button by id; in a box also ok, yes, no or cancel
 //   key escape           # a key to the focus window (escape, return, tab, space, arrows, ...)
+//   key ctrl+pagedown    # with Ctrl, Shift or Alt held (ctrl+, shift+, alt+ in any order)
 //   page 2               # a property sheet's tab by index (0 first), clicked
 //   close                # the close box
 //   syscommand 16        # a system command
@@ -62,6 +63,7 @@ struct ScriptStep {
   std::string text;  // Text, Select; Picture: the file
   std::vector<int> path;  // Tree: child indices from the top level
   UINT key = 0;      // Key
+  UINT modifiers = 0;  // Key: MK_CONTROL, MK_SHIFT, MK_ALT
   int line = 0;
 };
 
@@ -74,6 +76,13 @@ struct ScriptBlock {
   std::vector<ScriptStep> steps;
   std::string Name() const;
 };
+
+// A key as scripts name it: "ctrl+", "shift+" and "alt+" before a letter
+// or digit, F1 to F24, or a key's name (escape, return or enter, tab,
+// space, up, down, left, right, home, end, delete, backspace, insert,
+// pageup or prior, pagedown or next), in any case. The virtual key and the
+// modifiers for PostKey; false for a name it does not know.
+bool ParseKeyName(std::string_view text, UINT* key, UINT* modifiers);
 
 // Reads a script; false with "line N: why" for a line it does not know.
 bool ParseDialogScript(std::string_view text, std::vector<ScriptBlock>* blocks, std::string* error);

@@ -87,8 +87,9 @@ UINT ButtonBit(UINT message) {
 }  // namespace
 
 void NoteInputTaken(const MSG& msg) {
-  if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
-    I().down[msg.wParam & 0xFF] = msg.message == WM_KEYDOWN;
+  if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_SYSKEYDOWN ||
+      msg.message == WM_SYSKEYUP) {
+    I().down[msg.wParam & 0xFF] = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
     return;
   }
   // Without the capture, the window under the pointer chooses the cursor
@@ -107,12 +108,20 @@ using namespace qv::win;
 
 namespace qv {
 
+// Keys pressed while Alt is held (and Ctrl is not) are system keys: they
+// arrive as WM_SYSKEYDOWN, WM_SYSCHAR and WM_SYSKEYUP with the context bit
+// (29) set, as do the presses of Alt itself.
 void PostKey(UINT virtualKey, UINT modifiers) {
   HWND target = GetFocus();
   if (!target) target = GetActiveWindow();
+  const bool alt = modifiers & MK_ALT;
+  const bool system = alt && !(modifiers & MK_CONTROL);
+  const UINT down = system ? WM_SYSKEYDOWN : WM_KEYDOWN, up = system ? WM_SYSKEYUP : WM_KEYUP;
+  const LPARAM context = alt ? LPARAM(0x20000000) : 0;
   if (modifiers & MK_SHIFT) PostMessage(target, WM_KEYDOWN, VK_SHIFT, 1);
   if (modifiers & MK_CONTROL) PostMessage(target, WM_KEYDOWN, VK_CONTROL, 1);
-  PostMessage(target, WM_KEYDOWN, virtualKey, 1);
+  if (alt) PostMessage(target, down, VK_MENU, 1 | context);
+  PostMessage(target, down, virtualKey, 1 | context);
   // The characters the keyboard layout gives these keys, as
   // TranslateMessage would post them.
   char ch = 0;
@@ -148,8 +157,9 @@ void PostKey(UINT virtualKey, UINT modifiers) {
     else
       ch = virtualKey == VK_RETURN ? '\n' : 0;
   }
-  if (ch) PostMessage(target, WM_CHAR, WPARAM(ch), 1);
-  PostMessage(target, WM_KEYUP, virtualKey, LPARAM(0xC0000001u));
+  if (ch) PostMessage(target, system ? WM_SYSCHAR : WM_CHAR, WPARAM(ch), 1 | context);
+  PostMessage(target, up, virtualKey, LPARAM(0xC0000001u) | context);
+  if (alt) PostMessage(target, up, VK_MENU, LPARAM(0xC0000001u));
   if (modifiers & MK_CONTROL) PostMessage(target, WM_KEYUP, VK_CONTROL, LPARAM(0xC0000001u));
   if (modifiers & MK_SHIFT) PostMessage(target, WM_KEYUP, VK_SHIFT, LPARAM(0xC0000001u));
 }

@@ -54,8 +54,10 @@ void EndModalLoop(HWND hwnd, INT_PTR result);
 int ModalLoopDepth();
 
 // Input as a person gives it. Keys go to the focus window: WM_KEYDOWN,
-// the character the key types (WM_CHAR) and WM_KEYUP, with Shift and Ctrl
-// held around them when the modifiers (MK_SHIFT, MK_CONTROL) say so.
+// the character the key types (WM_CHAR) and WM_KEYUP, with Shift, Ctrl and
+// Alt held around them when the modifiers (MK_SHIFT, MK_CONTROL, MK_ALT)
+// say so; with Alt and without Ctrl they are WM_SYSKEYDOWN, WM_SYSCHAR and
+// WM_SYSKEYUP.
 // Mouse messages go to the window with the capture, else to the window
 // under the screen point (a disabled one gets nothing); a second press
 // soon after the first on a class with CS_DBLCLKS is a double click.

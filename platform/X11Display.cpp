@@ -7,7 +7,8 @@
 // size moves the window's rectangle (WM_SIZE follows), the pointer and the
 // buttons become mouse messages in the window under the pointer, keys
 // become WM_KEYDOWN, WM_CHAR (in Windows-1252) and WM_KEYUP for the focus
-// window, and the window manager's close request becomes SC_CLOSE.
+// window (with Alt the WM_SYS... forms), and the window manager's close
+// request becomes SC_CLOSE.
 #include <poll.h>
 
 #include <algorithm>
@@ -638,11 +639,16 @@ void Translate(XEvent& e) {
       const int ch = e.type == KeyPress ? TypedCharacter(&e.xkey, &typed) : -1;
       const UINT vk = VirtualKey(XLookupKeysym(&e.xkey, 0));
       const HWND target = KeyTarget(top);
+      // Alt itself and keys pressed while it is held (without Ctrl) are
+      // system keys, with the context bit set.
+      const bool alt = vk == VK_MENU || (e.xkey.state & Mod1Mask);
+      const bool system = alt && !(e.xkey.state & ControlMask);
+      const LPARAM context = alt ? LPARAM(0x20000000) : 0;
       if (e.type == KeyPress) {
-        if (vk) PostMessage(target, WM_KEYDOWN, vk, 1);
-        if (ch >= 0) PostMessage(target, WM_CHAR, WPARAM(ch), 1);
+        if (vk) PostMessage(target, system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 1 | context);
+        if (ch >= 0) PostMessage(target, system ? WM_SYSCHAR : WM_CHAR, WPARAM(ch), 1 | context);
       } else if (vk) {
-        PostMessage(target, WM_KEYUP, vk, LPARAM(0xC0000001u));
+        PostMessage(target, system ? WM_SYSKEYUP : WM_KEYUP, vk, LPARAM(0xC0000001u) | context);
       }
       break;
     }

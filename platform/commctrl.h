@@ -89,8 +89,11 @@ constexpr WPARAM TTDT_INITIAL = 3;
 // The tab control ("SysTabControl32"): a row of tabs, one selected. A press
 // on a tab asks the parent first (WM_NOTIFY TCN_SELCHANGING; a non-zero
 // answer keeps the selection), then selects it and tells the parent
-// (TCN_SELCHANGE). TCM_SETCURSEL selects without telling.
+// (TCN_SELCHANGE). TCM_SETCURSEL selects without telling. With the focus
+// the arrow keys choose the neighbouring tab the same way. Tabs that do not
+// fit the width wrap into more rows with TCS_MULTILINE.
 #define WC_TABCONTROL "SysTabControl32"
+constexpr DWORD TCS_MULTILINE = 0x0200;
 constexpr UINT TCIF_TEXT = 0x0001;
 struct TCITEMA {
   UINT mask;

@@ -78,6 +78,7 @@ constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
 constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_SYSKEYUP = 0x0105;
+constexpr UINT WM_SYSCHAR = 0x0106;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
@@ -309,6 +310,7 @@ constexpr UINT VK_DECIMAL = 0x6E;
 constexpr UINT VK_DIVIDE = 0x6F;
 constexpr UINT VK_F1 = 0x70;
 constexpr UINT VK_F2 = 0x71;
+constexpr UINT VK_F4 = 0x73;
 constexpr UINT VK_NUMLOCK = 0x90;
 constexpr UINT VK_SCROLL = 0x91;
 constexpr UINT MK_LBUTTON = 0x1;
@@ -316,6 +318,8 @@ constexpr UINT MK_RBUTTON = 0x2;
 constexpr UINT MK_SHIFT = 0x4;
 constexpr UINT MK_CONTROL = 0x8;
 constexpr UINT MK_MBUTTON = 0x10;
+// Alt held: the drag-and-drop key state's flag, which PostKey takes too.
+constexpr UINT MK_ALT = 0x20;
 
 // Peek flags.
 constexpr UINT PM_NOREMOVE = 0;

@@ -90,7 +90,7 @@ TEST(QvviewScript, AStepThatIsNoneIsRefusedByNumber) {
       {"click 1,2,3", "takes X,Y"},
       {"click 1,2 3,4", "takes X,Y"},
       {"drag 1,2", "takes X,Y X,Y"},
-      {"key", "takes [ctrl+][shift+]NAME"},
+      {"key", "takes [ctrl+][shift+][alt+]NAME"},
       {"key ctrl+", "names no key"},
       {"key ctrl+shift+", "names no key"},
       {"key F25", "names no key"},

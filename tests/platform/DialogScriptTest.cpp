@@ -214,7 +214,7 @@ wait
       {"window 1\nselect 5", "line 2: select wants the entry's text"},
       {"window 1\ncheck 5 2", "line 2: check wants a control id and 0 or 1"},
       {"window 1\npress maybe", "line 2: press wants a button id or ok, yes, no, cancel"},
-      {"window 1\nkey f13", "line 2: unknown key f13"},
+      {"window 1\nkey f25", "line 2: unknown key f25"},
       {"window 1\nwait 5", "line 2: too much on the line"},
       {"window 1\nsyscommand -1", "line 2: syscommand wants a number"},
       {"window 1\ntype x", "line 2: unknown step type"},

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -24,6 +25,7 @@
 #include "platform/commctrl.h"
 #include "platform/commdlg.h"
 #include "tests/platform/WindowTestSupport.h"
+#include "tests/support/ScriptedDialogs.h"
 
 namespace qvtest {
 namespace {
@@ -38,6 +40,11 @@ STYLE WS_CHILD
 CAPTION "Second"
 CONTROL "" 20 EDIT 5 5 100 12 WS_TABSTOP
 )";
+
+struct Press {
+  UINT key;
+  UINT modifiers;
+};
 
 // Records what the sheet asked of it; an edit holding "stay" refuses to
 // let the page go.
@@ -421,10 +428,171 @@ TEST_F(PropertySheetTest, TheFontDialogTakesAListedFaceAndASizeInItsRange) {
 
 // Random clicks on tabs, buttons and boxes in any order end in a sheet that
 // closes, applies only pages that were made, and leaves nothing behind.
+RECT ScreenRect(HWND hwnd, RECT r) {
+  ClientToScreen(hwnd, reinterpret_cast<POINT*>(&r.left));
+  ClientToScreen(hwnd, reinterpret_cast<POINT*>(&r.right));
+  return r;
+}
+
+// Eight pages whose titles take more than one row of tabs: the fourth
+// page is the tallest.
+std::string ManyPages() {
+  std::string text;
+  for (int i = 0; i < 8; ++i) {
+    text += "DIALOG " + std::to_string(9350 + i) + " 0 0 150 " + std::to_string(i == 3 ? 90 : 60) + "\n";
+    text += "STYLE WS_CHILD\nCAPTION \"Settings page number " + std::to_string(i + 1) + "\"\n";
+    text += "CONTROL \"Option\" " + std::to_string(100 + i) + " BUTTON 5 5 80 12 BS_AUTOCHECKBOX WS_TABSTOP\n";
+  }
+  return text;
+}
+
+TEST_F(PropertySheetTest, PageKeysGoRoundThePagesAndTheFocusedTabRowTakesTheArrows) {
+  ASSERT_TRUE(qv::AddDialogTemplates("sheet-many.dlg", ManyPages().c_str()));
+  Page first(9330, &calls_), second(9331, &calls_), third(9350, &calls_);
+  CPropertySheet sheet("Settings");
+  sheet.AddPage(&first);
+  sheet.AddPage(&second);
+  sheet.AddPage(&third);
+  struct Row {
+    const char* name;
+    Press press;
+    int page;       // the page shown after the key
+    bool focusOnTabs;  // where the focus is after it: the tab row, or a control of the page
+  } rows[] = {
+      {"Ctrl+PgDn", {VK_NEXT, MK_CONTROL}, 1, false},
+      {"Ctrl+Tab", {VK_TAB, MK_CONTROL}, 2, false},
+      {"Ctrl+Tab goes round to the first", {VK_TAB, MK_CONTROL}, 0, false},
+      {"Ctrl+Shift+Tab goes round to the last", {VK_TAB, MK_CONTROL | MK_SHIFT}, 2, false},
+      {"Ctrl+PgUp", {VK_PRIOR, MK_CONTROL}, 1, false},
+      {"a click on the selected tab", {0, 0}, 1, true},
+      {"Right on the tab row", {VK_RIGHT, 0}, 2, true},
+      {"Right at the last tab stays", {VK_RIGHT, 0}, 2, true},
+      {"Left on the tab row", {VK_LEFT, 0}, 1, true},
+      {"Ctrl+PgUp keeps the focus on the tab row", {VK_PRIOR, MK_CONTROL}, 0, true},
+  };
+  std::vector<std::string> seen, wanted;
+  ScriptedDialogs dialogs;
+  dialogs.Next().Do([](HWND d) {
+    // The focus starts on a control of the first page.
+    HWND page = reinterpret_cast<HWND>(SendMessage(d, PSM_GETCURRENTPAGEHWND, 0, 0));
+    SetFocus(GetNextDlgTabItem(page, nullptr, FALSE));
+  });
+  for (const Row& row : rows) {
+    if (row.press.key) {
+      dialogs.Key(row.press.key, row.press.modifiers);
+    } else {
+      dialogs.Do([](HWND d) {
+        HWND tabs = GetDlgItem(d, int(AFX_IDC_TAB_CONTROL));
+        RECT r{};
+        SendMessage(tabs, TCM_GETITEMRECT, SendMessage(tabs, TCM_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(&r));
+        qv::PostClick(tabs, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+      });
+    }
+    dialogs.Do([&, row](HWND d) {
+      HWND tabs = GetDlgItem(d, int(AFX_IDC_TAB_CONTROL));
+      HWND page = reinterpret_cast<HWND>(SendMessage(d, PSM_GETCURRENTPAGEHWND, 0, 0));
+      const bool onTabs = GetFocus() == tabs;
+      const bool onPage = GetFocus() && IsChild(page, GetFocus());
+      seen.push_back(std::string(row.name) + ": page " + std::to_string(sheet.GetActiveIndex()) + " tab " +
+                     std::to_string(SendMessage(tabs, TCM_GETCURSEL, 0, 0)) +
+                     (onTabs ? " focus on tabs" : onPage ? " focus on page" : " focus lost"));
+      wanted.push_back(std::string(row.name) + ": page " + std::to_string(row.page) + " tab " +
+                       std::to_string(row.page) + (row.focusOnTabs ? " focus on tabs" : " focus on page"));
+    });
+  }
+  // A page that refuses to be left keeps the keys out too.
+  dialogs.Key(VK_NEXT, MK_CONTROL).Do([](HWND d) {
+    HWND page = reinterpret_cast<HWND>(SendMessage(d, PSM_GETCURRENTPAGEHWND, 0, 0));
+    SetDlgItemText(page, 20, "stay");
+  });
+  dialogs.Key(VK_TAB, MK_CONTROL).Do([&](HWND) {
+    seen.push_back("stayed on " + std::to_string(sheet.GetActiveIndex()));
+    wanted.push_back("stayed on 1");
+  });
+  dialogs.Do([](HWND d) {
+    HWND page = reinterpret_cast<HWND>(SendMessage(d, PSM_GETCURRENTPAGEHWND, 0, 0));
+    SetDlgItemText(page, 20, "go");
+  }).Press(IDCANCEL);
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+  EXPECT_EQ(seen, wanted);
+}
+
+TEST_F(PropertySheetTest, TabsThatDoNotFitWrapIntoRowsAndEachIsShownAndClicked) {
+  ASSERT_TRUE(qv::AddDialogTemplates("sheet-many.dlg", ManyPages().c_str()));
+  std::vector<std::unique_ptr<Page>> pages;
+  CPropertySheet sheet("Settings", nullptr, 1);
+  for (int i = 0; i < 8; ++i) {
+    pages.push_back(std::make_unique<Page>(UINT(9350 + i), &calls_));
+    sheet.AddPage(pages.back().get());
+  }
+  int rows = 0;
+  ScriptedDialogs dialogs;
+  dialogs.Next().Do([&](HWND d) {
+    HWND tabs = GetDlgItem(d, int(AFX_IDC_TAB_CONTROL));
+    RECT area{}, client{};
+    GetClientRect(tabs, &area);
+    GetClientRect(d, &client);
+    std::vector<int> tops;
+    int tabsBottom = 0;
+    for (int i = 0; i < 8; ++i) {
+      RECT r{};
+      ASSERT_TRUE(SendMessage(tabs, TCM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r)));
+      // Every tab lies within the tab row and the sheet.
+      EXPECT_TRUE(r.left >= 0 && r.right <= area.right && r.top >= 0 && r.bottom <= area.bottom) << i;
+      RECT inSheet = ScreenRect(tabs, r);
+      ScreenToClient(d, reinterpret_cast<POINT*>(&inSheet.left));
+      ScreenToClient(d, reinterpret_cast<POINT*>(&inSheet.right));
+      EXPECT_TRUE(inSheet.left >= 0 && inSheet.right <= client.right && inSheet.bottom <= client.bottom) << i;
+      if (std::find(tops.begin(), tops.end(), r.top) == tops.end()) tops.push_back(r.top);
+      tabsBottom = std::max<int>(tabsBottom, r.bottom);
+    }
+    rows = int(tops.size());
+    // The selected tab's row lies next to the display area.
+    RECT selected{};
+    SendMessage(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&selected));
+    EXPECT_EQ(selected.bottom, tabsBottom);
+    // A click on the raised selected tab's edge, over its neighbour,
+    // stays on it.
+    qv::PostClick(tabs, POINT{selected.left - 1, selected.top + 4});
+  });
+  std::vector<std::string> clicked;
+  for (int i = 7; i >= 0; --i) {
+    dialogs.Do([&, i](HWND d) {
+      HWND tabs = GetDlgItem(d, int(AFX_IDC_TAB_CONTROL));
+      RECT r{};
+      SendMessage(tabs, TCM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r));
+      qv::PostClick(tabs, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    });
+    dialogs.Do([&, i](HWND d) {
+      HWND tabs = GetDlgItem(d, int(AFX_IDC_TAB_CONTROL));
+      HWND page = reinterpret_cast<HWND>(SendMessage(d, PSM_GETCURRENTPAGEHWND, 0, 0));
+      RECT pageRect{}, tabRect{};
+      GetWindowRect(page, &pageRect);
+      SendMessage(tabs, TCM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&tabRect));
+      tabRect = ScreenRect(tabs, tabRect);
+      // The page lies below the rows of tabs and leaves the focus on the
+      // tab row that was clicked.
+      clicked.push_back(std::to_string(sheet.GetActiveIndex()) + (pageRect.top >= tabRect.bottom ? " below" : " over") +
+                        (GetFocus() == tabs ? " tabs focused" : " focus moved"));
+    });
+  }
+  dialogs.Press(IDCANCEL);
+  EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+  EXPECT_GT(rows, 1);
+  EXPECT_EQ(clicked, (std::vector<std::string>{"7 below tabs focused", "6 below tabs focused", "5 below tabs focused",
+                                               "4 below tabs focused", "3 below tabs focused", "2 below tabs focused",
+                                               "1 below tabs focused", "0 below tabs focused"}));
+  // The tallest page fits in the display area below the rows.
+  const qv::ShownDialog& shown = qv::ShownDialogs().back();
+  EXPECT_GE(shown.client.bottom, qv::DialogUnitsToPixelsY(90) + rows * 18);
+}
+
 TEST_F(PropertySheetTest, RandomStepsOnASheetRunHarmlessly) {
   std::mt19937 random(20261215);
   const char* steps[] = {"page 0", "page 1", "page 2", "check 10 1", "check 10 0", "check 11 1",
-                         "text 20 stay",  "text 20 go", "press 12321", "key tab", "key escape", "key return"};
+                         "text 20 stay",  "text 20 go", "press 12321", "key tab", "key escape", "key return",
+                         "key ctrl+tab", "key ctrl+shift+tab", "key ctrl+pagedown", "key left", "key right",
+                         "key alt+b", "key p"};
   for (int round = 0; round < 40; ++round) {
     std::string script = "window sheet\n";
     const int n = int(random() % 8);
