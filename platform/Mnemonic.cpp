@@ -1,6 +1,5 @@
 #include "platform/Mnemonic.h"
 
-
 namespace qv::win {
 
 MnemonicText ParseMnemonic(std::string_view text) {
@@ -28,10 +27,10 @@ void DrawUnderlinedText(HDC dc, int x, int y, const std::string& line, size_t un
   GetTextMetricsA(dc, &tm);
   // One pixel below the baseline, as wide as the letter.
   const int left = x + before.cx, base = y + tm.tmAscent + 1;
-  HBRUSH pen = CreateSolidBrush(GetTextColor(dc));
+  HBRUSH ink = CreateSolidBrush(GetTextColor(dc));
   RECT bar{left, base, left + letter.cx, base + 1};
-  FillRect(dc, &bar, pen);
-  DeleteObject(pen);
+  FillRect(dc, &bar, ink);
+  DeleteObject(ink);
 }
 
 }  // namespace qv::win

@@ -11,7 +11,7 @@
 namespace qv::win {
 
 struct MnemonicText {
-  std::string shown;                      // the text as drawn
+  std::string shown;                     // the text as drawn
   size_t underline = std::string::npos;  // the mnemonic's index in `shown`
 };
 

@@ -1089,10 +1089,14 @@ void WaitForEvents(int timeoutMilliseconds) {
     const int n = ::poll(&fd, 1, timeoutMilliseconds);
     if (n < 0 && errno != EINTR) return;
   }
+  // A press or a key is taken alone: its messages are delivered before the
+  // next one is read, so a key typed after a click goes to the window the
+  // click focused, the focus being the one when the key is taken.
   while (d.dpy && XPending(d.dpy) > 0) {
     XEvent e;
     XNextEvent(d.dpy, &e);
     if (!SelectionEvent(e) && !DragEvent(e)) Translate(e);
+    if (e.type == KeyPress || e.type == KeyRelease || e.type == ButtonPress || e.type == ButtonRelease) break;
   }
   if (d.dpy && d.drag.receiver) d.drag.receiver->Tick(GetTickCount());
 }

@@ -112,6 +112,38 @@ TEST_F(WindowTest, PictureOfAViewShowsTheControlsOverIt) {
 // A top-level window made after another of the same size went may get the
 // pixels the first one had: they start white all the same, and a device
 // context kept past the first window never draws on the second.
+// A window with WS_CLIPSIBLINGS paints nothing over the siblings above it
+// (made before it, or moved to the top), as a sheet's tab control leaves
+// the page above it alone; without the style it paints over them.
+TEST_F(WindowTest, ClipSiblingsKeepsAWindowOffTheSiblingsAboveIt) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = GreenView;
+  wc.lpszClassName = "QvGreenView";
+  RegisterClass(&wc);
+  for (DWORD clip : {DWORD(WS_CLIPSIBLINGS), DWORD(0)}) {
+    HWND top = Make("top", nullptr, WS_POPUP | WS_VISIBLE, {0, 0, 240, 160});
+    HWND above = CreateWindowEx(0, "Static", "", WS_CHILD | WS_VISIBLE, 50, 40, 60, 40, top, nullptr, nullptr, nullptr);
+    HWND below = CreateWindowEx(0, "QvGreenView", "", WS_CHILD | WS_VISIBLE | clip, 10, 10, 200, 120, top, nullptr,
+                                nullptr, nullptr);
+    qv::PumpMessages();
+    InvalidateRect(below, nullptr, TRUE);
+    UpdateWindow(below);
+    HDC dc = GetDC(top);
+    EXPECT_EQ(GetPixel(dc, 20, 20), RGB(0, 160, 0)) << clip;
+    EXPECT_EQ(GetPixel(dc, 70, 60), clip ? GetSysColor(COLOR_BTNFACE) : RGB(0, 160, 0)) << clip;
+    ReleaseDC(top, dc);
+    // Moved to the top, the lower window is above the other and paints there.
+    SetWindowPos(below, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    qv::PumpMessages();
+    InvalidateRect(below, nullptr, TRUE);
+    UpdateWindow(below);
+    dc = GetDC(top);
+    EXPECT_EQ(GetPixel(dc, 70, 60), RGB(0, 160, 0)) << clip;
+    ReleaseDC(top, dc);
+    DestroyWindow(top);
+  }
+}
+
 TEST_F(WindowTest, ANewWindowStartsWhiteWhateverWentBeforeIt) {
   WNDCLASS wc{};
   wc.lpfnWndProc = GreenView;

@@ -26,6 +26,40 @@ TEST_F(WindowTest, TreeKeepsCreationOrderAndRelations) {
   EXPECT_FALSE(IsChild(top, popup));
 }
 
+// SetWindowPos moves a child among its siblings: HWND_TOP first, after a
+// sibling just behind it; a window of another parent, the window itself
+// or a stale handle as the place, and SWP_NOZORDER, leave the order.
+TEST_F(WindowTest, SetWindowPosPlacesAChildInItsSiblingsOrder) {
+  HWND top = Make("top");
+  HWND a = Make("a", top), b = Make("b", top), c = Make("c", top);
+  HWND other = Make("other", Make("elsewhere"));
+  HWND stale = Make("stale", top);
+  DestroyWindow(stale);
+  auto order = [&] {
+    std::string names;
+    for (HWND w = GetWindow(top, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+      char text[16] = {};
+      GetWindowText(w, text, sizeof text);
+      names += text;
+    }
+    return names;
+  };
+  struct Row {
+    HWND moved, after;
+    UINT flags;
+    const char* order;
+  } rows[] = {
+      {c, HWND_TOP, 0, "cab"},  {a, HWND_TOP, SWP_NOZORDER, "cab"}, {c, b, 0, "abc"},
+      {a, c, 0, "bca"},         {b, other, 0, "bca"},               {b, b, 0, "bca"},
+      {b, stale, 0, "bca"},     {a, HWND_TOP, SWP_NOMOVE | SWP_NOSIZE, "abc"},
+  };
+  for (const Row& row : rows) {
+    SetWindowPos(row.moved, row.after, 0, 0, 0, 0, row.flags | SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(order(), row.order);
+  }
+  EXPECT_EQ(GetWindow(GetParent(other), GW_CHILD), other);
+}
+
 TEST_F(WindowTest, DestroyTellsParentsFirstThenChildrenAndOwnedWindowsGoFirst) {
   HWND top = Make("top");
   HWND child = Make("child", top);
