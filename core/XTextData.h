@@ -46,6 +46,8 @@ class XTextData : public XCharacterData {
   XCharacterData* FirstPart();
   XCharacterData* NextPart();
   XCharacterData* LastPart();
+  // Whether the part is the first one (without moving the part walk).
+  bool IsFirstPart(const XCharacterData* part) const { return part && FrontPart() == part; }
   XCharacterData* PrependPart(XCharacterData* part);
   XCharacterData* AppendPart(XCharacterData* part);
   XCharacterData* RemoveFirstPart();

@@ -251,9 +251,15 @@ XTextData* TFmtCharacterDataNode::GetTextNode() {
   for (TFmtNode* node = this; node;) {
     if (node != this && !IsTextRunMaterial(node)) break;
     auto* characters = static_cast<TFmtCharacterDataNode*>(node);
-    // A sibling that is already part of another run leaves it first, so no
-    // run keeps a part that is now another's (and that run goes when that
-    // was its last part).
+    // A sibling that starts another run ends this one: that run is a DOM
+    // text of its own (one the DOM put into the list, or one a copy
+    // started where its source's started), and it stays the same node.
+    // Joining adjacent texts is normalize's, never a side effect of
+    // reading the list.
+    if (node != this && StartsRun(characters)) break;
+    // A sibling in the middle of another run (the run was cut by an item
+    // put before it) leaves that run first, so no run keeps a part that is
+    // now another's. That run keeps its first part, so it never empties.
     XCharacterData* part = characters->GetCharacterDataImplementation();
     if (XTextData* other = part->GetContainer()) {
       other->RemovePart(part);
@@ -264,6 +270,11 @@ XTextData* TFmtCharacterDataNode::GetTextNode() {
     node = parent->NextChild(node);
   }
   return run;
+}
+
+bool StartsRun(TFmtCharacterDataNode* node) {
+  XTextData* run = node ? node->GetContainingText() : nullptr;
+  return run && run->IsFirstPart(node->GetCharacterDataImplementation());
 }
 
 // Asked of every item a list takes. The most common items, characters and

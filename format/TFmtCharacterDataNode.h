@@ -66,8 +66,8 @@ class TFmtCharacterDataNode : public TFmtNode {
 
   // The DOM text of the run this node belongs to, made when missing: the
   // node and, when the parent is a horizontal list, the character-data
-  // siblings after it up to the first other node. The text lives as long
-  // as it has parts.
+  // siblings after it up to the first other node or the first part of
+  // another run. The text lives as long as it has parts.
   XTextData* GetTextNode();
   // The text run the node is a part of; null when none.
   XTextData* GetContainingText();
@@ -104,6 +104,9 @@ class TFmtCharacterDataNode : public TFmtNode {
 // text inside another, and the run would stand for a node the child list
 // shows by its own interface.
 bool IsTextRunMaterial(TFmtNode* node);
+
+// Whether the node is the first part of a text run.
+bool StartsRun(TFmtCharacterDataNode* node);
 
 // The interface conversion of the character, word and glue classes: the
 // interface of the node's text run, so that the DOM sees one text node per

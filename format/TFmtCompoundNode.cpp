@@ -103,10 +103,22 @@ TFmtCompoundNode::TFmtCompoundNode(const char* name) {
   if (name) SetNodeName(name);
 }
 
+// The copy's runs start where the source's do: a copied item that starts a
+// run of the source starts a run of its own, and the items after it join
+// that run. (Appended as they come, every item would join the run before
+// it, and two texts of the source would be one in the copy.)
 TFmtCompoundNode::TFmtCompoundNode(const TFmtCompoundNode& source) : TFmtEltNode(source), m_name(source.m_name) {
   for (POSITION pos = source.m_items.GetHeadPosition(); pos;) {
     auto* item = static_cast<TFmtNode*>(source.m_items.GetNext(pos));
-    if (item) TFmtCompoundNode::AppendItem(item->Duplicate());
+    if (!item) continue;
+    TFmtNode* copy = item->Duplicate();
+    TFmtCharacterDataNode* data = AsCharacterData(item);
+    if (data && StartsRun(data) && AsCharacterData(copy)) {
+      InsertLastItem(copy);
+      AsCharacterData(copy)->GetTextNode();
+    } else {
+      TFmtCompoundNode::AppendItem(copy);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "format/TFmtDocumentScope.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/Property.h"
 #include "core/ReservedNames.h"
@@ -84,7 +85,8 @@ TFmtNode* TFmtDocumentScope::GetPageStartNode(int page) {
 
 BOOL TFmtDocumentScope::IsWithinPage(int page, int y) {
   if (page > GetPageCount()) return TRUE;
-  return y >= GetPageTop(page) - m_pageHeight ? TRUE : FALSE;
+  // In 64 bits: a page may start as low as the int range goes.
+  return int64_t(y) >= int64_t(GetPageTop(page)) - m_pageHeight ? TRUE : FALSE;
 }
 
 int TFmtDocumentScope::GetPageTop(int page) {

@@ -42,8 +42,10 @@ class TFmtExtent {
   void GrowDepth(int d) { if (d > depth) depth = d; }
   void GrowWidth(int w) { if (w > width) width = w; }
 
-  // height + depth + width; 0 is what callers take for an empty box.
-  int TotalSize() const { return height + depth + width; }
+  // height + depth + width, summed in 64 bits and clamped to the int
+  // range (0 only when the sum is 0); 0 is what callers take for an empty
+  // box.
+  int TotalSize() const { return SaturatedToInt(int64_t(height) + depth + width); }
 
   // 1 when the point lies in the box of a node whose origin (x, baseline y)
   // is given: the left and top edges belong to the box, the right and bottom

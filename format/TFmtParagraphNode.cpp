@@ -561,11 +561,11 @@ void TFmtParagraphNode::AlignParbox(const TFmtExtent& last) {
   TFmtExtent& own = GetExtent();
   int e = 0;
   if (m_position == kPositionCenter)
-    e = (own.depth - own.height) / 2;
+    e = SaturatedToInt((int64_t(own.depth) - own.height) / 2);
   else if (m_position == kPositionBottom)
-    e = own.depth - last.depth;
+    e = SaturatedSubtract(own.depth, last.depth);
   m_baselineOffset = e;
-  own.Set(own.height + e, own.depth - e, own.width);
+  own.Set(SaturatedAdd(own.height, e), SaturatedSubtract(own.depth, e), own.width);
 }
 
 void TFmtParagraphNode::SetLineBaselines(const TFmtExtent& last) {
@@ -579,7 +579,7 @@ void TFmtParagraphNode::SetLineBaselines(const TFmtExtent& last) {
     if (TFmtLineBreakNode* lineBreak = AsLineBreak(item)) {
       TFmtExtent& own = lineBreak->GetExtent();
       const bool emptyBelow = lastBreak && below.height == 0;
-      lineBreak->SetLineDepth(emptyBelow ? own.depth : gap + below.height + own.depth);
+      lineBreak->SetLineDepth(emptyBelow ? own.depth : SaturatedToInt(int64_t(gap) + below.height + own.depth));
       lastBreak = false;
       below = own;
       own.Set(0, 0, 0);
@@ -604,7 +604,7 @@ void TFmtParagraphNode::PlaceItems(TFmtContext* context) {
   TFmtLineBreakNode* prevBreak = nullptr;
   POSITION prevBreakPosition = nullptr;
   int x = GetX();
-  int y = GetY() + m_baselineOffset;
+  int y = SaturatedAdd(GetY(), m_baselineOffset);
   XObList& items = ItemList();
   for (POSITION pos = items.GetHeadPosition(); pos;) {
     const POSITION here = pos;
@@ -612,7 +612,7 @@ void TFmtParagraphNode::PlaceItems(TFmtContext* context) {
     items.GetNext(pos);
     g->SetPosition(x, y);
     if (paginate) {
-      if (!document->IsWithinPage(page, y - g->GetExtent().depth)) ++page;
+      if (!document->IsWithinPage(page, SaturatedSubtract(y, g->GetExtent().depth))) ++page;
       if (document->GetPageCount() < page) {
         if (!prevBreak) {
           // The first line does not fit: the enclosing list moves the
@@ -629,9 +629,9 @@ void TFmtParagraphNode::PlaceItems(TFmtContext* context) {
     if (TFmtLineBreakNode* lineBreak = AsLineBreak(g)) {
       prevBreak = lineBreak;
       prevBreakPosition = here;
-      if (paginate && !document->IsWithinPage(page, y - g->GetExtent().depth - gap)) ++page;
+      if (paginate && !document->IsWithinPage(page, SaturatedToInt(int64_t(y) - g->GetExtent().depth - gap))) ++page;
       x = GetX();
-      y -= lineBreak->GetLineDepth();
+      y = SaturatedSubtract(y, lineBreak->GetLineDepth());
       continue;
     }
     x = SaturatedAdd(x, g->GetExtent().width);
@@ -689,14 +689,14 @@ void TFmtParagraphNode::Draw(TFmtContext* context) {
   const int left = context->GetLeftMargin();
   bool drawing = first == nullptr;
   int x = GetX();
-  int y = GetY() + m_baselineOffset;
+  int y = SaturatedAdd(GetY(), m_baselineOffset);
   // Places an item where the line walk has come to and draws it.
   auto place = [&](TFmtNode* s) {
     if (s == first) drawing = true;
     if (TFmtLineBreakNode* lineBreak = AsLineBreak(s)) {
       s->SetPosition(x, y);
       x = GetX();
-      y -= lineBreak->GetLineDepth();
+      y = SaturatedSubtract(y, lineBreak->GetLineDepth());
     } else {
       if (x == GetX()) {
         x = left;

@@ -304,29 +304,29 @@ TFmtExtent* TFmtVerticalListNode::ComputeExtent(TFmtContext* context) {
     items.GetNext(pos);
     last = q;
     if (body && q->GetCommandName() != label) context->SetLabelTarget(q);
-    if (spaced) pending += q->GetSpaceAbove();
+    if (spaced) pending = SaturatedAdd(pending, q->GetSpaceAbove());
     TFmtPageBreakNode* pageBreak = nullptr;
     if (printing) {
-      q->SetPosition(left, top - q->GetExtent().height - pending);
+      q->SetPosition(left, SaturatedToInt(int64_t(top) - q->GetExtent().height - pending));
       pageBreak = context->CreatePageBreakAfter(q);
     }
-    q->SetPosition(left, top - pending);
+    q->SetPosition(left, SaturatedSubtract(top, pending));
     const TFmtExtent r = *q->ComputeExtent(context);
     if (printing && CheckedCast<TFmtPageBreakNode>(q)) {
       document->AddPageStart(q);
       ++page;
     }
     own.GrowWidth(r.width);
-    q->SetY(top - pending - r.height);
-    pending += r.height + r.depth;
-    if (printing && !document->IsWithinPage(page, top - pending)) ++page;
+    q->SetY(SaturatedToInt(int64_t(top) - pending - r.height));
+    pending = SaturatedToInt(int64_t(pending) + r.height + r.depth);
+    if (printing && !document->IsWithinPage(page, SaturatedSubtract(top, pending))) ++page;
     if (pending > 0) {
-      own.depth += pending;
-      top -= pending;
+      own.depth = SaturatedAdd(own.depth, pending);
+      top = SaturatedSubtract(top, pending);
       pending = 0;
       spaced = true;
     }
-    if (!body) pending += q->GetSpaceBelow();
+    if (!body) pending = SaturatedAdd(pending, q->GetSpaceBelow());
     if (pageBreak) {
       if (document->GetPageCount() < page) {
         document->AddPageStart(pageBreak);
@@ -341,15 +341,17 @@ TFmtExtent* TFmtVerticalListNode::ComputeExtent(TFmtContext* context) {
         TFmtNode::DeleteNode(pageBreak);
       }
     }
-    if (printing && !document->IsWithinPage(page, top - pending)) ++page;
+    if (printing && !document->IsWithinPage(page, SaturatedSubtract(top, pending))) ++page;
   }
+  // Items as tall as the int range (a rule of 10^20 points) stack up to
+  // the range's edge: the sums saturate.
   int e = 0;
   if (m_position == kPositionBottom && last)
-    e = own.depth - last->GetExtent().depth;
+    e = SaturatedSubtract(own.depth, last->GetExtent().depth);
   else if (m_position == kPositionCenter)
-    e = (own.depth - own.height) / 2;
+    e = SaturatedToInt((int64_t(own.depth) - own.height) / 2);
   m_baselineOffset = e;
-  own.Set(own.height + e, own.depth - e, own.width);
+  own.Set(SaturatedAdd(own.height, e), SaturatedSubtract(own.depth, e), own.width);
   SetStacked();
   context->SetLeftMargin(savedLeft);
   return &own;
@@ -363,7 +365,7 @@ void TFmtVerticalListNode::Draw(TFmtContext* context) {
   IFmtDocument* document = context->GetDocument();
   const bool body = (m_listFlags & kBody) != 0;
   int b = m_baselineOffset;
-  int top = GetY() + b;
+  int top = SaturatedAdd(GetY(), b);
   if (m_listFlags & kVerbatim) top -= 3 * UnitsPerPointOfPreferences();
   TFmtNode* first = nullptr;
   TFmtNode* last = nullptr;
@@ -373,7 +375,7 @@ void TFmtVerticalListNode::Draw(TFmtContext* context) {
     first = context->NodeBelowOnPage(this, page);
     last = context->NodeBelowOnPage(this, page + 1);
     if (first && page >= 2) context->RestoreStateForPage(page);
-    if (body && page >= 2) b += document->GetPageTop(1) - document->GetPageTop(page);
+    if (body && page >= 2) b = SaturatedToInt(int64_t(b) + document->GetPageTop(1) - document->GetPageTop(page));
   }
   const char* label = InternSymbol("label");
   int pending = 0;
@@ -386,27 +388,27 @@ void TFmtVerticalListNode::Draw(TFmtContext* context) {
     if (s == first) drawing = true;
     if (!drawing) continue;
     if (body && s->GetCommandName() != label) context->SetLabelTarget(s);
-    if (spaced) pending += s->GetSpaceAbove();
+    if (spaced) pending = SaturatedAdd(pending, s->GetSpaceAbove());
     const TFmtExtent& e = s->GetExtent();
     if (body) {
       if (!CheckedCast<TFmtPageBreakNode>(s)) {
         const int y = s->GetY();
-        s->SetY(y + b);
+        s->SetY(SaturatedAdd(y, b));
         s->Draw(context);
         s->SetY(y);
       }
     } else {
-      s->SetY(top - pending - e.height);
+      s->SetY(SaturatedToInt(int64_t(top) - pending - e.height));
       s->Draw(context);
     }
-    const int f = e.height + pending + e.depth;
+    const int f = SaturatedToInt(int64_t(e.height) + pending + e.depth);
     if (f > 0) {
-      top -= f;
+      top = SaturatedSubtract(top, f);
       pending = 0;
     } else {
       pending = f;
     }
-    if (!body) pending += s->GetSpaceBelow();
+    if (!body) pending = SaturatedAdd(pending, s->GetSpaceBelow());
     spaced = spaced || f > 0;
     if (s == last) break;
   }

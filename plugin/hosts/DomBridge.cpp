@@ -200,6 +200,28 @@ QVDomNode* NodeArgument(A... args) {
   return nullptr;
 }
 
+// Whether the node is the first handle or one of the node arguments.
+template <class Self, class... A>
+bool IsGivenNode(QVDomNode* node, Self* self, A... args) {
+  bool given = false;
+  if constexpr (std::is_same_v<Self, QVDomNode>) given = node == self;
+  ((given = given || NodeArgument<0>(args) == node), ...);
+  return given;
+}
+
+// An operation answers one of the nodes it was given (the child of an
+// edit). Every node given was a live handle before the call, and a node's
+// handle goes only with the node: one that is no longer registered was
+// deleted by the operation (layout deletes the text runs it empties), and
+// its address is answered to no one and registered no more.
+template <class R, class Self, class... A>
+R CheckedAnswer(R result, Self* self, A... args) {
+  if constexpr (std::is_same_v<R, QVDomNode*>) {
+    if (result && !IsHandleOfKind(result, THandleKind::kNode) && IsGivenNode(result, self, args...)) Refuse();
+  }
+  return result;
+}
+
 // ----- Entries made from the table -----
 
 // A DOM entry: the operation is a member of an interface table.
@@ -228,7 +250,7 @@ struct TDomEntry<Member, check, types, edit, argumentTypes> {
       (table->*Member)(self, args...);
       return 0;
     } else {
-      return Answer((table->*Member)(self, args...));
+      return Answer(CheckedAnswer((table->*Member)(self, args...), self, args...));
     }
   }
 

@@ -117,7 +117,12 @@ void CQuorvexPlugInView::UpdateScrollSizes(CDC* dc) {
     BusyCursor busy;
     extent = tree->Layout(*context);
   }
-  POINT total[2] = {{0, 0}, {2 * margin + extent.width, 2 * margin + extent.height + extent.depth}};
+  // A document may lay out as wide or tall as the int range (a glue of
+  // 10^20 points): the sums run in 64 bits and stand at the range's edge.
+  const int64_t margins = 2 * int64_t(margin);
+  POINT total[2] = {{0, 0},
+                    {SaturatedToInt(margins + extent.width),
+                     SaturatedToInt(margins + int64_t(extent.height) + extent.depth)}};
   dc->LPtoDP(total, 2);
   const SIZE device{std::abs(total[1].x - total[0].x), std::abs(total[1].y - total[0].y)};
   SetScrollSizes(MM_TEXT, device, SIZE{MulDiv(usableW, 9, 10), MulDiv(usableH, 9, 10)},

@@ -206,6 +206,39 @@ TEST_F(JavaPlugIn, TheDocumentIsWalkedAndEditedThroughIds) {
   EXPECT_EQ(CallInt(peer, "DOMNode_getLastChild", "(I)I", element), last);
 }
 
+// A text node appended to a list made from TeX stays the node its id
+// names: the id the append answers reads as that text, in that list,
+// before and after the document is laid out again.
+TEST_F(JavaPlugIn, AnAppendedTextKeepsTheIdTheAppendAnswers) {
+  jref peer = Peer(Instance("Some \\emph{text} here."));
+  const jint document = Document(peer);
+  ASSERT_GT(document, 0);
+  const jint made = CallIntWithString(peer, "QVDocument_createFromTexString", "(ILjava/lang/String;)I", document,
+                                      JRI_NewStringPlatform(Env(), "Appended \\textbf{words}."));
+  ASSERT_GT(made, 0);
+  const jint text = CallIntWithString(peer, "DOMDocument_createTextNode", "(ILjava/lang/String;)I", document,
+                                      JRI_NewStringPlatform(Env(), "more"));
+  ASSERT_GT(text, 0);
+  const jint appended = CallInt(peer, "DOMNode_appendChild", "(II)I", made, text);
+  EXPECT_EQ(appended, text);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass ? "after the layout" : "after the append");
+    EXPECT_EQ(Platform(CallObject(peer, "DOMNode_getNodeName", "(I)Ljava/lang/String;", appended)), "#text");
+    EXPECT_EQ(Platform(CallObject(peer, "DOMCharacterData_getData", "(I)Ljava/lang/String;", appended)), "more");
+    EXPECT_EQ(CallInt(peer, "DOMNode_getParentNode", "(I)I", appended), made);
+    EXPECT_EQ(CallInt(peer, "DOMNode_getLastChild", "(I)I", made), appended);
+    if (pass == 0) {
+      // The document's first paragraph: the first child of its body.
+      const jint root = CallInt(peer, "DOMDocument_getDocumentElement", "(I)I", document);
+      const jint body = CallInt(peer, "DOMNode_getFirstChild", "(I)I", root);
+      const jint paragraph = CallInt(peer, "DOMNode_getFirstChild", "(I)I", body);
+      ASSERT_GT(paragraph, 0);
+      ASSERT_EQ(CallInt(peer, "DOMNode_appendChild", "(II)I", paragraph, made), made);
+      ASSERT_GE(CallInt(peer, "QVDocument_recomposeAndRedraw", "(I)I", document), 0);
+    }
+  }
+}
+
 TEST_F(JavaPlugIn, TextCrossesInTheWindowsCodePage) {
   jref peer = Peer(Instance("a"));
   const jint document = Document(peer);

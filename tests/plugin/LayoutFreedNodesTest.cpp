@@ -7,6 +7,7 @@
 // again and walks it all; under the sanitizers nothing may be reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -46,6 +47,18 @@ class Client {
     return AsNode(Host().DOMNodeList_item(I(), Elements(name), index));
   }
   QVDomNode* First(QVDomNode* node) { return AsNode(Host().DOMNode_getFirstChild(I(), node)); }
+  QVDomNode* Parent(QVDomNode* node) { return AsNode(Host().DOMNode_getParentNode(I(), node)); }
+  // A string entry's answer, or "error N" for a refusal.
+  static std::string Text(intptr_t answer) {
+    return answer > 0 ? reinterpret_cast<const char*>(answer) : "error " + std::to_string(answer);
+  }
+  std::string Data(QVDomNode* node) { return Text(Host().DOMCharacterData_getData(I(), node)); }
+  std::string TeX(QVDomNode* node) { return Text(Host().QVDocument_getTexString(I(), doc_, node)); }
+  bool HasChild(QVDomNode* node, QVDomNode* child) {
+    for (QVDomNode* k = First(node); k; k = Next(k))
+      if (k == child) return true;
+    return false;
+  }
   QVDomNode* Last(QVDomNode* node) { return AsNode(Host().DOMNode_getLastChild(I(), node)); }
   QVDomNode* Next(QVDomNode* node) { return AsNode(Host().DOMNode_getNextSibling(I(), node)); }
   QVDomNodeList* Children(QVDomNode* node) { return AsList(Host().DOMNode_getChildNodes(I(), node)); }
@@ -245,6 +258,127 @@ TEST(LayoutFreedNodes, RandomEditsWithRelayoutsEveryFewEditsLeaveNoFreedNodeList
     };
     const std::string fault = RunRandomDomEdits(editor, uint32_t(seed), 60, relayout);
     ASSERT_EQ(fault, "");
+  }
+}
+
+// ----- Texts put into lists through the DOM -----
+
+// A Text or CDATA node put into a list stays the very node the caller
+// holds, with its parent and its data: texts next to each other join only
+// through normalize, never when the list is read or laid out. Each row puts
+// a text into a container (a list made from TeX, one made by createElement,
+// a paragraph of the document) by each of the three edits, reads the
+// argument and the answer, lays the document out, draws and walks it, and
+// reads them again. The list made from TeX ends in words whose text runs
+// the list has not made yet: listing them after the edit once took the new
+// text's words into the run before it and deleted the text.
+struct TContainerKind {
+  const char* name;
+  // The container, and whether it stands in the document already.
+  std::function<QVDomNode*(Client&)> make;
+  bool inDocument;
+};
+
+struct TTextKind {
+  const char* name;
+  std::function<QVDomNode*(Client&)> make;
+  const char* nodeName;
+  // Whether its text is written as LaTeX (a CDATA section writes none).
+  bool written;
+};
+
+enum class TInsertion { kAppend, kInsertBefore, kReplace };
+
+const char kDocumentText[] = "Some \\emph{text} here.\n\nA second paragraph with $x^2$.";
+
+const TContainerKind kContainers[] = {
+    {"a list made from TeX",
+     [](Client& c) { return AsNode(Host().QVDocument_createFromTexString(c.I(), c.Doc(), "\\textbf{Bold} words.")); },
+     false},
+    {"a list made by createElement",
+     [](Client& c) {
+       QVDomNode* list = AsNode(Host().DOMDocument_createElement(c.I(), c.Doc(), "compound"));
+       QVDomNode* first = AsNode(Host().DOMDocument_createTextNode(c.I(), c.Doc(), "first words"));
+       if (list && first) Host().DOMNode_appendChild(c.I(), list, first);
+       return list;
+     },
+     false},
+    {"a paragraph of the document", [](Client& c) { return c.Element("paragraph", 0); }, true},
+};
+
+const TTextKind kTexts[] = {
+    {"a Text node", [](Client& c) { return AsNode(Host().DOMDocument_createTextNode(c.I(), c.Doc(), "more")); },
+     "#text", true},
+    {"a CDATA section",
+     [](Client& c) { return AsNode(Host().DOMDocument_createCDATASection(c.I(), c.Doc(), "kept")); },
+     "#cdata-section", false},
+    {"text made from TeX",
+     [](Client& c) {
+       QVDomNode* made = AsNode(Host().QVDocument_createFromTexString(c.I(), c.Doc(), "made \\emph{from} TeX"));
+       return made ? c.First(made) : nullptr;
+     },
+     "#text", true},
+};
+
+TEST(DomTextInsertion, AnInsertedTextStaysTheNodeTheCallerHolds) {
+  for (const TContainerKind& container : kContainers) {
+    for (const TTextKind& kind : kTexts) {
+      for (TInsertion insertion : {TInsertion::kAppend, TInsertion::kInsertBefore, TInsertion::kReplace}) {
+        const char* edit = insertion == TInsertion::kAppend         ? "appendChild"
+                           : insertion == TInsertion::kInsertBefore ? "insertBefore"
+                                                                    : "replaceChild";
+        SCOPED_TRACE(std::string(kind.name) + " by " + edit + " into " + container.name);
+        BridgeDocument document(kDocumentText);
+        Client c(document);
+        QVDomNode* list = container.make(c);
+        QVDomNode* text = kind.make(c);
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(text, nullptr);
+        ASSERT_EQ(c.Name(text), kind.nodeName);
+        const std::string data = c.Data(text);
+        // The child the edit names is read first; an append reads none, so
+        // that the list shows its children only after the edit.
+        QVDomNode* last = insertion == TInsertion::kAppend ? nullptr : c.Last(list);
+        ASSERT_TRUE(last || insertion == TInsertion::kAppend);
+        intptr_t answer = 0;
+        switch (insertion) {
+          case TInsertion::kAppend: answer = Host().DOMNode_appendChild(c.I(), list, text); break;
+          case TInsertion::kInsertBefore: answer = Host().DOMNode_insertBefore(c.I(), list, text, last); break;
+          case TInsertion::kReplace: answer = Host().DOMNode_replaceChild(c.I(), list, text, last); break;
+        }
+        QVDomNode* answered = AsNode(answer);
+        ASSERT_EQ(answered, insertion == TInsertion::kReplace ? last : text) << answer;
+        // Read at once, and again after the layout.
+        auto check = [&](const char* when) {
+          SCOPED_TRACE(when);
+          EXPECT_TRUE(IsHandleOfKind(text, THandleKind::kNode));
+          EXPECT_EQ(c.Name(text), kind.nodeName);
+          EXPECT_EQ(c.Data(text), data);
+          EXPECT_EQ(c.Parent(text), list);
+          EXPECT_TRUE(c.HasChild(list, text));
+          const std::string tex = c.TeX(text);
+          EXPECT_EQ(tex.rfind("error", 0), std::string::npos) << tex;
+          if (kind.written) {
+            EXPECT_NE(tex.find(data), std::string::npos) << tex;
+          }
+          EXPECT_FALSE(c.Name(answered).empty());
+          EXPECT_EQ(c.Parent(answered), insertion == TInsertion::kReplace ? nullptr : list);
+          EXPECT_EQ(c.TeX(answered).rfind("error", 0), std::string::npos) << c.TeX(answered);
+        };
+        check("after the edit");
+        if (!container.inDocument) {
+          ASSERT_GT(Host().DOMNode_appendChild(c.I(), c.Element("paragraph", 0), list), 0);
+        }
+        c.Recompose();
+        document.Paint();
+        std::string fault;
+        c.ReadList(c.Elements("*"), &fault);
+        EXPECT_EQ(fault, "");
+        const std::vector<QVDomNode*> walked = c.Walk();
+        EXPECT_NE(std::find(walked.begin(), walked.end(), text), walked.end());
+        check("after the layout");
+      }
+    }
   }
 }
 

@@ -118,6 +118,26 @@ TEST(PrintedPages, ALineAsWideAsTheCoordinatesGoSaturates) {
   for (int page = 1; page <= print.PageCount(); ++page) EXPECT_TRUE(print.DrawPage(page));
 }
 
+// Material as tall or deep as the coordinates go (rules and skips of 10^20
+// points): the paragraph's lines, the vertical list's stack and the page
+// test saturate instead of wrapping (the sanitizers catch the overflow),
+// and the pages print.
+TEST(PrintedPages, MaterialAsTallAsTheCoordinatesGoSaturates) {
+  const char* const texts[] = {
+      "a\\rule[-99999999999999999999pt]{1pt}{199999999999999999999pt}b\n\n"
+      "\\rule{1pt}{99999999999999999999pt}\n\n\\vspace{99999999999999999999pt}c\n",
+      "a \\rule{1pt}{99999999999999999999pt} b \\\\ c \\rule[-99999999999999999999pt]{1pt}{1pt} d \\\\ e",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    Document document(text);
+    PrintPass print(document.node);
+    ASSERT_GE(print.PageCount(), 1);
+    EXPECT_TRUE(print.DrawPage(1));
+    EXPECT_TRUE(print.DrawPage(print.PageCount()));
+  }
+}
+
 // Material a document places above the page frame (a negative skip before
 // a rule, a picture's circle) is cut at the frame's top: the header band
 // keeps only the header's ink, and what lies inside the frame draws.

@@ -44,5 +44,50 @@ TEST_F(ViewDeviceSize, TheFormatContextKeepsItsOwnDeviceContext) {
   EXPECT_EQ(context->GetDC(), before);
 }
 
+// Documents as wide, tall or deep as the int range (a glue or rule of
+// 10^20 points lays out at the range's edge): the view adds its margins in
+// 64 bits, the vertical list stacks such items saturating, and the scroll
+// size stands at the device's edge instead of wrapping (the sanitizer
+// stops on any signed overflow on the way).
+class ViewScrollSize : public PlugInViewTest {
+ protected:
+  bool UsesTestTree() const override { return false; }
+};
+
+TEST_F(ViewScrollSize, HugeWidthsHeightsAndDepthsStopAtTheEdge) {
+  struct Row {
+    const char* what;
+    const char* tex;
+    bool wide;
+    bool tall;
+  } rows[] = {
+      {"width", "a\\hspace{99999999999999999999pt}b", true, false},
+      {"two widths", "a\\hspace{99999999999999999999pt}b\\hspace{99999999999999999999pt}c", true, false},
+      {"height", "a\\rule{1pt}{99999999999999999999pt}b", false, true},
+      {"depth", "a\\rule[-99999999999999999999pt]{1pt}{1pt}b", false, true},
+      {"height and depth", "a\\rule[-99999999999999999999pt]{1pt}{199999999999999999999pt}b", false, true},
+      {"stacked heights",
+       "\\rule{1pt}{99999999999999999999pt}\n\n\\rule{1pt}{99999999999999999999pt}\n\n"
+       "\\rule[-99999999999999999999pt]{1pt}{1pt}\n\nend",
+       false, true},
+      {"vertical space", "a\n\n\\vspace{99999999999999999999pt}b\n\n\\vspace{99999999999999999999pt}c", false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Load(row.tex);
+    view_->UpdateScrollSizes(nullptr);
+    const SIZE total = view_->GetTotalSize();
+    EXPECT_GT(total.cx, 0);
+    EXPECT_GT(total.cy, 0);
+    // Far beyond any page: at least a million pixels the long way.
+    if (row.wide) {
+      EXPECT_GT(total.cx, 1000000);
+    }
+    if (row.tall) {
+      EXPECT_GT(total.cy, 1000000);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qvtest
