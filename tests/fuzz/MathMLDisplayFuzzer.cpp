@@ -2,31 +2,43 @@
 // MathML island (errors collected), laid out and drawn on a small page,
 // written back as LaTeX and as MathML, its tree copied, and freed. The
 // MathML the writer made of the laid-out island must read back without a
-// parse error (the writer makes only well-formed text). Showing and writing
-// what was read back is the MathML target's part of the round trip: the
-// tree it reads back is made of the writer's forms, which the layout here
-// meets in the inputs themselves, and laying it out again took a quarter of
-// each input's time. Layout start-up runs once; the names an input interns
-// go after it (FuzzStartUp.h).
+// parse error (the writer makes only well-formed text), and the write-back
+// is a fixed point (WriteBackFixedPoint.h): the MathML, shown in an island
+// and written again, is the same text (for content MathML the second time,
+// see below); the LaTeX, read as TeX, shown and
+// written, then read and written once more, is the same text the second
+// time, and the first time too unless a rule below says why not. Layout
+// start-up runs once; the names an input interns go after it
+// (FuzzStartUp.h).
 #include <cstddef>
 #include <cstdint>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "core/ObLists.h"
 #include "core/ParseErrors.h"
 #include "core/XDocument.h"
 #include "format/TFmtNode.h"
 #include "mathml/MathMLReader.h"
+#include "mathml/MathMLSource.h"
 #include "mathml/TFmtMmlNode.h"
 #include "mathml/TMmlNode.h"
 #include "tests/fuzz/FuzzStartUp.h"
+#include "tests/fuzz/TexWriteBack.h"
+#include "tests/fuzz/WriteBackFixedPoint.h"
 #include "tests/support/FormatPass.h"
 
 namespace {
 
+struct Written {
+  std::string latex;
+  std::string mathml;
+};
+
 // Shows the text in an island of a document of its own, lays it out and
-// draws it, and answers its MathML.
-std::string ShowAndWrite(const std::string& text) {
+// draws it, and answers its LaTeX and its MathML.
+Written ShowAndWrite(const std::string& text) {
   XDocument document;
   TFmtMmlNode* island = CreateInlineMathMLNode(&document, text.c_str());
   if (!island) __builtin_trap();
@@ -42,8 +54,55 @@ std::string ShowAndWrite(const std::string& text) {
   // also show the copy anew, which is the display made above.
   TMmlNode::DeleteNode(island->GetMathMLRoot()->Duplicate());
   TFmtNode::DeleteNode(island);
-  return "<math>" + mathml.str() + "\n</math>";
+  return {latex.str(), "<math>" + mathml.str() + "\n</math>"};
 }
+
+bool IsContentLaTeX(const std::string& latex) { return latex.rfind("\\beginMathML", 0) == 0; }
+
+// An island of presentation MathML writes its LaTeX as TeX's mathematics;
+// read as TeX, that text is no island but TeX's own formula, whose nodes
+// write with TeX's forms (a MathML token's variant as a font command, an
+// operator's spacing as TeX's). What that formula writes is then a fixed
+// point of its own, checked apart. An island that holds content MathML
+// writes its source, which reads back as an island.
+bool IslandLaTeXReadAsTeX(const std::string&, const std::string& first, const std::string&) {
+  return !IsContentLaTeX(first);
+}
+
+const std::vector<qvfuzz::TWriteBackRule> kIslandLaTeXRules = {
+    {"kIslandLaTeXReadAsTeX", &IslandLaTeXReadAsTeX},
+};
+// An island of content MathML writes its MathML as the presentation its
+// display shows (an application as its operator and parenthesised
+// arguments in rows, a bound variable as a subscript); read back, that is
+// presentation MathML, which writes by the presentation forms (rows of
+// one element dropped, operators as the reader's entities). What that
+// writes is then a fixed point of its own, checked apart.
+bool ContentWrittenAsPresentation(const std::string& input, const std::string&, const std::string&) {
+  XDocument document;
+  TMmlNode* root = ParseInlineMathML(&document, input.c_str());
+  const bool content = root && HoldsContentMathML(root);
+  if (root) TMmlNode::DeleteNode(root);
+  return content;
+}
+
+// A token whose text is blanks only (a reader made it of an entity, or of
+// a blank the display stands for) writes them as they are; MathML's
+// readers take the blanks at the ends of a token's text away, so it reads
+// back empty. No text of blanks reads back as blanks.
+bool BlankTokenTrimmed(const std::string&, const std::string& first, const std::string&) {
+  static const std::regex blankToken("<(mi|mn|mo|mtext|ms)( [^>]*)?>[ \t\n]+</");
+  return std::regex_search(first, blankToken);
+}
+
+const std::vector<qvfuzz::TWriteBackRule> kMathMLRules = {
+    {"kContentWrittenAsPresentation", &ContentWrittenAsPresentation},
+    {"kBlankTokenTrimmed", &BlankTokenTrimmed},
+};
+const std::vector<qvfuzz::TWriteBackRule> kPresentationRules = {
+    {"kBlankTokenTrimmed", &BlankTokenTrimmed},
+};
+const std::vector<qvfuzz::TWriteBackRule> kTexRules = {};
 
 }  // namespace
 
@@ -53,14 +112,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SetParseErrorMode(kParseErrorsCollect);
   // The reader reads the text up to a NUL.
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const std::string written = ShowAndWrite(text);
+  const std::string input = text.substr(0, text.find('\0'));
+  const Written first = ShowAndWrite(text);
   ClearCollectedParseErrors();
   {
     XDocument document;
-    TMmlNode* root = ParseInlineMathML(&document, written.c_str());
+    TMmlNode* root = ParseInlineMathML(&document, first.mathml.c_str());
     if (!root || !GetCollectedParseErrors().IsEmpty()) __builtin_trap();
     TMmlNode::DeleteNode(root);
   }
   ClearCollectedParseErrors();
+  const Written second = ShowAndWrite(first.mathml);
+  ClearCollectedParseErrors();
+  qvfuzz::CheckFixedPoint(input, first.mathml, second.mathml, kMathMLRules);
+  if (second.mathml != first.mathml) {
+    const Written third = ShowAndWrite(second.mathml);
+    ClearCollectedParseErrors();
+    qvfuzz::CheckFixedPoint(input, second.mathml, third.mathml, kPresentationRules);
+  }
+  const std::string tex = qvfuzz::ReadTexShowAndWrite(first.latex);
+  ClearCollectedParseErrors();
+  qvfuzz::CheckFixedPoint(input, first.latex, tex, kIslandLaTeXRules);
+  const std::string again = qvfuzz::ReadTexShowAndWrite(tex);
+  ClearCollectedParseErrors();
+  qvfuzz::CheckFixedPoint(input, tex, again, kTexRules);
   return 0;
 }

@@ -8,7 +8,8 @@
   argument `./run fuzz` does not take prints it and ends with status 2,
   both before anything is installed, configured or built: the tools those
   steps start (dpkg-query, apt-get, sudo, cmake, ninja) are stand-ins on
-  the search path that only note that they were called.
+  the search path that only note that they were called. The usage names
+  every fuzz target tests/fuzz/CMakeLists.txt builds.
 
     entry_points_test.py ROOT
 """
@@ -41,6 +42,11 @@ def shown_scripts(root):
     return problems
 
 
+def fuzz_targets(root):
+    with open(os.path.join(root, "tests", "fuzz", "CMakeLists.txt")) as f:
+        return set(re.findall(r"add_executable\(fuzz_(\w+)", f.read()))
+
+
 def fuzz_usage(root):
     problems = []
     with tempfile.TemporaryDirectory() as folder:
@@ -59,6 +65,10 @@ def fuzz_usage(root):
                 problems.append(f"{what} ended with {run.returncode}, not {status}")
             if "usage: ./run" not in run.stderr:
                 problems.append(f"{what} printed no usage:\n{run.stderr}")
+            listed = re.search(r"\./run fuzz \[([a-z|]+)\]", run.stderr)
+            listed = set(listed.group(1).split("|")) if listed else set()
+            for target in sorted(fuzz_targets(root) - listed):
+                problems.append(f"{what} does not name the fuzz target {target}")
             if os.path.exists(called):
                 with open(called) as f:
                     problems.append(f"{what} started {', '.join(f.read().split())}")

@@ -1,6 +1,7 @@
 // Drives the DOM bridge from a script, as an add-in would.
 //
 //   qv_bridge [--second FILE2] FILE < SCRIPT
+//   qv_bridge --entries
 //
 // Reads FILE (and FILE2) as TeX into plug-in documents, each shown by the
 // plug-in's view on a headless window and painted once, binds a kind-1
@@ -20,6 +21,9 @@
 // numbering the handles by first appearance), null for no handle or text,
 // a string in double quotes with the same escapes, an integer, or
 // "error -N" for a negative result. Parse errors go to standard error.
+// --entries lists the host table's DOM and document entries in their
+// order, one a line: the name, the argument letters and the result letter
+// (TBridgeType), separated by blanks; tests/fuzz/dom_seeds.py reads it.
 // Exit status: 0 when the script ran, 1 when a file cannot be read, 2 for
 // a usage error or a line that cannot be run (reported with its number).
 #include <cctype>
@@ -208,13 +212,20 @@ class Script {
 };
 
 int Usage() {
-  std::fprintf(stderr, "usage: qv_bridge [--second FILE2] FILE < SCRIPT\n");
+  std::fprintf(stderr, "usage: qv_bridge [--second FILE2] FILE < SCRIPT | qv_bridge --entries\n");
   return 2;
+}
+
+int ListEntries() {
+  for (const TBridgeEntry& entry : BridgeEntries())
+    std::printf("%s %s %c\n", entry.name, *entry.arguments ? entry.arguments : "-", char(entry.result));
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--entries") == 0) return ListEntries();
   std::vector<const char*> paths;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--second") == 0) {

@@ -1,0 +1,56 @@
+// A TeX text read as a document's is (a scope of its own, errors
+// collected), laid out and drawn on a page, and written back as LaTeX and
+// as plain text: the round of the fuzz targets whose write-back must be a
+// fixed point (WriteBackFixedPoint.h).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/ParseErrors.h"
+#include "format/TFmtCompoundNode.h"
+#include "format/TFmtDocumentScope.h"
+#include "tests/support/FormatPass.h"
+#include "tex/TTexTokenSource.h"
+
+namespace qvfuzz {
+
+// The LaTeX written of the text's tree once shown.
+inline std::string ReadTexShowAndWrite(const std::string& text) {
+  TFmtDocumentScope scope;
+  TTexTokenSource source("fuzz", text.c_str());
+  source.SetDocument(&scope);
+  // The TeX target's budget: inputs that spend it (many do) stay fast, and
+  // spending it is a path like any other.
+  source.GetLoadState().SetExpansionBudget(5000);
+  auto* list = new TFmtCompoundNode;
+  {
+    // One load, as a document's read: MathML islands add their errors.
+    CParseErrorLoad load;
+    list->Parse(&source);
+    // The end of the load shows the list of errors in a dialog, which lays
+    // out and paints its text: an eighth of the time of an input. One
+    // input in eight, chosen by its text so that an input always does the
+    // same, shows it; the others write the list and take it back.
+    if (std::hash<std::string>{}(text) % 8 != 0) {
+      CString errors;
+      AppendParseErrorListText(errors, GetCollectedParseErrors());
+      ClearCollectedParseErrors();
+    }
+  }
+  {
+    // Layout deletes and makes nodes of its own (an item's label), and
+    // what is written is what was shown.
+    qvtest::FormatPass pass(400, 300);
+    pass.Begin(&scope);
+    pass.LayOutAndDraw(list, 0, 0, false);
+  }
+  CString latex, plain;
+  int column = 0;
+  list->WriteLaTeX(latex, column);
+  list->GetText(plain);
+  TFmtNode::DeleteNode(list);
+  return latex.str();
+}
+
+}  // namespace qvfuzz

@@ -1,0 +1,57 @@
+// Write-back as a fixed point, for the fuzz targets that read, show and
+// write: what was written, read and written once more, is the same text,
+// and the writing does not grow past a small multiple of the input.
+// Differences the formats make unavoidable are left out by named rules,
+// each a test of the input and the two texts; a difference no rule names
+// is reported on standard error (where the texts part) and traps.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace qvfuzz {
+
+struct TWriteBackRule {
+  const char* name;
+  // True when the difference of the two texts written from this input is
+  // one the rule explains.
+  bool (*applies)(const std::string& input, const std::string& first, const std::string& second);
+};
+
+// The written text may be this many times the input's size, plus the
+// slack (a short input writes its document's frame, its definitions'
+// defaults, a formula's delimiters).
+constexpr size_t kGrowthFactor = 8;
+constexpr size_t kGrowthSlack = 1024;
+
+// A stretch of the text on one line, line ends as \n.
+inline std::string Excerpt(const std::string& text, size_t from) {
+  std::string out;
+  for (char c : text.substr(from, 160)) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+  return out;
+}
+
+inline void ReportDifference(const char* what, const std::string& first, const std::string& second) {
+  size_t at = 0;
+  while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
+  const size_t from = at > 60 ? at - 60 : 0;
+  std::fprintf(stderr, "write-back: %s (sizes %zu and %zu, parting at %zu)\n  first:  [%s]\n  second: [%s]\n", what,
+               first.size(), second.size(), at, Excerpt(first, from).c_str(), Excerpt(second, from).c_str());
+}
+
+inline void CheckFixedPoint(const std::string& input, const std::string& first, const std::string& second,
+                            const std::vector<TWriteBackRule>& rules) {
+  if (first.size() > kGrowthFactor * input.size() + kGrowthSlack) {
+    ReportDifference("the first text outgrows the input", first, second);
+    __builtin_trap();
+  }
+  if (first == second) return;
+  for (const TWriteBackRule& rule : rules)
+    if (rule.applies(input, first, second)) return;
+  ReportDifference("the second text is not the first", first, second);
+  __builtin_trap();
+}
+
+}  // namespace qvfuzz
