@@ -48,6 +48,22 @@ constexpr int kMuOfKind[] = {-9, -7, -5, -1, 0, 1, 5, 7, 9};
 
 bool IsFixedKind(int kind) { return kind >= kGlueControlSpace && kind < kGlueKindCount; }
 
+bool IsControlWordLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '@'; }
+
+// Whether TEXT ends with a control word and the blank that ends it, or
+// with a control space: TeX skips a blank written after either.
+bool EndsWithSkippingBlank(const CString& text) {
+  int end = text.GetLength() - 1;
+  if (end < 1 || text[end] != ' ') return false;
+  int start = end;
+  while (start > 0 && IsControlWordLetter(text[start - 1])) --start;
+  // An odd run of backslashes before the letters escapes them; an even one
+  // is "\\" (a line break) and a word.
+  int backslashes = 0;
+  for (int i = start - 1; i >= 0 && text[i] == '\\'; --i) ++backslashes;
+  return backslashes % 2 == 1;
+}
+
 bool IsZeroOrNone(const TFmtUnitNode* length) { return !length || length->GetNumerator() == 0; }
 
 bool IsOneInfinite(const TFmtUnitNode* length, int type) { return TFmtUnitNode::UnitEquals(length, 1, 1, type); }
@@ -289,6 +305,9 @@ void TFmtGlueNode::WriteLaTeX(CString& text, int& column) {
     // A control word ends with a blank, so that a letter after it does not
     // run into its name («\quad x», not «\quadx»).
     const char* latex = kFixedKindLaTeX[m_kind - kGlueControlSpace];
+    // A blank right after a control word is written behind an empty group,
+    // or TeX would skip it on reading.
+    if (latex[0] == ' ' && EndsWithSkippingBlank(text)) Append(text, column, "{}");
     Append(text, column, latex);
     const size_t n = std::strlen(latex);
     if (n > 2 && latex[0] == '\\') Append(text, column, " ");

@@ -71,13 +71,28 @@ void DrawInGroup(TFmtNode* node, int x, int y, TFmtContext* context) {
   node->Draw(context);
 }
 
+// \overbrace{...} and its kin set their scripts above and below.
+bool IsBraceCommand(TFmtNode* item) {
+  auto* generic = CheckedCast<TFmtGenericArgumentedNode>(item);
+  if (!generic) return false;
+  const char* name = generic->GetCommandName();
+  return Is(name, "underbrace") || Is(name, "overbrace") || Is(name, "underbracket") || Is(name, "overbracket");
+}
+
+// Whether ITEM writes itself as one control word ("\sum ").
+bool WritesOneControlWord(TFmtNode* item) {
+  auto* cs = CheckedCast<TFmtControlSequenceNode>(item);
+  if (!cs || !cs->GetName()) return false;
+  CString written;
+  int column = 0;
+  cs->WriteLaTeX(written, column);
+  return written == CString("\\") + cs->GetName() + " ";
+}
+
 bool HasCenteredScripts(TFmtNode* item) {
   if (auto* cs = CheckedCast<TFmtControlSequenceNode>(item))
     return cs->GetName() && ::GetSymbolProperty(cs->GetName(), g_symCENTEREDSCRIPTS) != nullptr;
-  if (auto* generic = CheckedCast<TFmtGenericArgumentedNode>(item)) {
-    const char* name = generic->GetCommandName();
-    return Is(name, "underbrace") || Is(name, "overbrace") || Is(name, "underbracket") || Is(name, "overbracket");
-  }
+  return IsBraceCommand(item);
   return false;
 }
 
@@ -293,7 +308,15 @@ TFmtNode* TFmtScriptedNode::ReadPrimes(TFmtNode* first, TTexTokenSource* source)
 // ----- Output -----
 
 void TFmtScriptedNode::WriteLaTeX(CString& text, int& column) {
-  m_nucleus->WriteLaTeX(text, column);
+  // A nucleus of one control word (\sum, \lim) or one brace is written
+  // bare: in a group TeX sees an ordinary atom, which refuses \limits and
+  // sets its scripts beside it. Read back, the bare nucleus makes the same
+  // slot.
+  TFmtNode* single = m_nucleus->HasSingleItem() ? m_nucleus->GetFirstItem() : nullptr;
+  if (single && (WritesOneControlWord(single) || IsBraceCommand(single)))
+    single->WriteLaTeX(text, column);
+  else
+    m_nucleus->WriteLaTeX(text, column);
   if (m_placement > kPlacementNone && m_placement <= kPlacementDisplayLimits) {
     text += kPlacementCommands[m_placement];
     column += int(std::strlen(kPlacementCommands[m_placement]));

@@ -55,6 +55,7 @@ int TTexTokenSource::ConditionalSelection(const char* name) {
 }
 
 TTexTokenPtr TTexTokenSource::GetUnexpandedToken() {
+  m_tokenEndsEnvironment = false;
   for (;;) {
     NextStreamToken();
     const TTexToken* token = m_stream->GetCurrent();
@@ -96,7 +97,14 @@ TTexTokenPtr TTexTokenSource::GetUnexpandedToken() {
     // \begin{x} and \end{x} reach the parsers as "beginx" and "endx".
     const bool begin = name[0] == 'b';
     const std::string environment = std::string(name) + ReadRawText();
-    if (begin) SetScanState(kScanSkipBlanks);
+    // The blank after "\end{x}" follows a "}" and is kept, as TeX keeps
+    // it; the one after "\begin{x}" is skipped.
+    if (begin) {
+      SetScanState(kScanSkipBlanks);
+    } else {
+      SetScanState(kScanMidLine);
+      m_tokenEndsEnvironment = true;
+    }
     return std::make_unique<TTexControlSequenceToken>(InternSymbol(environment.c_str()));
   }
 }

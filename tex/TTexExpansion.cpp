@@ -39,6 +39,7 @@ TTexTokenPtr TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
     if (skipBlanks) SetScanState(kScanSkipBlanks);
     for (;;) {
       TTexTokenPtr token = GetUnexpandedToken();
+      const bool environmentEnd = m_tokenEndsEnvironment;
       if (token && m_definitionNames.empty() && m_rewriteDepth < kMaxConditionalNesting) {
         if (IsNamed(token.get(), g_sym_csname)) token = ReadCsname();
         else if (IsNamed(token.get(), g_sym_global)) token = ReadGlobal(std::move(token));
@@ -84,7 +85,7 @@ TTexTokenPtr TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
       }
       TMacroBody* body = macro->GetBody();
       ExpandMacro(macro->GetParameterCount(), std::move(token), body->GetMarkerProperty());
-      ActivateBody(body);
+      ActivateBody(body, environmentEnd && macro->GetParameterCount() == 0);
       PushTokenList(&body->GetTokens());
       ++active;
     }
@@ -250,14 +251,22 @@ void TTexTokenSource::EndExpansion(TMacroProperty* marker) {
     active = outerCount;  // the end of a substituted argument
   else if (active > 0)
     --active;
-  if (marker->GetParameterCount() == 0 || IsMath()) SetScanState(kScanSkipBlanks);
-  // The body may go now: its marker was the last thing read from it.
+  // The body may go now (its marker with it): its marker was the last
+  // thing read from it.
+  const bool afterControlWord = marker->GetParameterCount() == 0;
   TMacroBody* body = marker->GetOwnerBody();
+  bool environmentEnd = false;
   for (size_t i = m_activeBodies.size(); i-- > 0;) {
     if (m_activeBodies[i] != body) continue;
+    environmentEnd = m_environmentEnds[i];
     DeactivateBodyAt(i);
     break;
   }
+  // After a control word TeX skips blanks; after "\end{x}" it keeps them.
+  if (IsMath() || (afterControlWord && !environmentEnd))
+    SetScanState(kScanSkipBlanks);
+  else if (environmentEnd)
+    SetScanState(kScanMidLine);
 }
 
 void TTexTokenSource::ReadInputFileName(BOOL once) {

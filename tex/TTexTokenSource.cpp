@@ -121,8 +121,9 @@ const char* TTexTokenSource::GetSourceUrl() const {
   return ReadingSourceUrl();
 }
 
-void TTexTokenSource::ActivateBody(TMacroBody* body) {
+void TTexTokenSource::ActivateBody(TMacroBody* body, bool environmentEnd) {
   m_activeBodies.emplace_back(body);
+  m_environmentEnds.push_back(environmentEnd);
   if (body && !body->GetSourceUrl().IsEmpty()) {
     m_sourcedBodies.push_back(body);
     // A command being read takes in what the body supplies (a link's
@@ -140,6 +141,7 @@ void TTexTokenSource::DeactivateBodyAt(size_t index) {
         break;
       }
   m_activeBodies.erase(m_activeBodies.begin() + std::ptrdiff_t(index));
+  m_environmentEnds.erase(m_environmentEnds.begin() + std::ptrdiff_t(index));
 }
 
 void TTexTokenSource::SetSourceName(const char* name) { m_input->SetSourceName(name); }

@@ -374,7 +374,13 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // Those of the active bodies defined by text from another source, in the
   // same order (GetSourceUrl).
   std::vector<const TMacroBody*> m_sourcedBodies;
-  void ActivateBody(TMacroBody* body);
+  // For each active body, whether it expands an environment's end
+  // (\end{x} made by macros): TeX keeps the blank after its "}", where it
+  // skips the blank after a control word.
+  std::vector<bool> m_environmentEnds;
+  // Whether the token GetUnexpandedToken gave last was made from \end{x}.
+  bool m_tokenEndsEnvironment = false;
+  void ActivateBody(TMacroBody* body, bool environmentEnd = false);
   void DeactivateBodyAt(size_t index);
   // Pushes the character source, which inherits the source address.
   void PushCharSource(std::unique_ptr<TCharSource> source);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/XType.h"
 #include "format/FormatterSettings.h"
@@ -12,6 +13,7 @@
 #include "format/TSizedFont.h"
 #include "math/TFmtDisplayMathNode.h"
 #include "tests/support/FormatPass.h"
+#include "tests/support/LatexRun.h"
 #include "tests/support/TestDocument.h"
 #include "tests/support/TestHost.h"
 #include "tests/support/TexTreeReader.h"
@@ -48,6 +50,7 @@ TEST(DisplayMath, ReadWithEachDelimiterAndWrittenBack) {
       {"$$ x+y", TFmtDisplayMathNode::kDollarDollar, "%\n$$\nx+y\n$$\n"},
       {"$$ x \\eqno (3)", TFmtDisplayMathNode::kDollarDollar, "%\n$$\nx\n\\eqno (3)\n$$\n"},
   };
+  std::vector<std::string> written;
   for (const auto& row : rows) {
     TexTree tree = ReadTexTree(row.text, nullptr);
     TFmtDisplayMathNode* display = FirstDisplay(tree);
@@ -59,7 +62,12 @@ TEST(DisplayMath, ReadWithEachDelimiterAndWrittenBack) {
     TexTree again = ReadTexTree(LaTeXOf(display), nullptr);
     ASSERT_NE(FirstDisplay(again), nullptr) << row.text;
     EXPECT_EQ(LaTeXOf(FirstDisplay(again)), row.latex) << row.text;
+    written.push_back(LaTeXOf(tree.root.get()));
   }
+  // latex reads every display as written.
+  if (!LatexInstalled()) GTEST_SKIP() << "latex is not installed";
+  const LatexResult result = RunLatex(written);
+  EXPECT_TRUE(result.accepted) << result.log;
 }
 
 TEST(DisplayMath, TextAfterADisplayReadsAsText) {

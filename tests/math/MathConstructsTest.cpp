@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/DOMException.h"
 #include "core/DomInterface.h"
@@ -27,6 +28,7 @@
 #include "math/TFmtScriptedNode.h"
 #include "tests/support/DomTestSupport.h"
 #include "tests/support/FormatPass.h"
+#include "tests/support/LatexRun.h"
 #include "tests/support/TexTokenPrinter.h"
 #include "tests/support/TexTreeReader.h"
 #include "tests/support/TreePrinter.h"
@@ -98,9 +100,9 @@ TEST(MathConstructs, ReadWrittenBackAndReadAgain) {
       {"$\\rcfrac{1}{x}$", "$\\cfrac[r]{1}{x}$", ""},
       {"$\\zig{a}{b} \\zag{c}{d}$", "$\\zig{a}{b}\\zag{c}{d}$", ""},
       {"${n \\choose k}$", "${n\\choose k}$", ""},
-      {"$\\sum\\limits_{i}$", "${\\sum }\\limits _{i}$", ""},
-      {"$\\sum\\nolimits_{i}$", "${\\sum }\\nolimits _{i}$", ""},
-      {"$\\int\\displaylimits^{n}$", "${\\int }\\displaylimits ^{n}$", ""},
+      {"$\\sum\\limits_{i}$", "$\\sum \\limits _{i}$", ""},
+      {"$\\sum\\nolimits_{i}$", "$\\sum \\nolimits _{i}$", ""},
+      {"$\\int\\displaylimits^{n}$", "$\\int \\displaylimits ^{n}$", ""},
       // Bad input: each reports once, and nothing that was written is lost.
       {"$\\root 3 x$", "$\\root{{3}} \\of {{}}x$", "error 1: Could not find \\of following \\root.\n"},
       {"$\\left x \\right)$", "$\\left. x \\right)$",
@@ -117,6 +119,7 @@ TEST(MathConstructs, ReadWrittenBackAndReadAgain) {
       {"$\\bigl x$", "$\\bigl.x$",
        "error 1: Invalid delimiter following \\big or related control sequence. A '.' was used in its place.\n"},
   };
+  std::vector<std::string> written;
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
     TexTree tree = ReadTexTree(row.text, nullptr);
@@ -128,7 +131,45 @@ TEST(MathConstructs, ReadWrittenBackAndReadAgain) {
     TexTree again = ReadTexTree(latex, nullptr);
     EXPECT_EQ(JoinLines(again.errors), "");
     EXPECT_EQ(TrimEnd(LaTeXOf(again.root.get())), TrimEnd(latex));
+    // latex reads what is written, but for this system's own commands.
+    if (latex.find("\\zig") == std::string::npos) written.push_back(latex);
   }
+  if (!LatexInstalled()) GTEST_SKIP() << "latex is not installed";
+  const LatexResult result = RunLatex(written);
+  EXPECT_TRUE(result.accepted) << result.log;
+}
+
+// A large operator, a limit-like function or a brace takes its scripts
+// above and below when written back as when read: its nucleus is written
+// bare, since TeX sets an ordinary atom ("{\sum}") with side scripts and
+// stops at "\limits" after one. The tree read back is the same, and latex
+// accepts every formula.
+TEST(MathConstructs, LimitsWrittenAsTeXPlacesThem) {
+  SymbolClasses classes;
+  const char* const nuclei[] = {"\\sum", "\\int", "\\lim", "\\prod", "\\overbrace{a+b}", "\\underbrace{a+b}"};
+  const char* const placements[] = {"", "\\limits", "\\nolimits"};
+  const char* const fences[][2] = {{"$", "$"}, {"$$", "$$"}, {"\\[", "\\]"}};
+  std::vector<std::string> written;
+  for (const char* nucleus : nuclei)
+    for (const char* placement : placements)
+      for (const auto& fence : fences) {
+        const std::string text = std::string("A ") + fence[0] + nucleus + placement + "_{k=0}^n x" + fence[1] + " B";
+        SCOPED_TRACE(text);
+        TexTree tree = ReadTexTree(text, nullptr);
+        EXPECT_EQ(JoinLines(tree.errors), "");
+        const std::string latex = LaTeXOf(tree.root.get());
+        const std::string command = std::string(nucleus).substr(0, std::string(nucleus).find('{'));
+        EXPECT_EQ(latex.find("{" + command), std::string::npos) << latex;
+        EXPECT_NE(latex.find(command), std::string::npos) << latex;
+        TexTree again = ReadTexTree(latex, nullptr);
+        EXPECT_EQ(JoinLines(again.errors), "");
+        EXPECT_EQ(DomOutline(again.root.get()), DomOutline(tree.root.get()));
+        EXPECT_EQ(LaTeXOf(again.root.get()), latex);
+        written.push_back(latex);
+      }
+  if (!LatexInstalled()) GTEST_SKIP() << "latex is not installed";
+  const LatexResult result = RunLatex(written);
+  EXPECT_TRUE(result.accepted) << result.log;
 }
 
 // The "$" (or "$$", "\\)") that closes a formula is never an argument: the

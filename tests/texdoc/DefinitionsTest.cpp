@@ -208,6 +208,39 @@ TEST_F(Definitions, EnvironmentsAreMacroPairs) {
   tree.root.reset();
 }
 
+// TeX keeps the blank after the "}" of \end{x}, also where macros make
+// the environment; the write-back keeps it too, also behind the control
+// word an environment's end leaves.
+TEST_F(Definitions, TheBlankAfterAnEnvironmentsEndIsKept) {
+  const struct {
+    const char* text;
+    const char* plain;
+  } rows[] = {
+      {"one \\begin{small}two\\end{small} word", "one two word"},
+      {"one \\begin{large}two\\end{large} word", "one two word"},
+      {"\\newenvironment{e}{}{}a \\begin{e}b\\end{e} word", "a b word"},
+      {"\\newenvironment{e}{[}{]}a \\begin{e}b\\end{e} word", "a [b] word"},
+      {"\\newenvironment{e}{}{\\relax}a \\begin{e}b\\end{e} word", "a b word"},
+      {"one \\begin{zzz}two\\end{zzz} word", "one two word"},
+      {"one \\begin{small}two\\end{small}%\nword", "one twoword"},
+      {"$\\begin{small}x\\end{small} y$", "xy"},
+      {"one \\begin{small}two\\end{small}\n\nword", "one two word"},
+      {"\\begin{center}two\\end{center} word", "two word"},
+      {"\\begin{center}two\\end{center}\n\n\\section{S} word", "two S word"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    TFmtDocumentScope scope;
+    TexTree tree = ReadTexTree(row.text, &scope);
+    EXPECT_EQ(PlainTextOf(tree.root.get()), row.plain);
+    const std::string latex = LaTeXOf(tree.root.get());
+    TFmtDocumentScope again;
+    TexTree reread = ReadTexTree(latex, &again);
+    EXPECT_EQ(PlainTextOf(reread.root.get()), row.plain) << latex;
+    EXPECT_EQ(LaTeXOf(reread.root.get()), latex);
+  }
+}
+
 TEST_F(Definitions, DeclaredMathOperatorsAreDocumentMacros) {
   TexTree tree = ReadTexTree("\\DeclareMathOperator{\\sgn}{sgn}$\\sgn x$", &document_);
   EXPECT_EQ(JoinLines(tree.errors), "");

@@ -219,7 +219,7 @@ TEST(DirList, ItemsAsRead) {
       {"\\begin{dirlist}\\end{dirlist}", "", ""},
       {"\\begin{dirlist} {x & y} & z \\end{dirlist} after", "x & y|z", ""},
       {"\\begin{dirlist} a & \\begin{dirlist} b & c \\end{dirlist} & d \\end{dirlist}", "a|[b, c]|d", ""},
-      {"\\begin{dirlist} a & b", "a",
+      {"\\begin{dirlist} a & b", "a|b",
        "error 1: Unexpected end of document reached while reading a dirlist environment.\n"},
   };
   for (const auto& row : rows) {
@@ -243,6 +243,38 @@ TEST(DirList, ItemsAsRead) {
     EXPECT_EQ(LaTeXOf(again.root.get()).rfind(written, 0), 0u);
     TexTree third = ReadTexTree(LaTeXOf(again.root.get()), nullptr);
     EXPECT_EQ(LaTeXOf(third.root.get()), LaTeXOf(again.root.get()));
+  }
+}
+
+// An environment the input ends in keeps what it read up to the end, the
+// paragraphs after its last cell too, and reports the end once.
+TEST(DirList, AnUnclosedListKeepsWhatFollows) {
+  const struct {
+    const char* text;
+    const char* plain;
+    const char* errors;
+  } rows[] = {
+      {"x \\begin{dirlist} c & d\n\nmore text\n\nand more", "x [c, d more text and more]",
+       "error 5: Unexpected end of document reached while reading a dirlist environment.\n"},
+      {"x \\begin{dirlist} c\n\nmore text", "x [c more text]",
+       "error 3: Unexpected end of document reached while reading a dirlist environment.\n"},
+      {"x \\begin{itemize}\\item c\n\nmore text", "x c more text", ""},
+      {"x \\begin{tabular}{ll} c & d\n\nmore text", "x [c, d more text]",
+       "error 3: Unexpected end of document reached while reading an array environment.\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    TexTree tree = ReadTexTree(row.text, nullptr);
+    EXPECT_EQ(Join(tree.errors), row.errors);
+    EXPECT_EQ(PlainTextOf(tree.root.get()), row.plain);
+    // Written back, the environment is closed and reads back the same (but
+    // for the blank its last line end reads as).
+    const std::string written = LaTeXOf(tree.root.get());
+    TexTree again = ReadTexTree(written, nullptr);
+    EXPECT_EQ(Join(again.errors), "");
+    std::string reread = PlainTextOf(again.root.get());
+    if (!reread.empty() && reread.back() == ' ') reread.pop_back();
+    EXPECT_EQ(reread, row.plain);
   }
 }
 

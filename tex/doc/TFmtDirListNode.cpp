@@ -195,6 +195,21 @@ void TFmtDirListNode::ReadOptions(TTexTokenSource* source) {
   }
 }
 
+// Past the bound the text of further items joins the last one, behind the
+// "&" that stood before it.
+void TFmtDirListNode::AppendCell(TFmtNodePtr<> cell, TTexTokenSource* source, bool& overBound) {
+  if (GetDirItemCount() < kMaxDirListItems) {
+    InsertItemAt(m_items.size(), cell.release());
+    return;
+  }
+  if (!overBound) source->ReportErrorId(kMsgArrayTooLarge);
+  overBound = true;
+  auto* last = static_cast<TFmtCompoundNode*>(m_items.back());
+  last->AppendItem(new TFmtCharacterNode('&'));
+  auto* items = static_cast<TFmtCompoundNode*>(cell.get());
+  while (TFmtNode* item = items->DetachFirstItem()) last->AppendItem(item);
+}
+
 TFmtNode* TFmtDirListNode::Parse(TTexTokenSource* source) {
   ReadOptions(source);
   const char* end = InternSymbol("enddirlist");
@@ -211,26 +226,17 @@ TFmtNode* TFmtDirListNode::Parse(TTexTokenSource* source) {
     auto* cell = static_cast<TFmtGroupNode*>(held.get());
     int stop = kListEndedWithInput;
     cell->ParseTokens(source, &stop, &handlers);
-    if (stop != kListEndedByHandler) {
-      // An \input that has not arrived ends the reading without a message.
-      if (stop == kListEndedWithInput) source->ReportErrorId(kMsgUnexpectedEndInDirList);
-      break;
-    }
+    const bool ended = stop != kListEndedByHandler;
+    // The end of the input is reported; an \input that has not arrived
+    // ends the reading without a message.
+    if (stop == kListEndedWithInput) source->ReportErrorId(kMsgUnexpectedEndInDirList);
     cell->TrimLeadingSpace();
     cell->TrimTrailingSpace();
-    if (atEnd && cell->IsEmpty()) break;
-    if (GetDirItemCount() < kMaxDirListItems) {
-      InsertItemAt(m_items.size(), held.release());
-    } else {
-      // Past the bound the text of further items joins the last one,
-      // behind the "&" that stood before it.
-      if (!overBound) source->ReportErrorId(kMsgArrayTooLarge);
-      overBound = true;
-      auto* last = static_cast<TFmtCompoundNode*>(m_items.back());
-      last->AppendItem(new TFmtCharacterNode('&'));
-      while (TFmtNode* item = cell->DetachFirstItem()) last->AppendItem(item);
-    }
-    if (atEnd) break;
+    // The cell the input ended in is the last item: it holds the rest of
+    // the document, which is kept.
+    if ((atEnd || ended) && cell->IsEmpty()) break;
+    AppendCell(std::move(held), source, overBound);
+    if (atEnd || ended) break;
   }
   Distribute(GetDirItemCount());
   return this;

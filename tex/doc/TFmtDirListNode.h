@@ -68,6 +68,7 @@ class TFmtDirListNode : public TFmtTabularNode {
  private:
   int IndexOf(TFmtNode* item) const;
   void InsertItemAt(size_t index, TFmtNode* item);
+  void AppendCell(TFmtNodePtr<> cell, TTexTokenSource* source, bool& overBound);
   TFmtNode* TakeItemAt(size_t index);
   void DropFillers();
   void ReadOptions(TTexTokenSource* source);
