@@ -414,7 +414,7 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   // The group lies among the control's siblings: a page's controls in a
   // sheet are the page's children.
-  if (!control || (GetParent(control) != dialog && !IsChild(dialog, control))) return nullptr;
+  if (!control || !IsChild(dialog, control)) return nullptr;
   Window* d = Find(GetParent(control));
   if (!d) return nullptr;
   const auto& kids = d->children;

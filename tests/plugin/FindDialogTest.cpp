@@ -76,6 +76,18 @@ TEST_F(FindDialogTest, FindAllMarksEveryHitAndTheDialogStaysOpen) {
   EXPECT_TRUE(Selection().IsEmpty());
 }
 
+// The dialog's mnemonics by keys: Alt+C ticks "Match case" (it used to
+// type a "c" into the text to find) and Alt+A presses Find All.
+TEST_F(FindDialogTest, AltWithAMnemonicTicksMatchCaseAndPressesFindAll) {
+  Load("abcabc");
+  EXPECT_EQ(Run("window 24539\ntext 24511 b\nkey alt+c\nkey alt+a\npress 2\n"), "");
+  // Had "c" gone into the text, the hits would be "bc".
+  EXPECT_EQ(Selected(), "bb");
+  // Matching case, "B" is nowhere.
+  EXPECT_EQ(Run("window 24539\ntext 24511 B\nkey alt+c\nkey alt+a\nwindow box\npress ok\nwindow 24539\npress 2\n"),
+            Text(42111));
+}
+
 struct NextRow {
   const char* script;
   const char* boxes;  // the strings of the boxes shown, by number

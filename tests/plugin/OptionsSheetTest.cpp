@@ -23,6 +23,7 @@
 #include "platform/DialogDriver.h"
 #include "platform/DialogScript.h"
 #include "platform/Profile.h"
+#include "platform/CPropertySheet.h"
 #include "platform/WindowLayer.h"
 #include "platform/commctrl.h"
 #include "plugin/dialogs/AboutSheet.h"
@@ -31,6 +32,7 @@
 #include "plugin/document/PlugInApp.h"
 #include "plugin/document/ProductVersion.h"
 #include "tests/plugin/ViewTestSupport.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestEnvironment.h"
 
 bool QvAddStringTables_qvplugin();
@@ -78,6 +80,66 @@ class OptionsSheet : public ::testing::Test {
   std::vector<std::string> failures_;
   std::vector<COLORREF> savedColors_;
 };
+
+// Every page by the keyboard, round the ends both ways, and every tab
+// within the sheet, where a click on it shows its page.
+TEST_F(OptionsSheet, EveryPageIsReachedByKeysAndEveryTabIsShownAndClicked) {
+  auto title = [](HWND sheet) {
+    HWND tabs = GetDlgItem(sheet, int(AFX_IDC_TAB_CONTROL));
+    char text[64] = "";
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessage(tabs, TCM_GETITEMA, SendMessage(tabs, TCM_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(&item));
+    // The page shown is the tab's.
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+    return std::string(text) + (IsWindowVisible(page) ? " shown" : " hidden");
+  };
+  std::vector<std::string> seen;
+  ScriptedDialogs dialogs;
+  dialogs.Next();
+  for (int i = 0; i < 7; ++i) dialogs.Key(VK_TAB, MK_CONTROL).Do([&](HWND d) { seen.push_back(title(d)); });
+  dialogs.Key(VK_PRIOR, MK_CONTROL).Do([&](HWND d) { seen.push_back(title(d)); });
+  dialogs.Key(VK_TAB, MK_CONTROL | MK_SHIFT).Do([&](HWND d) { seen.push_back(title(d)); });
+  dialogs.Key(VK_NEXT, MK_CONTROL).Do([&](HWND d) { seen.push_back(title(d)); });
+  // The tab row, focused by a click on its selected tab, takes the arrows.
+  dialogs.Do([](HWND d) {
+    HWND tabs = GetDlgItem(d, int(AFX_IDC_TAB_CONTROL));
+    RECT r{};
+    SendMessage(tabs, TCM_GETITEMRECT, SendMessage(tabs, TCM_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(&r));
+    qv::PostClick(tabs, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  });
+  dialogs.Key(VK_LEFT).Do([&](HWND d) { seen.push_back(title(d)); });
+  dialogs.Key(VK_RIGHT).Do([&](HWND d) { seen.push_back(title(d)); });
+  std::vector<std::string> clicked, outside;
+  for (int i = 6; i >= 0; --i) {
+    dialogs.Do([&, i](HWND d) {
+      HWND tabs = GetDlgItem(d, int(AFX_IDC_TAB_CONTROL));
+      RECT r{}, client{};
+      SendMessage(tabs, TCM_GETITEMRECT, WPARAM(i), reinterpret_cast<LPARAM>(&r));
+      GetClientRect(d, &client);
+      POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+      for (POINT& p : corners) {
+        ClientToScreen(tabs, &p);
+        ScreenToClient(d, &p);
+      }
+      if (corners[0].x < 0 || corners[0].y < 0 || corners[1].x > client.right || corners[1].y > client.bottom)
+        outside.push_back(std::to_string(i));
+      qv::PostClick(tabs, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    });
+    dialogs.Do([&](HWND d) { clicked.push_back(title(d)); });
+  }
+  dialogs.Press(IDCANCEL);
+  ShowOptionsSheet();
+  const std::vector<std::string> pages = {"Colors shown",      "Fonts shown",       "Math and Symbols shown",
+                                          "Math AutoColor shown", "Errors shown",   "Permissions shown",
+                                          "PostScript shown"};
+  EXPECT_EQ(seen, (std::vector<std::string>{pages[1], pages[2], pages[3], pages[4], pages[5], pages[6], pages[0],
+                                            pages[6], pages[5], pages[6], pages[5], pages[6]}));
+  EXPECT_EQ(outside, std::vector<std::string>{});
+  EXPECT_EQ(clicked, (std::vector<std::string>{pages[6], pages[5], pages[4], pages[3], pages[2], pages[1], pages[0]}));
+}
 
 // Standard Background as yellow, through the colour dialog.
 const char kYellowBackground[] = "press 24646\nwindow 10\ntext 706 255\ntext 707 255\ntext 708 0\npress ok\n";
