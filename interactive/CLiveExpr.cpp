@@ -242,6 +242,9 @@ TFmtNode* ParseTemplate(const CString& text, IFmtDocument* document) {
 
 TFmtNode* LookupMarkupTemplate(const char* table, const char* name, IFmtDocument* document) {
   CLiveSymbol* symbol = name ? GetLiveSymbol(name, table, document) : nullptr;
+  // A ci of a type the table has no template for shows as a plain ci does.
+  if ((!symbol || symbol->m_markup.IsEmpty()) && name && std::strncmp(name, "ci:", 3) == 0)
+    symbol = FindLiveSymbol(InternSymbol("ci:real"), table, document);
   if (!symbol || symbol->m_markup.IsEmpty()) symbol = GetLiveSymbol(InternSymbol("default"), table, document);
   if (!symbol) return new TFmtCompoundNode;
   // A template from a table read from elsewhere makes its nodes with that

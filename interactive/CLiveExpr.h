@@ -218,8 +218,10 @@ TFmtNode* GetCurrentMarkupNode();
 // The expression a content node shows; null for any other node.
 CLiveExpr* LiveExprOf(TFmtNode* node);
 // The template of NAME in TABLE (null: the current markup table of
-// DOCUMENT) parsed as mathematics; the "default" symbol's when NAME is
-// null or its template is empty. The caller owns the node.
+// DOCUMENT) parsed as mathematics; for a "ci:" name without one the
+// "ci:real" symbol's (an identifier of an unlisted type shows plain); the
+// "default" symbol's when NAME is null or its template is empty. The
+// caller owns the node.
 TFmtNode* LookupMarkupTemplate(const char* table, const char* name, IFmtDocument* document);
 
 // The outline of an expression: an atom its name, an application its

@@ -396,12 +396,8 @@ CLiveExpr* TMmlCNumberNode::BuildMarkup() {
 
 CLiveExpr* TMmlCIdNode::BuildMarkup() {
   const char* type = AttributeOf(this, g_mmlType);
-  // A type the current markup table has no template for shows as a plain
-  // identifier.
-  const std::string head = std::string("ci:") + (type ? type : "real");
-  if (type && !FindLiveSymbol(InternSymbol(head.c_str()), nullptr, GetMathMLDocument())) type = nullptr;
   if (!type && ChildCount() == 1) return MarkupOf(ChildAt(0), this);
-  CLiveExpr* identifier = NewExpression(type ? head : "ci:real");
+  CLiveExpr* identifier = NewExpression(std::string("ci:") + (type ? type : "real"));
   AddChildMarkups(identifier, this, 0);
   return identifier;
 }

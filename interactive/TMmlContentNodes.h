@@ -147,8 +147,8 @@ class TMmlQualifierNode : public TMmlContentElement {
 };
 
 // cn: cn:TYPE of its parts (base(..., BASE) with a base); ci: its one
-// child, or ci:TYPE of its children when typed with a type the current
-// markup table has a template for.
+// child, or ci:TYPE of its children when typed (a type the table has no
+// template for shows as ci:real does).
 class TMmlCNumberNode : public TMmlContentToken {
   QV_CONTENT_ELEMENT_CLASS(TMmlCNumberNode)
 };

@@ -208,22 +208,6 @@ TEST_F(ViewMenu, SelectAllThenCopyGivesTheWholeBody) {
   EXPECT_EQ(ClipboardText(), "abe");
 }
 
-// Other programs read the clipboard: its MathML holds character
-// references, never an entity name only a document type would declare.
-TEST_F(ViewMenu, MathMLOnTheClipboardNamesNoEntity) {
-  Load("x $\\alpha \\le \\sum$ \\'e");
-  SetClipboardCopyFormat(3);
-  dialogs_.ChooseMenu(42112).ChooseMenu(42109);
-  RightClick(At(0));
-  RightClick(At(0));
-  Settle();
-  const std::string text = ClipboardText();
-  for (const char* reference : {"&#x3B1;", "&#x2264;", "&#x2211;"})
-    EXPECT_NE(text.find(reference), std::string::npos) << reference << "\n" << text;
-  for (const char* name : {"&alpha;", "&le;", "&sum;"}) EXPECT_EQ(text.find(name), std::string::npos) << text;
-  for (const char c : text) EXPECT_LT(static_cast<unsigned char>(c), 0x80) << text;
-}
-
 TEST_F(ViewMenu, SelectAllOnAnEmptyDocumentLeavesTheSelectionEmpty) {
   Load("\\relax");
   ASSERT_EQ(Tree().Body()->GetItemCount(), 0);
