@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/Encodings.h"
+#include "platform/CodePage.h"
 
 IMPLEMENT_DYNAMIC(TCharSource, CObject)
 IMPLEMENT_DYNAMIC(TBufferedCharSource, TCharSource)
@@ -231,4 +233,35 @@ int TDecodingCharSource::ReadThroughCarry(int* ch) {
       return 1;
     }
   }
+}
+
+// ----- TCodePageCharSource -----
+
+IMPLEMENT_DYNAMIC(TCodePageCharSource, TCharSource)
+
+TCodePageCharSource::TCodePageCharSource(std::unique_ptr<TBufferedCharSource> bytes, std::function<void()> unmapped)
+    : m_decoded(std::move(bytes)), m_unmapped(std::move(unmapped)) {
+  SetName(m_decoded.GetName());
+  m_encoding = kEncodingLatin1;
+}
+
+bool TCodePageCharSource::StartsWithByteOrderMark(TBufferedCharSource& bytes) {
+  if (!bytes.EnsureData()) return false;
+  const BYTE* b = bytes.GetBuffer() + bytes.GetPos();
+  const int n = bytes.GetFill() - bytes.GetPos();
+  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return true;
+  return n >= 2 && ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE));
+}
+
+int TCodePageCharSource::ReadRawChar(int* ch) {
+  int code = 0;
+  if (!m_decoded.ReadChar(&code)) return 0;
+  const int byte = qv::UnicodeToCp1252(uint32_t(code));
+  if (byte >= 0) {
+    *ch = byte;
+    return 1;
+  }
+  *ch = '?';
+  if (m_unmapped) std::exchange(m_unmapped, nullptr)();
+  return 1;
 }

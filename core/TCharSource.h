@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -218,4 +219,26 @@ class TDecodingCharSource : public TCharSource {
   int m_windowPos = 0;
   int m_windowUnit = 1;
   std::vector<BYTE> m_ahead;
+};
+
+// Text whose byte-order mark names its encoding, given as the bytes of
+// Windows-1252 that the TeX reader reads: the mark is dropped and the rest
+// decoded. A character that code page has no byte for is given as "?",
+// and the first one is told to `unmapped` (once per source).
+class TCodePageCharSource : public TCharSource {
+  DECLARE_DYNAMIC(TCodePageCharSource)
+
+ public:
+  TCodePageCharSource(std::unique_ptr<TBufferedCharSource> bytes, std::function<void()> unmapped);
+
+  // Whether the bytes the source holds begin with a byte-order mark (of
+  // UTF-8, UTF-16 or UCS-4); reads its first fill.
+  static bool StartsWithByteOrderMark(TBufferedCharSource& bytes);
+
+ protected:
+  int ReadRawChar(int* ch) override;
+
+ private:
+  TDecodingCharSource m_decoded;
+  std::function<void()> m_unmapped;
 };

@@ -62,6 +62,9 @@ class TTexLoadState {
   // True the first time: control characters read as blanks are reported
   // once per load.
   bool FirstControlCharacterReport() { return !std::exchange(m_controlCharacterReported, true); }
+  // True the first time: characters of a decoded file that the code page
+  // has no byte for are reported once per load.
+  bool FirstUnmappedCharacterReport() { return !std::exchange(m_unmappedCharacterReported, true); }
 
   // The documents \inputonce finds already read in this load (their
   // resolved URLs): each is read at most once per load, and a new load of
@@ -134,6 +137,7 @@ class TTexLoadState {
   bool m_inputNestingReported = false;
   bool m_macroNestingReported = false;
   bool m_controlCharacterReported = false;
+  bool m_unmappedCharacterReported = false;
   std::unordered_set<const char*> m_recursionReported;
   std::unordered_set<std::string> m_inputsRead;
   ListCheck m_listCheck;

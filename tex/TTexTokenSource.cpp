@@ -110,7 +110,18 @@ void TTexTokenSource::PushCharSource(std::unique_ptr<TCharSource> source) {
   m_input->SetSourceLevel(UINT_PTR(GetInputLevel()));
 }
 
-void TTexTokenSource::PushFile(FILE* file) { PushCharSource(std::make_unique<TFileCharSource>(file, "")); }
+// TeX files are 8-bit text; one that begins with a byte-order mark is in
+// the encoding the mark names, and is read decoded to the same code page.
+void TTexTokenSource::PushFile(FILE* file) {
+  auto bytes = std::make_unique<TFileCharSource>(file, "");
+  if (!TCodePageCharSource::StartsWithByteOrderMark(*bytes)) {
+    PushCharSource(std::move(bytes));
+    return;
+  }
+  PushCharSource(std::make_unique<TCodePageCharSource>(std::move(bytes), [this] {
+    if (m_load->FirstUnmappedCharacterReport()) ReportErrorId(kMsgCharacterOutsideCodePage);
+  }));
+}
 
 void TTexTokenSource::PushText(const char* text) { PushCharSource(std::make_unique<TStringCharSource>(text, "")); }
 

@@ -11,6 +11,7 @@ constexpr UINT kMsgMacrosTooDeep = 25093;
 constexpr UINT kMsgExpansionBudgetSpent = 25094;
 constexpr UINT kMsgInputTooDeep = 25095;
 constexpr UINT kMsgControlCharacterAsBlank = 25097;
+constexpr UINT kMsgCharacterOutsideCodePage = 25098;
 constexpr UINT kMsgMissingOptionBracket = 60003;
 constexpr UINT kMsgMissingOptionDigit = 60004;
 constexpr UINT kMsgUnmatchedCloseBrace = 25012;

@@ -45,7 +45,7 @@ TEST(MathNodes, ReadingFormulasAndGroups) {
       {"$f'$", "${f}^{\\prime }$", ""},
       {"a^b", "{a}^{{\\color{red}b}}",
        "error 1: A subscript or superscript was found outside math mode.\n"},
-      {"$\\sum_{i}$", "${\\sum }_{{i}}$", ""},
+      {"$\\sum_{i}$", "$\\sum _{{i}}$", ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);

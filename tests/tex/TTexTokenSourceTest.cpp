@@ -154,6 +154,41 @@ TEST(TTexTokenSource, ControlCharactersAreBlanksAndAFormFeedEndsTheParagraph) {
   EXPECT_EQ(Tokens("a\x08 b\x1b\x7f c\x08"), "char a\n" + reported + "space\nchar b\nspace\nchar c\nspace\n");
 }
 
+// A file that begins with a byte-order mark is read in the encoding the
+// mark names, as the code page's bytes; a character the code page has no
+// byte for reads as "?", reported once. Without a mark the bytes are read
+// as they stand.
+TEST(TTexTokenSource, AByteOrderMarkNamesTheFilesEncoding) {
+  const std::string reported =
+      "error 1: The file holds characters that Windows-1252 has no code for (it begins with a byte-order mark and "
+      "is read in the encoding the mark names): each shows as '?'.\n";
+  const std::string decoded = "cs x\nchar \xE9\nchar \x80\n";
+  // "\x é€" in UTF-16, little- and big-endian.
+  const std::string le("\xFF\xFE\\\0x\0 \0\xE9\0\xAC\x20", 12);
+  const std::string be("\xFE\xFF\0\\\0x\0 \0\xE9\x20\xAC", 12);
+  const struct {
+    std::string bytes;
+    std::string tokens;
+  } rows[] = {
+      {"\xEF\xBB\xBF\\x \xC3\xA9\xE2\x82\xAC", decoded},
+      {le, decoded},
+      {be, decoded},
+      // Greek alpha and an unpaired surrogate have no byte: one report.
+      {std::string("\xFF\xFE" "a\0\xB1\x03" "b\0\x00\xD8" "c\0", 12), reported + "char a\nchar ?\nchar b\nchar ?\nchar c\n"},
+      {"\xEF\xBB\xBF" "a\xCE\xB1\n\xE2\x88\x80", reported + "char a\nchar ?\nspace\nchar ?\n"},
+      // A file cut inside its last character.
+      {std::string("\xFF\xFE" "a\0b", 5), reported + "char a\nchar ?\n"},
+      // No mark: UTF-8 is read byte by byte, and so is a lone mark's start.
+      {"\xC3\xA9", "char \xC3\nchar \xA9\n"},
+      {"\xEF\xBB x", "char \xEF\nchar \xBB\nspace\nchar x\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.bytes);
+    auto source = FileSource(row.bytes);
+    EXPECT_EQ(JoinLines(ReadTexTokenLines(*source)), row.tokens);
+  }
+}
+
 TEST(TTexTokenSource, StreamTokensSetTheScanState) {
   TTexTokenSource source("test", "");
   TTexTokenStream& stream = source.GetTokenStream();
