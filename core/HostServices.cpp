@@ -89,7 +89,7 @@ void TReadingSourceScope::Note(const char* url) {
 
 const char* TReadingSourceScope::GetRightsUrl() const {
   const char* source = GetSourceUrl();
-  return readRank_ > RightsRank(source) || (!*source && readRank_ > 0) ? read_.c_str() : source;
+  return readRank_ > RightsRank(source) ? read_.c_str() : source;
 }
 
 CString RightsUrl(IFmtDocument* document, const char* sourceUrl) {

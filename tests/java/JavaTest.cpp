@@ -459,7 +459,11 @@ class JavaAddInRights : public JavaAddIns {
  protected:
   static constexpr const char* kPage = "http://a.example/page.tex";
   void Restart(int permission) {
+    // The plug-in's settings file, named while it runs; it saves its
+    // settings when it stops, so the permission is written after that.
+    const std::filesystem::path file = qv::ProfilePath();
     browser_.Unload();
+    SetProfileKey(file.parent_path().filename().c_str(), file.stem().c_str());
     ASSERT_TRUE(WriteProfileInt("Settings", "ExecutionPermission", permission));
     std::string error;
     ASSERT_TRUE(browser_.Load(QV_PLUGIN_LIBRARY, &error)) << error;
@@ -475,10 +479,7 @@ class JavaAddInRights : public JavaAddIns {
     RunUntilIdle();
     return instance;
   }
-  void TearDown() override {
-    browser_.Unload();
-    WriteProfileInt("Settings", "ExecutionPermission", 2);
-  }
+  void TearDown() override { Restart(2); }
 };
 
 // A page from the network that may not drive engines (permission 2, or 1

@@ -222,15 +222,18 @@ TEST(JavaNatives, TheSwitchesFollowTheirBitsOnly) {
   EXPECT_EQ(view.JavaListeners().counts[java::TJavaListeners::kKey], 3);
 }
 
+// A call without a document has no local address: under the default
+// permission it learns nothing of the engines, so initialize and shutdown
+// answer the same failure for a type no add-in has.
 TEST(JavaNatives, AddInCallsAnswerTheirStatusesWithoutAnAddIn) {
   CQuorvexPlugInView view;
   java::TPlugInCall call{nullptr, nullptr, &view};
-  EXPECT_EQ(java::addInInitialize(call, java::V(jref(nullptr))), java::kAddInNone);
+  EXPECT_EQ(java::addInInitialize(call, java::V(jref(nullptr))), java::kAddInFailure);
   EXPECT_EQ(java::addInEvaluateInstance(call, java::V(jint(1)), java::V(jref(nullptr)), java::V(jref(nullptr))),
             java::kAddInFailure);
   EXPECT_EQ(java::addInNewInstance(call, java::V(jref(nullptr))), -1);
   EXPECT_EQ(java::addInDestroyInstance(call, java::V(jint(1))), 0);
-  EXPECT_EQ(java::addInShutdown(call, java::V(jref(nullptr))), java::kAddInSuccess);
+  EXPECT_EQ(java::addInShutdown(call, java::V(jref(nullptr))), java::kAddInFailure);
 }
 
 }  // namespace
