@@ -81,6 +81,16 @@ void Start() {
   qv::AppStartUp();
 }
 
+}  // namespace
+
+// The edit boxes' font is made once, at the first drawing of an input box,
+// and kept by the font table for the plug-in's life; the table holds it by
+// its handle, so at the exit of the process (which never unloads the
+// plug-in) the leak check takes it for lost.
+extern "C" const char* __lsan_default_suppressions() { return "leak:GetEditControlFont\n"; }
+
+namespace {
+
 class Input {
  public:
   Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
