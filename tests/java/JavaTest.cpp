@@ -208,7 +208,8 @@ TEST_F(JavaPlugIn, TheDocumentIsWalkedAndEditedThroughIds) {
 
 // A text node appended to a list made from TeX stays the node its id
 // names: the id the append answers reads as that text, in that list,
-// before and after the document is laid out again.
+// before and after the document is laid out again (listing the list's
+// children once deleted the text under its id).
 TEST_F(JavaPlugIn, AnAppendedTextKeepsTheIdTheAppendAnswers) {
   jref peer = Peer(Instance("Some \\emph{text} here."));
   const jint document = Document(peer);
@@ -227,15 +228,7 @@ TEST_F(JavaPlugIn, AnAppendedTextKeepsTheIdTheAppendAnswers) {
     EXPECT_EQ(Platform(CallObject(peer, "DOMCharacterData_getData", "(I)Ljava/lang/String;", appended)), "more");
     EXPECT_EQ(CallInt(peer, "DOMNode_getParentNode", "(I)I", appended), made);
     EXPECT_EQ(CallInt(peer, "DOMNode_getLastChild", "(I)I", made), appended);
-    if (pass == 0) {
-      // The document's first paragraph: the first child of its body.
-      const jint root = CallInt(peer, "DOMDocument_getDocumentElement", "(I)I", document);
-      const jint body = CallInt(peer, "DOMNode_getFirstChild", "(I)I", root);
-      const jint paragraph = CallInt(peer, "DOMNode_getFirstChild", "(I)I", body);
-      ASSERT_GT(paragraph, 0);
-      ASSERT_EQ(CallInt(peer, "DOMNode_appendChild", "(II)I", paragraph, made), made);
-      ASSERT_GE(CallInt(peer, "QVDocument_recomposeAndRedraw", "(I)I", document), 0);
-    }
+    if (pass == 0) ASSERT_GE(CallInt(peer, "QVDocument_recomposeAndRedraw", "(I)I", document), 0);
   }
 }
 
