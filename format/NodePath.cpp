@@ -87,7 +87,11 @@ BOOL CNodePath::IsAbove(TFmtNode* upper, TFmtNode* lower) const {
 }
 
 void CNodePath::TruncateTo(TFmtNode* node) {
-  while (m_nodes.GetCount() > 1 && Leaf() != node) m_nodes.RemoveTail();
+  // The nodes below the one kept are compared by address only: they may
+  // have been deleted (an island rebuilt under the caret), and are only
+  // dropped from the path.
+  const CObject* kept = node;
+  while (m_nodes.GetCount() > 1 && m_nodes.CObList::GetAt(m_nodes.GetTailPosition()) != kept) m_nodes.RemoveTail();
 }
 
 void CNodePath::MoveToNode(TFmtNode* node) {

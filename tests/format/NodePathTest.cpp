@@ -116,6 +116,20 @@ TEST_F(NodePathTest, TruncatingKeepsTheRootAndAOneNodePathKeepsItsNode) {
   }
 }
 
+// A view's caret path may still hold nodes that a rebuild deleted (a formula
+// island made again after a DOM edit): truncating it drops them unread.
+TEST_F(NodePathTest, TruncatingDropsDeletedNodesWithoutReadingThem) {
+  auto* list = new TFmtCompoundNode("hlist");
+  root_->AppendItem(list);
+  auto* p = new TTestLeaf('p');
+  list->AppendItem(p);
+  CNodePath path(p);
+  root_->RemoveItem(list);
+  TFmtNode::DeleteNode(list);
+  path.TruncateTo(nullptr);
+  EXPECT_EQ(Names(path), "root");
+}
+
 TEST_F(NodePathTest, SharedAncestorsOfTwoPaths) {
   TTestLeaf alone('q');
   struct Row {
