@@ -290,9 +290,9 @@ TEST_F(FmtCharacterDataTest, SiblingsInAHorizontalListShareOneTextRun) {
 }
 
 // Asked right to left, a later word already has its run; the run made
-// for the earlier word takes it over, and the later run, left without
-// parts, goes (the sanitizer sees a run left behind or a stale part).
-TEST_F(FmtCharacterDataTest, ARunTakesOverAWordOfAnotherRun) {
+// for the earlier words stops before it, so the later run keeps its word
+// and stays the node a caller may hold (the sanitizer sees a stale run).
+TEST_F(FmtCharacterDataTest, ARunStopsAtAWordThatStartsAnotherRun) {
   auto* list = new TFmtCompoundNode;
   root_->AppendItem(list);
   TTestMaterial* a = Word("ab");
@@ -304,21 +304,20 @@ TEST_F(FmtCharacterDataTest, ARunTakesOverAWordOfAnotherRun) {
   XTextData* later = c->GetTextNode();
   EXPECT_EQ(later->GetPartCount(), 1);
   XTextData* run = a->GetTextNode();
-  EXPECT_EQ(run->GetPartCount(), 3);
-  EXPECT_STREQ(run->getData(), "abcdef");
-  EXPECT_EQ(c->GetTextNode(), run);
-  XTextData* middle = b->GetTextNode();
-  EXPECT_EQ(middle, run);
+  EXPECT_EQ(run->GetPartCount(), 2);
+  EXPECT_STREQ(run->getData(), "abcd");
+  EXPECT_EQ(b->GetTextNode(), run);
+  EXPECT_EQ(c->GetTextNode(), later);
+  EXPECT_STREQ(later->getData(), "ef");
   list->RemoveItem(c);
   TFmtNode::DeleteNode(c);
   EXPECT_STREQ(run->getData(), "abcd");
 }
 
-// A run asking its parent's list where it stands can be taken over by
-// the run the list makes for an earlier word: it answers, and goes only
-// once its own call has returned (the sanitizer sees a use after free or
-// a run left behind).
-TEST_F(FmtCharacterDataTest, ARunTakenOverDuringItsOwnSiblingCallOutlivesTheCall) {
+// A run asking its parent's list where it stands, while the list makes a
+// run for an earlier word, stays its word's run and answers the earlier
+// run as its previous sibling (the sanitizer sees a use after free).
+TEST_F(FmtCharacterDataTest, ARunAskingWhereItStandsStaysItsWordsRun) {
   for (bool forward : {false, true}) {
     SCOPED_TRACE(forward ? "nextSibling" : "previousSibling");
     auto* list = new TFmtCompoundNode;
@@ -332,11 +331,11 @@ TEST_F(FmtCharacterDataTest, ARunTakenOverDuringItsOwnSiblingCallOutlivesTheCall
     ASSERT_EQ(later->GetPartCount(), 1);
     QVDomNode* node = InterfaceFromNode(later);
     QVDomNode* sibling = forward ? node->table->getNextSibling(node) : node->table->getPreviousSibling(node);
-    // The run taken over stands nowhere in the list any more.
-    EXPECT_EQ(sibling, nullptr);
     XTextData* run = a->GetTextNode();
-    EXPECT_EQ(b->GetTextNode(), run);
-    EXPECT_STREQ(run->getData(), "abcd");
+    EXPECT_EQ(sibling, forward ? nullptr : InterfaceFromNode(run));
+    EXPECT_EQ(b->GetTextNode(), later);
+    EXPECT_STREQ(run->getData(), "ab");
+    EXPECT_STREQ(later->getData(), "cd");
     root_->RemoveItem(list);
     TFmtNode::DeleteNode(list);
   }
