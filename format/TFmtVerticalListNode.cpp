@@ -20,6 +20,7 @@
 #include "format/TFmtBreakNodes.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
+#include "format/TFmtGlueNode.h"
 #include "format/TFmtParagraphNode.h"
 #include "format/TFmtUnitNode.h"
 #include "format/TFontFamily.h"
@@ -194,6 +195,14 @@ namespace {
 // stays in its line.
 bool IsInlineBox(TFmtNode* node) { return node->GetCommandName() == InternSymbol("hbox"); }
 
+// A blank read where no paragraph is open (after an environment's end, or
+// after a group at the start of a paragraph) starts none: TeX drops spaces
+// in vertical mode.
+bool IsBlankOutsideParagraph(TFmtNode* node) {
+  if (node->IsDiscardableSpace()) return true;
+  return node->GetType() == &TFmtGlueNode::classType && static_cast<TFmtGlueNode*>(node)->GetKind() == kGlueTextSpace;
+}
+
 }  // namespace
 
 // Each run of inline material becomes a paragraph. Groups and plain lists
@@ -204,6 +213,10 @@ void TFmtVerticalListNode::BuildParagraphs(TFmtCompoundNode* list) {
   if (!list) return;
   TFmtCompoundNode* cur = new TFmtCompoundNode;
   bool par = false;
+  // Whether the paragraph holds anything but commands that show nothing
+  // (an unknown command, a group's end): until it does, TeX is still
+  // between paragraphs and drops blanks.
+  bool material = false;
   auto flush = [&] {
     if (cur->IsEmpty())
       TFmtNode::DeleteNode(cur);
@@ -221,11 +234,13 @@ void TFmtVerticalListNode::BuildParagraphs(TFmtCompoundNode* list) {
     flush();
     cur = new TFmtParagraphNode;
     par = true;
+    material = false;
   };
   auto startPlain = [&] {
     flush();
     cur = new TFmtCompoundNode;
     par = false;
+    material = false;
   };
   while (TFmtNode* q = list->DetachFirstItem()) {
     const char* name = q->GetCommandName();
@@ -235,6 +250,7 @@ void TFmtVerticalListNode::BuildParagraphs(TFmtCompoundNode* list) {
     } else if (HasNameFlag(name, g_symPARAGRAPHSTARTER)) {
       startParagraph();
       cur->AppendItem(q);
+      material = true;
     } else if (HasNameFlag(name, g_symPARAGRAPHENDER)) {
       keepInPlace(q);
       startPlain();
@@ -243,7 +259,7 @@ void TFmtVerticalListNode::BuildParagraphs(TFmtCompoundNode* list) {
       AppendItem(q);
     } else if (q->GoesAnywhere() && !IsInlineBox(q)) {
       keepInPlace(q);
-    } else if (q->IsDiscardableSpace() && cur->IsEmpty()) {
+    } else if (!material && IsBlankOutsideParagraph(q)) {
       TFmtNode::DeleteNode(q);
     } else if (q->GetType() == &TFmtCompoundNode::classType || q->IsPlainGroup()) {
       // A plain list (known by its class record) or a group gives up its items.
@@ -256,6 +272,7 @@ void TFmtVerticalListNode::BuildParagraphs(TFmtCompoundNode* list) {
     } else {
       if (!par) startParagraph();
       cur->AppendItem(q);
+      if (q->GetType() != &TFmtControlSequenceNode::classType) material = true;
     }
   }
   flush();
