@@ -113,9 +113,10 @@ TFmtCompoundNode::TFmtCompoundNode(const TFmtCompoundNode& source) : TFmtEltNode
     if (!item) continue;
     TFmtNode* copy = item->Duplicate();
     TFmtCharacterDataNode* data = AsCharacterData(item);
-    if (data && StartsRun(data) && AsCharacterData(copy)) {
+    TFmtCharacterDataNode* started = data && StartsRun(data) ? AsCharacterData(copy) : nullptr;
+    if (started) {
       InsertLastItem(copy);
-      AsCharacterData(copy)->GetTextNode();
+      started->GetTextNode();
     } else {
       TFmtCompoundNode::AppendItem(copy);
     }

@@ -10,6 +10,7 @@
 
 #include "platform/DialogDriver.h"
 #include "platform/DialogTemplate.h"
+#include "platform/Mnemonic.h"
 #include "platform/WindowInternal.h"
 #include "platform/WindowLayer.h"
 #include "platform/wingdi.h"
@@ -194,12 +195,9 @@ char MnemonicOf(HWND hwnd) {
   if (IsClass(hwnd, "Static") && (GetWindowLongPtr(hwnd, GWL_STYLE) & SS_NOPREFIX)) return 0;
   std::string text(size_t(std::max(0, GetWindowTextLength(hwnd))) + 1, '\0');
   text.resize(size_t(GetWindowText(hwnd, text.data(), int(text.size()))));
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] != '&') return char(std::toupper(static_cast<unsigned char>(text[i + 1])));
-    ++i;
-  }
-  return 0;
+  const MnemonicText parsed = ParseMnemonic(text);
+  if (parsed.underline == std::string::npos) return 0;
+  return char(std::toupper(static_cast<unsigned char>(parsed.shown[parsed.underline])));
 }
 
 // An arrow key within a group: the focus goes to the group's next control

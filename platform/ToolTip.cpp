@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Mnemonic.h"
 #include "platform/ResetRegistry.h"
 #include "platform/StringTable.h"
 #include "platform/WindowInternal.h"
@@ -157,16 +158,7 @@ std::string TextOf(HWND tip, const Tool& tool) {
 // is not shown, and "&&" shows one '&'.
 std::string Displayed(HWND tip, const std::string& text) {
   if (GetWindowLongPtr(tip, GWL_STYLE) & TTS_NOPREFIX) return text;
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '&') {
-      out += text[i];
-    } else if (i + 1 < text.size() && text[i + 1] == '&') {
-      out += '&';
-      ++i;
-    }
-  }
-  return out;
+  return ParseMnemonic(text).shown;
 }
 
 void Place(HWND tip, ToolTipExtra& e) {
