@@ -44,7 +44,12 @@ TEST_F(ProfileTest, FileIsChosenByFolderMakerAndApplication) {
   ::setenv("XDG_CONFIG_HOME", "/xdg", 1);
   EXPECT_EQ(qv::ProfilePath(), "/xdg/Zorvik/TestApp.ini");
   ::unsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(qv::ProfilePath(), std::string(std::getenv("HOME")) + "/.config/Zorvik/TestApp.ini");
+  // HOME may be unset where the tests run; give it one for this case.
+  const char* home = std::getenv("HOME");
+  const std::string savedHome = home ? home : "";
+  ::setenv("HOME", "/home/someone", 1);
+  EXPECT_EQ(qv::ProfilePath(), "/home/someone/.config/Zorvik/TestApp.ini");
+  if (home) ::setenv("HOME", savedHome.c_str(), 1); else ::unsetenv("HOME");
   ::setenv("QUORVEX_CONFIG_HOME", dir_.c_str(), 1);
 }
 
