@@ -121,6 +121,7 @@
   X(g_sym_minus, "minus") \
   X(g_sym_newif, "newif") \
   X(g_sym_newline, "newline") \
+  X(g_sym_noexpand, "noexpand") \
   X(g_sym_newmenu, "newmenu") \
   X(g_sym_newpage, "newpage") \
   X(g_sym_of, "of") \
@@ -148,7 +149,7 @@
 QV_RESERVED_NAMES(QV_DECLARE_RESERVED_NAME)
 #undef QV_DECLARE_RESERVED_NAME
 
-constexpr int kReservedNameCount = 132;
+constexpr int kReservedNameCount = 133;
 
 // Interns every reserved name and stores it in its variable.
 void InternReservedNames();

@@ -28,7 +28,8 @@ namespace {
 TFmtNode* NodeOfToken(TTexTokenSource* source, const TTexToken* token) {
   if (token->IsCharacterToken()) return new TFmtCharacterNode(token->GetCharacter());
   if (token->IsControlCharacter()) return new TFmtControlCharacterNode(token->GetControlCharacter());
-  if (token->IsControlSequence(nullptr)) return new TFmtControlSequenceNode(token->GetControlSequenceName());
+  if (token->IsControlSequence(nullptr))
+    return new TFmtControlSequenceNode(token->GetControlSequenceName(), token->IsUnexpanded());
   if (const char* run = token->GetSequenceText(); run && *run) {
     source->PushBackRest(run);
     return new TFmtCharacterNode(run[0]);

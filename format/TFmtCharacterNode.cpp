@@ -20,6 +20,7 @@
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtGlueNode.h"
+#include "format/TFmtSequenceNode.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
 #include "format/TSizedFont.h"
@@ -162,6 +163,10 @@ void TFmtCharacterNode::WriteLaTeX(CString& text, int& column) {
     column += int(code.size());
     return;
   }
+  // A letter, digit or point may start a word when it is read again.
+  const char c = m_character;
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.')
+    TFmtSequenceNode::BreakLineBeforeWord(text, column, c);
   text += m_character;
   ++column;
 }

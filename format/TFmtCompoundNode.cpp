@@ -504,7 +504,8 @@ TFmtNode* MakeNodeFromToken(const TTexToken* token) {
   if (!token) return nullptr;
   if (token->IsCharacterToken()) return new TFmtCharacterNode(token->GetCharacter());
   if (token->IsControlCharacter()) return new TFmtControlCharacterNode(token->GetControlCharacter());
-  if (token->IsControlSequence(nullptr)) return new TFmtControlSequenceNode(token->GetControlSequenceName());
+  if (token->IsControlSequence(nullptr))
+    return new TFmtControlSequenceNode(token->GetControlSequenceName(), token->IsUnexpanded());
   if (const char* text = token->GetSequenceText()) return new TFmtSequenceNode(text);
   return nullptr;
 }

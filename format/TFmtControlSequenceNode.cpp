@@ -17,6 +17,7 @@
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
+#include "format/ArgumentReaders.h"
 #include "format/CommandTable.h"
 #include "format/ControlSequenceTable.h"
 #include "format/FmtColors.h"
@@ -159,7 +160,7 @@ void TFmtControlSequenceNode::RegisterType(XType& t) {
 TFmtControlSequenceNode::TFmtControlSequenceNode(const char* name) : m_name(name) {}
 
 TFmtControlSequenceNode::TFmtControlSequenceNode(const TFmtControlSequenceNode& source)
-    : TFmtEltNode(source), m_name(source.m_name) {}
+    : TFmtEltNode(source), m_name(source.m_name), m_unexpanded(source.m_unexpanded) {}
 
 XObject* TFmtControlSequenceNode::Clone() const { return new TFmtControlSequenceNode(*this); }
 
@@ -202,6 +203,7 @@ BOOL TFmtControlSequenceNode::IsTextLeaf() {
 }
 
 TFmtNode* TFmtControlSequenceNode::Parse(TTexTokenSource* source) {
+  if (m_unexpanded) return this;
   if (TParseFunction parse = FindParseFunction(m_name, source)) {
     // The nodes a command read from another source builds keep its rights.
     TReadingSourceScope rights(source ? source->GetSourceUrl() : nullptr);
@@ -233,6 +235,25 @@ bool WriteEnvironmentCommand(const char* name, CString& text, int& column) {
 
 void TFmtControlSequenceNode::WriteLaTeX(CString& text, int& column) {
   if (!m_name) return;
+  if (m_unexpanded) {
+    // Read back, it stands unexpanded again: the macro of its name is not
+    // expanded once more at every reading.
+    Append(text, column, "\\noexpand");
+    if (IsControlWordName(m_name)) {
+      Append(text, column, "\\");
+      Append(text, column, m_name);
+      Append(text, column, " ");
+    } else if (m_name[0] && !m_name[1]) {
+      // A control symbol that is a macro.
+      Append(text, column, "\\");
+      Append(text, column, m_name);
+    } else {
+      Append(text, column, "\\csname ");
+      Append(text, column, m_name);
+      Append(text, column, "\\endcsname ");
+    }
+    return;
+  }
   if (WriteEnvironmentCommand(m_name, text, column)) return;
   if (const FixedTexts* fixed = FindFixedTexts(m_name); fixed && fixed->latex) return Append(text, column, fixed->latex);
   if (m_name == g_sym_newline) {

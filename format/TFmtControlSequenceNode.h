@@ -19,6 +19,9 @@ class TFmtControlSequenceNode : public TFmtEltNode {
   TFmtControlSequenceNode() = default;
   // An interned name, without the backslash.
   explicit TFmtControlSequenceNode(const char* name);
+  // A name that stands unexpanded (TTexToken::IsUnexpanded): it reads no
+  // arguments, acts as no command, and writes itself after \noexpand.
+  TFmtControlSequenceNode(const char* name, bool unexpanded) : m_name(name), m_unexpanded(unexpanded) {}
   TFmtControlSequenceNode(const TFmtControlSequenceNode& source);
 
   XObject* Clone() const override;
@@ -33,7 +36,8 @@ class TFmtControlSequenceNode : public TFmtEltNode {
   BOOL NoBreakBefore() override;
   void Draw(TFmtContext* context) override;
   BOOL IsBlockLevel() override;
-  BOOL IsControlSequence(const char* name) override { return name == m_name; }
+  BOOL IsControlSequence(const char* name) override { return name == m_name && !m_unexpanded; }
+  bool IsUnexpanded() const { return m_unexpanded; }
   // A group's opening and closing markers: the one is written "{", the
   // other "}", so neither may leave its list without the other.
   BOOL IsPlaceFixed() override;
@@ -70,6 +74,7 @@ class TFmtControlSequenceNode : public TFmtEltNode {
   void DrawLoglike(TFmtContext* context);
 
   const char* m_name = nullptr;
+  bool m_unexpanded = false;
 };
 
 // The routine kept in "_EXTENT" and "_DRAW" of a name: it lays out (draws)

@@ -110,20 +110,31 @@ TFmtNode* TFmtSequenceNode::Parse(TTexTokenSource* source) {
   return ParseNodeOfClass("TFmtDisplayMathNode", this, source);
 }
 
-// A word that would start past the line length starts a new line. The line
-// end must not add a space that LaTeX would read between two words that
-// touch: after a character other than a blank the line ends with "%". After
-// a backslash the line is not broken at all ("\%" would be a percent sign).
+namespace {
+
+bool ContinuesRun(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'; }
+
+}  // namespace
+
+// A word that would start past the line length starts a new line. A run
+// of letters, digits and points starts one only after a blank: a macro may
+// give a run's characters one by one, and what is read again as one word
+// must break where those characters broke. Other words (a raw line, "$$")
+// end the line with "%" after a character other than a blank, so that no
+// space comes between two words that touch; after a backslash the line is
+// not broken at all ("\%" would be a percent sign).
+void TFmtSequenceNode::BreakLineBeforeWord(CString& text, int& column, char first) {
+  if (column <= kLaTeXLineLength || !first) return;
+  const char last = text.IsEmpty() ? ' ' : text[text.GetLength() - 1];
+  if (ContinuesRun(first) ? !IsBlankChar(last) : last == '\\') return;
+  if (!IsBlankChar(last) && !IsBlankChar(first)) text += '%';
+  text += '\n';
+  column = 0;
+}
+
 void TFmtSequenceNode::WriteLaTeX(CString& text, int& column) {
   const char* word = m_text ? m_text : "";
-  if (column > kLaTeXLineLength && *word) {
-    const char last = text.IsEmpty() ? ' ' : text[text.GetLength() - 1];
-    if (last != '\\') {
-      if (!IsBlankChar(last) && !IsBlankChar(word[0])) text += '%';
-      text += '\n';
-      column = 0;
-    }
-  }
+  BreakLineBeforeWord(text, column, word[0]);
   text += word;
   column += int(std::strlen(word));
 }

@@ -28,6 +28,12 @@ class TFmtSequenceNode : public TFmtCharacterDataNode {
   // The LaTeX line length the writers share: a word that starts past it
   // starts a new line.
   static constexpr int kLaTeXLineLength = 66;
+  // Ends the line before a word that starts with FIRST when the column is
+  // past the line length. A run of letters, digits and points is not
+  // broken inside, however its characters were read (a word, or characters
+  // a macro gave one by one), so that what is written breaks at the same
+  // places when it is read again.
+  static void BreakLineBeforeWord(CString& text, int& column, char first);
 
   TFmtSequenceNode() : TFmtCharacterDataNode(MadeOnFirstUse{}) {}
   // An interned text.

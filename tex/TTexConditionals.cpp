@@ -60,7 +60,10 @@ TTexTokenPtr TTexTokenSource::GetUnexpandedToken() {
     NextStreamToken();
     const TTexToken* token = m_stream->GetCurrent();
     if (!token) return nullptr;
-    const char* name = token->IsControlSequence(nullptr) ? token->GetControlSequenceName() : nullptr;
+    // A control sequence that stands unexpanded is no conditional, switch
+    // or environment command.
+    const char* name =
+        token->IsControlSequence(nullptr) && !token->IsUnexpanded() ? token->GetControlSequenceName() : nullptr;
     if (name && name == g_sym_newif) {
       SetScanState(kScanSkipBlanks);
       NextStreamToken();

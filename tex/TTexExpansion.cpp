@@ -44,7 +44,8 @@ TTexTokenPtr TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
         if (IsNamed(token.get(), g_sym_csname)) token = ReadCsname();
         else if (IsNamed(token.get(), g_sym_global)) token = ReadGlobal(std::move(token));
       }
-      if (!expand || !token) return token;
+      if (!expand || !token || token->IsUnexpanded()) return token;
+      if (IsNamed(token.get(), g_sym_noexpand)) return ReadNoexpand(std::move(token));
       const bool spent = m_load->IsExhausted();
       if (!token->IsControlSequence(nullptr) && !token->IsControlCharacter()) {
         const TTexMacroArgToken* parameter = token->GetMacroArgToken();
@@ -55,11 +56,14 @@ TTexTokenPtr TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
         skipBlanks = IsMath();
         break;
       }
-      if (spent) return token;
       const char* name = token->GetControlSequenceName();
       TProperty* found = GetSymbolProperty(name, g_symMACRO);
       auto* macro = found && found->IsKindOf(RUNTIME_CLASS(TMacroProperty)) ? static_cast<TMacroProperty*>(found) : nullptr;
-      if (!macro && (name == g_sym_input || name == g_sym_include || name == m_inputOnceName)) {
+      const bool input = !macro && (name == g_sym_input || name == g_sym_include || name == m_inputOnceName);
+      // What can no longer be expanded stays so when it is written and
+      // read again.
+      if (spent) return macro || input ? StandingUnexpanded(*token) : std::move(token);
+      if (input) {
         const BOOL once = name == m_inputOnceName;
         token.reset();
         ReadInputFileName(once);
@@ -76,12 +80,12 @@ TTexTokenPtr TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
           ReportError(text.c_str(), kMsgRecursiveMacro);
         }
         ChargeExpansion(TTexLoadState::kRecursionRefusalCharge);
-        return token;
+        return StandingUnexpanded(*token);
       }
       if (m_activeBodies.size() >= size_t(kMaxConditionalNesting)) {
         // Arguments nested in arguments reach this bound: reported once.
         if (m_load->FirstMacroNestingReport()) ReportErrorId(kMsgMacrosTooDeep);
-        return token;
+        return StandingUnexpanded(*token);
       }
       TMacroBody* body = macro->GetBody();
       ExpandMacro(macro->GetParameterCount(), std::move(token), body->GetMarkerProperty());
@@ -90,6 +94,24 @@ TTexTokenPtr TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
       ++active;
     }
   }
+}
+
+TTexTokenPtr TTexTokenSource::StandingUnexpanded(const TTexToken& token) {
+  return std::make_unique<TTexControlSequenceToken>(token.GetControlSequenceName(), true);
+}
+
+// \noexpand: the control word after it (or the name \csname ... \endcsname
+// makes) stands unexpanded; a control symbol only when it is a macro; any
+// other token comes as it is. At the end of the input \noexpand stays.
+TTexTokenPtr TTexTokenSource::ReadNoexpand(TTexTokenPtr noexpand) {
+  TTexTokenPtr next = GetUnexpandedToken();
+  if (!next) return noexpand;
+  if (IsNamed(next.get(), g_sym_csname) && m_rewriteDepth < kMaxConditionalNesting) next = ReadCsname();
+  if (next->IsControlCharacter()) {
+    TProperty* found = GetSymbolProperty(next->GetControlSequenceName(), g_symMACRO);
+    return found && found->IsKindOf(RUNTIME_CLASS(TMacroProperty)) ? StandingUnexpanded(*next) : std::move(next);
+  }
+  return next->IsControlSequence(nullptr) ? StandingUnexpanded(*next) : std::move(next);
 }
 
 BOOL TTexTokenSource::AcceptCharacter(char c, BOOL skipBlanks, BOOL expand) {

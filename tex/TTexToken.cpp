@@ -70,6 +70,10 @@ bool IsControlWordName(const char* name) {
 // name (made by \csname) in the form that reads back as the same name.
 void TTexControlSequenceToken::AppendText(CString& text, int& column) const {
   const char* name = m_name ? m_name : "";
+  if (m_unexpanded) {
+    text += "\\noexpand";
+    column += 9;
+  }
   if (const char* source = ReaderNameSource(name)) {
     text += source;
     column += int(strlen(source));

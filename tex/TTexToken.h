@@ -53,6 +53,12 @@ class TTexToken : public CObject {
   virtual int GetArgumentNumber() const { return -1; }
   virtual TTexMacroArgToken* GetMacroArgToken() { return nullptr; }
   virtual TMacroProperty* GetEndedMacro() const { return nullptr; }
+  // True for a control sequence that stands unexpanded: put so by
+  // \noexpand, or by the reader for a macro it could no longer expand (the
+  // load's expansion budget spent, a recursion or nesting stopped). It is
+  // never expanded nor read as a command: it answers IsControlSequence
+  // only for "any name", and its node writes itself after \noexpand.
+  virtual bool IsUnexpanded() const { return false; }
 
   // Appends the token's source form and adds the characters it counts to
   // the column.
@@ -99,14 +105,17 @@ class TTexControlCharacterToken : public TTexToken {
 class TTexControlSequenceToken : public TTexToken {
   DECLARE_DYNCREATE(TTexControlSequenceToken)
  public:
-  explicit TTexControlSequenceToken(const char* name = nullptr) : m_name(name) {}
+  explicit TTexControlSequenceToken(const char* name = nullptr, bool unexpanded = false)
+      : m_name(name), m_unexpanded(unexpanded) {}
   TTexTokenPtr Clone() const override { return std::make_unique<TTexControlSequenceToken>(*this); }
   const char* GetControlSequenceName() const override { return m_name; }
-  bool IsControlSequence(const char* name) const override { return !name || name == m_name; }
+  bool IsControlSequence(const char* name) const override { return !name || (name == m_name && !m_unexpanded); }
+  bool IsUnexpanded() const override { return m_unexpanded; }
   void AppendText(CString& text, int& column) const override;
 
  private:
   const char* m_name;
+  bool m_unexpanded;
 };
 
 // A run of letters or digits, a raw line, "$$" or another piece of text.

@@ -222,6 +222,9 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   // expansion budget is spent, macros and \input come back unexpanded and
   // parameters are dropped.
   TTexTokenPtr GetToken(BOOL skipBlanks, BOOL expand);
+  // A control sequence of TOKEN's name that stands unexpanded
+  // (TTexToken::IsUnexpanded).
+  static TTexTokenPtr StandingUnexpanded(const TTexToken& token);
   // Reads a token (GetToken); true when it is the character C, which is
   // then dropped; otherwise the token is given back.
   BOOL AcceptCharacter(char c, BOOL skipBlanks, BOOL expand);
@@ -329,6 +332,7 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   int ConditionalSelection(const char* name);
   TTexTokenPtr ReadCsname();
   TTexTokenPtr ReadGlobal(TTexTokenPtr global);
+  TTexTokenPtr ReadNoexpand(TTexTokenPtr noexpand);
   void Initialize();
   void BeginRawMode(TTexRawLineMode mode);
   void StoreToken(TTexTokenPtr token);

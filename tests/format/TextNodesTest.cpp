@@ -183,8 +183,11 @@ TEST(SequenceNode, WriterBreaksLinesWithoutAddingSpaces) {
   } rows[] = {
       {"x ", 66, "x abc", 69},
       {"x ", 67, "x \nabc", 3},
-      // A line end after a character would read as a space: "%" first.
-      {"x", 67, "x%\nabc", 3},
+      // After any other character a run of letters is not broken: a macro
+      // may have given its letters one by one, and what is read again as
+      // one word must break where they broke.
+      {"x", 67, "xabc", 70},
+      {"}", 67, "}abc", 70},
       // After a backslash the line is not broken.
       {"\\", 70, "\\abc", 73},
   };
@@ -196,6 +199,12 @@ TEST(SequenceNode, WriterBreaksLinesWithoutAddingSpaces) {
     word.WriteLaTeX(text, column);
     EXPECT_EQ(text, row.written);
     EXPECT_EQ(column, row.after);
+    // The word's letters as character nodes write the same.
+    CString letters(row.before);
+    int letterColumn = row.column;
+    for (char c : std::string("abc")) TFmtCharacterNode(c).WriteLaTeX(letters, letterColumn);
+    EXPECT_EQ(letters, row.written);
+    EXPECT_EQ(letterColumn, row.after);
   }
   // A long line of words reads back as the same words.
   std::string words;

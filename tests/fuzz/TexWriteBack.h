@@ -10,6 +10,7 @@
 #include "core/ParseErrors.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtDocumentScope.h"
+#include "tests/fuzz/WriteBackFixedPoint.h"
 #include "tests/support/FormatPass.h"
 #include "tex/TTexTokenSource.h"
 
@@ -22,7 +23,7 @@ inline std::string ReadTexShowAndWrite(const std::string& text) {
   source.SetDocument(&scope);
   // The TeX target's budget: inputs that spend it (many do) stay fast, and
   // spending it is a path like any other.
-  source.GetLoadState().SetExpansionBudget(5000);
+  source.GetLoadState().SetExpansionBudget(kFuzzExpansionBudget);
   auto* list = new TFmtCompoundNode;
   {
     // One load, as a document's read: MathML islands add their errors.

@@ -25,6 +25,12 @@ struct TWriteBackRule {
 // defaults, a formula's delimiters).
 constexpr size_t kGrowthFactor = 8;
 constexpr size_t kGrowthSlack = 1024;
+// Macros expand, and what a document shows is what it writes: the text
+// may be larger than its source by what the targets' expansion budget lets
+// through, each expanded token written in a few bytes (a macro that the
+// budget or a recursion stopped is written after \noexpand).
+constexpr long long kFuzzExpansionBudget = 5000;
+constexpr size_t kBytesPerExpandedToken = 8;
 
 // A stretch of the text on one line, line ends as \n.
 inline std::string Excerpt(const std::string& text, size_t from) {
@@ -43,7 +49,7 @@ inline void ReportDifference(const char* what, const std::string& first, const s
 
 inline void CheckFixedPoint(const std::string& input, const std::string& first, const std::string& second,
                             const std::vector<TWriteBackRule>& rules) {
-  if (first.size() > kGrowthFactor * input.size() + kGrowthSlack) {
+  if (first.size() > kGrowthFactor * input.size() + kGrowthSlack + kBytesPerExpandedToken * kFuzzExpansionBudget) {
     ReportDifference("the first text outgrows the input", first, second);
     __builtin_trap();
   }
