@@ -506,6 +506,11 @@ const char* GetAdditiveInverse(const char* name, const char* table, IFmtDocument
   return TextAfterWord(&CLiveSymbol::m_attributes, "AdditiveInverse", name, table, document);
 }
 
+int GetSymbolOpenRight(const char* name, const char* table, IFmtDocument* document) {
+  const char* power = TextAfterWord(&CLiveSymbol::m_attributes, "OpenRight", name, table, document);
+  return power ? ParseBindingPower(power) : -1;
+}
+
 // ---------------------------------------------------------------------------
 // Start-up
 

@@ -185,6 +185,12 @@ int NeedsParentheses(int first, int second);
 // lives as long as the symbol's attributes stay unchanged.
 const char* GetAdditiveOp(const char* name, const char* table, IFmtDocument* document = nullptr);
 const char* GetAdditiveInverse(const char* name, const char* table, IFmtDocument* document = nullptr);
+// The left binding power above which an operator written right after an
+// expression of this symbol would read as part of its open right end (the
+// body a sum or a limit is written with last), so that the expression is
+// put in parentheses before it: the number after the word "OpenRight" in
+// the attributes text, -1 without the word (the rbp alone decides then).
+int GetSymbolOpenRight(const char* name, const char* table, IFmtDocument* document = nullptr);
 
 // Reads a table file into DOCUMENT's scope (or the process's): 1 when the
 // file could be opened, 0 (nothing reported, nothing changed) when not.

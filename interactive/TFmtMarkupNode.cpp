@@ -212,7 +212,12 @@ class Powers {
   int Orbp(TFmtNode* e) const { return GetSymbolOrbp(Name(e), table_, document_); }
 
   bool Left(TFmtNode* a, TFmtNode* b) const { return NeedsParentheses(Rbp(a), Lbp(b)) != 0; }
-  bool Right(TFmtNode* a, TFmtNode* b) const { return NeedsParentheses(Lbp(a), Rbp(b)) != 0; }
+  // B written before A's operator: in parentheses when the operator binds
+  // more than B on its right, or than what B's open right end offers it.
+  bool Right(TFmtNode* a, TFmtNode* b) const {
+    return NeedsParentheses(Lbp(a), Rbp(b)) != 0 ||
+           NeedsParentheses(Lbp(a), GetSymbolOpenRight(Name(b), table_, document_)) != 0;
+  }
   bool SameOlbp(TFmtNode* x, TFmtNode* y) const {
     if (!x || !y) return false;
     const int p = Olbp(x);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/SymbolTable.h"
 #include "format/TFmtContentNode.h"
@@ -32,6 +33,7 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 #include "tests/interactive/InteractiveTestSupport.h"
+#include "tests/support/LatexRun.h"
 #include "tests/support/MathMLTreePrinter.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -203,9 +205,13 @@ class ShippedContentMathML : public ContentMathML {
     FmtNodePtr display(node->MakeFmtNode());
     CString written;
     display->WriteMathML(written, 0);
+    return Leaves(written.str());
+  }
+  // The leaves of written MathML, one after the other.
+  static std::string Leaves(const std::string& written) {
     std::string leaves;
     bool inTag = false;
-    for (const char c : written.str()) {
+    for (const char c : written) {
       if (c == '<' || c == '>') {
         inTag = c == '<';
       } else if (!inTag && c != '\n' && c != ' ') {
@@ -213,6 +219,19 @@ class ShippedContentMathML : public ContentMathML {
       }
     }
     return leaves;
+  }
+  // A document of the element alone, read and shown, and what it writes.
+  struct Written {
+    std::string latex;
+    std::string mathml;  // its formulas as MathML
+  };
+  Written ReadAndWrite(const std::string& document) {
+    Load(document);
+    Show();
+    std::string latex = LaTeX();
+    // The last line's end reads back as a blank of its own.
+    if (!latex.empty() && latex.back() == '\n') latex.pop_back();
+    return {latex, WriteFormulasAsMathML(node_)};
   }
   // The MathML block of a written document, "\\beginMathML" to
   // "\\end{MathML}".
@@ -226,9 +245,11 @@ class ShippedContentMathML : public ContentMathML {
 };
 
 // The big operators bind their body between plus and times: a body of
-// sums keeps its parentheses, a body of products needs none; the whole,
-// as the left operand of a product, is put in parentheses, and a sum that
-// follows it is added to it.
+// sums keeps its parentheses, a body of products needs none. Their body
+// leaves their right end open: the whole, before an operator that a
+// reader would take into the body (a plus, a minus, a times), is put in
+// parentheses, before a relation it is not; as a right operand or a body
+// it needs none.
 TEST_F(ShippedContentMathML, BigOperatorsKeepTheParenthesesOfTheirBodies) {
   const std::string limits = "<bvar><ci>i</ci></bvar><lowlimit><cn>1</cn></lowlimit><uplimit><ci>n</ci></uplimit>";
   const std::string iPlus1 = "<apply><plus/><ci>i</ci><cn>1</cn></apply>";
@@ -239,6 +260,8 @@ TEST_F(ShippedContentMathML, BigOperatorsKeepTheParenthesesOfTheirBodies) {
   const std::string sumOfI = big("sum", limits, "<ci>i</ci>");
   const std::string integral = "<bvar><ci>x</ci></bvar><lowlimit><cn>0</cn></lowlimit><uplimit><cn>1</cn></uplimit>";
   const std::string xPlus1 = "<apply><plus/><ci>x</ci><cn>1</cn></apply>";
+  const std::string toZero = "<bvar><ci>x</ci></bvar><lowlimit><cn>0</cn></lowlimit>";
+  const std::string limitOfX = big("limit", toZero, "<ci>x</ci>");
   const struct {
     std::string mathml;
     const char* shown;
@@ -246,8 +269,22 @@ TEST_F(ShippedContentMathML, BigOperatorsKeepTheParenthesesOfTheirBodies) {
       {big("sum", limits, iPlus1), "&sum;i=1n(i+1)"},
       {big("sum", limits, iTimes2), "&sum;i=1ni&times;2"},
       {"<apply><times/>" + sumOfI + "<cn>2</cn></apply>", "(&sum;i=1ni)&times;2"},
-      {"<apply><plus/>" + sumOfI + "<cn>1</cn></apply>", "&sum;i=1ni+1"},
+      {"<apply><plus/>" + sumOfI + "<cn>1</cn></apply>", "(&sum;i=1ni)+1"},
+      {"<apply><minus/>" + sumOfI + "<cn>1</cn></apply>", "(&sum;i=1ni)-1"},
+      {"<apply><plus/><cn>1</cn>" + sumOfI + "<cn>2</cn></apply>", "1+(&sum;i=1ni)+2"},
       {"<apply><plus/><cn>1</cn>" + sumOfI + "</apply>", "1+&sum;i=1ni"},
+      {"<apply><minus/><cn>1</cn>" + sumOfI + "</apply>", "1-&sum;i=1ni"},
+      {"<apply><times/><cn>2</cn>" + sumOfI + "</apply>", "2&times;&sum;i=1ni"},
+      {"<apply><minus/>" + sumOfI + "</apply>", "-&sum;i=1ni"},
+      {"<apply><eq/>" + sumOfI + "<ci>n</ci></apply>", "&sum;i=1ni=n"},
+      {"<apply><power/>" + sumOfI + "<cn>2</cn></apply>", "(&sum;i=1ni)2"},
+      {big("sum", limits, sumOfI), "&sum;i=1n&sum;i=1ni"},
+      {big("product", limits, sumOfI), "&prod;i=1n&sum;i=1ni"},
+      {big("sum", limits, "<apply><plus/>" + sumOfI + "<cn>1</cn></apply>"), "&sum;i=1n((&sum;i=1ni)+1)"},
+      {big("sum", limits, "<apply><plus/><cn>1</cn>" + sumOfI + "</apply>"), "&sum;i=1n(1+&sum;i=1ni)"},
+      {"<apply><plus/>" + big("product", limits, "<ci>i</ci>") + "<cn>1</cn></apply>", "(&prod;i=1ni)+1"},
+      {"<apply><minus/>" + big("product", limits, "<ci>i</ci>") + "<cn>1</cn></apply>", "(&prod;i=1ni)-1"},
+      {"<apply><plus/><cn>1</cn>" + big("product", limits, "<ci>i</ci>") + "</apply>", "1+&prod;i=1ni"},
       {big("product", limits, iPlus1), "&prod;i=1n(i+1)"},
       {"<apply><times/>" + big("product", limits, "<ci>i</ci>") + "<cn>2</cn></apply>", "(&prod;i=1ni)&times;2"},
       {big("sum", "<bvar><ci>i</ci></bvar><condition><apply><in/><ci>i</ci><ci>S</ci></apply></condition>", iPlus1),
@@ -258,15 +295,46 @@ TEST_F(ShippedContentMathML, BigOperatorsKeepTheParenthesesOfTheirBodies) {
       {big("int", "<bvar><ci>x</ci></bvar>", xPlus1), "&int;x(x+1)"},
       {big("int", "<bvar><ci>x</ci></bvar><interval><cn>0</cn><cn>1</cn></interval>", xPlus1), "&int;[0,1](x+1)dx"},
       {"<apply><times/>" + big("int", integral, "<ci>x</ci>") + "<cn>2</cn></apply>", "(&int;01xdx)&times;2"},
-      {big("limit", "<bvar><ci>x</ci></bvar><lowlimit><cn>0</cn></lowlimit>", xPlus1), "limx&rarr;0(x+1)"},
+      {"<apply><plus/>" + big("int", integral, "<ci>x</ci>") + "<cn>1</cn></apply>", "(&int;01xdx)+1"},
+      {"<apply><minus/>" + big("int", integral, "<ci>x</ci>") + "<cn>1</cn></apply>", "(&int;01xdx)-1"},
+      {"<apply><plus/>" + big("int", "<bvar><ci>x</ci></bvar>", "<ci>x</ci>") + "<cn>1</cn></apply>", "(&int;xx)+1"},
+      {"<apply><minus/><cn>1</cn>" + big("int", integral, "<ci>x</ci>") + "</apply>", "1-&int;01xdx"},
+      {big("int", integral, sumOfI), "&int;01&sum;i=1nidx"},
+      {big("limit", toZero, xPlus1), "limx&rarr;0(x+1)"},
       {big("limit", "<bvar><ci>x</ci></bvar><condition><apply><tendsto/><ci>x</ci><cn>0</cn></apply></condition>",
            xPlus1),
        "limx&rarr;0(x+1)"},
-      {"<apply><times/>" + big("limit", "<bvar><ci>x</ci></bvar><lowlimit><cn>0</cn></lowlimit>", "<ci>x</ci>") +
-           "<cn>2</cn></apply>",
-       "(limx&rarr;0x)&times;2"},
+      {"<apply><times/>" + limitOfX + "<cn>2</cn></apply>", "(limx&rarr;0x)&times;2"},
+      {"<apply><plus/>" + limitOfX + "<cn>1</cn></apply>", "(limx&rarr;0x)+1"},
+      {"<apply><minus/>" + limitOfX + "<cn>1</cn></apply>", "(limx&rarr;0x)-1"},
+      {"<apply><plus/><cn>1</cn>" + limitOfX + "</apply>", "1+limx&rarr;0x"},
+      {big("limit", toZero, sumOfI), "limx&rarr;0&sum;i=1ni"},
   };
-  for (const auto& row : rows) EXPECT_EQ(Shown(row.mathml), row.shown) << row.mathml;
+  std::vector<std::string> formulas;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.mathml);
+    EXPECT_EQ(Shown(row.mathml), row.shown);
+    // The document written as LaTeX reads back as itself and shows the
+    // same. What it shows, written as MathML, reads back as a formula that
+    // shows the same, and that formula's LaTeX, read as TeX, as well.
+    const Written content = ReadAndWrite("\\beginMathML <math>" + row.mathml + "</math>\\end{MathML}");
+    EXPECT_EQ(Leaves(content.mathml), row.shown);
+    const Written again = ReadAndWrite(content.latex);
+    EXPECT_EQ(again.latex, content.latex);
+    EXPECT_EQ(again.mathml, content.mathml);
+    const Written shown = ReadAndWrite("\\beginMathML " + content.mathml + "\\end{MathML}");
+    EXPECT_EQ(Leaves(shown.mathml), row.shown) << shown.mathml;
+    const Written tex = ReadAndWrite(shown.latex);
+    EXPECT_EQ(Leaves(tex.mathml), row.shown) << shown.latex;
+    EXPECT_EQ(ReadAndWrite(tex.latex).latex, tex.latex);
+    EXPECT_TRUE(errors_.empty()) << errors_.front();
+    // A limit's name comes back from MathML as the letters of an mi, on
+    // which latex takes no limits: only the other rows go to latex.
+    if (row.mathml.find("<limit/>") == std::string::npos) formulas.push_back(shown.latex);
+  }
+  if (!LatexInstalled()) GTEST_SKIP() << "latex is not installed";
+  const LatexResult result = RunLatex(formulas);
+  EXPECT_TRUE(result.accepted) << result.log;
 }
 
 // A ci of a type the table has no template for shows as a plain ci (and
