@@ -32,9 +32,18 @@ TMacroProperty::~TMacroProperty() = default;
 
 TProperty* TMacroProperty::Clone() const { return new TMacroProperty(m_parameterCount, m_body); }
 
+void AppendDefinitionToken(const TTexToken& token, CString& text, int& column) {
+  if (token.IsCharacter('#')) {
+    text += "##";
+    column += 2;
+    return;
+  }
+  token.AppendText(text, column);
+}
+
 void TMacroProperty::AppendBodyText(CString& text, int& column) const {
   if (!m_body) return;
-  for (const TTexTokenPtr& token : m_body->GetTokens()) token->AppendText(text, column);
+  for (const TTexTokenPtr& token : m_body->GetTokens()) AppendDefinitionToken(*token, text, column);
 }
 
 int& TMacroProperty::ActiveCount() {

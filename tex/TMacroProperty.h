@@ -44,6 +44,11 @@ class TMacroBody : public CObject {
   CString m_sourceUrl;
 };
 
+// One token of a definition's text as the source gives it: a '#' there
+// was read from "##" (a parameter of a definition nested in it, or a '#'
+// of the text), so it writes as "##" and reads back as the same token.
+void AppendDefinitionToken(const TTexToken& token, CString& text, int& column);
+
 class TMacroProperty : public TProperty {
   DECLARE_DYNCREATE(TMacroProperty)
  public:

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -60,15 +61,56 @@ void ReadTex(const std::string& path, const Options& options) {
   }
 }
 
-// Reading into the formatted tree, as a document's load reads: the
+// The write-back as a fixed point: the LaTeX a reader wrote is read again
+// by WRITE_AGAIN as the reader read the file (the same budget, the same
+// steps) and must write the same text; where it does not, the run shows
+// where the two part and aborts. The check waits until the case's
+// messages are counted (RunCase runs it): the manifest counts the
+// document's own, and a load inside the second reading would take them.
+std::function<void()> g_pendingWriteBackCheck;
+
+void CompareWriteBack(const std::string& path, const CString& first,
+                      const std::function<CString(const CString&)>& writeAgain) {
+  // The line ends after the last line are not read back, as a file saved
+  // from the written text may lose them: the line end would read as a
+  // blank at the end of the last paragraph.
+  const auto withoutFinalLineEnds = [](const CString& text) {
+    std::string kept = text.str();
+    while (!kept.empty() && (kept.back() == '\n' || kept.back() == '\r')) kept.pop_back();
+    return kept;
+  };
+  const std::string a = withoutFinalLineEnds(first);
+  const std::string b = withoutFinalLineEnds(writeAgain(CString(a.c_str())));
+  if (a == b) return;
+  size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  const size_t from = at > 80 ? at - 80 : 0;
+  // The stretch where they part on one line each, line ends as \n.
+  const auto excerpt = [from](const std::string& text) {
+    std::string out;
+    for (char c : text.substr(from, 200)) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+  };
+  std::fprintf(stderr, "%s: the LaTeX written back reads back to another text (sizes %zu and %zu)\n"
+               "first:  [%s]\nsecond: [%s]\n",
+               path.c_str(), a.size(), b.size(), excerpt(a).c_str(), excerpt(b).c_str());
+  std::abort();
+}
+
+void CheckWriteBack(const std::string& path, const CString& first, const Options& options,
+                    std::function<CString(const CString&)> writeAgain) {
+  if (!options.checkWriteBack) return;
+  g_pendingWriteBackCheck = [path, first, writeAgain = std::move(writeAgain)] {
+    CompareWriteBack(path, first, writeAgain);
+  };
+}
+
+// Reads SOURCE into the formatted tree, as a document's load reads: the
 // document's own scope for its definitions, every node parsed; then the
-// tree is written back as LaTeX and as plain text, and freed.
-void ReadTexTree(const std::string& path, const Options& options) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return;
+// tree is written back as LaTeX (answered) and as plain text, and freed.
+CString ReadAndWriteTexTree(TTexTokenSource& source, const std::string& path, const Options& options) {
   TFmtDocumentScope scope;
   scope.SetBaseUrl(PathToFileUrl(path.c_str()));
-  TTexTokenSource source(path.c_str(), file);
   source.SetDocument(&scope);
   if (options.expansionBudget > 0) source.GetLoadState().SetExpansionBudget(options.expansionBudget);
   auto* list = new TFmtCompoundNode;
@@ -78,19 +120,34 @@ void ReadTexTree(const std::string& path, const Options& options) {
   list->WriteLaTeX(latex, column);
   list->GetText(plain);
   TFmtNode::DeleteNode(list);
+  return latex;
 }
 
-// Reads the file at PATH into a new document node (null when it cannot be
-// opened). As one load of parse errors when ONE_LOAD, as the plug-in loads
-// a document: the errors of MathML islands join the document's.
-TFmtDocumentNode* ReadIntoDocument(const std::string& path, const Options& options, bool oneLoad) {
+// The file read into the formatted tree and written back, whose LaTeX
+// reads back the same way to the same text.
+void ReadTexTree(const std::string& path, const Options& options) {
   FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return nullptr;
+  if (!file) return;
+  CString latex;
+  {
+    TTexTokenSource source(path.c_str(), file);
+    latex = ReadAndWriteTexTree(source, path, options);
+  }
+  CheckWriteBack(path, latex, options, [path, options](const CString& text) {
+    TTexTokenSource source(path.c_str(), text);
+    return ReadAndWriteTexTree(source, path, options);
+  });
+}
+
+// Reads SOURCE into a new document node for the file at PATH. As one load
+// of parse errors when ONE_LOAD, as the plug-in loads a document: the
+// errors of MathML islands join the document's.
+TFmtDocumentNode* ReadIntoDocument(TTexTokenSource& source, const std::string& path, const Options& options,
+                                   bool oneLoad) {
   auto* document = new TFmtDocumentNode;
   document->SetBaseUrl(PathToFileUrl(path.c_str()));
   std::optional<CParseErrorLoad> load;
   if (oneLoad) load.emplace();
-  TTexTokenSource source(path.c_str(), file);
   source.SetDocument(document);
   if (options.expansionBudget > 0) source.GetLoadState().SetExpansionBudget(options.expansionBudget);
   auto* list = new TFmtCompoundNode;
@@ -99,13 +156,50 @@ TFmtDocumentNode* ReadIntoDocument(const std::string& path, const Options& optio
   return document;
 }
 
-// Writes the document back as LaTeX and as plain text, then frees it.
-void WriteBackAndFree(TFmtDocumentNode* document) {
+// The file at PATH read into a new document node (null when it cannot be
+// opened).
+TFmtDocumentNode* ReadIntoDocument(const std::string& path, const Options& options, bool oneLoad) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return nullptr;
+  TTexTokenSource source(path.c_str(), file);
+  return ReadIntoDocument(source, path, options, oneLoad);
+}
+
+// Lays the document out and draws it as a view shows it, at a page's width
+// and at a narrow one.
+void LayOutAtTwoWidths(TFmtDocumentNode* document) {
+  for (int width : {800, 120}) {
+    qvtest::FormatPass pass(width, 600);
+    pass.Begin(document);
+    pass.LayOutAndDraw(document, 0, 0, false);
+  }
+}
+
+// Writes the document back as LaTeX and as plain text, then frees it; the
+// LaTeX, read again as a document (laid out first when LAID_OUT, as what
+// a layout builds may be written), writes the same text.
+void WriteBackAndFree(TFmtDocumentNode* document, const std::string& path, const Options& options,
+                      bool laidOut) {
   CString latex, plain;
   int column = 0;
   document->WriteLaTeX(latex, column);
   document->GetText(plain);
   TFmtNode::DeleteNode(document);
+  CheckWriteBack(path, latex, options, [path, options, laidOut](const CString& text) {
+    if (laidOut) qvtest::LayoutStartUp();
+    TTexTokenSource source(path.c_str(), text);
+    TFmtDocumentNode* again = ReadIntoDocument(source, path, options, !laidOut);
+    if (laidOut) LayOutAtTwoWidths(again);
+    CString written;
+    int at = 0;
+    again->WriteLaTeX(written, at);
+    TFmtNode::DeleteNode(again);
+    if (laidOut) {
+      if (TFontFamily* table = GetFontTable()) table->ReleaseFontTable();
+      DeleteFontObjects();
+    }
+    return written;
+  });
 }
 
 // Reading into a document node, as the plug-in loads a document (one load
@@ -113,7 +207,8 @@ void WriteBackAndFree(TFmtDocumentNode* document) {
 // and labels of the document commands take effect; the content is set,
 // written back and freed with the node.
 void ReadTexDocument(const std::string& path, const Options& options) {
-  if (TFmtDocumentNode* document = ReadIntoDocument(path, options, true)) WriteBackAndFree(document);
+  if (TFmtDocumentNode* document = ReadIntoDocument(path, options, true))
+    WriteBackAndFree(document, path, options, false);
 }
 
 // Reading into a document node, then laying it out and drawing it as a view
@@ -126,11 +221,7 @@ void LayOutTexDocument(const std::string& path, const Options& options, bool men
   qvtest::LayoutStartUp();
   TFmtDocumentNode* document = ReadIntoDocument(path, options, false);
   if (!document) return;
-  for (int width : {800, 120}) {
-    qvtest::FormatPass pass(width, 600);
-    pass.Begin(document);
-    pass.LayOutAndDraw(document, 0, 0, false);
-  }
+  LayOutAtTwoWidths(document);
   // Every node's context menu, as a right-click on it would ask for it.
   if (menus)
     document->WalkSubtree([document](TFmtNode* node, int) {
@@ -140,7 +231,7 @@ void LayOutTexDocument(const std::string& path, const Options& options, bool men
     });
   CString mathml;
   document->WriteMathML(mathml, 0);
-  WriteBackAndFree(document);
+  WriteBackAndFree(document, path, options, true);
   if (TFontFamily* table = GetFontTable()) table->ReleaseFontTable();
   DeleteFontObjects();
 }
@@ -165,7 +256,7 @@ void PrintTexDocument(const std::string& path, const Options& options) {
     qvtest::PrintPass print(document, 1);
     for (int page = 1; page <= print.PageCount(); ++page) print.DrawPage(page);
   }
-  WriteBackAndFree(document);
+  WriteBackAndFree(document, path, options, true);
   if (TFontFamily* table = GetFontTable()) table->ReleaseFontTable();
   DeleteFontObjects();
 }
@@ -183,7 +274,7 @@ void PrintTexDocumentToPdf(const std::string& path, const Options& options) {
     print.PrintToFile(pdf.c_str());
   }
   std::remove(pdf.c_str());
-  WriteBackAndFree(document);
+  WriteBackAndFree(document, path, options, true);
   if (TFontFamily* table = GetFontTable()) table->ReleaseFontTable();
   DeleteFontObjects();
 }
@@ -206,7 +297,7 @@ void ShowTexDocumentInView(const std::string& path, const Options& options) {
     qv::PumpMessages();
     format.Context().m_view = nullptr;
   }
-  WriteBackAndFree(document);
+  WriteBackAndFree(document, path, options, true);
   view.DestroyWindow();
   if (TFontFamily* table = GetFontTable()) table->ReleaseFontTable();
   DeleteFontObjects();
@@ -661,6 +752,63 @@ bool LoadDocument(const std::string& corpusDir, const std::string& file, std::st
   return true;
 }
 
+namespace {
+
+// Documents whose LaTeX write-back still reads back to another text, left
+// out of the fixed-point check (each with what differs); a line goes when
+// its mend lands.
+const char* const kWriteBackDiffers[] = {
+    // A line end written after an environment's end, a label or a caption
+    // reads back as a blank before what follows.
+    "links-document.tex",                 // after \label{a}
+    "nested-floats-document.tex.gen",     // a caption before \end{table}
+    "many-figures-layout.tex.gen",        // a caption before \end{figure}
+    "floats-in-captions-layout.tex.gen",  // a figure's end inside a caption
+    "lists-in-labels-layout.tex.gen",     // an item before the list's end
+    "operators-past-the-nesting-bound-layout.tex.gen",  // a formula before \end{document}
+    "deep-dirlists-layout.tex.gen",       // an inner list's end
+    "deep-boxes-tree.tex.gen",            // a \newline's line before \par
+    // \rule{..}{..}, a line end and \setlength; floats misplaced.
+    "print-above-the-frame.tex",
+    "float-misuse-document.tex",
+    // A paragraph, a blank line and an environment: the blank line ends
+    // the paragraph once more, as \par, on the second round; two blanks
+    // written side by side read back as one.
+    "dirlists-layout.tex",
+    "ragged-arrays-tree.tex",
+    "deep-minipages-tree.tex.gen",
+    "many-headings-tree.tex.gen",
+    "displays-in-displays-tree.tex.gen",
+    "notes-in-displays-tree.tex.gen",
+    "deep-arrays-tree.tex.gen",
+    "general-primitives-document.tex",  // also \symbol, \let, \definecolor
+    "shared-argument-tree.tex",         // also \color in a script, \begine
+    "note-misuse-tree.tex",             // also \note in scripts
+    // The braces of a script move between subscript and superscript.
+    "index-lists-layout.tex",
+    "names-read-then-defined-layout.tex.gen",
+    // Past the nesting bound: what the bound kept as text reads back
+    // otherwise (nested again, or cut at the bound once more).
+    "deep-radicals-tree.tex.gen",
+    "deep-ensuremath-document.tex.gen",
+    "nested-notes-tree.tex.gen",
+    "livemath-nested-apply.tex.gen",
+    "include-itself-tree.tex.gen",
+    // Macros the expansion budget stopped are written by name and expand
+    // again when read back.
+    "twice-recursive-tree.tex",
+    "doubling-macros-tree.tex",
+    "print-self-opening-environment.tex",
+};
+
+bool WriteBackDiffers(const std::string& file) {
+  for (const char* name : kWriteBackDiffers)
+    if (file == name) return true;
+  return false;
+}
+
+}  // namespace
+
 // A generated document is written into the work folder under its name
 // without ".gen"; a file is read where it stands, so the documents it
 // inputs are found beside it.
@@ -705,11 +853,19 @@ bool RunCase(const std::string& corpusDir, const Case& c, const Options& options
   SetParseErrorMode(kParseErrorsCollect);
   ShownListCounter shownLists;
   const auto start = std::chrono::steady_clock::now();
-  reader->read(path, options);
+  Options caseOptions = options;
+  caseOptions.checkWriteBack = options.checkWriteBack && !WriteBackDiffers(c.file);
+  reader->read(path, caseOptions);
   if (seconds) *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   reported = CollectedMessages();
   for (const auto& [id, count] : shownLists.counts) reported[id] += count;
   ClearCollectedParseErrors();
+  if (g_pendingWriteBackCheck) {
+    const std::function<void()> check = std::move(g_pendingWriteBackCheck);
+    g_pendingWriteBackCheck = nullptr;
+    check();
+    ClearCollectedParseErrors();
+  }
   SetParseErrorMode(mode);
   if (!madeDir.empty()) {
     std::error_code ignored;

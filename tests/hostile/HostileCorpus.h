@@ -44,6 +44,12 @@ struct Options {
   // sanitizer builds read with a smaller one (the same paths, less time);
   // the manifest's messages must not depend on it.
   long long expansionBudget = 0;
+  // The readers that write a TeX document back as LaTeX read what they
+  // wrote again (with the same budget, the same way) and write it once
+  // more: the second text must be the first, or the run aborts. Documents
+  // named in HostileCorpus.cpp whose write-back is known to differ still
+  // are left out.
+  bool checkWriteBack = false;
 };
 
 // The readers' start-up; once per process, before the first case.

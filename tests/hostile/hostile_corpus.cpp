@@ -4,7 +4,8 @@
 //   hostile_corpus [--budget N] CORPUS_DIR [FILE...]
 //
 // Every document is read when none is named (but those marked bench-only);
-// --budget sets the expansion budget of each load.
+// --budget sets the expansion budget of each load. A TeX document written
+// back as LaTeX must read back to the same text (Options::checkWriteBack).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 int main(int argc, char** argv) {
   qvhostile::Options options;
+  options.checkWriteBack = true;
   if (argc > 2 && !std::strcmp(argv[1], "--budget")) {
     options.expansionBudget = std::atoll(argv[2]);
     argc -= 2;

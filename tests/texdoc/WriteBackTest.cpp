@@ -117,6 +117,45 @@ TEST(WriteBack, ConstructsReadBackAsTheyWereRead) {
   }
 }
 
+// The write-back of hostile material read again writes the same text: a
+// second round changes nothing. Each row reads as a tree of its own scope,
+// or as a document laid out (lists of floats, directory lists' columns).
+struct Written {
+  std::string latex, plain;
+};
+
+Written WrittenOnce(const std::string& text, bool document) {
+  if (document) {
+    LoadedDocument loaded(text);
+    return {LaTeXOf(loaded.Node()), PlainTextOf(loaded.Node())};
+  }
+  TFmtDocumentScope scope;
+  TexTree tree = ReadTexTree(text, &scope);
+  return {LaTeXOf(tree.root.get()), PlainTextOf(tree.root.get())};
+}
+
+TEST(WriteBack, HostileMaterialWritesBackToAFixedPoint) {
+  const struct {
+    const char* text;
+    bool document;
+  } rows[] = {
+      // Parameters of definitions nested in definitions: "##1" is the
+      // inner definition's own, written as it was read.
+      {"\\def\\three#1{\\def\\two##1{\\def\\one####1{#1##1####1}}}\\three{x}\\two{y}\\one{z}", false},
+      {"\\def\\h#1{\\def\\k##1{[#1|##1]}}\\h{a}\\k{b}", false},
+      {"\\newenvironment{e}{\\def\\k##1{(##1)}}{}\\begin{e}\\k{a}\\end{e}", false},
+      {"\\def\\d#1.#2{\\def\\k##1{##1}}", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    const Written first = WrittenOnce(row.text, row.document);
+    const Written second = WrittenOnce(first.latex, row.document);
+    EXPECT_EQ(second.latex, first.latex);
+    EXPECT_EQ(second.plain, first.plain) << first.latex;
+    EXPECT_EQ(WrittenOnce(second.latex, row.document).latex, second.latex);
+  }
+}
+
 // ---- DOM edits and the write-back ----
 
 // A read document's DOM nodes, in document order.

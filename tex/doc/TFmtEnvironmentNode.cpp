@@ -58,7 +58,7 @@ void AppendText(const TMacroProperty* macro, CString& text, int& column) {
       const TTexToken* token = tokens[i].get();
       const bool head = i == 0 && IsMarker(token, BeginGroupName());
       const bool tail = IsMarker(token, EndGroupName()) && (i + 1 == tokens.size() || tokens[i + 1]->GetEndedMacro());
-      if (!head && !tail) token->AppendText(text, column);
+      if (!head && !tail) AppendDefinitionToken(*token, text, column);
     }
   }
   Append(text, column, "}");

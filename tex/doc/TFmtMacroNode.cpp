@@ -171,7 +171,7 @@ TFmtNode* TFmtMacroNode::Parse(TTexTokenSource* source) {
   if (count < 0) {
     int column = 0;
     m_unmade += "{";
-    for (const TTexTokenPtr& token : body) token->AppendText(m_unmade, column);
+    for (const TTexTokenPtr& token : body) AppendDefinitionToken(*token, m_unmade, column);
     m_unmade += "}";
     return this;
   }
