@@ -50,6 +50,11 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "\\section{A}\\label{s} b",
       "\\section{A} b",
       "a\\section*{B}\\label{t}c",
+      // A user primitive's number argument (and \\looseness's) is written
+      // bare, as its reader reads it; the others in braces.
+      "\\newQuorvexPrimitive{pp}{oamir}\\pp[x]{y}{2pt}{-3}{r}",
+      "\\newQuorvexPrimitive{qq}{ia}\\qq 12{z} and \\qq-7 w",
+      "\\looseness=-2 a \\looseness 3",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
