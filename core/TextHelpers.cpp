@@ -1,5 +1,6 @@
 #include "core/TextHelpers.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "platform/Clock.h"
@@ -7,6 +8,23 @@
 
 void EnsureLineStart(CString& text, int& column) {
   if (column == 0) return;
+  text += '\n';
+  column = 0;
+}
+
+void EnsureLineStartUnread(CString& text, int& column) {
+  if (column == 0) return;
+  const char* begin = text;
+  const char* end = begin + text.GetLength();
+  const char* letters = end;
+  while (letters > begin && std::isalpha(static_cast<unsigned char>(letters[-1]))) --letters;
+  // The letters end a control word when an odd number of backslashes
+  // stands before them (an even number is escaped backslashes).
+  int backslashes = 0;
+  for (const char* c = letters; c > begin && c[-1] == '\\'; --c) ++backslashes;
+  const bool controlWord = letters < end && backslashes % 2 == 1;
+  const char last = end > begin ? end[-1] : ' ';
+  if (!controlWord && last != ' ' && last != '\t') text += '%';
   text += '\n';
   column = 0;
 }

@@ -5,6 +5,10 @@
 
 // Starts a new line of LaTeX output unless the column is already 0.
 void EnsureLineStart(CString& text, int& column);
+// The same for a line end between material that TeX reads in one run
+// (text, then a float or a heading): a line end after anything but a blank
+// or a control word is read as a blank, so a comment mark goes before it.
+void EnsureLineStartUnread(CString& text, int& column);
 
 // A delimiter for \verb around the text: the first of the candidates
 // "|!~#&^-+=_<>?.,;:\[](){}" and then '"' that does not occur in the text;

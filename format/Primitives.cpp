@@ -69,6 +69,7 @@ TFmtNode* BuildSignatureNode(TFmtControlSequenceNode* node, const char* letters,
         break;
       case 'i':
         made->AddArgument(ReadNumberStringArgument(source));
+        made->MarkLastArgumentBare();
         break;
       case 'm':
         made->AddArgument(ReadDimension(source));

@@ -86,7 +86,13 @@ TFmtGenericArgumentedNode::TFmtGenericArgumentedNode(const TFmtGenericArgumented
     : TFmtElementNode(source),
       m_writeLimit(source.m_writeLimit),
       m_firstGenerated(source.m_firstGenerated),
-      m_readInText(source.m_readInText) {}
+      m_readInText(source.m_readInText),
+      m_bareArguments(source.m_bareArguments) {}
+
+void TFmtGenericArgumentedNode::MarkLastArgumentBare() {
+  const int last = GetItemCount() - 1;
+  if (last >= 0 && last < 32) m_bareArguments |= uint32_t(1) << last;
+}
 
 XObject* TFmtGenericArgumentedNode::Clone() const { return new TFmtGenericArgumentedNode(*this); }
 
@@ -305,6 +311,13 @@ void TFmtGenericArgumentedNode::WriteLaTeX(CString& text, int& column) {
       continue;
     }
     if (argument->WritesOwnDelimiters()) {
+      argument->WriteLaTeX(text, column);
+      continue;
+    }
+    if (i < 32 && (m_bareArguments >> i & 1) && CheckedCast<TFmtSequenceNode>(argument)) {
+      // A number's reader reads no braces: in them it would read none, and
+      // the braced text would follow as material.
+      if (EndsWithLetter(text)) Append(text, column, " ");
       argument->WriteLaTeX(text, column);
       continue;
     }

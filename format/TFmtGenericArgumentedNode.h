@@ -44,6 +44,9 @@ class TFmtGenericArgumentedNode : public TFmtElementNode {
   // refuses the formula names in text) are written by their text names.
   BOOL IsReadInText() const { return m_readInText; }
   void SetReadInText(BOOL text) { m_readInText = text ? 1 : 0; }
+  // The last argument was read as a number without braces (its reader
+  // takes none): it is written bare, as it was read.
+  void MarkLastArgumentBare();
 
   // An edit through the DOM takes the formatted node of the new child, a
   // list of its parts for a text of several words, or an empty list for a
@@ -91,6 +94,8 @@ class TFmtGenericArgumentedNode : public TFmtElementNode {
   int m_writeLimit = -1;
   uint8_t m_firstGenerated = 0;
   uint8_t m_readInText = 0;
+  // One bit an argument, for the first 32: written bare.
+  uint32_t m_bareArguments = 0;
 };
 
 // Gives a command its numbers of required ("GenArgc") and optional

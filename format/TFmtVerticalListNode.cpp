@@ -456,6 +456,25 @@ void TFmtVerticalListNode::GetText(CString& text) {
   for (POSITION pos = items.GetHeadPosition(); pos; items.GetNext(pos)) blocks.Add(At(items, pos));
 }
 
+// A command kept between two paragraphs (one that shows nothing, read
+// after a blank line) would join the paragraph before it when read again:
+// a \par ends that paragraph first.
+void TFmtVerticalListNode::WriteItemsLaTeX(CString& text, int& column) {
+  bool afterParagraph = false;
+  for (POSITION pos = ItemList().GetHeadPosition(); pos;) {
+    TFmtNode* item = At(ItemList(), pos);
+    ItemList().GetNext(pos);
+    const bool paragraph = item->GetType() == &TFmtParagraphNode::classType;
+    if (afterParagraph && !paragraph && !item->IsBlockLevel()) {
+      EnsureLineStartUnread(text, column);
+      text += "\\par\n";
+      column = 0;
+    }
+    item->WriteLaTeX(text, column);
+    afterParagraph = paragraph;
+  }
+}
+
 void TFmtVerticalListNode::WriteLaTeX(CString& text, int& column) {
   if (m_writer && m_writer(this, text, column)) return;
   if (!(m_listFlags & kVerbatim)) {
@@ -464,7 +483,7 @@ void TFmtVerticalListNode::WriteLaTeX(CString& text, int& column) {
       Append(text, column, m_boxCommand);
       Append(text, column, "{");
     }
-    TFmtCompoundNode::WriteLaTeX(text, column);
+    WriteItemsLaTeX(text, column);
     if (m_boxCommand) Append(text, column, "}");
     return;
   }
@@ -580,7 +599,7 @@ void TFmtMiniPageNode::WriteLaTeX(CString& text, int& column) {
   m_width->WriteLaTeX(text, column);
   text += "}\n";
   column = 0;
-  TFmtCompoundNode::WriteLaTeX(text, column);
+  WriteItemsLaTeX(text, column);
   EnsureLineStart(text, column);
   text += "\\end{minipage}\n";
   column = 0;

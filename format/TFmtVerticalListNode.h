@@ -102,6 +102,9 @@ class TFmtVerticalListNode : public TFmtCompoundNode {
 
  protected:
   void AdoptItem(TFmtNode* item) override;
+  // The items' LaTeX, with the paragraph ends the reader needs to put each
+  // item where it stands.
+  void WriteItemsLaTeX(CString& text, int& column);
 
  private:
   void DropAfterEnddocument();

@@ -164,7 +164,8 @@ TFmtScriptedNode::TFmtScriptedNode(const TFmtScriptedNode& source)
       m_placement(source.m_placement),
       m_limits(source.m_limits),
       m_subscriptOffset(source.m_subscriptOffset),
-      m_superscriptOffset(source.m_superscriptOffset) {
+      m_superscriptOffset(source.m_superscriptOffset),
+      m_outsideMath(source.m_outsideMath) {
   SetSlot(m_nucleus, source.m_nucleus->Duplicate(), "nucleus");
   SetSlot(m_subscript, source.m_subscript->Duplicate(), "subscript");
   SetSlot(m_superscript, source.m_superscript->Duplicate(), "superscript");
@@ -262,6 +263,7 @@ TFmtNode* TFmtScriptedNode::Parse(TTexTokenSource* source) {
   } else {
     // A script outside mathematics is shown in red.
     source->ReportErrorId(kMsgScriptOutsideMath);
+    m_outsideMath = true;
     auto* group = new TFmtGroupNode;
     auto* color = new TFmtGenericArgumentedNode(g_sym_color);
     color->AddArgument(new TFmtSequenceNode(InternSymbol("red")));
@@ -323,20 +325,25 @@ void TFmtScriptedNode::WriteLaTeX(CString& text, int& column) {
     text += ' ';
     ++column;
   }
-  if (!m_subscript->IsEmpty()) {
-    text += "_{";
-    column += 2;
-    m_subscript->WriteLaTeX(text, column);
-    text += '}';
-    ++column;
+  WriteScriptLaTeX(m_subscript, "_{", text, column);
+  WriteScriptLaTeX(m_superscript, "^{", text, column);
+}
+
+void TFmtScriptedNode::WriteScriptLaTeX(TFmtCompoundNode* slot, const char* opening, CString& text, int& column) {
+  if (slot->IsEmpty()) return;
+  text += opening;
+  column += 2;
+  TFmtNode* item = slot->FirstItem();
+  if (m_outsideMath && item->GetType() == &TFmtGenericArgumentedNode::classType &&
+      item->GetCommandName() == g_sym_color) {
+    // The colour's group is the reader's too: the script is written as it
+    // was read.
+    for (item = slot->NextItem(); item; item = slot->NextItem()) item->WriteLaTeX(text, column);
+  } else {
+    slot->WriteLaTeX(text, column);
   }
-  if (!m_superscript->IsEmpty()) {
-    text += "^{";
-    column += 2;
-    m_superscript->WriteLaTeX(text, column);
-    text += '}';
-    ++column;
-  }
+  text += '}';
+  ++column;
 }
 
 void TFmtScriptedNode::GetText(CString& text) {

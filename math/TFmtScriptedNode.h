@@ -63,11 +63,16 @@ class TFmtScriptedNode : public TFmtFixedSlots<TFmtEltNode>, public IFmtScripted
   void SetSlot(TFmtCompoundNode*& slot, TFmtNode* node, const char* role);
   void ResolveLimits();
   TFmtNode* ReadPrimes(TFmtNode* first, TTexTokenSource* source);
+  void WriteScriptLaTeX(TFmtCompoundNode* slot, const char* opening, CString& text, int& column);
 
   int m_placement = kPlacementNone;
   bool m_limits = false;
   int m_subscriptOffset = 0;
   int m_superscriptOffset = 0;
+  // Read outside mathematics: each script begins with the reader's red
+  // colour, which the write-back leaves out (reading the script again
+  // marks it again).
+  bool m_outsideMath = false;
   TFmtCompoundNode* m_nucleus = nullptr;
   TFmtCompoundNode* m_subscript = nullptr;
   TFmtCompoundNode* m_superscript = nullptr;

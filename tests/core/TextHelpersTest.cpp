@@ -20,6 +20,27 @@ TEST(TextHelpers, EnsureLineStartBreaksOnlyInsideALine) {
   EXPECT_EQ(text, "\\par\n");
 }
 
+// A line end TeX would read as a blank is hidden behind a comment mark;
+// after a blank or a control word it is no blank and stays bare.
+TEST(TextHelpers, EnsureLineStartUnreadHidesOnlyALineEndThatIsABlank) {
+  const struct {
+    const char* text;
+    const char* ended;
+  } rows[] = {
+      {"a", "a%\n"},          {"\\end{figure}", "\\end{figure}%\n"},
+      {"a ", "a \n"},         {"\\par", "\\par\n"},
+      {"x\\\\", "x\\\\%\n"}, {"\\\\par", "\\\\par%\n"},
+      {"\\%", "\\%%\n"},     {"", ""},
+  };
+  for (const auto& row : rows) {
+    CString text(row.text);
+    int column = int(std::strlen(row.text));
+    EnsureLineStartUnread(text, column);
+    EXPECT_EQ(text, row.ended) << row.text;
+    EXPECT_EQ(column, 0);
+  }
+}
+
 TEST(TextHelpers, PickVerbDelimiterAvoidsTheTextAndTheLetterLikeCharacters) {
   std::string every = "|@!~#&^-+=_<>?.,;:*\\[](){}";
   struct Row {

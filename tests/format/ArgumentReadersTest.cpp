@@ -261,7 +261,7 @@ TEST(ArgumentReaders, SignatureCommandsReadOneArgumentPerLetter) {
       {"\\buttonbox[t]{x}", "\\buttonbox", "\\buttonbox[t]{x}"},
       {"\\buttonbox{x}", "\\buttonbox", "\\buttonbox{x}"},
       {"\\fbox{ab}", "\\fbox", "\\fbox{ab}"},
-      {"\\clubpenalty -150", "\\clubpenalty", "\\clubpenalty{-150}"},
+      {"\\clubpenalty -150", "\\clubpenalty", "\\clubpenalty -150"},
       {"\\raise 2pt\\hbox", "\\raise", "\\raise{2pt}{\\hbox{}}"},
       {"\\special{a b}", "\\special", "\\special{a b}"},
       {"\\linebreak", "\\linebreak", "\\linebreak "},

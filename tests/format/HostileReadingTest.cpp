@@ -254,7 +254,7 @@ TEST(HostileReading, NumbersPastTheIntRange) {
   TexTree cases = ReadTexTree("\\ifcase 99999999999999999999999 a\\or b\\else c\\fi", nullptr);
   EXPECT_EQ(PlainTextOf(cases.root.get()), "c");
   TexTree characters = ReadTexTree("\\clubpenalty 99999999999999999999", nullptr);
-  EXPECT_EQ(LaTeXOf(characters.root.get()), "\\clubpenalty{99999999999999999999}");
+  EXPECT_EQ(LaTeXOf(characters.root.get()), "\\clubpenalty 99999999999999999999");
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ TEST(MathNodes, ReadingFormulasAndGroups) {
       {"\\(a\\) b", "$a$ b", ""},
       {"$f''$", "${f}^{\\prime \\prime }$", ""},
       {"$f'$", "${f}^{\\prime }$", ""},
-      {"a^b", "{a}^{{\\color{red}b}}",
+      // The red of a script outside mathematics is the reader's mark:
+      // the script is written as it was read.
+      {"a^b", "{a}^{b}",
        "error 1: A subscript or superscript was found outside math mode.\n"},
       {"$\\sum_{i}$", "$\\sum _{{i}}$", ""},
   };

@@ -96,8 +96,9 @@ TEST_F(Figures, ACaptionNumbersListsAndLabelsTheFigure) {
   EXPECT_EQ(latex.rfind("\\begin{figure}[h]\n", 0), 0u) << latex;
   EXPECT_NE(latex.find("\\caption{A plot}"), std::string::npos) << latex;
   EXPECT_EQ(latex.find("Figure 1"), std::string::npos) << latex;
-  EXPECT_GE(latex.size(), std::string("\\end{figure}\n").size());
-  EXPECT_EQ(latex.substr(latex.size() - 13), "\\end{figure}\n") << latex;
+  // The line end after the float is hidden: it would read as a blank.
+  EXPECT_GE(latex.size(), std::string("\\end{figure}%\n").size());
+  EXPECT_EQ(latex.substr(latex.size() - 14), "\\end{figure}%\n") << latex;
   const size_t endLine = latex.rfind("\\end{figure}");
   EXPECT_EQ(latex[endLine - 1], '\n') << latex;
 }

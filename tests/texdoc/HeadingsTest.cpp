@@ -71,14 +71,14 @@ TEST_F(DocumentText, HeadingsAreWrittenBackWithoutParInTheirBraces) {
     const char* text;
     const char* latex;
   } rows[] = {
-      {"\\section{Intro}", "\\section{Intro}\n"},
-      {"\\section[S]{T}", "\\section[S]{T}\n"},
-      {"\\subsection*{Star}", "\\subsection*{Star}\n"},
-      {"\\part{P}", "\\part{P}\n"},
-      {"\\subparagraph{Sp}", "\\subparagraph{Sp}\n"},
-      {"\\head{subsection}{T}{sec:t}", "\\subsection{T}\n\\label{sec:t}\n"},
-      {"\\head{foo}{Title}{}", "{Title}\n"},
-      {"\\section{A {\\bf b} c}", "\\section{A {\\bf b} c}\n"},
+      {"\\section{Intro}", "\\section{Intro}%\n"},
+      {"\\section[S]{T}", "\\section[S]{T}%\n"},
+      {"\\subsection*{Star}", "\\subsection*{Star}%\n"},
+      {"\\part{P}", "\\part{P}%\n"},
+      {"\\subparagraph{Sp}", "\\subparagraph{Sp}%\n"},
+      {"\\head{subsection}{T}{sec:t}", "\\subsection{T}%\n\\label{sec:t}%\n"},
+      {"\\head{foo}{Title}{}", "{Title}%\n"},
+      {"\\section{A {\\bf b} c}", "\\section{A {\\bf b} c}%\n"},
   };
   for (const auto& row : rows) {
     TexTree tree = Read(row.text);
@@ -100,7 +100,7 @@ TEST_F(DocumentText, HeadingLevelsAndTheirAttribute) {
   EXPECT_EQ(headings[1]->GetSpaceBelow(), 0);
   EXPECT_STREQ(headings[2]->GetAttributeValue("heading-type"), "chapter");
   headings[2]->SetAttributeValue("heading-type", "section");
-  EXPECT_EQ(LaTeXOf(headings[2]), "\\section{C}\n");
+  EXPECT_EQ(LaTeXOf(headings[2]), "\\section{C}%\n");
   headings[2]->SetAttributeValue("heading-type", "nonsense");
   EXPECT_EQ(headings[2]->GetLevel(), TFmtHeadingNode::kLevelCount);
 }
@@ -140,7 +140,7 @@ TEST_F(DocumentText, HeadingsAreNumberedWithinSecnumdepth) {
   EXPECT_EQ(node_->GetCounterValue("section"), 2) << "the starred section did not step the counter";
   EXPECT_EQ(node_->GetCounterValue("subsection"), 0) << "the second section reset it";
   // The number is made again when the text is read: it is not written.
-  EXPECT_EQ(LaTeXOf(h[0]), "\\section{Intro}\n");
+  EXPECT_EQ(LaTeXOf(h[0]), "\\section{Intro}%\n");
 }
 
 TEST_F(DocumentText, AChapterResetsTheSectionsButASectionNotTheChapter) {

@@ -114,7 +114,7 @@ TEST_F(IndexLists, TwoFiguresGiveATitledListLinkedToTheirCaptions) {
   // The title: the half-inch skip, then the starred subsection.
   const std::string title = LaTeXOf(list->GetTitle());
   EXPECT_EQ(title.rfind("\\vskip 0.5", 0), 0u) << title;
-  EXPECT_NE(title.find("in \n\\subsection*{List of Figures}\n"), std::string::npos) << title;
+  EXPECT_NE(title.find("in \n\\subsection*{List of Figures}%\n"), std::string::npos) << title;
   const std::string entries = LaTeXOf(list->GetList());
   EXPECT_NE(entries.find("\\item[1.]"), std::string::npos) << entries;
   EXPECT_NE(entries.find("\\item[2.]"), std::string::npos) << entries;
@@ -169,7 +169,7 @@ TEST_F(IndexLists, ListOfTablesUsesTheTablesAndTheirLabels) {
   TFmtIndexlistNode* list = List();
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->GetKind(), TFmtIndexlistNode::kTables);
-  EXPECT_NE(LaTeXOf(list->GetTitle()).find("\\subsection*{List of Tables}\n"), std::string::npos);
+  EXPECT_NE(LaTeXOf(list->GetTitle()).find("\\subsection*{List of Tables}%\n"), std::string::npos);
   EXPECT_EQ(Entries(list), "table 1:First\ntable 2:Second");
   auto tables = All<TFmtFigureNode>(node_->GetBody());
   ASSERT_EQ(tables.size(), 2u);

@@ -519,6 +519,7 @@ TFmtNode* ParseLooseness(TFmtControlSequenceNode* node, TTexTokenSource* source)
   auto made = NewGeneric(node);
   source->AcceptCharacter('=', TRUE, TRUE);
   made->AddArgument(ReadNumberStringArgument(source));
+  made->MarkLastArgumentBare();
   return made.release();
 }
 

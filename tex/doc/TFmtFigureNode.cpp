@@ -7,6 +7,7 @@
 
 #include "core/IFmtDocument.h"
 #include "core/SymbolTable.h"
+#include "core/TextHelpers.h"
 #include "core/XDocument.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
@@ -242,8 +243,9 @@ void TFmtFigureNode::WriteLaTeX(CString& text, int& column) {
   static const char* const kBegins[] = {"\\begin{table}", "\\begin{table*}", "\\begin{figure}",
                                         "\\begin{figure*}"};
   static const char* const kEnds[] = {"\\end{table}", "\\end{table*}", "\\end{figure}", "\\end{figure*}"};
-  if (column > 0) text += '\n';
-  column = 0;
+  // A float stands in the text where it was read: no line end around it
+  // may be read as a blank.
+  EnsureLineStartUnread(text, column);
   text += kBegins[m_floatFlags & 3];
   column += int(std::strlen(kBegins[m_floatFlags & 3]));
   if (m_placement) {
@@ -256,10 +258,10 @@ void TFmtFigureNode::WriteLaTeX(CString& text, int& column) {
   text += '\n';
   column = 0;
   m_body->WriteLaTeX(text, column);
-  if (column > 0) text += '\n';
+  EnsureLineStartUnread(text, column);
   text += kEnds[m_floatFlags & 3];
-  text += '\n';
-  column = 0;
+  column = int(std::strlen(kEnds[m_floatFlags & 3]));
+  EnsureLineStartUnread(text, column);
 }
 
 const char* TFmtFigureNode::GetAttributeValue(const char* name) {

@@ -265,7 +265,7 @@ void TFmtHeadingNode::Draw(TFmtContext* context) {
 // The title is written as the display's items after the number: the
 // paragraph's own writer would put "\par" inside the braces.
 void TFmtHeadingNode::WriteLaTeX(CString& text, int& column) {
-  EnsureLineStart(text, column);
+  EnsureLineStartUnread(text, column);
   if (IsLevel(m_level)) {
     Append(text, column, "\\");
     Append(text, column, kLevelNames[m_level]);
@@ -277,13 +277,13 @@ void TFmtHeadingNode::WriteLaTeX(CString& text, int& column) {
   for (TFmtNode* item = m_display->FirstItem(); item; item = m_display->NextItem())
     if (skip-- <= 0) item->WriteLaTeX(text, column);
   Append(text, column, "}");
-  text += '\n';
-  column = 0;
+  // The label follows the heading's group at once (a blank between would
+  // leave it apart), and neither line end is a blank of the text after.
+  EnsureLineStartUnread(text, column);
   if (m_label && !m_label->IsEmpty()) {
     Append(text, column, "\\label");
     m_label->WriteLaTeXGroup(text, column);
-    text += '\n';
-    column = 0;
+    EnsureLineStartUnread(text, column);
   }
 }
 

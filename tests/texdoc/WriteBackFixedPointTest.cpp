@@ -1,0 +1,91 @@
+// The LaTeX write-back reads back as what was read: a text is read, laid
+// out and drawn, written; what was written is read, shown and written
+// again, and the two texts are equal. Each row is read both ways a text is
+// read: as the fuzz target reads it (one list in a document scope,
+// TexWriteBack.h) and as a document's file (its body's paragraphs, with
+// the DOM outline of both readings compared too).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/ParseErrors.h"
+#include "format/TFmtVerticalListNode.h"
+#include "tests/fuzz/TexWriteBack.h"
+#include "tests/support/FormatPass.h"
+#include "tests/support/ReadDocument.h"
+#include "tests/support/TexTreeReader.h"
+#include "tests/support/TreePrinter.h"
+
+namespace qvtest {
+namespace {
+
+struct WrittenDocument {
+  std::string latex;
+  std::string dom;
+};
+
+// The body of TEXT read as a document's, laid out and drawn: its LaTeX and
+// its DOM outline.
+WrittenDocument ReadDocumentShowAndWrite(const std::string& text) {
+  ReadDocument document(text);
+  {
+    FormatPass pass(400, 300);
+    pass.Begin(document.node);
+    pass.LayOutAndDraw(document.node, 0, 0, false);
+  }
+  return {LaTeXOf(document.node->GetBody()), DomOutline(document.node->GetBody())};
+}
+
+TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
+  const char* const rows[] = {
+      // A script outside mathematics is shown in red; the red is the
+      // reader's mark, not the document's, and is not written.
+      "{r_",
+      "a^b c",
+      "x_{yz} and x^{} w",
+      // The line ends written around a float and after a heading and its
+      // label are no blanks.
+      "a\\begin{figure}[h]x\\end{figure}",
+      "a\\begin{figure}x\\end{figure}b",
+      "\\section{A}\\label{s} b",
+      "\\section{A} b",
+      "a\\section*{B}\\label{t}c",
+      // A user primitive's number argument (and \\looseness's) is written
+      // bare, as its reader reads it; the others in braces.
+      "\\newQuorvexPrimitive{pp}{oamir}\\pp[x]{y}{2pt}{-3}{r}",
+      "\\newQuorvexPrimitive{qq}{ia}\\qq 12{z} and \\qq-7 w",
+      "\\looseness=-2 a \\looseness 3",
+  };
+  const int mode = GetParseErrorMode();
+  SetParseErrorMode(kParseErrorsCollect);
+  for (const char* row : rows) {
+    SCOPED_TRACE(row);
+    const std::string first = qvfuzz::ReadTexShowAndWrite(row);
+    ClearCollectedParseErrors();
+    EXPECT_EQ(qvfuzz::ReadTexShowAndWrite(first), first);
+    ClearCollectedParseErrors();
+  }
+  ClearCollectedParseErrors();
+  SetParseErrorMode(mode);
+}
+
+// A document's body: a command kept between two paragraphs (read after a
+// blank line) stays there when the written text is read.
+TEST(WriteBackFixedPoint, ADocumentReadsBackWithItsParagraphs) {
+  const char* const rows[] = {
+      "a\n\n\\begin{quote}b\\end{quote}",
+      "a\n\n\\begin{quote}b\\end{quote}\n\nc ",
+      "a\n\n\\begingroup b\\endgroup",
+      "a \\begin{quote}b\\end{quote} c ",
+  };
+  for (const char* row : rows) {
+    SCOPED_TRACE(row);
+    const WrittenDocument read = ReadDocumentShowAndWrite(row);
+    const WrittenDocument again = ReadDocumentShowAndWrite(read.latex);
+    EXPECT_EQ(again.dom, read.dom) << read.latex;
+    EXPECT_EQ(again.latex, read.latex);
+  }
+}
+
+}  // namespace
+}  // namespace qvtest
