@@ -134,12 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Written second = ShowAndWrite(first.mathml);
   ClearCollectedParseErrors();
   const bool content = ContentWrittenAsPresentation(input, first.mathml, second.mathml);
-  qvfuzz::CheckFixedPoint(input, first.mathml, second.mathml, kMathMLRules,
-                          content ? kContentPresentationGrowth : qvfuzz::kGrowthFactor);
+  const size_t growth = content ? kContentPresentationGrowth : qvfuzz::kGrowthFactor;
+  qvfuzz::CheckFixedPoint(input, first.mathml, second.mathml, kMathMLRules, growth);
   if (second.mathml != first.mathml) {
     const Written third = ShowAndWrite(second.mathml);
     ClearCollectedParseErrors();
-    qvfuzz::CheckFixedPoint(input, second.mathml, third.mathml, kPresentationRules);
+    qvfuzz::CheckFixedPoint(input, second.mathml, third.mathml, kPresentationRules, growth);
   }
   const std::string tex = qvfuzz::ReadTexShowAndWrite(first.latex);
   ClearCollectedParseErrors();
