@@ -180,6 +180,18 @@ MathMLVariantScope::MathMLVariantScope(const char* variant) : m_saved(g_variant)
 
 MathMLVariantScope::~MathMLVariantScope() { g_variant = m_saved; }
 
+namespace {
+
+bool g_inFormula = false;
+
+}  // namespace
+
+bool WritingMathMLFormula() { return g_inFormula; }
+
+MathMLFormulaScope::MathMLFormulaScope() : m_saved(g_inFormula) { g_inFormula = true; }
+
+MathMLFormulaScope::~MathMLFormulaScope() { g_inFormula = m_saved; }
+
 void SetMathMLPartWriter(TMathMLPartWriter writer) { g_partWriter = writer; }
 
 void WriteMathMLPart(TFmtNode* part, CString& text, int indent) {

@@ -89,6 +89,21 @@ class MathMLVariantScope {
   const char* m_saved;
 };
 
+// Whether a formula is being written: its words are tokens of MathML,
+// whose readers take the blanks at the ends of a token's text away. A
+// formula's writer keeps a scope while it writes.
+bool WritingMathMLFormula();
+class MathMLFormulaScope {
+ public:
+  MathMLFormulaScope();
+  ~MathMLFormulaScope();
+  MathMLFormulaScope(const MathMLFormulaScope&) = delete;
+  MathMLFormulaScope& operator=(const MathMLFormulaScope&) = delete;
+
+ private:
+  bool m_saved;
+};
+
 // A construct's part written as one argument at the indent given: a plain
 // list of one item stands for its item, a node that writes one element
 // writes itself, anything else goes into an mrow. Answered by the writer

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/IFmtDocument.h"
 #include "core/ReservedNames.h"
@@ -141,9 +142,14 @@ void TFmtSequenceNode::WriteLaTeX(CString& text, int& column) {
 
 void TFmtSequenceNode::WriteMathML(CString& text, int indent) {
   WriteMathMLNewLine(text, indent);
-  const char* word = m_text ? m_text : "";
+  // Blanks at the ends of a word of a formula are written by no token: a
+  // reader takes them away from a token's text. (A word of text written as
+  // MathML keeps them, for the text it stands in.)
+  std::string word = m_text ? m_text : "";
+  const size_t first = word.find_first_not_of(" \t\n\r");
+  if (first != std::string::npos && WritingMathMLFormula()) word = word.substr(first, word.find_last_not_of(" \t\n\r") + 1 - first);
   const bool number = (word[0] >= '0' && word[0] <= '9') || word[0] == '.';
-  WriteMathMLTextLeaf(text, number ? "mn" : "mi", word);
+  WriteMathMLTextLeaf(text, number ? "mn" : "mi", word.c_str());
 }
 
 bool TFmtSequenceNode::IsNumber() const {

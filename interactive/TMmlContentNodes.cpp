@@ -357,7 +357,7 @@ void TMmlQualifierNode::Normalize() {
     ForceArity(0);
   } else if (name == g_mmlBvar) {
     if (ChildCount() == 0) {
-      PrependChild(MakeErrorElement("<invalid bound variable/>"));
+      PrependChild(MakeMissingChildErrorElement("<invalid bound variable/>"));
       return;
     }
     if (!CheckedCast<TMmlCIdNode>(ChildAt(0))) ReplaceWithErrorFirst(this, 0, "<invalid bound variable/>");
@@ -465,7 +465,7 @@ void TMmlApplyNode::ForceQualifiedArity(int n) {
 void TMmlApplyNode::Normalize() {
   NormalizeChildren();
   if (ChildCount() == 0) {
-    AddChild(MakeErrorElement("<null/>"));
+    AddChild(MakeMissingChildErrorElement("<null/>"));
     return;
   }
   const bool reln = LocalName(this) == g_mmlReln;
@@ -499,7 +499,7 @@ void TMmlApplyNode::Normalize() {
 void TMmlApplyNode::ApplyQualifierRule(const char* name) {
   // A "<null/>" where the first qualifier belongs, unless one stands there.
   auto insertNull = [this] {
-    if (!IsNullPlaceholder(ChildAt(1))) InsertChild(ChildAt(1), MakeErrorElement("<null/>"));
+    if (!IsNullPlaceholder(ChildAt(1))) InsertChild(ChildAt(1), MakeMissingChildErrorElement("<null/>"));
   };
   // Leading bound variables; with none, a "<null/>" takes their place when
   // the operator needs one. Answers the count of places they take.

@@ -268,5 +268,6 @@ void TFmtGroupNode::WriteMathML(CString& text, int indent) {
 
 void TFmtMathNode::WriteMathML(CString& text, int indent) {
   MathMLVariantScope formula(CurrentMathMLVariant());
+  MathMLFormulaScope tokens;
   TFmtCompoundNode::WriteMathML(text, indent + 2);
 }

@@ -31,6 +31,41 @@ bool IsBlankCharacterData(TMmlNode* node) {
   return data && std::string(data->getData()) == " ";
 }
 
+// Whether a piece of character data is an entity reference the reader
+// kept as it was written ("&name;"), which the display shows by its entity.
+bool IsReferencePiece(const char* text) {
+  if (text[0] != '&') return false;
+  size_t i = 1;
+  while (text[i] && text[i] != ';' && text[i] != '&' && !IsXmlWhiteSpace(text[i])) ++i;
+  return i > 1 && text[i] == ';' && text[i + 1] == '\0';
+}
+
+// A piece of a token's text: its white space at either end stands as one
+// blank, since the piece may be inside the text (between two references,
+// or where the parser split a run); the token drops the blanks of its
+// text's two ends once it is read whole (TrimTokenEnd).
+std::string TokenPiece(const char* text, int length) {
+  const std::string trimmed = Trimmed(text, length);
+  if (trimmed.empty()) return " ";
+  std::string piece;
+  if (IsXmlWhiteSpace(text[0])) piece += ' ';
+  piece += trimmed;
+  if (IsXmlWhiteSpace(text[length - 1])) piece += ' ';
+  return piece;
+}
+
+// The piece of character data at one end of a token's text, without the
+// blank at that end.
+void TrimTokenEnd(TMmlNode*& node, bool start) {
+  auto* data = CheckedCast<TMmlPCDataNode>(node);
+  if (!data) return;
+  std::string text = data->getData();
+  if (text.empty() || text[start ? 0 : text.size() - 1] != ' ') return;
+  text.erase(start ? 0 : text.size() - 1, 1);
+  TMmlNode::DeleteNode(node);
+  node = new TMmlPCDataNode(text.c_str());
+}
+
 long long g_loadNodeBound = kMaxMathMLLoadNodes;
 
 }  // namespace
@@ -183,12 +218,41 @@ void MathMLBuilder::endElement(const char* name) {
     auto blank = [](TMmlNode* node) { return !node || IsBlankCharacterData(node); };
     while (first < end && blank(m_stack[first])) ++first;
     while (end > first && blank(m_stack[end - 1])) --end;
+    // Past the node bound the text is kept as it was read.
+    if (first < end && !m_overBound) {
+      TrimTokenEnd(m_stack[first], true);
+      TrimTokenEnd(m_stack[end - 1], false);
+    }
   }
+  // A token's text between two entity references is one piece, however
+  // the parser split it (a character reference, a run too long for its
+  // buffer): the display shows the text of a piece as one, and what is
+  // written reads back to the same pieces.
+  TMmlPCDataNode* run = nullptr;
+  std::string runText;
+  auto endRun = [&] {
+    if (run && runText != run->getData()) run->setData(runText.c_str());
+    run = nullptr;
+  };
   for (size_t i = first; i < end; ++i) {
     TMmlNode* child = m_stack[i];
     m_stack[i] = nullptr;
-    if (child) element->AddChild(child);
+    if (!child) continue;
+    auto* data = CheckedCast<TMmlPCDataNode>(child);
+    const bool text = data && !m_overBound && CheckedCast<TMmlTokenNode>(element) && !IsReferencePiece(data->getData());
+    if (text && run) {
+      runText += data->getData();
+      TMmlNode::DeleteNode(child);
+      continue;
+    }
+    endRun();
+    if (text) {
+      run = data;
+      runText = data->getData();
+    }
+    element->AddChild(child);
   }
+  endRun();
   PopLevel();
 }
 
@@ -199,13 +263,16 @@ void MathMLBuilder::characters(const char* ch, int start, int length) {
     m_plainText.append(ch + start, size_t(length));
     return;
   }
-  std::string piece = Trimmed(ch + start, length);
   if (CheckedCast<TMmlTokenNode>(element)) {
     if (MayMakeNodes(1)) {
-      m_stack.push_back(new TMmlPCDataNode(piece.empty() ? " " : piece.c_str()));
+      m_stack.push_back(new TMmlPCDataNode(TokenPiece(ch + start, length).c_str()));
       return;
     }
-  } else if (piece.empty()) {
+    m_plainText.append(ch + start, size_t(length));
+    return;
+  }
+  std::string piece = Trimmed(ch + start, length);
+  if (piece.empty()) {
     return;
   } else if (MayMakeNodes(2)) {
     m_stack.push_back(MakeErrorElement(piece.c_str()));

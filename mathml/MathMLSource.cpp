@@ -110,19 +110,45 @@ bool AppendReferences(std::string& out, std::string_view text, bool attribute, b
 // Writes the character data of one element: the reader makes one piece of
 // each run of text, of each reference and of each CDATA section, so a piece
 // written as it stands must not touch the plain text of the piece before.
+// The pieces between two entity references (or markup) are written as one
+// text: how that text is written depends on the text alone, not on where
+// a reading split it, so what is written reads back to pieces that write
+// the same.
 class TMathMLDataWriter {
  public:
   explicit TMathMLDataWriter(std::string& out) : out_(out) {}
   // Markup between two pieces keeps them apart.
-  void Break() { afterPlain_ = false; }
+  void Break() {
+    Flush();
+    afterPlain_ = false;
+  }
 
   void Append(std::string_view text) {
     if (!text.empty() && EntityReferenceAt(text) == text.size()) {
       // An entity reference, kept as written: a piece of its own.
+      Flush();
       out_ += text;
       afterPlain_ = false;
       return;
     }
+    pending_ += text;
+  }
+
+ private:
+  void Flush() {
+    if (pending_.empty()) return;
+    const std::string text = std::move(pending_);
+    pending_.clear();
+    if (EntityReferenceAt(text) == text.size()) {
+      // Text that reads as an entity reference where it stood whole is
+      // written with its ampersand as a character reference.
+      afterPlain_ = AppendReferences(out_, text, false, true);
+      return;
+    }
+    WriteText(text);
+  }
+
+  void WriteText(std::string_view text) {
     bool controls = false;
     for (char c : text) controls = controls || (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n');
     const bool blank = text.find_first_not_of(" \t\n\r") == std::string_view::npos;
@@ -142,7 +168,6 @@ class TMathMLDataWriter {
     }
   }
 
- private:
   void AppendPlain(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
       if (static_cast<unsigned char>(text[i]) >= 0x80)
@@ -153,6 +178,7 @@ class TMathMLDataWriter {
   }
 
   std::string& out_;
+  std::string pending_;
   bool afterPlain_ = false;
 };
 
@@ -198,6 +224,7 @@ void AppendMathMLSource(TMmlNode* root, std::string& out) {
     // A repair's error element writes what it took the place of: the text
     // reads back to the same repair.
     while (auto* error = CheckedCast<TMmlErrorNode>(node)) {
+      if (error->StandsForMissingChild()) return;
       if (!error->GetReplaced()) break;
       node = error->GetReplaced();
     }
@@ -233,6 +260,7 @@ void AppendMathMLSource(TMmlNode* root, std::string& out) {
     out += '>';
     open.pop_back();
   }
+  data.Break();
 }
 
 bool HoldsContentMathML(TMmlNode* root) {

@@ -521,7 +521,7 @@ void TMmlElementNode::DeleteChildren() {
 
 int TMmlElementNode::ForceArity(int n) {
   if (n < 0) n = 0;
-  while (ChildCount() < n) AddChild(MakeErrorElement("<null/>"));
+  while (ChildCount() < n) AddChild(MakeMissingChildErrorElement("<null/>"));
   while (ChildCount() > n) DeleteNode(TakeLastChild());
   return ChildCount();
 }

@@ -78,7 +78,9 @@ void TMmlStyleNode::Normalize() {
 }
 
 TMmlErrorNode::TMmlErrorNode(const TMmlErrorNode& source)
-    : TMmlElementNode(source), m_replaced(source.m_replaced ? source.m_replaced->Duplicate() : nullptr) {}
+    : TMmlElementNode(source),
+      m_replaced(source.m_replaced ? source.m_replaced->Duplicate() : nullptr),
+      m_missingChild(source.m_missingChild) {}
 
 // Through the deferred deletion: a chain of repairs, each holding the
 // next, goes with constant stack.
@@ -221,6 +223,12 @@ TMmlErrorNode* MakeErrorElement(const char* text) {
   auto* mtext = new TMmlTextNode;
   mtext->AddChild(new TMmlPCDataNode(text));
   error->AddChild(mtext);
+  return error;
+}
+
+TMmlErrorNode* MakeMissingChildErrorElement(const char* text) {
+  TMmlErrorNode* error = MakeErrorElement(text);
+  error->SetStandsForMissingChild();
   return error;
 }
 

@@ -72,9 +72,15 @@ class TMmlErrorNode : public TMmlElementNode {
   // source written back (AppendMathMLSource) writes what was read.
   void SetReplaced(TMmlNode* replaced);
   TMmlNode* GetReplaced() const { return m_replaced; }
+  // Whether a repair put this element where a child was missing: it
+  // stands for nothing that was read, and the source written back leaves
+  // it out (reading that text repeats the repair).
+  bool StandsForMissingChild() const { return m_missingChild; }
+  void SetStandsForMissingChild() { m_missingChild = true; }
 
  private:
   TMmlNode* m_replaced = nullptr;
+  bool m_missingChild = false;
 };
 
 class TMmlPaddedNode : public TMmlElementNode {
@@ -104,6 +110,9 @@ TMmlErrorNode* MakeErrorElement(const char* text);
 // The same in place of a child a repair takes out: the error keeps it
 // (SetReplaced).
 TMmlErrorNode* MakeReplacingErrorElement(const char* text, TMmlNode* replaced);
+// An error element that a repair puts where a child is missing (see
+// TMmlErrorNode::StandsForMissingChild).
+TMmlErrorNode* MakeMissingChildErrorElement(const char* text);
 
 // The class records of this family, in registration order.
 void RegisterMathMLLayoutClasses();

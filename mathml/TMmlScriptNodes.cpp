@@ -69,7 +69,7 @@ void TMmlUnderOverNode::Normalize() {
 
 void TMmlMultiScriptsNode::Normalize() {
   NormalizeChildren();
-  if (ChildCount() == 0) AddChild(MakeErrorElement("<null/>"));
+  if (ChildCount() == 0) AddChild(MakeMissingChildErrorElement("<null/>"));
   if (ChildCount() < 2) return;
   bool prescripts = false;
   int postScripts = 0;
@@ -82,7 +82,7 @@ void TMmlMultiScriptsNode::Normalize() {
     else
       ++postScripts;
   }
-  if (preScripts % 2 == 1 || (postScripts % 2 == 1 && !prescripts)) AddChild(MakeErrorElement("<null/>"));
+  if (preScripts % 2 == 1 || (postScripts % 2 == 1 && !prescripts)) AddChild(MakeMissingChildErrorElement("<null/>"));
 }
 
 // ----- Displays -----

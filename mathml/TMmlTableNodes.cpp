@@ -64,7 +64,10 @@ void TMmlTableRowNode::Normalize() {
 
 void TMmlTableDataNode::Normalize() {
   NormalizeChildren();
-  InferRow();
+  // An empty cell stays empty: a row inferred of nothing would write back
+  // as an mrow the empty cell never had, while a cell the table adds to
+  // fill a short row writes nothing, and the two would read back apart.
+  if (ChildCount() > 0) InferRow();
   m_rowSpan = ReadTableSpan(GetAttributeValue(g_mmlRowspan));
   m_columnSpan = ReadTableSpan(GetAttributeValue(g_mmlColumnspan));
 }

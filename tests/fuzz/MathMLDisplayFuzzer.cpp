@@ -95,6 +95,15 @@ bool BlankTokenTrimmed(const std::string&, const std::string& first, const std::
   return std::regex_search(first, blankToken);
 }
 
+// Content MathML written as its presentation: every element, however
+// short, writes the form its display shows, and one a repair marks writes
+// its message too (an empty bound variable, seven bytes, shows as a
+// partial derivative over "<invalid bound variable/>": some 150 bytes).
+// That stays within a constant per element, larger than the factor of a
+// text written in the form it was read in; the source the island writes
+// as LaTeX keeps to that factor.
+constexpr size_t kContentPresentationGrowth = 32;
+
 const std::vector<qvfuzz::TWriteBackRule> kMathMLRules = {
     {"kContentWrittenAsPresentation", &ContentWrittenAsPresentation},
     {"kBlankTokenTrimmed", &BlankTokenTrimmed},
@@ -124,11 +133,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ClearCollectedParseErrors();
   const Written second = ShowAndWrite(first.mathml);
   ClearCollectedParseErrors();
-  qvfuzz::CheckFixedPoint(input, first.mathml, second.mathml, kMathMLRules);
+  const bool content = ContentWrittenAsPresentation(input, first.mathml, second.mathml);
+  const size_t growth = content ? kContentPresentationGrowth : qvfuzz::kGrowthFactor;
+  qvfuzz::CheckFixedPoint(input, first.mathml, second.mathml, kMathMLRules, growth);
   if (second.mathml != first.mathml) {
     const Written third = ShowAndWrite(second.mathml);
     ClearCollectedParseErrors();
-    qvfuzz::CheckFixedPoint(input, second.mathml, third.mathml, kPresentationRules);
+    qvfuzz::CheckFixedPoint(input, second.mathml, third.mathml, kPresentationRules, growth);
   }
   const std::string tex = qvfuzz::ReadTexShowAndWrite(first.latex);
   ClearCollectedParseErrors();

@@ -47,9 +47,11 @@ inline void ReportDifference(const char* what, const std::string& first, const s
                first.size(), second.size(), at, Excerpt(first, from).c_str(), Excerpt(second, from).c_str());
 }
 
+// A target whose written text is of another kind than its input (content
+// MathML written as the presentation it shows) passes its own factor.
 inline void CheckFixedPoint(const std::string& input, const std::string& first, const std::string& second,
-                            const std::vector<TWriteBackRule>& rules) {
-  if (first.size() > kGrowthFactor * input.size() + kGrowthSlack + kBytesPerExpandedToken * kFuzzExpansionBudget) {
+                            const std::vector<TWriteBackRule>& rules, size_t growthFactor = kGrowthFactor) {
+  if (first.size() > growthFactor * input.size() + kGrowthSlack + kBytesPerExpandedToken * kFuzzExpansionBudget) {
     ReportDifference("the first text outgrows the input", first, second);
     __builtin_trap();
   }

@@ -32,6 +32,7 @@
 #include "math/TFmtScriptedNode.h"
 #include "mathml/MathMLEntities.h"
 #include "mathml/MathMLReader.h"
+#include "mathml/MathMLSource.h"
 #include "mathml/TFmtMmlNode.h"
 #include "mathml/TMmlElementNode.h"
 #include "mathml/TMmlTokenNodes.h"
@@ -251,6 +252,52 @@ TEST(MathMLWriter, ReadBackGivesTheSameMathML) {
     const std::string written = first.Written();
     Island second(written);
     EXPECT_EQ(second.Written(), written) << text;
+  }
+}
+
+// Write-back is a fixed point: a MathML text shown in an island and
+// written, read again and written, gives the same MathML; an island of
+// content MathML writes its presentation, which is then a fixed point of
+// its own, and its LaTeX (its source in a block), read as TeX and written,
+// is the same text. Each row is a text whose second write once differed.
+TEST(MathMLWriter, WriteBackIsAFixedPoint) {
+  const char* const texts[] = {
+      // A table's empty cell, and a cell that fills a short row.
+      "<math><mtable><mtr><mtd/><mtd><mi>a</mi></mtd></mtr></mtable></math>",
+      "<math><mtable><mi>x</mi><mtr><mtd><mi>a</mi></mtd><mtd/></mtr></mtable></math>",
+      // A blank between a reference and the text after it.
+      "<math><mtext>(R, R) -&gt; R</mtext></math>",
+      "<math><mi>a &lt; b</mi><mo> &amp; </mo></math>",
+      // Text of a content island split where references or CDATA stood.
+      "<math><ci><![CDATA[a<b\\endMathML ]]&gt;]]></ci></math>",
+      "<math><list><ci>&alpha;&#60;&#x00E9;\\</ci><ci>a&#60;b</ci></list></math>",
+      // Repairs of content: a child the element lacks is no part of what
+      // was read.
+      "<math><apply/></math>",
+      "<math><apply><partialdiff/><bvar/><bvar/><ci>f</ci></apply></math>",
+      "<math><apply><forall/><ci>x</ci></apply></math>",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    Island first(text);
+    const std::string written = first.Written();
+    Island second(written);
+    const bool content = HoldsContentMathML(first.Node()->GetMathMLRoot());
+    if (content) {
+      const std::string presentation = second.Written();
+      EXPECT_EQ(Island(presentation).Written(), presentation);
+      const std::string latex = LaTeX(first.Node());
+      // The source holds what was read, no element a repair added.
+      EXPECT_EQ(latex.find("<merror"), std::string::npos) << latex;
+      TexTree tree = ReadTexTree(latex, nullptr);
+      EXPECT_EQ(LaTeXOf(tree.root.get()), latex);
+      // and shows what the island showed.
+      FormatPass pass;
+      pass.LayOutAndDraw(tree.root.get(), 0, -400, false);
+      EXPECT_EQ(WriteFormulasAsMathML(tree.root.get()), written);
+    } else {
+      EXPECT_EQ(second.Written(), written);
+    }
   }
 }
 

@@ -44,7 +44,9 @@ const ReadCase kReadCases[] = {
     {"<mtable><mi>x</mi></mtable>", "mtable[mtr[mtd[mi[\"x\"]]]]"},
     // Pieces and references are separate character data; blanks at the
     // ends of pieces go.
-    {"<mi> a &alpha; </mi>", "mi[\"a\", \"&alpha;\"]"},
+    // The blank between a text and a reference stays; those at the ends go.
+    {"<mi> a &alpha; </mi>", "mi[\"a \", \"&alpha;\"]"},
+    {"<mtext> -&gt; R </mtext>", "mtext[\"-\", \"&gt;\", \" R\"]"},
     {"<mi>\n  x \n</mi>", "mi[\"x\"]"},
     {"<mi>  </mi>", "mi"},
     {"<mo>&lt;</mo>", "mo[\"&lt;\"]"},
@@ -72,8 +74,8 @@ const ReadCase kReadCases[] = {
     // A cell of column span 0 ends its row; "all" reads 1, "3" changes nothing.
     {"<mtr><mtd columnspan=\"0\"><mi>a</mi></mtd><mtd/><mtd/></mtr>", "mtr[mtd columnspan=\"0\"[mi[\"a\"]]]"},
     {"<mtr><mtd columnspan=\"all\"><mi>a</mi></mtd><mtd/><mtd/></mtr>",
-     "mtr[mtd columnspan=\"all\"[mi[\"a\"]], mtd[mrow], mtd[mrow]]"},
-    {"<mtr><mtd columnspan=\"3\"><mi>a</mi></mtd><mtd/></mtr>", "mtr[mtd columnspan=\"3\"[mi[\"a\"]], mtd[mrow]]"},
+     "mtr[mtd columnspan=\"all\"[mi[\"a\"]], mtd, mtd]"},
+    {"<mtr><mtd columnspan=\"3\"><mi>a</mi></mtd><mtd/></mtr>", "mtr[mtd columnspan=\"3\"[mi[\"a\"]], mtd]"},
     {"<maligngroup><mi>a</mi></maligngroup>", "maligngroup"},
     {"<mtext/>", "mtext"},
     // A prefixed MathML name keeps its name; another prefix is no MathML.

@@ -229,11 +229,10 @@ TEST(MathMLWriter, ArraysWriteTables) {
   } rows[] = {
       {"<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>",
        Lines({"<math>", "  <mfrac>", "    <mi>a</mi>", "    <mn>2</mn>", "  </mfrac>", "</math>"})},
-      // An empty cell holds the empty row its normalisation made.
+      // An empty cell stays empty, as a cell that fills a short row does.
       {"<math><mtable><mtr><mtd><mi>a</mi><mi>b</mi></mtd><mtd/></mtr></mtable></math>",
        Lines({"<math>", "  <mtable>", "    <mtr>", "      <mtd>", "      <mrow>", "        <mi>a</mi>",
-              "        <mi>b</mi>", "      </mrow>", "      </mtd>", "      <mtd>", "      <mrow>", "      </mrow>",
-              "      </mtd>", "    </mtr>",
+              "        <mi>b</mi>", "      </mrow>", "      </mtd>", "      <mtd>", "      </mtd>", "    </mtr>",
               "  </mtable>", "</math>"})},
       {"<math><mtable/></math>", Lines({"<math>", "  <mtable>", "  </mtable>", "</math>"})},
       // TeX arrays: cells are their items; rules and the column template
