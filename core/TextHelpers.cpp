@@ -13,7 +13,14 @@ void EnsureLineStart(CString& text, int& column) {
 }
 
 void EnsureLineStartUnread(CString& text, int& column) {
-  if (column == 0) return;
+  if (column == 0) {
+    // A line end already written after material (a paragraph ends its
+    // last line) is hidden the same way; a blank line stays.
+    const int length = text.GetLength();
+    if (length < 2 || text[length - 1] != '\n' || text[length - 2] == '\n' || text[length - 2] == '%') return;
+    text.Delete(length - 1);
+    column = 1;
+  }
   const char* begin = text;
   const char* end = begin + text.GetLength();
   const char* letters = end;

@@ -800,9 +800,8 @@ void TFmtParagraphNode::WriteLaTeX(CString& text, int& column) {
       column = 0;
     }
   }
-  // The line stays open: what follows ends it as it needs (a line end
-  // before the next paragraph's \par, a hidden one before a float's end).
   TFmtCompoundNode::WriteLaTeX(text, column);
+  EnsureLineStart(text, column);
 }
 
 // ----- \parbox -----

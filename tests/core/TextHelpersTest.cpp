@@ -31,10 +31,16 @@ TEST(TextHelpers, EnsureLineStartUnreadHidesOnlyALineEndThatIsABlank) {
       {"a ", "a \n"},         {"\\par", "\\par\n"},
       {"x\\\\", "x\\\\%\n"}, {"\\\\par", "\\\\par%\n"},
       {"\\%", "\\%%\n"},     {"", ""},
+      // A line already ended after material (a paragraph's last line):
+      // that line end is hidden the same way; a blank line stays.
+      {"a\n", "a%\n"},      {"\\par\n", "\\par\n"},
+      {"a \n", "a \n"},     {"a\n\n", "a\n\n"},
+      {"a%\n", "a%\n"},
   };
   for (const auto& row : rows) {
     CString text(row.text);
-    int column = int(std::strlen(row.text));
+    const size_t length = std::strlen(row.text);
+    int column = length > 0 && row.text[length - 1] == '\n' ? 0 : int(length);
     EnsureLineStartUnread(text, column);
     EXPECT_EQ(text, row.ended) << row.text;
     EXPECT_EQ(column, 0);

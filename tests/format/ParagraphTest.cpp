@@ -269,9 +269,9 @@ TEST_F(ParagraphFixture, BreaksWriteBackAndShowInTextAndDom) {
     const char* latex;
     int type;
   } rows[] = {
-      {"a\\\\[3pt]b", "\\par\na\\\\[3pt]\nb", TFmtLineBreakNode::kTypeNewline},
-      {"a\\newline b", "\\par\na\\\\\nb", TFmtLineBreakNode::kTypeNewline},
-      {"a\\break b", "\\par\na\\break\nb", TFmtLineBreakNode::kTypeBreak},
+      {"a\\\\[3pt]b", "\\par\na\\\\[3pt]\nb\n", TFmtLineBreakNode::kTypeNewline},
+      {"a\\newline b", "\\par\na\\\\\nb\n", TFmtLineBreakNode::kTypeNewline},
+      {"a\\break b", "\\par\na\\break\nb\n", TFmtLineBreakNode::kTypeBreak},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);

@@ -761,23 +761,16 @@ const char* const kWriteBackDiffers[] = {
     // A line end written after an environment's end, a label or a caption
     // reads back as a blank before what follows.
     "links-document.tex",                 // after \label{a}
-    "nested-floats-document.tex.gen",     // a caption before \end{table}
-    "many-figures-layout.tex.gen",        // a caption before \end{figure}
-    "floats-in-captions-layout.tex.gen",  // a figure's end inside a caption
     "lists-in-labels-layout.tex.gen",     // an item before the list's end
     "operators-past-the-nesting-bound-layout.tex.gen",  // a formula before \end{document}
     "deep-dirlists-layout.tex.gen",       // an inner list's end
     "deep-boxes-tree.tex.gen",            // a \newline's line before \par
-    // \rule{..}{..}, a line end and \setlength; floats misplaced.
-    "print-above-the-frame.tex",
-    "float-misuse-document.tex",
     // A paragraph, a blank line and an environment: the blank line ends
     // the paragraph once more, as \par, on the second round; two blanks
     // written side by side read back as one.
     "dirlists-layout.tex",
     "ragged-arrays-tree.tex",
     "deep-minipages-tree.tex.gen",
-    "many-headings-tree.tex.gen",
     "displays-in-displays-tree.tex.gen",
     "notes-in-displays-tree.tex.gen",
     "deep-arrays-tree.tex.gen",
@@ -794,11 +787,10 @@ const char* const kWriteBackDiffers[] = {
     "nested-notes-tree.tex.gen",
     "livemath-nested-apply.tex.gen",
     "include-itself-tree.tex.gen",
-    // Macros the expansion budget stopped are written by name and expand
-    // again when read back.
-    "twice-recursive-tree.tex",
-    "doubling-macros-tree.tex",
-    "print-self-opening-environment.tex",
+    // An island's text token is one word with its blanks when shown, and
+    // words when its LaTeX is read again: a line end can fall inside it on
+    // the second round only.
+    "island-errors-document.tex.gen",
 };
 
 bool WriteBackDiffers(const std::string& file) {
