@@ -534,7 +534,7 @@ TEST_F(QvviewScriptRun, DumpWritesTheShownDocumentsTextOrWriteBack) {
   EXPECT_EQ(output, "Hello bold world. \nSee ??? and a+b. \nEnd\nCaf\xc3\xa9. ");
   ASSERT_EQ(Run("--dump latex '" + document + "'", &output), 0) << output;
   EXPECT_EQ(output,
-            "\\par\nHello {\\bf bold} world. \n\\par\nSee \\ref{end} and $a+b$. \n\\section{End}\n"
+            "\\par\nHello {\\bf bold} world. \n\\par\nSee \\ref{end} and $a+b$. \n\\section{End}%\n"
             "\\label{end}\\par\nCaf\xc3\xa9. \n");
   std::string copied;
   ASSERT_EQ(Run("--script 'menu 200,150 42112; menu 200,150 42109' --clipboard - '" + document + "'", &copied), 0)
