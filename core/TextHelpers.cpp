@@ -8,6 +8,17 @@
 
 void EnsureLineStart(CString& text, int& column) {
   if (column == 0) return;
+  // A line of blanks alone would become an empty line, which TeX reads as
+  // a paragraph's end. A blank at a line's start is skipped when read, so
+  // the blanks go and the line they stood on is the new line.
+  const int length = text.GetLength();
+  int start = length;
+  while (start > 0 && text[start - 1] == ' ') --start;
+  if (start < length && (start == 0 || text[start - 1] == '\n')) {
+    text.Delete(start, length - start);
+    column = 0;
+    return;
+  }
   text += '\n';
   column = 0;
 }

@@ -18,6 +18,26 @@ TEST(TextHelpers, EnsureLineStartBreaksOnlyInsideALine) {
   EXPECT_EQ(column, 0);
   EnsureLineStart(text, column);
   EXPECT_EQ(text, "\\par\n");
+  // A line of blanks alone would be an empty line, a paragraph's end when
+  // read: the blanks go instead.
+  const struct {
+    const char* text;
+    const char* ended;
+  } rows[] = {
+      {"\\end{tabular}\n ", "\\end{tabular}\n"},
+      {"a\n   ", "a\n"},
+      {"  ", ""},
+      {"a ", "a \n"},
+      {"a\n b ", "a\n b \n"},
+  };
+  for (const auto& row : rows) {
+    CString line(row.text);
+    const char* lineStart = std::strrchr(row.text, '\n');
+    int at = int(std::strlen(lineStart ? lineStart + 1 : row.text));
+    EnsureLineStart(line, at);
+    EXPECT_EQ(line, row.ended) << row.text;
+    EXPECT_EQ(at, 0);
+  }
 }
 
 // A line end TeX would read as a blank is hidden behind a comment mark;
