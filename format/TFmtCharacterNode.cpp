@@ -164,9 +164,7 @@ void TFmtCharacterNode::WriteLaTeX(CString& text, int& column) {
     return;
   }
   // A letter, digit or point may start a word when it is read again.
-  const char c = m_character;
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.')
-    TFmtSequenceNode::BreakLineBeforeWord(text, column, c);
+  if (TFmtSequenceNode::ContinuesRun(m_character)) TFmtSequenceNode::BreakLineBeforeWord(text, column, m_character);
   text += m_character;
   ++column;
 }

@@ -111,11 +111,9 @@ TFmtNode* TFmtSequenceNode::Parse(TTexTokenSource* source) {
   return ParseNodeOfClass("TFmtDisplayMathNode", this, source);
 }
 
-namespace {
-
-bool ContinuesRun(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'; }
-
-}  // namespace
+bool TFmtSequenceNode::ContinuesRun(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.';
+}
 
 // A word that would start past the line length starts a new line. A run
 // of letters, digits and points starts one only after a blank: a macro may

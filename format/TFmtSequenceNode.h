@@ -34,6 +34,8 @@ class TFmtSequenceNode : public TFmtCharacterDataNode {
   // a macro gave one by one), so that what is written breaks at the same
   // places when it is read again.
   static void BreakLineBeforeWord(CString& text, int& column, char first);
+  // A letter, digit or point: a character a word read again may hold.
+  static bool ContinuesRun(char c);
 
   TFmtSequenceNode() : TFmtCharacterDataNode(MadeOnFirstUse{}) {}
   // An interned text.
