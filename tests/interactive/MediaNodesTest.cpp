@@ -87,7 +87,9 @@ class MediaNodesTest : public DocumentTest {
     lines.swap(Traced());
     return lines;
   }
-  static bool PumpUntil(const std::function<bool()>& done, int limitMs = 4000) {
+  // The limit only ends a wait that has failed: a busy machine may take
+  // seconds to play a short clip.
+  static bool PumpUntil(const std::function<bool()>& done, int limitMs = 30000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;

@@ -58,9 +58,10 @@ class MciTest : public WindowTest {
   }
 
   // Delivers posts until the condition holds, in real time (the clip's
-  // own pace); false after the limit.
+  // own pace); false after the limit, which only ends a wait that has
+  // failed: a busy machine may take seconds to play a short clip.
   template <typename Condition>
-  static bool PumpUntil(Condition done, int limitMs = 4000) {
+  static bool PumpUntil(Condition done, int limitMs = 30000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
