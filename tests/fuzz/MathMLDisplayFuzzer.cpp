@@ -1,151 +1,19 @@
-// libFuzzer target over the MathML display: every input is read into a
-// MathML island (errors collected), laid out and drawn on a small page,
-// written back as LaTeX and as MathML, its tree copied, and freed. The
-// MathML the writer made of the laid-out island must read back without a
-// parse error (the writer makes only well-formed text), and the write-back
-// is a fixed point (WriteBackFixedPoint.h): the MathML, shown in an island
-// and written again, is the same text (for content MathML the second time,
-// see below); the LaTeX, read as TeX, shown and
-// written, then read and written once more, is the same text the second
-// time, and the first time too unless a rule below says why not. Layout
-// start-up runs once; the names an input interns go after it
-// (FuzzStartUp.h).
+// libFuzzer target over the MathML display: each input goes through the
+// round of MathMLWriteBack.h, and a finding traps. Layout start-up runs
+// once; the names an input interns go after it (FuzzStartUp.h).
 #include <cstddef>
 #include <cstdint>
-#include <regex>
 #include <string>
-#include <vector>
 
-#include "core/ObLists.h"
 #include "core/ParseErrors.h"
-#include "core/XDocument.h"
-#include "format/TFmtNode.h"
-#include "mathml/MathMLReader.h"
-#include "mathml/MathMLSource.h"
-#include "mathml/TFmtMmlNode.h"
-#include "mathml/TMmlNode.h"
 #include "tests/fuzz/FuzzStartUp.h"
-#include "tests/fuzz/TexWriteBack.h"
-#include "tests/fuzz/WriteBackFixedPoint.h"
+#include "tests/fuzz/MathMLWriteBack.h"
 #include "tests/support/FormatPass.h"
-
-namespace {
-
-struct Written {
-  std::string latex;
-  std::string mathml;
-};
-
-// Shows the text in an island of a document of its own, lays it out and
-// draws it, and answers its LaTeX and its MathML.
-Written ShowAndWrite(const std::string& text) {
-  XDocument document;
-  TFmtMmlNode* island = CreateInlineMathMLNode(&document, text.c_str());
-  if (!island) __builtin_trap();
-  {
-    qvtest::FormatPass pass(200, 100);
-    pass.LayOutAndDraw(island, 0, 0, false);
-  }
-  CString latex, mathml;
-  int column = 0;
-  island->WriteLaTeX(latex, column);
-  island->WriteMathML(mathml, 0);
-  // The tree is copied once laid out and written. Copying the island would
-  // also show the copy anew, which is the display made above.
-  TMmlNode::DeleteNode(island->GetMathMLRoot()->Duplicate());
-  TFmtNode::DeleteNode(island);
-  return {latex.str(), "<math>" + mathml.str() + "\n</math>"};
-}
-
-bool IsContentLaTeX(const std::string& latex) { return latex.rfind("\\beginMathML", 0) == 0; }
-
-// An island of presentation MathML writes its LaTeX as TeX's mathematics;
-// read as TeX, that text is no island but TeX's own formula, whose nodes
-// write with TeX's forms (a MathML token's variant as a font command, an
-// operator's spacing as TeX's). What that formula writes is then a fixed
-// point of its own, checked apart. An island that holds content MathML
-// writes its source, which reads back as an island.
-bool IslandLaTeXReadAsTeX(const std::string&, const std::string& first, const std::string&) {
-  return !IsContentLaTeX(first);
-}
-
-const std::vector<qvfuzz::TWriteBackRule> kIslandLaTeXRules = {
-    {"kIslandLaTeXReadAsTeX", &IslandLaTeXReadAsTeX},
-};
-// An island of content MathML writes its MathML as the presentation its
-// display shows (an application as its operator and parenthesised
-// arguments in rows, a bound variable as a subscript); read back, that is
-// presentation MathML, which writes by the presentation forms (rows of
-// one element dropped, operators as the reader's entities). What that
-// writes is then a fixed point of its own, checked apart.
-bool ContentWrittenAsPresentation(const std::string& input, const std::string&, const std::string&) {
-  XDocument document;
-  TMmlNode* root = ParseInlineMathML(&document, input.c_str());
-  const bool content = root && HoldsContentMathML(root);
-  if (root) TMmlNode::DeleteNode(root);
-  return content;
-}
-
-// A token whose text is blanks only (a reader made it of an entity, or of
-// a blank the display stands for) writes them as they are; MathML's
-// readers take the blanks at the ends of a token's text away, so it reads
-// back empty. No text of blanks reads back as blanks.
-bool BlankTokenTrimmed(const std::string&, const std::string& first, const std::string&) {
-  static const std::regex blankToken("<(mi|mn|mo|mtext|ms)( [^>]*)?>[ \t\n]+</");
-  return std::regex_search(first, blankToken);
-}
-
-// Content MathML written as its presentation: every element, however
-// short, writes the form its display shows, and one a repair marks writes
-// its message too (an empty bound variable, seven bytes, shows as a
-// partial derivative over "<invalid bound variable/>": some 150 bytes).
-// That stays within a constant per element, larger than the factor of a
-// text written in the form it was read in; the source the island writes
-// as LaTeX keeps to that factor.
-constexpr size_t kContentPresentationGrowth = 32;
-
-const std::vector<qvfuzz::TWriteBackRule> kMathMLRules = {
-    {"kContentWrittenAsPresentation", &ContentWrittenAsPresentation},
-    {"kBlankTokenTrimmed", &BlankTokenTrimmed},
-};
-const std::vector<qvfuzz::TWriteBackRule> kPresentationRules = {
-    {"kBlankTokenTrimmed", &BlankTokenTrimmed},
-};
-const std::vector<qvfuzz::TWriteBackRule> kTexRules = {};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qvfuzz::InputScope scope(&qvtest::LayoutStartUp);
   SetParseErrorUi(nullptr);
   SetParseErrorMode(kParseErrorsCollect);
-  // The reader reads the text up to a NUL.
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  const std::string input = text.substr(0, text.find('\0'));
-  const Written first = ShowAndWrite(text);
-  ClearCollectedParseErrors();
-  {
-    XDocument document;
-    TMmlNode* root = ParseInlineMathML(&document, first.mathml.c_str());
-    if (!root || !GetCollectedParseErrors().IsEmpty()) __builtin_trap();
-    TMmlNode::DeleteNode(root);
-  }
-  ClearCollectedParseErrors();
-  const Written second = ShowAndWrite(first.mathml);
-  ClearCollectedParseErrors();
-  const bool content = ContentWrittenAsPresentation(input, first.mathml, second.mathml);
-  const size_t growth = content ? kContentPresentationGrowth : qvfuzz::kGrowthFactor;
-  qvfuzz::CheckFixedPoint(input, first.mathml, second.mathml, kMathMLRules, growth);
-  if (second.mathml != first.mathml) {
-    const Written third = ShowAndWrite(second.mathml);
-    ClearCollectedParseErrors();
-    qvfuzz::CheckFixedPoint(input, second.mathml, third.mathml, kPresentationRules, growth);
-  }
-  const std::string tex = qvfuzz::ReadTexShowAndWrite(first.latex);
-  ClearCollectedParseErrors();
-  qvfuzz::CheckFixedPoint(input, first.latex, tex, kIslandLaTeXRules);
-  const std::string again = qvfuzz::ReadTexShowAndWrite(tex);
-  ClearCollectedParseErrors();
-  qvfuzz::CheckFixedPoint(input, tex, again, kTexRules);
+  qvfuzz::TrapOnFinding(qvfuzz::MathMLDisplayRoundFinding(std::string(reinterpret_cast<const char*>(data), size)));
   return 0;
 }

@@ -9,30 +9,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "core/ParseErrors.h"
 #include "tests/fuzz/FuzzStartUp.h"
 #include "tests/fuzz/TexWriteBack.h"
-#include "tests/fuzz/WriteBackFixedPoint.h"
 #include "tests/support/FormatPass.h"
-
-namespace {
-
-// Differences of the LaTeX write-back that no mend can take away.
-const std::vector<qvfuzz::TWriteBackRule> kRules = {};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qvfuzz::InputScope scope(&qvtest::LayoutStartUp);
   SetParseErrorMode(kParseErrorsCollect);
-  // The reader reads bytes up to a NUL as its text.
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  const std::string first = qvfuzz::ReadTexShowAndWrite(text);
-  ClearCollectedParseErrors();
-  const std::string second = qvfuzz::ReadTexShowAndWrite(first);
-  ClearCollectedParseErrors();
-  qvfuzz::CheckFixedPoint(text.substr(0, text.find('\0')), first, second, kRules);
+  qvfuzz::TrapOnFinding(qvfuzz::TexTreeRoundFinding(std::string(reinterpret_cast<const char*>(data), size)));
   return 0;
 }

@@ -54,4 +54,17 @@ inline std::string ReadTexShowAndWrite(const std::string& text) {
   return latex.str();
 }
 
+// The round of the textree target: the text read, shown and written; what
+// was written read, shown and written again. Answers the finding (empty
+// where the LaTeX is a fixed point). No rule leaves a difference of the
+// LaTeX write-back out.
+inline std::string TexTreeRoundFinding(const std::string& text) {
+  const std::string first = ReadTexShowAndWrite(text);
+  ClearCollectedParseErrors();
+  const std::string second = ReadTexShowAndWrite(first);
+  ClearCollectedParseErrors();
+  // The reader reads bytes up to a NUL as its text.
+  return FixedPointFinding(text.substr(0, text.find('\0')), first, second, {});
+}
+
 }  // namespace qvfuzz

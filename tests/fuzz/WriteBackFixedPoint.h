@@ -3,7 +3,8 @@
 // and the writing does not grow past a small multiple of the input.
 // Differences the formats make unavoidable are left out by named rules,
 // each a test of the input and the two texts; a difference no rule names
-// is reported on standard error (where the texts part) and traps.
+// is a finding: the fuzz targets report it on standard error (where the
+// texts part) and trap, the seeds' replay test fails on it.
 #pragma once
 
 #include <cstddef>
@@ -39,26 +40,36 @@ inline std::string Excerpt(const std::string& text, size_t from) {
   return out;
 }
 
-inline void ReportDifference(const char* what, const std::string& first, const std::string& second) {
+// What differs, and where the two texts part.
+inline std::string Difference(const char* what, const std::string& first, const std::string& second) {
   size_t at = 0;
   while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
   const size_t from = at > 60 ? at - 60 : 0;
-  std::fprintf(stderr, "write-back: %s (sizes %zu and %zu, parting at %zu)\n  first:  [%s]\n  second: [%s]\n", what,
-               first.size(), second.size(), at, Excerpt(first, from).c_str(), Excerpt(second, from).c_str());
+  char head[160];
+  std::snprintf(head, sizeof head, "write-back: %s (sizes %zu and %zu, parting at %zu)\n", what, first.size(),
+                second.size(), at);
+  return head + ("  first:  [" + Excerpt(first, from) + "]\n  second: [" + Excerpt(second, from) + "]\n");
 }
 
-// A target whose written text is of another kind than its input (content
-// MathML written as the presentation it shows) passes its own factor.
-inline void CheckFixedPoint(const std::string& input, const std::string& first, const std::string& second,
-                            const std::vector<TWriteBackRule>& rules, size_t growthFactor = kGrowthFactor) {
-  if (first.size() > growthFactor * input.size() + kGrowthSlack + kBytesPerExpandedToken * kFuzzExpansionBudget) {
-    ReportDifference("the first text outgrows the input", first, second);
-    __builtin_trap();
-  }
-  if (first == second) return;
+// The finding of one round: empty where the write-back holds, else what
+// differs. A target whose written text is of another kind than its input
+// (content MathML written as the presentation it shows) passes its own
+// factor.
+inline std::string FixedPointFinding(const std::string& input, const std::string& first, const std::string& second,
+                                     const std::vector<TWriteBackRule>& rules, size_t growthFactor = kGrowthFactor) {
+  if (first.size() > growthFactor * input.size() + kGrowthSlack + kBytesPerExpandedToken * kFuzzExpansionBudget)
+    return Difference("the first text outgrows the input", first, second);
+  if (first == second) return {};
   for (const TWriteBackRule& rule : rules)
-    if (rule.applies(input, first, second)) return;
-  ReportDifference("the second text is not the first", first, second);
+    if (rule.applies(input, first, second)) return {};
+  return Difference("the second text is not the first", first, second);
+}
+
+// A fuzz target's end of a round: a finding is reported on standard error
+// and traps.
+inline void TrapOnFinding(const std::string& finding) {
+  if (finding.empty()) return;
+  std::fputs(finding.c_str(), stderr);
   __builtin_trap();
 }
 

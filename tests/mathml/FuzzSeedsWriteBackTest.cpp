@@ -1,0 +1,109 @@
+// Every seed of the write-back fuzz targets goes through its target's round
+// (tests/fuzz/TexWriteBack.h, tests/fuzz/MathMLWriteBack.h) under the
+// sanitizers, so the write-back of what the seeds hold stays a fixed point
+// between fuzz runs. A seed that still differs is named below with what
+// differs; a named seed that reaches the fixed point fails the test too, so
+// the list only shrinks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/ParseErrors.h"
+#include "tests/fuzz/FuzzStartUp.h"
+#include "tests/fuzz/MathMLWriteBack.h"
+#include "tests/fuzz/TexWriteBack.h"
+#include "tests/support/FormatPass.h"
+
+namespace qvtest {
+namespace {
+
+struct SeedFolder {
+  const char* folder;  // under the source tree
+  std::string (*round)(const std::string& text);
+};
+
+const SeedFolder kSeedFolders[] = {
+    {"tests/fuzz/seeds-tex", &qvfuzz::TexTreeRoundFinding},
+    {"tests/fuzz/textree-seeds", &qvfuzz::TexTreeRoundFinding},
+    {"tests/fuzz/seeds", &qvfuzz::MathMLDisplayRoundFinding},
+};
+
+// Seeds whose write-back still differs, as FOLDER/FILE under tests/fuzz.
+const std::vector<std::string> kStillDiffers = {
+    // A blank kept after a block's end, written at a line's start, reads
+    // back as one more blank or \par.
+    "seeds-tex/article.tex",               // after \centerline{...}
+    "seeds-tex/links.tex",                 // a display in a link's text
+    "textree-seeds/arrays.tex",            // \par between eqnarrays
+    "textree-seeds/floatlists.tex",        // after the last \end{dirlist}
+    "textree-seeds/notes.tex",             // after a display
+    "textree-seeds/general-primitives.tex",  // blanks after \setcounter
+    // A token given back after a look-ahead keeps the blank after it.
+    "seeds-tex/macro-file.tex",            // after \newtoks\qv@toks
+    "textree-seeds/font-before-missing-input-found.tex",
+    "textree-seeds/spacing.tex",           // after \bigskip
+    "textree-seeds/writeback-undefined-skip.tex",
+    // \gdef\verb{a b} gains %} at the second round.
+    "seeds-tex/rewrites.tex",
+    // Arrays, templates and headings.
+    "textree-seeds/array-expressions-in-templates.tex",
+    "textree-seeds/array-templates-in-templates.tex",
+    "textree-seeds/nested-aligns.tex",     // \begin with a byte above ASCII
+    "textree-seeds/headings.tex",          // the line end after a label
+    // {\char13}{\char10} is written as {\char10}: data lost.
+    "textree-seeds/link-fields.tex",
+    // The written MathML nests deeper than it was read, past the reader's
+    // bound: the innermost levels are lost.
+    "seeds/mathml-deep.mml",
+};
+
+bool StillDiffers(const std::string& name) {
+  return std::find(kStillDiffers.begin(), kStillDiffers.end(), name) != kStillDiffers.end();
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(FuzzSeeds, WriteBackIsAFixedPointOrNamed) {
+  const int mode = GetParseErrorMode();
+  IParseErrorUi* ui = SetParseErrorUi(nullptr);
+  SetParseErrorMode(kParseErrorsCollect);
+  int seeds = 0;
+  for (const SeedFolder& folder : kSeedFolders) {
+    const std::filesystem::path dir = std::filesystem::path(QV_SOURCE_DIR) / folder.folder;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+      if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+      const std::string name = dir.filename().string() + "/" + file.filename().string();
+      SCOPED_TRACE(name);
+      std::string finding;
+      {
+        // As a fuzz run takes each input: the names it interns go after it.
+        qvfuzz::InputScope scope(&LayoutStartUp);
+        finding = folder.round(ReadBytes(file));
+      }
+      ClearCollectedParseErrors();
+      if (StillDiffers(name))
+        EXPECT_NE(finding, "") << "reaches the fixed point now: take it out of the list";
+      else
+        EXPECT_EQ(finding, "");
+      ++seeds;
+    }
+  }
+  // The folders were found and read.
+  EXPECT_GT(seeds, 60);
+  SetParseErrorMode(mode);
+  SetParseErrorUi(ui);
+}
+
+}  // namespace
+}  // namespace qvtest
