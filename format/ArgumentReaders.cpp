@@ -72,7 +72,11 @@ namespace {
 
 // What ends the formula being read: "$", "$$" or "\)". Inside a formula an
 // argument never takes it, so the text after the formula stays text.
+// A token that ends what the argument stands in: a formula's end, or the
+// "}" of a group around the command (given back, it still closes that
+// group, as TeX's own recovery from an extra "}" keeps it).
 bool ClosesFormula(TTexTokenSource* source, const TTexToken* token) {
+  if (token->IsCharacter('}') && source->GetNesting() > 0) return true;
   if (!source->IsMath()) return false;
   return token->IsCharacter('$') || token->IsSequence(g_symTwoDollars) ||
          (token->IsControlCharacter() && token->GetControlCharacter() == ')');

@@ -223,15 +223,36 @@ bool WriteEnvironmentCommand(const char* name, CString& text, int& column) {
   const size_t prefix = whole.rfind("begin", 0) == 0 ? 5 : whole.rfind("end", 0) == 0 ? 3 : 0;
   if (prefix == 0 || whole.size() == prefix) return false;
   if (std::find(std::begin(kPrimitives), std::end(kPrimitives), whole) != std::end(kPrimitives)) return false;
-  // The environment's name is what \begin{...} may hold: no brace, blank
-  // or backslash.
+  // The environment's name is what \begin{...} may hold: no brace,
+  // backslash or comment sign, and blanks only between its words (the
+  // reader reads blanks inside the braces as they stand).
   const std::string_view environment = whole.substr(prefix);
-  if (environment.find_first_of("{}\\ %\t\r\n") != std::string_view::npos) return false;
+  if (environment.find_first_of("{}\\%\t\r\n") != std::string_view::npos || environment.front() == ' ' ||
+      environment.back() == ' ' || environment.find("  ") != std::string_view::npos)
+    return false;
   const std::string written = std::string(prefix == 5 ? "\\begin{" : "\\end{") + std::string(environment) + "}";
   text += written.c_str();
   column += int(written.size());
   return true;
 }
+
+namespace {
+
+// \symbol{n} reads as the control sequence "symbol" followed by n in
+// decimal; such a name writes as the command that makes it, its number in
+// braces (unbraced, only its first digit would be the argument).
+bool WriteSymbolCommand(const char* name, CString& text, int& column) {
+  const std::string_view whole(name);
+  if (whole.rfind("symbol", 0) != 0 || whole.size() == 6) return false;
+  const std::string_view number = whole.substr(whole[6] == '-' ? 7 : 6);
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  const std::string written = "\\symbol{" + std::string(whole.substr(6)) + "}";
+  text += written.c_str();
+  column += int(written.size());
+  return true;
+}
+
+}  // namespace
 
 void TFmtControlSequenceNode::WriteLaTeX(CString& text, int& column) {
   if (!m_name) return;
@@ -254,7 +275,7 @@ void TFmtControlSequenceNode::WriteLaTeX(CString& text, int& column) {
     }
     return;
   }
-  if (WriteEnvironmentCommand(m_name, text, column)) return;
+  if (WriteEnvironmentCommand(m_name, text, column) || WriteSymbolCommand(m_name, text, column)) return;
   if (const FixedTexts* fixed = FindFixedTexts(m_name); fixed && fixed->latex) return Append(text, column, fixed->latex);
   if (m_name == g_sym_newline) {
     text += "\\newline\n";
@@ -262,7 +283,7 @@ void TFmtControlSequenceNode::WriteLaTeX(CString& text, int& column) {
     return;
   }
   if (m_name == g_symSECRETSTRUT) return;
-  if (IsAsciiLetter(m_name[0])) {
+  if (IsControlWordName(m_name)) {
     Append(text, column, "\\");
     Append(text, column, m_name);
     Append(text, column, " ");

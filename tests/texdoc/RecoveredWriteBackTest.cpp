@@ -1,0 +1,50 @@
+// What the reader recovers from writes back as what it read, so that the
+// written text reads back to the same tree: an argument cut short by the
+// end of the group around its command, an environment whose name holds
+// blanks, a name made by \csname that no backslash spells, \symbol.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/ParseErrors.h"
+#include "tests/fuzz/TexWriteBack.h"
+
+namespace qvtest {
+namespace {
+
+TEST(RecoveredWriteBack, ReadsBackAsWhatWasRead) {
+  struct Row {
+    const char* text;
+    const char* written;
+  };
+  const Row rows[] = {
+      // The "}" that ends the group still ends it; the argument is empty.
+      {"{\\b}x", "{\\b{}}x"},
+      {"\\fbox{\\b}{", "\\fbox{\\b{}}{}"},
+      {"\\yesNoLink{\\a\\b}{", "\\yesNoLink{\\a \\b{}}{}{}"},
+      {"$\\frac{\\sqrt}{b}$", "$\\frac{\\sqrt{}}{b}$"},
+      // Blanks between the words of an environment's name are its own.
+      {"\\begin{ab cd}x\\end{ab cd}", "\\begin{ab cd}x\\end{ab cd}"},
+      {"\\begin{ a  b}x", "\\begin{a b}x"},
+      // A name no backslash spells is written through \csname.
+      {"\\csname ab1\\endcsname x", "\\csname ab1\\endcsname x"},
+      {"\\csname a b\\endcsname", "\\csname a b\\endcsname "},
+      // \symbol's number, unbraced, would give only its first digit.
+      {"\\symbol{65}x", "\\symbol{65}x"},
+      {"\\symbol{-7}", "\\symbol{-7}"},
+  };
+  const int mode = GetParseErrorMode();
+  SetParseErrorMode(kParseErrorsCollect);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    const std::string first = qvfuzz::ReadTexShowAndWrite(row.text);
+    ClearCollectedParseErrors();
+    EXPECT_EQ(first, row.written);
+    EXPECT_EQ(qvfuzz::ReadTexShowAndWrite(first), first);
+    ClearCollectedParseErrors();
+  }
+  SetParseErrorMode(mode);
+}
+
+}  // namespace
+}  // namespace qvtest
