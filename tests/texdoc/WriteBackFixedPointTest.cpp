@@ -60,6 +60,10 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // end, where a line end would read as an empty line.
       "a\\begin{eqnarray*} x \\end{eqnarray*}b",
       "\\begin{eqnarray} a \\end{eqnarray}\n\\begin{eqnarray*} x \\end{eqnarray*}",
+      // Outside a formula the blanks around a \\left's content are read as
+      // its own, and are not added when written.
+      "x\\left\\langle a\\right\\rangle y",
+      "x\\left( a \\right) y {\\left\\{ b\\right.}",
       // The empty cells that layout adds for the columns of a template are
       // not written (layout adds them again): a wide template with few
       // cells writes a text of the input's order.
