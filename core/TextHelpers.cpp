@@ -23,6 +23,18 @@ void EnsureLineStart(CString& text, int& column) {
   column = 0;
 }
 
+bool EndsInControlWord(const CString& text) {
+  const char* begin = text;
+  const char* end = begin + text.GetLength();
+  const char* letters = end;
+  while (letters > begin && std::isalpha(static_cast<unsigned char>(letters[-1]))) --letters;
+  // The letters end a control word when an odd number of backslashes
+  // stands before them (an even number is escaped backslashes).
+  int backslashes = 0;
+  for (const char* c = letters; c > begin && c[-1] == '\\'; --c) ++backslashes;
+  return letters < end && backslashes % 2 == 1;
+}
+
 void EnsureLineStartUnread(CString& text, int& column) {
   if (column == 0) {
     // A line end already written after material (a paragraph ends its
@@ -32,17 +44,9 @@ void EnsureLineStartUnread(CString& text, int& column) {
     text.Delete(length - 1);
     column = 1;
   }
-  const char* begin = text;
-  const char* end = begin + text.GetLength();
-  const char* letters = end;
-  while (letters > begin && std::isalpha(static_cast<unsigned char>(letters[-1]))) --letters;
-  // The letters end a control word when an odd number of backslashes
-  // stands before them (an even number is escaped backslashes).
-  int backslashes = 0;
-  for (const char* c = letters; c > begin && c[-1] == '\\'; --c) ++backslashes;
-  const bool controlWord = letters < end && backslashes % 2 == 1;
-  const char last = end > begin ? end[-1] : ' ';
-  if (!controlWord && last != ' ' && last != '\t') text += '%';
+  const int length = text.GetLength();
+  const char last = length > 0 ? text[length - 1] : ' ';
+  if (!EndsInControlWord(text) && last != ' ' && last != '\t') text += '%';
   text += '\n';
   column = 0;
 }

@@ -9,6 +9,9 @@ void EnsureLineStart(CString& text, int& column);
 // (text, then a float or a heading): a line end after anything but a blank
 // or a control word is read as a blank, so a comment mark goes before it.
 void EnsureLineStartUnread(CString& text, int& column);
+// Whether the text ends in a control word, which a letter written next
+// would lengthen.
+bool EndsInControlWord(const CString& text);
 
 // A delimiter for \verb around the text: the first of the candidates
 // "|!~#&^-+=_<>?.,;:\[](){}" and then '"' that does not occur in the text;

@@ -446,6 +446,8 @@ TFmtNode* TFmtEqnArrayNode::Parse(TTexTokenSource* source) {
   return this;
 }
 
+// The reader starts a new line after the end, where the line end written
+// would read as an empty line: it is hidden behind '%'.
 void TFmtEqnArrayNode::WriteLaTeX(CString& text, int& column) {
-  WriteArrayLaTeX(IsStarred() ? "eqnarray*" : "eqnarray", text, column, false);
+  WriteArrayLaTeX(IsStarred() ? "eqnarray*" : "eqnarray", text, column, false, "}%\n");
 }

@@ -1020,8 +1020,7 @@ void TFmtArrayNode::WriteSpec(CString& text, int& column) { WriteSpecItems(m_spe
 // makes the cell again when the text is read back. A paragraph the layout
 // made for a p{} column writes the cell it holds.
 void TFmtArrayNode::WriteCell(TFmtNode* cell, bool paragraphColumn, CString& text, int& column) {
-  const XType* readerClass = (m_form == kFormShortstack || m_form == kFormTabular) ? &TFmtGroupNode::classType
-                                                                                     : &TFmtMathNode::classType;
+  const XType* readerClass = ReaderCellClass();
   if (paragraphColumn && cell->GetType() == &TFmtParagraphNode::classType) {
     auto* paragraph = static_cast<TFmtCompoundNode*>(cell);
     const int count = paragraph->GetItemCount();
@@ -1039,11 +1038,30 @@ void TFmtArrayNode::WriteCell(TFmtNode* cell, bool paragraphColumn, CString& tex
   cell->WriteLaTeX(text, column);
 }
 
+// The class of the cells the readers make: groups in text, formulas in
+// mathematics.
+const XType* TFmtArrayNode::ReaderCellClass() const {
+  return (m_form == kFormShortstack || m_form == kFormTabular) ? &TFmtGroupNode::classType : &TFmtMathNode::classType;
+}
+
+// A cell that writes nothing: an empty list of the readers' cell class or
+// of the layout's padding, or a p{} column's paragraph holding one.
+bool TFmtArrayNode::IsEmptyCell(TFmtNode* cell) const {
+  const XType* readerClass = ReaderCellClass();
+  const XType* type = cell->GetType();
+  if (type == &TFmtParagraphNode::classType) {
+    auto* paragraph = static_cast<TFmtCompoundNode*>(cell);
+    return paragraph->GetItemCount() == 0 || (paragraph->GetItemCount() == 1 && IsEmptyCell(paragraph->ItemAt(0)));
+  }
+  return (type == readerClass || type == &TFmtCompoundNode::classType) &&
+         static_cast<TFmtCompoundNode*>(cell)->GetItemCount() == 0;
+}
+
 void TFmtArrayNode::WriteRules(int k, int skip, CString& text, int& column) {
   for (int r = skip; r < RuleCount(k); ++r) AppendCounted(text, column, "\\hline ");
 }
 
-void TFmtArrayNode::WriteArrayLaTeX(const char* name, CString& text, int& column, bool withSpec) {
+void TFmtArrayNode::WriteArrayLaTeX(const char* name, CString& text, int& column, bool withSpec, const char* afterEnd) {
   EnsureLineStart(text, column);
   AppendCounted(text, column, "\\begin{");
   AppendCounted(text, column, name);
@@ -1057,7 +1075,7 @@ void TFmtArrayNode::WriteArrayLaTeX(const char* name, CString& text, int& column
   EnsureLineStart(text, column);
   AppendCounted(text, column, "\\end{");
   AppendCounted(text, column, name);
-  text += "}\n";
+  text += afterEnd;
   column = 0;
 }
 
@@ -1065,6 +1083,12 @@ void TFmtArrayNode::WriteRows(CString& text, int& column, int firstRow, int firs
   std::vector<TFmtNode*> cells;
   std::vector<TArraySpecItem> entries;
   CollectColumnEntries(m_spec, entries);
+  // Layout pads each row with empty cells up to the template's columns:
+  // those of a row's end are left out, as layout makes them again. Where a
+  // row is wider than the template, its width is written in full.
+  const size_t padded = firstColumn <= 0 && ColumnCount() <= BarSlotCount() - 1
+                            ? std::min(entries.size(), size_t(std::max(BarSlotCount() - 1, 0)))
+                            : 0;
   for (int i = firstRow; i < RowCount(); ++i) {
     if (i > firstRow) {
       text += " \\\\\n";
@@ -1072,6 +1096,10 @@ void TFmtArrayNode::WriteRows(CString& text, int& column, int firstRow, int firs
     }
     WriteRules(i, i == firstRow ? skipRules : 0, text, column);
     CollectRowCells(i, cells);
+    size_t end = cells.size();
+    while (end > 0 && end <= padded && IsEmptyCell(cells[end - 1])) --end;
+    // A row of empty cells only keeps two, so that it reads back as a row.
+    cells.resize(end > 0 ? end : std::min(cells.size(), size_t(2)));
     for (size_t j = size_t(std::max(firstColumn, 0)); j < cells.size(); ++j) {
       if (j > size_t(firstColumn)) {
         if (column > 64) {
@@ -1100,8 +1128,7 @@ void TFmtArrayNode::WriteMathML(CString& text, int indent) {
   // A cell of the reader's own cell class, or a plain list, only holds the
   // cell's material: its items are the content of the mtd (whose content
   // is one row by itself).
-  const XType* readerClass = (m_form == kFormShortstack || m_form == kFormTabular) ? &TFmtGroupNode::classType
-                                                                                     : &TFmtMathNode::classType;
+  const XType* readerClass = ReaderCellClass();
   WriteMathMLStartTag(text, "mtable", indent);
   std::vector<TFmtNode*> cells;
   for (int i = 0; i < RowCount(); ++i) {

@@ -209,7 +209,8 @@ class TFmtArrayNode : public TFmtEltNode {
 
   // The shared writer of arrays, tabulars, spreadsheets and equation
   // arrays.
-  void WriteArrayLaTeX(const char* name, CString& text, int& column, bool withSpec);
+  // AFTER_END follows the \end{name} (its brace and the line end).
+  void WriteArrayLaTeX(const char* name, CString& text, int& column, bool withSpec, const char* afterEnd = "}\n");
   // The rows from FIRST_ROW on and their cells from FIRST_COLUMN on, with
   // the rules above each row (less SKIP_RULES of the first row's slot) and
   // below the last.
@@ -243,6 +244,8 @@ class TFmtArrayNode : public TFmtEltNode {
   static bool IsRowNode(TFmtNode* node);
   static bool IsRuleNode(TFmtNode* node);
   void WriteCell(TFmtNode* cell, bool paragraphColumn, CString& text, int& column);
+  const XType* ReaderCellClass() const;
+  bool IsEmptyCell(TFmtNode* cell) const;
   void WriteSpec(CString& text, int& column);
   void WriteRules(int k, int skip, CString& text, int& column);
   bool CellFits() const;

@@ -40,6 +40,8 @@ bool IsTextBoxCommand(const char* name) {
   return false;
 }
 
+}  // namespace
+
 // Whether a formula stands inside another formula with no text box between
 // them (a MathML island or a formula placed there through the DOM): the
 // nearest enclosing formula or text material decides. Paragraphs and
@@ -54,8 +56,6 @@ bool IsInsideFormula(TFmtNode* node) {
   }
   return false;
 }
-
-}  // namespace
 
 // ----- TFmtGroupNode -----
 

@@ -13,6 +13,11 @@
 
 #include "format/TFmtCompoundNode.h"
 
+// Whether NODE stands inside a formula with no text box between: the
+// nearest enclosing formula or text material (a paragraph, a vertical
+// list, a text box's argument) decides.
+bool IsInsideFormula(TFmtNode* node);
+
 class TFmtGroupNode : public TFmtCompoundNode {
   DECLARE_XTYPE(TFmtGroupNode)
  public:

@@ -10,6 +10,7 @@
 #include "core/Property.h"
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
+#include "core/TextHelpers.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/CommandTable.h"
@@ -442,16 +443,19 @@ void WriteDelimiter(TFmtNode* delimiter, CString& text, int& column) {
 
 }  // namespace
 
+// Outside a formula the reader keeps the blanks around the content as the
+// content's own: there only a control word's end is marked.
 void TFmtLeftRightNode::WriteLaTeX(CString& text, int& column) {
+  const bool formula = IsInsideFormula(this);
   Append(text, column, "\\left");
   WriteDelimiter(GetLeftDelimiter(), text, column);
-  Append(text, column, " ");
+  if (formula || EndsInControlWord(text)) Append(text, column, " ");
   // A list content writes its items without braces of its own.
   if (auto* list = CheckedCast<TFmtCompoundNode>(m_content))
     list->TFmtCompoundNode::WriteLaTeX(text, column);
   else
     m_content->WriteLaTeX(text, column);
-  Append(text, column, " \\right");
+  Append(text, column, formula ? " \\right" : "\\right");
   WriteDelimiter(GetRightDelimiter(), text, column);
 }
 

@@ -449,7 +449,8 @@ TEST(Array, EquationArray) {
   EXPECT_EQ(SpecText(array), "rcl");
   EXPECT_EQ(Description(array), "eqnarray environment");
   const std::string written = LaTeXOf(array);
-  EXPECT_EQ(written, "\\begin{eqnarray}\na & = & b\n\\end{eqnarray}\n");
+  // The reader starts a new line after the end: the line end is hidden.
+  EXPECT_EQ(written, "\\begin{eqnarray}\na & = & b\n\\end{eqnarray}%\n");
   // It stands in a display of its own, which writes no delimiters.
   auto* display = CheckedCast<TFmtDisplayMathNode>(tree.List()->GetFirstItem());
   ASSERT_NE(display, nullptr);
@@ -461,7 +462,7 @@ TEST(Array, EquationArray) {
   ASSERT_NE(star, nullptr);
   EXPECT_EQ(Description(star), "eqnarray* environment");
   EXPECT_EQ(star->RowCount(), 2);
-  EXPECT_EQ(LaTeXOf(star), "\\begin{eqnarray*}\na \\\\\nb\n\\end{eqnarray*}\n");
+  EXPECT_EQ(LaTeXOf(star), "\\begin{eqnarray*}\na \\\\\nb\n\\end{eqnarray*}%\n");
   // The reader's math flag is off again after an equation array in text.
   TTexTokenSource source("STRING", "\\begin{eqnarray} a \\end{eqnarray} b");
   FmtNodePtr list(new TFmtCompoundNode);
@@ -755,6 +756,10 @@ TEST(Array, TheWriteBackOfRepeatedTemplatesIsAFixedPoint) {
   TexTree again = ReadTexTree(once, nullptr, true);
   const std::string twice = LaTeXOf(again.root.get());
   EXPECT_EQ(twice, once);
+  // The empty cells layout padded the rows with are not written: laid out,
+  // what was read has them again.
+  FormatPass againPass;
+  againPass.LayOutAndDraw(again.root.get(), 0, -100, true);
   EXPECT_EQ(PlainTextOf(again.root.get()), PlainTextOf(tree.root.get()));
 }
 

@@ -453,14 +453,16 @@ TEST_F(MathBoxes, ChooseIsAnAtopBetweenParentheses) {
   TFmtNode* substitute = choose->GetSubstitute();
   ASSERT_NE(substitute, nullptr);
   EXPECT_EQ(choose->GetExtent().width, substitute->GetExtent().width);
-  EXPECT_EQ(LaTeXOf(substitute), "\\left( n\\atop k \\right)");
+  // The substitute stands in no formula of its own: written alone, its
+  // content has no blanks around it.
+  EXPECT_EQ(LaTeXOf(substitute), "\\left(n\\atop k\\right)");
   // The substitute follows the parts: a new numerator drops it and the
   // next layout makes it again from the new parts.
   choose->SetTop(MakeCompound(new TFmtCharacterNode('m')));
   EXPECT_EQ(choose->GetSubstitute(), nullptr);
   pass_.LayOutAndDraw(tree_.root.get(), 0, -400, false);
   ASSERT_NE(choose->GetSubstitute(), nullptr);
-  EXPECT_EQ(LaTeXOf(choose->GetSubstitute()), "\\left( m\\atop k \\right)");
+  EXPECT_EQ(LaTeXOf(choose->GetSubstitute()), "\\left(m\\atop k\\right)");
   // An edit inside the denominator (as a DOM edit makes it) reaches no
   // setter of the fraction: the next layout shows the new content and
   // width all the same.
@@ -470,7 +472,7 @@ TEST_F(MathBoxes, ChooseIsAnAtopBetweenParentheses) {
   bottom->AppendItem(new TFmtCharacterNode('w'));
   pass_.LayOutAndDraw(tree_.root.get(), 0, -400, false);
   ASSERT_NE(choose->GetSubstitute(), nullptr);
-  EXPECT_EQ(LaTeXOf(choose->GetSubstitute()), "\\left( m\\atop kw \\right)");
+  EXPECT_EQ(LaTeXOf(choose->GetSubstitute()), "\\left(m\\atop kw\\right)");
   EXPECT_GT(choose->GetExtent().width, narrow);
 }
 

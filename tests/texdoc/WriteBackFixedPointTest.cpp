@@ -1,6 +1,7 @@
 // The LaTeX write-back reads back as what was read: a text is read, laid
 // out and drawn, written; what was written is read, shown and written
-// again, and the two texts are equal. Each row is read both ways a text is
+// again, and the two texts are equal (the first within the growth bound of
+// the fuzz targets). Each row is read both ways a text is
 // read: as the fuzz target reads it (one list in a document scope,
 // TexWriteBack.h) and as a document's file (its body's paragraphs, with
 // the DOM outline of both readings compared too).
@@ -55,13 +56,29 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "\\newQuorvexPrimitive{pp}{oamir}\\pp[x]{y}{2pt}{-3}{r}",
       "\\newQuorvexPrimitive{qq}{ia}\\qq 12{z} and \\qq-7 w",
       "\\looseness=-2 a \\looseness 3",
+      // The reader of an eqnarray in text starts a new line after its
+      // end, where a line end would read as an empty line.
+      "a\\begin{eqnarray*} x \\end{eqnarray*}b",
+      "\\begin{eqnarray} a \\end{eqnarray}\n\\begin{eqnarray*} x \\end{eqnarray*}",
+      // Outside a formula the blanks around a \\left's content are read as
+      // its own, and are not added when written.
+      "x\\left\\langle a\\right\\rangle y",
+      "x\\left( a \\right) y {\\left\\{ b\\right.}",
+      // The empty cells that layout adds for the columns of a template are
+      // not written (layout adds them again): a wide template with few
+      // cells writes a text of the input's order.
+      "$\\begin{array}{*{1000}{c}} a \\\\ b & c \\end{array}$",
+      "$\\begin{tabular}{*{900}{p{1pt}}c} a & \\\\ \\\\ & b \\end{tabular}$",
+      "$\\begin{array}{|c|l|*{500}{r}|} \\hline d & \\multicolumn{2}{c|}{e} \\\\ \\hline \\end{array}$",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
   for (const char* row : rows) {
     SCOPED_TRACE(row);
-    const std::string first = qvfuzz::ReadTexShowAndWrite(row);
+    const std::string input = row;
+    const std::string first = qvfuzz::ReadTexShowAndWrite(input);
     ClearCollectedParseErrors();
+    EXPECT_LE(first.size(), qvfuzz::kGrowthFactor * input.size() + qvfuzz::kGrowthSlack) << first;
     EXPECT_EQ(qvfuzz::ReadTexShowAndWrite(first), first);
     ClearCollectedParseErrors();
   }
