@@ -55,6 +55,11 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "\\newQuorvexPrimitive{pp}{oamir}\\pp[x]{y}{2pt}{-3}{r}",
       "\\newQuorvexPrimitive{qq}{ia}\\qq 12{z} and \\qq-7 w",
       "\\looseness=-2 a \\looseness 3",
+      // A glue's end is looked past for "plus" and "minus": the control
+      // word found there is given back, and the blank after it is skipped
+      // when it is read again, as it was when it was read first.
+      "\\hspace{\\x} \\a b",
+      "\\kern\\x \\a b \\hskip 1pt\\a c",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
