@@ -777,9 +777,6 @@ const char* const kWriteBackDiffers[] = {
     "general-primitives-document.tex",  // also \symbol, \let, \definecolor
     "shared-argument-tree.tex",         // also \color in a script, \begine
     "note-misuse-tree.tex",             // also \note in scripts
-    // The braces of a script move between subscript and superscript.
-    "index-lists-layout.tex",
-    "names-read-then-defined-layout.tex.gen",
     // Past the nesting bound: what the bound kept as text reads back
     // otherwise (nested again, or cut at the bound once more).
     "deep-radicals-tree.tex.gen",

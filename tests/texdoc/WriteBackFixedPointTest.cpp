@@ -60,6 +60,12 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // when it is read again, as it was when it was read first.
       "\\hspace{\\x} \\a b",
       "\\kern\\x \\a b \\hskip 1pt\\a c",
+      // The second script of a nucleus is the same slot as the first.
+      "$x^2_i$",
+      "$x_{ab}^{c} \\sum_a^b y\\sp 1\\sb 2$",
+      // A script of characters from a macro and from the text, written as
+      // one run.
+      "\\def\\q{1}$x^{\\q0}_{\\q.5} y^{\\q+}$ \\def\\r{a}$x^{\\r b}$",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
