@@ -66,6 +66,11 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // A script of characters from a macro and from the text, written as
       // one run.
       "\\def\\q{1}$x^{\\q0}_{\\q.5} y^{\\q+}$ \\def\\r{a}$x^{\\r b}$",
+      // A control character \\char made is written by its code: as itself
+      // it would read back as a blank, or as nothing (a carriage return of
+      // a verbatim line's text, in a link's label).
+      "a{\\char10}b{\\char13}c\\char9 d\\char127 e",
+      "\\docLink{u}[\\verbatimlines{\\verb|a|\\\\\\verb|b|}]{z}",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
