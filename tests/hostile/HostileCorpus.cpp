@@ -784,10 +784,6 @@ const char* const kWriteBackDiffers[] = {
     "nested-notes-tree.tex.gen",
     "livemath-nested-apply.tex.gen",
     "include-itself-tree.tex.gen",
-    // An island's text token is one word with its blanks when shown, and
-    // words when its LaTeX is read again: a line end can fall inside it on
-    // the second round only.
-    "island-errors-document.tex.gen",
 };
 
 bool WriteBackDiffers(const std::string& file) {

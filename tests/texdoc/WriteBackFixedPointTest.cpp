@@ -71,6 +71,10 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // a verbatim line's text, in a link's label).
       "a{\\char10}b{\\char13}c\\char9 d\\char127 e",
       "\\docLink{u}[\\verbatimlines{\\verb|a|\\\\\\verb|b|}]{z}",
+      // A MathML text is one run with its blanks when shown, and words when
+      // its LaTeX is read: the line ends where the words would end it.
+      "a \\beginMathML <math><mtext>one two three four five six seven eight nine ten eleven "
+      "twelve (thirteen) fourteen</mtext></math>\\endMathML b",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
