@@ -73,6 +73,19 @@ const FixedTexts* FindFixedTexts(const char* name) {
   return nullptr;
 }
 
+// The code of a name \symbol made ("symbol" and a number in decimal, as
+// "symbol94" or "symbol-1"), or null for any other name.
+const char* SymbolCode(const char* name) {
+  static constexpr char kPrefix[] = "symbol";
+  if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0) return nullptr;
+  const char* code = name + sizeof kPrefix - 1;
+  const char* digits = *code == '-' ? code + 1 : code;
+  if (!*digits) return nullptr;
+  for (const char* c = digits; *c; ++c)
+    if (*c < '0' || *c > '9') return nullptr;
+  return code;
+}
+
 // The style and spacing commands that cannot be selected.
 bool IsUnselectableName(const char* name) {
   static const char* const kNames[] = {
@@ -262,6 +275,14 @@ void TFmtControlSequenceNode::WriteLaTeX(CString& text, int& column) {
     return;
   }
   if (m_name == g_symSECRETSTRUT) return;
+  // \symbol reads its number as an argument: bare, only its first digit
+  // would be read back as the number.
+  if (const char* code = SymbolCode(m_name)) {
+    Append(text, column, "\\symbol{");
+    Append(text, column, code);
+    Append(text, column, "}");
+    return;
+  }
   if (IsAsciiLetter(m_name[0])) {
     Append(text, column, "\\");
     Append(text, column, m_name);

@@ -774,7 +774,7 @@ const char* const kWriteBackDiffers[] = {
     "displays-in-displays-tree.tex.gen",
     "notes-in-displays-tree.tex.gen",
     "deep-arrays-tree.tex.gen",
-    "general-primitives-document.tex",  // also \symbol, \let, \definecolor
+    "general-primitives-document.tex",  // also \let, \definecolor, an empty counter
     "shared-argument-tree.tex",         // also \color in a script, \begine
     "note-misuse-tree.tex",             // also \note in scripts
     // Past the nesting bound: what the bound kept as text reads back

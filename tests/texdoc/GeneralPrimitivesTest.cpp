@@ -259,10 +259,10 @@ TEST_F(GeneralPrimitives, CharactersAndSymbols) {
     const char* latex;
   } rows[] = {
       {"\\char65", "A"},         {"\\char'101", "A"},        {"\\char\"41", "A"},
-      {"\\char300", "?"},        {"\\char0", "?"},           {"\\symbol{65}", "\\symbol65 "},
-      {"\\symbol{'101}", "\\symbol65 "}, {"\\symbol{\"41}", "\\symbol65 "},
-      {"\\symbol{99999999999999999999}", "\\symbol2147483647 "},
-      {"\\symbol{-99999999999999999999}", "\\symbol-2147483648 "},
+      {"\\char300", "?"},        {"\\char0", "?"},           {"\\symbol{65}", "\\symbol{65}"},
+      {"\\symbol{'101}", "\\symbol{65}"}, {"\\symbol{\"41}", "\\symbol{65}"},
+      {"\\symbol{99999999999999999999}", "\\symbol{2147483647}"},
+      {"\\symbol{-99999999999999999999}", "\\symbol{-2147483648}"},
   };
   for (const Row& row : rows) EXPECT_EQ(LaTeXOf(Read(row.text).root.get()), row.latex) << row.text;
 }

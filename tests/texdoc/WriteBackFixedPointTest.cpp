@@ -75,6 +75,8 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // its LaTeX is read: the line ends where the words would end it.
       "a \\beginMathML <math><mtext>one two three four five six seven eight nine ten eleven "
       "twelve (thirteen) fourteen</mtext></math>\\endMathML b",
+      // \\symbol's number is written as its argument.
+      "\\symbol{94}\\symbol{99999999999999999999999}\\symbol{-1} x\\symbol{\"7E}",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
