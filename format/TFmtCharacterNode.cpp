@@ -147,20 +147,24 @@ BOOL TFmtCharacterNode::NoBreakBefore() {
 
 BOOL TFmtCharacterNode::IsDiscardableSpace() { return Code(m_character) < 128 && IsAsciiWhite(m_character); }
 
+// A carriage return the reader kept is no text; one \char made is.
 void TFmtCharacterNode::GetText(CString& text) {
-  if (m_character == '\r') return;
+  if (m_character == '\r' && !(m_characterFlags & kLiteral)) return;
   text += IsTie() ? ' ' : m_character;
 }
 
 // A literal character that TeX reads otherwise than as text (a backslash
-// of a MathML text, the caret \char94 made) is written as \char and its
-// code, which reads back as the same literal character.
+// of a MathML text, the caret \char94 made, a control character such as
+// the line feed \char10 made, which would be read as a blank) is written
+// as \char and its code, which reads back as the same literal character.
 void TFmtCharacterNode::WriteLaTeX(CString& text, int& column) {
-  if (m_character == '\r') return;
-  if ((m_characterFlags & kLiteral) && m_character && std::strchr("\\^_$%&#{}~", m_character)) {
-    const std::string code = "\\char" + std::to_string(int(static_cast<unsigned char>(m_character))) + " ";
-    text += code.c_str();
-    column += int(code.size());
+  const unsigned char code = static_cast<unsigned char>(m_character);
+  if (m_character == '\r' && !(m_characterFlags & kLiteral)) return;
+  if ((m_characterFlags & kLiteral) && m_character &&
+      (std::strchr("\\^_$%&#{}~", m_character) || code < 0x20 || code == 0x7F)) {
+    const std::string written = "\\char" + std::to_string(int(code)) + " ";
+    text += written.c_str();
+    column += int(written.size());
     return;
   }
   // A letter, digit or point may start a word when it is read again.

@@ -475,12 +475,14 @@ void TFmtCompoundNode::MergeScripted(TFmtNode* item, IFmtScriptedNode* scripted)
     AppendItem(item);
     return;
   }
+  // A slot moves over as what it is (a script's group stays a group), so
+  // the second script is the slot it would be if it were read first.
   if (previous->GetSubscript()->IsEmpty() && !scripted->GetSubscript()->IsEmpty()) {
-    previous->SetSubscript(scripted->GetSubscript()->Copy());
+    previous->SetSubscript(scripted->GetSubscript()->Duplicate());
     scripted->SetSubscript(nullptr);
   }
   if (previous->GetSuperscript()->IsEmpty() && !scripted->GetSuperscript()->IsEmpty()) {
-    previous->SetSuperscript(scripted->GetSuperscript()->Copy());
+    previous->SetSuperscript(scripted->GetSuperscript()->Duplicate());
     scripted->SetSuperscript(nullptr);
   }
   if (scripted->GetSubscript()->IsEmpty() && scripted->GetSuperscript()->IsEmpty()) {

@@ -73,6 +73,19 @@ const FixedTexts* FindFixedTexts(const char* name) {
   return nullptr;
 }
 
+// The code of a name \symbol made ("symbol" and a number in decimal, as
+// "symbol94" or "symbol-1"), or null for any other name.
+const char* SymbolCode(const char* name) {
+  static constexpr char kPrefix[] = "symbol";
+  if (std::strncmp(name, kPrefix, sizeof kPrefix - 1) != 0) return nullptr;
+  const char* code = name + sizeof kPrefix - 1;
+  const char* digits = *code == '-' ? code + 1 : code;
+  if (!*digits) return nullptr;
+  for (const char* c = digits; *c; ++c)
+    if (*c < '0' || *c > '9') return nullptr;
+  return code;
+}
+
 // The style and spacing commands that cannot be selected.
 bool IsUnselectableName(const char* name) {
   static const char* const kNames[] = {
@@ -236,24 +249,6 @@ bool WriteEnvironmentCommand(const char* name, CString& text, int& column) {
   return true;
 }
 
-namespace {
-
-// \symbol{n} reads as the control sequence "symbol" followed by n in
-// decimal; such a name writes as the command that makes it, its number in
-// braces (unbraced, only its first digit would be the argument).
-bool WriteSymbolCommand(const char* name, CString& text, int& column) {
-  const std::string_view whole(name);
-  if (whole.rfind("symbol", 0) != 0 || whole.size() == 6) return false;
-  const std::string_view number = whole.substr(whole[6] == '-' ? 7 : 6);
-  if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) return false;
-  const std::string written = "\\symbol{" + std::string(whole.substr(6)) + "}";
-  text += written.c_str();
-  column += int(written.size());
-  return true;
-}
-
-}  // namespace
-
 void TFmtControlSequenceNode::WriteLaTeX(CString& text, int& column) {
   if (!m_name) return;
   if (m_unexpanded) {
@@ -275,7 +270,7 @@ void TFmtControlSequenceNode::WriteLaTeX(CString& text, int& column) {
     }
     return;
   }
-  if (WriteEnvironmentCommand(m_name, text, column) || WriteSymbolCommand(m_name, text, column)) return;
+  if (WriteEnvironmentCommand(m_name, text, column)) return;
   if (const FixedTexts* fixed = FindFixedTexts(m_name); fixed && fixed->latex) return Append(text, column, fixed->latex);
   if (m_name == g_sym_newline) {
     text += "\\newline\n";
@@ -283,6 +278,14 @@ void TFmtControlSequenceNode::WriteLaTeX(CString& text, int& column) {
     return;
   }
   if (m_name == g_symSECRETSTRUT) return;
+  // \symbol reads its number as an argument: bare, only its first digit
+  // would be read back as the number.
+  if (const char* code = SymbolCode(m_name)) {
+    Append(text, column, "\\symbol{");
+    Append(text, column, code);
+    Append(text, column, "}");
+    return;
+  }
   if (IsControlWordName(m_name)) {
     Append(text, column, "\\");
     Append(text, column, m_name);

@@ -131,11 +131,22 @@ void TFmtSequenceNode::BreakLineBeforeWord(CString& text, int& column, char firs
   column = 0;
 }
 
+// A text of several words (a MathML text shown as one run) is read back as
+// words and a blank between each two: it breaks where they would, before a
+// run that follows a blank.
 void TFmtSequenceNode::WriteLaTeX(CString& text, int& column) {
   const char* word = m_text ? m_text : "";
   BreakLineBeforeWord(text, column, word[0]);
-  text += word;
-  column += int(std::strlen(word));
+  const char* piece = word;
+  for (const char* c = word; *c; ++c) {
+    if (c == word || !IsBlankChar(c[-1]) || !ContinuesRun(*c)) continue;
+    text += CString(piece, int(c - piece));
+    column += int(c - piece);
+    piece = c;
+    BreakLineBeforeWord(text, column, *c);
+  }
+  text += piece;
+  column += int(std::strlen(piece));
 }
 
 void TFmtSequenceNode::WriteMathML(CString& text, int indent) {

@@ -89,6 +89,18 @@ bool WritesOneControlWord(TFmtNode* item) {
   return written == CString("\\") + cs->GetName() + " ";
 }
 
+// Whether TEXT is one run of the formula reader: letters, or digits and
+// points. Read back, a run is one item.
+bool IsOneRun(const char* text) {
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  auto number = [](char c) { return (c >= '0' && c <= '9') || c == '.'; };
+  if (!*text) return false;
+  const bool letters = letter(*text);
+  for (const char* c = text; *c; ++c)
+    if (letters ? !letter(*c) : !number(*c)) return false;
+  return true;
+}
+
 bool HasCenteredScripts(TFmtNode* item) {
   if (auto* cs = CheckedCast<TFmtControlSequenceNode>(item))
     return cs->GetName() && ::GetSymbolProperty(cs->GetName(), g_symCENTEREDSCRIPTS) != nullptr;
@@ -340,7 +352,18 @@ void TFmtScriptedNode::WriteScriptLaTeX(TFmtCompoundNode* slot, const char* open
     // was read.
     for (item = slot->NextItem(); item; item = slot->NextItem()) item->WriteLaTeX(text, column);
   } else {
+    const int start = text.GetLength();
     slot->WriteLaTeX(text, column);
+    // A script read as one item fills the slot's group, which is written
+    // in braces of its own. A list of several items (a macro's "1" before
+    // the text's "0") that are written as one run reads back as that one
+    // item: it is written as the group it becomes.
+    if (slot->GetType() == &TFmtCompoundNode::classType && !slot->HasSingleItem() &&
+        IsOneRun(text.Mid(start))) {
+      text.Insert(start, '{');
+      text += '}';
+      column += 2;
+    }
   }
   text += '}';
   ++column;

@@ -315,6 +315,10 @@ void TTexTokenSource::NextStreamToken() {
       SetScanState(kScanSkipBlanks);
     } else if (token->IsControlSequence(g_sym_par) || token->IsControlSequence(g_sym_endgraf)) {
       SetScanState(kScanNewLine);
+    } else if (token->IsControlSequence(nullptr) && !m_stream->IsCurrentFromSequence()) {
+      // A control word given back (a look past a glue's or a number's end)
+      // leaves the scan state as its first reading left it: after one the
+      // tokenizer read, the blanks that follow are skipped still.
     } else {
       SetScanState(kScanMidLine);
     }
@@ -652,6 +656,9 @@ TTexTokenPtr TTexTokenSource::ReadRawLine(const char* endMarker, const char* end
       if (more && IsLetter(next)) continue;
       line.resize(line.size() - commandLength - 1);
       end = std::make_unique<TTexControlSequenceToken>(endCommand);
+      // The blank after the block's end command is kept, as after its
+      // \end{...} form.
+      SetScanState(kScanMidLine);
       break;
     }
   }

@@ -774,12 +774,9 @@ const char* const kWriteBackDiffers[] = {
     "displays-in-displays-tree.tex.gen",
     "notes-in-displays-tree.tex.gen",
     "deep-arrays-tree.tex.gen",
-    "general-primitives-document.tex",  // also \symbol, \let, \definecolor
+    "general-primitives-document.tex",  // also \let, \definecolor, an empty counter
     "shared-argument-tree.tex",         // also \color in a script, \begine
     "note-misuse-tree.tex",             // also \note in scripts
-    // The braces of a script move between subscript and superscript.
-    "index-lists-layout.tex",
-    "names-read-then-defined-layout.tex.gen",
     // Past the nesting bound: what the bound kept as text reads back
     // otherwise (nested again, or cut at the bound once more).
     "deep-radicals-tree.tex.gen",
@@ -787,10 +784,6 @@ const char* const kWriteBackDiffers[] = {
     "nested-notes-tree.tex.gen",
     "livemath-nested-apply.tex.gen",
     "include-itself-tree.tex.gen",
-    // An island's text token is one word with its blanks when shown, and
-    // words when its LaTeX is read again: a line end can fall inside it on
-    // the second round only.
-    "island-errors-document.tex.gen",
 };
 
 bool WriteBackDiffers(const std::string& file) {

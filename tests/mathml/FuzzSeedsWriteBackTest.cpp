@@ -45,9 +45,6 @@ const std::vector<std::string> kStillDiffers = {
     "textree-seeds/general-primitives.tex",  // blanks after \setcounter
     // A token given back after a look-ahead keeps the blank after it.
     "seeds-tex/macro-file.tex",            // after \newtoks\qv@toks
-    "textree-seeds/font-before-missing-input-found.tex",
-    "textree-seeds/spacing.tex",           // after \bigskip
-    "textree-seeds/writeback-undefined-skip.tex",
     // \gdef\verb{a b} gains %} at the second round.
     "seeds-tex/rewrites.tex",
     // Arrays, templates and headings.
@@ -55,8 +52,6 @@ const std::vector<std::string> kStillDiffers = {
     "textree-seeds/array-templates-in-templates.tex",
     "textree-seeds/nested-aligns.tex",     // \begin with a byte above ASCII
     "textree-seeds/headings.tex",          // the line end after a label
-    // {\char13}{\char10} is written as {\char10}: data lost.
-    "textree-seeds/link-fields.tex",
     // The written MathML nests deeper than it was read, past the reader's
     // bound: the innermost levels are lost.
     "seeds/mathml-deep.mml",

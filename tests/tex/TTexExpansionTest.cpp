@@ -203,8 +203,11 @@ TEST(TTexExpansion, AcceptCharacter) {
       {"  [x", '[', TRUE, TRUE, TRUE, "char x\n"},
       {"\\relax[", '[', TRUE, TRUE, FALSE, "cs relax\nchar [\n"},
       {"\\lb x", '[', TRUE, TRUE, TRUE, "char x\n"},
-      // A token given back is read again as mid-line: the blank after it counts.
-      {"\\lb x", '[', TRUE, FALSE, FALSE, "cs lb\nspace\nchar x\n"},
+      // A control word given back is read again as the tokenizer read it:
+      // the blank after it is skipped.
+      {"\\lb x", '[', TRUE, FALSE, FALSE, "cs lb\nchar x\n"},
+      {"\\lb\\relax x", '[', TRUE, FALSE, FALSE, "cs lb\ncs relax\nchar x\n"},
+      {"\\lb{} x", '[', TRUE, FALSE, FALSE, "cs lb\nchar {\nchar }\nspace\nchar x\n"},
       {"\\iftrue[\\fi x", '[', TRUE, FALSE, TRUE, "space\nchar x\n"},
       {"xy", 'x', TRUE, TRUE, FALSE, "seq \"xy\"\n"},
       {"", 'x', TRUE, TRUE, FALSE, ""},

@@ -1,7 +1,7 @@
 // What the reader recovers from writes back as what it read, so that the
 // written text reads back to the same tree: an argument cut short by the
 // end of the group around its command, an environment whose name holds
-// blanks, a name made by \csname that no backslash spells, \symbol.
+// blanks, a name made by \csname that no backslash spells.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,9 +29,6 @@ TEST(RecoveredWriteBack, ReadsBackAsWhatWasRead) {
       // A name no backslash spells is written through \csname.
       {"\\csname ab1\\endcsname x", "\\csname ab1\\endcsname x"},
       {"\\csname a b\\endcsname", "\\csname a b\\endcsname "},
-      // \symbol's number, unbraced, would give only its first digit.
-      {"\\symbol{65}x", "\\symbol{65}x"},
-      {"\\symbol{-7}", "\\symbol{-7}"},
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);

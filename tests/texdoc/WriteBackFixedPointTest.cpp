@@ -70,6 +70,28 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "$\\begin{array}{*{1000}{c}} a \\\\ b & c \\end{array}$",
       "$\\begin{tabular}{*{900}{p{1pt}}c} a & \\\\ \\\\ & b \\end{tabular}$",
       "$\\begin{array}{|c|l|*{500}{r}|} \\hline d & \\multicolumn{2}{c|}{e} \\\\ \\hline \\end{array}$",
+      // A glue's end is looked past for "plus" and "minus": the control
+      // word found there is given back, and the blank after it is skipped
+      // when it is read again, as it was when it was read first.
+      "\\hspace{\\x} \\a b",
+      "\\kern\\x \\a b \\hskip 1pt\\a c",
+      // The second script of a nucleus is the same slot as the first.
+      "$x^2_i$",
+      "$x_{ab}^{c} \\sum_a^b y\\sp 1\\sb 2$",
+      // A script of characters from a macro and from the text, written as
+      // one run.
+      "\\def\\q{1}$x^{\\q0}_{\\q.5} y^{\\q+}$ \\def\\r{a}$x^{\\r b}$",
+      // A control character \\char made is written by its code: as itself
+      // it would read back as a blank, or as nothing (a carriage return of
+      // a verbatim line's text, in a link's label).
+      "a{\\char10}b{\\char13}c\\char9 d\\char127 e",
+      "\\docLink{u}[\\verbatimlines{\\verb|a|\\\\\\verb|b|}]{z}",
+      // A MathML text is one run with its blanks when shown, and words when
+      // its LaTeX is read: the line ends where the words would end it.
+      "a \\beginMathML <math><mtext>one two three four five six seven eight nine ten eleven "
+      "twelve (thirteen) fourteen</mtext></math>\\endMathML b",
+      // \\symbol's number is written as its argument.
+      "\\symbol{94}\\symbol{99999999999999999999999}\\symbol{-1} x\\symbol{\"7E}",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
