@@ -780,12 +780,8 @@ const char* const kWriteBackDiffers[] = {
     // The braces of a script move between subscript and superscript.
     "index-lists-layout.tex",
     "names-read-then-defined-layout.tex.gen",
-    // Past the nesting bound: what the bound kept as text reads back
-    // otherwise (nested again, or cut at the bound once more).
-    "deep-radicals-tree.tex.gen",
-    "deep-ensuremath-document.tex.gen",
-    "nested-notes-tree.tex.gen",
-    "livemath-nested-apply.tex.gen",
+    // Past the nesting bound: a document that shows itself as verbatim
+    // text writes it as one form and reads back in another.
     "include-itself-tree.tex.gen",
     // An island's text token is one word with its blanks when shown, and
     // words when its LaTeX is read again: a line end can fall inside it on
