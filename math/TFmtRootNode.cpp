@@ -265,7 +265,11 @@ void TFmtRootNode::WriteMathML(CString& text, int indent) {
   const bool index = m_exponent && !m_exponent->IsEmpty();
   const char* name = index ? "mroot" : "msqrt";
   WriteMathMLStartTag(text, name, indent);
-  WriteMathMLArgument(m_nucleus, text, indent);
-  if (index) WriteMathMLArgument(m_exponent, text, indent);
+  if (index) {
+    WriteMathMLArgument(m_nucleus, text, indent);
+    WriteMathMLArgument(m_exponent, text, indent);
+  } else {
+    WriteMathMLInferredRow(m_nucleus, text, indent);
+  }
   WriteMathMLEndTag(text, name, indent);
 }

@@ -13,6 +13,7 @@
 
 #include "core/DOMException.h"
 #include "core/ParseErrors.h"
+#include "core/TXmlScanner.h"
 #include "core/DomInterface.h"
 #include "core/XDocument.h"
 #include "core/XNodeList.h"
@@ -299,6 +300,28 @@ TEST(MathMLWriter, WriteBackIsAFixedPoint) {
       EXPECT_EQ(second.Written(), written);
     }
   }
+}
+
+// What reads within the reader's depth bound writes within it: an element
+// that infers a row of its children (msqrt) writes them side by side, not
+// in an mrow that would read one level deeper, so a chain of such elements
+// that would read past the bound keeps its innermost token when read back.
+TEST(MathMLWriter, AChainUnderTheDepthBoundWritesWithinIt) {
+  // Each msqrt of two children is two levels of the tree (its inferred
+  // row), so the display shows a chain of half the reader's bound whole;
+  // with an mrow written at each level the text would nest past the bound.
+  const int chain = TXmlScanner::kMaxDepth / 2 + 5;
+  std::string text = "<math>";
+  for (int i = 0; i < chain; ++i) text += "<msqrt><mi>a</mi>";
+  text += "<mi>x</mi>";
+  for (int i = 0; i < chain; ++i) text += "</msqrt>";
+  text += "</math>";
+  Island first(text);
+  const std::string written = first.Written();
+  ASSERT_NE(written.find("<mi>x</mi>"), std::string::npos);
+  EXPECT_EQ(written.find("<mrow>"), std::string::npos);
+  Island second(written);
+  EXPECT_EQ(second.Written(), written);
 }
 
 // Every row of the writer's own symbol table (the dots, the primes, the
