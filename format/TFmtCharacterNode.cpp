@@ -148,7 +148,7 @@ BOOL TFmtCharacterNode::NoBreakBefore() {
 BOOL TFmtCharacterNode::IsDiscardableSpace() { return Code(m_character) < 128 && IsAsciiWhite(m_character); }
 
 void TFmtCharacterNode::GetText(CString& text) {
-  if (m_character == '\r') return;
+  if (m_character == '\r' && !(m_characterFlags & kLiteral)) return;
   text += IsTie() ? ' ' : m_character;
 }
 
@@ -156,8 +156,11 @@ void TFmtCharacterNode::GetText(CString& text) {
 // of a MathML text, the caret \char94 made) is written as \char and its
 // code, which reads back as the same literal character.
 void TFmtCharacterNode::WriteLaTeX(CString& text, int& column) {
-  if (m_character == '\r') return;
-  if ((m_characterFlags & kLiteral) && m_character && std::strchr("\\^_$%&#{}~", m_character)) {
+  // A carriage return the reader kept of a line end is no text; one made
+  // by \char13 (a verbatim line's) is, and writes back by its code.
+  const bool literal = m_characterFlags & kLiteral;
+  if (m_character == '\r' && !literal) return;
+  if (literal && m_character && std::strchr("\\^_$%&#{}~\r", m_character)) {
     const std::string code = "\\char" + std::to_string(int(static_cast<unsigned char>(m_character))) + " ";
     text += code.c_str();
     column += int(code.size());

@@ -765,6 +765,7 @@ const char* const kWriteBackDiffers[] = {
     "operators-past-the-nesting-bound-layout.tex.gen",  // a formula before \end{document}
     "deep-dirlists-layout.tex.gen",       // an inner list's end
     "deep-boxes-tree.tex.gen",            // a \newline's line before \par
+    "include-itself-tree.tex.gen",        // between two verbatim blocks
     // A paragraph, a blank line and an environment: the blank line ends
     // the paragraph once more, as \par, on the second round; two blanks
     // written side by side read back as one.
@@ -780,9 +781,6 @@ const char* const kWriteBackDiffers[] = {
     // The braces of a script move between subscript and superscript.
     "index-lists-layout.tex",
     "names-read-then-defined-layout.tex.gen",
-    // Past the nesting bound: a document that shows itself as verbatim
-    // text writes it as one form and reads back in another.
-    "include-itself-tree.tex.gen",
     // An island's text token is one word with its blanks when shown, and
     // words when its LaTeX is read again: a line end can fall inside it on
     // the second round only.
