@@ -221,12 +221,14 @@ TEST(MathMLWriter, ScriptElementsDependOnPlacementNotOnLayout) {
 }
 
 TEST(MathMLWriter, LeafTextAndAttributesReadBack) {
-  // Leaves escape "&", "<", ">" and write Windows-1252 bytes as character
-  // references; attributes escape their quote.
+  // Leaves write "&", "<", ">" beside other characters as character
+  // references, which read back as text of the one token, and
+  // Windows-1252 bytes as character references; attributes escape their
+  // quote.
   TFmtSequenceNode run("a&b\xE9<");
   CString text;
   run.WriteMathML(text, 0);
-  EXPECT_EQ(text.str(), "\n<mi>a&amp;b&#xE9;&lt;</mi>");
+  EXPECT_EQ(text.str(), "\n<mi>a&#x26;b&#xE9;&#x3C;</mi>");
   TFmtCharacterNode euro('\x80');
   text.Empty();
   euro.WriteMathML(text, 2);
@@ -277,6 +279,10 @@ TEST(MathMLWriter, WriteBackIsAFixedPoint) {
       "<math><apply/></math>",
       "<math><apply><partialdiff/><bvar/><bvar/><ci>f</ci></apply></math>",
       "<math><apply><forall/><ci>x</ci></apply></math>",
+      // Markup kept as text of a token.
+      "<math><mi><![CDATA[a<b>c&d]]></mi><mtext><![CDATA[<x>]]></mtext></math>",
+      // Bytes that are no UTF-8 in a token.
+      "<math><mi>\xC3\x28\xED\xA0\x80\xF4\x90\x80\x80\xFF</mi><mtext>\xE2\x82</mtext></math>",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
