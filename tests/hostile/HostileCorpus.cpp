@@ -778,6 +778,10 @@ const char* const kWriteBackDiffers[] = {
     "general-primitives-document.tex",  // also \symbol, \let, \definecolor
     "shared-argument-tree.tex",         // also \color in a script, \begine
     "note-misuse-tree.tex",             // also \note in scripts
+    // A script's slot is written in a second pair of braces: read back,
+    // the scripts nest one level deeper each, and the nesting bound falls
+    // on other material, which stays as literal text.
+    "deep-scripts-tree.tex.gen",
     // The braces of a script move between subscript and superscript.
     "index-lists-layout.tex",
     "names-read-then-defined-layout.tex.gen",
