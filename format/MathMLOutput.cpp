@@ -65,9 +65,38 @@ void WriteMathMLLeaf(CString& text, const char* name, const char* content) {
   text += '>';
 }
 
+namespace {
+
+// A reader takes an entity reference in the text of an mi, mn or mo as a
+// piece of its own, shown as a token apart: beside other characters "&",
+// "<" and ">" are written there as character references, which read back
+// as text of the one token.
+void AppendTokenText(CString& text, const char* content) {
+  const char* all = content ? content : "";
+  if (!all[0] || !all[1]) return AppendMathMLText(text, all);
+  for (const char* p = all; *p; ++p) {
+    if (std::strchr("&<>", *p)) {
+      char reference[8];
+      std::snprintf(reference, sizeof reference, "&#x%X;", unsigned(*p));
+      text += reference;
+    } else {
+      AppendEscapedChar(text, static_cast<unsigned char>(*p), 0);
+    }
+  }
+}
+
+bool SplitsAtEntities(const char* name) {
+  return std::strcmp(name, "mi") == 0 || std::strcmp(name, "mn") == 0 || std::strcmp(name, "mo") == 0;
+}
+
+}  // namespace
+
 void WriteMathMLTextLeaf(CString& text, const char* name, const char* content) {
   AppendLeafStartTag(text, name);
-  AppendMathMLText(text, content);
+  if (SplitsAtEntities(name))
+    AppendTokenText(text, content);
+  else
+    AppendMathMLText(text, content);
   text += "</";
   text += name;
   text += '>';

@@ -21,7 +21,9 @@ constexpr int kMaxMathMLIndent = 64;
 void WriteMathMLNewLine(CString& text, int indent);
 // "<name>" + content + "</name>"; the content is written as given.
 void WriteMathMLLeaf(CString& text, const char* name, const char* content);
-// The same with the content escaped (AppendMathMLText).
+// The same with the content escaped (AppendMathMLText); in an mi, mn or mo
+// "&", "<" and ">" beside other characters as character references, since
+// an entity reference there reads back as a token of its own.
 void WriteMathMLTextLeaf(CString& text, const char* name, const char* content);
 // A new line at the indent, then "<name>" or "</name>".
 void WriteMathMLStartTag(CString& text, const char* name, int indent);

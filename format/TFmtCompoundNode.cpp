@@ -512,8 +512,33 @@ TFmtNode* MakeNodeFromToken(const TTexToken* token) {
   return nullptr;
 }
 
+namespace {
+
+// The characters TeX reads as markup: kept as plain characters, they are
+// literal ones, written as \char and their code.
+bool IsMarkupCharacter(char c) { return c && std::strchr("^_$&#{}", c); }
+
+// A node past the nesting bound stands as it was made, its material read
+// as plain items. Written back, each must read back as that same item at
+// any depth, inside the bound or past it: a character TeX would read as
+// markup is marked literal, a command's name stands unexpanded.
+TFmtNode* KeepUnparsed(TFmtNode* node, TTexTokenSource* source) {
+  if (auto* character = CheckedCast<TFmtCharacterNode>(node)) {
+    if (IsMarkupCharacter(character->GetCharacter())) character->SetCharacterFlag(TFmtCharacterNode::kLiteral);
+  } else if (auto* name = CheckedCast<TFmtControlSequenceNode>(node)) {
+    // \char reads only a number, so it is read at any depth: the literal
+    // characters written past the bound read back as the same characters.
+    if (name->GetName() == InternSymbol("char") && !name->IsUnexpanded()) return node->Parse(source);
+    name->KeepUnread(source);
+  }
+  return node;
+}
+
+}  // namespace
+
 TFmtNode* ParseNested(TFmtNode* node, TTexTokenSource* source) {
-  if (!node || !source->EnterNesting()) return node;
+  if (!node) return node;
+  if (!source->EnterNesting()) return KeepUnparsed(node, source);
   struct Leave {
     TTexTokenSource* source;
     ~Leave() { source->LeaveNesting(); }
@@ -566,7 +591,9 @@ TFmtCompoundNode* TFmtCompoundNode::ParseTokens(TTexTokenSource* source, int* st
       const bool atBound = source->GetNesting() >= TTexTokenSource::kMaxParseNesting;
       if (flatBraces > 0 && token->IsCharacter('}')) {
         --flatBraces;
-        AppendItemMerging(new TFmtCharacterNode('}'));
+        auto* brace = new TFmtCharacterNode('}');
+        brace->SetCharacterFlag(TFmtCharacterNode::kLiteral);
+        AppendItemMerging(brace);
         continue;
       }
       if (atBound && token->IsCharacter('{')) ++flatBraces;

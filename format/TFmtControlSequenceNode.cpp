@@ -226,6 +226,10 @@ TFmtNode* TFmtControlSequenceNode::Parse(TTexTokenSource* source) {
   return this;
 }
 
+void TFmtControlSequenceNode::KeepUnread(TTexTokenSource* source) {
+  if (m_name && (FindParseFunction(m_name, source) || FindSignature(m_name, source))) m_unexpanded = true;
+}
+
 bool WriteEnvironmentCommand(const char* name, CString& text, int& column) {
   // TeX's own commands that begin with "begin" or "end".
   static constexpr std::string_view kPrimitives[] = {"begingroup", "endgroup", "endgraf",  "endinput",

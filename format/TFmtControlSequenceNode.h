@@ -38,6 +38,11 @@ class TFmtControlSequenceNode : public TFmtEltNode {
   BOOL IsBlockLevel() override;
   BOOL IsControlSequence(const char* name) override { return name == m_name && !m_unexpanded; }
   bool IsUnexpanded() const { return m_unexpanded; }
+  // A name that would act as a command (a parse routine or a signature in
+  // the source's scope), kept unread past the reader's nesting bound, stands
+  // unexpanded from then on, so that it reads back as the name it is and
+  // not as the command at any depth.
+  void KeepUnread(TTexTokenSource* source);
   // A group's opening and closing markers: the one is written "{", the
   // other "}", so neither may leave its list without the other.
   BOOL IsPlaceFixed() override;

@@ -824,8 +824,12 @@ TFmtNode* ParseApply(TFmtControlSequenceNode*, TTexTokenSource* source) {
     CurrentMarkupNode current(expression->GetPrimaryNode());
     if (TFmtNode* display = ReadOptionalArgument(source, TRUE)) expression->SetDisplayNode(WithoutBraces(display));
   }
+  // Past the nesting bound the arguments are read as plain material, one
+  // list: it stays one argument, written without braces of its own that
+  // would read back as characters of that material.
+  const bool flat = source->GetNesting() >= TTexTokenSource::kMaxParseNesting;
   TFmtNodePtr<> arguments(ReadArgument(source, TRUE));
-  if (IsExactFmtClass(arguments.get(), "TFmtCompoundNode")) {
+  if (!flat && IsExactFmtClass(arguments.get(), "TFmtCompoundNode")) {
     auto* list = static_cast<TFmtCompoundNode*>(arguments.get());
     while (TFmtNode* item = list->DetachFirstItem()) {
       if (item->IsDiscardableSpace())

@@ -50,13 +50,33 @@ bool WritesOneElement(TFmtNode* node) {
 
 }  // namespace
 
-void WriteMathMLArgument(TFmtNode* node, CString& text, int indent) {
-  // A switch inside the part ends with it.
-  MathMLVariantScope part(CurrentMathMLVariant());
+namespace {
+
+// The part without the plain lists of one item around it; null for none.
+TFmtNode* UnwrappedPart(TFmtNode* node) {
   while (TFmtCompoundNode* list = AsPartList(node)) {
     if (!list->HasSingleItem()) break;
     node = list->GetFirstItem();
   }
+  return node;
+}
+
+}  // namespace
+
+void WriteMathMLInferredRow(TFmtNode* node, CString& text, int indent) {
+  MathMLVariantScope part(CurrentMathMLVariant());
+  node = UnwrappedPart(node);
+  if (!node) return;
+  if (TFmtCompoundNode* list = AsPartList(node))
+    list->TFmtCompoundNode::WriteMathML(text, indent + 2);
+  else
+    node->WriteMathML(text, indent + 2);
+}
+
+void WriteMathMLArgument(TFmtNode* node, CString& text, int indent) {
+  // A switch inside the part ends with it.
+  MathMLVariantScope part(CurrentMathMLVariant());
+  node = UnwrappedPart(node);
   if (!node) {
     WriteMathMLStartTag(text, "mrow", indent + 2);
     WriteMathMLEndTag(text, "mrow", indent + 2);

@@ -12,6 +12,11 @@ class TFmtNode;
 // text run, a control sequence, a fraction, a root, a fence, an array, an
 // exact group) writes itself; anything else goes into an mrow.
 void WriteMathMLArgument(TFmtNode* node, CString& text, int indent);
+// The same for the content of an element that infers a row of its
+// children (msqrt): several items are written side by side, in no mrow of
+// their own, which the reader would read one level deeper; an empty part
+// writes nothing.
+void WriteMathMLInferredRow(TFmtNode* node, CString& text, int indent);
 
 // The forms of the mathematics library's rows (format/MathMLOutput.h):
 // a mark over (mover) or under (munder) the first argument, the character

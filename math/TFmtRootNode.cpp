@@ -164,19 +164,32 @@ TFmtNode* TFmtRootNode::Parse(TTexTokenSource* source) {
 
 // ----- Output -----
 
+namespace {
+
+// A slot in one pair of braces: a group that writes its own is not put in
+// a second pair, which would read back one level deeper each time.
+void WriteSlot(TFmtCompoundNode* slot, CString& text, int& column) {
+  if (slot->IsPlainGroup())
+    slot->WriteLaTeX(text, column);
+  else
+    slot->WriteLaTeXGroup(text, column);
+}
+
+}  // namespace
+
 void TFmtRootNode::WriteLaTeX(CString& text, int& column) {
   if (m_exponent->IsEmpty()) {
     text += "\\sqrt";
     column += 5;
-    m_nucleus->WriteLaTeXGroup(text, column);
+    WriteSlot(m_nucleus, text, column);
     return;
   }
   text += "\\root";
   column += 5;
-  m_exponent->WriteLaTeXGroup(text, column);
+  WriteSlot(m_exponent, text, column);
   text += " \\of ";
   column += 5;
-  m_nucleus->WriteLaTeXGroup(text, column);
+  WriteSlot(m_nucleus, text, column);
 }
 
 void TFmtRootNode::GetText(CString& text) {
@@ -252,7 +265,11 @@ void TFmtRootNode::WriteMathML(CString& text, int indent) {
   const bool index = m_exponent && !m_exponent->IsEmpty();
   const char* name = index ? "mroot" : "msqrt";
   WriteMathMLStartTag(text, name, indent);
-  WriteMathMLArgument(m_nucleus, text, indent);
-  if (index) WriteMathMLArgument(m_exponent, text, indent);
+  if (index) {
+    WriteMathMLArgument(m_nucleus, text, indent);
+    WriteMathMLArgument(m_exponent, text, indent);
+  } else {
+    WriteMathMLInferredRow(m_nucleus, text, indent);
+  }
   WriteMathMLEndTag(text, name, indent);
 }

@@ -32,6 +32,12 @@ int CountOf(const std::vector<std::string>& errors, const std::string& message) 
                            [&](const std::string& e) { return e.find(message) != std::string::npos; }));
 }
 
+int CountPieces(const std::string& text, const std::string& piece) {
+  int count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
+  return count;
+}
+
 std::string Repeat(const std::string& piece, int times) {
   std::string out;
   out.reserve(piece.size() * size_t(times));
@@ -44,13 +50,22 @@ TEST(HostileReading, NestingPastTheBoundIsReadFlatAndReportedOnce) {
   const struct {
     std::string text;
     const char* kept;  // a piece of text the write-back keeps
+    // Whether the written text reads back to itself. A script's slot is
+    // written in a second pair of braces, so the scripts read back one
+    // level deeper each and the bound falls elsewhere.
+    bool fixedPoint = true;
   } rows[] = {
       {Repeat("{", depth) + "x" + Repeat("}", depth), "x"},
       {Repeat("{a", depth), "a"},
-      {"$" + Repeat("x^{", depth) + "y" + Repeat("}", depth) + "$", "y"},
+      {"$" + Repeat("x^{", depth) + "y" + Repeat("}", depth) + "$", "y", false},
       {Repeat("\\fbox{", depth) + "z" + Repeat("}", depth), "z"},
       {Repeat("\\buttonbox[", depth) + "w", "w"},
       {"$" + Repeat("\\(", depth) + "q", "q"},
+      // Commands that nest: the kept ones stand unexpanded, and their
+      // braces are literal characters.
+      {Repeat("\\ensuremath{", depth) + "e" + Repeat("}", depth), "e"},
+      {"$" + Repeat("\\sqrt[n]{", depth) + "r" + Repeat("}", depth) + "$", "r"},
+      {"$" + Repeat("\\frac{a}{", depth) + "b" + Repeat("}", depth) + "$", "b"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text.substr(0, 24));
@@ -58,9 +73,19 @@ TEST(HostileReading, NestingPastTheBoundIsReadFlatAndReportedOnce) {
     EXPECT_EQ(CountOf(tree.errors, kNestedTooDeep), 1);
     const std::string written = LaTeXOf(tree.root.get());
     EXPECT_NE(written.find(row.kept), std::string::npos);
-    // The deepest material stays in the tree: nothing was dropped.
-    EXPECT_GE(std::count(written.begin(), written.end(), row.text[0] == '$' ? '^' : row.text[1]),
-              std::count(row.text.begin(), row.text.end(), row.text[0] == '$' ? '^' : row.text[1]) - 1);
+    // The deepest material stays in the tree: nothing was dropped. A
+    // character TeX reads as markup, kept as text past the bound, is
+    // written by its code.
+    const char counted = row.text[0] == '$' ? '^' : row.text[1];
+    const std::string code = "\\char" + std::to_string(int(counted)) + " ";
+    EXPECT_GE(std::count(written.begin(), written.end(), counted) + CountPieces(written, code),
+              std::count(row.text.begin(), row.text.end(), counted) - 1);
+    // What the bound kept reads back as the same material: the written text
+    // is a fixed point.
+    if (row.fixedPoint) {
+      TexTree again = ReadTexTree(written, nullptr);
+      EXPECT_EQ(LaTeXOf(again.root.get()), written);
+    }
     // Laying out and drawing such a tree stays within the stack too.
     FormatPass pass;
     pass.LayOutAndDraw(tree.root.get(), 0, -100, false);

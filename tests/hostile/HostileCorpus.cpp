@@ -765,6 +765,7 @@ const char* const kWriteBackDiffers[] = {
     "operators-past-the-nesting-bound-layout.tex.gen",  // a formula before \end{document}
     "deep-dirlists-layout.tex.gen",       // an inner list's end
     "deep-boxes-tree.tex.gen",            // a \newline's line before \par
+    "include-itself-tree.tex.gen",        // between two verbatim blocks
     // A paragraph, a blank line and an environment: the blank line ends
     // the paragraph once more, as \par, on the second round; two blanks
     // written side by side read back as one.
@@ -777,13 +778,10 @@ const char* const kWriteBackDiffers[] = {
     "general-primitives-document.tex",  // also \let, \definecolor, an empty counter
     "shared-argument-tree.tex",         // also \color in a script, \begine
     "note-misuse-tree.tex",             // also \note in scripts
-    // Past the nesting bound: what the bound kept as text reads back
-    // otherwise (nested again, or cut at the bound once more).
-    "deep-radicals-tree.tex.gen",
-    "deep-ensuremath-document.tex.gen",
-    "nested-notes-tree.tex.gen",
-    "livemath-nested-apply.tex.gen",
-    "include-itself-tree.tex.gen",
+    // A script's slot is written in a second pair of braces: read back,
+    // the scripts nest one level deeper each, and the nesting bound falls
+    // on other material, which stays as literal text.
+    "deep-scripts-tree.tex.gen",
 };
 
 bool WriteBackDiffers(const std::string& file) {

@@ -83,9 +83,9 @@ TEST(MathConstructs, ReadWrittenBackAndReadAgain) {
       {"$a+b \\over c$", "$a+b\\over c$", ""},
       {"$x_1$", "${x}_{{1}}$", ""},
       {"$x\\sb{1}\\sp 2$", "${x}_{{1}}^{{2}}$", ""},
-      {"$\\root 3 \\of x$", "$\\root{{3}} \\of {{x}}$", ""},
-      {"$\\sqrt[3]{x}$", "$\\root{{3}} \\of {{x}}$", ""},
-      {"$\\sqrt{x}$", "$\\sqrt{{x}}$", ""},
+      {"$\\root 3 \\of x$", "$\\root{3} \\of {x}$", ""},
+      {"$\\sqrt[3]{x}$", "$\\root{3} \\of {x}$", ""},
+      {"$\\sqrt{x}$", "$\\sqrt{x}$", ""},
       {"$\\sqrt{a+b}$", "$\\sqrt{a+b}$", ""},
       {"$\\left( x \\right)$", "$\\left( x \\right)$", ""},
       {"$\\left. x \\right|$", "$\\left. x \\right|$", ""},
@@ -104,7 +104,7 @@ TEST(MathConstructs, ReadWrittenBackAndReadAgain) {
       {"$\\sum\\nolimits_{i}$", "$\\sum \\nolimits _{{i}}$", ""},
       {"$\\int\\displaylimits^{n}$", "$\\int \\displaylimits ^{{n}}$", ""},
       // Bad input: each reports once, and nothing that was written is lost.
-      {"$\\root 3 x$", "$\\root{{3}} \\of {{}}x$", "error 1: Could not find \\of following \\root.\n"},
+      {"$\\root 3 x$", "$\\root{3} \\of {}x$", "error 1: Could not find \\of following \\root.\n"},
       {"$\\left x \\right)$", "$\\left. x \\right)$",
        "error 1: Invalid delimiter following \\left. A '.' was used in its place.\n"},
       {"$\\left( x \\right x$", "$\\left( x \\right.x$",
@@ -535,7 +535,7 @@ TEST_F(MathConstructDom, RadicalOffsetsAreAttributes) {
   auto* root = CheckedCast<TFmtRootNode>(root_->GetFirstItem());
   ASSERT_NE(root, nullptr);
   EXPECT_EQ(root->GetNucleusOffset(), 17);
-  EXPECT_EQ(LaTeXOf(root), "\\sqrt{{}}");
+  EXPECT_EQ(LaTeXOf(root), "\\sqrt{}");
 }
 
 // Deep nesting of every construct reads within the nesting bound, reports

@@ -13,6 +13,7 @@
 
 #include "core/DOMException.h"
 #include "core/ParseErrors.h"
+#include "core/TXmlScanner.h"
 #include "core/DomInterface.h"
 #include "core/XDocument.h"
 #include "core/XNodeList.h"
@@ -220,12 +221,14 @@ TEST(MathMLWriter, ScriptElementsDependOnPlacementNotOnLayout) {
 }
 
 TEST(MathMLWriter, LeafTextAndAttributesReadBack) {
-  // Leaves escape "&", "<", ">" and write Windows-1252 bytes as character
-  // references; attributes escape their quote.
+  // Leaves write "&", "<", ">" beside other characters as character
+  // references, which read back as text of the one token, and
+  // Windows-1252 bytes as character references; attributes escape their
+  // quote.
   TFmtSequenceNode run("a&b\xE9<");
   CString text;
   run.WriteMathML(text, 0);
-  EXPECT_EQ(text.str(), "\n<mi>a&amp;b&#xE9;&lt;</mi>");
+  EXPECT_EQ(text.str(), "\n<mi>a&#x26;b&#xE9;&#x3C;</mi>");
   TFmtCharacterNode euro('\x80');
   text.Empty();
   euro.WriteMathML(text, 2);
@@ -276,6 +279,10 @@ TEST(MathMLWriter, WriteBackIsAFixedPoint) {
       "<math><apply/></math>",
       "<math><apply><partialdiff/><bvar/><bvar/><ci>f</ci></apply></math>",
       "<math><apply><forall/><ci>x</ci></apply></math>",
+      // Markup kept as text of a token.
+      "<math><mi><![CDATA[a<b>c&d]]></mi><mtext><![CDATA[<x>]]></mtext></math>",
+      // Bytes that are no UTF-8 in a token.
+      "<math><mi>\xC3\x28\xED\xA0\x80\xF4\x90\x80\x80\xFF</mi><mtext>\xE2\x82</mtext></math>",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
@@ -299,6 +306,28 @@ TEST(MathMLWriter, WriteBackIsAFixedPoint) {
       EXPECT_EQ(second.Written(), written);
     }
   }
+}
+
+// What reads within the reader's depth bound writes within it: an element
+// that infers a row of its children (msqrt) writes them side by side, not
+// in an mrow that would read one level deeper, so a chain of such elements
+// that would read past the bound keeps its innermost token when read back.
+TEST(MathMLWriter, AChainUnderTheDepthBoundWritesWithinIt) {
+  // Each msqrt of two children is two levels of the tree (its inferred
+  // row), so the display shows a chain of half the reader's bound whole;
+  // with an mrow written at each level the text would nest past the bound.
+  const int chain = TXmlScanner::kMaxDepth / 2 + 5;
+  std::string text = "<math>";
+  for (int i = 0; i < chain; ++i) text += "<msqrt><mi>a</mi>";
+  text += "<mi>x</mi>";
+  for (int i = 0; i < chain; ++i) text += "</msqrt>";
+  text += "</math>";
+  Island first(text);
+  const std::string written = first.Written();
+  ASSERT_NE(written.find("<mi>x</mi>"), std::string::npos);
+  EXPECT_EQ(written.find("<mrow>"), std::string::npos);
+  Island second(written);
+  EXPECT_EQ(second.Written(), written);
 }
 
 // Every row of the writer's own symbol table (the dots, the primes, the
@@ -408,11 +437,11 @@ TEST(MathMLDisplay, ElementsBuildTheirNodes) {
   } rows[] = {
       {"<math><mfrac><mi>a</mi><mn>2</mn></mfrac></math>", &TFmtOverNode::classType, "\\frac{a}{2}"},
       {"<math><mfrac><mi>x</mi><mn>2</mn></mfrac><mo>+</mo></math>", nullptr, nullptr},
-      {"<math><msqrt><mi>a</mi><mi>b</mi></msqrt></math>", &TFmtRootNode::classType, "\\sqrt{{ab}}"},
+      {"<math><msqrt><mi>a</mi><mi>b</mi></msqrt></math>", &TFmtRootNode::classType, "\\sqrt{ab}"},
       {"<math><msqrt><mi>a</mi></msqrt></math>", &TFmtRootNode::classType, "\\sqrt{a}"},
-      {"<math><msqrt><mrow><mi>a</mi><mi>b</mi></mrow></msqrt></math>", &TFmtRootNode::classType, "\\sqrt{{ab}}"},
-      {"<math><msqrt><mo>+</mo></msqrt></math>", &TFmtRootNode::classType, "\\sqrt{{+}}"},
-      {"<math><msqrt/></math>", &TFmtRootNode::classType, "\\sqrt{{}}"},
+      {"<math><msqrt><mrow><mi>a</mi><mi>b</mi></mrow></msqrt></math>", &TFmtRootNode::classType, "\\sqrt{ab}"},
+      {"<math><msqrt><mo>+</mo></msqrt></math>", &TFmtRootNode::classType, "\\sqrt{+}"},
+      {"<math><msqrt/></math>", &TFmtRootNode::classType, "\\sqrt{}"},
       {"<math><mroot><mi>a</mi><mn>3</mn></mroot></math>", &TFmtRootNode::classType, nullptr},
       {"<math><mfenced><mi>a</mi><mi>b</mi></mfenced></math>", &TFmtLeftRightNode::classType,
        "\\left( ab \\right)"},

@@ -294,7 +294,7 @@ TEST(MathMLWriter, LineNodesWriteRows) {
   } rows[] = {
       {"\\centerline{ab}", "\n<mrow>\n  <mi>ab</mi>\n</mrow>"},
       {"\\rightline{$x$}", "\n<mrow>\n    <mi>x</mi>\n</mrow>"},
-      {"\\begin{verbatim}\nx<&y\n\\end{verbatim}", "\n<mrow>\n  <mi>x&lt;&amp;y</mi>\n</mrow>"},
+      {"\\begin{verbatim}\nx<&y\n\\end{verbatim}", "\n<mrow>\n  <mi>x&#x3C;&#x26;y</mi>\n</mrow>"},
   };
   for (const Row& row : rows) {
     TexTree tree = ReadTexTree(row.tex, nullptr);

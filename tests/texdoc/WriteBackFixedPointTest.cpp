@@ -108,6 +108,21 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
   SetParseErrorMode(mode);
 }
 
+// A carriage return inside a verbatim line (a file shown verbatim whose
+// lines end in CR LF, with lone CRs between) is written by its code, which
+// reads back as the same character of the line, written the same way.
+TEST(WriteBackFixedPoint, ACarriageReturnInAVerbatimLineStaysInIt) {
+  const int mode = GetParseErrorMode();
+  SetParseErrorMode(kParseErrorsCollect);
+  const std::string first = qvfuzz::ReadTexShowAndWrite("\\verbatimlines{%\n\\verb|a|{\\char13}\\verb|b|}");
+  const std::string second = qvfuzz::ReadTexShowAndWrite(first);
+  ClearCollectedParseErrors();
+  SetParseErrorMode(mode);
+  for (const std::string& written : {first, second}) {
+    EXPECT_NE(written.find("\\verb|a|{\\char13}\\verb|b|"), std::string::npos) << written;
+  }
+}
+
 // A document's body: a command kept between two paragraphs (read after a
 // blank line) stays there when the written text is read.
 TEST(WriteBackFixedPoint, ADocumentReadsBackWithItsParagraphs) {
