@@ -5,7 +5,9 @@
 #pragma once
 
 #include <functional>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "core/ParseErrors.h"
 #include "format/TFmtCompoundNode.h"
@@ -54,17 +56,36 @@ inline std::string ReadTexShowAndWrite(const std::string& text) {
   return latex.str();
 }
 
+// A heading of a level no name of the level table gives
+// (\head{foo}{Title}{}) writes nothing for its command word, only its
+// title: read back, the title is a group of the paragraph after it, which
+// writes with that paragraph's line ends. Where the input holds such a
+// \head, the text that reading writes is then checked on the next round.
+inline bool HeadingOfUnnamedLevel(const std::string& input, const std::string&, const std::string&) {
+  static const std::regex unnamed(
+      R"(\\head\s*\{(?!(part|chapter|section|subsection|subsubsection|paragraph|subparagraph)\}))");
+  return std::regex_search(input, unnamed);
+}
+
 // The round of the textree target: the text read, shown and written; what
 // was written read, shown and written again. Answers the finding (empty
-// where the LaTeX is a fixed point). No rule leaves a difference of the
-// LaTeX write-back out.
+// where the LaTeX is a fixed point, or where a rule explains the
+// difference and the next round is one).
 inline std::string TexTreeRoundFinding(const std::string& text) {
+  static const std::vector<TWriteBackRule> kRules = {
+      {"kHeadingOfUnnamedLevel", &HeadingOfUnnamedLevel},
+  };
+  // The reader reads bytes up to a NUL as its text.
+  const std::string input = text.substr(0, text.find('\0'));
   const std::string first = ReadTexShowAndWrite(text);
   ClearCollectedParseErrors();
   const std::string second = ReadTexShowAndWrite(first);
   ClearCollectedParseErrors();
-  // The reader reads bytes up to a NUL as its text.
-  return FixedPointFinding(text.substr(0, text.find('\0')), first, second, {});
+  if (std::string finding = FixedPointFinding(input, first, second, kRules); !finding.empty()) return finding;
+  if (second == first) return {};
+  const std::string third = ReadTexShowAndWrite(second);
+  ClearCollectedParseErrors();
+  return FixedPointFinding(input, second, third, {});
 }
 
 }  // namespace qvfuzz
