@@ -758,19 +758,11 @@ namespace {
 // out of the fixed-point check (each with what differs); a line goes when
 // its mend lands.
 const char* const kWriteBackDiffers[] = {
-    // A line end written after an environment's end, a label or a caption
-    // reads back as a blank before what follows.
-    "links-document.tex",                 // after \label{a}
-    "lists-in-labels-layout.tex.gen",     // an item before the list's end
-    "operators-past-the-nesting-bound-layout.tex.gen",  // a formula before \end{document}
-    "deep-dirlists-layout.tex.gen",       // an inner list's end
-    "deep-boxes-tree.tex.gen",            // a \newline's line before \par
     // A paragraph, a blank line and an environment: the blank line ends
     // the paragraph once more, as \par, on the second round; two blanks
     // written side by side read back as one.
     "dirlists-layout.tex",
     "ragged-arrays-tree.tex",
-    "deep-minipages-tree.tex.gen",
     "displays-in-displays-tree.tex.gen",
     "notes-in-displays-tree.tex.gen",
     "deep-arrays-tree.tex.gen",

@@ -55,6 +55,13 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "\\newQuorvexPrimitive{pp}{oamir}\\pp[x]{y}{2pt}{-3}{r}",
       "\\newQuorvexPrimitive{qq}{ia}\\qq 12{z} and \\qq-7 w",
       "\\looseness=-2 a \\looseness 3",
+      // The line ends written around a minipage or a directory list, and
+      // after a line break's skip, are no blanks; an empty last item of a
+      // directory list stays.
+      "a\\begin{minipage}{1cm}x\\end{minipage}b",
+      "x\\begin{dirlist}[rv] a\\end{dirlist}y",
+      "\\begin{dirlist}[lv] & & & \\end{dirlist}",
+      "\\parbox[t]{1cm}{\\vbox{x\\\\[2pt]y\\par z}}",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
@@ -77,6 +84,10 @@ TEST(WriteBackFixedPoint, ADocumentReadsBackWithItsParagraphs) {
       "a\n\n\\begin{quote}b\\end{quote}\n\nc ",
       "a\n\n\\begingroup b\\endgroup",
       "a \\begin{quote}b\\end{quote} c ",
+      // The line end written before \par or a \bibitem that starts the
+      // next paragraph is read as a blank, which the paragraph's end drops.
+      "a\\par b",
+      "\\begin{thebibliography}{9}\\bibitem{a}A.\\bibitem{b}B.\\end{thebibliography}",
   };
   for (const char* row : rows) {
     SCOPED_TRACE(row);
