@@ -9,6 +9,10 @@ void EnsureLineStart(CString& text, int& column);
 // (text, then a float or a heading): a line end after anything but a blank
 // or a control word is read as a blank, so a comment mark goes before it.
 void EnsureLineStartUnread(CString& text, int& column);
+// Appends a blank. At a line's start after a line end hidden behind '%'
+// the blank would be skipped when read: the comment mark goes, and the
+// blank ends the line before instead.
+void AppendBlank(CString& text, int& column);
 
 // A delimiter for \verb around the text: the first of the candidates
 // "|!~#&^-+=_<>?.,;:\[](){}" and then '"' that does not occur in the text;

@@ -758,20 +758,20 @@ namespace {
 // out of the fixed-point check (each with what differs); a line goes when
 // its mend lands.
 const char* const kWriteBackDiffers[] = {
-    // A paragraph, a blank line and an environment: the blank line ends
-    // the paragraph once more, as \par, on the second round; two blanks
-    // written side by side read back as one.
-    "dirlists-layout.tex",
-    "ragged-arrays-tree.tex",
-    "displays-in-displays-tree.tex.gen",
-    "notes-in-displays-tree.tex.gen",
-    "deep-arrays-tree.tex.gen",
+    // Two blanks side by side (a counter's value and the line end after
+    // it, an array cell's blank before \\) are written as two and read
+    // back as one.
     "general-primitives-document.tex",  // also \symbol, \let, \definecolor
+    "deep-arrays-tree.tex.gen",
     "shared-argument-tree.tex",         // also \color in a script, \begine
-    "note-misuse-tree.tex",             // also \note in scripts
+    "ragged-arrays-tree.tex",           // also a column template of unknown letters
+    // A display inside a heading inside a footnote is read back as
+    // material of the heading's argument.
+    "notes-in-displays-tree.tex.gen",
     // The braces of a script move between subscript and superscript.
     "index-lists-layout.tex",
     "names-read-then-defined-layout.tex.gen",
+    "note-misuse-tree.tex",  // \note in scripts
     // Past the nesting bound: what the bound kept as text reads back
     // otherwise (nested again, or cut at the bound once more).
     "deep-radicals-tree.tex.gen",

@@ -62,6 +62,13 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "x\\begin{dirlist}[rv] a\\end{dirlist}y",
       "\\begin{dirlist}[lv] & & & \\end{dirlist}",
       "\\parbox[t]{1cm}{\\vbox{x\\\\[2pt]y\\par z}}",
+      // Nor after a display; a blank after a hidden line end, or an empty
+      // display's number, is no empty line.
+      "a$$x$$y",
+      "a\\[x\\]y",
+      "a$$x$$ y",
+      "\\begin{displaymath}\\leqno (1)\\end{displaymath}",
+      "\\begin{tabular}{c}a\\end{tabular}\n\\begin{dirlist}[lh] a \\end{dirlist}",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
@@ -88,6 +95,7 @@ TEST(WriteBackFixedPoint, ADocumentReadsBackWithItsParagraphs) {
       // next paragraph is read as a blank, which the paragraph's end drops.
       "a\\par b",
       "\\begin{thebibliography}{9}\\bibitem{a}A.\\bibitem{b}B.\\end{thebibliography}",
+      "\\begin{tabular}{c}a\\end{tabular}\n\\begin{dirlist}[lh] a \\end{dirlist}",
   };
   for (const char* row : rows) {
     SCOPED_TRACE(row);
