@@ -67,6 +67,7 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "a$$x$$y",
       "a\\[x\\]y",
       "a$$x$$ y",
+      "\\centerline{A}x",
       "\\begin{displaymath}\\leqno (1)\\end{displaymath}",
       "\\begin{tabular}{c}a\\end{tabular}\n\\begin{dirlist}[lh] a \\end{dirlist}",
   };
