@@ -765,6 +765,10 @@ const char* const kWriteBackDiffers[] = {
     "deep-arrays-tree.tex.gen",
     "shared-argument-tree.tex",         // also \color in a script, \begine
     "ragged-arrays-tree.tex",           // also a column template of unknown letters
+    // A blank after the last block (the file's own last line end) is
+    // written as that line end, which the check drops before it reads
+    // the text again.
+    "many-pushtabs-layout.tex.gen",
     // A display inside a heading inside a footnote is read back as
     // material of the heading's argument.
     "notes-in-displays-tree.tex.gen",
