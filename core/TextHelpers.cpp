@@ -6,19 +6,25 @@
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
 
-void EnsureLineStart(CString& text, int& column) {
-  if (column == 0) return;
-  // A line of blanks alone would become an empty line, which TeX reads as
-  // a paragraph's end. A blank at a line's start is skipped when read, so
-  // the blanks go and the line they stood on is the new line.
+namespace {
+
+// A line of blanks alone would become an empty line, which TeX reads as a
+// paragraph's end. A blank at a line's start is skipped when read, so the
+// blanks go and the line they stood on is the new line.
+bool DropLineOfBlanks(CString& text, int& column) {
   const int length = text.GetLength();
   int start = length;
   while (start > 0 && text[start - 1] == ' ') --start;
-  if (start < length && (start == 0 || text[start - 1] == '\n')) {
-    text.Delete(start, length - start);
-    column = 0;
-    return;
-  }
+  if (start == length || (start > 0 && text[start - 1] != '\n')) return false;
+  text.Delete(start, length - start);
+  column = 0;
+  return true;
+}
+
+}  // namespace
+
+void EnsureLineStart(CString& text, int& column) {
+  if (column == 0 || DropLineOfBlanks(text, column)) return;
   text += '\n';
   column = 0;
 }
@@ -36,6 +42,7 @@ bool EndsInControlWord(const CString& text) {
 }
 
 void EnsureLineStartUnread(CString& text, int& column) {
+  if (column != 0 && DropLineOfBlanks(text, column)) return;
   if (column == 0) {
     // A line end already written after material (a paragraph ends its
     // last line) is hidden the same way; a blank line stays.
@@ -48,6 +55,26 @@ void EnsureLineStartUnread(CString& text, int& column) {
   const char last = length > 0 ? text[length - 1] : ' ';
   if (!EndsInControlWord(text) && last != ' ' && last != '\t') text += '%';
   text += '\n';
+  column = 0;
+}
+
+void AppendBlank(CString& text, int& column) {
+  const int length = text.GetLength();
+  int lineStart = length - 2;
+  while (lineStart > 0 && text[lineStart - 1] != '\n') --lineStart;
+  // The mark ends the line and is the line's only one (a '%' before it
+  // would make it part of a comment, a backslash before it a character).
+  const bool hidden = column == 0 && length >= 3 && text[length - 1] == '\n' && text[length - 2] == '%' &&
+                      text[length - 3] != '\\' && !std::memchr(static_cast<const char*>(text) + lineStart, '%', length - 2 - lineStart);
+  if (!hidden) {
+    text += ' ';
+    ++column;
+    return;
+  }
+  text.Delete(length - 2, 2);
+  // After a control word a blank would be skipped as well.
+  if (EndsInControlWord(text)) text += "{}";
+  text += " \n";
   column = 0;
 }
 

@@ -12,6 +12,10 @@ void EnsureLineStartUnread(CString& text, int& column);
 // Whether the text ends in a control word, which a letter written next
 // would lengthen.
 bool EndsInControlWord(const CString& text);
+// Appends a blank. At a line's start after a line end hidden behind '%'
+// the blank would be skipped when read: the comment mark goes, and the
+// blank ends the line before instead.
+void AppendBlank(CString& text, int& column);
 
 // A delimiter for \verb around the text: the first of the candidates
 // "|!~#&^-+=_<>?.,;:\[](){}" and then '"' that does not occur in the text;

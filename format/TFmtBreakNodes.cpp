@@ -134,7 +134,12 @@ void TFmtLineBreakNode::WriteLaTeX(CString& text, int& column) {
     text += "\\break\n";
   } else if (m_type == kTypeNewline) {
     text += "\\\\";
-    if (m_skip && !m_skip->IsEmpty()) m_skip->WriteLaTeXOptional(text, column);
+    // The reader skips the blanks after \\ but not after its skip's "]",
+    // where a line end would be read as a blank at the next line's start.
+    if (m_skip && !m_skip->IsEmpty()) {
+      m_skip->WriteLaTeXOptional(text, column);
+      text += '%';
+    }
     text += '\n';
   }
   column = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/SymbolTable.h"
+#include "core/TextHelpers.h"
 #include "core/XDomTables.h"
 #include "core/XEnumTable.h"
 #include "core/XType.h"
@@ -308,6 +309,7 @@ void TFmtGlueNode::WriteLaTeX(CString& text, int& column) {
     // A blank right after a control word is written behind an empty group,
     // or TeX would skip it on reading.
     if (latex[0] == ' ' && EndsWithSkippingBlank(text)) Append(text, column, "{}");
+    if (m_kind == kGlueTextSpace) return AppendBlank(text, column);
     Append(text, column, latex);
     const size_t n = std::strlen(latex);
     if (n > 2 && latex[0] == '\\') Append(text, column, " ");

@@ -801,7 +801,10 @@ void TFmtParagraphNode::WriteLaTeX(CString& text, int& column) {
     }
   }
   TFmtCompoundNode::WriteLaTeX(text, column);
-  EnsureLineStart(text, column);
+  // The line end after the last line is hidden: before the \par or the
+  // \item of the next paragraph it would be read as a blank at this one's
+  // end.
+  EnsureLineStartUnread(text, column);
 }
 
 // ----- \parbox -----

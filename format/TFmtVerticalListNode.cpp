@@ -590,8 +590,10 @@ void TFmtMiniPageNode::Draw(TFmtContext* context) {
   TFmtVerticalListNode::Draw(context);
 }
 
+// A minipage is a box in its line: the line ends around it are hidden, as
+// TeX would read them as blanks beside it.
 void TFmtMiniPageNode::WriteLaTeX(CString& text, int& column) {
-  EnsureLineStart(text, column);
+  EnsureLineStartUnread(text, column);
   Append(text, column, "\\begin{minipage}");
   if (GetPosition() == kPositionTop) Append(text, column, "[t]");
   if (GetPosition() == kPositionBottom) Append(text, column, "[b]");
@@ -601,8 +603,8 @@ void TFmtMiniPageNode::WriteLaTeX(CString& text, int& column) {
   column = 0;
   WriteItemsLaTeX(text, column);
   EnsureLineStart(text, column);
-  text += "\\end{minipage}\n";
-  column = 0;
+  Append(text, column, "\\end{minipage}");
+  EnsureLineStartUnread(text, column);
 }
 
 TFmtNode* TFmtMiniPageNode::Parse(TTexTokenSource* source) {

@@ -320,25 +320,29 @@ void TFmtDisplayMathNode::WriteLaTeX(CString& text, int& column) {
   column = 0;
   TFmtCompoundNode::WriteLaTeX(text, column);
   if (HasNumber()) {
-    text += '\n';
+    // An empty display's number stays off a line of its own: an empty line
+    // would be read as a paragraph's end.
+    EnsureLineStart(text, column);
     const char* keyword = (m_displayFlags & kNumberLeft) ? "\\leqno " : "\\eqno ";
     text += keyword;
     column = (m_displayFlags & kNumberLeft) ? 7 : 6;
     m_number->WriteLaTeX(text, column);
   }
   EnsureLineStart(text, column);
+  // The line end after the display is hidden: the reader would keep it
+  // as a blank before what follows.
   switch (m_kind) {
     case kDollarDollar:
-      text += "$$\n";
+      text += "$$%\n";
       break;
     case kDisplayMath:
-      text += "%\n\\end{displaymath}\n";
+      text += "%\n\\end{displaymath}%\n";
       break;
     case kEquation:
-      text += "%\n\\end{equation}\n";
+      text += "%\n\\end{equation}%\n";
       break;
     case kLBracket:
-      text += "\\]\n";
+      text += "\\]%\n";
       break;
     default:
       break;

@@ -56,6 +56,8 @@ TEST(TextHelpers, EnsureLineStartUnreadHidesOnlyALineEndThatIsABlank) {
       {"a\n", "a%\n"},      {"\\par\n", "\\par\n"},
       {"a \n", "a \n"},     {"a\n\n", "a\n\n"},
       {"a%\n", "a%\n"},
+      // A line of blanks alone goes, as it would read as an empty line.
+      {"\\end{tabular}\n ", "\\end{tabular}\n"}, {"a%\n  ", "a%\n"},
   };
   for (const auto& row : rows) {
     CString text(row.text);
@@ -64,6 +66,33 @@ TEST(TextHelpers, EnsureLineStartUnreadHidesOnlyALineEndThatIsABlank) {
     EnsureLineStartUnread(text, column);
     EXPECT_EQ(text, row.ended) << row.text;
     EXPECT_EQ(column, 0);
+  }
+}
+
+// A blank at a line's start after a hidden line end would be skipped when
+// read: the line end is shown again, behind the blank.
+TEST(TextHelpers, AppendBlankIsNeverSkippedAtALineStart) {
+  const struct {
+    const char* text;
+    const char* blank;
+  } rows[] = {
+      {"a", "a "},
+      {"a%\n", "a \n"},
+      {"$$%\n", "$$ \n"},
+      {"\\relax%\n", "\\relax{} \n"},
+      // A line end already read as a blank, or a mark that is no comment's
+      // start or not the comment's: the blank goes after it.
+      {"a\n", "a\n "},
+      {"\\%\n", "\\%\n "},
+      {"%%\n", "%%\n "},
+      {"a%b%\n", "a%b%\n "},
+      {"%\n", "%\n "},
+  };
+  for (const auto& row : rows) {
+    CString text(row.text);
+    int column = std::strlen(row.text) - (std::strrchr(row.text, '\n') ? std::strrchr(row.text, '\n') - row.text + 1 : 0);
+    AppendBlank(text, column);
+    EXPECT_EQ(text, row.blank) << row.text;
   }
 }
 

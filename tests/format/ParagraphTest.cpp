@@ -269,9 +269,9 @@ TEST_F(ParagraphFixture, BreaksWriteBackAndShowInTextAndDom) {
     const char* latex;
     int type;
   } rows[] = {
-      {"a\\\\[3pt]b", "\\par\na\\\\[3pt]\nb\n", TFmtLineBreakNode::kTypeNewline},
-      {"a\\newline b", "\\par\na\\\\\nb\n", TFmtLineBreakNode::kTypeNewline},
-      {"a\\break b", "\\par\na\\break\nb\n", TFmtLineBreakNode::kTypeBreak},
+      {"a\\\\[3pt]b", "\\par\na\\\\[3pt]%\nb%\n", TFmtLineBreakNode::kTypeNewline},
+      {"a\\newline b", "\\par\na\\\\\nb%\n", TFmtLineBreakNode::kTypeNewline},
+      {"a\\break b", "\\par\na\\break\nb%\n", TFmtLineBreakNode::kTypeBreak},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
@@ -564,7 +564,7 @@ TEST_F(ParagraphFixture, MinipagesAreInlineBoxesOfTheirWidth) {
   EXPECT_EQ(Paragraphs(minipage), "P[inner, ,words]");
   LayOutAndDraw(body.get(), 5000);
   EXPECT_EQ(minipage->GetExtent().width, TFmtUnitNode::DeviceValue(minipage->GetWidth(), &pass_.Context()));
-  EXPECT_EQ(LaTeXOf(minipage), "\\begin{minipage}[b]{3cm}\n\\par\ninner words\n\\end{minipage}\n");
+  EXPECT_EQ(LaTeXOf(minipage), "\\begin{minipage}[b]{3cm}\n\\par\ninner words%\n\\end{minipage}%\n");
 
   auto bad = BuildBody("\\begin{minipage}[x]{3cm}a\\end{minipage}", &errors);
   ASSERT_EQ(errors.size(), 1u);

@@ -758,26 +758,21 @@ namespace {
 // out of the fixed-point check (each with what differs); a line goes when
 // its mend lands.
 const char* const kWriteBackDiffers[] = {
-    // A line end written after an environment's end, a label or a caption
-    // reads back as a blank before what follows.
-    "links-document.tex",                 // after \label{a}
-    "lists-in-labels-layout.tex.gen",     // an item before the list's end
-    "operators-past-the-nesting-bound-layout.tex.gen",  // a formula before \end{document}
-    "deep-dirlists-layout.tex.gen",       // an inner list's end
-    "deep-boxes-tree.tex.gen",            // a \newline's line before \par
-    "include-itself-tree.tex.gen",        // between two verbatim blocks
-    // A paragraph, a blank line and an environment: the blank line ends
-    // the paragraph once more, as \par, on the second round; two blanks
-    // written side by side read back as one.
-    "dirlists-layout.tex",
-    "ragged-arrays-tree.tex",
-    "deep-minipages-tree.tex.gen",
-    "displays-in-displays-tree.tex.gen",
-    "notes-in-displays-tree.tex.gen",
+    // Two blanks side by side (a counter's value and the line end after
+    // it, an array cell's blank before \\) are written as two and read
+    // back as one.
+    "general-primitives-document.tex",
     "deep-arrays-tree.tex.gen",
-    "general-primitives-document.tex",  // also \let, \definecolor, an empty counter
-    "shared-argument-tree.tex",         // also \color in a script, \begine
-    "note-misuse-tree.tex",             // also \note in scripts
+    // A column template of unknown letters is kept when \shortstack makes
+    // it and dropped when it is read as a tabular's.
+    "ragged-arrays-tree.tex",
+    // A blank after the last block (the file's own last line end) is
+    // written as that line end, which the check drops before it reads
+    // the text again.
+    "many-pushtabs-layout.tex.gen",
+    // A blank or line end after a verbatim block's end.
+    "note-misuse-tree.tex",
+    "include-itself-tree.tex.gen",
     // A script's slot is written in a second pair of braces: read back,
     // the scripts nest one level deeper each, and the nesting bound falls
     // on other material, which stays as literal text.

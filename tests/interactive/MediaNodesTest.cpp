@@ -120,7 +120,7 @@ TEST_F(MediaNodesTest, SoundsOpenPlayPauseStopAndStartAgainAfterTheirEnd) {
   // Opened, not played; the device type once.
   EXPECT_EQ(Take(), (Lines{"mci open waveaudio -> 0", open + a + " -> 0", open + b + " -> 0"}));
   EXPECT_EQ(audio[0]->GetExtent().TotalSize(), 0);
-  EXPECT_EQ(LaTeX(), "\\par\n\\includeaudio{a.wav}\\includeaudio{a.wav}\n");
+  EXPECT_EQ(LaTeX(), "\\par\n\\includeaudio{a.wav}\\includeaudio{a.wav}%\n");
   // Play plays, Play again pauses, Stop pauses and rewinds.
   EXPECT_EQ(audio[0]->Play(), 1);
   EXPECT_EQ(audio[0]->Play(), 1);
@@ -372,7 +372,7 @@ TEST_F(MediaNodesTest, LinksDescribeThemselvesAndWriteBack) {
   EXPECT_STREQ(video->GetDescription(text), "Video link: clip.avi");
   video->GetTooltip(text);
   EXPECT_STREQ(text, "Click to play video");
-  EXPECT_EQ(LaTeX(), "\\par\n\\audioLink{a.wav}{s}\\videoLink{clip.avi}{v}\n");
+  EXPECT_EQ(LaTeX(), "\\par\n\\audioLink{a.wav}{s}\\videoLink{clip.avi}{v}%\n");
   // A file whose name would end the quoted name early is not played.
   const std::string quoted = WriteMediaFile(dir_, "a\"b.avi", Bytes(ReadWholeFile(clip_)));
   video->PlayFile(quoted.c_str());

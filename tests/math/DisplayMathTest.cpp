@@ -34,21 +34,21 @@ TEST(DisplayMath, ReadWithEachDelimiterAndWrittenBack) {
     int kind;
     const char* latex;
   } rows[] = {
-      {"$$a$$", TFmtDisplayMathNode::kDollarDollar, "%\n$$\na\n$$\n"},
-      {"\\[x\\]", TFmtDisplayMathNode::kLBracket, "%\n\\[\nx\n\\]\n"},
+      {"$$a$$", TFmtDisplayMathNode::kDollarDollar, "%\n$$\na\n$$%\n"},
+      {"\\[x\\]", TFmtDisplayMathNode::kLBracket, "%\n\\[\nx\n\\]%\n"},
       {"\\begin{displaymath}x\\end{displaymath}", TFmtDisplayMathNode::kDisplayMath,
-       "%\n\\begin{displaymath}\nx\n%\n\\end{displaymath}\n"},
+       "%\n\\begin{displaymath}\nx\n%\n\\end{displaymath}%\n"},
       // An equation is written back as a displaymath environment.
       {"\\begin{equation} x \\end{equation}", TFmtDisplayMathNode::kDisplayMath,
-       "%\n\\begin{displaymath}\nx\n%\n\\end{displaymath}\n"},
-      {"$$ a \\eqno (1) $$", TFmtDisplayMathNode::kDollarDollar, "%\n$$\na\n\\eqno (1)\n$$\n"},
-      {"\\[ a \\leqno (2) \\]", TFmtDisplayMathNode::kLBracket, "%\n\\[\na\n\\leqno (2)\n\\]\n"},
+       "%\n\\begin{displaymath}\nx\n%\n\\end{displaymath}%\n"},
+      {"$$ a \\eqno (1) $$", TFmtDisplayMathNode::kDollarDollar, "%\n$$\na\n\\eqno (1)\n$$%\n"},
+      {"\\[ a \\leqno (2) \\]", TFmtDisplayMathNode::kLBracket, "%\n\\[\na\n\\leqno (2)\n\\]%\n"},
       // Any closer ends any display.
-      {"\\[ x $$", TFmtDisplayMathNode::kLBracket, "%\n\\[\nx\n\\]\n"},
-      {"$$ x \\end{displaymath}", TFmtDisplayMathNode::kDollarDollar, "%\n$$\nx\n$$\n"},
+      {"\\[ x $$", TFmtDisplayMathNode::kLBracket, "%\n\\[\nx\n\\]%\n"},
+      {"$$ x \\end{displaymath}", TFmtDisplayMathNode::kDollarDollar, "%\n$$\nx\n$$%\n"},
       // The end of the input ends an unterminated display, which keeps what it read.
-      {"$$ x+y", TFmtDisplayMathNode::kDollarDollar, "%\n$$\nx+y\n$$\n"},
-      {"$$ x \\eqno (3)", TFmtDisplayMathNode::kDollarDollar, "%\n$$\nx\n\\eqno (3)\n$$\n"},
+      {"$$ x+y", TFmtDisplayMathNode::kDollarDollar, "%\n$$\nx+y\n$$%\n"},
+      {"$$ x \\eqno (3)", TFmtDisplayMathNode::kDollarDollar, "%\n$$\nx\n\\eqno (3)\n$$%\n"},
   };
   std::vector<std::string> written;
   for (const auto& row : rows) {
@@ -74,7 +74,7 @@ TEST(DisplayMath, TextAfterADisplayReadsAsText) {
   TexTree tree = ReadTexTree("a $$x$$ b", nullptr);
   ASSERT_NE(FirstDisplay(tree), nullptr);
   EXPECT_EQ(PlainTextOf(tree.root.get()), "a x b");
-  EXPECT_EQ(LaTeXOf(tree.root.get()), "a %\n$$\nx\n$$\n b");
+  EXPECT_EQ(LaTeXOf(tree.root.get()), "a %\n$$\nx\n$$ \nb");
 }
 
 TEST(DisplayMath, TheNumberIsAChildAfterTheContent) {

@@ -37,14 +37,11 @@ const SeedFolder kSeedFolders[] = {
 const std::vector<std::string> kStillDiffers = {
     // A blank kept after a block's end, written at a line's start, reads
     // back as one more blank or \par.
-    "seeds-tex/article.tex",               // after \centerline{...}
-    "seeds-tex/links.tex",                 // a display in a link's text
     "textree-seeds/arrays.tex",            // \par between eqnarrays
-    "textree-seeds/floatlists.tex",        // after the last \end{dirlist}
-    "textree-seeds/notes.tex",             // after a display
-    "textree-seeds/general-primitives.tex",  // blanks after \setcounter
-    // A token given back after a look-ahead keeps the blank after it.
-    "seeds-tex/macro-file.tex",            // after \newtoks\qv@toks
+    // Two blanks side by side are written as two and read back as one.
+    "textree-seeds/general-primitives.tex",  // after \setcounter
+    // An empty token list after \newtoks is written once more.
+    "seeds-tex/macro-file.tex",            // \qv@toks {} {}
     // \gdef\verb{a b} gains %} at the second round.
     "seeds-tex/rewrites.tex",
     // Arrays, templates and headings.

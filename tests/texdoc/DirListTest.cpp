@@ -143,7 +143,7 @@ TEST(DirList, RedistributionKeepsOnlyTheRealItems) {
     TFmtDirListNode* list = FindDirList(tree.root.get());
     ASSERT_NE(list, nullptr);
     const std::string written = LaTeXOf(list);
-    EXPECT_EQ(written, std::string("\\begin{dirlist}") + options + "\na & b & c & d & e & f & g\n\\end{dirlist}\n");
+    EXPECT_EQ(written, std::string("\\begin{dirlist}") + options + "\na & b & c & d & e & f & g\n\\end{dirlist}%\n");
     // Laid out for real: the widest item and the unit decide the count.
     FormatPass pass;
     pass.Begin(nullptr);
@@ -337,7 +337,7 @@ TEST(DirList, DomEditsChangeTheItems) {
   EXPECT_EQ(Children(list), "bxcdefg");
   node->table->replaceChild(node, makeItem('y')->GetInterface(), list->GetDirItem(6)->GetInterface());
   EXPECT_EQ(Children(list), "bxcdefy");
-  EXPECT_EQ(LaTeXOf(list), "\\begin{dirlist}[lv]\nb & x & c & d & e & f & y\n\\end{dirlist}\n");
+  EXPECT_EQ(LaTeXOf(list), "\\begin{dirlist}[lv]\nb & x & c & d & e & f & y\n\\end{dirlist}%\n");
   // The table holds exactly the items at once, and after a layout too.
   auto realCells = [list] {
     int cells = 0;

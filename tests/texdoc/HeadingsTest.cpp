@@ -352,7 +352,7 @@ TEST(Lines, PlacedInTheLineByKind) {
     const int offsets[] = {(width - content) / 2, 0, width - content};
     EXPECT_EQ(line->GetOffset(), offsets[row.kind]) << row.text;
     EXPECT_EQ(line->GetExtent().width, content + line->GetOffset()) << row.text;
-    EXPECT_EQ(LaTeXOf(line), std::string(row.text) + "\n");
+    EXPECT_EQ(LaTeXOf(line), std::string(row.text) + "%\n");
   }
 }
 

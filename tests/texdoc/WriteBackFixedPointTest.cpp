@@ -92,6 +92,21 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "twelve (thirteen) fourteen</mtext></math>\\endMathML b",
       // \\symbol's number is written as its argument.
       "\\symbol{94}\\symbol{99999999999999999999999}\\symbol{-1} x\\symbol{\"7E}",
+      // The line ends written around a minipage or a directory list, and
+      // after a line break's skip, are no blanks; an empty last item of a
+      // directory list stays.
+      "a\\begin{minipage}{1cm}x\\end{minipage}b",
+      "x\\begin{dirlist}[rv] a\\end{dirlist}y",
+      "\\begin{dirlist}[lv] & & & \\end{dirlist}",
+      "\\parbox[t]{1cm}{\\vbox{x\\\\[2pt]y\\par z}}",
+      // Nor after a display; a blank after a hidden line end, or an empty
+      // display's number, is no empty line.
+      "a$$x$$y",
+      "a\\[x\\]y",
+      "a$$x$$ y",
+      "\\centerline{A}x",
+      "\\begin{displaymath}\\leqno (1)\\end{displaymath}",
+      "\\begin{tabular}{c}a\\end{tabular}\n\\begin{dirlist}[lh] a \\end{dirlist}",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
@@ -131,6 +146,11 @@ TEST(WriteBackFixedPoint, ADocumentReadsBackWithItsParagraphs) {
       "a\n\n\\begin{quote}b\\end{quote}\n\nc ",
       "a\n\n\\begingroup b\\endgroup",
       "a \\begin{quote}b\\end{quote} c ",
+      // The line end written before \par or a \bibitem that starts the
+      // next paragraph is read as a blank, which the paragraph's end drops.
+      "a\\par b",
+      "\\begin{thebibliography}{9}\\bibitem{a}A.\\bibitem{b}B.\\end{thebibliography}",
+      "\\begin{tabular}{c}a\\end{tabular}\n\\begin{dirlist}[lh] a \\end{dirlist}",
   };
   for (const char* row : rows) {
     SCOPED_TRACE(row);

@@ -121,7 +121,10 @@ struct TreeRun {
 
 std::string WriteLatex(const TreeRun& run) {
   std::string text = qvtest::LaTeXOf(run.root);
-  if (text.empty() || text.back() != '\n') text += '\n';
+  // The line end that ends the output is hidden after material (a MathML
+  // island's end), where it would read back as a blank.
+  if (!text.empty() && text.back() != '\n') text += text.back() == ' ' ? "\n" : "%\n";
+  if (text.empty()) text = "\n";
   return text;
 }
 

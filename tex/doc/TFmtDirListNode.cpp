@@ -260,8 +260,9 @@ void TFmtDirListNode::GetText(CString& text) {
 
 // The items in reading order; a cell of the reader's class writes its
 // items only, as it is made again when the text is read back.
+// The list is a box in its line: the line ends around it are hidden.
 void TFmtDirListNode::WriteLaTeX(CString& text, int& column) {
-  EnsureLineStart(text, column);
+  EnsureLineStartUnread(text, column);
   const char options[] = {'[', m_alignment, m_direction, ']', 0};
   AppendCounted(text, column, "\\begin{dirlist}");
   AppendCounted(text, column, options);
@@ -281,9 +282,12 @@ void TFmtDirListNode::WriteLaTeX(CString& text, int& column) {
     else
       item->WriteLaTeX(text, column);
   }
+  // The reader drops an empty cell before the end: an empty last item is
+  // written with one more "&" after it.
+  if (!m_items.empty() && m_items.back()->IsEmpty()) AppendCounted(text, column, " & ");
   EnsureLineStart(text, column);
-  text += "\\end{dirlist}\n";
-  column = 0;
+  AppendCounted(text, column, "\\end{dirlist}");
+  EnsureLineStartUnread(text, column);
 }
 
 // ----- DOM: the items are the children -----

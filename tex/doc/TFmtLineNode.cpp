@@ -304,7 +304,9 @@ void TFmtLineNode::WriteLaTeX(CString& text, int& column) {
     text += kCommands[m_kind];
     column = int(std::strlen(kCommands[m_kind]));
     TFmtCompoundNode::WriteLaTeX(text, column);
-    text += "}\n";
+    // The line end after the line is hidden: the reader would keep it as a
+    // blank before what follows.
+    text += "}%\n";
   } else if (m_kind == kVerbatim) {
     CString lineText;
     TFmtCompoundNode::GetText(lineText);
