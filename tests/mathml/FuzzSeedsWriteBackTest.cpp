@@ -35,9 +35,9 @@ const SeedFolder kSeedFolders[] = {
 
 // Seeds whose write-back still differs, as FOLDER/FILE under tests/fuzz.
 const std::vector<std::string> kStillDiffers = {
-    // A blank kept after a block's end, written at a line's start, reads
-    // back as one more blank or \par.
-    "textree-seeds/arrays.tex",            // \par between eqnarrays
+    // The line ends written around an array inside \left( ... \right)
+    // in text read back as blanks.
+    "textree-seeds/arrays.tex",
     // Two blanks side by side are written as two and read back as one.
     "textree-seeds/general-primitives.tex",  // after \setcounter
     // An empty token list after \newtoks is written once more.
