@@ -298,7 +298,10 @@ uint16_t CAddIn::UrlArrived(QAInstance* instance, const char* localFile) {
 
 CAddInManager::CAddInManager() : m_hostFuncs(HostFunctions()) {}
 
-CAddInManager::~CAddInManager() = default;
+// The manager owns the add-ins it scanned: one destroyed without the
+// application's shut-down (a second manager, a process that ends without
+// it) frees them, unloading any still loaded.
+CAddInManager::~CAddInManager() { UnloadAllModules(); }
 
 void CAddInManager::ScanAddIns() { ScanAddIns(GetAddInFolder()); }
 

@@ -275,6 +275,23 @@ TEST(AddInScan, KeepsDeclaringAddInsAndRunsNoAddInCode) {
   EXPECT_EQ(folder.Marks(), "");
 }
 
+// A manager that goes without an unload frees the add-ins it scanned and
+// unloads the ones it loaded: the leak checker, which runs when this
+// program ends, finds none of them.
+TEST(AddInScan, AManagerDestroyedWithoutAnUnloadFreesItsAddIns) {
+  AddInFolder folder;
+  folder.Add("qarecord.so").Add("qazlater.so");
+  const int codeBefore = qv::LoadedCodeLibraryCount();
+  {
+    CAddInManager manager;
+    manager.ScanAddIns(CString(folder.Path().c_str()));
+    ASSERT_EQ(manager.GetAddIns().size(), 2u);
+    ASSERT_EQ(manager.FindAddInForMimeType("application/x-qa-other")->LoadAddIn(), 0);
+    EXPECT_EQ(qv::LoadedCodeLibraryCount(), codeBefore + 1);
+  }
+  EXPECT_EQ(qv::LoadedCodeLibraryCount(), codeBefore);
+}
+
 TEST(AddInLoad, CallsGoThroughAndTheDirectoryStays) {
   AddInFolder folder;
   folder.Add("qarecord.so");
