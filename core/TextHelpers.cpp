@@ -21,6 +21,19 @@ bool DropLineOfBlanks(CString& text, int& column) {
   return true;
 }
 
+// Whether the text ends with a line end hidden behind '%': the mark ends
+// the line and is the line's only one (a '%' before it would make it part
+// of a comment, a backslash before it a character). The line is searched
+// only when it ends so, which a blank between words never meets.
+bool EndsWithHiddenLineEnd(const CString& text, int column) {
+  const int length = text.GetLength();
+  if (column != 0 || length < 3 || text[length - 1] != '\n' || text[length - 2] != '%' || text[length - 3] == '\\')
+    return false;
+  int lineStart = length - 2;
+  while (lineStart > 0 && text[lineStart - 1] != '\n') --lineStart;
+  return !std::memchr(static_cast<const char*>(text) + lineStart, '%', length - 2 - lineStart);
+}
+
 }  // namespace
 
 void EnsureLineStart(CString& text, int& column) {
@@ -60,13 +73,7 @@ void EnsureLineStartUnread(CString& text, int& column) {
 
 void AppendBlank(CString& text, int& column) {
   const int length = text.GetLength();
-  int lineStart = length - 2;
-  while (lineStart > 0 && text[lineStart - 1] != '\n') --lineStart;
-  // The mark ends the line and is the line's only one (a '%' before it
-  // would make it part of a comment, a backslash before it a character).
-  const bool hidden = column == 0 && length >= 3 && text[length - 1] == '\n' && text[length - 2] == '%' &&
-                      text[length - 3] != '\\' && !std::memchr(static_cast<const char*>(text) + lineStart, '%', length - 2 - lineStart);
-  if (!hidden) {
+  if (!EndsWithHiddenLineEnd(text, column)) {
     text += ' ';
     ++column;
     return;

@@ -70,12 +70,12 @@ TFmtNode* ReadFlatArgument(TTexTokenSource* source) {
 
 namespace {
 
-// What ends the formula being read: "$", "$$" or "\)". Inside a formula an
-// argument never takes it, so the text after the formula stays text.
-// A token that ends what the argument stands in: a formula's end, or the
-// "}" of a group around the command (given back, it still closes that
-// group, as TeX's own recovery from an extra "}" keeps it).
-bool ClosesFormula(TTexTokenSource* source, const TTexToken* token) {
+// A token that ends what the argument stands in, which an argument never
+// takes: the "}" of a group around the command (given back, it still
+// closes that group, as TeX's own recovery from an extra "}" keeps it), or
+// the end of the formula being read, "$", "$$" or "\)", so that the text
+// after the formula stays text.
+bool ClosesEnclosing(TTexTokenSource* source, const TTexToken* token) {
   if (token->IsCharacter('}') && source->GetNesting() > 0) return true;
   if (!source->IsMath()) return false;
   return token->IsCharacter('$') || token->IsSequence(g_symTwoDollars) ||
@@ -87,7 +87,7 @@ bool ClosesFormula(TTexTokenSource* source, const TTexToken* token) {
 TFmtNode* ReadArgument(TTexTokenSource* source, int expand) {
   TTexTokenPtr token = NextToken(source, expand);
   if (!token) return new TFmtCompoundNode;
-  if (ClosesFormula(source, token.get())) {
+  if (ClosesEnclosing(source, token.get())) {
     source->PushBackToken(std::move(token));
     source->ReportErrorId(kMsgMissingArgument);
     return new TFmtCompoundNode;

@@ -156,7 +156,8 @@ void TFmtSequenceNode::WriteMathML(CString& text, int indent) {
   // MathML keeps them, for the text it stands in.)
   std::string word = m_text ? m_text : "";
   const size_t first = word.find_first_not_of(" \t\n\r");
-  if (first != std::string::npos && WritingMathMLFormula()) word = word.substr(first, word.find_last_not_of(" \t\n\r") + 1 - first);
+  if (first != std::string::npos && WritingMathMLFormula())
+    word = word.substr(first, word.find_last_not_of(" \t\n\r") + 1 - first);
   const bool number = (word[0] >= '0' && word[0] <= '9') || word[0] == '.';
   WriteMathMLTextLeaf(text, number ? "mn" : "mi", word.c_str());
 }
