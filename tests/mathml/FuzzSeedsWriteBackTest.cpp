@@ -42,8 +42,6 @@ const std::vector<std::string> kStillDiffers = {
     "textree-seeds/general-primitives.tex",  // after \setcounter
     // An empty token list after \newtoks is written once more.
     "seeds-tex/macro-file.tex",            // \qv@toks {} {}
-    // \gdef\verb{a b} gains %} at the second round.
-    "seeds-tex/rewrites.tex",
     // Arrays, templates and headings.
     "textree-seeds/array-expressions-in-templates.tex",
     "textree-seeds/array-templates-in-templates.tex",

@@ -107,6 +107,10 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "\\centerline{A}x",
       "\\begin{displaymath}\\leqno (1)\\end{displaymath}",
       "\\begin{tabular}{c}a\\end{tabular}\n\\begin{dirlist}[lh] a \\end{dirlist}",
+      // A definition's name is read as a name, \\verb too; a "}" after the
+      // name is no body and closes what encloses the definition.
+      "\\gdef\\verb{a b}\n{x}",
+      "\\operatorname{lim\\gdef\\begin{displaymath}}y \\def\\jQ}{T}",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
