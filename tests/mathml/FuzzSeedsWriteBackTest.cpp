@@ -40,8 +40,6 @@ const std::vector<std::string> kStillDiffers = {
     "textree-seeds/arrays.tex",
     // Two blanks side by side are written as two and read back as one.
     "textree-seeds/general-primitives.tex",  // after \setcounter
-    // An empty token list after \newtoks is written once more.
-    "seeds-tex/macro-file.tex",            // \qv@toks {} {}
     // Arrays, templates and headings.
     "textree-seeds/array-expressions-in-templates.tex",
     "textree-seeds/array-templates-in-templates.tex",

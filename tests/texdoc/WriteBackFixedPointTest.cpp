@@ -111,6 +111,10 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // name is no body and closes what encloses the definition.
       "\\gdef\\verb{a b}\n{x}",
       "\\operatorname{lim\\gdef\\begin{displaymath}}y \\def\\jQ}{T}",
+      // \\let reads the token after the name, or an argument after "=":
+      // its value is written so that it reads back the same way.
+      "\\let\\a(x \\let\\b{y} \\let\\c=\\d z {\\let\\e}w \\let{f}{g}",
+      "\\def\\p#1#2{(#1,#2)}\\let\\q=\\p \\let\\r\\relax",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
