@@ -115,6 +115,10 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // its value is written so that it reads back the same way.
       "\\let\\a(x \\let\\b{y} \\let\\c=\\d z {\\let\\e}w \\let{f}{g}",
       "\\def\\p#1#2{(#1,#2)}\\let\\q=\\p \\let\\r\\relax",
+      // Nor around a tabbing or a picture, closed or left open.
+      "x\\begin{tabbing}a\\=b\\\\c\\end{tabbing}y",
+      "\\begin{tabbing}a{\\begin{e}",
+      "x\\begin{picture}(1,1)\\put(0,0){a}\\end{picture}y \\begin{picture}(2,2)",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
