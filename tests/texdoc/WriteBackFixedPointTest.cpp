@@ -119,6 +119,9 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "x\\begin{tabbing}a\\=b\\\\c\\end{tabbing}y",
       "\\begin{tabbing}a{\\begin{e}",
       "x\\begin{picture}(1,1)\\put(0,0){a}\\end{picture}y \\begin{picture}(2,2)",
+      // A length whose word names no unit is of internal units: it is
+      // written as such, in points, not as a bare number.
+      "\\includegraphics[16383pt,16383ptsi{]{m}\\hspace{3zz} b",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
