@@ -256,8 +256,38 @@ BOOL TFmtGenericArgumentedNode::IsBlockLevel() { return HasFlag(NodeNameImpl(), 
 // optional in the source (and every argument of \item) in brackets; a
 // picture point as «(x,y)», the form it is read in. \verb
 // writes its text between a delimiter the text does not contain.
+namespace {
+
+// \let's two nodes, written as its reader reads them back: the name and a
+// control sequence bare (the second is read as the next token), a brace the
+// second stood for bare too (the token it was read as); other material
+// after "=", which reads an argument, in braces.
+void WriteLet(TFmtNode* name, TFmtNode* value, CString& text, int& column) {
+  Append(text, column, "\\let");
+  if (CheckedCast<TFmtControlSequenceNode>(name)) {
+    name->WriteLaTeX(text, column);
+  } else {
+    Append(text, column, "{");
+    name->WriteLaTeX(text, column);
+    Append(text, column, "}");
+  }
+  if (value->IsCharacter('{') || value->IsCharacter('}')) {
+    Append(text, column, value->IsCharacter('{') ? "{" : "}");
+  } else if (CheckedCast<TFmtControlSequenceNode>(value)) {
+    if (EndsWithLetter(text)) Append(text, column, " ");
+    value->WriteLaTeX(text, column);
+  } else {
+    Append(text, column, "={");
+    value->WriteLaTeX(text, column);
+    Append(text, column, "}");
+  }
+}
+
+}  // namespace
+
 void TFmtGenericArgumentedNode::WriteLaTeX(CString& text, int& column) {
   const char* name = NodeNameImpl();
+  if (Is(name, "let") && GetItemCount() == 2) return WriteLet(ItemAt(0), ItemAt(1), text, column);
   if (Is(name, "verb")) {
     CString inner;
     int innerColumn = 0;

@@ -386,8 +386,12 @@ int TFmtUnitNode::ReadLengthNumber(TTexTokenSource* source) {
 // itself («\x», «-\x», «2.500000\x»).
 void TFmtUnitNode::WriteLaTeX(CString& text, int& column) {
   double v = double(m_numerator) / double(m_denominator > 0 ? m_denominator : 1);
-  if (m_unitType == kInternal) v /= UnitsPerPoint();
   const bool lengthName = m_unitType == kUnitCount && m_lengthName;
+  // A word that names no unit converts as internal units do: written
+  // bare, the number would read back in internal units all the same, but
+  // as a length of another text. It is written as internal units are.
+  const bool internal = m_unitType == kInternal || (!lengthName && m_unitType != kHsize && !UnitNameFromType(m_unitType));
+  if (internal) v /= UnitsPerPoint();
   char number[64] = "";
   if (lengthName && (v == 1 || v == -1)) {
     if (v < 0) std::strcpy(number, "-");
@@ -397,7 +401,7 @@ void TFmtUnitNode::WriteLaTeX(CString& text, int& column) {
                            : std::to_chars(number, number + sizeof number - 1, v, std::chars_format::fixed, 6);
     *(written.ec == std::errc() ? written.ptr : number) = '\0';
   }
-  const char* unit = m_unitType == kInternal ? "pt" : m_unitType == kHsize ? "\\hsize" : UnitNameFromType(m_unitType);
+  const char* unit = internal ? "pt" : m_unitType == kHsize ? "\\hsize" : UnitNameFromType(m_unitType);
   text += number;
   column += int(std::strlen(number));
   if (lengthName) {

@@ -8,6 +8,7 @@
 #include "core/Property.h"
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
+#include "core/TextHelpers.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
@@ -310,7 +311,9 @@ void TFmtPictureNode::WriteLaTeX(CString& text, int& column) {
       column = 0;
     }
   };
-  lineEnd();
+  // The picture is a box in its line: the line ends written around it are
+  // hidden, as the reader would keep them as blanks beside it.
+  EnsureLineStartUnread(text, column);
   text += "\\begin{picture}";
   column = 15;
   m_size->WriteLaTeX(text, column);
@@ -320,8 +323,9 @@ void TFmtPictureNode::WriteLaTeX(CString& text, int& column) {
     item->WriteLaTeX(text, column);
     lineEnd();
   }
-  text += "\\end{picture}\n";
-  column = 0;
+  text += "\\end{picture}";
+  column = 13;
+  EnsureLineStartUnread(text, column);
 }
 
 void RegisterPictureCommands() {

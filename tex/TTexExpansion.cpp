@@ -371,6 +371,11 @@ void TTexTokenSource::ReadArgumentTokenList(TTexTokenList& list) {
   const TTexToken* first = m_stream->GetCurrent();
   SetScanStateDirectly(kScanKeepBlanks);
   if (!first) {
+  } else if (first->IsCharacter('}')) {
+    // A "}" is no argument (TeX takes none either): it closes what encloses
+    // the command and is given back, and the list stays empty. Taken as the
+    // argument, it would be written back as «{}}», which reads otherwise.
+    PushBackToken(m_stream->TakeCurrent());
   } else if (first->IsCharacter('{')) {
     m_stream->DiscardCurrent();
     for (int depth = 1; depth > 0;) {

@@ -572,7 +572,7 @@ TTexTokenPtr TTexTokenSource::ReadControlWord() {
     if (MatchCharOfLevel('`')) return std::make_unique<TTexControlSequenceToken>(g_symGRAVE);
     return std::make_unique<TTexControlSequenceToken>(name);
   }
-  if (name == g_sym_verb) return ReadVerb();
+  if (name == g_sym_verb && !m_readingName) return ReadVerb();
   return std::make_unique<TTexControlSequenceToken>(name);
 }
 

@@ -167,6 +167,13 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   void SetPicture(BOOL picture) { m_picture = picture; }
   BOOL IsTabbing() const { return m_tabbing; }
   void SetTabbing(BOOL tabbing) { m_tabbing = tabbing; }
+  // While the name of a definition is read, \verb is a name like any
+  // other, not the start of a verbatim text: «\gdef\verb{a b}» defines it.
+  BOOL SetReadingName(BOOL reading) {
+    const BOOL previous = m_readingName;
+    m_readingName = reading;
+    return previous;
+  }
   BOOL IsReadingUnit() const { return m_readingUnit; }
   void SetReadingUnit(BOOL reading) { m_readingUnit = reading; }
   // Number of \bibitem entries without a label read so far.
@@ -254,7 +261,8 @@ class TTexTokenSource : public CObject, public TUrlRequest {
 
   // Reads a macro body raw into LIST: a braced group without its braces,
   // the first character of a run, or one token. Input that ends inside the
-  // group closes each open brace with message 25022.
+  // group closes each open brace with message 25022. A "}" is given back:
+  // the list stays empty.
   void ReadArgumentTokenList(TTexTokenList& list);
 
   // «[n]» after \newcommand{\name}: n from 1 to 9, or -1 when no "["
@@ -356,6 +364,7 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   BOOL m_picture = FALSE;
   BOOL m_tabbing = FALSE;
   BOOL m_readingUnit = FALSE;
+  BOOL m_readingName = FALSE;
   BOOL m_waitingForInput = FALSE;
   BOOL m_waitingNoticeTaken = FALSE;
   std::unique_ptr<TInputStack> m_input;

@@ -259,7 +259,7 @@ TEST_F(FmtUnitNodeTest, WritesLaTeX) {
   } rows[] = {
       {5, 2, U::kPt, "2.500000pt"},   {3, 1, U::kPt, "3pt"},           {7, 1, U::kInternal, "3.500000pt"},
       {8, 1, U::kInternal, "4pt"},    {1, 2, U::kHsize, "0.500000\\hsize"}, {-1, 2, U::kCm, "-0.500000cm"},
-      {1, 1, U::kFill, "1fill"},      {3, 1, U::kUnitCount, "3"},      {0, 1, U::kMu, "0mu"},
+      {1, 1, U::kFill, "1fill"},      {3, 1, U::kUnitCount, "1.500000pt"},    {0, 1, U::kMu, "0mu"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.expected);

@@ -40,14 +40,9 @@ const std::vector<std::string> kStillDiffers = {
     "textree-seeds/arrays.tex",
     // Two blanks side by side are written as two and read back as one.
     "textree-seeds/general-primitives.tex",  // after \setcounter
-    // An empty token list after \newtoks is written once more.
-    "seeds-tex/macro-file.tex",            // \qv@toks {} {}
-    // \gdef\verb{a b} gains %} at the second round.
-    "seeds-tex/rewrites.tex",
     // Arrays, templates and headings.
     "textree-seeds/array-expressions-in-templates.tex",
     "textree-seeds/array-templates-in-templates.tex",
-    "textree-seeds/nested-aligns.tex",     // \begin with a byte above ASCII
     // The written MathML nests deeper than it was read, past the reader's
     // bound: the innermost levels are lost.
     "seeds/mathml-deep.mml",

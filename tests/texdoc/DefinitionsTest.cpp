@@ -54,6 +54,12 @@ TEST_F(Definitions, DefinitionCommandsDefineAndWriteBack) {
        "Q"},
       {"\\globalnewcommand{\\h}[1]{<#1>}\\h 7", "\\globalnewcommand{\\h}[1]{<#1>}%\n<7>", "<7>"},
       {"x\\def\\a{a--b}", "x%\n\\def\\a{a--b}%\n", "x"},
+      // The name is read as a name: \\verb starts no verbatim text there.
+      {"\\gdef\\verb{a b}\\verb|c|", "\\gdef\\verb{a b}%\na b{c}", "a bc"},
+      {"\\newcommand{\\verb}{d}\\verb", "\\newcommand{\\verb}{d}%\nd", "d"},
+      // A "}" where the body should be is no body: the body is empty, and
+      // the "}" closes the group around the definition.
+      {"{\\def\\f}x\\f", "{%\n\\def\\f{}%\n}x", "x"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);

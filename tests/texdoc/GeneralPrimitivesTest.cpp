@@ -476,7 +476,8 @@ TEST_F(GeneralPrimitives, SmallCommands) {
   EXPECT_EQ(node_->GetSymbolProperty("a", g_symMACRO), nullptr);
   EXPECT_EQ(node_->GetSymbolProperty("c", g_symMACRO), nullptr);
   const std::string latex = LaTeXOf(tree.root.get());
-  for (const char* part : {"\\let{\\a }{\\x }", "\\let{\\c }{\\c }", "\\setstyle{a}{b}", "\\looseness -2"})
+  // \\let's name and value are written bare, as its reader reads them.
+  for (const char* part : {"\\let\\a \\x ", "\\let\\c \\c ", "\\setstyle{a}{b}", "\\looseness -2"})
     EXPECT_NE(latex.find(part), std::string::npos) << part;
   // The umlaut of one letter is that letter's symbol; of more, \ddot.
   TexTree accents = Read("\\\"a\\\"{ab}\\'e");

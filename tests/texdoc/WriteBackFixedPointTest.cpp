@@ -107,6 +107,21 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "\\centerline{A}x",
       "\\begin{displaymath}\\leqno (1)\\end{displaymath}",
       "\\begin{tabular}{c}a\\end{tabular}\n\\begin{dirlist}[lh] a \\end{dirlist}",
+      // A definition's name is read as a name, \\verb too; a "}" after the
+      // name is no body and closes what encloses the definition.
+      "\\gdef\\verb{a b}\n{x}",
+      "\\operatorname{lim\\gdef\\begin{displaymath}}y \\def\\jQ}{T}",
+      // \\let reads the token after the name, or an argument after "=":
+      // its value is written so that it reads back the same way.
+      "\\let\\a(x \\let\\b{y} \\let\\c=\\d z {\\let\\e}w \\let{f}{g}",
+      "\\def\\p#1#2{(#1,#2)}\\let\\q=\\p \\let\\r\\relax",
+      // Nor around a tabbing or a picture, closed or left open.
+      "x\\begin{tabbing}a\\=b\\\\c\\end{tabbing}y",
+      "\\begin{tabbing}a{\\begin{e}",
+      "x\\begin{picture}(1,1)\\put(0,0){a}\\end{picture}y \\begin{picture}(2,2)",
+      // A length whose word names no unit is of internal units: it is
+      // written as such, in points, not as a bare number.
+      "\\includegraphics[16383pt,16383ptsi{]{m}\\hspace{3zz} b",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);

@@ -94,6 +94,13 @@ TFmtMacroNode* TFmtMacroNode::OfDefinition(int kind, const char* name, std::uniq
 // The name: «\name», and for the LaTeX commands also «{\name}». Null when
 // no definition is to be made.
 const char* TFmtMacroNode::ReadName(TTexTokenSource* source) {
+  const BOOL readingName = source->SetReadingName(TRUE);
+  const char* name = ReadNameToken(source);
+  source->SetReadingName(readingName);
+  return name;
+}
+
+const char* TFmtMacroNode::ReadNameToken(TTexTokenSource* source) {
   TTexTokenPtr token = source->GetToken(TRUE, FALSE);
   if (const char* name = NameOfToken(token.get())) return name;
   if (m_kind >= kGlobalNewCommand && token && token->IsCharacter('{')) {

@@ -55,6 +55,7 @@ class TFmtMacroNode : public TFmtEltNode {
 
  private:
   const char* ReadName(TTexTokenSource* source);
+  const char* ReadNameToken(TTexTokenSource* source);
   int ReadParameters(TTexTokenSource* source);
   int ReadHashParameters(TTexTokenSource* source, CString& written);
 
