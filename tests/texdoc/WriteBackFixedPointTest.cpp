@@ -107,6 +107,10 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "\\centerline{A}x",
       "\\begin{displaymath}\\leqno (1)\\end{displaymath}",
       "\\begin{tabular}{c}a\\end{tabular}\n\\begin{dirlist}[lh] a \\end{dirlist}",
+      // A stray "}" kept in an option that is written in braces (a live
+      // expression's display, a root's index) closes no group read back.
+      "\\Apply{}[\\Arg[]}",
+      "$\\sqrt[a}b]{c}$",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
@@ -151,6 +155,10 @@ TEST(WriteBackFixedPoint, ADocumentReadsBackWithItsParagraphs) {
       "a\\par b",
       "\\begin{thebibliography}{9}\\bibitem{a}A.\\bibitem{b}B.\\end{thebibliography}",
       "\\begin{tabular}{c}a\\end{tabular}\n\\begin{dirlist}[lh] a \\end{dirlist}",
+      // A stray "}" kept in an option that is written in braces (a live
+      // expression's display, a root's index) closes no group read back.
+      "\\Apply{}[\\Arg[]}",
+      "$\\sqrt[a}b]{c}$",
   };
   for (const char* row : rows) {
     SCOPED_TRACE(row);
