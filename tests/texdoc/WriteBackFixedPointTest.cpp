@@ -111,6 +111,11 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // expression's display, a root's index) closes no group read back.
       "\\Apply{}[\\Arg[]}",
       "$\\sqrt[a}b]{c}$",
+      // A live expression's only argument read from a group of several
+      // items stays one argument.
+      "$\\Apply{f}{{a+b}}$",
+      "\\Apply{}{{\\foo{a}}}",
+      "$\\Apply{f}{{\\Apply{g}{x}y}}$",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
