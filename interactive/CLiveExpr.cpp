@@ -714,29 +714,25 @@ CLiveExpr* MakeLiveAtom(const char* text, IFmtDocument* document) {
 CLiveExpr* ConvertNodeToLiveExpr(TFmtNode* node, IFmtDocument* document) {
   TFmtNodePtr<> held(node);
   if (!held) return new CLiveExpr(document);
-  if (IsExactFmtClass(held.get(), "TFmtMathNode")) {
-    auto* math = static_cast<TFmtCompoundNode*>(held.get());
-    TFmtNode* first = math->DetachFirstItem();
-    if (!first) return new CLiveExpr(document);
-    held.reset(first);
-  }
+  // A formula or a group stands for what it holds: its only item, taken
+  // out of any formula or group around it too, or the list of its items.
   bool list = false;
-  if (IsExactFmtClass(held.get(), "TFmtGroupNode")) {
-    auto* group = static_cast<TFmtCompoundNode*>(held.get());
-    if (group->GetItemCount() == 0) return new CLiveExpr(document);
-    if (group->HasSingleItem()) {
-      held.reset(group->DetachFirstItem());
-    } else {
-      TFmtNodePtr<> items(new TFmtCompoundNode);
-      while (TFmtNode* item = group->DetachFirstItem()) {
-        if (item->IsDiscardableSpace())
-          TFmtNode::DeleteNode(item);
-        else
-          static_cast<TFmtCompoundNode*>(items.get())->AppendItem(item);
-      }
-      held = std::move(items);
-      list = true;
+  while (IsExactFmtClass(held.get(), "TFmtMathNode") || IsExactFmtClass(held.get(), "TFmtGroupNode")) {
+    auto* outer = static_cast<TFmtCompoundNode*>(held.get());
+    if (outer->GetItemCount() == 0) return new CLiveExpr(document);
+    if (outer->HasSingleItem()) {
+      held.reset(outer->DetachFirstItem());
+      continue;
     }
+    TFmtNodePtr<> items(new TFmtCompoundNode);
+    while (TFmtNode* item = outer->DetachFirstItem()) {
+      if (item->IsDiscardableSpace())
+        TFmtNode::DeleteNode(item);
+      else
+        static_cast<TFmtCompoundNode*>(items.get())->AppendItem(item);
+    }
+    held = std::move(items);
+    list = true;
   }
   if (auto* content = dynamic_cast<TFmtContentNode*>(held.get())) {
     if (CLiveExpr* expression = LiveExprOf(content)) {

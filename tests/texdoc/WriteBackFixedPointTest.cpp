@@ -116,6 +116,10 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "$\\Apply{f}{{a+b}}$",
       "\\Apply{}{{\\foo{a}}}",
       "$\\Apply{f}{{\\Apply{g}{x}y}}$",
+      // A formula in braces as an operator or argument stands for what it
+      // holds, as a formula alone does.
+      "\\Apply{{$x$}}{y}",
+      "\\Apply{f}{{$a+b$}}",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
