@@ -45,8 +45,7 @@ const std::vector<std::string> kStillDiffers = {
     // \gdef\verb{a b} gains %} at the second round.
     "seeds-tex/rewrites.tex",
     // Arrays, templates and headings.
-    "textree-seeds/array-expressions-in-templates.tex",
-    "textree-seeds/array-templates-in-templates.tex",
+    "textree-seeds/array-templates-in-templates.tex",  // as arrays.tex
     "textree-seeds/nested-aligns.tex",     // \begin with a byte above ASCII
     // The written MathML nests deeper than it was read, past the reader's
     // bound: the innermost levels are lost.

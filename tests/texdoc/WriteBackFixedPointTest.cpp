@@ -120,6 +120,13 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // holds, as a formula alone does.
       "\\Apply{{$x$}}{y}",
       "\\Apply{f}{{$a+b$}}",
+      // A video's alternative inside a formula is text, the default one
+      // and one of the document's alike.
+      "$\\includevideo{f}{}{x.avi}$",
+      "$\\includevideo{f}{two words}{x.avi}$",
+      // A blank after a character written by its code is not taken as
+      // the end of the number.
+      "a} b",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
