@@ -127,6 +127,10 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // A blank after a character written by its code is not taken as
       // the end of the number.
       "a} b",
+      // A link without a variable whose first argument is one control
+      // word: read back, that word is no variable.
+      "\\inputboxLink\\Lin{a}{b}{c}",
+      "\\yesNoLink\\Lin{a}{b}",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
