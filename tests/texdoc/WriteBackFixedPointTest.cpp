@@ -147,6 +147,24 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
   SetParseErrorMode(mode);
 }
 
+// A heading whose level has no name in the level table writes only its
+// title, which reads back into the paragraph after it: the fuzz round
+// names it, with a level group of an unknown name or with none at all
+// (a \head at a group's end), and requires the next round to be fixed.
+TEST(WriteBackFixedPoint, AHeadingOfNoNamedLevelIsNamedByItsRule) {
+  const int mode = GetParseErrorMode();
+  SetParseErrorMode(kParseErrorsCollect);
+  for (const char* row : {"\\head{foo}{Title}{} x", "{x\\head} y", "a\\head b"}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(qvfuzz::TexTreeRoundFinding(row), "");
+    ClearCollectedParseErrors();
+  }
+  // A named level is no exception.
+  EXPECT_FALSE(qvfuzz::HeadingOfUnnamedLevel("\\head{section}{T}{}", "", ""));
+  ClearCollectedParseErrors();
+  SetParseErrorMode(mode);
+}
+
 // A carriage return inside a verbatim line (a file shown verbatim whose
 // lines end in CR LF, with lone CRs between) is written by its code, which
 // reads back as the same character of the line, written the same way.
