@@ -131,6 +131,9 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // word: read back, that word is no variable.
       "\\inputboxLink\\Lin{a}{b}{c}",
       "\\yesNoLink\\Lin{a}{b}",
+      // A short stack's position that is no column letter is neither laid
+      // out nor read back from a tabular's template.
+      "x\\shortstack[q]{a\\\\b}y",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
