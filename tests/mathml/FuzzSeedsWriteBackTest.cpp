@@ -35,18 +35,21 @@ const SeedFolder kSeedFolders[] = {
 
 // Seeds whose write-back still differs, as FOLDER/FILE under tests/fuzz.
 const std::vector<std::string> kStillDiffers = {
-    // The line ends written around an array inside \left( ... \right)
-    // in text read back as blanks.
-    "textree-seeds/arrays.tex",
     // Two blanks side by side are written as two and read back as one.
     "textree-seeds/general-primitives.tex",  // after \setcounter
     // An empty token list after \newtoks is written once more.
     "seeds-tex/macro-file.tex",            // \qv@toks {} {}
     // \gdef\verb{a b} gains %} at the second round.
     "seeds-tex/rewrites.tex",
+    // The line ends written around an array inside \left( ... \right)
+    // in text read back as blanks.
+    "textree-seeds/arrays.tex",
+    // An array in a cell of a matrix read in text: the cell is a formula
+    // node but was read as text, and the line ends written around the
+    // inner array read back as blanks.
+    "textree-seeds/array-templates-in-templates.tex",
     // Arrays, templates and headings.
-    "textree-seeds/array-templates-in-templates.tex",  // as arrays.tex
-    "textree-seeds/nested-aligns.tex",     // \begin with a byte above ASCII
+    "textree-seeds/nested-aligns.tex",  // \begin with a byte above ASCII
     // The written MathML nests deeper than it was read, past the reader's
     // bound: the innermost levels are lost.
     "seeds/mathml-deep.mml",

@@ -133,7 +133,7 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "\\yesNoLink\\Lin{a}{b}",
       // A short stack's position that is no column letter is neither laid
       // out nor read back from a tabular's template.
-      "x\\shortstack[q]{a\\\\b}y",
+      "$\\shortstack[q]{a\\\\b}$",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
