@@ -186,7 +186,11 @@ TFmtNode* TFmtCharacterNode::Parse(TTexTokenSource* source) {
     case '{':
       return ParseNodeOfClass("TFmtGroupNode", this, source);
     case '}':
+      // Kept as a character that closes no group: written back as "}" it
+      // would close the braces a writer puts around it (an option, a
+      // root's index), so it is literal and written as \char125.
       source->ReportErrorId(kMsgUnmatchedCloseBrace);
+      SetCharacterFlag(kLiteral);
       return this;
     case '`':
       return new TFmtControlSequenceNode(InternSymbol("lq"));

@@ -51,12 +51,20 @@ bool IsFixedKind(int kind) { return kind >= kGlueControlSpace && kind < kGlueKin
 
 bool IsControlWordLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '@'; }
 
-// Whether TEXT ends with a control word and the blank that ends it, or
-// with a control space: TeX skips a blank written after either.
+// Whether TEXT ends with a control word and the blank that ends it, with
+// a control space, or with a character written by its code and the blank
+// that ends the number (\char125 ): TeX skips a blank written after any.
 bool EndsWithSkippingBlank(const CString& text) {
   int end = text.GetLength() - 1;
   if (end < 1 || text[end] != ' ') return false;
   int start = end;
+  while (start > 0 && text[start - 1] >= '0' && text[start - 1] <= '9') --start;
+  if (start < end) {
+    constexpr int kChar = 5;  // "\char"
+    if (start < kChar || std::strncmp(static_cast<const char*>(text) + start - kChar, "\\char", kChar) != 0)
+      return false;
+    start -= kChar - 1;
+  }
   while (start > 0 && IsControlWordLetter(text[start - 1])) --start;
   // An odd run of backslashes before the letters escapes them; an even one
   // is "\\" (a line break) and a word.

@@ -297,6 +297,7 @@ CLiveExpr::CLiveExpr(const CLiveExpr& source) : CLiveExpr(source, TOwnFields{}) 
 CLiveExpr::CLiveExpr(const CLiveExpr& source, TOwnFields) : CLiveExpr(source.m_document) {
   m_symbol = source.GetSymbol();
   m_templateDepth = std::max(m_templateDepth, source.m_templateDepth);
+  m_readFromList = source.m_readFromList;
   if (source.m_display) {
     CurrentMarkupNode current(GetPrimaryNode());
     m_display = source.m_display->Duplicate();
@@ -347,6 +348,8 @@ void CLiveExpr::SetSymbol(CLiveSymbol* symbol) {
     TFmtNode::DeleteNode(m_rare->nameNode);
     m_rare->nameNode = nullptr;
   }
+  // A name given is one item, whatever the old one was read from.
+  if (symbol != m_symbol) m_readFromList = false;
   m_symbol = symbol;
   Changed();
 }
@@ -634,7 +637,7 @@ void CLiveExpr::WriteLaTeX(CString& text, int& column) {
       // \Apply{operator}[display]{arguments}, each argument in braces when
       // there are several; pushed in reverse, the last piece first.
       text += "\\Apply{";
-      const bool braced = e->m_arguments.size() != 1;
+      const bool braced = e->m_arguments.size() != 1 || e->m_arguments[0]->m_readFromList;
       then("}");
       for (size_t i = e->m_arguments.size(); i-- > 0;) {
         if (braced) then("}");
@@ -711,27 +714,25 @@ CLiveExpr* MakeLiveAtom(const char* text, IFmtDocument* document) {
 CLiveExpr* ConvertNodeToLiveExpr(TFmtNode* node, IFmtDocument* document) {
   TFmtNodePtr<> held(node);
   if (!held) return new CLiveExpr(document);
-  if (IsExactFmtClass(held.get(), "TFmtMathNode")) {
-    auto* math = static_cast<TFmtCompoundNode*>(held.get());
-    TFmtNode* first = math->DetachFirstItem();
-    if (!first) return new CLiveExpr(document);
-    held.reset(first);
-  }
-  if (IsExactFmtClass(held.get(), "TFmtGroupNode")) {
-    auto* group = static_cast<TFmtCompoundNode*>(held.get());
-    if (group->GetItemCount() == 0) return new CLiveExpr(document);
-    if (group->HasSingleItem()) {
-      held.reset(group->DetachFirstItem());
-    } else {
-      TFmtNodePtr<> list(new TFmtCompoundNode);
-      while (TFmtNode* item = group->DetachFirstItem()) {
-        if (item->IsDiscardableSpace())
-          TFmtNode::DeleteNode(item);
-        else
-          static_cast<TFmtCompoundNode*>(list.get())->AppendItem(item);
-      }
-      held = std::move(list);
+  // A formula or a group stands for what it holds: its only item, taken
+  // out of any formula or group around it too, or the list of its items.
+  bool list = false;
+  while (IsExactFmtClass(held.get(), "TFmtMathNode") || IsExactFmtClass(held.get(), "TFmtGroupNode")) {
+    auto* outer = static_cast<TFmtCompoundNode*>(held.get());
+    if (outer->GetItemCount() == 0) return new CLiveExpr(document);
+    if (outer->HasSingleItem()) {
+      held.reset(outer->DetachFirstItem());
+      continue;
     }
+    TFmtNodePtr<> items(new TFmtCompoundNode);
+    while (TFmtNode* item = outer->DetachFirstItem()) {
+      if (item->IsDiscardableSpace())
+        TFmtNode::DeleteNode(item);
+      else
+        static_cast<TFmtCompoundNode*>(items.get())->AppendItem(item);
+    }
+    held = std::move(items);
+    list = true;
   }
   if (auto* content = dynamic_cast<TFmtContentNode*>(held.get())) {
     if (CLiveExpr* expression = LiveExprOf(content)) {
@@ -745,15 +746,18 @@ CLiveExpr* ConvertNodeToLiveExpr(TFmtNode* node, IFmtDocument* document) {
       return expression;
     }
   }
+  CLiveExpr* atom;
   if (HoldsOnlyOwnedExpressions(held.get())) {
-    auto* atom = new CLiveExpr(document);
+    atom = new CLiveExpr(document);
     atom->SetNameNode(held.release());
-    return atom;
+  } else {
+    CString latex;
+    int column = 0;
+    held->WriteLaTeX(latex, column);
+    atom = new CLiveExpr(GetLiveSymbol(InternSymbol(latex), nullptr, document), document);
   }
-  CString latex;
-  int column = 0;
-  held->WriteLaTeX(latex, column);
-  return new CLiveExpr(GetLiveSymbol(InternSymbol(latex), nullptr, document), document);
+  atom->SetReadFromList(list);
+  return atom;
 }
 
 // Written from a list of what is still to come, as WriteLaTeX writes.

@@ -75,6 +75,10 @@ class CLiveExpr : public CLiveContent {
   // Appends and takes over; this becomes its parent.
   void AddArgument(CLiveExpr* expression);
   void SetParent(CLiveExpr* expression) { m_parent = expression; }
+  // An atom read from a group of several items: written as an \Apply's
+  // only argument, it goes in braces of its own, or it would read back as
+  // as many arguments as items.
+  void SetReadFromList(bool list) { m_readFromList = list; }
   // Takes the node over (null: none), deleting the old one.
   void SetDisplayNode(TFmtNode* node);
   void SetCachedTerm(TLiveTerm* term);
@@ -193,6 +197,7 @@ class CLiveExpr : public CLiveContent {
   CLiveExpr* m_parent = nullptr;
   int m_position = 0;  // among the parent's arguments, from 1; 0 otherwise
   int m_templateDepth = 0;
+  bool m_readFromList = false;
   TFmtNode* m_display = nullptr;  // owned
   std::unique_ptr<Rare> m_rare;
 };

@@ -1,6 +1,7 @@
 #include "interactive/TFmtDialogLinkNodes.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/DOMException.h"
 #include "core/SymbolTable.h"
@@ -27,6 +28,19 @@ CString PlainText(TFmtNode* node) {
   CString text;
   if (node) node->GetText(text);
   return text;
+}
+
+// Whether the written group is «{\name}» with blanks after the name: the
+// form a link's variable is read from (ReadNameGroup).
+bool ReadsAsNameGroup(const char* written) {
+  if (written[0] != '{' || written[1] != '\\') return false;
+  const char* name = written + 2;
+  const char* end = name;
+  while (*end && *end != ' ' && *end != '\n' && *end != '\t' && *end != '}') ++end;
+  const char* close = end;
+  while (*close == ' ' || *close == '\n' || *close == '\t') ++close;
+  if (close[0] != '}' || close[1] != 0) return false;
+  return IsControlWordName(std::string(name, end).c_str());
 }
 
 }  // namespace
@@ -149,8 +163,17 @@ void TFmtDialogLinkNode::WriteLaTeX(CString& text, int& column) {
   // target again when read back. A name renamed through the DOM into one
   // that is no control word is not written (it would not read back, and
   // what it holds would be read as TeX).
-  if (IsControlWordName(GetVariableName())) m_variable->WriteLaTeXGroup(text, column);
+  const bool variable = IsControlWordName(GetVariableName());
+  if (variable) m_variable->WriteLaTeXGroup(text, column);
+  const int target = text.GetLength();
   GetTarget()->WriteLaTeXGroup(text, column);
+  // Without a variable, a target written as a group of one control word
+  // would read back as the variable: it goes in braces of its own.
+  if (!variable && ReadsAsNameGroup(static_cast<const char*>(text) + target)) {
+    text.Insert(target, '{');
+    text += '}';
+    column += 2;
+  }
   if (m_prompt) m_prompt->WriteLaTeXGroup(text, column);
   m_title->WriteLaTeXGroup(text, column);
   GetDisplay()->WriteLaTeXGroup(text, column);

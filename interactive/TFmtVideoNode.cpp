@@ -163,7 +163,18 @@ TFmtNode* TFmtVideoNode_PI::Parse(TTexTokenSource* source) {
     if (!text.IsEmpty() && (text[0] == 't' || text[0] == 'T')) m_flags |= kStartsItself;
   }
   {
-    TFmtNodePtr<> alternative(ReadArgument(source, TRUE));
+    // The alternative is text shown in a box, read as text inside a
+    // formula too, as the default one is.
+    const BOOL math = source->IsMath();
+    source->SetMath(FALSE);
+    TFmtNodePtr<> alternative;
+    try {
+      alternative.reset(ReadArgument(source, TRUE));
+    } catch (...) {
+      source->SetMath(math);
+      throw;
+    }
+    source->SetMath(math);
     CString text;
     if (alternative) alternative->GetText(text);
     if (!text.IsEmpty()) {

@@ -1006,9 +1006,11 @@ void WriteSpecItems(TFmtElementNode* list, CString& text, int& column) {
       AppendCounted(text, column, "@{");
       WriteItems(item, text, column);
       AppendCounted(text, column, "}");
-    } else {
+    } else if (entry.kind != TArraySpecItem::kOther) {
       item->WriteLaTeX(text, column);
     }
+    // Any other item (a \shortstack's position other than c, l or r) is
+    // neither laid out nor kept by the reader of a template: not written.
   }
 }
 

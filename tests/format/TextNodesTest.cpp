@@ -79,7 +79,9 @@ TEST(CharacterNode, AStrayCloseBraceIsReportedAndKept) {
   TexTree tree = ReadTexTree("a}b", nullptr);
   ASSERT_EQ(tree.errors.size(), 1u);
   EXPECT_EQ(tree.errors[0], "error 1: Out of context or unmatched '}' found (and kept as it is).");
-  EXPECT_EQ(LaTeXOf(tree.root.get()), "a}b");
+  // Written as a literal character: a "}" would close the braces that a
+  // writer puts around it.
+  EXPECT_EQ(LaTeXOf(tree.root.get()), "a\\char125 b");
   TexTree math = ReadTexTree("$a}$", nullptr);
   ASSERT_EQ(math.errors.size(), 1u);
   EXPECT_EQ(math.errors[0], "error 1: Out of context or unmatched '}' found while parsing in math mode. The '}' was ignored.");

@@ -57,13 +57,14 @@ inline std::string ReadTexShowAndWrite(const std::string& text) {
 }
 
 // A heading of a level no name of the level table gives
-// (\head{foo}{Title}{}) writes nothing for its command word, only its
-// title: read back, the title is a group of the paragraph after it, which
-// writes with that paragraph's line ends. Where the input holds such a
-// \head, the text that reading writes is then checked on the next round.
+// (\head{foo}{Title}{}, or \head with no level group at all, as at a
+// group's end) writes nothing for its command word, only its title: read
+// back, the title is a group of the paragraph after it, which writes with
+// that paragraph's line ends. Where the input holds such a \head, the
+// text that reading writes is then checked on the next round.
 inline bool HeadingOfUnnamedLevel(const std::string& input, const std::string&, const std::string&) {
   static const std::regex unnamed(
-      R"(\\head\s*\{(?!(part|chapter|section|subsection|subsubsection|paragraph|subparagraph)\}))");
+      R"(\\head(?![A-Za-z@])(?!\s*\{(part|chapter|section|subsection|subsubsection|paragraph|subparagraph)\}))");
   return std::regex_search(input, unnamed);
 }
 

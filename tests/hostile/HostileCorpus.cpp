@@ -763,8 +763,8 @@ const char* const kWriteBackDiffers[] = {
     // back as one.
     "general-primitives-document.tex",
     "deep-arrays-tree.tex.gen",
-    // A column template of unknown letters is kept when \shortstack makes
-    // it and dropped when it is read as a tabular's.
+    // The line ends written around an array inside \left\{ ... \right.
+    // in text read back as blanks.
     "ragged-arrays-tree.tex",
     // A blank after the last block (the file's own last line end) is
     // written as that line end, which the check drops before it reads

@@ -279,6 +279,28 @@ TEST_F(LiveExprs, ConvertingAContentNodeGivesItsExpression) {
   EXPECT_FALSE(empty->IsAtom() || empty->IsApplication());
 }
 
+// A formula or a group stands for what it holds, nested in one another or
+// not: all of a formula's items, not its first alone.
+TEST_F(LiveExprs, AFormulaOrGroupReadAsAPartStandsForAllItHolds) {
+  const struct {
+    const char* text;
+    const char* outline;
+  } rows[] = {
+      {"\\Apply{$a+b$}{y}", "a+b(y)"},
+      {"\\Apply{f}{$a+b$}", "f(a+b)"},
+      {"\\Apply{{$x$}}{y}", "x(y)"},
+      {"\\Apply{f}{{$x$}}", "f(x)"},
+      {"\\Apply{f}{{a+b}}", "f(a+b)"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    Read(row.text);
+    TFmtContentNode* first = First();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(std::string(LiveExprOutline(LiveExprOf(first))), row.outline);
+  }
+}
+
 // An operator that is a list holding an expression (a letter before an
 // \Apply) is an atom named by its LaTeX. Each level of such operators
 // nested in one another shows the node it was read from: parsing its name

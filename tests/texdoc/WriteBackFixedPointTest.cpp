@@ -122,6 +122,33 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // A length whose word names no unit is of internal units: it is
       // written as such, in points, not as a bare number.
       "\\includegraphics[16383pt,16383ptsi{]{m}\\hspace{3zz} b",
+      // A stray "}" kept in an option that is written in braces (a live
+      // expression's display, a root's index) closes no group read back.
+      "\\Apply{}[\\Arg[]}",
+      "$\\sqrt[a}b]{c}$",
+      // A live expression's only argument read from a group of several
+      // items stays one argument.
+      "$\\Apply{f}{{a+b}}$",
+      "\\Apply{}{{\\foo{a}}}",
+      "$\\Apply{f}{{\\Apply{g}{x}y}}$",
+      // A formula in braces as an operator or argument stands for what it
+      // holds, as a formula alone does.
+      "\\Apply{{$x$}}{y}",
+      "\\Apply{f}{{$a+b$}}",
+      // A video's alternative inside a formula is text, the default one
+      // and one of the document's alike.
+      "$\\includevideo{f}{}{x.avi}$",
+      "$\\includevideo{f}{two words}{x.avi}$",
+      // A blank after a character written by its code is not taken as
+      // the end of the number.
+      "a} b",
+      // A link without a variable whose first argument is one control
+      // word: read back, that word is no variable.
+      "\\inputboxLink\\Lin{a}{b}{c}",
+      "\\yesNoLink\\Lin{a}{b}",
+      // A short stack's position that is no column letter is neither laid
+      // out nor read back from a tabular's template.
+      "$\\shortstack[q]{a\\\\b}$",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
@@ -134,6 +161,24 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
     EXPECT_EQ(qvfuzz::ReadTexShowAndWrite(first), first);
     ClearCollectedParseErrors();
   }
+  ClearCollectedParseErrors();
+  SetParseErrorMode(mode);
+}
+
+// A heading whose level has no name in the level table writes only its
+// title, which reads back into the paragraph after it: the fuzz round
+// names it, with a level group of an unknown name or with none at all
+// (a \head at a group's end), and requires the next round to be fixed.
+TEST(WriteBackFixedPoint, AHeadingOfNoNamedLevelIsNamedByItsRule) {
+  const int mode = GetParseErrorMode();
+  SetParseErrorMode(kParseErrorsCollect);
+  for (const char* row : {"\\head{foo}{Title}{} x", "{x\\head} y", "a\\head b"}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(qvfuzz::TexTreeRoundFinding(row), "");
+    ClearCollectedParseErrors();
+  }
+  // A named level is no exception.
+  EXPECT_FALSE(qvfuzz::HeadingOfUnnamedLevel("\\head{section}{T}{}", "", ""));
   ClearCollectedParseErrors();
   SetParseErrorMode(mode);
 }
@@ -166,6 +211,10 @@ TEST(WriteBackFixedPoint, ADocumentReadsBackWithItsParagraphs) {
       "a\\par b",
       "\\begin{thebibliography}{9}\\bibitem{a}A.\\bibitem{b}B.\\end{thebibliography}",
       "\\begin{tabular}{c}a\\end{tabular}\n\\begin{dirlist}[lh] a \\end{dirlist}",
+      // A stray "}" kept in an option that is written in braces (a live
+      // expression's display, a root's index) closes no group read back.
+      "\\Apply{}[\\Arg[]}",
+      "$\\sqrt[a}b]{c}$",
   };
   for (const char* row : rows) {
     SCOPED_TRACE(row);
