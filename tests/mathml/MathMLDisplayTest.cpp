@@ -153,7 +153,7 @@ TEST(MathMLWriter, TypicalFormulasWriteTheirMathMLForms) {
       {"$a\\,b\\quad c\\qquad d$", {"<mspace width=\"0.2778em\"/>", "<mspace width=\"1em\"/>", "<mspace width=\"2em\"/>"}},
       {"$\\bigl( x \\Bigr]$", {"<mo minsize=\"1.25em\" maxsize=\"1.25em\">(</mo>",
                               "<mo minsize=\"1.875em\" maxsize=\"1.875em\">]</mo>"}},
-      {"$\\text{if } x \\operatorname{rank} A$", {"<mtext>if </mtext>", "<mi>rank</mi>"}},
+      {"$\\text{if } x \\operatorname{rank} A$", {"<mtext>if</mtext>", "<mi>rank</mi>"}},
       {"$\\binom{n}{k}$", {"<mo>(</mo>", "<mfrac linethickness=\"0\">", "<mo>)</mo>"}},
       {"${a \\atop b}$", {"<mfrac linethickness=\"0\">"}},
       {"$\\overset{*}{=} \\underset{x}{\\max}$", {"<mover>", "<mo>*</mo>", "<munder>", "<mi>max</mi>"}},
@@ -244,6 +244,15 @@ TEST(MathMLWriter, LeafTextAndAttributesReadBack) {
   EXPECT_NE(WrittenOfTeX("$\\left\\{ x \\right\\|$").find(fence + "&#x2016;</mo>"), std::string::npos);
 }
 
+// A text box writes the characters its control sequences stand for, not
+// their names: nothing of the text is lost.
+TEST(MathMLWriter, TextBoxWritesTheCharactersOfItsControlSequences) {
+  Island island("<math><mtext>a&#x3B1;b&#xBD;c&#x2200;d&#xBF;</mtext></math>");
+  const std::string written = island.Written();
+  EXPECT_NE(written.find("<mtext>a&#x3B1;b&#xBD;c&#x2200;d&#xBF;</mtext>"), std::string::npos) << written;
+  EXPECT_NE(WrittenOfTeX("$\\text{x \\alpha y}$").find("<mtext>x &#x3B1;y</mtext>"), std::string::npos);
+}
+
 TEST(MathMLWriter, ReadBackGivesTheSameMathML) {
   // What the writer makes from a MathML text reads back into an island
   // that writes the same.
@@ -283,6 +292,13 @@ TEST(MathMLWriter, WriteBackIsAFixedPoint) {
       "<math><mi><![CDATA[a<b>c&d]]></mi><mtext><![CDATA[<x>]]></mtext></math>",
       // Bytes that are no UTF-8 in a token.
       "<math><mi>\xC3\x28\xED\xA0\x80\xF4\x90\x80\x80\xFF</mi><mtext>\xE2\x82</mtext></math>",
+      // A repaired element shows its text in a text box: a character shown
+      // by a control sequence (a Greek letter, a sign, an inverted
+      // question mark) is written as its character, and no blank is left
+      // at the end of the text or doubled beside a reference.
+      "<h>&#x3B1",
+      "<m>&amp;\xFF",
+      "<h>a  &amp;alpha; &#xBF;&#xBD;&#x2200; </h>",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
