@@ -16,8 +16,10 @@ class TFmtNode;
 // A line end followed by indent blanks, at most kMaxMathMLIndent: the
 // lines of elements nested deeper stand at that column, so the text stays
 // linear in the formula however deep it nests (blanks between elements
-// mean nothing to a MathML reader).
-constexpr int kMaxMathMLIndent = 64;
+// mean nothing to a MathML reader). The column is low enough that an
+// element read from its start tag alone (seven bytes, "<msqrt>") writes
+// its two tags on lines of their own within eight times those bytes.
+constexpr int kMaxMathMLIndent = 16;
 void WriteMathMLNewLine(CString& text, int indent);
 // "<name>" + content + "</name>"; the content is written as given.
 void WriteMathMLLeaf(CString& text, const char* name, const char* content);

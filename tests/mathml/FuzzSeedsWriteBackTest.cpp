@@ -48,9 +48,6 @@ const std::vector<std::string> kStillDiffers = {
     "textree-seeds/array-expressions-in-templates.tex",
     "textree-seeds/array-templates-in-templates.tex",
     "textree-seeds/nested-aligns.tex",     // \begin with a byte above ASCII
-    // The written MathML nests deeper than it was read, past the reader's
-    // bound: the innermost levels are lost.
-    "seeds/mathml-deep.mml",
 };
 
 bool StillDiffers(const std::string& name) {

@@ -328,6 +328,25 @@ TEST(MathMLWriter, WriteBackIsAFixedPoint) {
 // that infers a row of its children (msqrt) writes them side by side, not
 // in an mrow that would read one level deeper, so a chain of such elements
 // that would read past the bound keeps its innermost token when read back.
+// The writer wraps what it writes in a math root, which the reader does not
+// count against its bound: a chain read whole without that root (one
+// level under the bound) reads back whole with it.
+TEST(MathMLWriter, TheMathRootIsNotCountedAgainstTheDepthBound) {
+  const int chain = TXmlScanner::kMaxDepth - 1;
+  std::string text;
+  for (int i = 0; i < chain; ++i) text += "<msqrt>";
+  text += "<mi>x</mi>";
+  for (int i = 0; i < chain; ++i) text += "</msqrt>";
+  Island first(text);
+  const std::string written = first.Written();
+  ASSERT_NE(written.find("<mi>x</mi>"), std::string::npos);
+  Island second(written);
+  EXPECT_EQ(second.Written(), written);
+  // Only the root is free: a math element inside counts.
+  Island inner("<math><math><math><mi>y</mi></math></math></math>");
+  EXPECT_NE(inner.Written().find("<mi>y</mi>"), std::string::npos);
+}
+
 TEST(MathMLWriter, AChainUnderTheDepthBoundWritesWithinIt) {
   // Each msqrt of two children is two levels of the tree (its inferred
   // row), so the display shows a chain of half the reader's bound whole;
@@ -805,6 +824,13 @@ TEST(MathMLWriter, DeepNestingWritesTextLinearInTheFormula) {
   EXPECT_LE(longest, size_t(kMaxMathMLIndent) + 20);
   Island again("<math>" + written + "</math>");
   EXPECT_EQ(again.Written(), written);
+  // A chain of start tags alone, as deep as the reader reads, writes its
+  // end tags too, within a small multiple of what was read.
+  std::string open;
+  for (int i = 0; i < TXmlScanner::kMaxDepth; ++i) open += "<msqrt>";
+  const std::string closed = Island(open).Written();
+  EXPECT_LE(closed.size(), 8 * open.size());
+  EXPECT_EQ(Island(closed).Written(), closed);
 }
 
 TEST(MathMLDisplay, WithoutAnEntityTableLeavesStillReadBack) {
