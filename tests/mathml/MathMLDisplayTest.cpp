@@ -324,6 +324,18 @@ TEST(MathMLWriter, WriteBackIsAFixedPoint) {
   }
 }
 
+// A control character XML cannot carry, in the text of a content island,
+// is written in the island's source as U+FFFD the way that character is
+// written once read back: the source reads as TeX and writes the same.
+TEST(MathMLWriter, AControlCharacterOfContentWritesAsItsReplacementReadsBack) {
+  Island first("<ci><![CDATA[a\x1A");
+  ASSERT_TRUE(HoldsContentMathML(first.Node()->GetMathMLRoot()));
+  const std::string latex = LaTeX(first.Node());
+  EXPECT_EQ(latex.find("&#65533;"), std::string::npos) << latex;
+  TexTree tree = ReadTexTree(latex, nullptr);
+  EXPECT_EQ(LaTeXOf(tree.root.get()), latex);
+}
+
 // What reads within the reader's depth bound writes within it: an element
 // that infers a row of its children (msqrt) writes them side by side, not
 // in an mrow that would read one level deeper, so a chain of such elements
