@@ -159,13 +159,13 @@ std::string TokenTextAsRead(const char* content) {
 
 }  // namespace
 
-void WriteMathMLTextLeaf(CString& text, const char* name, const char* content) {
+void WriteMathMLTextLeaf(CString& text, const char* name, const char* content, bool asRead) {
   AppendLeafStartTag(text, name);
-  const std::string asRead = TokenTextAsRead(content);
+  const std::string written = asRead ? TokenTextAsRead(content) : std::string(content ? content : "");
   if (SplitsAtEntities(name))
-    AppendTokenText(text, asRead.c_str());
+    AppendTokenText(text, written.c_str());
   else
-    AppendMathMLText(text, asRead.c_str());
+    AppendMathMLText(text, written.c_str());
   text += "</";
   text += name;
   text += '>';

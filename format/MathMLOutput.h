@@ -27,8 +27,10 @@ void WriteMathMLLeaf(CString& text, const char* name, const char* content);
 // "&", "<" and ">" beside other characters as character references, since
 // an entity reference there reads back as a token of its own. The content
 // is written as a MathML reader reads it back: without white space at its
-// ends, and with a run of white space beside a reference as one blank.
-void WriteMathMLTextLeaf(CString& text, const char* name, const char* content);
+// ends, and with a run of white space beside a reference as one blank;
+// unless AS_READ is false (a word of text outside a formula keeps its
+// blanks for the text it stands in).
+void WriteMathMLTextLeaf(CString& text, const char* name, const char* content, bool asRead = true);
 // A new line at the indent, then "<name>" or "</name>".
 void WriteMathMLStartTag(CString& text, const char* name, int indent);
 void WriteMathMLEndTag(CString& text, const char* name, int indent);
