@@ -119,6 +119,7 @@ std::unique_ptr<TXmlDocumentNode> TXmlParser::Parse(TXmlInputSource* source, boo
   m_context->m_entityResolver = m_entityResolver;
   m_context->m_errorHandler = m_errorHandler;
   m_context->SetKeepContent(keepContent);
+  m_context->SetUncountedRoot(m_uncountedRoot);
   auto document = std::make_unique<TXmlDocumentNode>();
   document->Parse(*m_context);
   return document;

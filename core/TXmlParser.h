@@ -96,6 +96,9 @@ class TXmlParser : public Parser {
   std::unique_ptr<TXmlDocumentNode> ParseXmlDocument(TXmlInputSource* source);
 
   TXmlForwardingHandler* GetContext() const { return m_context.get(); }
+  // The local name of a root element that the parses to come do not count
+  // against the nesting bound (TXmlScanner::SetUncountedRoot).
+  void SetUncountedRoot(const char* localName) { m_uncountedRoot = localName; }
 
  private:
   std::unique_ptr<TXmlDocumentNode> Parse(TXmlInputSource* source, bool keepContent);
@@ -105,4 +108,5 @@ class TXmlParser : public Parser {
   EntityResolver* m_entityResolver = nullptr;
   ErrorHandler* m_errorHandler = nullptr;
   std::unique_ptr<TXmlForwardingHandler> m_context;  // of the last parse
+  const char* m_uncountedRoot = nullptr;
 };

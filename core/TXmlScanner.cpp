@@ -59,6 +59,14 @@ TXmlScanner::TXmlScanner(std::unique_ptr<TCharSource> source) {
 
 TXmlScanner::~TXmlScanner() = default;
 
+bool TXmlScanner::IsUncountedRoot(const char* name) {
+  if (m_rootSeen || m_depth > 0) return false;
+  m_rootSeen = true;
+  if (!m_uncountedRoot || !name) return false;
+  const char* colon = std::strrchr(name, ':');
+  return std::strcmp(colon ? colon + 1 : name, m_uncountedRoot) == 0;
+}
+
 std::unique_ptr<TXmlToken> TXmlScanner::Make(int kind, int ch, std::string_view text) {
   if (!m_spare) return std::make_unique<TXmlToken>(kind, ch, CString(text));
   std::unique_ptr<TXmlToken> token = std::move(m_spare);

@@ -124,15 +124,28 @@ class TXmlScanner : public THandlerBase {
 
   // Nesting of elements and content specifications being parsed.
   int Depth() const { return m_depth; }
-  // Counts one level of nesting for as long as a rule runs.
+  // Counts one level of nesting for as long as a rule runs (none when not
+  // counted).
   class NestingGuard {
    public:
-    explicit NestingGuard(TXmlScanner& scanner) : m_scanner(scanner) { ++m_scanner.m_depth; }
-    ~NestingGuard() { --m_scanner.m_depth; }
+    explicit NestingGuard(TXmlScanner& scanner, bool counted = true)
+        : m_scanner(scanner), m_levels(counted ? 1 : 0) {
+      m_scanner.m_depth += m_levels;
+    }
+    ~NestingGuard() { m_scanner.m_depth -= m_levels; }
 
    private:
     TXmlScanner& m_scanner;
+    int m_levels;
   };
+  // A root element of this local name (an interned or static text that
+  // outlives the parse; null: none) is not counted against the nesting
+  // bound: a vocabulary whose writers wrap what they write in such a root
+  // (MathML's "math") reads back all the levels below it that were read.
+  void SetUncountedRoot(const char* localName) { m_uncountedRoot = localName; }
+  // Whether the element of this name, about to be parsed, is the document's
+  // root of the uncounted name; answered once per parse for the root.
+  bool IsUncountedRoot(const char* name);
 
  private:
   std::unique_ptr<TXmlToken> Lex();
@@ -172,6 +185,8 @@ class TXmlScanner : public THandlerBase {
   TXmlLexMode m_pushBackMode = kLexMarkup;  // the mode pending when the token was pushed back
   TXmlLexMode m_mode = kLexMarkup;
   int m_depth = 0;
+  const char* m_uncountedRoot = nullptr;
+  bool m_rootSeen = false;
   bool m_reportedTooDeep = false;
   bool m_keepContent = true;
 };

@@ -136,12 +136,13 @@ void TXmlElementNode::ParseUnkept(TXmlScanner& scanner) {
 void TXmlElementNode::ParseParts(TXmlScanner& scanner, TXmlNameNode& nameNode, TXmlAttListNode& attributes) {
   nameNode.Parse(scanner);
   const char* name = nameNode.GetName();
-  if (scanner.Depth() >= TXmlScanner::kMaxDepth) {
+  const bool uncounted = scanner.IsUncountedRoot(name);
+  if (!uncounted && scanner.Depth() >= TXmlScanner::kMaxDepth) {
     scanner.ReportTooDeep();
     SkipElement(scanner);
     return;
   }
-  TXmlScanner::NestingGuard guard(scanner);
+  TXmlScanner::NestingGuard guard(scanner, !uncounted);
 
   attributes.Parse(scanner);
   {

@@ -1,7 +1,9 @@
 #include "format/MathMLOutput.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 
 #include "core/SymbolTable.h"
@@ -18,6 +20,34 @@ TMathMLEntityCodeLookup g_entityCodeLookup = nullptr;
 TMathMLPartWriter g_partWriter = nullptr;
 // The alphabet of the leaves being written (MathMLVariantScope).
 const char* g_variant = nullptr;
+
+constexpr char kCodeMarkStart = '\x01';
+constexpr char kCodeMarkEnd = '\x02';
+
+// The length of the code mark at P (AppendMathMLCodeMark), its code in
+// CODE; 0 when no mark stands there.
+size_t CodeMarkAt(const char* p, unsigned* code) {
+  if (*p != kCodeMarkStart) return 0;
+  unsigned value = 0;
+  size_t i = 1;
+  for (; std::isxdigit(static_cast<unsigned char>(p[i])) && i < 8; ++i)
+    value = value * 16 + unsigned(std::isdigit(static_cast<unsigned char>(p[i])) ? p[i] - '0' : (p[i] | 0x20) - 'a' + 10);
+  if (i == 1 || p[i] != kCodeMarkEnd) return 0;
+  *code = value;
+  return i + 1;
+}
+
+// A code mark at P written as a character reference; answers its length,
+// 0 when no mark stands there.
+size_t AppendCodeMark(CString& text, const char* p) {
+  unsigned code = 0;
+  const size_t length = CodeMarkAt(p, &code);
+  if (!length) return 0;
+  char reference[16];
+  std::snprintf(reference, sizeof reference, "&#x%X;", code);
+  text += reference;
+  return length;
+}
 
 void AppendEscapedChar(CString& text, unsigned char c, char quote) {
   switch (c) {
@@ -75,7 +105,9 @@ void AppendTokenText(CString& text, const char* content) {
   const char* all = content ? content : "";
   if (!all[0] || !all[1]) return AppendMathMLText(text, all);
   for (const char* p = all; *p; ++p) {
-    if (std::strchr("&<>", *p)) {
+    if (const size_t mark = AppendCodeMark(text, p)) {
+      p += mark - 1;
+    } else if (std::strchr("&<>", *p)) {
       char reference[8];
       std::snprintf(reference, sizeof reference, "&#x%X;", unsigned(*p));
       text += reference;
@@ -89,14 +121,51 @@ bool SplitsAtEntities(const char* name) {
   return std::strcmp(name, "mi") == 0 || std::strcmp(name, "mn") == 0 || std::strcmp(name, "mo") == 0;
 }
 
+bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Whether a character is written as a reference, where a MathML reader
+// parts the token's text into pieces.
+bool IsWrittenAsReference(char c) { return (c && std::strchr("&<>\x01\x02", c)) || static_cast<unsigned char>(c) >= 0x80; }
+
+// The token's text as a MathML reader reads it back: white space at its
+// two ends is dropped, and a run of white space beside a reference (where
+// the reader parts the text into pieces) stands as one blank. Written so,
+// the text reads back as itself. A text of blanks only stays as it is: a
+// token of no text at all would show otherwise.
+std::string TokenTextAsRead(const char* content) {
+  const std::string all = content ? content : "";
+  size_t first = 0;
+  size_t end = all.size();
+  while (first < end && IsXmlBlank(all[first])) ++first;
+  if (first == end) return all;
+  while (end > first && IsXmlBlank(all[end - 1])) --end;
+  std::string text;
+  text.reserve(end - first);
+  for (size_t i = first; i < end;) {
+    if (!IsXmlBlank(all[i])) {
+      text += all[i++];
+      continue;
+    }
+    size_t run = i;
+    while (run < end && IsXmlBlank(all[run])) ++run;
+    if (IsWrittenAsReference(all[i - 1]) || IsWrittenAsReference(all[run]))
+      text += ' ';
+    else
+      text.append(all, i, run - i);
+    i = run;
+  }
+  return text;
+}
+
 }  // namespace
 
-void WriteMathMLTextLeaf(CString& text, const char* name, const char* content) {
+void WriteMathMLTextLeaf(CString& text, const char* name, const char* content, bool asRead) {
   AppendLeafStartTag(text, name);
+  const std::string written = asRead ? TokenTextAsRead(content) : std::string(content ? content : "");
   if (SplitsAtEntities(name))
-    AppendTokenText(text, content);
+    AppendTokenText(text, written.c_str());
   else
-    AppendMathMLText(text, content);
+    AppendMathMLText(text, written.c_str());
   text += "</";
   text += name;
   text += '>';
@@ -117,7 +186,12 @@ void WriteMathMLEndTag(CString& text, const char* name, int indent) {
 }
 
 void AppendMathMLText(CString& text, const char* content) {
-  for (const char* p = content ? content : ""; *p; ++p) AppendEscapedChar(text, static_cast<unsigned char>(*p), 0);
+  for (const char* p = content ? content : ""; *p; ++p) {
+    if (const size_t mark = AppendCodeMark(text, p))
+      p += mark - 1;
+    else
+      AppendEscapedChar(text, static_cast<unsigned char>(*p), 0);
+  }
 }
 
 void AppendMathMLAttribute(CString& text, const char* name, const char* value) {
@@ -220,6 +294,24 @@ bool WritingMathMLFormula() { return g_inFormula; }
 MathMLFormulaScope::MathMLFormulaScope() : m_saved(g_inFormula) { g_inFormula = true; }
 
 MathMLFormulaScope::~MathMLFormulaScope() { g_inFormula = m_saved; }
+
+namespace {
+
+bool g_takingTokenText = false;
+
+}  // namespace
+
+bool TakingMathMLTokenText() { return g_takingTokenText; }
+
+void AppendMathMLCodeMark(CString& text, int code) {
+  char mark[16];
+  std::snprintf(mark, sizeof mark, "%c%X%c", kCodeMarkStart, unsigned(code), kCodeMarkEnd);
+  text += mark;
+}
+
+MathMLTokenTextScope::MathMLTokenTextScope() : m_saved(g_takingTokenText) { g_takingTokenText = true; }
+
+MathMLTokenTextScope::~MathMLTokenTextScope() { g_takingTokenText = m_saved; }
 
 void SetMathMLPartWriter(TMathMLPartWriter writer) { g_partWriter = writer; }
 

@@ -16,15 +16,21 @@ class TFmtNode;
 // A line end followed by indent blanks, at most kMaxMathMLIndent: the
 // lines of elements nested deeper stand at that column, so the text stays
 // linear in the formula however deep it nests (blanks between elements
-// mean nothing to a MathML reader).
-constexpr int kMaxMathMLIndent = 64;
+// mean nothing to a MathML reader). The column is low enough that an
+// element read from its start tag alone (seven bytes, "<msqrt>") writes
+// its two tags on lines of their own within eight times those bytes.
+constexpr int kMaxMathMLIndent = 16;
 void WriteMathMLNewLine(CString& text, int indent);
 // "<name>" + content + "</name>"; the content is written as given.
 void WriteMathMLLeaf(CString& text, const char* name, const char* content);
 // The same with the content escaped (AppendMathMLText); in an mi, mn or mo
 // "&", "<" and ">" beside other characters as character references, since
-// an entity reference there reads back as a token of its own.
-void WriteMathMLTextLeaf(CString& text, const char* name, const char* content);
+// an entity reference there reads back as a token of its own. The content
+// is written as a MathML reader reads it back: without white space at its
+// ends, and with a run of white space beside a reference as one blank;
+// unless AS_READ is false (a word of text outside a formula keeps its
+// blanks for the text it stands in).
+void WriteMathMLTextLeaf(CString& text, const char* name, const char* content, bool asRead = true);
 // A new line at the indent, then "<name>" or "</name>".
 void WriteMathMLStartTag(CString& text, const char* name, int indent);
 void WriteMathMLEndTag(CString& text, const char* name, int indent);
@@ -101,6 +107,27 @@ class MathMLFormulaScope {
   ~MathMLFormulaScope();
   MathMLFormulaScope(const MathMLFormulaScope&) = delete;
   MathMLFormulaScope& operator=(const MathMLFormulaScope&) = delete;
+
+ private:
+  bool m_saved;
+};
+
+// The plain text of a token's content, taken (GetText) while the scope
+// lives, marks each character that a control sequence stands for by its
+// code (AppendMathMLCodeMark); the leaf writers write a mark as a
+// character reference. Without the scope the plain text of such a name is
+// a name for a Greek letter and nothing for most signs: the character
+// would be lost. A mark is the code in hexadecimal between two control
+// characters that XML text cannot carry, so no character of a text that
+// can be written as XML is taken for one.
+bool TakingMathMLTokenText();
+void AppendMathMLCodeMark(CString& text, int code);
+class MathMLTokenTextScope {
+ public:
+  MathMLTokenTextScope();
+  ~MathMLTokenTextScope();
+  MathMLTokenTextScope(const MathMLTokenTextScope&) = delete;
+  MathMLTokenTextScope& operator=(const MathMLTokenTextScope&) = delete;
 
  private:
   bool m_saved;

@@ -476,12 +476,16 @@ void TFmtCompoundNode::MergeScripted(TFmtNode* item, IFmtScriptedNode* scripted)
     return;
   }
   // A slot moves over as what it is (a script's group stays a group), so
-  // the second script is the slot it would be if it were read first.
+  // the second script is the slot it would be if it were read first; the
+  // reader's mark of a script read outside mathematics goes with it.
+  const bool outsideMath = scripted->HasScriptReadOutsideMath();
   if (previous->GetSubscript()->IsEmpty() && !scripted->GetSubscript()->IsEmpty()) {
+    if (outsideMath) previous->MarkScriptReadOutsideMath();
     previous->SetSubscript(scripted->GetSubscript()->Duplicate());
     scripted->SetSubscript(nullptr);
   }
   if (previous->GetSuperscript()->IsEmpty() && !scripted->GetSuperscript()->IsEmpty()) {
+    if (outsideMath) previous->MarkScriptReadOutsideMath();
     previous->SetSuperscript(scripted->GetSuperscript()->Duplicate());
     scripted->SetSuperscript(nullptr);
   }

@@ -31,6 +31,10 @@ class IFmtScriptedNode {
   // 0 automatic, 1 limits, 2 nolimits, 3 displaylimits.
   virtual int GetLimitsPlacement() = 0;
   virtual void SetLimitsPlacement(int placement) = 0;
+  // Whether a script was read outside mathematics (the reader marked it
+  // in red); a script moved into another node carries the mark there.
+  virtual bool HasScriptReadOutsideMath() = 0;
+  virtual void MarkScriptReadOutsideMath() = 0;
   // Each deletes the slot's present list and takes the node over: null
   // leaves an empty group, a node that is no list goes into a new group.
   virtual void SetNucleus(TFmtNode* node) = 0;

@@ -317,6 +317,10 @@ void TFmtControlSequenceNode::GetText(CString& text) {
     RuntimeValueScope scope(m_name);
     return value->GetText(text);
   }
+  if (TakingMathMLTokenText()) {
+    const int code = LookUpMathMLEntityCode(m_name);
+    if (const int own = code > 0 ? code : MathMLOwnSymbolCode(m_name); own > 0) return AppendMathMLCodeMark(text, own);
+  }
   if (const FixedTexts* fixed = FindFixedTexts(m_name)) {
     if (fixed->plain) text += fixed->plain;
     return;

@@ -159,7 +159,7 @@ void TFmtSequenceNode::WriteMathML(CString& text, int indent) {
   if (first != std::string::npos && WritingMathMLFormula())
     word = word.substr(first, word.find_last_not_of(" \t\n\r") + 1 - first);
   const bool number = (word[0] >= '0' && word[0] <= '9') || word[0] == '.';
-  WriteMathMLTextLeaf(text, number ? "mn" : "mi", word.c_str());
+  WriteMathMLTextLeaf(text, number ? "mn" : "mi", word.c_str(), WritingMathMLFormula());
 }
 
 bool TFmtSequenceNode::IsNumber() const {

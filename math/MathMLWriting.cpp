@@ -118,8 +118,10 @@ void WriteMark(TFmtNode* node, const TMathMLForm& form, bool accent, CString& te
   WriteMathMLEndTag(text, form.name, indent);
 }
 
-// The plain text of the first argument.
+// The plain text of the first argument, the characters control sequences
+// stand for marked by their codes (MathMLTokenTextScope).
 CString FirstArgumentText(TFmtNode* node) {
+  MathMLTokenTextScope scope;
   CString plain;
   if (TFmtNode* content = MathMLSourceArgument(node, 0)) content->GetText(plain);
   return plain;

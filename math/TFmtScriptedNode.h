@@ -29,6 +29,8 @@ class TFmtScriptedNode : public TFmtFixedSlots<TFmtEltNode>, public IFmtScripted
   TFmtCompoundNode* GetSuperscript() override { return m_superscript; }
   int GetLimitsPlacement() override { return m_placement; }
   void SetLimitsPlacement(int placement) override { m_placement = placement; }
+  bool HasScriptReadOutsideMath() override { return m_outsideMath; }
+  void MarkScriptReadOutsideMath() override { m_outsideMath = true; }
   void SetNucleus(TFmtNode* node) override;
   // Each also sets the script's offset back to 0.
   void SetSubscript(TFmtNode* node) override;

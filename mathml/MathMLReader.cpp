@@ -308,6 +308,10 @@ TMmlNode* ParseMathMLStream(XDocument* document, std::unique_ptr<TXmlInputSource
     // its errors join that load's and are shown when it ends.
     CParseErrorLoad load(kParseErrorsCollect);
     TXmlParser parser;
+    // The writers wrap every formula in a math root: it is not counted
+    // against the nesting bound, so what was read below it writes and reads
+    // back whole.
+    parser.SetUncountedRoot("math");
     builder.SetParser(&parser);
     parser.setDocumentHandler(&builder);
     parser.parse(input.get());

@@ -94,8 +94,13 @@ bool AppendReferences(std::string& out, std::string_view text, bool attribute, b
       i = size_t(pos);
       continue;
     }
-    if (c < 0x20 && !IsXmlChar(c)) {
+    if (c < 0x20 && !IsXmlChar(c) && attribute) {
       AppendReference(out, kReplacementChar);
+    } else if (c < 0x20 && !IsXmlChar(c)) {
+      // U+FFFD as character data writes it (AppendWide): as its UTF-8
+      // bytes, which read back as the same character and write the same.
+      AppendWide(out, "\xEF\xBF\xBD", 0, false);
+      plain = true;
     } else if (special || blank || referenced) {
       AppendReference(out, c);
     } else {

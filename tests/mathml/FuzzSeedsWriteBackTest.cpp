@@ -44,9 +44,6 @@ const std::vector<std::string> kStillDiffers = {
     // node but was read as text, and the line ends written around the
     // inner array read back as blanks.
     "textree-seeds/array-templates-in-templates.tex",
-    // The written MathML nests deeper than it was read, past the reader's
-    // bound: the innermost levels are lost.
-    "seeds/mathml-deep.mml",
 };
 
 bool StillDiffers(const std::string& name) {

@@ -153,7 +153,7 @@ TEST(MathMLWriter, TypicalFormulasWriteTheirMathMLForms) {
       {"$a\\,b\\quad c\\qquad d$", {"<mspace width=\"0.2778em\"/>", "<mspace width=\"1em\"/>", "<mspace width=\"2em\"/>"}},
       {"$\\bigl( x \\Bigr]$", {"<mo minsize=\"1.25em\" maxsize=\"1.25em\">(</mo>",
                               "<mo minsize=\"1.875em\" maxsize=\"1.875em\">]</mo>"}},
-      {"$\\text{if } x \\operatorname{rank} A$", {"<mtext>if </mtext>", "<mi>rank</mi>"}},
+      {"$\\text{if } x \\operatorname{rank} A$", {"<mtext>if</mtext>", "<mi>rank</mi>"}},
       {"$\\binom{n}{k}$", {"<mo>(</mo>", "<mfrac linethickness=\"0\">", "<mo>)</mo>"}},
       {"${a \\atop b}$", {"<mfrac linethickness=\"0\">"}},
       {"$\\overset{*}{=} \\underset{x}{\\max}$", {"<mover>", "<mo>*</mo>", "<munder>", "<mi>max</mi>"}},
@@ -244,6 +244,15 @@ TEST(MathMLWriter, LeafTextAndAttributesReadBack) {
   EXPECT_NE(WrittenOfTeX("$\\left\\{ x \\right\\|$").find(fence + "&#x2016;</mo>"), std::string::npos);
 }
 
+// A text box writes the characters its control sequences stand for, not
+// their names: nothing of the text is lost.
+TEST(MathMLWriter, TextBoxWritesTheCharactersOfItsControlSequences) {
+  Island island("<math><mtext>a&#x3B1;b&#xBD;c&#x2200;d&#xBF;</mtext></math>");
+  const std::string written = island.Written();
+  EXPECT_NE(written.find("<mtext>a&#x3B1;b&#xBD;c&#x2200;d&#xBF;</mtext>"), std::string::npos) << written;
+  EXPECT_NE(WrittenOfTeX("$\\text{x \\alpha y}$").find("<mtext>x &#x3B1;y</mtext>"), std::string::npos);
+}
+
 TEST(MathMLWriter, ReadBackGivesTheSameMathML) {
   // What the writer makes from a MathML text reads back into an island
   // that writes the same.
@@ -283,6 +292,13 @@ TEST(MathMLWriter, WriteBackIsAFixedPoint) {
       "<math><mi><![CDATA[a<b>c&d]]></mi><mtext><![CDATA[<x>]]></mtext></math>",
       // Bytes that are no UTF-8 in a token.
       "<math><mi>\xC3\x28\xED\xA0\x80\xF4\x90\x80\x80\xFF</mi><mtext>\xE2\x82</mtext></math>",
+      // A repaired element shows its text in a text box: a character shown
+      // by a control sequence (a Greek letter, a sign, an inverted
+      // question mark) is written as its character, and no blank is left
+      // at the end of the text or doubled beside a reference.
+      "<h>&#x3B1",
+      "<m>&amp;\xFF",
+      "<h>a  &amp;alpha; &#xBF;&#xBD;&#x2200; </h>",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
@@ -308,10 +324,41 @@ TEST(MathMLWriter, WriteBackIsAFixedPoint) {
   }
 }
 
+// A control character XML cannot carry, in the text of a content island,
+// is written in the island's source as U+FFFD the way that character is
+// written once read back: the source reads as TeX and writes the same.
+TEST(MathMLWriter, AControlCharacterOfContentWritesAsItsReplacementReadsBack) {
+  Island first("<ci><![CDATA[a\x1A");
+  ASSERT_TRUE(HoldsContentMathML(first.Node()->GetMathMLRoot()));
+  const std::string latex = LaTeX(first.Node());
+  EXPECT_EQ(latex.find("&#65533;"), std::string::npos) << latex;
+  TexTree tree = ReadTexTree(latex, nullptr);
+  EXPECT_EQ(LaTeXOf(tree.root.get()), latex);
+}
+
 // What reads within the reader's depth bound writes within it: an element
 // that infers a row of its children (msqrt) writes them side by side, not
 // in an mrow that would read one level deeper, so a chain of such elements
 // that would read past the bound keeps its innermost token when read back.
+// The writer wraps what it writes in a math root, which the reader does not
+// count against its bound: a chain read whole without that root (one
+// level under the bound) reads back whole with it.
+TEST(MathMLWriter, TheMathRootIsNotCountedAgainstTheDepthBound) {
+  const int chain = TXmlScanner::kMaxDepth - 1;
+  std::string text;
+  for (int i = 0; i < chain; ++i) text += "<msqrt>";
+  text += "<mi>x</mi>";
+  for (int i = 0; i < chain; ++i) text += "</msqrt>";
+  Island first(text);
+  const std::string written = first.Written();
+  ASSERT_NE(written.find("<mi>x</mi>"), std::string::npos);
+  Island second(written);
+  EXPECT_EQ(second.Written(), written);
+  // Only the root is free: a math element inside counts.
+  Island inner("<math><math><math><mi>y</mi></math></math></math>");
+  EXPECT_NE(inner.Written().find("<mi>y</mi>"), std::string::npos);
+}
+
 TEST(MathMLWriter, AChainUnderTheDepthBoundWritesWithinIt) {
   // Each msqrt of two children is two levels of the tree (its inferred
   // row), so the display shows a chain of half the reader's bound whole;
@@ -789,6 +836,13 @@ TEST(MathMLWriter, DeepNestingWritesTextLinearInTheFormula) {
   EXPECT_LE(longest, size_t(kMaxMathMLIndent) + 20);
   Island again("<math>" + written + "</math>");
   EXPECT_EQ(again.Written(), written);
+  // A chain of start tags alone, as deep as the reader reads, writes its
+  // end tags too, within a small multiple of what was read.
+  std::string open;
+  for (int i = 0; i < TXmlScanner::kMaxDepth; ++i) open += "<msqrt>";
+  const std::string closed = Island(open).Written();
+  EXPECT_LE(closed.size(), 8 * open.size());
+  EXPECT_EQ(Island(closed).Written(), closed);
 }
 
 TEST(MathMLDisplay, WithoutAnEntityTableLeavesStillReadBack) {

@@ -44,6 +44,8 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "{r_",
       "a^b c",
       "x_{yz} and x^{} w",
+      // also when the script joins a node that \limits made.
+      "{a}\\limits_{{x}} and \\sum\\limits^y",
       // The line ends written around a float and after a heading and its
       // label are no blanks.
       "a\\begin{figure}[h]x\\end{figure}",
