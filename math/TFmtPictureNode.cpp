@@ -7,6 +7,7 @@
 
 #include "core/Property.h"
 #include "core/ReservedNames.h"
+#include "core/TextHelpers.h"
 #include "core/SymbolTable.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
@@ -302,7 +303,9 @@ void TFmtPictureNode::Draw(TFmtContext* context) {
   }
 }
 
-// The commands one a line, so that a picture reads as LaTeX does.
+// The commands one a line, so that a picture reads as LaTeX does; the
+// line ends beside the picture are hidden, as they would read as blanks in
+// the line it stands in.
 void TFmtPictureNode::WriteLaTeX(CString& text, int& column) {
   auto lineEnd = [&] {
     if (column > 0) {
@@ -310,7 +313,7 @@ void TFmtPictureNode::WriteLaTeX(CString& text, int& column) {
       column = 0;
     }
   };
-  lineEnd();
+  EnsureLineStartUnread(text, column);
   text += "\\begin{picture}";
   column = 15;
   m_size->WriteLaTeX(text, column);
@@ -320,8 +323,9 @@ void TFmtPictureNode::WriteLaTeX(CString& text, int& column) {
     item->WriteLaTeX(text, column);
     lineEnd();
   }
-  text += "\\end{picture}\n";
-  column = 0;
+  text += "\\end{picture}";
+  column = 13;
+  EnsureLineStartUnread(text, column);
 }
 
 void RegisterPictureCommands() {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/SymbolTable.h"
+#include "core/TextHelpers.h"
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/Primitives.h"
@@ -331,14 +332,17 @@ void TFmtTabbingNode::Draw(TFmtContext* context) {
 
 // ----- Writing -----
 
+// The line ends beside the block are hidden: the reader would take them
+// as blanks in the line it stands in.
 void TFmtTabbingNode::WriteLaTeX(CString& text, int& column) {
-  if (column > 0) text += '\n';
+  EnsureLineStartUnread(text, column);
   text += "\\begin{tabbing}\n";
   column = 0;
   m_content->WriteLaTeX(text, column);
   if (column > 0) text += '\n';
-  text += "\\end{tabbing}\n";
-  column = 0;
+  text += "\\end{tabbing}";
+  column = 13;
+  EnsureLineStartUnread(text, column);
 }
 
 void TFmtTabbingNode::GetText(CString& text) { m_content->GetText(text); }

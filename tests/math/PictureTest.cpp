@@ -107,7 +107,7 @@ TEST_F(PictureFixture, MultiputOfLinesLaysOutDrawsAndWritesBack) {
                                                            "LineTo(" + At(20 * k, 5 * k) + ")"}));
   EXPECT_EQ(log.Named("MoveTo"), (std::vector<std::string>{"MoveTo(" + At(0, 0) + ")", "MoveTo(" + At(10 * k, 0) + ")",
                                                            "MoveTo(" + At(20 * k, 0) + ")"}));
-  const std::string written = "\\begin{picture}(100,50)\n\\multiput(0,0)(10,0){3}{\\line(0,1){5}}\n\\end{picture}\n";
+  const std::string written = "\\begin{picture}(100,50)\n\\multiput(0,0)(10,0){3}{\\line(0,1){5}}\n\\end{picture}%\n";
   EXPECT_EQ(LaTeXOf(tree.root.get()), written);
   TexTree again = ReadTexTree(written, nullptr);
   EXPECT_EQ(LaTeXOf(again.List()->GetFirstItem()), written);
@@ -120,17 +120,17 @@ TEST_F(PictureFixture, ReadingAndWritingBack) {
     const char* errors;
   } rows[] = {
       {"\\begin{picture}(10,5)(1.5,-2) \\put(1,2){x} \\put(3,4){\\circle*{2}}\n\\end{picture}",
-       "\\begin{picture}(10,5)(1.5,-2)\n\\put(1,2){x}\n\\put(3,4){\\circle*{2}}\n\\end{picture}\n", ""},
+       "\\begin{picture}(10,5)(1.5,-2)\n\\put(1,2){x}\n\\put(3,4){\\circle*{2}}\n\\end{picture}%\n", ""},
       // A pair that does not close is (0,0); what was read of it stays read.
-      {"\\begin{picture}(10,10)\\put(1,2{x}\\end{picture}", "\\begin{picture}(10,10)\n\\put(0,0){x}\n\\end{picture}\n",
+      {"\\begin{picture}(10,10)\\put(1,2{x}\\end{picture}", "\\begin{picture}(10,10)\n\\put(0,0){x}\n\\end{picture}%\n",
        ""},
       {"\\begin{picture}(10,10)\\put(1,1){y}",
-       "\\begin{picture}(10,10)\n\\put(1,1){y}\n\\end{picture}\n",
+       "\\begin{picture}(10,10)\n\\put(1,1){y}\n\\end{picture}%\n",
        "error 1: Unexpected end of document reached while reading a picture environment.\n"},
       {"\\begin{picture}(20,10)\\oval[3](20,10)[tl]\\qbezier[7](0,0)(5,10)(10,0)\\graphpaper[5](0,0)(20,10)"
        "\\vector(1,1){10}\\thicklines\\linethickness{2pt}\\matrixput(0,0)(1,0){2}(0,1){2}{.}\\end{picture}",
        "\\begin{picture}(20,10)\n\\oval[3](20,10)[tl]\n\\qbezier[7](0,0)(5,10)(10,0)\n\\graphpaper[5](0,0)(20,10)\n"
-       "\\vector(1,1){10}\n\\thicklines \n\\linethickness{2pt}\n\\matrixput(0,0)(1,0){2}(0,1){2}{.}\n\\end{picture}\n",
+       "\\vector(1,1){10}\n\\thicklines \n\\linethickness{2pt}\n\\matrixput(0,0)(1,0){2}(0,1){2}{.}\n\\end{picture}%\n",
        ""},
       // Outside a picture a command reads and writes back the same way.
       {"\\put(10,5){x}", "\\put(10,5){x}", ""},

@@ -42,15 +42,15 @@ TEST(Tabbing, ReadingAndWritingBack) {
     const char* errors;
   } rows[] = {
       {"\\begin{tabbing}a\\=b\\=c\\kill x\\>y\\>z\\end{tabbing}",
-       "\\begin{tabbing}\na\\=b\\=c\\kill x\\>y\\>z\n\\end{tabbing}\n", 2, ""},
+       "\\begin{tabbing}\na\\=b\\=c\\kill x\\>y\\>z\n\\end{tabbing}%\n", 2, ""},
       {"\\begin{tabbing}a\\'b\\`c\\+\\-\\<d\\pushtabs\\poptabs\\cr e\\end{tabbing}",
-       "\\begin{tabbing}\na\\'b\\`c\\+\\-\\<d\\pushtabs \\poptabs \\newline\ne\n\\end{tabbing}\n", 2, ""},
+       "\\begin{tabbing}\na\\'b\\`c\\+\\-\\<d\\pushtabs \\poptabs \\newline\ne\n\\end{tabbing}%\n", 2, ""},
       // The reader gives \\ as \newline, which ends a tabbing line.
-      {"\\begin{tabbing}a\\\\b\\end{tabbing}", "\\begin{tabbing}\na\\newline\nb\n\\end{tabbing}\n", 2, ""},
+      {"\\begin{tabbing}a\\\\b\\end{tabbing}", "\\begin{tabbing}\na\\newline\nb\n\\end{tabbing}%\n", 2, ""},
       {"\\begin{tabbing}a\\=b\\newline c",
-       "\\begin{tabbing}\na\\=b\\newline\nc\n\\end{tabbing}\n", 2,
+       "\\begin{tabbing}\na\\=b\\newline\nc\n\\end{tabbing}%\n", 2,
        "error 1: Unexpected end of document reached while reading a tabbing environment.\n"},
-      {"\\begin{tabbing}\\end{tabbing}", "\\begin{tabbing}\n\\end{tabbing}\n", 0, ""},
+      {"\\begin{tabbing}\\end{tabbing}", "\\begin{tabbing}\n\\end{tabbing}%\n", 0, ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);

@@ -35,11 +35,8 @@ const SeedFolder kSeedFolders[] = {
 
 // Seeds whose write-back still differs, as FOLDER/FILE under tests/fuzz.
 const std::vector<std::string> kStillDiffers = {
-    // The line ends written around an array inside \left( ... \right)
-    // in text read back as blanks.
-    "textree-seeds/arrays.tex",
-    // Two blanks side by side are written as two and read back as one.
-    "textree-seeds/general-primitives.tex",  // after \setcounter
+    // A \let whose arguments are \let commands in braces gains groups.
+    "textree-seeds/general-primitives.tex",
     // An empty token list after \newtoks is written once more.
     "seeds-tex/macro-file.tex",            // \qv@toks {} {}
     // \gdef\verb{a b} gains %} at the second round.
@@ -47,7 +44,6 @@ const std::vector<std::string> kStillDiffers = {
     // Arrays, templates and headings.
     "textree-seeds/array-expressions-in-templates.tex",
     "textree-seeds/array-templates-in-templates.tex",
-    "textree-seeds/nested-aligns.tex",     // \begin with a byte above ASCII
     // The written MathML nests deeper than it was read, past the reader's
     // bound: the innermost levels are lost.
     "seeds/mathml-deep.mml",
