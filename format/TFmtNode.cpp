@@ -780,15 +780,18 @@ bool IsVerbatimEnvironmentLine(const char* line) {
 }
 
 void WriteVerbatimLines(const std::vector<CString>& lines, CString& output, int& column) {
-  EnsureLineStart(output, column);
+  // The block stands in its line as a box: a line end beside it would be
+  // read as a blank, so both are hidden.
+  EnsureLineStartUnread(output, column);
   if (std::all_of(lines.begin(), lines.end(), [](const CString& line) { return IsVerbatimEnvironmentLine(line); })) {
     output += "\\begin{verbatim}\n";
     for (const CString& line : lines) {
       output += line;
       output += '\n';
     }
-    output += "\\end{verbatim}\n";
-    column = 0;
+    output += "\\end{verbatim}";
+    column = 14;
+    EnsureLineStartUnread(output, column);
     return;
   }
   output += "\\verbatimlines{%\n";
@@ -813,8 +816,9 @@ void WriteVerbatimLines(const std::vector<CString>& lines, CString& output, int&
       AppendVerbPieces(parts[k], output, column);
     }
   }
-  output += "}\n";
-  column = 0;
+  output += '}';
+  ++column;
+  EnsureLineStartUnread(output, column);
 }
 
 void WriteVerbatim(const char* text, CString& output, int& column, BOOL forced) {

@@ -136,6 +136,17 @@ void TFmtSequenceNode::BreakLineBeforeWord(CString& text, int& column, char firs
 // run that follows a blank.
 void TFmtSequenceNode::WriteLaTeX(CString& text, int& column) {
   const char* word = m_text ? m_text : "";
+  // A word of blanks alone (\roman of 0) is written as control spaces: as
+  // blanks it would join a blank beside it, read back as one. At a group's
+  // or an argument's start (an empty \cite key) it is written as it stands.
+  const bool opensGroup = !text.IsEmpty() && text[text.GetLength() - 1] == '{';
+  if (*word && !opensGroup && std::strspn(word, " ") == std::strlen(word)) {
+    for (const char* c = word; *c; ++c) {
+      text += "\\ ";
+      column += 2;
+    }
+    return;
+  }
   BreakLineBeforeWord(text, column, word[0]);
   const char* piece = word;
   for (const char* c = word; *c; ++c) {

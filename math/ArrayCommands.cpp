@@ -447,7 +447,7 @@ TFmtNode* TFmtEqnArrayNode::Parse(TTexTokenSource* source) {
 }
 
 // The reader starts a new line after the end, where the line end written
-// would read as an empty line: it is hidden behind '%'.
+// would read as an empty line: it is hidden behind '%', as after any array.
 void TFmtEqnArrayNode::WriteLaTeX(CString& text, int& column) {
-  WriteArrayLaTeX(IsStarred() ? "eqnarray*" : "eqnarray", text, column, false, "}%\n");
+  WriteArrayLaTeX(IsStarred() ? "eqnarray*" : "eqnarray", text, column, false);
 }

@@ -1063,8 +1063,11 @@ void TFmtArrayNode::WriteRules(int k, int skip, CString& text, int& column) {
   for (int r = skip; r < RuleCount(k); ++r) AppendCounted(text, column, "\\hline ");
 }
 
-void TFmtArrayNode::WriteArrayLaTeX(const char* name, CString& text, int& column, bool withSpec, const char* afterEnd) {
-  EnsureLineStart(text, column);
+// In text the array is a box in its line: the line ends written beside it
+// are hidden, as they would read as blanks (in a formula they are nothing
+// either way).
+void TFmtArrayNode::WriteArrayLaTeX(const char* name, CString& text, int& column, bool withSpec) {
+  EnsureLineStartUnread(text, column);
   AppendCounted(text, column, "\\begin{");
   AppendCounted(text, column, name);
   if (withSpec) {
@@ -1077,8 +1080,8 @@ void TFmtArrayNode::WriteArrayLaTeX(const char* name, CString& text, int& column
   EnsureLineStart(text, column);
   AppendCounted(text, column, "\\end{");
   AppendCounted(text, column, name);
-  text += afterEnd;
-  column = 0;
+  AppendCounted(text, column, "}");
+  EnsureLineStartUnread(text, column);
 }
 
 void TFmtArrayNode::WriteRows(CString& text, int& column, int firstRow, int firstColumn, int skipRules) {

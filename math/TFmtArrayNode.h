@@ -210,7 +210,7 @@ class TFmtArrayNode : public TFmtEltNode {
   // The shared writer of arrays, tabulars, spreadsheets and equation
   // arrays.
   // AFTER_END follows the \end{name} (its brace and the line end).
-  void WriteArrayLaTeX(const char* name, CString& text, int& column, bool withSpec, const char* afterEnd = "}\n");
+  void WriteArrayLaTeX(const char* name, CString& text, int& column, bool withSpec);
   // The rows from FIRST_ROW on and their cells from FIRST_COLUMN on, with
   // the rules above each row (less SKIP_RULES of the first row's slot) and
   // below the last.

@@ -303,7 +303,9 @@ void TFmtPictureNode::Draw(TFmtContext* context) {
   }
 }
 
-// The commands one a line, so that a picture reads as LaTeX does.
+// The commands one a line, so that a picture reads as LaTeX does; the
+// line ends beside the picture are hidden, as they would read as blanks in
+// the line it stands in.
 void TFmtPictureNode::WriteLaTeX(CString& text, int& column) {
   auto lineEnd = [&] {
     if (column > 0) {
@@ -311,8 +313,6 @@ void TFmtPictureNode::WriteLaTeX(CString& text, int& column) {
       column = 0;
     }
   };
-  // The picture is a box in its line: the line ends written around it are
-  // hidden, as the reader would keep them as blanks beside it.
   EnsureLineStartUnread(text, column);
   text += "\\begin{picture}";
   column = 15;

@@ -206,9 +206,9 @@ TEST(FmtNode, WriteVerbatim) {
     int endColumn;
   };
   const Row rows[] = {
-      {"a\nb", 5, FALSE, "\n\\begin{verbatim}\na\nb\n\\end{verbatim}\n", 0},
-      {"a\nb", 0, FALSE, "\\begin{verbatim}\na\nb\n\\end{verbatim}\n", 0},
-      {"ab", 0, TRUE, "\\begin{verbatim}\nab\n\\end{verbatim}\n", 0},
+      {"a\nb", 5, FALSE, "\n\\begin{verbatim}\na\nb\n\\end{verbatim}%\n", 0},
+      {"a\nb", 0, FALSE, "\\begin{verbatim}\na\nb\n\\end{verbatim}%\n", 0},
+      {"ab", 0, TRUE, "\\begin{verbatim}\nab\n\\end{verbatim}%\n", 0},
       {"ab", 4, FALSE, "\\verb|ab|", 13},
       {"a|b", 0, FALSE, "\\verb!a|b!", 10},
       // A text is never written as TeX, even one that starts with \verb.
@@ -216,7 +216,7 @@ TEST(FmtNode, WriteVerbatim) {
       // A carriage return would end a \verb's line: it is written by its code.
       {"a\rb", 0, FALSE, "\\verb|a|{\\char13}\\verb|b|", 25},
       // A line the verbatim environment cannot hold: lines of \verb pieces.
-      {"a\n\\end{verbatim}x\n", 0, FALSE, "\\verbatimlines{%\n\\verb|a|\\\\%\n\\verb|\\end{verbatim}x|\\\\%\n\\verb||}\n", 0},
+      {"a\n\\end{verbatim}x\n", 0, FALSE, "\\verbatimlines{%\n\\verb|a|\\\\%\n\\verb|\\end{verbatim}x|\\\\%\n\\verb||}%\n", 0},
       {"", 0, FALSE, "\\verb||", 7},
   };
   for (const Row& r : rows) {

@@ -758,21 +758,15 @@ namespace {
 // out of the fixed-point check (each with what differs); a line goes when
 // its mend lands.
 const char* const kWriteBackDiffers[] = {
-    // Two blanks side by side (a counter's value and the line end after
-    // it, an array cell's blank before \\) are written as two and read
-    // back as one.
+    // A line break after a control space (the blank word \roman gives
+    // for a counter below 1) falls at one reading and not at the next.
     "general-primitives-document.tex",
+    // An array cell's blank before \\ is written as two blanks and read
+    // back as one.
     "deep-arrays-tree.tex.gen",
     // The line ends written around an array inside \left\{ ... \right.
     // in text read back as blanks.
     "ragged-arrays-tree.tex",
-    // A blank after the last block (the file's own last line end) is
-    // written as that line end, which the check drops before it reads
-    // the text again.
-    "many-pushtabs-layout.tex.gen",
-    // A blank or line end after a verbatim block's end.
-    "note-misuse-tree.tex",
-    "include-itself-tree.tex.gen",
     // A script's slot is written in a second pair of braces: read back,
     // the scripts nest one level deeper each, and the nesting bound falls
     // on other material, which stays as literal text.

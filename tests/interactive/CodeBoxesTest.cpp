@@ -64,7 +64,7 @@ TEST_F(CodeBoxes, AnEditedBoxWritesItsNodes) {
   box->removeChild(box->ItemAt(0)->GetInterface());
   const std::string latex = LaTeX();
   EXPECT_EQ(latex.find("algemorLink"), std::string::npos) << latex;
-  EXPECT_NE(latex.find("\\colorbox{lightgray}{\n\\begin{verbatim}\na\nb\n\\end{verbatim}\n}\\smallskip after"),
+  EXPECT_NE(latex.find("\\colorbox{lightgray}{%\n\\begin{verbatim}\na\nb\n\\end{verbatim}%\n}\\smallskip after"),
             std::string::npos)
       << latex;
 }

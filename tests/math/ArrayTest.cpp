@@ -141,12 +141,12 @@ TEST(Array, ReadingWritingAndReadingBack) {
     const char* errors;
   } rows[] = {
       {"$\\begin{array}{cc} a & b \\\\ c & d \\end{array}$", false, 2, 2, "unknown", "cc", "[a, b], [c, d]",
-       "$\n\\begin{array}{cc}\na & b \\\\\nc & d\n\\end{array}\n$", ""},
+       "$%\n\\begin{array}{cc}\na & b \\\\\nc & d\n\\end{array}%\n$", ""},
       {"\\matrix{a & b \\cr c & d}", true, 2, 2, "matrix", "cc", "[a, b], [c, d]", nullptr, ""},
       {"\\begin{matrix} a & b \\end{matrix}", true, 1, 2, "unknown", "cc", nullptr, nullptr, ""},
       // A repeat stays in the template as read.
       {"\\begin{array}{*{3}{c|}} a & b & c \\end{array}", true, 1, 3, "unknown", "*3{c|}", nullptr,
-       "\\begin{array}{*{3}{c|}}\na & b & c\n\\end{array}\n", ""},
+       "\\begin{array}{*{3}{c|}}\na & b & c\n\\end{array}%\n", ""},
       // A trailing line end adds no row; two in the middle add an empty one.
       {"\\begin{array}{c} a \\\\ \\end{array}", true, 1, 1, "unknown", "c", nullptr, nullptr, ""},
       {"\\begin{array}{c} a \\\\ \\\\ b \\end{array}", true, 3, 1, "unknown", "c", "[a], [], [b]", nullptr, ""},
@@ -158,7 +158,7 @@ TEST(Array, ReadingWritingAndReadingBack) {
        nullptr, ""},
       {"\\begin{array}{c} a & \\end{array}", true, 1, 2, "unknown", "c", "[a, ]", nullptr, ""},
       {"\\begin{tabular}{ll} a & \\\\ b & c \\end{tabular}", false, 2, 2, "tabular", "ll", "[a, ], [b, c]",
-       "\\begin{tabular}{ll}\na &  \\\\\nb & c\n\\end{tabular}\n", ""},
+       "\\begin{tabular}{ll}\na &  \\\\\nb & c\n\\end{tabular}%\n", ""},
       {"\\begin{array}{lp{2cm}@{:}r|} a & b & c \\end{array}", true, 1, 3, "unknown", "lp@r|", nullptr, nullptr, ""},
       {"\\eqalign{a &= b \\cr c &= d}", true, 2, 2, "eqalign", "rl", nullptr, nullptr, ""},
       {"\\displaylines{a \\cr b}", true, 2, 1, "matrix", "c", nullptr, nullptr, ""},
@@ -172,12 +172,12 @@ TEST(Array, ReadingWritingAndReadingBack) {
        "error 1: Missing column specification list or unexpected item in array/tabular column specification "
        "list.\n"},
       {"\\begin{tabular}{|l|r|} a & b \\\\ c & d \\end{tabular}", false, 2, 2, "tabular", "|l|r|",
-       "[a, b], [c, d]", "\\begin{tabular}{|l|r|}\na & b \\\\\nc & d\n\\end{tabular}\n", ""},
+       "[a, b], [c, d]", "\\begin{tabular}{|l|r|}\na & b \\\\\nc & d\n\\end{tabular}%\n", ""},
       {"\\begin{tabular}{c} \\hline a \\\\ \\hline \\hline b \\\\ \\hline \\end{tabular}", false, 2, 1, "tabular",
        "c", "[a], [b]",
-       "\\begin{tabular}{c}\n\\hline a \\\\\n\\hline \\hline b \\\\\n\\hline \n\\end{tabular}\n", ""},
+       "\\begin{tabular}{c}\n\\hline a \\\\\n\\hline \\hline b \\\\\n\\hline \n\\end{tabular}%\n", ""},
       {"\\shortstack{a\\\\b\\\\c}", false, 3, 1, "shortstack", "c", "[a], [b], [c]",
-       "\\begin{tabular}{c}\na \\\\\nb \\\\\nc\n\\end{tabular}\n", ""},
+       "\\begin{tabular}{c}\na \\\\\nb \\\\\nc\n\\end{tabular}%\n", ""},
       {"\\shortstack[r]{a\\\\b}", false, 2, 1, "shortstack", "r", nullptr, nullptr, ""},
   };
   for (const auto& row : rows) {
@@ -437,7 +437,7 @@ TEST(Array, ParagraphColumnsWriteTheirCells) {
   ASSERT_NE(array, nullptr);
   EXPECT_NE(CheckedCast<TFmtParagraphNode>(array->CellAt(0, 0)), nullptr);
   const std::string written = LaTeXOf(tree.root.get());
-  EXPECT_EQ(written, "\\begin{tabular}{p{2cm}p{0pt}}\none two & three\n\\end{tabular}\n");
+  EXPECT_EQ(written, "\\begin{tabular}{p{2cm}p{0pt}}\none two & three\n\\end{tabular}%\n");
 }
 
 TEST(Array, EquationArray) {

@@ -35,11 +35,8 @@ const SeedFolder kSeedFolders[] = {
 
 // Seeds whose write-back still differs, as FOLDER/FILE under tests/fuzz.
 const std::vector<std::string> kStillDiffers = {
-    // Two blanks side by side are written as two and read back as one.
-    "textree-seeds/general-primitives.tex",  // after \setcounter
-    // The line ends written around an array inside \left( ... \right)
-    // in text read back as blanks.
-    "textree-seeds/arrays.tex",
+    // A \let whose arguments are \let commands in braces gains groups.
+    "textree-seeds/general-primitives.tex",
     // An array in a cell of a matrix read in text: the cell is a formula
     // node but was read as text, and the line ends written around the
     // inner array read back as blanks.

@@ -402,14 +402,14 @@ TEST(Verbatim, AnEnvironmentIsAListOfLinesWrittenBackAsOneEnvironment) {
   EXPECT_EQ(first->GetKind(), TFmtLineNode::kVerbatim);
   EXPECT_EQ(PlainTextOf(first), "first $x$ \\y {\r\n");
   const std::string latex = LaTeXOf(list);
-  EXPECT_EQ(latex, "\\begin{verbatim}\nfirst $x$ \\y {\n  second%\n\\end{verbatim}\n");
+  EXPECT_EQ(latex, "\\begin{verbatim}\nfirst $x$ \\y {\n  second%\n\\end{verbatim}%\n");
   // Read back, the same two lines.
   TexTree again = ReadTexTree(latex, nullptr);
   auto* list2 = CheckedCast<TFmtVerticalListNode>(again.List()->GetFirstItem());
   ASSERT_NE(list2, nullptr);
   EXPECT_EQ(LaTeXOf(list2), latex);
   // A line by itself writes an environment of its own.
-  EXPECT_EQ(LaTeXOf(first), "\\begin{verbatim}\nfirst $x$ \\y {\n\\end{verbatim}\n");
+  EXPECT_EQ(LaTeXOf(first), "\\begin{verbatim}\nfirst $x$ \\y {\n\\end{verbatim}%\n");
   EXPECT_NE(PlainTextOf(tree.root.get()).find("after"), std::string::npos);
 }
 

@@ -151,6 +151,21 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // A short stack's position that is no column letter is neither laid
       // out nor read back from a tabular's template.
       "$\\shortstack[q]{a\\\\b}$",
+      // Nor around a verbatim block, in text or in a box's argument, from
+      // the environment, \\verbatimlines or \\includeverbatim.
+      "x\\begin{verbatim}a\\end{verbatim}",
+      "\\mbox{x\\begin{verbatim}a\\end{verbatim}}y",
+      "\\mbox{x\\verbatimlines{\\verb|a|\\\\\\verb|b|}}y",
+      "{\\A\\includeverbatim{}\\includeverbatim{}} y",
+      // Nor around an array, a tabbing or a picture in text, at the text's
+      // end or before a brace.
+      "\\begin{array}{c}a\\end{array}",
+      "{x\\begin{tabular}{c}a\\end{tabular}}y",
+      "\\left(\\begin{array}{cc}1 & 2\\end{array}\\right) x",
+      "\\begin{tabbing}a\\end{tabbing}",
+      "\\mbox{\\begin{picture}(1,1)\\end{picture}}",
+      // The blank word of \\roman below 1 beside blanks.
+      "\\newcounter{c}\\setcounter{c}{0}\n\\roman{c} x \\Roman{c}\\alph{c} y",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
@@ -217,6 +232,12 @@ TEST(WriteBackFixedPoint, ADocumentReadsBackWithItsParagraphs) {
       // expression's display, a root's index) closes no group read back.
       "\\Apply{}[\\Arg[]}",
       "$\\sqrt[a}b]{c}$",
+      // Nor around a verbatim block, in text or in a box's argument, from
+      // the environment, \\verbatimlines or \\includeverbatim.
+      "x\\begin{verbatim}a\\end{verbatim}",
+      "\\mbox{x\\begin{verbatim}a\\end{verbatim}}y",
+      "\\mbox{x\\verbatimlines{\\verb|a|\\\\\\verb|b|}}y",
+      "{\\A\\includeverbatim{}\\includeverbatim{}} y",
   };
   for (const char* row : rows) {
     SCOPED_TRACE(row);

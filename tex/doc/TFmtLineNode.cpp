@@ -296,11 +296,11 @@ void TFmtLineNode::Draw(TFmtContext* context) {
 }
 
 void TFmtLineNode::WriteLaTeX(CString& text, int& column) {
-  if (column != 0) {
-    text += "%\n";
-    column = 0;
-  }
   if (m_kind >= kCenter && m_kind <= kRight) {
+    if (column != 0) {
+      text += "%\n";
+      column = 0;
+    }
     text += kCommands[m_kind];
     column = int(std::strlen(kCommands[m_kind]));
     TFmtCompoundNode::WriteLaTeX(text, column);
@@ -308,6 +308,8 @@ void TFmtLineNode::WriteLaTeX(CString& text, int& column) {
     // blank before what follows.
     text += "}%\n";
   } else if (m_kind == kVerbatim) {
+    // The block hides the line ends beside it as the verbatim environment
+    // does.
     CString lineText;
     TFmtCompoundNode::GetText(lineText);
     WriteVerbatim(lineText, text, column, TRUE);
