@@ -764,9 +764,6 @@ const char* const kWriteBackDiffers[] = {
     // An array cell's blank before \\ is written as two blanks and read
     // back as one.
     "deep-arrays-tree.tex.gen",
-    // The line ends written around an array inside \left\{ ... \right.
-    // in text read back as blanks.
-    "ragged-arrays-tree.tex",
     // A script's slot is written in a second pair of braces: read back,
     // the scripts nest one level deeper each, and the nesting bound falls
     // on other material, which stays as literal text.
