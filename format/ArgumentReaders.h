@@ -33,9 +33,6 @@ TFmtNode* ReadOptionalArgument(TTexTokenSource* source, int expand);
 // except that with EMPTY_ALLOWED an empty group «{}» is taken and answers
 // null too (a group that stands for no name).
 const char* ReadNameGroup(TTexTokenSource* source, bool emptyAllowed);
-// Whether {\NAME} reads back through ReadNameGroup as NAME: the spelling
-// of a control word.
-bool IsControlWordName(const char* name);
 // The raw text of one argument.
 TFmtSequenceNode* ReadRawArgument(TTexTokenSource* source);
 // The same with obey lines set while it reads: line ends become line feeds.

@@ -331,6 +331,9 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   void ChargeExpansion(long long count);
   int ConditionalSelection(const char* name);
   TTexTokenPtr ReadCsname();
+  // The token after \string, blanks before it skipped, as it was read:
+  // no conditional, \begin{...} or \csname is resolved. Null at the end.
+  TTexTokenPtr ReadStringOperand();
   TTexTokenPtr ReadGlobal(TTexTokenPtr global);
   TTexTokenPtr ReadNoexpand(TTexTokenPtr noexpand);
   void Initialize();
@@ -372,8 +375,11 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   int m_baseInputDepth = 0;  // the input levels the source was made with
   std::shared_ptr<TTexLoadState> m_load;
   // Interned once: \inputonce, which the expansion stage compares control
-  // words with and which is no reserved name.
+  // words with, and \string and \space, which \csname reads; they are no
+  // reserved names.
   const char* m_inputOnceName = nullptr;
+  const char* m_stringName = nullptr;
+  const char* m_spaceName = nullptr;
   std::vector<TMacroBodyPtr> m_activeBodies;  // while being read
   // Those of the active bodies defined by text from another source, in the
   // same order (GetSourceUrl).

@@ -92,6 +92,20 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "twelve (thirteen) fourteen</mtext></math>\\endMathML b",
       // \\symbol's number is written as its argument.
       "\\symbol{94}\\symbol{99999999999999999999999}\\symbol{-1} x\\symbol{\"7E}",
+      // A name that no backslash spells, made of an environment's name
+      // that holds commands, is written through \\csname with each
+      // command after \\string: read back, no conditional in it takes the
+      // text after it, no \\begin{...} or \\newif in it is resolved and no
+      // \\verb or \\endcsname in it ends it.
+      "\\begin{a\\iffalse}x y z",
+      "\\begin{a\\ifcase 1 b\\or c\\fi}x y",
+      "\\begin{a\\newif\\ifb\\btrue}x",
+      "\\begin{a\\begin{verbatim}y}x",
+      "\\begin{a\\end{quote}}x",
+      "\\begin{a\\csname b\\endcsname}x",
+      "\\begin{a\\endcsname}x",
+      "\\begin{a\\verb}x",
+      "\\begin{a\\verb|%|}x",
       // The line ends written around a minipage or a directory list, and
       // after a line break's skip, are no blanks; an empty last item of a
       // directory list stays.
