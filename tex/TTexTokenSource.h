@@ -213,6 +213,10 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   std::unique_ptr<TTexTokenIterator> ReadArgumentTokens();
   // One argument's source text, interned; " " when it is empty.
   const char* ReadRawText();
+  // One argument that names something: when it holds only \csname ...
+  // \endcsname (blanks around it), the name that makes (MADEBYCSNAME is
+  // set); otherwise its source text, as ReadRawText reads it.
+  const char* ReadArgumentName(bool& madeByCsname);
   // Appends the source text of a token: "\name" for a control sequence,
   // nothing for an end marker; a parameter token's argument is substituted.
   void AppendTokenText(const TTexToken& token, CString& text);
@@ -331,6 +335,14 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   void ChargeExpansion(long long count);
   int ConditionalSelection(const char* name);
   TTexTokenPtr ReadCsname();
+  const char* RawTextOf(std::unique_ptr<TTexTokenIterator> argument);
+  // Pushes ARGUMENT's tokens over a sentinel token, which is answered: once
+  // it is read, the argument has been read.
+  const TTexToken* PushArgumentOverSentinel(std::unique_ptr<TTexTokenIterator> argument);
+  // Reads the next token of an argument pushed over SENTINEL (it is then
+  // the current token); false once the sentinel (dropped) or the end of
+  // input is read.
+  bool NextArgumentToken(const TTexToken* sentinel);
   // The token after \string, blanks before it skipped, as it was read:
   // no conditional, \begin{...} or \csname is resolved. Null at the end.
   TTexTokenPtr ReadStringOperand();

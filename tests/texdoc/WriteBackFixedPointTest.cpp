@@ -106,6 +106,14 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "\\begin{a\\endcsname}x",
       "\\begin{a\\verb}x",
       "\\begin{a\\verb|%|}x",
+      // A length's name made by \\csname is that name, written as such a
+      // name is written; \\csname with no \\endcsname in the argument is
+      // the length's raw name.
+      "\\addtolength{\\csname _\\endcsname }{1pt}x",
+      "\\newlength{\\csname a b\\endcsname}\\setlength{\\csname a b\\endcsname}{2pt}x",
+      "\\setlength{\\csname j\\j\\endcsname }{1pt}x",
+      "\\setlength{\\csname a{\\iffalse}\\fi\\endcsname}{1pt}x \\setlength{\\csname \\iffalse{\\fi}b\\endcsname}{2pt}y",
+      "\\setlength{\\csname a\\endcsname b}{1pt}x\\setlength{\\csname a}{1pt}y\\setlength{\\csname}{1pt}z",
       // The line ends written around a minipage or a directory list, and
       // after a line break's skip, are no blanks; an empty last item of a
       // directory list stays.
