@@ -134,8 +134,8 @@ const char* ReadNameGroup(TTexTokenSource* source, bool emptyAllowed) {
   return InternSymbol(name);
 }
 
-TFmtNode* ReadTokenAsNode(TTexTokenSource* source) {
-  TTexTokenPtr token = NextToken(source, TRUE);
+TFmtNode* ReadTokenAsNode(TTexTokenSource* source, int expand) {
+  TTexTokenPtr token = NextToken(source, expand);
   TFmtNode* node = token ? NodeOfToken(source, token.get()) : nullptr;
   return node ? node : new TFmtCompoundNode;
 }

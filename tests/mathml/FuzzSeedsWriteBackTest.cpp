@@ -40,8 +40,6 @@ const std::vector<std::string> kStillDiffers = {
     "textree-seeds/arrays.tex",
     // Two blanks side by side are written as two and read back as one.
     "textree-seeds/general-primitives.tex",  // after \setcounter
-    // An empty token list after \newtoks is written once more.
-    "seeds-tex/macro-file.tex",            // \qv@toks {} {}
     // \gdef\verb{a b} gains %} at the second round.
     "seeds-tex/rewrites.tex",
     // Arrays, templates and headings.

@@ -114,6 +114,12 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "\\setlength{\\csname j\\j\\endcsname }{1pt}x",
       "\\setlength{\\csname a{\\iffalse}\\fi\\endcsname}{1pt}x \\setlength{\\csname \\iffalse{\\fi}b\\endcsname}{2pt}y",
       "\\setlength{\\csname a\\endcsname b}{1pt}x\\setlength{\\csname a}{1pt}y\\setlength{\\csname}{1pt}z",
+      // \\let's operands, one token each, read unexpanded, are written in
+      // braces as each argument is, and read back from them.
+      "\\let\\a(x\\let\\b\\c y\\let\\d=\\e z",
+      "\\let\\a{b}c",
+      "\\let\\bgroup={ \\let\\egroup=}",
+      "\\let\\a\\frac{1}{2}\\let\\b{\\frac}{3}{4}",
       // The line ends written around a minipage or a directory list, and
       // after a line break's skip, are no blanks; an empty last item of a
       // directory list stays.
