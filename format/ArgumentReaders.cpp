@@ -134,20 +134,8 @@ const char* ReadNameGroup(TTexTokenSource* source, bool emptyAllowed) {
   return InternSymbol(name);
 }
 
-// The names the tokenizer reads after a backslash as one control word: a
-// letter, then letters and "@", and a "*" that ends it. (Accents and
-// ligatures are control words of other names, which no backslash spells.)
-bool IsControlWordName(const char* name) {
-  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (!name || !letter(*name)) return false;
-  const char* c = name + 1;
-  while (letter(*c) || *c == '@') ++c;
-  if (*c == '*') ++c;
-  return *c == 0;
-}
-
-TFmtNode* ReadTokenAsNode(TTexTokenSource* source) {
-  TTexTokenPtr token = NextToken(source, TRUE);
+TFmtNode* ReadTokenAsNode(TTexTokenSource* source, int expand) {
+  TTexTokenPtr token = NextToken(source, expand);
   TFmtNode* node = token ? NodeOfToken(source, token.get()) : nullptr;
   return node ? node : new TFmtCompoundNode;
 }

@@ -18,10 +18,10 @@ class TTexTokenSource;
 // One argument, parsed: a group's braces leave no group node behind (its
 // single item, or a plain list of its items). Never null.
 TFmtNode* ReadArgument(TTexTokenSource* source, int expand);
-// The next token as a node without parsing it (a run gives a character
-// node of its first character and gives the rest back); an empty list at
-// the end of input.
-TFmtNode* ReadTokenAsNode(TTexTokenSource* source);
+// The next token (with EXPAND, after macro expansion) as a node without
+// parsing it (a run gives a character node of its first character and
+// gives the rest back); an empty list at the end of input.
+TFmtNode* ReadTokenAsNode(TTexTokenSource* source, int expand);
 // «[...]»: braces inside are groups, so "]" in braces does not end it; an
 // unbraced "[" does not nest. The node is marked as an optional argument.
 // Null when no "[" follows (the token is given back).
@@ -33,9 +33,6 @@ TFmtNode* ReadOptionalArgument(TTexTokenSource* source, int expand);
 // except that with EMPTY_ALLOWED an empty group «{}» is taken and answers
 // null too (a group that stands for no name).
 const char* ReadNameGroup(TTexTokenSource* source, bool emptyAllowed);
-// Whether {\NAME} reads back through ReadNameGroup as NAME: the spelling
-// of a control word.
-bool IsControlWordName(const char* name);
 // The raw text of one argument.
 TFmtSequenceNode* ReadRawArgument(TTexTokenSource* source);
 // The same with obey lines set while it reads: line ends become line feeds.

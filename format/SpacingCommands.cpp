@@ -122,10 +122,14 @@ void DrawNothing(TFmtNode*, int, TFmtContext*) {}
 // User lengths
 
 
-// The length's name: the raw text of the argument without blanks around it
-// and without its backslash, interned; null when nothing is left.
+// The length's name: the one \csname ... \endcsname makes, as a name that
+// is no control word is written; else the raw text of the argument without
+// blanks around it and without its backslash, interned; null when nothing
+// is left.
 const char* ReadLengthName(TTexTokenSource* source) {
-  const char* raw = source->ReadRawText();
+  bool madeByCsname = false;
+  const char* raw = source->ReadArgumentName(madeByCsname);
+  if (madeByCsname) return raw && *raw ? raw : nullptr;
   std::string text = raw ? raw : "";
   const size_t first = text.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return nullptr;

@@ -258,19 +258,16 @@ void TFmtControlSequenceNode::WriteLaTeX(CString& text, int& column) {
   if (m_unexpanded) {
     // Read back, it stands unexpanded again: the macro of its name is not
     // expanded once more at every reading.
-    Append(text, column, "\\noexpand");
     if (IsControlWordName(m_name)) {
-      Append(text, column, "\\");
+      Append(text, column, "\\noexpand\\");
       Append(text, column, m_name);
       Append(text, column, " ");
     } else if (m_name[0] && !m_name[1]) {
       // A control symbol that is a macro.
-      Append(text, column, "\\");
+      Append(text, column, "\\noexpand\\");
       Append(text, column, m_name);
     } else {
-      Append(text, column, "\\csname ");
-      Append(text, column, m_name);
-      Append(text, column, "\\endcsname ");
+      AppendCsnameForm(m_name, "\\noexpand", text, column);
     }
     return;
   }
@@ -306,9 +303,7 @@ void TFmtControlSequenceNode::WriteLaTeX(CString& text, int& column) {
   }
   // A name that is no control word, made with \csname, reads back only in
   // the same form.
-  Append(text, column, "\\csname ");
-  Append(text, column, m_name);
-  Append(text, column, "\\endcsname ");
+  AppendCsnameForm(m_name, nullptr, text, column);
 }
 
 void TFmtControlSequenceNode::GetText(CString& text) {

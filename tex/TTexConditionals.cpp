@@ -229,27 +229,97 @@ bool TTexTokenSource::ReadGroupFromSequence(std::unique_ptr<TTexTokenIterator>& 
   return m_stream->TakeBracedGroup(argument);
 }
 
-const char* TTexTokenSource::ReadRawText() {
+const char* TTexTokenSource::ReadRawText() { return RawTextOf(ReadArgumentTokens()); }
+
+const char* TTexTokenSource::RawTextOf(std::unique_ptr<TTexTokenIterator> argument) {
   CString text;
-  if (std::unique_ptr<TTexTokenIterator> argument = ReadArgumentTokens()) {
-    // A sentinel under the argument's tokens marks where they end.
-    auto owned = std::make_unique<TTexCharacterToken>(0);
-    const TTexToken* sentinel = owned.get();
-    PushBackToken(std::move(owned));
-    PushIterator(std::move(argument));
-    for (;;) {
-      NextStreamToken();
-      const TTexToken* token = m_stream->GetCurrent();
-      if (!token) break;
-      if (token == sentinel) {
-        m_stream->DiscardCurrent();
-        break;
-      }
-      AppendTokenText(*token, text);
-    }
+  if (argument) {
+    const TTexToken* sentinel = PushArgumentOverSentinel(std::move(argument));
+    while (NextArgumentToken(sentinel)) AppendTokenText(*m_stream->GetCurrent(), text);
   }
   if (text.IsEmpty()) text = " ";
   return InternSymbol(text);
+}
+
+// A sentinel under the argument's tokens marks where they end.
+const TTexToken* TTexTokenSource::PushArgumentOverSentinel(std::unique_ptr<TTexTokenIterator> argument) {
+  auto owned = std::make_unique<TTexCharacterToken>(0);
+  const TTexToken* sentinel = owned.get();
+  PushBackToken(std::move(owned));
+  PushIterator(std::move(argument));
+  return sentinel;
+}
+
+bool TTexTokenSource::NextArgumentToken(const TTexToken* sentinel) {
+  NextStreamToken();
+  const TTexToken* token = m_stream->GetCurrent();
+  if (!token) return false;
+  if (token != sentinel) return true;
+  m_stream->DiscardCurrent();
+  return false;
+}
+
+namespace {
+
+bool IsBlankToken(const TTexTokenRef& token) { return token && token->IsCharacter(' '); }
+
+bool IsControlWord(const TTexTokenRef& token, const char* name) {
+  return token && !token->IsControlCharacter() && token->IsControlSequence(name);
+}
+
+// Whether the tokens of an argument are one \csname ... \endcsname, blanks
+// around it, that reads no token after its \endcsname: nothing in it
+// reads on (a conditional, \begin, \end, \newif, another \csname, a
+// parameter), but the commands of a written name (AppendCsnameForm): the
+// token after \string, and a conditional never taken that holds braces only.
+bool HoldsOneCsname(const TTexTokenIterator& argument, const char* stringName) {
+  std::unique_ptr<TTexTokenIterator> tokens = argument.Clone();
+  TTexTokenRef token = tokens->Next();
+  while (IsBlankToken(token)) token = tokens->Next();
+  if (!IsControlWord(token, g_sym_csname)) return false;
+  for (token = tokens->Next(); !IsControlWord(token, g_sym_endcsname); token = tokens->Next()) {
+    if (!token || token->GetMacroArgToken() || token->GetEndedMacro()) return false;
+    if (IsControlWord(token, stringName)) {
+      do token = tokens->Next();
+      while (IsBlankToken(token));
+      if (!token) return false;
+      continue;
+    }
+    if (IsControlWord(token, g_sym_iffalse)) {
+      do token = tokens->Next();
+      while (token && (token->IsCharacter('{') || token->IsCharacter('}')));
+      if (!IsControlWord(token, g_sym_fi)) return false;
+      continue;
+    }
+    const char* name = token->IsControlCharacter() ? nullptr : token->GetControlSequenceName();
+    if (name && (StartsWithIf(name) || name == g_sym_begin || name == g_sym_end || name == g_sym_newif ||
+                 name == g_sym_csname || name == g_sym_global))
+      return false;
+  }
+  for (token = tokens->Next(); IsBlankToken(token);) token = tokens->Next();
+  return !token;
+}
+
+}  // namespace
+
+const char* TTexTokenSource::ReadArgumentName(bool& madeByCsname) {
+  madeByCsname = false;
+  std::unique_ptr<TTexTokenIterator> argument = ReadArgumentTokens();
+  if (!argument || !HoldsOneCsname(*argument, m_stringName)) return RawTextOf(std::move(argument));
+  const TTexToken* sentinel = PushArgumentOverSentinel(std::move(argument));
+  // Blanks after \csname are skipped, as where it is read in the text.
+  const TTexScanState saved = GetScanState();
+  SetScanStateDirectly(kScanSkipBlanks);
+  const char* name = nullptr;
+  while (NextArgumentToken(sentinel)) {
+    if (!name && m_stream->GetCurrent()->IsControlSequence(g_sym_csname)) {
+      m_stream->DiscardCurrent();
+      name = ReadCsname()->GetControlSequenceName();
+    }
+  }
+  SetScanStateDirectly(saved);
+  madeByCsname = name != nullptr;
+  return name;
 }
 
 void TTexTokenSource::AppendTokenText(const TTexToken& token, CString& text) {

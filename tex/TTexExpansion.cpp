@@ -122,8 +122,13 @@ BOOL TTexTokenSource::AcceptCharacter(char c, BOOL skipBlanks, BOOL expand) {
 }
 
 // \csname ... \endcsname: one control sequence named by the text between,
-// read unexpanded; blanks inside are part of the name, and the end of input
-// ends it.
+// read unexpanded; blanks inside are part of the name (those at its start
+// are skipped), and the end of input ends it. Some commands are read as TeX
+// expands them there, which is how a name of any characters is written
+// (AppendCsnameForm): \string and the token after it, as it was typed;
+// \space, a blank; \@percentchar and \@backslashchar, "%" and "\". Blanks
+// after these (and after the control sequence \string gives) are skipped,
+// as TeX skips them after a control word.
 TTexTokenPtr TTexTokenSource::ReadCsname() {
   ++m_rewriteDepth;
   const TTexScanState saved = GetScanState();
@@ -131,13 +136,56 @@ TTexTokenPtr TTexTokenSource::ReadCsname() {
   TTexTokenPtr part = GetToken(TRUE, FALSE);
   SetScanStateDirectly(kScanKeepBlanks);
   CString name;
+  bool skipBlanks = false;
   while (part && !IsNamed(part.get(), g_sym_endcsname)) {
-    AppendTokenText(*part, name);
+    if (skipBlanks && part->IsCharacter(' ')) {
+      part = GetToken(FALSE, FALSE);
+      continue;
+    }
+    skipBlanks = false;
+    if (IsNamed(part.get(), m_stringName)) {
+      TTexTokenPtr operand = ReadStringOperand();
+      if (!operand) break;
+      const char* typed = operand->IsControlCharacter() ? nullptr : operand->GetControlSequenceName();
+      if (const char* source = typed ? TokenizerNameSource(typed) : nullptr)
+        name += source;
+      else
+        AppendTokenText(*operand, name);
+      skipBlanks = typed || operand->GetControlCharacter() == ' ';
+    } else if (IsNamed(part.get(), m_spaceName)) {
+      name += ' ';
+      skipBlanks = true;
+    } else if (part->IsControlCharacter() && part->GetControlCharacter() == '@') {
+      TTexTokenPtr next = GetToken(FALSE, FALSE);
+      const char* word = next ? next->GetSequenceText() : nullptr;
+      const char named = !word                               ? 0
+                         : !std::strcmp(word, "percentchar")   ? '%'
+                         : !std::strcmp(word, "backslashchar") ? '\\'
+                                                               : 0;
+      if (!named) {
+        name += "\\@";
+        part = std::move(next);
+        continue;
+      }
+      name += named;
+      skipBlanks = true;
+    } else {
+      AppendTokenText(*part, name);
+    }
     part = GetToken(FALSE, FALSE);
   }
   SetScanStateDirectly(saved == kScanKeepBlanks ? kScanKeepBlanks : kScanSkipBlanks);
   --m_rewriteDepth;
   return std::make_unique<TTexControlSequenceToken>(InternSymbol(name));
+}
+
+TTexTokenPtr TTexTokenSource::ReadStringOperand() {
+  for (;;) {
+    NextStreamToken();
+    const TTexToken* token = m_stream->GetCurrent();
+    if (!token) return nullptr;
+    if (!token->IsCharacter(' ')) return m_stream->TakeCurrent();
+  }
 }
 
 // \global\def is \gdef; \global before anything else stays.

@@ -69,6 +69,21 @@ class TTexToken : public CObject {
   TTexToken(const TTexToken&) = default;
 };
 
+// The names the tokenizer reads after a backslash as one control word: a
+// letter, then letters and "@", and a "*" that ends it. (Accents and
+// ligatures are control words of other names, which no backslash spells.)
+bool IsControlWordName(const char* name);
+
+// The source form of a name the tokenizer makes for a ligature or an
+// accent control symbol ("--", "_ACUTE" from \'); null for any other name.
+const char* TokenizerNameSource(const char* name);
+
+// Appends \csname NAME\endcsname (after PREFIX, such as "\noexpand", when
+// not null) in a form that the reader and TeX read back as the control
+// sequence named NAME, whatever characters the name holds; adds the
+// characters to the column.
+void AppendCsnameForm(const char* name, const char* prefix, CString& text, int& column);
+
 // One ordinary character; a tab is stored as a space.
 class TTexCharacterToken : public TTexToken {
   DECLARE_DYNCREATE(TTexCharacterToken)

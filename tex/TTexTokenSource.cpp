@@ -102,6 +102,8 @@ void TTexTokenSource::Initialize() {
   m_stream = std::make_unique<TTexTokenStream>();
   m_load = std::make_shared<TTexLoadState>();
   m_inputOnceName = Intern("inputonce");
+  m_stringName = Intern("string");
+  m_spaceName = Intern("space");
 }
 
 void TTexTokenSource::PushCharSource(std::unique_ptr<TCharSource> source) {

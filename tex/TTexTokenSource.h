@@ -220,6 +220,10 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   std::unique_ptr<TTexTokenIterator> ReadArgumentTokens();
   // One argument's source text, interned; " " when it is empty.
   const char* ReadRawText();
+  // One argument that names something: when it holds only \csname ...
+  // \endcsname (blanks around it), the name that makes (MADEBYCSNAME is
+  // set); otherwise its source text, as ReadRawText reads it.
+  const char* ReadArgumentName(bool& madeByCsname);
   // Appends the source text of a token: "\name" for a control sequence,
   // nothing for an end marker; a parameter token's argument is substituted.
   void AppendTokenText(const TTexToken& token, CString& text);
@@ -339,6 +343,17 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   void ChargeExpansion(long long count);
   int ConditionalSelection(const char* name);
   TTexTokenPtr ReadCsname();
+  const char* RawTextOf(std::unique_ptr<TTexTokenIterator> argument);
+  // Pushes ARGUMENT's tokens over a sentinel token, which is answered: once
+  // it is read, the argument has been read.
+  const TTexToken* PushArgumentOverSentinel(std::unique_ptr<TTexTokenIterator> argument);
+  // Reads the next token of an argument pushed over SENTINEL (it is then
+  // the current token); false once the sentinel (dropped) or the end of
+  // input is read.
+  bool NextArgumentToken(const TTexToken* sentinel);
+  // The token after \string, blanks before it skipped, as it was read:
+  // no conditional, \begin{...} or \csname is resolved. Null at the end.
+  TTexTokenPtr ReadStringOperand();
   TTexTokenPtr ReadGlobal(TTexTokenPtr global);
   TTexTokenPtr ReadNoexpand(TTexTokenPtr noexpand);
   void Initialize();
@@ -381,8 +396,11 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   int m_baseInputDepth = 0;  // the input levels the source was made with
   std::shared_ptr<TTexLoadState> m_load;
   // Interned once: \inputonce, which the expansion stage compares control
-  // words with and which is no reserved name.
+  // words with, and \string and \space, which \csname reads; they are no
+  // reserved names.
   const char* m_inputOnceName = nullptr;
+  const char* m_stringName = nullptr;
+  const char* m_spaceName = nullptr;
   std::vector<TMacroBodyPtr> m_activeBodies;  // while being read
   // Those of the active bodies defined by text from another source, in the
   // same order (GetSourceUrl).

@@ -351,6 +351,12 @@ TEST(UserLengths, TheCommandsAsTeXAppliesThem) {
       {"\\setlength{\\s}{\\s}\\hspace{\\s}\\hspace{2\\s}", {0, 0}},
       // A name without a length counts as internal units.
       {"\\hskip 3\\nolength", {3}},
+      // The length a \\csname names, also one that no backslash spells
+      // (as such a length's name is written).
+      {"\\setlength{\\csname x\\endcsname}{1pt}\\hspace{\\x}\\addtolength{ \\csname x\\endcsname }{1pt}\\hspace{\\x}",
+       {2, 4}},
+      {"\\newlength{\\csname a b\\endcsname}\\addtolength{\\csname a b\\endcsname}{3pt}\\hspace{\\csname a b\\endcsname}",
+       {6}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);

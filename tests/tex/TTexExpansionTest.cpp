@@ -71,6 +71,84 @@ TEST(TTexExpansion, MacrosAndArguments) {
   for (const auto& c : cases) EXPECT_EQ(Expanded(c.text), c.tokens) << c.text;
 }
 
+// What \csname reads between it and \endcsname: conditionals and
+// \begin{...} are resolved and other tokens kept as their text, blanks
+// too; \string, \space, \@percentchar and \@backslashchar are read as TeX
+// expands them there.
+TEST(TTexExpansion, CsnameReadsItsCommandsAsTeXExpandsThem) {
+  const struct {
+    const char* text;
+    const char* name;
+  } cases[] = {
+      {"\\csname a\\foo b\\endcsname", "a\\foo b"},
+      {"\\csname a\\iffalse b\\fi c\\endcsname", "a c"},
+      {"\\csname a\\begin{x}\\endcsname", "a\\beginx"},
+      {"\\csname a\\string\\foo b\\endcsname", "a\\foob"},
+      {"\\csname a\\string \\iffalse\\string\\begin{x}\\endcsname", "a\\iffalse\\begin{x}"},
+      {"\\csname \\string\\endcsname\\endcsname", "\\endcsname"},
+      // The tokenizer has read the token \string makes a name of: the
+      // accent's name, the ligature, are given as they were typed.
+      {"\\csname \\string\\'\\string--\\string\\=\\endcsname", "\\'--\\="},
+      {"\\csname \\string\\ \\space\\string#\\string{\\endcsname", "\\  #{"},
+      {"\\csname a\\space  \\space b\\endcsname", "a  b"},
+      {"\\csname \\@percentchar \\@backslashchar x\\@ y\\@\\endcsname", "%\\x\\@ y\\@"},
+  };
+  for (const auto& c : cases) {
+    TTexTokenSource source("test", c.text);
+    TTexTokenPtr token = source.GetToken(TRUE, FALSE);
+    ASSERT_TRUE(token) << c.text;
+    EXPECT_STREQ(token->GetControlSequenceName(), c.name) << c.text;
+    EXPECT_FALSE(source.GetToken(TRUE, FALSE)) << c.text;
+  }
+}
+
+// A name written through \csname (AppendCsnameForm) reads back as itself,
+// whatever characters it holds: read from the text, from a macro's
+// argument (whose tokens were read before \csname reads them) and from a
+// macro's body. The bytes the tokenizer reads as blanks are written as
+// blanks.
+TEST(TTexExpansion, ACsnameFormReadsBackAsItsName) {
+  Define("csnameargument", 1, "#1");
+  const struct {
+    const char* name;
+    const char* read;  // when not the name
+  } cases[] = {
+      {"a\\iffalse", nullptr}, {"begina\\begin{verbatim}y", nullptr}, {"\\endcsname", nullptr},
+      {"\\csname x", nullptr}, {"\\qtrue\\newif\\ifz\\global\\def\\input x", nullptr}, {"x\\fi\\or\\else", nullptr},
+      {"a\\verb", nullptr}, {"\\verb|x|", nullptr}, {"\\verb*", nullptr}, {"a{", nullptr}, {"}a", nullptr},
+      {"}{", nullptr}, {"a{b}c", nullptr}, {"}}a{{", nullptr}, {"a  b", nullptr}, {" a", nullptr}, {"a ", nullptr},
+      {"\\foo b", nullptr}, {"\\foo  b", nullptr}, {"\\ b", nullptr}, {"\\  b", nullptr}, {"\\foo*b", nullptr},
+      {"a%b", nullptr}, {"%", nullptr}, {"\\", nullptr}, {"a\\", nullptr}, {"\\.\\\\\\^\\~", nullptr},
+      {"\\par x", nullptr}, {"--", nullptr}, {"a---b", nullptr}, {"``''", nullptr}, {"!`?`", nullptr},
+      {"#1", nullptr}, {"##2", nullptr}, {"#", nullptr}, {"~^^41", nullptr}, {"\\'\\\"\\=\\`", nullptr},
+      {"\\a'", nullptr}, {"\\a`x", nullptr}, {"\\space a", nullptr}, {"\\@percentchar", nullptr},
+      {"\\string x", nullptr}, {"\\@", nullptr}, {"\\@ x1", nullptr}, {"\\@backslashchar1", nullptr},
+      {"\xe9\x80\x01$$&_*", nullptr}, {"\\\xe9", nullptr}, {"\\{\\}\\%\\#", nullptr},
+      {"a\tb\nc\fd\re\x7f", "a b c d e "},
+  };
+  for (const auto& c : cases) {
+    const char* expected = c.read ? c.read : c.name;
+    CString form;
+    int column = 0;
+    AppendCsnameForm(InternSymbol(c.name), nullptr, form, column);
+    SCOPED_TRACE(std::string(c.name) + " written " + form.str());
+    EXPECT_EQ(column, form.GetLength());
+    const std::string texts[] = {"\\newif\\ifq " + form.str(), "\\csnameargument{" + form.str() + "}"};
+    for (const std::string& text : texts) {
+      TTexTokenSource source("test", text.c_str());
+      TTexTokenPtr token = source.GetToken(TRUE, TRUE);
+      ASSERT_TRUE(token) << text;
+      EXPECT_STREQ(token->GetControlSequenceName(), expected) << text;
+      EXPECT_FALSE(source.GetToken(TRUE, TRUE)) << text;
+    }
+    Define("csnamebody", 0, form);
+    TTexTokenSource source("test", "\\csnamebody");
+    TTexTokenPtr token = source.GetToken(TRUE, TRUE);
+    ASSERT_TRUE(token);
+    EXPECT_STREQ(token->GetControlSequenceName(), expected) << "from a body";
+  }
+}
+
 TEST(TTexExpansion, BodiesAreReadRaw) {
   const struct {
     const char* text;

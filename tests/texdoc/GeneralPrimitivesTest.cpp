@@ -479,6 +479,17 @@ TEST_F(GeneralPrimitives, SmallCommands) {
   // \\let's name and value are written bare, as its reader reads them.
   for (const char* part : {"\\let\\a \\x ", "\\let\\c \\c ", "\\setstyle{a}{b}", "\\looseness -2"})
     EXPECT_NE(latex.find(part), std::string::npos) << part;
+  // Each operand is one token, read unexpanded and not parsed, as TeX
+  // reads it (a command after it does not take the text that follows), or
+  // a group as the operands are written: a control word alone in it stays
+  // unread too.
+  TexTree operands = Read("\\def\\m{MN}\\let\\section\\relax x\\let\\b\\c y\\let\\n=\\m z\\let{\\a}{(}v"
+                          "\\let{\\e}{\\frac}w\\let\\f{de}u");
+  EXPECT_EQ(PlainTextOf(operands.root.get()), "xyzvwu");
+  const std::string written = LaTeXOf(operands.root.get());
+  for (const char* part : {"\\let{\\section }{\\relax }x", "\\let{\\b }{\\c }y", "\\let{\\n }{\\m }z",
+                           "\\let{\\a }{(}v", "\\let{\\e }{\\frac }w", "\\let{\\f }{de}u"})
+    EXPECT_NE(written.find(part), std::string::npos) << written;
   // The umlaut of one letter is that letter's symbol; of more, \ddot.
   TexTree accents = Read("\\\"a\\\"{ab}\\'e");
   auto* umlaut = CheckedCast<TFmtControlSequenceNode>(accents.List()->ItemAt(0));

@@ -94,6 +94,34 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "twelve (thirteen) fourteen</mtext></math>\\endMathML b",
       // \\symbol's number is written as its argument.
       "\\symbol{94}\\symbol{99999999999999999999999}\\symbol{-1} x\\symbol{\"7E}",
+      // A name that no backslash spells, made of an environment's name
+      // that holds commands, is written through \\csname with each
+      // command after \\string: read back, no conditional in it takes the
+      // text after it, no \\begin{...} or \\newif in it is resolved and no
+      // \\verb or \\endcsname in it ends it.
+      "\\begin{a\\iffalse}x y z",
+      "\\begin{a\\ifcase 1 b\\or c\\fi}x y",
+      "\\begin{a\\newif\\ifb\\btrue}x",
+      "\\begin{a\\begin{verbatim}y}x",
+      "\\begin{a\\end{quote}}x",
+      "\\begin{a\\csname b\\endcsname}x",
+      "\\begin{a\\endcsname}x",
+      "\\begin{a\\verb}x",
+      "\\begin{a\\verb|%|}x",
+      // A length's name made by \\csname is that name, written as such a
+      // name is written; \\csname with no \\endcsname in the argument is
+      // the length's raw name.
+      "\\addtolength{\\csname _\\endcsname }{1pt}x",
+      "\\newlength{\\csname a b\\endcsname}\\setlength{\\csname a b\\endcsname}{2pt}x",
+      "\\setlength{\\csname j\\j\\endcsname }{1pt}x",
+      "\\setlength{\\csname a{\\iffalse}\\fi\\endcsname}{1pt}x \\setlength{\\csname \\iffalse{\\fi}b\\endcsname}{2pt}y",
+      "\\setlength{\\csname a\\endcsname b}{1pt}x\\setlength{\\csname a}{1pt}y\\setlength{\\csname}{1pt}z",
+      // \\let's operands, one token each, read unexpanded, are written in
+      // braces as each argument is, and read back from them.
+      "\\let\\a(x\\let\\b\\c y\\let\\d=\\e z",
+      "\\let\\a{b}c",
+      "\\let\\bgroup={ \\let\\egroup=}",
+      "\\let\\a\\frac{1}{2}\\let\\b{\\frac}{3}{4}",
       // The line ends written around a minipage or a directory list, and
       // after a line break's skip, are no blanks; an empty last item of a
       // directory list stays.

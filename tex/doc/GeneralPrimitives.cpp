@@ -354,12 +354,24 @@ TFmtNode* ParseErrMessage(TFmtControlSequenceNode*, TTexTokenSource* source) {
   return new TFmtGroupNode;
 }
 
+// One operand of \let, read unexpanded as TeX reads it: one token, not
+// parsed; or a braced group, the form the command's operands are written
+// in (a control word alone in it stays unread too).
+TFmtNode* ReadLetOperand(TTexTokenSource* source) {
+  TTexTokenPtr next = source->GetToken(TRUE, FALSE);
+  const bool group = next && next->IsCharacter('{');
+  source->PushBackToken(std::move(next));
+  if (!group) return ReadTokenAsNode(source, FALSE);
+  if (const char* name = ReadNameGroup(source, false)) return new TFmtControlSequenceNode(name);
+  return ReadArgument(source, TRUE);
+}
+
 // \let\a\b or \let\a=\b: both kept; nothing is defined.
 TFmtNode* ParseLet(TFmtControlSequenceNode* node, TTexTokenSource* source) {
   auto made = NewGeneric(node);
-  made->AddArgument(ReadArgument(source, TRUE));
-  TFmtNodePtr<> second(ReadTokenAsNode(source));
-  if (second->IsCharacter('=')) second.reset(ReadArgument(source, TRUE));
+  made->AddArgument(ReadLetOperand(source));
+  TFmtNodePtr<> second(ReadLetOperand(source));
+  if (second->IsCharacter('=')) second.reset(ReadLetOperand(source));
   made->AddArgument(second.release());
   return made.release();
 }
