@@ -487,9 +487,14 @@ TEST_F(GeneralPrimitives, SmallCommands) {
                           "\\let{\\e}{\\frac}w\\let\\f{de}u");
   EXPECT_EQ(PlainTextOf(operands.root.get()), "xyzvwu");
   const std::string written = LaTeXOf(operands.root.get());
-  for (const char* part : {"\\let{\\section }{\\relax }x", "\\let{\\b }{\\c }y", "\\let{\\n }{\\m }z",
-                           "\\let{\\a }{(}v", "\\let{\\e }{\\frac }w", "\\let{\\f }{de}u"})
+  // Written bare, or a value that is no single token after "=" in braces,
+  // they read back as they were read.
+  for (const char* part : {"\\let\\section \\relax x", "\\let\\b \\c y", "\\let\\n \\m z", "\\let\\a ={(}v",
+                           "\\let\\e \\frac", "\\let\\f ={de}u"})
     EXPECT_NE(written.find(part), std::string::npos) << written;
+  TexTree again = Read(written.c_str());
+  EXPECT_EQ(PlainTextOf(again.root.get()), "xyzvwu");
+  EXPECT_EQ(LaTeXOf(again.root.get()), written);
   // The umlaut of one letter is that letter's symbol; of more, \ddot.
   TexTree accents = Read("\\\"a\\\"{ab}\\'e");
   auto* umlaut = CheckedCast<TFmtControlSequenceNode>(accents.List()->ItemAt(0));
