@@ -458,7 +458,7 @@ void TFmtControlSequenceNode::DrawGlyph(TFmtContext* context, int slot, int code
   bool enlarged = false;
   TSizedFont* font = GlyphFont(context, slot, &enlarged);
   const int lowering = enlarged && font ? font->GetHeight() / 8 : 0;
-  context->DrawCharacter(code, GetX() + shift, GetY() - lowering, font);
+  context->DrawCharacter(code, SaturatedAdd(GetX(), shift), SaturatedSubtract(GetY(), lowering), font);
   context->SetTextColor(saved);
 }
 

@@ -543,7 +543,7 @@ class TMiniPageScope {
       : m_context(context), m_left(context->GetLeftMargin()), m_right(context->GetRightMargin()),
         m_inMath(IsMathLayout()), m_mode(kLayoutBoxText) {
     context->SetLeftMargin(node->GetX());
-    context->SetRightMargin(node->GetX() + width);
+    context->SetRightMargin(SaturatedAdd(node->GetX(), width));
     m_group.emplace(context);
     if (m_inMath)
       if (TFontFamily* table = GetFontTable())

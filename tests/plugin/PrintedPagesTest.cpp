@@ -118,6 +118,27 @@ TEST(PrintedPages, ALineAsWideAsTheCoordinatesGoSaturates) {
   for (int page = 1; page <= print.PageCount(); ++page) EXPECT_TRUE(print.DrawPage(page));
 }
 
+// Boxes whose width or margins lie at the ends of the coordinate range: a
+// binary operator placed after a skip that reaches the range's end, a
+// centred or right-aligned line in a box of a negative width, a minipage as
+// wide as the range. Layout and drawing saturate instead of wrapping (the
+// sanitizers catch the overflow), and the pages print.
+TEST(PrintedPages, BoxesAtTheEndsOfTheCoordinatesSaturate) {
+  const char* const texts[] = {
+      "$\\hspace{99999999999pt}\\times b$",
+      "\\begin{minipage}{-99999999999pt}\\centerline{x}\\end{minipage}",
+      "\\parbox{-99999999999pt}{\\rightline{x}}",
+      "\\begin{minipage}{99999999999pt}\\centerline{x}\\end{minipage}",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    Document document(text);
+    PrintPass print(document.node);
+    ASSERT_GE(print.PageCount(), 1);
+    for (int page = 1; page <= print.PageCount(); ++page) EXPECT_TRUE(print.DrawPage(page));
+  }
+}
+
 // Material as tall or deep as the coordinates go (rules and skips of 10^20
 // points): the paragraph's lines, the vertical list's stack and the page
 // test saturate instead of wrapping (the sanitizers catch the overflow),

@@ -268,7 +268,8 @@ TFmtExtent* TFmtLineNode::ComputeExtent(TFmtContext* context) {
   m_offset = 0;
   // An empty line stays empty: it is not placed, and takes no font height.
   if (SaturatedAdd(SaturatedAdd(extent.height, extent.depth), extent.width) > 0) {
-    const int free = context->GetRightMargin() - context->GetLeftMargin() - m_contentWidth;
+    // Margins and width may lie at the ends of the coordinate range.
+    const int free = SaturatedToInt(int64_t(context->GetRightMargin()) - context->GetLeftMargin() - m_contentWidth);
     if (m_kind == kCenter) m_offset = MaxInt(0, free / 2);
     if (m_kind == kRight) m_offset = MaxInt(0, free);
     extent.width = SaturatedAdd(extent.width, m_offset);
