@@ -647,7 +647,7 @@ TFmtExtent* TFmtParagraphNode::ComputeExtent(TFmtContext* context) {
   std::optional<TFmtGroupScope> group;
   if (parboxWidth) {
     group.emplace(context);
-    context->SetRightMargin(context->GetLeftMargin() + parboxWidth);
+    context->SetRightMargin(SaturatedAdd(context->GetLeftMargin(), parboxWidth));
   }
   PrepareLines(context);
   TFmtExtent last;
@@ -675,7 +675,7 @@ void TFmtParagraphNode::Draw(TFmtContext* context) {
   if (parboxWidth) {
     group.emplace(context);
     context->SetLeftMargin(GetX());
-    context->SetRightMargin(GetX() + parboxWidth);
+    context->SetRightMargin(SaturatedAdd(GetX(), parboxWidth));
   }
   TFmtNode* first = nullptr;
   TFmtNode* last = nullptr;
