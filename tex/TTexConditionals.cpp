@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Property.h"
@@ -56,6 +57,10 @@ int TTexTokenSource::ConditionalSelection(const char* name) {
 
 TTexTokenPtr TTexTokenSource::GetUnexpandedToken() {
   m_tokenEndsEnvironment = false;
+  // Only conditionals this call reads itself hand their tokens to the
+  // enclosing conditional's list; reads nested in them (\ifcase's number)
+  // have none.
+  std::vector<TTexTokenPtr>* const sink = std::exchange(m_branchSink, nullptr);
   for (;;) {
     NextStreamToken();
     const TTexToken* token = m_stream->GetCurrent();
@@ -92,7 +97,7 @@ TTexTokenPtr TTexTokenSource::GetUnexpandedToken() {
         ReportErrorId(kMsgConditionalsTooDeep);
         continue;
       }
-      ProcessConditional(selection);
+      ProcessConditional(selection, sink);
       continue;
     }
     TTexTokenPtr delivered = m_stream->TakeCurrent();
@@ -112,15 +117,27 @@ TTexTokenPtr TTexTokenSource::GetUnexpandedToken() {
   }
 }
 
-void TTexTokenSource::ProcessConditional(int selection) {
+void TTexTokenSource::ProcessConditional(int selection, std::vector<TTexTokenPtr>* sink) {
   ++m_conditionalDepth;
   const char* verbatimEnd = InternSymbol("\\end{verbatim}");
   const char* mathMLEnd = InternSymbol("\\end{MathML}");
   const char* mapleEnd = InternSymbol("\\end{maplettyout}");
-  std::vector<TTexTokenPtr> kept;
+  // The selected branch's tokens go to the list of the conditional that
+  // reads this one, when there is one, else to a list of this one's own,
+  // handed back to the stream at the end. What conditionals nested in this
+  // one keep goes straight to the same list, or is dropped with its branch:
+  // handed back to the stream, it would be read again at every level of
+  // the nesting, and moved from list to list, it would be moved as often.
+  std::vector<TTexTokenPtr> own;
+  std::vector<TTexTokenPtr>& kept = sink ? *sink : own;
+  std::vector<TTexTokenPtr> dropped;
+  const size_t keptBefore = kept.size();
   int branch = 0;
   for (;;) {
+    dropped.clear();
+    m_branchSink = branch == selection ? &kept : &dropped;
     TTexTokenPtr token = GetUnexpandedToken();
+    m_branchSink = nullptr;
     if (!token) break;
     // Raw-line environments inside a branch still switch the reader's
     // line mode, so their lines are read as text, also in a dropped branch.
@@ -146,12 +163,28 @@ void TTexTokenSource::ProcessConditional(int selection) {
       branch = -1;
       continue;
     }
-    if (branch == selection) kept.push_back(std::move(token));
+    if (branch == selection) {
+      ++s_branchTokensHandedOn;
+      kept.push_back(std::move(token));
+    }
   }
   --m_conditionalDepth;
-  while (!kept.empty()) {
-    PushBackToken(std::move(kept.back()));
-    kept.pop_back();
+  if (sink && kept.size() > keptBefore) {
+    // The scan state the enclosing conditional's reading of the last kept
+    // token would leave, as when the tokens went back to the stream: after
+    // a character, a blank that follows the \fi is read.
+    const TTexToken& last = *kept.back();
+    if (last.IsCharacter(' '))
+      SetScanState(kScanSkipBlanks);
+    else if (last.IsControlSequence(g_sym_par) || last.IsControlSequence(g_sym_endgraf))
+      SetScanState(kScanNewLine);
+    else if (!last.IsControlSequence(nullptr))
+      SetScanState(kScanMidLine);
+  }
+  s_branchTokensHandedOn += static_cast<long long>(own.size());
+  while (!own.empty()) {
+    PushBackToken(std::move(own.back()));
+    own.pop_back();
   }
 }
 

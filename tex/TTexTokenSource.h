@@ -209,7 +209,13 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   TTexTokenPtr GetUnexpandedToken();
   // Reads up to the matching \fi and gives back the tokens of the selected
   // branch: 0 the first, n the one after the n-th \or, -1 the \else branch.
-  void ProcessConditional(int selection);
+  // Read by an enclosing conditional, the tokens go to that conditional's
+  // list (SINK) instead, so that a token is handed on once however deep
+  // the conditionals nest.
+  void ProcessConditional(int selection, std::vector<TTexTokenPtr>* sink = nullptr);
+  // How many tokens conditionals have handed on so far (into a list or
+  // back to the stream): the work of their nesting, which stays linear.
+  static long long BranchTokensHandedOn() { return s_branchTokensHandedOn; }
   // \newif\iffoo: the condition "iffoo" (false) and the global switches
   // "footrue" and "foofalse".
   void DefineNewIf(const char* name);
@@ -388,6 +394,11 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   std::vector<const char*> m_definitionNames;
   TTexScanState m_scanState = kScanNewLine;
   int m_conditionalDepth = 0;
+  // The list of the conditional whose loop asks for its next token: the
+  // branch tokens of a conditional met first in that token's reading go
+  // there (GetUnexpandedToken takes it at its start).
+  std::vector<TTexTokenPtr>* m_branchSink = nullptr;
+  static inline long long s_branchTokensHandedOn = 0;
   int m_parseNesting = 0;
   bool m_nestingReported = false;
   int m_rewriteDepth = 0;  // \csname and \global reading their operands

@@ -147,4 +147,23 @@ TEST(TTexConditionals, DeepNestingIsBounded) {
   EXPECT_EQ(Conditionals(text), error + error + "char x\nspace\ncs fi\ncs fi\n");
 }
 
+// Each token of nested conditionals is handed on once to the outermost
+// one's list and once back to the stream, however deep they nest (handed
+// back at every level and read again, a chain of n cost n * n / 2).
+TEST(TTexConditionals, NestedBranchesAreHandedOnOnce) {
+  // Each level nests two conditionals: the innermost stays within bounds.
+  const int depth = TTexTokenSource::kMaxConditionalNesting - 2;
+  std::string text, expected;
+  for (int i = 0; i < depth; ++i) text += "\\iftrue x\\else y\\fi\\ifcase 1 z\\or ";
+  for (int i = 0; i < depth; ++i) {
+    text += "\\fi ";
+    expected += "char x\n";
+  }
+  // The blank after the innermost \fi is read mid-line, the others not.
+  expected += "space\n";
+  const long long before = TTexTokenSource::BranchTokensHandedOn();
+  EXPECT_EQ(Conditionals(text), expected);
+  EXPECT_LE(TTexTokenSource::BranchTokensHandedOn() - before, 4 * depth);
+}
+
 }  // namespace
