@@ -303,6 +303,19 @@ bool g_takingTokenText = false;
 
 bool TakingMathMLTokenText() { return g_takingTokenText; }
 
+void AppendMathMLTokenData(CString& text, const char* data) {
+  if (!g_takingTokenText || !data) {
+    text += data;
+    return;
+  }
+  for (const char* p = data; *p; ++p) {
+    if (*p == kCodeMarkStart || *p == kCodeMarkEnd)
+      AppendMathMLCodeMark(text, 0xFFFD);
+    else
+      text += *p;
+  }
+}
+
 void AppendMathMLCodeMark(CString& text, int code) {
   char mark[16];
   std::snprintf(mark, sizeof mark, "%c%X%c", kCodeMarkStart, unsigned(code), kCodeMarkEnd);

@@ -122,6 +122,10 @@ class MathMLFormulaScope {
 // can be written as XML is taken for one.
 bool TakingMathMLTokenText();
 void AppendMathMLCodeMark(CString& text, int code);
+// A text's own characters appended to the plain text: while the scope
+// lives, a byte that could start or end a mark is marked as the
+// replacement character, so a text never forges a mark.
+void AppendMathMLTokenData(CString& text, const char* data);
 class MathMLTokenTextScope {
  public:
   MathMLTokenTextScope();

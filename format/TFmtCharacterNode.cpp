@@ -150,6 +150,10 @@ BOOL TFmtCharacterNode::IsDiscardableSpace() { return Code(m_character) < 128 &&
 // A carriage return the reader kept is no text; one \char made is.
 void TFmtCharacterNode::GetText(CString& text) {
   if (m_character == '\r' && !(m_characterFlags & kLiteral)) return;
+  if (m_character == '\x01' || m_character == '\x02') {
+    const char character[2] = {m_character, 0};
+    return AppendMathMLTokenData(text, character);
+  }
   text += IsTie() ? ' ' : m_character;
 }
 

@@ -102,7 +102,7 @@ CString& TFmtSequenceNode::GetDescription(CString& text) {
   return text;
 }
 
-void TFmtSequenceNode::GetText(CString& text) { text += m_text; }
+void TFmtSequenceNode::GetText(CString& text) { AppendMathMLTokenData(text, m_text); }
 
 TFmtNode* TFmtSequenceNode::Parse(TTexTokenSource* source) {
   if (m_text != g_symTwoDollars) return this;

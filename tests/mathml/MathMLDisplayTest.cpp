@@ -455,6 +455,28 @@ TEST(MathMLWriter, WithCharacterReferencesAnyXmlParserReadsIt) {
   EXPECT_NE(XmlParseErrors("<math>" + WrittenOfTeX("$\\alpha$") + "</math>"), "");
 }
 
+// The characters a control sequence stands for are marked in a token's
+// text by control bytes; the same bytes in a document's own text are never
+// taken for such a mark (a hostile text would show other characters, or
+// refer to no character at all): each such byte is written as the
+// replacement character.
+TEST(MathMLWriter, ControlBytesOfATextAreNeverTakenForMarks) {
+  const char* texts[] = {"$\\text{a\x01" "41\x02" "b}$", "$\\text{q\x01" "110000\x02" "r}$",
+                         "$\\mbox{\x01" "3B1\x02" "}\\alpha$", "$\\text{\x01" "\x02\x01" "}$"};
+  for (const char* tex : texts) {
+    const std::string written = WrittenOfTeX(tex);
+    EXPECT_EQ(written.find("&#x41;"), std::string::npos) << written;
+    EXPECT_EQ(written.find("&#x110000;"), std::string::npos) << written;
+    EXPECT_EQ(written.find("<mtext>&#x3B1;</mtext>"), std::string::npos) << written;
+    EXPECT_NE(written.find("&#xFFFD;"), std::string::npos) << written;
+    for (const char c : written) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') << written;
+    const std::string references = MathMLWithCharacterReferences(written.c_str()).str();
+    EXPECT_EQ(XmlParseErrors("<formulas>" + references + "</formulas>"), "") << references;
+  }
+  // The control sequence itself is still written as its character.
+  EXPECT_NE(WrittenOfTeX("$\\text{\\alpha}$").find("&#x3B1;"), std::string::npos);
+}
+
 // References the table does not know, and ampersands that start none, are
 // written as text; the XML names and character references stay.
 TEST(MathMLWriter, WithCharacterReferencesKeepsWhatXmlDefines) {
