@@ -60,6 +60,9 @@ void AppendEscapedChar(CString& text, unsigned char c, char quote) {
     text += quote == '"' ? "&quot;" : "&apos;";
     return;
   }
+  // XML text carries no control character but the blanks: a reader drops
+  // any other, so the writer does not write it.
+  if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return;
   if (c < 0x80) {
     text += char(c);
     return;

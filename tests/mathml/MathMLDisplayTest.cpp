@@ -473,6 +473,10 @@ TEST(MathMLWriter, ControlBytesOfATextAreNeverTakenForMarks) {
     const std::string references = MathMLWithCharacterReferences(written.c_str()).str();
     EXPECT_EQ(XmlParseErrors("<formulas>" + references + "</formulas>"), "") << references;
   }
+  // No other control character is written into the XML either: a reader
+  // drops it, so a text that holds one reads back as the text written.
+  const std::string controls = WrittenOfTeX("$\\text{c\x03" "d\x1F" "e}$");
+  EXPECT_NE(controls.find("<mtext>cde</mtext>"), std::string::npos) << controls;
   // The control sequence itself is still written as its character.
   EXPECT_NE(WrittenOfTeX("$\\text{\\alpha}$").find("&#x3B1;"), std::string::npos);
 }
