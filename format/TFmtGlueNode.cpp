@@ -73,6 +73,13 @@ bool EndsWithSkippingBlank(const CString& text) {
   return backslashes % 2 == 1;
 }
 
+// Where the last glue size written ended: TeX skips the blanks after a
+// size, so a blank written right there goes behind an empty group too.
+const CString* g_sizeWrittenInto = nullptr;
+int g_sizeWrittenEnd = -1;
+
+bool EndsWithGlueSize(const CString& text) { return &text == g_sizeWrittenInto && text.GetLength() == g_sizeWrittenEnd; }
+
 bool IsZeroOrNone(const TFmtUnitNode* length) { return !length || length->GetNumerator() == 0; }
 
 bool IsOneInfinite(const TFmtUnitNode* length, int type) { return TFmtUnitNode::UnitEquals(length, 1, 1, type); }
@@ -316,7 +323,7 @@ void TFmtGlueNode::WriteLaTeX(CString& text, int& column) {
     const char* latex = kFixedKindLaTeX[m_kind - kGlueControlSpace];
     // A blank right after a control word is written behind an empty group,
     // or TeX would skip it on reading.
-    if (latex[0] == ' ' && EndsWithSkippingBlank(text)) Append(text, column, "{}");
+    if (latex[0] == ' ' && (EndsWithSkippingBlank(text) || EndsWithGlueSize(text))) Append(text, column, "{}");
     if (m_kind == kGlueTextSpace) return AppendBlank(text, column);
     Append(text, column, latex);
     const size_t n = std::strlen(latex);
@@ -351,6 +358,8 @@ void TFmtGlueNode::WriteLaTeX(CString& text, int& column) {
     shrink->WriteLaTeX(text, column);
   }
   Append(text, column, " ");
+  g_sizeWrittenInto = &text;
+  g_sizeWrittenEnd = text.GetLength();
 }
 
 TFmtGlueNode* GlueForControlSymbol(int c) {
@@ -413,7 +422,9 @@ void ParseGlueSpec(TFmtGlueNode* glue, TTexTokenSource* source) {
       }
     }
   }
-  if (braced) source->AcceptCharacter('}', TRUE, TRUE);
+  // TeX skips the blanks after a glue size; after the closing brace of
+  // the LaTeX form a blank is text again, as after any group.
+  if (braced && source->AcceptCharacter('}', TRUE, TRUE)) return source->SetScanState(kScanMidLine);
   source->SetScanState(kScanSkipBlanks);
 }
 

@@ -115,6 +115,34 @@ TEST(GlueAndSpacing, CommandsWriteBackAsRead) {
   }
 }
 
+// TeX skips the blanks after a glue size, but after the closing brace of
+// the LaTeX form a blank is text: it stays a blank of its own, and is
+// written so that it reads back as one.
+TEST(GlueAndSpacing, ABlankAfterTheBracedSizeIsText) {
+  const struct {
+    const char* text;
+    const char* plain;
+    const char* latex;
+  } rows[] = {
+      {"x\\hspace{1pt} b", "x  b", "x\\hskip 1pt {} b"},
+      {"x\\hspace{1pt}\nb", "x  b", "x\\hskip 1pt {} b"},
+      {"x\\hspace{1pt}b", "x b", "x\\hskip 1pt b"},
+      {"x\\hskip 1pt b", "x b", "x\\hskip 1pt b"},
+      {"x\\hspace{1pt} \\hspace{2pt} b", "x    b", "x\\hskip 1pt {} \\hskip 2pt {} b"},
+      {"x\\hspace{1pt plus 1fil} b", "x  b", "x\\hskip 1pt plus 1fil {} b"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    TexTree tree = ReadTexTree(row.text, nullptr);
+    EXPECT_EQ(PlainTextOf(tree.root.get()), row.plain);
+    const std::string latex = LaTeXOf(tree.root.get());
+    EXPECT_EQ(latex, row.latex);
+    TexTree again = ReadTexTree(latex, nullptr);
+    EXPECT_EQ(PlainTextOf(again.root.get()), row.plain);
+    EXPECT_EQ(LaTeXOf(again.root.get()), latex);
+  }
+}
+
 // The kinds and flags the commands make, and what the DOM reads of them.
 TEST(GlueAndSpacing, CommandsMakeGlueOfTheirKind) {
   const struct {
