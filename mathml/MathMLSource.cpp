@@ -60,8 +60,9 @@ size_t AppendWide(std::string& out, std::string_view text, size_t at, bool attri
 // A text as references wherever XML or the block could misread it: every
 // character an attribute value needs escaped, and in character data the
 // markup characters, a line end the reader would take as a line feed, every
-// backslash, the first character when FIRST is set, and the blanks of a
-// piece that holds nothing else (the reader would trim them away). Past
+// backslash, the first character when FIRST is set, a line feed right
+// after a line feed, and the blanks of a piece that holds nothing else
+// (the reader would trim them away at the ends of a token). Past
 // ASCII an attribute value writes references too, character data its UTF-8
 // bytes. Answers whether the last character was written as it stands.
 bool AppendReferences(std::string& out, std::string_view text, bool attribute, bool first = false) {
@@ -101,7 +102,9 @@ bool AppendReferences(std::string& out, std::string_view text, bool attribute, b
       // bytes, which read back as the same character and write the same.
       AppendWide(out, "\xEF\xBF\xBD", 0, false);
       plain = true;
-    } else if (special || blank || referenced) {
+    } else if (special || blank || referenced || (c == '\n' && !out.empty() && out.back() == '\n')) {
+      // A line feed after a line feed as a reference: in a block of a TeX
+      // document an empty line reads as a line of one blank.
       AppendReference(out, c);
     } else {
       out += char(c);
@@ -153,17 +156,29 @@ class TMathMLDataWriter {
     WriteText(text);
   }
 
-  void WriteText(std::string_view text) {
-    bool controls = false;
-    for (char c : text) controls = controls || (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n');
-    const bool blank = text.find_first_not_of(" \t\n\r") == std::string_view::npos;
-    // Nothing in it may end the block.
-    const bool marker = text.find("\\end") != std::string_view::npos;
-    const bool markup = text.find_first_of("&<>") != std::string_view::npos;
+  void WriteText(std::string_view held) {
+    // A control character XML cannot carry is written as U+FFFD, which
+    // reads back as that character: the form is chosen for the text as it
+    // reads back, so the next write chooses the same.
+    std::string text;
+    text.reserve(held.size());
+    for (char c : held) {
+      if (static_cast<unsigned char>(c) < 0x20 && !IsXmlChar(static_cast<unsigned char>(c)))
+        text += "\xEF\xBF\xBD";
+      else
+        text += c;
+    }
+    // A carriage return would read back as a line feed but as a reference.
+    const bool controls = text.find('\r') != std::string::npos;
+    const bool blank = text.find_first_not_of(" \t\n\r") == std::string::npos;
+    // Nothing in it may end the block, nor leave an empty line in it (read
+    // back as a line of one blank).
+    const bool marker = text.find("\\end") != std::string::npos || text.find("\n\n") != std::string::npos;
+    const bool markup = text.find_first_of("&<>") != std::string::npos;
     if (!markup && !controls && !blank && !marker && !afterPlain_) {
       AppendPlain(text);
       afterPlain_ = true;
-    } else if (!controls && !blank && !marker && text.find("]]>") == std::string_view::npos) {
+    } else if (!controls && !blank && !marker && text.find("]]>") == std::string::npos) {
       out_ += "<![CDATA[";
       AppendPlain(text);
       out_ += "]]>";

@@ -299,6 +299,10 @@ TEST(MathMLWriter, WriteBackIsAFixedPoint) {
       "<h>&#x3B1",
       "<m>&amp;\xFF",
       "<h>a  &amp;alpha; &#xBF;&#xBD;&#x2200; </h>",
+      // White space beside references and inside CDATA sections: runs,
+      // tabs, line ends and an empty line read back as written.
+      "<math><ci><![CDATA[a  &x\t<\\end \n  b]]></ci></math>",
+      "<math><ci><![CDATA[h>\n\n>]]></ci><ci><![CDATA[<\n\n\t\n]]>&amp;\n\nb</ci></math>",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
@@ -327,13 +331,18 @@ TEST(MathMLWriter, WriteBackIsAFixedPoint) {
 // A control character XML cannot carry, in the text of a content island,
 // is written in the island's source as U+FFFD the way that character is
 // written once read back: the source reads as TeX and writes the same.
+// The form of the text (as it stands, a CDATA section, references) is the
+// one U+FFFD's text is written in, so the next write chooses the same.
 TEST(MathMLWriter, AControlCharacterOfContentWritesAsItsReplacementReadsBack) {
-  Island first("<ci><![CDATA[a\x1A");
-  ASSERT_TRUE(HoldsContentMathML(first.Node()->GetMathMLRoot()));
-  const std::string latex = LaTeX(first.Node());
-  EXPECT_EQ(latex.find("&#65533;"), std::string::npos) << latex;
-  TexTree tree = ReadTexTree(latex, nullptr);
-  EXPECT_EQ(LaTeXOf(tree.root.get()), latex);
+  for (const char* text : {"<ci><![CDATA[a\x1A", "<ci><![CDATA[<a>\x15", "<ci><![CDATA[\x01&\x86\x15"}) {
+    SCOPED_TRACE(text);
+    Island first(text);
+    ASSERT_TRUE(HoldsContentMathML(first.Node()->GetMathMLRoot()));
+    const std::string latex = LaTeX(first.Node());
+    EXPECT_EQ(latex.find("&#65533;"), std::string::npos) << latex;
+    TexTree tree = ReadTexTree(latex, nullptr);
+    EXPECT_EQ(LaTeXOf(tree.root.get()), latex);
+  }
 }
 
 // What reads within the reader's depth bound writes within it: an element
