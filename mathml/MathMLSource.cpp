@@ -12,6 +12,7 @@
 #include "mathml/TMmlCharacterData.h"
 #include "mathml/TMmlElementNode.h"
 #include "mathml/TMmlLayoutNodes.h"
+#include "mathml/TMmlTableNodes.h"
 
 namespace {
 
@@ -229,6 +230,29 @@ const char* DataOf(TMmlNode* node) {
   return nullptr;
 }
 
+// The row an element inferred of its children when it was read (msqrt,
+// mstyle, merror, mpadded, mphantom of other than one child, a table cell
+// of more than one): its children are written in its place, and reading
+// them infers the same row again. Written as a row, each would read one
+// level deeper than it was read, and a tree read at the nesting bound would
+// lose its innermost levels. Null where the element holds no such row.
+TMmlElementNode* InferredRowOf(TMmlElementNode* element) {
+  const bool cell = CheckedCast<TMmlTableDataNode>(element) != nullptr;
+  if (!cell && !CheckedCast<TMmlSqrtNode>(element) && !CheckedCast<TMmlStyleNode>(element) &&
+      !CheckedCast<TMmlErrorNode>(element) && !CheckedCast<TMmlPaddedNode>(element) &&
+      !CheckedCast<TMmlPhantomNode>(element))
+    return nullptr;
+  if (element->ChildCount() != 1) return nullptr;
+  auto* row = static_cast<TMmlElementNode*>(CastToExactType(&TMmlRowNode::classType, element->ChildAt(0)));
+  if (!row || row->ChildCount() == 1 || (cell && row->ChildCount() == 0)) return nullptr;
+  const char* name = row->NodeNameImpl();
+  if (!name || std::strcmp(name, "mrow") != 0) return nullptr;
+  // A row with attributes of its own was written so.
+  std::string attributes;
+  AppendAttributes(attributes, row);
+  return attributes.empty() ? row : nullptr;
+}
+
 }  // namespace
 
 void AppendMathMLSource(TMmlNode* root, std::string& out) {
@@ -236,6 +260,7 @@ void AppendMathMLSource(TMmlNode* root, std::string& out) {
   // is written with constant stack.
   struct Open {
     TMmlElementNode* element;
+    TMmlElementNode* children;  // the element, or the row it inferred
     int next;
   };
   std::vector<Open> open;
@@ -260,18 +285,20 @@ void AppendMathMLSource(TMmlNode* root, std::string& out) {
     out += '<';
     out += name;
     AppendAttributes(out, element);
-    if (element->ChildCount() == 0) {
+    TMmlElementNode* row = InferredRowOf(element);
+    TMmlElementNode* children = row ? row : element;
+    if (children->ChildCount() == 0) {
       out += "/>";
       return;
     }
     out += '>';
-    open.push_back({element, 0});
+    open.push_back({element, children, 0});
   };
   if (root) visit(root, nullptr);
   while (!open.empty()) {
     Open& top = open.back();
-    if (TMmlNode* child = top.element->ChildAt(top.next++)) {
-      visit(child, top.element);
+    if (TMmlNode* child = top.children->ChildAt(top.next++)) {
+      visit(child, top.children);
       continue;
     }
     data.Break();
