@@ -12,6 +12,7 @@
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/FmtColors.h"
+#include "format/FormulaWords.h"
 #include "format/LayoutMode.h"
 #include "format/MathMLOutput.h"
 #include "format/PlainDrawing.h"
@@ -115,18 +116,43 @@ bool TFmtSequenceNode::ContinuesRun(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.';
 }
 
+namespace {
+
+TFormulaWordTest g_formulaTest = nullptr;
+
+bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The word as it stands, its lines broken before runs past the line length.
+void WriteWord(CString& text, int& column, const char* word) {
+  TFmtSequenceNode::BreakLineBeforeWord(text, column, word[0]);
+  const char* piece = word;
+  for (const char* c = word; *c; ++c) {
+    if (c == word || !IsBlankChar(c[-1]) || !TFmtSequenceNode::ContinuesRun(*c)) continue;
+    text += CString(piece, int(c - piece));
+    column += int(c - piece);
+    piece = c;
+    TFmtSequenceNode::BreakLineBeforeWord(text, column, *c);
+  }
+  text += piece;
+  column += int(std::strlen(piece));
+}
+
+}  // namespace
+
+void SetFormulaWordTest(TFormulaWordTest test) { g_formulaTest = test; }
+
+bool IsFormulaWord(TFmtNode* node) { return g_formulaTest && g_formulaTest(node); }
+
 // A word that would start past the line length starts a new line. A run
 // of letters, digits and points starts one only after a blank: a macro may
 // give a run's characters one by one, and what is read again as one word
-// must break where those characters broke. Other words (a raw line, "$$")
-// end the line with "%" after a character other than a blank, so that no
-// space comes between two words that touch; after a backslash the line is
-// not broken at all ("\%" would be a percent sign).
+// must break where those characters broke. A word that starts with another
+// character does not start one: read again, that character is a node of
+// its own, which breaks no line.
 void TFmtSequenceNode::BreakLineBeforeWord(CString& text, int& column, char first) {
-  if (column <= kLaTeXLineLength || !first) return;
+  if (column <= kLaTeXLineLength || !ContinuesRun(first)) return;
   const char last = text.IsEmpty() ? ' ' : text[text.GetLength() - 1];
-  if (ContinuesRun(first) ? !IsBlankChar(last) : last == '\\') return;
-  if (!IsBlankChar(last) && !IsBlankChar(first)) text += '%';
+  if (!IsBlankChar(last)) return;
   text += '\n';
   column = 0;
 }
@@ -147,18 +173,26 @@ void TFmtSequenceNode::WriteLaTeX(CString& text, int& column) {
     }
     return;
   }
-  BreakLineBeforeWord(text, column, word[0]);
-  const char* piece = word;
-  for (const char* c = word; *c; ++c) {
-    if (c == word || !IsBlankChar(c[-1]) || !ContinuesRun(*c)) continue;
-    text += CString(piece, int(c - piece));
-    column += int(c - piece);
-    piece = c;
-    BreakLineBeforeWord(text, column, *c);
+  // In a formula TeX drops white space: each white character of the word
+  // is written as a control space, which keeps its blank.
+  if (std::strpbrk(word, " \t\n\r") && IsFormulaWord(this)) {
+    std::string piece;
+    for (const char* c = word;; ++c) {
+      if (*c && !IsWhite(*c)) {
+        piece += *c;
+        continue;
+      }
+      if (!piece.empty()) WriteWord(text, column, piece.c_str());
+      piece.clear();
+      if (!*c) break;
+      text += "\\ ";
+      column += 2;
+    }
+    return;
   }
-  text += piece;
-  column += int(std::strlen(piece));
+  WriteWord(text, column, word);
 }
+
 
 void TFmtSequenceNode::WriteMathML(CString& text, int indent) {
   WriteMathMLNewLine(text, indent);

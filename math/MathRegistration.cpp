@@ -1,6 +1,7 @@
 #include "math/MathRegistration.h"
 
 #include "core/XType.h"
+#include "format/FormulaWords.h"
 #include "math/ArrayCommands.h"
 #include "math/MathMLWriting.h"
 #include "math/TFmtAlignNode.h"
@@ -18,6 +19,7 @@
 #include "math/TFmtTabularNode.h"
 
 void RegisterMathClasses() {
+  InstallFormulaWordTest();
   RegisterTypes({
       &TFmtGroupNode::classType,
       &TFmtMathNode::classType,

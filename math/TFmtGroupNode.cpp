@@ -11,6 +11,7 @@
 #include "format/TFmtContext.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtParagraphNode.h"
+#include "format/FormulaWords.h"
 #include "format/TFmtVerticalListNode.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
@@ -42,20 +43,33 @@ bool IsTextBoxCommand(const char* name) {
 
 }  // namespace
 
+namespace {
+
+// The nearest enclosing formula or text material decides; a word also
+// stands outside the formula in \verb, which writes it as it stands.
+bool InsideFormula(TFmtNode* node, bool word) {
+  for (TFmtNode* parent = node->GetParent(); parent; parent = parent->GetParent()) {
+    if (CheckedCast<TFmtMathNode>(parent)) return true;
+    const char* command = parent->GetCommandName();
+    if (CheckedCast<TFmtParagraphNode>(parent) || CheckedCast<TFmtVerticalListNode>(parent) ||
+        IsTextBoxCommand(command) || (word && command && std::strcmp(command, "verb") == 0))
+      return false;
+  }
+  return false;
+}
+
+bool IsWordInsideFormula(TFmtNode* node) { return InsideFormula(node, true); }
+
+}  // namespace
+
 // Whether a formula stands inside another formula with no text box between
 // them (a MathML island or a formula placed there through the DOM): the
 // nearest enclosing formula or text material decides. Paragraphs and
 // vertical lists are text; groups written in text are flattened into their
 // paragraph, so the walk ends at once for a formula in running text.
-bool IsInsideFormula(TFmtNode* node) {
-  for (TFmtNode* parent = node->GetParent(); parent; parent = parent->GetParent()) {
-    if (CheckedCast<TFmtMathNode>(parent)) return true;
-    if (CheckedCast<TFmtParagraphNode>(parent) || CheckedCast<TFmtVerticalListNode>(parent) ||
-        IsTextBoxCommand(parent->GetCommandName()))
-      return false;
-  }
-  return false;
-}
+bool IsInsideFormula(TFmtNode* node) { return InsideFormula(node, false); }
+
+void InstallFormulaWordTest() { SetFormulaWordTest(&IsWordInsideFormula); }
 
 // ----- TFmtGroupNode -----
 

@@ -26,9 +26,15 @@ std::string Trimmed(const char* text, int length) {
   return std::string(text + first, size_t(end - first));
 }
 
+bool IsBlank(const std::string& text) {
+  for (char c : text)
+    if (!IsXmlWhiteSpace(c)) return false;
+  return true;
+}
+
 bool IsBlankCharacterData(TMmlNode* node) {
   auto* data = CheckedCast<TMmlPCDataNode>(node);
-  return data && std::string(data->getData()) == " ";
+  return data && IsBlank(data->getData());
 }
 
 // Whether a piece of character data is an entity reference the reader
@@ -40,30 +46,25 @@ bool IsReferencePiece(const char* text) {
   return i > 1 && text[i] == ';' && text[i + 1] == '\0';
 }
 
-// A piece of a token's text: its white space at either end stands as one
-// blank, since the piece may be inside the text (between two references,
-// or where the parser split a run); the token drops the blanks of its
-// text's two ends once it is read whole (TrimTokenEnd).
-std::string TokenPiece(const char* text, int length) {
-  const std::string trimmed = Trimmed(text, length);
-  if (trimmed.empty()) return " ";
-  std::string piece;
-  if (IsXmlWhiteSpace(text[0])) piece += ' ';
-  piece += trimmed;
-  if (IsXmlWhiteSpace(text[length - 1])) piece += ' ';
-  return piece;
-}
-
 // The piece of character data at one end of a token's text, without the
-// blank at that end.
+// white space at that end. Inside the text every piece keeps its white
+// space as it was read: how the parser split the text (at a reference,
+// a CDATA section, the end of its buffer) changes nothing of it, and a
+// text written with its white space reads back the same.
 void TrimTokenEnd(TMmlNode*& node, bool start) {
   auto* data = CheckedCast<TMmlPCDataNode>(node);
   if (!data) return;
-  std::string text = data->getData();
-  if (text.empty() || text[start ? 0 : text.size() - 1] != ' ') return;
-  text.erase(start ? 0 : text.size() - 1, 1);
+  const std::string text = data->getData();
+  size_t first = 0;
+  size_t end = text.size();
+  if (start) {
+    while (first < end && IsXmlWhiteSpace(text[first])) ++first;
+  } else {
+    while (end > first && IsXmlWhiteSpace(text[end - 1])) --end;
+  }
+  if (first == 0 && end == text.size()) return;
   TMmlNode::DeleteNode(node);
-  node = new TMmlPCDataNode(text.c_str());
+  node = new TMmlPCDataNode(text.substr(first, end - first).c_str());
 }
 
 long long g_loadNodeBound = kMaxMathMLLoadNodes;
@@ -212,8 +213,8 @@ void MathMLBuilder::endElement(const char* name) {
   if (!element) return;
   size_t first = m_markers.back() + 1;
   size_t end = m_stack.size();
-  // A token element drops blank character data at both ends; they stay on
-  // the stack and go with the level.
+  // A token element drops the white space at both ends of its text: blank
+  // pieces stay on the stack and go with the level.
   if (CheckedCast<TMmlTokenNode>(element)) {
     auto blank = [](TMmlNode* node) { return !node || IsBlankCharacterData(node); };
     while (first < end && blank(m_stack[first])) ++first;
@@ -265,7 +266,7 @@ void MathMLBuilder::characters(const char* ch, int start, int length) {
   }
   if (CheckedCast<TMmlTokenNode>(element)) {
     if (MayMakeNodes(1)) {
-      m_stack.push_back(new TMmlPCDataNode(TokenPiece(ch + start, length).c_str()));
+      m_stack.push_back(new TMmlPCDataNode(std::string(ch + start, size_t(length)).c_str()));
       return;
     }
     m_plainText.append(ch + start, size_t(length));

@@ -12,6 +12,7 @@
 #include "mathml/TMmlCharacterData.h"
 #include "mathml/TMmlElementNode.h"
 #include "mathml/TMmlLayoutNodes.h"
+#include "mathml/TMmlTableNodes.h"
 
 namespace {
 
@@ -60,8 +61,9 @@ size_t AppendWide(std::string& out, std::string_view text, size_t at, bool attri
 // A text as references wherever XML or the block could misread it: every
 // character an attribute value needs escaped, and in character data the
 // markup characters, a line end the reader would take as a line feed, every
-// backslash, the first character when FIRST is set, and the blanks of a
-// piece that holds nothing else (the reader would trim them away). Past
+// backslash, the first character when FIRST is set, a line feed right
+// after a line feed, and the blanks of a piece that holds nothing else
+// (the reader would trim them away at the ends of a token). Past
 // ASCII an attribute value writes references too, character data its UTF-8
 // bytes. Answers whether the last character was written as it stands.
 bool AppendReferences(std::string& out, std::string_view text, bool attribute, bool first = false) {
@@ -101,7 +103,9 @@ bool AppendReferences(std::string& out, std::string_view text, bool attribute, b
       // bytes, which read back as the same character and write the same.
       AppendWide(out, "\xEF\xBF\xBD", 0, false);
       plain = true;
-    } else if (special || blank || referenced) {
+    } else if (special || blank || referenced || (c == '\n' && !out.empty() && out.back() == '\n')) {
+      // A line feed after a line feed as a reference: in a block of a TeX
+      // document an empty line reads as a line of one blank.
       AppendReference(out, c);
     } else {
       out += char(c);
@@ -153,17 +157,29 @@ class TMathMLDataWriter {
     WriteText(text);
   }
 
-  void WriteText(std::string_view text) {
-    bool controls = false;
-    for (char c : text) controls = controls || (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n');
-    const bool blank = text.find_first_not_of(" \t\n\r") == std::string_view::npos;
-    // Nothing in it may end the block.
-    const bool marker = text.find("\\end") != std::string_view::npos;
-    const bool markup = text.find_first_of("&<>") != std::string_view::npos;
+  void WriteText(std::string_view held) {
+    // A control character XML cannot carry is written as U+FFFD, which
+    // reads back as that character: the form is chosen for the text as it
+    // reads back, so the next write chooses the same.
+    std::string text;
+    text.reserve(held.size());
+    for (char c : held) {
+      if (static_cast<unsigned char>(c) < 0x20 && !IsXmlChar(static_cast<unsigned char>(c)))
+        text += "\xEF\xBF\xBD";
+      else
+        text += c;
+    }
+    // A carriage return would read back as a line feed but as a reference.
+    const bool controls = text.find('\r') != std::string::npos;
+    const bool blank = text.find_first_not_of(" \t\n\r") == std::string::npos;
+    // Nothing in it may end the block, nor leave an empty line in it (read
+    // back as a line of one blank).
+    const bool marker = text.find("\\end") != std::string::npos || text.find("\n\n") != std::string::npos;
+    const bool markup = text.find_first_of("&<>") != std::string::npos;
     if (!markup && !controls && !blank && !marker && !afterPlain_) {
       AppendPlain(text);
       afterPlain_ = true;
-    } else if (!controls && !blank && !marker && text.find("]]>") == std::string_view::npos) {
+    } else if (!controls && !blank && !marker && text.find("]]>") == std::string::npos) {
       out_ += "<![CDATA[";
       AppendPlain(text);
       out_ += "]]>";
@@ -214,6 +230,29 @@ const char* DataOf(TMmlNode* node) {
   return nullptr;
 }
 
+// The row an element inferred of its children when it was read (msqrt,
+// mstyle, merror, mpadded, mphantom of other than one child, a table cell
+// of more than one): its children are written in its place, and reading
+// them infers the same row again. Written as a row, each would read one
+// level deeper than it was read, and a tree read at the nesting bound would
+// lose its innermost levels. Null where the element holds no such row.
+TMmlElementNode* InferredRowOf(TMmlElementNode* element) {
+  const bool cell = CheckedCast<TMmlTableDataNode>(element) != nullptr;
+  if (!cell && !CheckedCast<TMmlSqrtNode>(element) && !CheckedCast<TMmlStyleNode>(element) &&
+      !CheckedCast<TMmlErrorNode>(element) && !CheckedCast<TMmlPaddedNode>(element) &&
+      !CheckedCast<TMmlPhantomNode>(element))
+    return nullptr;
+  if (element->ChildCount() != 1) return nullptr;
+  auto* row = static_cast<TMmlElementNode*>(CastToExactType(&TMmlRowNode::classType, element->ChildAt(0)));
+  if (!row || row->ChildCount() == 1 || (cell && row->ChildCount() == 0)) return nullptr;
+  const char* name = row->NodeNameImpl();
+  if (!name || std::strcmp(name, "mrow") != 0) return nullptr;
+  // A row with attributes of its own was written so.
+  std::string attributes;
+  AppendAttributes(attributes, row);
+  return attributes.empty() ? row : nullptr;
+}
+
 }  // namespace
 
 void AppendMathMLSource(TMmlNode* root, std::string& out) {
@@ -221,6 +260,7 @@ void AppendMathMLSource(TMmlNode* root, std::string& out) {
   // is written with constant stack.
   struct Open {
     TMmlElementNode* element;
+    TMmlElementNode* children;  // the element, or the row it inferred
     int next;
   };
   std::vector<Open> open;
@@ -245,18 +285,20 @@ void AppendMathMLSource(TMmlNode* root, std::string& out) {
     out += '<';
     out += name;
     AppendAttributes(out, element);
-    if (element->ChildCount() == 0) {
+    TMmlElementNode* row = InferredRowOf(element);
+    TMmlElementNode* children = row ? row : element;
+    if (children->ChildCount() == 0) {
       out += "/>";
       return;
     }
     out += '>';
-    open.push_back({element, 0});
+    open.push_back({element, children, 0});
   };
   if (root) visit(root, nullptr);
   while (!open.empty()) {
     Open& top = open.back();
-    if (TMmlNode* child = top.element->ChildAt(top.next++)) {
-      visit(child, top.element);
+    if (TMmlNode* child = top.children->ChildAt(top.next++)) {
+      visit(child, top.children);
       continue;
     }
     data.Break();

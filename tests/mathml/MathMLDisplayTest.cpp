@@ -299,6 +299,10 @@ TEST(MathMLWriter, WriteBackIsAFixedPoint) {
       "<h>&#x3B1",
       "<m>&amp;\xFF",
       "<h>a  &amp;alpha; &#xBF;&#xBD;&#x2200; </h>",
+      // White space beside references and inside CDATA sections: runs,
+      // tabs, line ends and an empty line read back as written.
+      "<math><ci><![CDATA[a  &x\t<\\end \n  b]]></ci></math>",
+      "<math><ci><![CDATA[h>\n\n>]]></ci><ci><![CDATA[<\n\n\t\n]]>&amp;\n\nb</ci></math>",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
@@ -327,13 +331,18 @@ TEST(MathMLWriter, WriteBackIsAFixedPoint) {
 // A control character XML cannot carry, in the text of a content island,
 // is written in the island's source as U+FFFD the way that character is
 // written once read back: the source reads as TeX and writes the same.
+// The form of the text (as it stands, a CDATA section, references) is the
+// one U+FFFD's text is written in, so the next write chooses the same.
 TEST(MathMLWriter, AControlCharacterOfContentWritesAsItsReplacementReadsBack) {
-  Island first("<ci><![CDATA[a\x1A");
-  ASSERT_TRUE(HoldsContentMathML(first.Node()->GetMathMLRoot()));
-  const std::string latex = LaTeX(first.Node());
-  EXPECT_EQ(latex.find("&#65533;"), std::string::npos) << latex;
-  TexTree tree = ReadTexTree(latex, nullptr);
-  EXPECT_EQ(LaTeXOf(tree.root.get()), latex);
+  for (const char* text : {"<ci><![CDATA[a\x1A", "<ci><![CDATA[<a>\x15", "<ci><![CDATA[\x01&\x86\x15"}) {
+    SCOPED_TRACE(text);
+    Island first(text);
+    ASSERT_TRUE(HoldsContentMathML(first.Node()->GetMathMLRoot()));
+    const std::string latex = LaTeX(first.Node());
+    EXPECT_EQ(latex.find("&#65533;"), std::string::npos) << latex;
+    TexTree tree = ReadTexTree(latex, nullptr);
+    EXPECT_EQ(LaTeXOf(tree.root.get()), latex);
+  }
 }
 
 // What reads within the reader's depth bound writes within it: an element
@@ -359,17 +368,39 @@ TEST(MathMLWriter, TheMathRootIsNotCountedAgainstTheDepthBound) {
   EXPECT_NE(inner.Written().find("<mi>y</mi>"), std::string::npos);
 }
 
+// A math root over a chain of LENGTH elements NAME, each holding FIRST and
+// the next, the last FIRST and INNERMOST.
+std::string ChainOfTwoChildren(const std::string& name, const std::string& first, const std::string& innermost,
+                               int length) {
+  std::string text = "<math>";
+  for (int i = 0; i < length; ++i) text += "<" + name + ">" + first;
+  text += innermost;
+  for (int i = 0; i < length; ++i) text += "</" + name + ">";
+  return text + "</math>";
+}
+
+// The source an island of content MathML writes gives the row an element
+// inferred of its children (msqrt, merror ...) as those children, which
+// read back into the same row: a chain of such elements read within the
+// depth bound is written within it and reads back whole.
+TEST(MathMLWriter, TheSourceWritesAnInferredRowAsItsChildren) {
+  Island small("<math><ci>a</ci><msqrt><ci>x</ci><ci>y</ci></msqrt><merror/><msqrt><mrow><ci>z</ci></mrow></msqrt></math>");
+  const std::string source = LaTeX(small.Node());
+  EXPECT_NE(source.find("<msqrt>\n<ci>x</ci>\n<ci>y</ci></msqrt>\n<merror/>"), std::string::npos) << source;
+  // A row of one child was written as a row: it is kept.
+  EXPECT_NE(source.find("<mrow>\n<ci>z</ci></mrow>"), std::string::npos) << source;
+  Island deep(ChainOfTwoChildren("merror", "<ci>a</ci>", "<ci>x</ci>", TXmlScanner::kMaxDepth - 1));
+  const std::string latex = LaTeX(deep.Node());
+  ASSERT_NE(latex.find("<ci>x</ci>"), std::string::npos);
+  TexTree tree = ReadTexTree(latex, nullptr);
+  EXPECT_EQ(LaTeXOf(tree.root.get()), latex);
+}
+
 TEST(MathMLWriter, AChainUnderTheDepthBoundWritesWithinIt) {
   // Each msqrt of two children is two levels of the tree (its inferred
   // row), so the display shows a chain of half the reader's bound whole;
   // with an mrow written at each level the text would nest past the bound.
-  const int chain = TXmlScanner::kMaxDepth / 2 + 5;
-  std::string text = "<math>";
-  for (int i = 0; i < chain; ++i) text += "<msqrt><mi>a</mi>";
-  text += "<mi>x</mi>";
-  for (int i = 0; i < chain; ++i) text += "</msqrt>";
-  text += "</math>";
-  Island first(text);
+  Island first(ChainOfTwoChildren("msqrt", "<mi>a</mi>", "<mi>x</mi>", TXmlScanner::kMaxDepth / 2 + 5));
   const std::string written = first.Written();
   ASSERT_NE(written.find("<mi>x</mi>"), std::string::npos);
   EXPECT_EQ(written.find("<mrow>"), std::string::npos);

@@ -92,6 +92,15 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // its LaTeX is read: the line ends where the words would end it.
       "a \\beginMathML <math><mtext>one two three four five six seven eight nine ten eleven "
       "twelve (thirteen) fourteen</mtext></math>\\endMathML b",
+      // White space inside a MathML token's text, which TeX drops in a
+      // formula, is written as control spaces; \\verb keeps its blanks.
+      "a \\beginMathML <math><mo>a b</mo><mi>c  d</mi><mi>g\th</mi><mtext>e f</mtext></math>\\endMathML b",
+      "$x\\verb|a b|$ \\beginMathML <math><mi mathvariant=\"bold\">p</mi><mrow><mo>q r</mo></mrow></math>\\endMathML",
+      // A word that starts with a character other than a letter, a digit
+      // or a point (a repair's "<null/>") starts no new line past the line
+      // length: read again, that character breaks none.
+      "a bcdefgh ijklmnop qrstuvw xyz abcdefg hijklmnop qrstuv wxyz abcdefgh \\beginMathML "
+      "<math><mfrac><mi>a</mi></mfrac></math>\\endMathML",
       // \\symbol's number is written as its argument.
       "\\symbol{94}\\symbol{99999999999999999999999}\\symbol{-1} x\\symbol{\"7E}",
       // A name that no backslash spells, made of an environment's name
