@@ -14,6 +14,10 @@
 #include "format/TFmtVerticalListNode.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
+#include "math/ArrayCommands.h"
+#include "math/TFmtArrayNode.h"
+#include "math/TFmtSpreadSheetNode.h"
+#include "math/TFmtTabularNode.h"
 #include "platform/CDC.h"
 #include "tex/TTexToken.h"
 #include "tex/TTexTokenSource.h"
@@ -47,9 +51,18 @@ bool IsTextBoxCommand(const char* name) {
 // nearest enclosing formula or text material decides. Paragraphs and
 // vertical lists are text; groups written in text are flattened into their
 // paragraph, so the walk ends at once for a formula in running text.
+// A tabular's and a spreadsheet's cells are read as text wherever the
+// table stands; an eqnarray's as mathematics. The cells of the other
+// arrays are formulas, but their material is read in the mode the array
+// stands in: there the array's own place decides.
 bool IsInsideFormula(TFmtNode* node) {
   for (TFmtNode* parent = node->GetParent(); parent; parent = parent->GetParent()) {
-    if (CheckedCast<TFmtMathNode>(parent)) return true;
+    if (CheckedCast<TFmtMathNode>(parent)) {
+      if (!CheckedCast<TFmtArrayRowNode>(parent->GetParent())) return true;
+      continue;
+    }
+    if (CheckedCast<TFmtEqnArrayNode>(parent)) return true;
+    if (CheckedCast<TFmtTabularNode>(parent) || CheckedCast<TFmtSpreadSheetNode>(parent)) return false;
     if (CheckedCast<TFmtParagraphNode>(parent) || CheckedCast<TFmtVerticalListNode>(parent) ||
         IsTextBoxCommand(parent->GetCommandName()))
       return false;

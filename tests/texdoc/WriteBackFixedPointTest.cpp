@@ -192,6 +192,14 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "\\left(\\begin{array}{cc}1 & 2\\end{array}\\right) x",
       "\\begin{tabbing}a\\end{tabbing}",
       "\\mbox{\\begin{picture}(1,1)\\end{picture}}",
+      // A tabular's cells are text even inside a formula, and the cells of
+      // an array in text are read as text: a \\left there keeps the blanks
+      // around its content as the content's own, and the line ends around
+      // an array in it are no blanks.
+      "$\\begin{tabular}{c} \\left( \\begin{array}{c}a\\end{array}\\right) \\end{tabular}$",
+      "$\\begin{array}{c}\\begin{tabular}{c} \\cases{} \\end{tabular}\\end{array}$",
+      "\\begin{array}{c}\\left( \\begin{array}{c}a\\end{array}\\right)\\end{array}",
+      "x\\matrix{\\left( \\begin{array}{c}a\\end{array}\\right)} y",
       // The blank word of \\roman below 1 beside blanks.
       "\\newcounter{c}\\setcounter{c}{0}\n\\roman{c} x \\Roman{c}\\alph{c} y",
   };
@@ -266,6 +274,10 @@ TEST(WriteBackFixedPoint, ADocumentReadsBackWithItsParagraphs) {
       "\\mbox{x\\begin{verbatim}a\\end{verbatim}}y",
       "\\mbox{x\\verbatimlines{\\verb|a|\\\\\\verb|b|}}y",
       "{\\A\\includeverbatim{}\\includeverbatim{}} y",
+      // A formula in a tabular's cell or in an array's cell in text is a
+      // formula read back, not a group of text.
+      "$\\begin{tabular}{c}$x^2$\\end{tabular}$",
+      "\\begin{array}{c}$x^2$ \\end{array}",
   };
   for (const char* row : rows) {
     SCOPED_TRACE(row);
