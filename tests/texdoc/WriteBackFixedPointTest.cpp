@@ -200,6 +200,11 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "$\\begin{array}{c}\\begin{tabular}{c} \\cases{} \\end{tabular}\\end{array}$",
       "\\begin{array}{c}\\left( \\begin{array}{c}a\\end{array}\\right)\\end{array}",
       "x\\matrix{\\left( \\begin{array}{c}a\\end{array}\\right)} y",
+      // A matrix or a short stack read in text drops the blanks at its
+      // cells' edges, as an array's body does: it is written as one.
+      "x\\matrix{ z & a \\cr w} y",
+      "\\begin{tabular}{c}\\matrix{z \\cr w}\\end{tabular}",
+      "x\\shortstack{a \\\\ b} y",
       // The blank word of \\roman below 1 beside blanks.
       "\\newcounter{c}\\setcounter{c}{0}\n\\roman{c} x \\Roman{c}\\alph{c} y",
   };
