@@ -205,6 +205,11 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "x\\matrix{ z & a \\cr w} y",
       "\\begin{tabular}{c}\\matrix{z \\cr w}\\end{tabular}",
       "x\\shortstack{a \\\\ b} y",
+      // A live expression's part made of a node that writes nothing (a
+      // definition without its name) is the empty expression that the
+      // "{}" written for it reads back as.
+      "$\\Apply{f}{a \\def}$",
+      "$\\Apply{f}{\\def}$ $\\Apply{\\def}{x}$",
       // The blank word of \\roman below 1 beside blanks.
       "\\newcounter{c}\\setcounter{c}{0}\n\\roman{c} x \\Roman{c}\\alph{c} y",
   };
