@@ -210,6 +210,9 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // "{}" written for it reads back as.
       "$\\Apply{f}{a \\def}$",
       "$\\Apply{f}{\\def}$ $\\Apply{\\def}{x}$",
+      // A length of internal units past what a decimal of points in 32
+      // bits holds reads back as the same length.
+      "\\parindent={2147483647} x \\parindent={-2147483645} y",
       // The blank word of \\roman below 1 beside blanks.
       "\\newcounter{c}\\setcounter{c}{0}\n\\roman{c} x \\Roman{c}\\alph{c} y",
   };
