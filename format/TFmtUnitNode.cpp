@@ -409,6 +409,9 @@ void TFmtUnitNode::WriteLaTeX(CString& text, int& column) {
   text += number;
   column += int(std::strlen(number));
   if (lengthName) {
+    // A name that is no control word (\end{a3pt} makes "enda3pt") reads
+    // back only in the \csname form.
+    if (!IsControlWordName(m_lengthName)) return AppendCsnameForm(m_lengthName, nullptr, text, column);
     text += '\\';
     ++column;
     unit = m_lengthName;

@@ -213,6 +213,11 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // A length of internal units past what a decimal of points in 32
       // bits holds reads back as the same length.
       "\\parindent={2147483647} x \\parindent={-2147483645} y",
+      // A multiple of a length whose name is no control word (\\end{a3pt}
+      // is the sequence "enda3pt") is written with the name in the
+      // \\csname form: as a control word it would end at the digit.
+      "$\\begin{array}{c}\\left\\|\\rule{1pt}{1638\\end{a3pt}}\\right\\|\\end{array}$",
+      "\\hspace{-\\end{b2}} x",
       // The blank word of \\roman below 1 beside blanks.
       "\\newcounter{c}\\setcounter{c}{0}\n\\roman{c} x \\Roman{c}\\alph{c} y",
   };
