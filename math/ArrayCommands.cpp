@@ -232,6 +232,11 @@ void ReadColumnSpecInto(TFmtArrayNode* array, TTexTokenSource* source) {
 
 void ParseArrayBody(TFmtArrayNode* array, TTexTokenSource* source) {
   const TTokenHandlers handlers = BodyHandlers();
+  struct BodyEnd {
+    TTexTokenSource* source;
+    const char* previous;
+    ~BodyEnd() { source->SetBodyEndName(previous); }
+  } bodyEnd{source, source->SetBodyEndName(GetArrayEndMarker())};
   array->StartArrayRow();
   for (;;) {
     TFmtCompoundNode* cell = array->GetCellUnderConstruction();

@@ -218,6 +218,11 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // \\csname form: as a control word it would end at the digit.
       "$\\begin{array}{c}\\left\\|\\rule{1pt}{1638\\end{a3pt}}\\right\\|\\end{array}$",
       "\\hspace{-\\end{b2}} x",
+      // An environment's end that the document has made a macro still ends
+      // the array being read, as the end written back does; elsewhere the
+      // macro stands.
+      "\\gdef\\endarray{$}$\\begin{array}{c}a\\end{array}$ x \\endarray y",
+      "\\def\\endtabular{z}\\begin{tabular}{c}a\\end{tabular} b",
       // The blank word of \\roman below 1 beside blanks.
       "\\newcounter{c}\\setcounter{c}{0}\n\\roman{c} x \\Roman{c}\\alph{c} y",
   };
