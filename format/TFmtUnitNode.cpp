@@ -296,19 +296,21 @@ TFmtNode* TFmtUnitNode::Parse(TTexTokenSource* source) {
   return this;
 }
 
-// Digits beyond what a 32-bit fraction holds are dropped: after the
-// decimal point they only refine the value; before it the number
-// saturates at the largest int.
+// Before the decimal point the number saturates at the largest int. The
+// decimal is then stored as the 32-bit fraction it equals (as the writer's
+// "1073741823.500000" is 2147483647/2), else the nearest one: digits past
+// what the wide sum holds only refine the value and are dropped.
 int TFmtUnitNode::ReadLengthNumber(TTexTokenSource* source) {
-  int64_t numerator = 0, denominator = 1;
+  constexpr Wide kDecimalLimit = Wide(1000000000000000000LL) * 1000000000000000000LL;
+  Wide numerator = 0, denominator = 1;
   int sign = 1, status = 0, count = 0;
   bool point = false, digits = false, saturated = false;
   auto addDigit = [&](char c) {
     digits = true;
     if (saturated) return;
-    const int64_t n = numerator * 10 + (c - '0');
+    const Wide n = numerator * 10 + (c - '0');
     if (point) {
-      if (n > INT_MAX || denominator * 10 > INT_MAX) {
+      if (n > kDecimalLimit || denominator > kDecimalLimit) {
         saturated = true;
         return;
       }
@@ -369,11 +371,13 @@ int TFmtUnitNode::ReadLengthNumber(TTexTokenSource* source) {
     else
       numerator = 1;
   }
-  if (numerator != 0) {
-    const int64_t g = ReduceByGcd(numerator, denominator);
-    numerator /= g, denominator /= g;
+  int64_t n = 0, d = 1;
+  FitFraction(numerator * sign, denominator, INT_MAX, n, d);
+  if (n != 0) {
+    const int64_t g = ReduceByGcd(n, d);
+    n /= g, d /= g;
   }
-  SetFraction(numerator * sign, denominator);
+  SetFraction(n, d);
   return status;
 }
 
@@ -405,6 +409,9 @@ void TFmtUnitNode::WriteLaTeX(CString& text, int& column) {
   text += number;
   column += int(std::strlen(number));
   if (lengthName) {
+    // A name that is no control word (\end{a3pt} makes "enda3pt") reads
+    // back only in the \csname form.
+    if (!IsControlWordName(m_lengthName)) return AppendCsnameForm(m_lengthName, nullptr, text, column);
     text += '\\';
     ++column;
     unit = m_lengthName;

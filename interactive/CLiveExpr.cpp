@@ -754,6 +754,10 @@ CLiveExpr* ConvertNodeToLiveExpr(TFmtNode* node, IFmtDocument* document) {
     CString latex;
     int column = 0;
     held->WriteLaTeX(latex, column);
+    // A node that writes nothing (a definition without its name) names no
+    // atom: it is the empty expression, as the "{}" it is written as
+    // reads back.
+    if (latex.IsEmpty()) return new CLiveExpr(document);
     atom = new CLiveExpr(GetLiveSymbol(InternSymbol(latex), nullptr, document), document);
   }
   atom->SetReadFromList(list);

@@ -232,6 +232,11 @@ void ReadColumnSpecInto(TFmtArrayNode* array, TTexTokenSource* source) {
 
 void ParseArrayBody(TFmtArrayNode* array, TTexTokenSource* source) {
   const TTokenHandlers handlers = BodyHandlers();
+  struct BodyEnd {
+    TTexTokenSource* source;
+    const char* previous;
+    ~BodyEnd() { source->SetBodyEndName(previous); }
+  } bodyEnd{source, source->SetBodyEndName(GetArrayEndMarker())};
   array->StartArrayRow();
   for (;;) {
     TFmtCompoundNode* cell = array->GetCellUnderConstruction();
@@ -275,8 +280,16 @@ void ParseArrayBody(TFmtArrayNode* array, TTexTokenSource* source) {
   array->FinishArray(source);
 }
 
+// The blanks at a cell's edges are dropped, as the body reader drops them:
+// an argument read in text keeps them, and the array is written back as an
+// environment whose body reader would not.
 void BuildArrayFromList(TFmtArrayNode* array, TFmtNode* node, TTexTokenSource* source) {
   array->StartArrayRow();
+  const auto trimCell = [array] {
+    TFmtCompoundNode* cell = array->GetCellUnderConstruction();
+    cell->TrimLeadingSpace();
+    cell->TrimTrailingSpace();
+  };
   if (node && node->GetType() == &TFmtCompoundNode::classType) {
     TFmtNodePtr<> held(node);
     auto* list = static_cast<TFmtCompoundNode*>(node);
@@ -284,10 +297,12 @@ void BuildArrayFromList(TFmtArrayNode* array, TFmtNode* node, TTexTokenSource* s
       TFmtNode* item = list->DetachFirstItem();
       if (item->IsCharacter('&')) {
         TFmtNode::DeleteNode(item);
+        trimCell();
         array->FinishArrayCell(source);
       } else if (CheckedCast<TFmtLineBreakNode>(item) || item->IsControlSequence(Name("newline")) ||
                  item->IsControlSequence(Name("cr"))) {
         TFmtNode::DeleteNode(item);
+        trimCell();
         array->FinishArrayRow(source);
       } else {
         array->GetCellUnderConstruction()->AppendItem(item);
@@ -296,6 +311,7 @@ void BuildArrayFromList(TFmtArrayNode* array, TFmtNode* node, TTexTokenSource* s
   } else if (node) {
     array->GetCellUnderConstruction()->AppendItem(node);
   }
+  trimCell();
   array->FinishArray(source);
 }
 

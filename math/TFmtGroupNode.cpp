@@ -15,6 +15,10 @@
 #include "format/TFmtVerticalListNode.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
+#include "math/ArrayCommands.h"
+#include "math/TFmtArrayNode.h"
+#include "math/TFmtSpreadSheetNode.h"
+#include "math/TFmtTabularNode.h"
 #include "platform/CDC.h"
 #include "tex/TTexToken.h"
 #include "tex/TTexTokenSource.h"
@@ -46,10 +50,19 @@ bool IsTextBoxCommand(const char* name) {
 namespace {
 
 // The nearest enclosing formula or text material decides; a word also
-// stands outside the formula in \verb, which writes it as it stands.
+// stands outside the formula in \verb, which writes it as it stands. A
+// tabular's and a spreadsheet's cells are read as text wherever the table
+// stands; an eqnarray's as mathematics. The cells of the other arrays are
+// formulas, but their material is read in the mode the array stands in:
+// there the array's own place decides.
 bool InsideFormula(TFmtNode* node, bool word) {
   for (TFmtNode* parent = node->GetParent(); parent; parent = parent->GetParent()) {
-    if (CheckedCast<TFmtMathNode>(parent)) return true;
+    if (CheckedCast<TFmtMathNode>(parent)) {
+      if (!CheckedCast<TFmtArrayRowNode>(parent->GetParent())) return true;
+      continue;
+    }
+    if (CheckedCast<TFmtEqnArrayNode>(parent)) return true;
+    if (CheckedCast<TFmtTabularNode>(parent) || CheckedCast<TFmtSpreadSheetNode>(parent)) return false;
     const char* command = parent->GetCommandName();
     if (CheckedCast<TFmtParagraphNode>(parent) || CheckedCast<TFmtVerticalListNode>(parent) ||
         IsTextBoxCommand(command) || (word && command && std::strcmp(command, "verb") == 0))

@@ -57,6 +57,7 @@ TTexTokenPtr TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
         break;
       }
       const char* name = token->GetControlSequenceName();
+      if (name && name == m_bodyEndName) return token;
       TProperty* found = GetSymbolProperty(name, g_symMACRO);
       auto* macro = found && found->IsKindOf(RUNTIME_CLASS(TMacroProperty)) ? static_cast<TMacroProperty*>(found) : nullptr;
       const bool input = !macro && (name == g_sym_input || name == g_sym_include || name == m_inputOnceName);

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,11 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   }
   BOOL IsReadingUnit() const { return m_readingUnit; }
   void SetReadingUnit(BOOL reading) { m_readingUnit = reading; }
+  // The name that ends the body being read (an array's \end{array}): it
+  // ends the body even where the document has made it a macro, so that
+  // the environment's end that is written back ends it too. Answers the
+  // previous name.
+  const char* SetBodyEndName(const char* name) { return std::exchange(m_bodyEndName, name); }
   // Number of \bibitem entries without a label read so far.
   int GetBibItemCount() const { return m_bibItemCount; }
   void SetBibItemCount(int count) { m_bibItemCount = count; }
@@ -385,6 +391,7 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   BOOL m_picture = FALSE;
   BOOL m_tabbing = FALSE;
   BOOL m_readingUnit = FALSE;
+  const char* m_bodyEndName = nullptr;
   BOOL m_readingName = FALSE;
   BOOL m_waitingForInput = FALSE;
   BOOL m_waitingNoticeTaken = FALSE;

@@ -104,6 +104,11 @@ TEST_F(FmtUnitNodeTest, ReadsNumbersAndUnitsAsWritten) {
       // Far too many digits: the integer part saturates, extra decimals drop.
       {"99999999999999999999pt", INT_MAX, 1, U::kPt, false, ""},
       {"1.00000000000000000001cm", 1, 1, U::kCm, false, ""},
+      // A decimal is the 32-bit fraction it equals, or the nearest one: the
+      // largest length of internal units as written back, a third.
+      {"1073741823.500000pt", INT_MAX, 2, U::kPt, false, ""},
+      {"-1073741822.5pt", -2147483645, 2, U::kPt, false, ""},
+      {"715827882.333333pt", INT_MAX, 3, U::kPt, false, ""},
       // Through macros and conditionals.
       {"\\w", 3, 1, U::kPt, false, ""},
       {"\\iftrue 3pt\\fi", 3, 1, U::kPt, false, ""},

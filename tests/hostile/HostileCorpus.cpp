@@ -761,9 +761,6 @@ const char* const kWriteBackDiffers[] = {
     // A line break after a control space (the blank word \roman gives
     // for a counter below 1) falls at one reading and not at the next.
     "general-primitives-document.tex",
-    // An array cell's blank before \\ is written as two blanks and read
-    // back as one.
-    "deep-arrays-tree.tex.gen",
     // A script's slot is written in a second pair of braces: read back,
     // the scripts nest one level deeper each, and the nesting bound falls
     // on other material, which stays as literal text.

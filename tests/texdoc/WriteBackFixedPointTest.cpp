@@ -201,6 +201,37 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "\\left(\\begin{array}{cc}1 & 2\\end{array}\\right) x",
       "\\begin{tabbing}a\\end{tabbing}",
       "\\mbox{\\begin{picture}(1,1)\\end{picture}}",
+      // A tabular's cells are text even inside a formula, and the cells of
+      // an array in text are read as text: a \\left there keeps the blanks
+      // around its content as the content's own, and the line ends around
+      // an array in it are no blanks.
+      "$\\begin{tabular}{c} \\left( \\begin{array}{c}a\\end{array}\\right) \\end{tabular}$",
+      "$\\begin{array}{c}\\begin{tabular}{c} \\cases{} \\end{tabular}\\end{array}$",
+      "\\begin{array}{c}\\left( \\begin{array}{c}a\\end{array}\\right)\\end{array}",
+      "x\\matrix{\\left( \\begin{array}{c}a\\end{array}\\right)} y",
+      // A matrix or a short stack read in text drops the blanks at its
+      // cells' edges, as an array's body does: it is written as one.
+      "x\\matrix{ z & a \\cr w} y",
+      "\\begin{tabular}{c}\\matrix{z \\cr w}\\end{tabular}",
+      "x\\shortstack{a \\\\ b} y",
+      // A live expression's part made of a node that writes nothing (a
+      // definition without its name) is the empty expression that the
+      // "{}" written for it reads back as.
+      "$\\Apply{f}{a \\def}$",
+      "$\\Apply{f}{\\def}$ $\\Apply{\\def}{x}$",
+      // A length of internal units past what a decimal of points in 32
+      // bits holds reads back as the same length.
+      "\\parindent={2147483647} x \\parindent={-2147483645} y",
+      // A multiple of a length whose name is no control word (\\end{a3pt}
+      // is the sequence "enda3pt") is written with the name in the
+      // \\csname form: as a control word it would end at the digit.
+      "$\\begin{array}{c}\\left\\|\\rule{1pt}{1638\\end{a3pt}}\\right\\|\\end{array}$",
+      "\\hspace{-\\end{b2}} x",
+      // An environment's end that the document has made a macro still ends
+      // the array being read, as the end written back does; elsewhere the
+      // macro stands.
+      "\\gdef\\endarray{$}$\\begin{array}{c}a\\end{array}$ x \\endarray y",
+      "\\def\\endtabular{z}\\begin{tabular}{c}a\\end{tabular} b",
       // The blank word of \\roman below 1 beside blanks.
       "\\newcounter{c}\\setcounter{c}{0}\n\\roman{c} x \\Roman{c}\\alph{c} y",
   };
@@ -275,6 +306,10 @@ TEST(WriteBackFixedPoint, ADocumentReadsBackWithItsParagraphs) {
       "\\mbox{x\\begin{verbatim}a\\end{verbatim}}y",
       "\\mbox{x\\verbatimlines{\\verb|a|\\\\\\verb|b|}}y",
       "{\\A\\includeverbatim{}\\includeverbatim{}} y",
+      // A formula in a tabular's cell or in an array's cell in text is a
+      // formula read back, not a group of text.
+      "$\\begin{tabular}{c}$x^2$\\end{tabular}$",
+      "\\begin{array}{c}$x^2$ \\end{array}",
   };
   for (const char* row : rows) {
     SCOPED_TRACE(row);

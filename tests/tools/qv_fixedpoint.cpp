@@ -3,7 +3,9 @@
 // out, drawn and written, and what was written is read and written once
 // more. Prints, for each file that differs, where the two texts part, and
 // ends with status 1 when any file differs: a fuzz finding or a seed is
-// checked in the ordinary build, under its sanitizers.
+// checked in the ordinary build, under its sanitizers. With --write, prints
+// the LaTeX each TeX file writes on the first round and on the second, to
+// see the whole of the two texts while a finding is reduced.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,13 +20,17 @@
 
 int main(int argc, char** argv) {
   bool mathml = false;
+  bool write = false;
   int first = 1;
   if (argc > 1 && std::strcmp(argv[1], "--mathml") == 0) {
     mathml = true;
     first = 2;
+  } else if (argc > 1 && std::strcmp(argv[1], "--write") == 0) {
+    write = true;
+    first = 2;
   }
   if (first >= argc) {
-    std::fprintf(stderr, "usage: qv_fixedpoint [--mathml] FILE...\n");
+    std::fprintf(stderr, "usage: qv_fixedpoint [--mathml | --write] FILE...\n");
     return 2;
   }
   SetParseErrorUi(nullptr);
@@ -38,6 +44,15 @@ int main(int argc, char** argv) {
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string finding;
+    if (write) {
+      qvfuzz::InputScope scope(&qvtest::LayoutStartUp);
+      const std::string once = qvfuzz::ReadTexShowAndWrite(text);
+      ClearCollectedParseErrors();
+      const std::string twice = qvfuzz::ReadTexShowAndWrite(once);
+      ClearCollectedParseErrors();
+      std::printf("%s\n-- first:\n%s\n-- second:\n%s\n--\n", argv[i], once.c_str(), twice.c_str());
+      continue;
+    }
     {
       qvfuzz::InputScope scope(&qvtest::LayoutStartUp);
       finding = mathml ? qvfuzz::MathMLDisplayRoundFinding(text) : qvfuzz::TexTreeRoundFinding(text);
