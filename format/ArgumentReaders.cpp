@@ -160,7 +160,28 @@ TFmtNode* ReadOptionalArgument(TTexTokenSource* source, int expand) {
   return result;
 }
 
-TFmtSequenceNode* ReadRawArgument(TTexTokenSource* source) { return new TFmtSequenceNode(source->ReadRawText()); }
+namespace {
+
+// A token that a raw argument leaves for what follows: one that ends what
+// the argument stands in, and any "}" besides, which the text of a braced
+// argument could not hold (given back, a "}" outside every group is kept
+// as a character, as it is anywhere else).
+bool EndsRawArgument(TTexTokenSource* source, const TTexToken* token) {
+  return token->IsCharacter('}') || ClosesEnclosing(source, token);
+}
+
+TFmtSequenceNode* RawArgumentNode(TTexTokenSource* source) {
+  const char* text = source->ReadRawTextUnless(&EndsRawArgument);
+  if (!text) {
+    source->ReportErrorId(kMsgMissingArgument);
+    text = InternSymbol(" ");
+  }
+  return new TFmtSequenceNode(text);
+}
+
+}  // namespace
+
+TFmtSequenceNode* ReadRawArgument(TTexTokenSource* source) { return RawArgumentNode(source); }
 
 TFmtSequenceNode* ReadRawArgumentKeepingLines(TTexTokenSource* source) {
   struct Restore {
@@ -168,7 +189,7 @@ TFmtSequenceNode* ReadRawArgumentKeepingLines(TTexTokenSource* source) {
     BOOL previous;
     ~Restore() { source->SetObeyLines(previous); }
   } restore{source, source->SetObeyLines(TRUE)};
-  return new TFmtSequenceNode(source->ReadRawText());
+  return RawArgumentNode(source);
 }
 
 TFmtSequenceNode* ReadNumberStringArgument(TTexTokenSource* source) {

@@ -33,7 +33,9 @@ TFmtNode* ReadOptionalArgument(TTexTokenSource* source, int expand);
 // except that with EMPTY_ALLOWED an empty group «{}» is taken and answers
 // null too (a group that stands for no name).
 const char* ReadNameGroup(TTexTokenSource* source, bool emptyAllowed);
-// The raw text of one argument.
+// The raw text of one argument. A "}", or the end of the formula being
+// read, is not taken: it is given back, a missing argument is reported and
+// the text is " ", as at the end of input.
 TFmtSequenceNode* ReadRawArgument(TTexTokenSource* source);
 // The same with obey lines set while it reads: line ends become line feeds.
 TFmtSequenceNode* ReadRawArgumentKeepingLines(TTexTokenSource* source);

@@ -169,6 +169,15 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // and one of the document's alike.
       "$\\includevideo{f}{}{x.avi}$",
       "$\\includevideo{f}{two words}{x.avi}$",
+      // A raw argument (a file name, a citation's keys) never takes the
+      // "}" of a group around its command, nor the end of a formula: the
+      // braces it is written in could not hold it.
+      "{\\includevideo{t}{a}}b",
+      "\\caption{\\caption\\includevideo{loose}}",
+      "\\includevideo{t}{\\includevideo{t}{A}{r}}]{{x}{y}}",
+      "$\\includevideo{t}{a}$ b",
+      "{\\cite}x \\cite}y",
+      "{\\includegraphics}z",
       // A blank after a character written by its code is not taken as
       // the end of the number.
       "a} b",
