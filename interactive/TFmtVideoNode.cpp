@@ -175,9 +175,12 @@ TFmtNode* TFmtVideoNode_PI::Parse(TTexTokenSource* source) {
       throw;
     }
     source->SetMath(math);
+    // An alternative without text of its own (a picture, another clip)
+    // is kept as well: only an empty one gives way to the default.
     CString text;
     if (alternative) alternative->GetText(text);
-    if (!text.IsEmpty()) {
+    auto* list = CheckedCast<TFmtCompoundNode>(alternative.get());
+    if (!text.IsEmpty() || (alternative && !(list && list->IsEmpty()))) {
       SetAlternative(alternative.release());
     } else {
       TFmtNodePtr<> fallback(new TFmtCompoundNode);

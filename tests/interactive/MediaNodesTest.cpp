@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "core/ParseErrors.h"
+#include "core/XType.h"
 #include "format/ContextMenuInfo.h"
 #include "format/FormatterSettings.h"
+#include "format/TFmtImageNode.h"
 #include "interactive/MediaPlayers.h"
 #include "interactive/TFmtAudioNode.h"
 #include "interactive/TFmtMediaLinkNodes.h"
@@ -245,6 +247,24 @@ TEST_F(MediaNodesTest, VideosShowTheirClipOrTheAlternative) {
   for (const char* piece : {"\\includevideo{f}{\\colorbox{black}", "{missing.avi}",
                             "\\includevideo[320][240]{t}{Alt}{clip.avi}", "\\includevideo{t}{\\colorbox{black}",
                             "{c.mpg}\\includevideo{t}{", "{c.MOV}\\includevideo*{f}{x}{clip.avi}"})
+    EXPECT_NE(latex.find(piece), std::string::npos) << piece << "\n" << latex;
+}
+
+// An alternative with no text of its own, a picture or another clip, is
+// the video's alternative too; only an empty one gives way to the default.
+TEST_F(MediaNodesTest, AnAlternativeWithoutTextIsKept) {
+  Open("\\includevideo{f}{\\includegraphics{p.bmp}}{a.avi}\n\n"
+       "\\includevideo{f}{\\includevideo{f}{Alt}{b.avi}}{c.avi}\n\n\\includevideo{f}{ }{d.avi}");
+  const auto video = Nodes<TFmtVideoNode>();
+  ASSERT_EQ(video.size(), 3u);
+  EXPECT_NE(CheckedCast<TFmtImageNode_PI>(video[0]->GetAlternative()), nullptr);
+  auto* inner = CheckedCast<TFmtVideoNode>(video[1]->GetAlternative());
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(PlainTextOf(inner->GetAlternative()), "Alt");
+  EXPECT_EQ(PlainTextOf(video[2]->GetAlternative()), "Inline video would be here.");
+  const std::string latex = LaTeX();
+  for (const char* piece : {"\\includevideo{f}{\\includegraphics{p.bmp}}{a.avi}",
+                            "\\includevideo{f}{\\includevideo{f}{Alt}{b.avi}}{c.avi}"})
     EXPECT_NE(latex.find(piece), std::string::npos) << piece << "\n" << latex;
 }
 
