@@ -178,6 +178,12 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "$\\includevideo{t}{a}$ b",
       "{\\cite}x \\cite}y",
       "{\\includegraphics}z",
+      // A "#" kept as a character is written as one: two of them, or one
+      // and a digit, written as they stand would read back as one "#" or
+      // as a parameter.
+      "a##b ####c x##1 {y##2}",
+      "\\newmenu{m}{\\newmenu{n}{e####f}}",
+      "$a##b##1$",
       // A blank after a character written by its code is not taken as
       // the end of the number.
       "a} b",
