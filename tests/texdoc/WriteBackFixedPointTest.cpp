@@ -184,6 +184,10 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "a##b ####c x##1 {y##2}",
       "\\newmenu{m}{\\newmenu{n}{e####f}}",
       "$a##b##1$",
+      // \\verb in a definition's text or a theorem's caption is written
+      // with a delimiter, as it was read, not as the group it is handed on as.
+      "\\def\\x{\\verb|a}|\\verb!!}\\x",
+      "\\newtheorem{t}{A\\verb|}}}\\gdef\\e{E}|}\\begin{t}y\\end{t}",
       // A blank after a character written by its code is not taken as
       // the end of the number.
       "a} b",
