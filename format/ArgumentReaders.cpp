@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -190,6 +191,25 @@ TFmtSequenceNode* ReadRawArgumentKeepingLines(TTexTokenSource* source) {
     ~Restore() { source->SetObeyLines(previous); }
   } restore{source, source->SetObeyLines(TRUE)};
   return RawArgumentNode(source);
+}
+
+namespace {
+
+constexpr const char* kEmptyFileName = "EmptyFileName.bmp";
+
+}  // namespace
+
+const char* ReadFileNameArgument(TTexTokenSource* source, unsigned message) {
+  TFmtNodePtr<TFmtSequenceNode> file(ReadRawArgument(source));
+  CString text(file->GetSequenceText() ? file->GetSequenceText() : "");
+  text.Trim();
+  if (!text.IsEmpty()) return InternSymbol(text);
+  source->ReportErrorId(message);
+  return InternSymbol(kEmptyFileName);
+}
+
+const char* FileNameArgumentText(const char* name) {
+  return name && std::strcmp(name, kEmptyFileName) != 0 ? name : " ";
 }
 
 TFmtSequenceNode* ReadNumberStringArgument(TTexTokenSource* source) {

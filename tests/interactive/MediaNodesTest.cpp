@@ -268,6 +268,22 @@ TEST_F(MediaNodesTest, AnAlternativeWithoutTextIsKept) {
     EXPECT_NE(latex.find(piece), std::string::npos) << piece << "\n" << latex;
 }
 
+// An empty file argument gives the name "EmptyFileName.bmp", and is
+// written back as it was: that name is none the document gave. (A document
+// that gives it itself is written the same way, and reads back to it.)
+TEST_F(MediaNodesTest, AnEmptyFileArgumentIsWrittenEmpty) {
+  Open("\\includevideo{f}{x}{ }\n\n\\includeaudio{}\n\n\\includevideo{f}{y}{EmptyFileName.bmp}");
+  const auto video = Nodes<TFmtVideoNode>();
+  const auto audio = Nodes<TFmtAudioNode>();
+  ASSERT_EQ(video.size(), 2u);
+  ASSERT_EQ(audio.size(), 1u);
+  for (const CString* name : {&video[0]->GetFileName(), &video[1]->GetFileName(), &audio[0]->GetFileName()})
+    EXPECT_STREQ(*name, "EmptyFileName.bmp");
+  const std::string latex = LaTeX();
+  for (const char* piece : {"\\includevideo{f}{x}{ }", "\\includeaudio{ }", "\\includevideo{f}{y}{ }"})
+    EXPECT_NE(latex.find(piece), std::string::npos) << piece << "\n" << latex;
+}
+
 TEST_F(MediaNodesTest, StopRewindsAndTheViewsCommandsReachTheClip) {
   SetEnableVideoAutoPlay(FALSE);
   Open("\\includevideo{f}{}{clip.avi}");

@@ -178,6 +178,9 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "$\\includevideo{t}{a}$ b",
       "{\\cite}x \\cite}y",
       "{\\includegraphics}z",
+      // The name an empty file argument gives is written as an empty
+      // argument, with the blank after it.
+      "\\includeaudio{ } x \\includevideo{t}{a}{ } y \\includegraphics{ } z",
       // A "#" kept as a character is written as one: two of them, or one
       // and a digit, written as they stand would read back as one "#" or
       // as a parameter.
