@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -160,7 +161,28 @@ TFmtNode* ReadOptionalArgument(TTexTokenSource* source, int expand) {
   return result;
 }
 
-TFmtSequenceNode* ReadRawArgument(TTexTokenSource* source) { return new TFmtSequenceNode(source->ReadRawText()); }
+namespace {
+
+// A token that a raw argument leaves for what follows: one that ends what
+// the argument stands in, and any "}" besides, which the text of a braced
+// argument could not hold (given back, a "}" outside every group is kept
+// as a character, as it is anywhere else).
+bool EndsRawArgument(TTexTokenSource* source, const TTexToken* token) {
+  return token->IsCharacter('}') || ClosesEnclosing(source, token);
+}
+
+TFmtSequenceNode* RawArgumentNode(TTexTokenSource* source) {
+  const char* text = source->ReadRawTextUnless(&EndsRawArgument);
+  if (!text) {
+    source->ReportErrorId(kMsgMissingArgument);
+    text = InternSymbol(" ");
+  }
+  return new TFmtSequenceNode(text);
+}
+
+}  // namespace
+
+TFmtSequenceNode* ReadRawArgument(TTexTokenSource* source) { return RawArgumentNode(source); }
 
 TFmtSequenceNode* ReadRawArgumentKeepingLines(TTexTokenSource* source) {
   struct Restore {
@@ -168,7 +190,26 @@ TFmtSequenceNode* ReadRawArgumentKeepingLines(TTexTokenSource* source) {
     BOOL previous;
     ~Restore() { source->SetObeyLines(previous); }
   } restore{source, source->SetObeyLines(TRUE)};
-  return new TFmtSequenceNode(source->ReadRawText());
+  return RawArgumentNode(source);
+}
+
+namespace {
+
+constexpr const char* kEmptyFileName = "EmptyFileName.bmp";
+
+}  // namespace
+
+const char* ReadFileNameArgument(TTexTokenSource* source, unsigned message) {
+  TFmtNodePtr<TFmtSequenceNode> file(ReadRawArgument(source));
+  CString text(file->GetSequenceText() ? file->GetSequenceText() : "");
+  text.Trim();
+  if (!text.IsEmpty()) return InternSymbol(text);
+  source->ReportErrorId(message);
+  return InternSymbol(kEmptyFileName);
+}
+
+const char* FileNameArgumentText(const char* name) {
+  return name && std::strcmp(name, kEmptyFileName) != 0 ? name : " ";
 }
 
 TFmtSequenceNode* ReadNumberStringArgument(TTexTokenSource* source) {

@@ -33,10 +33,21 @@ TFmtNode* ReadOptionalArgument(TTexTokenSource* source, int expand);
 // except that with EMPTY_ALLOWED an empty group «{}» is taken and answers
 // null too (a group that stands for no name).
 const char* ReadNameGroup(TTexTokenSource* source, bool emptyAllowed);
-// The raw text of one argument.
+// The raw text of one argument. A "}", or the end of the formula being
+// read, is not taken: it is given back, a missing argument is reported and
+// the text is " ", as at the end of input.
 TFmtSequenceNode* ReadRawArgument(TTexTokenSource* source);
 // The same with obey lines set while it reads: line ends become line feeds.
 TFmtSequenceNode* ReadRawArgumentKeepingLines(TTexTokenSource* source);
+// A file argument (a picture's, a clip's, a sound's): its raw text trimmed
+// of blanks, interned. An empty one reports MESSAGE through the source and
+// gives the name "EmptyFileName.bmp".
+const char* ReadFileNameArgument(TTexTokenSource* source, unsigned message);
+// The text a file argument is written with: the name an empty argument
+// gives is written as an empty argument, a blank, which reads back to it;
+// it is no name the document gave. (An empty group would take the blank
+// after it when read as a raw argument.)
+const char* FileNameArgumentText(const char* name);
 // An optional "-" and the digits after it; the empty text at the end of
 // input.
 TFmtSequenceNode* ReadNumberStringArgument(TTexTokenSource* source);

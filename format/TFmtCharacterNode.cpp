@@ -196,6 +196,13 @@ TFmtNode* TFmtCharacterNode::Parse(TTexTokenSource* source) {
       source->ReportErrorId(kMsgUnmatchedCloseBrace);
       SetCharacterFlag(kLiteral);
       return this;
+    case '#':
+      // Kept as a character (read from "##", or with no digit after it):
+      // written back as "#" it would join a "#" or a digit written after
+      // it, read as one "#" or as a parameter, so it is literal and
+      // written as \char35.
+      SetCharacterFlag(kLiteral);
+      return this;
     case '`':
       return new TFmtControlSequenceNode(InternSymbol("lq"));
     case '\'':

@@ -172,16 +172,7 @@ TFmtNode* ParseIncludeGraphics(TFmtControlSequenceNode* node, TTexTokenSource* s
     TakePair(first.get(), &right, &top);
   }
   image->SetBoundingBox(left, bottom, right, top);
-  TFmtNodePtr<TFmtSequenceNode> file(ReadRawArgument(source));
-  // The raw text of an empty group is a blank.
-  CString text(file && file->GetSequenceText() ? file->GetSequenceText() : "");
-  text.Trim();
-  if (text.IsEmpty()) {
-    source->ReportErrorId(kMsgEmptyImageFileName);
-    image->SetFileName("EmptyFileName.bmp");
-  } else {
-    image->SetFileName(text);
-  }
+  image->SetFileName(ReadFileNameArgument(source, kMsgEmptyImageFileName));
   return image.release();
 }
 
@@ -679,7 +670,7 @@ void TFmtImageNode_PI::WriteLaTeX(CString& text, int& column) {
   if (IsGiven(m_left) || IsGiven(m_bottom) || IsGiven(m_right) || IsGiven(m_top))
     WritePair(text, column, m_right, m_top);
   Append(text, column, "{");
-  Append(text, column, m_fileName);
+  Append(text, column, FileNameArgumentText(m_fileName));
   Append(text, column, "}");
 }
 

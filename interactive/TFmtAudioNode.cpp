@@ -46,20 +46,6 @@ TFmtNode* ParseAudio(TFmtControlSequenceNode*, TTexTokenSource* source) {
   return node->Parse(source) ? node.release() : nullptr;
 }
 
-// The file argument: "MissingFile.bmp" without one, "EmptyFileName.bmp"
-// (and a parse error) for an empty one.
-CString ReadFileArgument(TTexTokenSource* source, UINT emptyMessage) {
-  TFmtNodePtr<TFmtSequenceNode> file(ReadRawArgument(source));
-  if (!file) return "MissingFile.bmp";
-  CString text(file->GetSequenceText() ? file->GetSequenceText() : "");
-  text.Trim();
-  if (text.IsEmpty()) {
-    source->ReportErrorId(emptyMessage);
-    return "EmptyFileName.bmp";
-  }
-  return text;
-}
-
 }  // namespace
 
 // ----- TFmtAudioNode_PI -----
@@ -111,17 +97,18 @@ CString& TFmtAudioNode_PI::GetDescription(CString& text) {
 
 TFmtNode* TFmtAudioNode_PI::Parse(TTexTokenSource* source) {
   if (source) m_request->SetSourceUrl(source->GetSourceUrl());
-  m_fileName = ReadFileArgument(source, kMsgEmptyAudioFileName);
+  m_fileName = ReadFileNameArgument(source, kMsgEmptyAudioFileName);
   ClosePlayer();
   DetectType();
   return this;
 }
 
 void TFmtAudioNode_PI::WriteLaTeX(CString& text, int& column) {
+  const char* name = FileNameArgumentText(m_fileName);
   text += "\\includeaudio{";
-  text += m_fileName;
+  text += name;
   text += "}";
-  column += 15 + m_fileName.GetLength();
+  column += 15 + int(std::strlen(name));
 }
 
 const char* TFmtAudioNode_PI::GetAttributeValue(const char* name) {

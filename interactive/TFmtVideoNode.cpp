@@ -175,9 +175,12 @@ TFmtNode* TFmtVideoNode_PI::Parse(TTexTokenSource* source) {
       throw;
     }
     source->SetMath(math);
+    // An alternative without text of its own (a picture, another clip)
+    // is kept as well: only an empty one gives way to the default.
     CString text;
     if (alternative) alternative->GetText(text);
-    if (!text.IsEmpty()) {
+    auto* list = CheckedCast<TFmtCompoundNode>(alternative.get());
+    if (!text.IsEmpty() || (alternative && !(list && list->IsEmpty()))) {
       SetAlternative(alternative.release());
     } else {
       TFmtNodePtr<> fallback(new TFmtCompoundNode);
@@ -187,18 +190,7 @@ TFmtNode* TFmtVideoNode_PI::Parse(TTexTokenSource* source) {
       SetAlternative(fallback.release());
     }
   }
-  TFmtNodePtr<TFmtSequenceNode> file(ReadRawArgument(source));
-  if (!file) {
-    m_fileName = "MissingFile.bmp";
-  } else {
-    CString text(file->GetSequenceText() ? file->GetSequenceText() : "");
-    text.Trim();
-    if (text.IsEmpty()) {
-      source->ReportErrorId(kMsgEmptyVideoFileName);
-      text = "EmptyFileName.bmp";
-    }
-    m_fileName = text;
-  }
+  m_fileName = ReadFileNameArgument(source, kMsgEmptyVideoFileName);
   ClosePlayer();
   DetectType();
   return this;
@@ -217,7 +209,7 @@ void TFmtVideoNode_PI::WriteLaTeX(CString& text, int& column) {
   Append(text, column, "{");
   if (m_alternative) m_alternative->WriteLaTeX(text, column);
   Append(text, column, "}{");
-  Append(text, column, m_fileName);
+  Append(text, column, FileNameArgumentText(m_fileName));
   Append(text, column, "}");
 }
 

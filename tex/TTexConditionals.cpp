@@ -207,7 +207,7 @@ void TTexTokenSource::SetConditionSwitch(const char* name, BOOL value) {
   SetSymbolProperty(condition.c_str(), g_sym_ifval, new TBooleanProperty(value));
 }
 
-std::unique_ptr<TTexTokenIterator> TTexTokenSource::ReadArgumentTokens() {
+std::unique_ptr<TTexTokenIterator> TTexTokenSource::ReadArgumentTokens(TokenTest leaves, bool* left) {
   const TTexScanState savedState = GetScanState();
   SetScanStateDirectly(kScanSkipBlanks);
   NextStreamToken();
@@ -215,6 +215,9 @@ std::unique_ptr<TTexTokenIterator> TTexTokenSource::ReadArgumentTokens() {
   std::unique_ptr<TTexTokenIterator> argument;
   const TTexToken* token = m_stream->GetCurrent();
   if (!token) {
+  } else if (leaves && leaves(this, token)) {
+    PushBackToken(m_stream->TakeCurrent());
+    if (left) *left = true;
   } else if (token->IsCharacter('{') && ReadGroupFromSequence(argument)) {
   } else if (token->IsCharacter('{')) {
     m_stream->StartRecording(false);
@@ -263,6 +266,12 @@ bool TTexTokenSource::ReadGroupFromSequence(std::unique_ptr<TTexTokenIterator>& 
 }
 
 const char* TTexTokenSource::ReadRawText() { return RawTextOf(ReadArgumentTokens()); }
+
+const char* TTexTokenSource::ReadRawTextUnless(TokenTest leaves) {
+  bool left = false;
+  std::unique_ptr<TTexTokenIterator> argument = ReadArgumentTokens(leaves, &left);
+  return left ? nullptr : RawTextOf(std::move(argument));
+}
 
 const char* TTexTokenSource::RawTextOf(std::unique_ptr<TTexTokenIterator> argument) {
   CString text;

@@ -228,10 +228,15 @@ class TTexTokenSource : public CObject, public TUrlRequest {
   void SetConditionSwitch(const char* name, BOOL value);
   // One undelimited argument as raw tokens: a braced group (without its
   // braces; null when empty), the first character of a run, or one token.
-  // Null at the end of input.
-  std::unique_ptr<TTexTokenIterator> ReadArgumentTokens();
+  // Null at the end of input, and when LEAVES (when given) answers true
+  // for the next token, which is then given back unread and LEFT is set.
+  using TokenTest = bool (*)(TTexTokenSource*, const TTexToken*);
+  std::unique_ptr<TTexTokenIterator> ReadArgumentTokens(TokenTest leaves = nullptr, bool* left = nullptr);
   // One argument's source text, interned; " " when it is empty.
   const char* ReadRawText();
+  // The same, except that a next token for which LEAVES answers true is
+  // given back unread and the answer is null.
+  const char* ReadRawTextUnless(TokenTest leaves);
   // One argument that names something: when it holds only \csname ...
   // \endcsname (blanks around it), the name that makes (MADEBYCSNAME is
   // set); otherwise its source text, as ReadRawText reads it.

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "core/ParseErrors.h"
+#include "core/XType.h"
 #include "format/ContextMenuInfo.h"
 #include "format/FormatterSettings.h"
+#include "format/TFmtImageNode.h"
 #include "interactive/MediaPlayers.h"
 #include "interactive/TFmtAudioNode.h"
 #include "interactive/TFmtMediaLinkNodes.h"
@@ -245,6 +247,40 @@ TEST_F(MediaNodesTest, VideosShowTheirClipOrTheAlternative) {
   for (const char* piece : {"\\includevideo{f}{\\colorbox{black}", "{missing.avi}",
                             "\\includevideo[320][240]{t}{Alt}{clip.avi}", "\\includevideo{t}{\\colorbox{black}",
                             "{c.mpg}\\includevideo{t}{", "{c.MOV}\\includevideo*{f}{x}{clip.avi}"})
+    EXPECT_NE(latex.find(piece), std::string::npos) << piece << "\n" << latex;
+}
+
+// An alternative with no text of its own, a picture or another clip, is
+// the video's alternative too; only an empty one gives way to the default.
+TEST_F(MediaNodesTest, AnAlternativeWithoutTextIsKept) {
+  Open("\\includevideo{f}{\\includegraphics{p.bmp}}{a.avi}\n\n"
+       "\\includevideo{f}{\\includevideo{f}{Alt}{b.avi}}{c.avi}\n\n\\includevideo{f}{ }{d.avi}");
+  const auto video = Nodes<TFmtVideoNode>();
+  ASSERT_EQ(video.size(), 3u);
+  EXPECT_NE(CheckedCast<TFmtImageNode_PI>(video[0]->GetAlternative()), nullptr);
+  auto* inner = CheckedCast<TFmtVideoNode>(video[1]->GetAlternative());
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(PlainTextOf(inner->GetAlternative()), "Alt");
+  EXPECT_EQ(PlainTextOf(video[2]->GetAlternative()), "Inline video would be here.");
+  const std::string latex = LaTeX();
+  for (const char* piece : {"\\includevideo{f}{\\includegraphics{p.bmp}}{a.avi}",
+                            "\\includevideo{f}{\\includevideo{f}{Alt}{b.avi}}{c.avi}"})
+    EXPECT_NE(latex.find(piece), std::string::npos) << piece << "\n" << latex;
+}
+
+// An empty file argument gives the name "EmptyFileName.bmp", and is
+// written back as it was: that name is none the document gave. (A document
+// that gives it itself is written the same way, and reads back to it.)
+TEST_F(MediaNodesTest, AnEmptyFileArgumentIsWrittenEmpty) {
+  Open("\\includevideo{f}{x}{ }\n\n\\includeaudio{}\n\n\\includevideo{f}{y}{EmptyFileName.bmp}");
+  const auto video = Nodes<TFmtVideoNode>();
+  const auto audio = Nodes<TFmtAudioNode>();
+  ASSERT_EQ(video.size(), 2u);
+  ASSERT_EQ(audio.size(), 1u);
+  for (const CString* name : {&video[0]->GetFileName(), &video[1]->GetFileName(), &audio[0]->GetFileName()})
+    EXPECT_STREQ(*name, "EmptyFileName.bmp");
+  const std::string latex = LaTeX();
+  for (const char* piece : {"\\includevideo{f}{x}{ }", "\\includeaudio{ }", "\\includevideo{f}{y}{ }"})
     EXPECT_NE(latex.find(piece), std::string::npos) << piece << "\n" << latex;
 }
 

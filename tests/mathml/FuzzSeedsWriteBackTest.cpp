@@ -35,8 +35,6 @@ const SeedFolder kSeedFolders[] = {
 
 // Seeds whose write-back still differs, as FOLDER/FILE under tests/fuzz.
 const std::vector<std::string> kStillDiffers = {
-    // A \let whose arguments are \let commands in braces gains groups.
-    "textree-seeds/general-primitives.tex",
 };
 
 bool StillDiffers(const std::string& name) {

@@ -358,7 +358,8 @@ TEST_F(IncludeGraphics, ReadsAndWritesBackItsBoundingBox) {
       // A bracket that does not hold two lengths is passed over.
       {"\\includegraphics[1pt]{a.bmp}", "\\includegraphics{a.bmp}", {}},
       {"\\includegraphics[1pt,2pt,3pt]{a.bmp}", "\\includegraphics{a.bmp}", {}},
-      {"\\includegraphics{}", "\\includegraphics{EmptyFileName.bmp}",
+      // The name an empty argument gives is written as that argument.
+      {"\\includegraphics{}", "\\includegraphics{ }",
        {"error 1: Image filename argument to \\includegraphics is empty or uninterpretable."}},
   };
   for (const Row& row : rows) {

@@ -178,6 +178,28 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // and one of the document's alike.
       "$\\includevideo{f}{}{x.avi}$",
       "$\\includevideo{f}{two words}{x.avi}$",
+      // A raw argument (a file name, a citation's keys) never takes the
+      // "}" of a group around its command, nor the end of a formula: the
+      // braces it is written in could not hold it.
+      "{\\includevideo{t}{a}}b",
+      "\\caption{\\caption\\includevideo{loose}}",
+      "\\includevideo{t}{\\includevideo{t}{A}{r}}]{{x}{y}}",
+      "$\\includevideo{t}{a}$ b",
+      "{\\cite}x \\cite}y",
+      "{\\includegraphics}z",
+      // The name an empty file argument gives is written as an empty
+      // argument, with the blank after it.
+      "\\includeaudio{ } x \\includevideo{t}{a}{ } y \\includegraphics{ } z",
+      // A "#" kept as a character is written as one: two of them, or one
+      // and a digit, written as they stand would read back as one "#" or
+      // as a parameter.
+      "a##b ####c x##1 {y##2}",
+      "\\newmenu{m}{\\newmenu{n}{e####f}}",
+      "$a##b##1$",
+      // \\verb in a definition's text or a theorem's caption is written
+      // with a delimiter, as it was read, not as the group it is handed on as.
+      "\\def\\x{\\verb|a}|\\verb!!}\\x",
+      "\\newtheorem{t}{A\\verb|}}}\\gdef\\e{E}|}\\begin{t}y\\end{t}",
       // A blank after a character written by its code is not taken as
       // the end of the number.
       "a} b",

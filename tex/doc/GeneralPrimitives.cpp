@@ -380,7 +380,12 @@ TFmtNode* ParseLet(TFmtControlSequenceNode* node, TTexTokenSource* source) {
 
 void AppendTokens(const TTexTokenList& tokens, CString& text) {
   int column = 0;
-  for (const TTexTokenPtr& token : tokens) token->AppendText(text, column);
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (const size_t written = AppendVerbTokens(tokens, i, text, column))
+      i += written - 1;
+    else
+      tokens[i]->AppendText(text, column);
+  }
 }
 
 TTexTokenPtr CharacterToken(char c) { return std::make_unique<TTexCharacterToken>(c); }
