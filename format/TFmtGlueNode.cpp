@@ -73,12 +73,24 @@ bool EndsWithSkippingBlank(const CString& text) {
   return backslashes % 2 == 1;
 }
 
-// Where the last glue size written ended: TeX skips the blanks after a
-// size, so a blank written right there goes behind an empty group too.
+// Where the last glue size written ended (the text, its length and its
+// last characters, so a later text that merely reuses the address is not
+// taken for it): TeX skips the blanks after a size, so a blank written
+// right there goes behind an empty group too.
 const CString* g_sizeWrittenInto = nullptr;
 int g_sizeWrittenEnd = -1;
+std::string g_sizeWrittenTail;
 
-bool EndsWithGlueSize(const CString& text) { return &text == g_sizeWrittenInto && text.GetLength() == g_sizeWrittenEnd; }
+std::string TailOf(const CString& text) {
+  constexpr int kTail = 24;
+  const int length = text.GetLength();
+  const int start = length > kTail ? length - kTail : 0;
+  return std::string(static_cast<const char*>(text) + start, size_t(length - start));
+}
+
+bool EndsWithGlueSize(const CString& text) {
+  return &text == g_sizeWrittenInto && text.GetLength() == g_sizeWrittenEnd && TailOf(text) == g_sizeWrittenTail;
+}
 
 bool IsZeroOrNone(const TFmtUnitNode* length) { return !length || length->GetNumerator() == 0; }
 
@@ -360,6 +372,7 @@ void TFmtGlueNode::WriteLaTeX(CString& text, int& column) {
   Append(text, column, " ");
   g_sizeWrittenInto = &text;
   g_sizeWrittenEnd = text.GetLength();
+  g_sizeWrittenTail = TailOf(text);
 }
 
 TFmtGlueNode* GlueForControlSymbol(int c) {
