@@ -41,9 +41,18 @@ void AppendDefinitionToken(const TTexToken& token, CString& text, int& column) {
   token.AppendText(text, column);
 }
 
+size_t AppendDefinitionTokens(const TTexTokenList& tokens, size_t i, CString& text, int& column) {
+  if (const size_t verb = AppendVerbTokens(tokens, i, text, column)) return verb;
+  AppendDefinitionToken(*tokens[i], text, column);
+  return 1;
+}
+
+void AppendDefinitionText(const TTexTokenList& tokens, CString& text, int& column) {
+  for (size_t i = 0; i < tokens.size();) i += AppendDefinitionTokens(tokens, i, text, column);
+}
+
 void TMacroProperty::AppendBodyText(CString& text, int& column) const {
-  if (!m_body) return;
-  for (const TTexTokenPtr& token : m_body->GetTokens()) AppendDefinitionToken(*token, text, column);
+  if (m_body) AppendDefinitionText(m_body->GetTokens(), text, column);
 }
 
 int& TMacroProperty::ActiveCount() {

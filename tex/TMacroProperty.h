@@ -49,6 +49,14 @@ class TMacroBody : public CObject {
 // of the text), so it writes as "##" and reads back as the same token.
 void AppendDefinitionToken(const TTexToken& token, CString& text, int& column);
 
+// The tokens of a definition's text from tokens[i] that are written as one
+// (a \verb with its text, as AppendVerbTokens writes it, or a single token
+// as AppendDefinitionToken does); answers how many were written.
+size_t AppendDefinitionTokens(const TTexTokenList& tokens, size_t i, CString& text, int& column);
+
+// A whole definition's text, as AppendDefinitionTokens writes its tokens.
+void AppendDefinitionText(const TTexTokenList& tokens, CString& text, int& column);
+
 class TMacroProperty : public TProperty {
   DECLARE_DYNCREATE(TMacroProperty)
  public:

@@ -35,8 +35,6 @@ const SeedFolder kSeedFolders[] = {
 
 // Seeds whose write-back still differs, as FOLDER/FILE under tests/fuzz.
 const std::vector<std::string> kStillDiffers = {
-    // A \let whose arguments are \let commands in braces gains groups.
-    "textree-seeds/general-primitives.tex",
     // An array in a cell of a matrix read in text: the cell is a formula
     // node but was read as text, and the line ends written around the
     // inner array read back as blanks.

@@ -194,6 +194,20 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "\\mbox{\\begin{picture}(1,1)\\end{picture}}",
       // The blank word of \\roman below 1 beside blanks.
       "\\newcounter{c}\\setcounter{c}{0}\n\\roman{c} x \\Roman{c}\\alph{c} y",
+      // A \\verb read into a definition's text, a theorem's caption, an
+      // environment's texts or an operator's name is written as a \\verb
+      // again, not as its name and a braced text (which reads back as a
+      // \\verb delimited by the blank): empty, with braces, with a "#",
+      // after \\noexpand, holding every usual delimiter.
+      "\\gdef\\foo{a \\verb|c| b}\\foo",
+      "\\gdef\\verb{a}\\def\\g{\\verb|{c}|\\verb||}",
+      "\\def\\f#1{\\verb|#1#|#1}\\f x",
+      "\\def\\f{\\noexpand\\verb|x|}",
+      "\\def\\f{\\verb/|!~#&^-+=_<>?.,;:\\[](){}\"/}\\f",
+      "\\newtheorem{t}{A\\verb|}|}\\begin{t}x\\end{t}",
+      "\\newenvironment{e}{\\verb|{|}{\\verb|}|}\\begin{e}x\\end{e}",
+      "\\DeclareMathOperator{\\x}{\\verb|a{|}$\\x$",
+      "\\def\\i{\\inputbox{\\verb|\\inputbox}|}}\\i",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);

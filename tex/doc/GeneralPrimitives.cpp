@@ -378,11 +378,6 @@ TFmtNode* ParseLet(TFmtControlSequenceNode* node, TTexTokenSource* source) {
 
 // ----- Theorem-like environments -----
 
-void AppendTokens(const TTexTokenList& tokens, CString& text) {
-  int column = 0;
-  for (const TTexTokenPtr& token : tokens) token->AppendText(text, column);
-}
-
 TTexTokenPtr CharacterToken(char c) { return std::make_unique<TTexCharacterToken>(c); }
 
 TTexTokenPtr CommandToken(const char* name) {
@@ -412,7 +407,8 @@ TFmtNode* ParseNewTheorem(TFmtControlSequenceNode* node, TTexTokenSource* source
     source->ReadArgumentTokenList(caption);
   }
   CString captionText;
-  AppendTokens(caption, captionText);
+  int column = 0;
+  AppendTokensText(caption, captionText, column);
   made->AddArgument(NewSequence(captionText.Trim()));
   if (!counter)
     if (TFmtNode* within = ReadOptionalArgument(source, TRUE)) made->AddArgument(within);
