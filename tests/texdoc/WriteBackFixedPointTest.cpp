@@ -208,6 +208,12 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "\\newenvironment{e}{\\verb|{|}{\\verb|}|}\\begin{e}x\\end{e}",
       "\\DeclareMathOperator{\\x}{\\verb|a{|}$\\x$",
       "\\def\\i{\\inputbox{\\verb|\\inputbox}|}}\\i",
+      // A \\verb's text is written as it stands, on one line however long
+      // and of however many words: the red text that shows the codes of
+      // characters a MathML text cannot show, and a \\verb read.
+      "\\beginMathML <math><mi>a\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff"
+      "</mi></math>\\endMathML",
+      "x \\verb|one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen| y",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
