@@ -18,6 +18,7 @@
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
+#include "format/TFmtGlueNode.h"
 #include "format/TFontFamily.h"
 #include "platform/CDC.h"
 
@@ -121,9 +122,11 @@ bool TFmtSequenceNode::ContinuesRun(char c) {
 // must break where those characters broke. Other words (a raw line, "$$")
 // end the line with "%" after a character other than a blank, so that no
 // space comes between two words that touch; after a backslash the line is
-// not broken at all ("\%" would be a percent sign).
+// not broken at all ("\%" would be a percent sign). A word that starts
+// with a blank is not broken before: the line end would join the blank,
+// and the run after the blank breaks instead.
 void TFmtSequenceNode::BreakLineBeforeWord(CString& text, int& column, char first) {
-  if (column <= kLaTeXLineLength || !first) return;
+  if (column <= kLaTeXLineLength || !first || IsBlankChar(first)) return;
   const char last = text.IsEmpty() ? ' ' : text[text.GetLength() - 1];
   if (ContinuesRun(first) ? !IsBlankChar(last) : last == '\\') return;
   if (!IsBlankChar(last) && !IsBlankChar(first)) text += '%';
@@ -146,6 +149,12 @@ void TFmtSequenceNode::WriteLaTeX(CString& text, int& column) {
       column += 2;
     }
     return;
+  }
+  // A blank that starts the word right after a control word or a
+  // character written by its code would be skipped when read again.
+  if (*word == ' ' && EndsWithSkippingBlank(text)) {
+    text += "{}";
+    column += 2;
   }
   BreakLineBeforeWord(text, column, word[0]);
   const char* piece = word;

@@ -214,6 +214,15 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "\\beginMathML <math><mi>a\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff"
       "</mi></math>\\endMathML",
       "x \\verb|one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen| y",
+      // A line feed or a tab in a MathML text is written by its code, which
+      // reads back as the same character (as a blank, it would join the
+      // blanks beside it); a blank after it behind an empty group.
+      "\\beginMathML <math><mtext>x\nyz\tw</mtext></math>\\endMathML",
+      "\\beginMathML <math><mtext>x\n\n ab\n\\c</mtext></math>\\endMathML",
+      "\\beginMathML <math><mtext>x\xcdyz\nw</mtext></math>\\endMathML",
+      // Past the line length the line breaks after such a blank, not before.
+      "0123456789 0123456789 0123456789 0123456789 0123456789 0123456789 "
+      "\\beginMathML <math><mtext>one\n\n two</mtext></math>\\endMathML",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
