@@ -228,7 +228,9 @@ void AppendCsnameForm(const char* name, const char* prefix, CString& text, int& 
 // name (made by \csname) in the form that reads back as the same name.
 void TTexControlSequenceToken::AppendText(CString& text, int& column) const {
   const char* name = m_name ? m_name : "";
-  if (m_unexpanded && !TokenizerNameSource(name) && !IsControlWordName(name))
+  // An unexpanded \verb too: after its name the tokenizer would read a
+  // verbatim text.
+  if (m_unexpanded && !TokenizerNameSource(name) && (!IsControlWordName(name) || name == g_sym_verb))
     return AppendCsnameForm(name, "\\noexpand", text, column);
   if (m_unexpanded) {
     text += "\\noexpand";

@@ -208,6 +208,10 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "\\newenvironment{e}{\\verb|{|}{\\verb|}|}\\begin{e}x\\end{e}",
       "\\DeclareMathOperator{\\x}{\\verb|a{|}$\\x$",
       "\\def\\i{\\inputbox{\\verb|\\inputbox}|}}\\i",
+      // A \verb that stands unexpanded is named through \csname: after
+      // its name the tokenizer would read a verbatim text.
+      "\\noexpand\\verb|x| y",
+      "\\gdef\\g{\\noexpand\\verb+x+}\\g",
       // A \\verb's text is written as it stands, on one line however long
       // and of however many words: the red text that shows the codes of
       // characters a MathML text cannot show, and a \\verb read.
