@@ -171,6 +171,12 @@ void TFmtCharacterNode::WriteLaTeX(CString& text, int& column) {
     column += int(written.size());
     return;
   }
+  // A blank right after a control word or a character written by its code
+  // would be skipped when read again.
+  if (m_character == ' ' && EndsWithSkippingBlank(text)) {
+    text += "{}";
+    column += 2;
+  }
   // A letter, digit or point may start a word when it is read again.
   if (TFmtSequenceNode::ContinuesRun(m_character)) TFmtSequenceNode::BreakLineBeforeWord(text, column, m_character);
   text += m_character;

@@ -257,8 +257,9 @@ void TFmtControlSequenceNode::WriteLaTeX(CString& text, int& column) {
   if (!m_name) return;
   if (m_unexpanded) {
     // Read back, it stands unexpanded again: the macro of its name is not
-    // expanded once more at every reading.
-    if (IsControlWordName(m_name)) {
+    // expanded once more at every reading. \verb is named through
+    // \csname: after its name the tokenizer would read a verbatim text.
+    if (IsControlWordName(m_name) && m_name != g_sym_verb) {
       Append(text, column, "\\noexpand\\");
       Append(text, column, m_name);
       Append(text, column, " ");

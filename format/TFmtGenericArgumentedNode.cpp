@@ -289,17 +289,26 @@ void TFmtGenericArgumentedNode::WriteLaTeX(CString& text, int& column) {
   const char* name = NodeNameImpl();
   if (Is(name, "let") && GetItemCount() == 2) return WriteLet(ItemAt(0), ItemAt(1), text, column);
   if (Is(name, "verb")) {
+    // The text as it stands: a word's writer would break a long text of
+    // several words into lines, and a line end ends a \verb.
     CString inner;
     int innerColumn = 0;
-    if (TFmtNode* argument = ItemAt(0)) argument->WriteLaTeX(inner, innerColumn);
-    if (const char delimiter = PickVerbDelimiter(inner)) {
+    if (auto* sequence = CheckedCast<TFmtSequenceNode>(ItemAt(0))) {
+      inner = sequence->GetSequenceText() ? sequence->GetSequenceText() : "";
+      innerColumn = inner.GetLength();
+    } else if (TFmtNode* argument = ItemAt(0)) {
+      argument->WriteLaTeX(inner, innerColumn);
+    }
+    const char delimiter = std::strchr(inner, '\n') ? 0 : PickVerbDelimiter(inner);
+    if (delimiter) {
       Append(text, column, "\\verb");
       text += delimiter;
       text += inner;
       text += delimiter;
       column += innerColumn + 2;
     } else {
-      // Every delimiter occurs in the text: it is written in pieces.
+      // Every delimiter occurs in the text, or a line end that would end
+      // a \verb: it is written in pieces, or as lines.
       WriteVerbatim(inner, text, column, FALSE);
     }
     return;

@@ -51,6 +51,8 @@ bool IsFixedKind(int kind) { return kind >= kGlueControlSpace && kind < kGlueKin
 
 bool IsControlWordLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '@'; }
 
+}  // namespace
+
 // Whether TEXT ends with a control word and the blank that ends it, with
 // a control space, or with a character written by its code and the blank
 // that ends the number (\char125 ): TeX skips a blank written after any.
@@ -72,6 +74,8 @@ bool EndsWithSkippingBlank(const CString& text) {
   for (int i = start - 1; i >= 0 && text[i] == '\\'; --i) ++backslashes;
   return backslashes % 2 == 1;
 }
+
+namespace {
 
 // Where the last glue size written ended (the text, its length and its
 // last characters, so a later text that merely reuses the address is not

@@ -154,6 +154,11 @@ class TFmtGlueNode final : public TFmtCharacterDataNode {
 // The glue of a control symbol: \  5, \! 15, \, 19, \: and \> 20, \; 21,
 // any other character 0.
 TFmtGlueNode* GlueForControlSymbol(int c);
+// Whether TEXT ends with a control word and the blank that ends it, with
+// a control space, or with a character written by its code and the blank
+// that ends the number: TeX skips a blank written next, so a writer puts
+// an empty group before one.
+bool EndsWithSkippingBlank(const CString& text);
 // The glue of a space character: a blank 6, '~' 8, any other character 0.
 TFmtGlueNode* GlueForSpaceChar(int c);
 // The fill a paragraph's alignment puts into a line: program-supplied

@@ -19,6 +19,7 @@
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
+#include "format/TFmtGlueNode.h"
 #include "format/TFontFamily.h"
 #include "platform/CDC.h"
 
@@ -190,9 +191,14 @@ void TFmtSequenceNode::WriteLaTeX(CString& text, int& column) {
     }
     return;
   }
+  // A blank that starts the word right after a control word or a
+  // character written by its code would be skipped when read again.
+  if (*word == ' ' && EndsWithSkippingBlank(text)) {
+    text += "{}";
+    column += 2;
+  }
   WriteWord(text, column, word);
 }
-
 
 void TFmtSequenceNode::WriteMathML(CString& text, int indent) {
   WriteMathMLNewLine(text, indent);

@@ -29,8 +29,11 @@ namespace {
 
 constexpr int kMaxCode = 0x10FFFF;
 
-// The characters TeX reads otherwise than as text: each stands alone.
-bool IsTexSpecial(BYTE c) { return c && std::strchr("{}$%&#_\\^~", c); }
+// The characters TeX reads otherwise than as text: each stands alone. So
+// does a control character (a line feed or a tab of the text), which a
+// word would write as it stands and TeX read back as a blank; alone it is
+// a literal character, written by its code.
+bool IsTexSpecial(BYTE c) { return c && (std::strchr("{}$%&#_\\^~", c) || c < 0x20 || c == 0x7F); }
 
 // One ASCII character as the TeX reader holds it: a brace and $ % & # _
 // are the control characters that show them (\{, \$ ...), which LaTeX

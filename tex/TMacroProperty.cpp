@@ -44,38 +44,18 @@ void AppendDefinitionToken(const TTexToken& token, CString& text, int& column) {
   token.AppendText(text, column);
 }
 
-size_t AppendVerbTokens(const TTexTokenList& tokens, size_t at, CString& text, int& column) {
-  const size_t count = tokens.size();
-  if (at + 2 >= count || !tokens[at]->IsControlSequence(g_sym_verb) || !tokens[at + 1]->IsCharacter('{')) return 0;
-  const char* verbatim = "";
-  size_t close = at + 2;
-  if (const char* run = tokens[close]->GetSequenceText()) {
-    verbatim = run;
-    ++close;
-  } else if (tokens[close]->IsCharacterToken() && !tokens[close]->IsCharacter('}')) {
-    return 0;
-  }
-  if (close >= count || !tokens[close]->IsCharacter('}')) return 0;
-  const char delimiter = PickVerbDelimiter(verbatim);
-  if (!delimiter) return 0;
-  text += "\\verb";
-  text += delimiter;
-  text += verbatim;
-  text += delimiter;
-  column += 7 + int(std::strlen(verbatim));
-  return close + 1 - at;
+size_t AppendDefinitionTokens(const TTexTokenList& tokens, size_t i, CString& text, int& column) {
+  if (const size_t verb = AppendVerbTokens(tokens, i, text, column)) return verb;
+  AppendDefinitionToken(*tokens[i], text, column);
+  return 1;
+}
+
+void AppendDefinitionText(const TTexTokenList& tokens, CString& text, int& column) {
+  for (size_t i = 0; i < tokens.size();) i += AppendDefinitionTokens(tokens, i, text, column);
 }
 
 void TMacroProperty::AppendBodyText(CString& text, int& column) const {
-  if (!m_body) return;
-  const TTexTokenList& tokens = m_body->GetTokens();
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    if (const size_t written = AppendVerbTokens(tokens, i, text, column)) {
-      i += written - 1;
-      continue;
-    }
-    AppendDefinitionToken(*tokens[i], text, column);
-  }
+  if (m_body) AppendDefinitionText(m_body->GetTokens(), text, column);
 }
 
 int& TMacroProperty::ActiveCount() {

@@ -48,11 +48,13 @@ class TMacroBody : public CObject {
 // was read from "##" (a parameter of a definition nested in it, or a '#'
 // of the text), so it writes as "##" and reads back as the same token.
 void AppendDefinitionToken(const TTexToken& token, CString& text, int& column);
-// The tokenizer hands \verb's text on as a braced group after \verb. When
-// TOKENS holds that form at index AT, appends it as the source gives it,
-// the text between a delimiter it does not hold (as the group it would read
-// as another \verb), and answers the number of tokens written; else 0.
-size_t AppendVerbTokens(const TTexTokenList& tokens, size_t at, CString& text, int& column);
+// The tokens of a definition's text from tokens[i] that are written as one
+// (a \verb with its text, as AppendVerbTokens writes it, or a single token
+// as AppendDefinitionToken does); answers how many were written.
+size_t AppendDefinitionTokens(const TTexTokenList& tokens, size_t i, CString& text, int& column);
+
+// A whole definition's text, as AppendDefinitionTokens writes its tokens.
+void AppendDefinitionText(const TTexTokenList& tokens, CString& text, int& column);
 
 class TMacroProperty : public TProperty {
   DECLARE_DYNCREATE(TMacroProperty)

@@ -4,7 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
+#include "core/TextHelpers.h"
 
 IMPLEMENT_DYNAMIC(TTexToken, CObject)
 IMPLEMENT_DYNCREATE(TTexCharacterToken, TTexToken)
@@ -226,7 +228,9 @@ void AppendCsnameForm(const char* name, const char* prefix, CString& text, int& 
 // name (made by \csname) in the form that reads back as the same name.
 void TTexControlSequenceToken::AppendText(CString& text, int& column) const {
   const char* name = m_name ? m_name : "";
-  if (m_unexpanded && !TokenizerNameSource(name) && !IsControlWordName(name))
+  // An unexpanded \verb too: after its name the tokenizer would read a
+  // verbatim text.
+  if (m_unexpanded && !TokenizerNameSource(name) && (!IsControlWordName(name) || name == g_sym_verb))
     return AppendCsnameForm(name, "\\noexpand", text, column);
   if (m_unexpanded) {
     text += "\\noexpand";
@@ -268,3 +272,56 @@ const char* ArgumentText(int number) {
 
 TTexMacroArgToken::TTexMacroArgToken(int number, const char* binding)
     : TTexSequenceToken(ArgumentText(number)), m_number(number), m_binding(binding) {}
+
+namespace {
+
+// A delimiter for \verb around a text: the writers' usual choice, else any
+// other byte that ends the name "verb" (no letter, "@" or "*") and is no
+// blank or line end, printable ones first; 0 when the text holds them all.
+char VerbTokenDelimiter(const char* text) {
+  if (const char delimiter = PickVerbDelimiter(text)) return delimiter;
+  bool used[256] = {};
+  for (const char* c = text; *c; ++c) used[static_cast<unsigned char>(*c)] = true;
+  auto usable = [&used](int c) {
+    return !used[c] && !IsLetter(char(c)) && c != '@' && c != '*' && !IsWhiteSpace(char(c));
+  };
+  for (int c = 0x21; c < 0x100; ++c)
+    if (usable(c)) return char(c);
+  for (int c = 1; c < 0x21; ++c)
+    if (usable(c)) return char(c);
+  return 0;
+}
+
+}  // namespace
+
+size_t AppendVerbTokens(const TTexTokenList& tokens, size_t i, CString& text, int& column) {
+  if (i + 2 >= tokens.size() || tokens[i]->GetControlSequenceName() != g_sym_verb || !tokens[i + 1]->IsCharacter('{'))
+    return 0;
+  const char* verbatim = "";
+  size_t count = 3;
+  if (!tokens[i + 2]->IsCharacter('}')) {
+    verbatim = tokens[i + 2]->GetSequenceText();
+    if (!verbatim || std::strchr(verbatim, '\n') || i + 3 >= tokens.size() || !tokens[i + 3]->IsCharacter('}'))
+      return 0;
+    count = 4;
+  }
+  const char delimiter = VerbTokenDelimiter(verbatim);
+  if (!delimiter) return 0;
+  CString form(tokens[i]->IsUnexpanded() ? "\\noexpand\\verb" : "\\verb");
+  form += delimiter;
+  form += verbatim;
+  form += delimiter;
+  text += form;
+  column += form.GetLength();
+  return count;
+}
+
+void AppendTokensText(const TTexTokenList& tokens, CString& text, int& column) {
+  for (size_t i = 0; i < tokens.size();) {
+    if (const size_t verb = AppendVerbTokens(tokens, i, text, column)) {
+      i += verb;
+      continue;
+    }
+    tokens[i++]->AppendText(text, column);
+  }
+}

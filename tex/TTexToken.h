@@ -84,6 +84,18 @@ const char* TokenizerNameSource(const char* name);
 // characters to the column.
 void AppendCsnameForm(const char* name, const char* prefix, CString& text, int& column);
 
+// The tokenizer reads \verb|text| as four tokens: \verb, "{", the text
+// (none when it is empty), "}". When tokens[i] begins such a run, appends
+// it as one \verb again, with a delimiter the text does not hold (its
+// tokens written one by one would read back as a \verb delimited by the
+// blank after its name), and answers how many tokens it wrote; else
+// answers 0 and appends nothing.
+size_t AppendVerbTokens(const TTexTokenList& tokens, size_t i, CString& text, int& column);
+
+// Appends the source form of a token list, each \verb run as
+// AppendVerbTokens writes it.
+void AppendTokensText(const TTexTokenList& tokens, CString& text, int& column);
+
 // One ordinary character; a tab is stored as a space.
 class TTexCharacterToken : public TTexToken {
   DECLARE_DYNCREATE(TTexCharacterToken)

@@ -256,6 +256,39 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "\\def\\endtabular{z}\\begin{tabular}{c}a\\end{tabular} b",
       // The blank word of \\roman below 1 beside blanks.
       "\\newcounter{c}\\setcounter{c}{0}\n\\roman{c} x \\Roman{c}\\alph{c} y",
+      // A \\verb read into a definition's text, a theorem's caption, an
+      // environment's texts or an operator's name is written as a \\verb
+      // again, not as its name and a braced text (which reads back as a
+      // \\verb delimited by the blank): empty, with braces, with a "#",
+      // after \\noexpand, holding every usual delimiter.
+      "\\gdef\\foo{a \\verb|c| b}\\foo",
+      "\\gdef\\verb{a}\\def\\g{\\verb|{c}|\\verb||}",
+      "\\def\\f#1{\\verb|#1#|#1}\\f x",
+      "\\def\\f{\\noexpand\\verb|x|}",
+      "\\def\\f{\\verb/|!~#&^-+=_<>?.,;:\\[](){}\"/}\\f",
+      "\\newtheorem{t}{A\\verb|}|}\\begin{t}x\\end{t}",
+      "\\newenvironment{e}{\\verb|{|}{\\verb|}|}\\begin{e}x\\end{e}",
+      "\\DeclareMathOperator{\\x}{\\verb|a{|}$\\x$",
+      "\\def\\i{\\inputbox{\\verb|\\inputbox}|}}\\i",
+      // A \verb that stands unexpanded is named through \csname: after
+      // its name the tokenizer would read a verbatim text.
+      "\\noexpand\\verb|x| y",
+      "\\gdef\\g{\\noexpand\\verb+x+}\\g",
+      // A \\verb's text is written as it stands, on one line however long
+      // and of however many words: the red text that shows the codes of
+      // characters a MathML text cannot show, and a \\verb read.
+      "\\beginMathML <math><mi>a\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff"
+      "</mi></math>\\endMathML",
+      "x \\verb|one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen| y",
+      // A line feed or a tab in a MathML text is written by its code, which
+      // reads back as the same character (as a blank, it would join the
+      // blanks beside it); a blank after it behind an empty group.
+      "\\beginMathML <math><mtext>x\nyz\tw</mtext></math>\\endMathML",
+      "\\beginMathML <math><mtext>x\n\n ab\n\\c</mtext></math>\\endMathML",
+      "\\beginMathML <math><mtext>x\xcdyz\nw</mtext></math>\\endMathML",
+      // Past the line length the line breaks after such a blank, not before.
+      "0123456789 0123456789 0123456789 0123456789 0123456789 0123456789 "
+      "\\beginMathML <math><mtext>one\n\n two</mtext></math>\\endMathML",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);

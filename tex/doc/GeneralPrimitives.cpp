@@ -378,16 +378,6 @@ TFmtNode* ParseLet(TFmtControlSequenceNode* node, TTexTokenSource* source) {
 
 // ----- Theorem-like environments -----
 
-void AppendTokens(const TTexTokenList& tokens, CString& text) {
-  int column = 0;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    if (const size_t written = AppendVerbTokens(tokens, i, text, column))
-      i += written - 1;
-    else
-      tokens[i]->AppendText(text, column);
-  }
-}
-
 TTexTokenPtr CharacterToken(char c) { return std::make_unique<TTexCharacterToken>(c); }
 
 TTexTokenPtr CommandToken(const char* name) {
@@ -417,7 +407,8 @@ TFmtNode* ParseNewTheorem(TFmtControlSequenceNode* node, TTexTokenSource* source
     source->ReadArgumentTokenList(caption);
   }
   CString captionText;
-  AppendTokens(caption, captionText);
+  int column = 0;
+  AppendTokensText(caption, captionText, column);
   made->AddArgument(NewSequence(captionText.Trim()));
   if (!counter)
     if (TFmtNode* within = ReadOptionalArgument(source, TRUE)) made->AddArgument(within);

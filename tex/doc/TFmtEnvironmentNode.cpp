@@ -54,11 +54,11 @@ void AppendText(const TMacroProperty* macro, CString& text, int& column) {
   Append(text, column, "{");
   if (macro && macro->GetBody()) {
     const TTexTokenList& tokens = macro->GetBody()->GetTokens();
-    for (size_t i = 0; i < tokens.size(); ++i) {
+    for (size_t i = 0; i < tokens.size();) {
       const TTexToken* token = tokens[i].get();
       const bool head = i == 0 && IsMarker(token, BeginGroupName());
       const bool tail = IsMarker(token, EndGroupName()) && (i + 1 == tokens.size() || tokens[i + 1]->GetEndedMacro());
-      if (!head && !tail) AppendDefinitionToken(*token, text, column);
+      i += head || tail ? 1 : AppendDefinitionTokens(tokens, i, text, column);
     }
   }
   Append(text, column, "}");

@@ -178,7 +178,7 @@ TFmtNode* TFmtMacroNode::Parse(TTexTokenSource* source) {
   if (count < 0) {
     int column = 0;
     m_unmade += "{";
-    for (const TTexTokenPtr& token : body) AppendDefinitionToken(*token, m_unmade, column);
+    AppendDefinitionText(body, m_unmade, column);
     m_unmade += "}";
     return this;
   }
@@ -255,11 +255,6 @@ void TFmtMacroNode::FillAttributeList() {
 
 namespace {
 
-void AppendTokens(const TTexTokenList& tokens, CString& text) {
-  int column = 0;
-  for (const TTexTokenPtr& token : tokens) token->AppendText(text, column);
-}
-
 TTexTokenPtr Character(char c) { return std::make_unique<TTexCharacterToken>(c); }
 
 TTexTokenPtr Command(const char* name) { return std::make_unique<TTexControlSequenceToken>(InternSymbol(name)); }
@@ -276,7 +271,8 @@ TFmtNode* ParseDeclareMathOperator(TFmtControlSequenceNode* node, TTexTokenSourc
   source->ReadArgumentTokenList(nameTokens);
   const char* name = nameTokens.size() == 1 ? NameOfToken(nameTokens.front().get()) : nullptr;
   CString nameText;
-  AppendTokens(nameTokens, nameText);
+  int column = 0;
+  AppendTokensText(nameTokens, nameText, column);
   TTexTokenList text;
   {
     TDefinitionNameScope definition(*source, name ? name : InternSymbol("_BADMACRO"));
@@ -284,7 +280,7 @@ TFmtNode* ParseDeclareMathOperator(TFmtControlSequenceNode* node, TTexTokenSourc
   }
   source->SetScanState(kScanSkipBlanks);
   CString textText;
-  AppendTokens(text, textText);
+  AppendTokensText(text, textText, column);
   made->AddArgument(new TFmtSequenceNode(InternSymbol(nameText.TrimRight())));
   made->AddArgument(new TFmtSequenceNode(InternSymbol(textText)));
   if (!name) return generic.release();
