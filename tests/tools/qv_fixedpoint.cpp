@@ -3,7 +3,8 @@
 // out, drawn and written, and what was written is read and written once
 // more. Prints, for each file that differs, where the two texts part, and
 // ends with status 1 when any file differs: a fuzz finding or a seed is
-// checked in the ordinary build, under its sanitizers.
+// checked in the ordinary build, under its sanitizers. With --show, prints
+// the two texts of a TeX file's round in full instead.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,13 +19,18 @@
 
 int main(int argc, char** argv) {
   bool mathml = false;
+  bool show = false;
   int first = 1;
-  if (argc > 1 && std::strcmp(argv[1], "--mathml") == 0) {
-    mathml = true;
-    first = 2;
+  for (; first < argc; ++first) {
+    if (std::strcmp(argv[first], "--mathml") == 0)
+      mathml = true;
+    else if (std::strcmp(argv[first], "--show") == 0)
+      show = true;
+    else
+      break;
   }
-  if (first >= argc) {
-    std::fprintf(stderr, "usage: qv_fixedpoint [--mathml] FILE...\n");
+  if (first >= argc || (show && mathml)) {
+    std::fprintf(stderr, "usage: qv_fixedpoint [--mathml] FILE...\n       qv_fixedpoint --show FILE\n");
     return 2;
   }
   SetParseErrorUi(nullptr);
@@ -38,6 +44,16 @@ int main(int argc, char** argv) {
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string finding;
+    if (show) {
+      // The two texts of the round in full, the first then the second.
+      qvfuzz::InputScope scope(&qvtest::LayoutStartUp);
+      const std::string one = qvfuzz::ReadTexShowAndWrite(text);
+      ClearCollectedParseErrors();
+      const std::string two = qvfuzz::ReadTexShowAndWrite(one);
+      ClearCollectedParseErrors();
+      std::printf("%s\n=== second ===\n%s\n", one.c_str(), two.c_str());
+      continue;
+    }
     {
       qvfuzz::InputScope scope(&qvtest::LayoutStartUp);
       finding = mathml ? qvfuzz::MathMLDisplayRoundFinding(text) : qvfuzz::TexTreeRoundFinding(text);
