@@ -63,14 +63,34 @@ size_t AppendWide(std::string& out, std::string_view text, size_t at, bool attri
 // backslash, the first character when FIRST is set, and the blanks of a
 // piece that holds nothing else (the reader would trim them away). Past
 // ASCII an attribute value writes references too, character data its UTF-8
-// bytes. Answers whether the last character was written as it stands.
+// bytes. The reader reads each reference as a piece of its own and the
+// white space at either end of a piece as one blank: in character data a
+// run of white space beside a reference is written as the one blank it
+// reads back as (a line end in a text followed by a backslash would
+// otherwise come back as a blank, and the text write otherwise). Answers
+// whether the last character was written as it stands.
 bool AppendReferences(std::string& out, std::string_view text, bool attribute, bool first = false) {
   const bool blank = !attribute && text.find_first_not_of(" \t\n\r") == std::string_view::npos;
+  auto isReference = [&](size_t at) {
+    const char c = text[at];
+    return (first && at == 0) || c == '&' || c == '<' || c == '>' || c == '\r' || c == '\\';
+  };
+  auto isWhite = [&](size_t at) { return text[at] == ' ' || text[at] == '\t' || text[at] == '\n'; };
   bool plain = false;
   for (size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     const bool referenced = first && i == 0;
     plain = false;
+    if (!attribute && !blank && !referenced && isWhite(i)) {
+      size_t end = i;
+      while (end < text.size() && isWhite(end)) ++end;
+      if ((i > 0 && isReference(i - 1)) || (end < text.size() && isReference(end))) {
+        out += ' ';
+        plain = true;
+        i = end;
+        continue;
+      }
+    }
     if (c >= 0x80 && !referenced) {
       i = AppendWide(out, text, i, attribute);
       plain = !attribute;

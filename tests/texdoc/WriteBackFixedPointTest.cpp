@@ -194,6 +194,10 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "\\mbox{\\begin{picture}(1,1)\\end{picture}}",
       // The blank word of \\roman below 1 beside blanks.
       "\\newcounter{c}\\setcounter{c}{0}\n\\roman{c} x \\Roman{c}\\alph{c} y",
+      // A broken MathML island's stray text keeps its line ends; written
+      // with its backslashes as references, a line end (or a run of
+      // white space) beside one reads back as one blank.
+      "\\beginMathML<math><apply>a\n\\end b \n \\c</apply></math>\\end{MathML}",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
