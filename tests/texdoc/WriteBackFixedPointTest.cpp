@@ -198,6 +198,8 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // with its backslashes as references, a line end (or a run of
       // white space) beside one reads back as one blank.
       "\\beginMathML<math><apply>a\n\\end b \n \\c</apply></math>\\end{MathML}",
+      // The line end written after a spreadsheet's end is no blank.
+      "x\\begin{spreadsheet}{c}[A][1]\na\n\\end{spreadsheet}}y",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
