@@ -149,15 +149,40 @@ void TFmtSequenceNode::WriteLaTeX(CString& text, int& column) {
   }
   BreakLineBeforeWord(text, column, word[0]);
   const char* piece = word;
+  auto flush = [&](const char* end) {
+    text += CString(piece, int(end - piece));
+    column += int(end - piece);
+    piece = end;
+  };
+  auto isControl = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
   for (const char* c = word; *c; ++c) {
+    const unsigned char code = static_cast<unsigned char>(*c);
+    if (isControl(*c)) {
+      // A control character of the word (a line end of a MathML text
+      // shown as one run) is written by its code: as it stands the reader
+      // would take a line end or a tab for a blank.
+      flush(c);
+      const std::string written = "\\char" + std::to_string(int(code)) + " ";
+      text += written.c_str();
+      column += int(written.size());
+      piece = c + 1;
+      continue;
+    }
+    if (*c == ' ' && c > word && (c[-1] == ' ' || isControl(c[-1]))) {
+      // A blank after a blank (a MathML text's run of blanks) or after a
+      // control character: the reader would join it to the one before; a
+      // control space stays a blank.
+      flush(c);
+      text += "\\ ";
+      column += 2;
+      piece = c + 1;
+      continue;
+    }
     if (c == word || !IsBlankChar(c[-1]) || !ContinuesRun(*c)) continue;
-    text += CString(piece, int(c - piece));
-    column += int(c - piece);
-    piece = c;
+    flush(c);
     BreakLineBeforeWord(text, column, *c);
   }
-  text += piece;
-  column += int(std::strlen(piece));
+  flush(piece + std::strlen(piece));
 }
 
 void TFmtSequenceNode::WriteMathML(CString& text, int indent) {

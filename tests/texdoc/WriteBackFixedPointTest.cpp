@@ -198,6 +198,9 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // with its backslashes as references, a line end (or a run of
       // white space) beside one reads back as one blank.
       "\\beginMathML<math><apply>a\n\\end b \n \\c</apply></math>\\end{MathML}",
+      // Shown as TeX, such a text's words keep their line ends, tabs and
+      // runs of blanks, and the blank after a line end.
+      "\\beginMathML<math><mrow>\\c x\n y\tz  w\n\\d</mrow></math>\\end{MathML}",
       // The line end written after a spreadsheet's end is no blank.
       "x\\begin{spreadsheet}{c}[A][1]\na\n\\end{spreadsheet}}y",
   };
