@@ -291,7 +291,15 @@ void TFmtGenericArgumentedNode::WriteLaTeX(CString& text, int& column) {
   if (Is(name, "verb")) {
     CString inner;
     int innerColumn = 0;
-    if (TFmtNode* argument = ItemAt(0)) argument->WriteLaTeX(inner, innerColumn);
+    // A word is the verbatim text as it stands: its LaTeX form (control
+    // spaces, characters by their codes, line breaks) would be read back
+    // as text of its own.
+    if (auto* word = CheckedCast<TFmtSequenceNode>(ItemAt(0))) {
+      inner = word->GetSequenceText() ? word->GetSequenceText() : "";
+      innerColumn = inner.GetLength();
+    } else if (TFmtNode* argument = ItemAt(0)) {
+      argument->WriteLaTeX(inner, innerColumn);
+    }
     if (const char delimiter = PickVerbDelimiter(inner)) {
       Append(text, column, "\\verb");
       text += delimiter;
