@@ -123,19 +123,44 @@ TFormulaWordTest g_formulaTest = nullptr;
 
 bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
 // The word as it stands, its lines broken before runs past the line length.
 void WriteWord(CString& text, int& column, const char* word) {
   TFmtSequenceNode::BreakLineBeforeWord(text, column, word[0]);
   const char* piece = word;
+  auto flush = [&](const char* end) {
+    text += CString(piece, int(end - piece));
+    column += int(end - piece);
+    piece = end;
+  };
   for (const char* c = word; *c; ++c) {
+    if (IsControl(*c)) {
+      // A control character of the word (a line end of a MathML text
+      // shown as one run) is written by its code: as it stands the reader
+      // would take a line end or a tab for a blank.
+      flush(c);
+      const std::string written = "\\char" + std::to_string(int(static_cast<unsigned char>(*c))) + " ";
+      text += written.c_str();
+      column += int(written.size());
+      piece = c + 1;
+      continue;
+    }
+    if (*c == ' ' && c > word && (c[-1] == ' ' || IsControl(c[-1]))) {
+      // A blank after a blank (a MathML text's run of blanks) or after a
+      // control character: the reader would join it to the one before; a
+      // control space stays a blank.
+      flush(c);
+      text += "\\ ";
+      column += 2;
+      piece = c + 1;
+      continue;
+    }
     if (c == word || !IsBlankChar(c[-1]) || !TFmtSequenceNode::ContinuesRun(*c)) continue;
-    text += CString(piece, int(c - piece));
-    column += int(c - piece);
-    piece = c;
+    flush(c);
     TFmtSequenceNode::BreakLineBeforeWord(text, column, *c);
   }
-  text += piece;
-  column += int(std::strlen(piece));
+  flush(piece + std::strlen(piece));
 }
 
 }  // namespace

@@ -215,9 +215,11 @@ bool TFmtSpreadSheetNode::HasHeaderColumn() {
 }
 
 // The source form: name, the user's column letters and both labels, then
-// the data without the generated header row and column.
+// the data without the generated header row and column. As an array in
+// text, it hides the line ends written beside it, which would read as
+// blanks.
 void TFmtSpreadSheetNode::WriteLaTeX(CString& text, int& column) {
-  EnsureLineStart(text, column);
+  EnsureLineStartUnread(text, column);
   AppendCounted(text, column, "\\begin{");
   AppendCounted(text, column, m_environment);
   AppendCounted(text, column, "}");
@@ -254,8 +256,7 @@ void TFmtSpreadSheetNode::WriteLaTeX(CString& text, int& column) {
   AppendCounted(text, column, "\\end{");
   AppendCounted(text, column, m_environment);
   AppendCounted(text, column, "}");
-  text += '\n';
-  column = 0;
+  EnsureLineStartUnread(text, column);
 }
 
 void TFmtSpreadSheetNode::LayoutHeaderCells(TFmtContext* context) {

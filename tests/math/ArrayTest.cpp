@@ -510,7 +510,7 @@ TEST(Array, Spreadsheet) {
   EXPECT_EQ(PlainTextOf(sheet), "[, A, B], [1, 1, 2], [2, 3, 4]");
   EXPECT_EQ(Description(sheet), "spreadsheet expression: 3 rows by 3 columns");
   const std::string written = LaTeXOf(tree.root.get());
-  EXPECT_EQ(written, "\\begin{spreadsheet}[S]{cc}[A][1]\n1 & 2 \\\\\n3 & 4\n\\end{spreadsheet}\n");
+  EXPECT_EQ(written, "\\begin{spreadsheet}[S]{cc}[A][1]\n1 & 2 \\\\\n3 & 4\n\\end{spreadsheet}%\n");
   TexTree again = ReadTexTree(written, nullptr);
   EXPECT_EQ(LaTeXOf(FindArray(again.root.get())), LaTeXOf(sheet));
   EXPECT_EQ(PlainTextOf(FindArray(again.root.get())), PlainTextOf(sheet));

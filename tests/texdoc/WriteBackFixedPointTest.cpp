@@ -289,6 +289,18 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // Past the line length the line breaks after such a blank, not before.
       "0123456789 0123456789 0123456789 0123456789 0123456789 0123456789 "
       "\\beginMathML <math><mtext>one\n\n two</mtext></math>\\endMathML",
+      // A broken MathML island's stray text keeps its line ends; written
+      // with its backslashes as references, a line end (or a run of
+      // white space) beside one reads back as one blank.
+      "\\beginMathML<math><apply>a\n\\end b \n \\c</apply></math>\\end{MathML}",
+      // Shown as TeX, such a text's words keep their line ends, tabs and
+      // runs of blanks, and the blank after a line end.
+      "\\beginMathML<math><mrow>\\c x\n y\tz  w\n\\d</mrow></math>\\end{MathML}",
+      // A verbatim text keeps its runs of blanks and its tabs, in a
+      // formula too.
+      "x \\verb|a  b\tc| y $\\verb|d  e|$",
+      // The line end written after a spreadsheet's end is no blank.
+      "x\\begin{spreadsheet}{c}[A][1]\na\n\\end{spreadsheet}}y",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
@@ -337,6 +349,18 @@ TEST(WriteBackFixedPoint, ACarriageReturnInAVerbatimLineStaysInIt) {
     EXPECT_NE(written.find("\\verb|a|{\\char13}\\verb|b|"), std::string::npos) << written;
   }
 }
+// A \verb text is written as it stands, blanks, tabs and all, in text and
+// in a formula: the LaTeX form of a word would be read back as its text.
+TEST(WriteBackFixedPoint, AVerbatimTextIsWrittenAsItStands) {
+  const int mode = GetParseErrorMode();
+  SetParseErrorMode(kParseErrorsCollect);
+  const std::string written = qvfuzz::ReadTexShowAndWrite("x \\verb|a  b\tc| y $\\verb|d  e|$");
+  ClearCollectedParseErrors();
+  SetParseErrorMode(mode);
+  EXPECT_NE(written.find("\\verb|a  b\tc|"), std::string::npos) << written;
+  EXPECT_NE(written.find("\\verb|d  e|"), std::string::npos) << written;
+}
+
 
 // A document's body: a command kept between two paragraphs (read after a
 // blank line) stays there when the written text is read.
