@@ -177,7 +177,9 @@ TFmtSequenceNode* RawArgumentNode(TTexTokenSource* source) {
     source->ReportErrorId(kMsgMissingArgument);
     text = InternSymbol(" ");
   }
-  return new TFmtSequenceNode(text);
+  auto* word = new TFmtSequenceNode(text);
+  word->SetFlag(TFmtSequenceNode::kRawText, TRUE);
+  return word;
 }
 
 }  // namespace

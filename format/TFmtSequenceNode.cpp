@@ -77,6 +77,7 @@ TFmtSequenceNode::TFmtSequenceNode(const char* text) : TFmtCharacterDataNode(Mad
 
 TFmtSequenceNode::TFmtSequenceNode(const TFmtSequenceNode& source)
     : TFmtCharacterDataNode(source, MadeOnFirstUse{}) {
+  SetFlag(kRawText, (source.GetFlags() & kRawText) != 0);
   SetText(source.m_text);
 }
 
@@ -125,8 +126,10 @@ bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
-// The word as it stands, its lines broken before runs past the line length.
-void WriteWord(CString& text, int& column, const char* word) {
+// The word as it stands, its lines broken before runs past the line length;
+// unless RAW, its control characters by their codes and a blank after a
+// blank as a control space.
+void WriteWord(CString& text, int& column, const char* word, bool raw = false) {
   TFmtSequenceNode::BreakLineBeforeWord(text, column, word[0]);
   const char* piece = word;
   auto flush = [&](const char* end) {
@@ -135,7 +138,7 @@ void WriteWord(CString& text, int& column, const char* word) {
     piece = end;
   };
   for (const char* c = word; *c; ++c) {
-    if (IsControl(*c)) {
+    if (!raw && IsControl(*c)) {
       // A control character of the word (a line end of a MathML text
       // shown as one run) is written by its code: as it stands the reader
       // would take a line end or a tab for a blank.
@@ -146,7 +149,7 @@ void WriteWord(CString& text, int& column, const char* word) {
       piece = c + 1;
       continue;
     }
-    if (*c == ' ' && c > word && (c[-1] == ' ' || IsControl(c[-1]))) {
+    if (!raw && *c == ' ' && c > word && (c[-1] == ' ' || IsControl(c[-1]))) {
       // A blank after a blank (a MathML text's run of blanks) or after a
       // control character: the reader would join it to the one before; a
       // control space stays a blank.
@@ -199,9 +202,10 @@ void TFmtSequenceNode::WriteLaTeX(CString& text, int& column) {
     }
     return;
   }
+  const bool raw = (GetFlags() & kRawText) != 0;
   // In a formula TeX drops white space: each white character of the word
   // is written as a control space, which keeps its blank.
-  if (std::strpbrk(word, " \t\n\r") && IsFormulaWord(this)) {
+  if (!raw && std::strpbrk(word, " \t\n\r") && IsFormulaWord(this)) {
     std::string piece;
     for (const char* c = word;; ++c) {
       if (*c && !IsWhite(*c)) {
@@ -222,7 +226,7 @@ void TFmtSequenceNode::WriteLaTeX(CString& text, int& column) {
     text += "{}";
     column += 2;
   }
-  WriteWord(text, column, word);
+  WriteWord(text, column, word, raw);
 }
 
 void TFmtSequenceNode::WriteMathML(CString& text, int indent) {

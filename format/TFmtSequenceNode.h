@@ -37,6 +37,11 @@ class TFmtSequenceNode : public TFmtCharacterDataNode {
   // A letter, digit or point: a character a word read again may hold.
   static bool ContinuesRun(char c);
 
+  // The word is a raw argument's text (a file name, an address, a key),
+  // which the reader takes as it stands: it is written with no control
+  // spaces or character codes, which would read back as text of its own.
+  enum : uint8_t { kRawText = 0x20 };
+
   TFmtSequenceNode() : TFmtCharacterDataNode(MadeOnFirstUse{}) {}
   // An interned text.
   explicit TFmtSequenceNode(const char* text);

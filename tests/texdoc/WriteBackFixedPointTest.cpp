@@ -299,6 +299,9 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // A verbatim text keeps its runs of blanks and its tabs, in a
       // formula too.
       "x \\verb|a  b\tc| y $\\verb|d  e|$",
+      // A raw argument's text is written as it stands, in a formula too:
+      // a control space there would read back as a backslash of its own.
+      "$x\\UseMarkup{m a.txt} y$ $\\cite{a  b}$",
       // The line end written after a spreadsheet's end is no blank.
       "x\\begin{spreadsheet}{c}[A][1]\na\n\\end{spreadsheet}}y",
   };
