@@ -1,6 +1,8 @@
 #include "format/TFontFamily.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -313,10 +315,14 @@ int SmallerSizeIndex() {
 // v = m + depth when that exceeds 2m, else m.
 int StretchedFontHeight(int height, int depth, TFmtContext* ctx, int extra) {
   TFontFamily* table = GetFontTable();
-  int m = table ? table->GetMinusHeight(ctx) : 0;
-  int u = height - m > 2 * m ? height - m : m;
-  int v = m + depth > 2 * m ? m + depth : m;
-  return -MulDiv(2 * (extra + std::max(u, v)), 109, 100);
+  const int64_t m = table ? table->GetMinusHeight(ctx) : 0;
+  // In 64 bits, clamped: a delimiter around content as tall as the
+  // coordinate range asks for the largest font.
+  const int64_t u = height - m > 2 * m ? height - m : m;
+  const int64_t v = m + depth > 2 * m ? m + depth : m;
+  const int64_t twice = 2 * (extra + std::max(u, v));
+  if (twice > INT_MAX / 2 || twice < -INT_MAX / 2) return twice > 0 ? -INT_MAX : INT_MAX;
+  return -MulDiv(int(twice), 109, 100);
 }
 
 CFont* GetEditControlFont(TFmtContext* ctx) {

@@ -20,6 +20,7 @@
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
+#include "format/TFmtExtent.h"
 #include "format/TFmtControlCharacterNode.h"
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFontFamily.h"
@@ -486,9 +487,11 @@ TFmtExtent* TFmtLeftRightNode::ComputeExtent(TFmtContext* context) {
   }
   // The delimiters reach as far above the axis as below it, two points
   // beyond the farther edge of the content.
-  const int c = TwoPoints() + std::max(E.height - a, a + E.depth);
-  E.height = a + c;
-  E.depth = c - a;
+  // Saturating sums: content as tall or as wide as the coordinate range
+  // keeps its delimiters at the range's ends.
+  const int c = SaturatedAdd(TwoPoints(), std::max(SaturatedAdd(E.height, -int64_t(a)), SaturatedAdd(a, E.depth)));
+  E.height = SaturatedAdd(a, c);
+  E.depth = SaturatedAdd(c, -int64_t(a));
   const TFmtExtent requested = E;
   const int thin = context->ThinMathSpace();
   for (int side = 0; side < 2; ++side) {
@@ -503,8 +506,8 @@ TFmtExtent* TFmtLeftRightNode::ComputeExtent(TFmtContext* context) {
     const TFmtExtent& d = delimiter->GetExtent();
     holder->GetExtent() = d;
     // Centred on the axis.
-    offset = a + (d.depth - d.height) / 2;
-    E.width += thin + d.width;
+    offset = SaturatedAdd(a, (int64_t(d.depth) - d.height) / 2);
+    E.width = SaturatedAdd(E.width, SaturatedAdd(thin, d.width));
   }
   return &E;
 }
@@ -518,17 +521,17 @@ void TFmtLeftRightNode::Draw(TFmtContext* context) {
   const TFmtExtent content = m_content->GetExtent();
   if (TFmtNode* left = GetLeftDelimiter(); IsPresent(left)) {
     const TDelimiterSizing sizing = SizeDelimiter(left, requested, content, TwoPoints(), context);
-    m_left->SetPosition(x, y + m_leftOffset);
-    DrawSizedDelimiter(left, sizing, x, y + m_leftOffset, context);
-    x += left->GetExtent().width + thin;
+    m_left->SetPosition(x, SaturatedAdd(y, m_leftOffset));
+    DrawSizedDelimiter(left, sizing, x, SaturatedAdd(y, m_leftOffset), context);
+    x = SaturatedAdd(x, SaturatedAdd(left->GetExtent().width, thin));
   }
   m_content->SetPosition(x, y);
   m_content->Draw(context);
   if (TFmtNode* right = GetRightDelimiter(); IsPresent(right)) {
-    x += content.width + thin;
+    x = SaturatedAdd(x, SaturatedAdd(content.width, thin));
     const TDelimiterSizing sizing = SizeDelimiter(right, requested, content, TwoPoints(), context);
-    m_right->SetPosition(x, y + m_rightOffset);
-    DrawSizedDelimiter(right, sizing, x, y + m_rightOffset, context);
+    m_right->SetPosition(x, SaturatedAdd(y, m_rightOffset));
+    DrawSizedDelimiter(right, sizing, x, SaturatedAdd(y, m_rightOffset), context);
   }
 }
 

@@ -121,7 +121,8 @@ TEST(PrintedPages, ALineAsWideAsTheCoordinatesGoSaturates) {
 // Boxes whose width or margins lie at the ends of the coordinate range: a
 // binary operator placed after a skip that reaches the range's end, a
 // centred or right-aligned line in a box of a negative width, a minipage or
-// a paragraph box as wide as the range. Layout and drawing saturate instead
+// a paragraph box as wide as the range, delimiters around content as wide,
+// as tall or as deep as the range. Layout and drawing saturate instead
 // of wrapping (the sanitizers catch the overflow), and the pages print.
 TEST(PrintedPages, BoxesAtTheEndsOfTheCoordinatesSaturate) {
   const char* const texts[] = {
@@ -130,6 +131,8 @@ TEST(PrintedPages, BoxesAtTheEndsOfTheCoordinatesSaturate) {
       "\\parbox{-99999999999pt}{\\rightline{x}}",
       "\\begin{minipage}{99999999999pt}\\centerline{x}\\end{minipage}",
       "\\parbox{99999999999pt}{x y}",
+      "$\\left(\\hspace{99999999999pt}\\right)$",
+      "$\\left(\\rule{1pt}{99999999999pt}\\right)$ $\\left(\\rule[-99999999999pt]{1pt}{1pt}\\right)$",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
