@@ -171,7 +171,9 @@ bool EndsRawArgument(TTexTokenSource* source, const TTexToken* token) {
   return token->IsCharacter('}') || ClosesEnclosing(source, token);
 }
 
-TFmtSequenceNode* RawArgumentNode(TTexTokenSource* source) {
+}  // namespace
+
+TFmtSequenceNode* ReadRawArgument(TTexTokenSource* source) {
   const char* text = source->ReadRawTextUnless(&EndsRawArgument);
   if (!text) {
     source->ReportErrorId(kMsgMissingArgument);
@@ -182,17 +184,13 @@ TFmtSequenceNode* RawArgumentNode(TTexTokenSource* source) {
   return word;
 }
 
-}  // namespace
-
-TFmtSequenceNode* ReadRawArgument(TTexTokenSource* source) { return RawArgumentNode(source); }
-
 TFmtSequenceNode* ReadRawArgumentKeepingLines(TTexTokenSource* source) {
   struct Restore {
     TTexTokenSource* source;
     BOOL previous;
     ~Restore() { source->SetObeyLines(previous); }
   } restore{source, source->SetObeyLines(TRUE)};
-  return RawArgumentNode(source);
+  return ReadRawArgument(source);
 }
 
 namespace {
