@@ -167,7 +167,10 @@ class TMmlElementNode : public TMmlNode {
 };
 
 // Token elements (mi, mn, mo, mtext, mspace, ms) hold character data; they
-// repair nothing.
+// repair nothing of their own. An element a token holds against the rules
+// (a table in an mi) is shown and written as itself, so it is repaired as
+// it would be anywhere else: unrepaired, it would be written in a form
+// that reads back repaired, and so another tree.
 class TMmlTokenNode : public TMmlElementNode {
   DECLARE_XTYPE(TMmlTokenNode)
  public:
@@ -176,7 +179,7 @@ class TMmlTokenNode : public TMmlElementNode {
 
   XObject* Clone() const override;
   TMmlTokenNode* Duplicate() override;
-  void Normalize() override {}
+  void Normalize() override { NormalizeChildren(); }
 };
 
 // The class record of a presentation element class: its class name and

@@ -69,6 +69,14 @@ inline bool IslandLaTeXReadAsTeX(const std::string&, const std::string& first, c
 inline const std::vector<TWriteBackRule> kIslandLaTeXRules = {
     {"kIslandLaTeXReadAsTeX", &IslandLaTeXReadAsTeX},
 };
+// An element the reader does not know is shown as its content in a red,
+// bold box, written \mbox{{\color{red}\bf ...}}: 24 bytes for an element of
+// three when its end tag is missing (<a>, closed by the end of the text),
+// one box in another to MathML's nesting bound. Read as TeX, the boxes
+// past TeX's own grouping bound are text, each written by its characters'
+// codes in some 70 bytes. The island's LaTeX, and the TeX read from it,
+// keep to this factor.
+inline constexpr size_t kIslandLaTeXGrowth = 16;
 // An island of content MathML writes its MathML as the presentation its
 // display shows (an application as its operator and parenthesised
 // arguments in rows, a bound variable as a subscript); read back, that is
@@ -144,12 +152,13 @@ inline std::string MathMLDisplayRoundFinding(const std::string& text) {
   }
   const std::string tex = ReadTexShowAndWrite(first.latex);
   ClearCollectedParseErrors();
-  if (std::string finding = FixedPointFinding(input, first.latex, tex, kIslandLaTeXRules);
+  if (std::string finding = FixedPointFinding(input, first.latex, tex, kIslandLaTeXRules, kIslandLaTeXGrowth);
       !finding.empty())
     return finding;
   const std::string again = ReadTexShowAndWrite(tex);
   ClearCollectedParseErrors();
-  if (std::string finding = FixedPointFinding(input, tex, again, kTexRules); !finding.empty()) return finding;
+  if (std::string finding = FixedPointFinding(input, tex, again, kTexRules, kIslandLaTeXGrowth); !finding.empty())
+    return finding;
   return {};
 }
 

@@ -303,6 +303,10 @@ TEST(MathMLWriter, WriteBackIsAFixedPoint) {
       // tabs, line ends and an empty line read back as written.
       "<math><ci><![CDATA[a  &x\t<\\end \n  b]]></ci></math>",
       "<math><ci><![CDATA[h>\n\n>]]></ci><ci><![CDATA[<\n\n\t\n]]>&amp;\n\nb</ci></math>",
+      // A table held by a token is repaired as any table: its cell of two
+      // items is one row, written as it reads back.
+      "<math><mi><mtable><mtd><mi>a</mi><mi>b</mi></mtd></mtable></mi></math>",
+      "<mi><mtable><mtd><r<>",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
