@@ -7,6 +7,7 @@
 
 #include "core/ClassAnswers.h"
 #include "core/DOMException.h"
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "core/XDomTables.h"
 #include "core/XNodeList.h"
@@ -512,7 +513,14 @@ TFmtNode* MakeNodeFromToken(const TTexToken* token) {
   if (token->IsControlCharacter()) return new TFmtControlCharacterNode(token->GetControlCharacter());
   if (token->IsControlSequence(nullptr))
     return new TFmtControlSequenceNode(token->GetControlSequenceName(), token->IsUnexpanded());
-  if (const char* text = token->GetSequenceText()) return new TFmtSequenceNode(text);
+  if (const char* text = token->GetSequenceText()) {
+    auto* word = new TFmtSequenceNode(text);
+    // A \verb's text whose \verb stood unexpanded (after \noexpand, past
+    // the nesting bound), a parameter outside a definition: characters
+    // read as they stood, markup among them. "$$" is a word of its own.
+    if (text != g_symTwoDollars) word->SetFlag(TFmtSequenceNode::kPlainCharacters, TRUE);
+    return word;
+  }
   return nullptr;
 }
 
@@ -600,7 +608,15 @@ TFmtCompoundNode* TFmtCompoundNode::ParseTokens(TTexTokenSource* source, int* st
         AppendItemMerging(brace);
         continue;
       }
-      if (atBound && token->IsCharacter('{')) ++flatBraces;
+      if (atBound && token->IsCharacter('{')) {
+        // An empty group past the bound shows nothing, as it does inside
+        // it; the writers put one where a blank after a control word must
+        // not be skipped, so it must not read back as two characters.
+        TTexTokenPtr next = source->GetToken(source->IsMath(), TRUE);
+        if (next && next->IsCharacter('}')) continue;
+        if (next) source->PushBackToken(std::move(next));
+        ++flatBraces;
+      }
       const Handler* handler = HandlerFor(token.get(), handlers);
       const int answer = handler && *handler ? (*handler)(token.get(), source) : 2;
       if (answer == 0) {

@@ -78,6 +78,7 @@ TFmtSequenceNode::TFmtSequenceNode(const char* text) : TFmtCharacterDataNode(Mad
 TFmtSequenceNode::TFmtSequenceNode(const TFmtSequenceNode& source)
     : TFmtCharacterDataNode(source, MadeOnFirstUse{}) {
   SetFlag(kRawText, (source.GetFlags() & kRawText) != 0);
+  SetFlag(kPlainCharacters, (source.GetFlags() & kPlainCharacters) != 0);
   SetText(source.m_text);
 }
 
@@ -126,10 +127,14 @@ bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
+// A character the reader takes as markup, never as a letter of a word.
+bool IsMarkupInWord(char c) { return c && std::strchr("\\{}$&#^_%~", c); }
+
 // The word as it stands, its lines broken before runs past the line length;
 // unless RAW, its control characters by their codes and a blank after a
-// blank as a control space.
-void WriteWord(CString& text, int& column, const char* word, bool raw = false) {
+// blank as a control space; where PLAIN, its markup characters by their
+// codes too.
+void WriteWord(CString& text, int& column, const char* word, bool raw = false, bool plain = false) {
   TFmtSequenceNode::BreakLineBeforeWord(text, column, word[0]);
   const char* piece = word;
   auto flush = [&](const char* end) {
@@ -138,21 +143,26 @@ void WriteWord(CString& text, int& column, const char* word, bool raw = false) {
     piece = end;
   };
   for (const char* c = word; *c; ++c) {
-    if (!raw && IsControl(*c)) {
+    if (!raw && (IsControl(*c) || (plain && IsMarkupInWord(*c)))) {
       // A control character of the word (a line end of a MathML text
       // shown as one run) is written by its code: as it stands the reader
-      // would take a line end or a tab for a blank.
+      // would take a line end or a tab for a blank. A markup character
+      // would read as markup: a "%" would end the line.
       flush(c);
       const std::string written = "\\char" + std::to_string(int(static_cast<unsigned char>(*c))) + " ";
       text += written.c_str();
       column += int(written.size());
       piece = c + 1;
+      // Read again, the run after the code is a word of its own, which
+      // may start a new line.
+      if (c[1]) TFmtSequenceNode::BreakLineBeforeWord(text, column, c[1]);
       continue;
     }
-    if (!raw && *c == ' ' && c > word && (c[-1] == ' ' || IsControl(c[-1]))) {
+    if (!raw && *c == ' ' && c > word && (c[-1] == ' ' || IsControl(c[-1]) || (plain && IsMarkupInWord(c[-1])))) {
       // A blank after a blank (a MathML text's run of blanks) or after a
-      // control character: the reader would join it to the one before; a
-      // control space stays a blank.
+      // character written by its code: the reader would join it to the one
+      // before, or end the code's number with it; a control space stays a
+      // blank.
       flush(c);
       text += "\\ ";
       column += 2;
@@ -226,7 +236,7 @@ void TFmtSequenceNode::WriteLaTeX(CString& text, int& column) {
     text += "{}";
     column += 2;
   }
-  WriteWord(text, column, word, raw);
+  WriteWord(text, column, word, raw, (GetFlags() & kPlainCharacters) != 0);
 }
 
 void TFmtSequenceNode::WriteMathML(CString& text, int indent) {

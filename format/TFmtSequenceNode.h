@@ -40,7 +40,10 @@ class TFmtSequenceNode : public TFmtCharacterDataNode {
   // The word is a raw argument's text (a file name, an address, a key),
   // which the reader takes as it stands: it is written with no control
   // spaces or character codes, which would read back as text of its own.
-  enum : uint8_t { kRawText = 0x20 };
+  // The word is a text of plain characters the tokenizer kept as it was
+  // read (a \verb's text where the \verb stands unexpanded): each character
+  // the reader takes as markup is written by its code.
+  enum : uint8_t { kRawText = 0x20, kPlainCharacters = 0x40 };
 
   TFmtSequenceNode() : TFmtCharacterDataNode(MadeOnFirstUse{}) {}
   // An interned text.

@@ -7,6 +7,7 @@
 // the DOM outline of both readings compared too).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "core/ParseErrors.h"
@@ -302,6 +303,10 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // A raw argument's text is written as it stands, in a formula too:
       // a control space there would read back as a backslash of its own.
       "$x\\UseMarkup{m a.txt} y$ $\\cite{a  b}$",
+      // A \verb's text where the \verb stands unexpanded is a word of
+      // plain characters: its markup characters are written by their codes,
+      // a blank after a code as a control space.
+      "a\\noexpand\\verb|\\hspace{1pt} {|z and \\noexpand\\verb|a%b&c#d~e  f| g",
       // The line end written after a spreadsheet's end is no blank.
       "x\\begin{spreadsheet}{c}[A][1]\na\n\\end{spreadsheet}}y",
   };
@@ -364,6 +369,31 @@ TEST(WriteBackFixedPoint, AVerbatimTextIsWrittenAsItStands) {
   EXPECT_NE(written.find("\\verb|d  e|"), std::string::npos) << written;
 }
 
+// Past the nesting bound a \verb stands unexpanded and its text is a word
+// of plain characters: written, each markup character of it is written by
+// its code ("%" would end the line, "&" would be a tab), and the empty
+// group written to keep a blank after a code reads back as nothing, not as
+// two brace characters.
+TEST(WriteBackFixedPoint, PastTheNestingBoundAVerbatimTextKeepsItsCharacters) {
+  const int mode = GetParseErrorMode();
+  SetParseErrorMode(kParseErrorsCollect);
+  std::string input;
+  for (int i = 0; i < 1100; ++i) input += "\\mbox{";
+  input += "\\verb|a%b&c#d$e^f_g~h\\i{j}k| \\verb|&| x";
+  input += std::string(1100, '}');
+  const std::string first = qvfuzz::ReadTexShowAndWrite(input);
+  const std::string second = qvfuzz::ReadTexShowAndWrite(first);
+  ClearCollectedParseErrors();
+  SetParseErrorMode(mode);
+  EXPECT_EQ(second, first);
+  std::string joined = first;  // the lines the writer broke, joined
+  joined.erase(std::remove(joined.begin(), joined.end(), '\n'), joined.end());
+  EXPECT_NE(joined.find("a\\char37 b\\char38 c\\char35 d\\char36 e\\char94 f\\char95 g\\char126 h\\char92 i\\char123 "
+                         "j\\char125 k"),
+            std::string::npos)
+      << joined.substr(joined.find("verb"), 200);
+  EXPECT_EQ(joined.find("\\char123 \\char125"), std::string::npos) << joined.substr(joined.find("verb"), 200);
+}
 
 // A document's body: a command kept between two paragraphs (read after a
 // blank line) stays there when the written text is read.
