@@ -415,8 +415,9 @@ void TFmtUnitNode::WriteLaTeX(CString& text, int& column) {
   const bool unexpanded = (m_unitFlags & kUnexpandedName) != 0 && (lengthName || m_unitType == kHsize);
   if (lengthName) {
     // A name that is no control word (\end{a3pt} makes "enda3pt") reads
-    // back only in the \csname form.
-    if (!IsControlWordName(m_lengthName))
+    // back only in the \csname form; so does \verb, after whose name the
+    // tokenizer would read a verbatim text.
+    if (!IsControlWordName(m_lengthName) || m_lengthName == g_sym_verb)
       return AppendCsnameForm(m_lengthName, unexpanded ? "\\noexpand" : nullptr, text, column);
     unit = m_lengthName;
   }

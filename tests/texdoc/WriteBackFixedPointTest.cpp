@@ -258,6 +258,9 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "\\def\\b{x}\\hspace{\\noexpand\\b}y \\rule[-\\noexpand\\b]{2\\noexpand\\b}{\\noexpand\\c}",
       "\\def\\g\\rule[{x}\\rule{\\noexpand\\g}{1pt} \\kern\\noexpand\\csname a b\\endcsname z",
       "\\def\\hsize{3pt}\\vspace{.5\\noexpand\\hsize} \\makebox[\\noexpand\\b]{x}",
+      // A length named \\verb is named through \\csname: after its name the
+      // tokenizer would read a verbatim text.
+      "\\rule{1pt}{\\noexpand\\verb|y|}z \\hspace{2\\verb|w|}|x| \\kern\\csname verb\\endcsname|v|",
       // An environment's end that the document has made a macro still ends
       // the array being read, as the end written back does; elsewhere the
       // macro stands.
