@@ -130,7 +130,7 @@ TFmtUnitNode::TFmtUnitNode(int numerator, int denominator, int unit) : m_unitTyp
 TFmtUnitNode::TFmtUnitNode(const TFmtUnitNode& source)
     : TFmtEltNode(source),
       m_unitType(source.m_unitType),
-      m_unitFlags(uint8_t(source.m_unitFlags & kTrueFlag)),
+      m_unitFlags(uint8_t(source.m_unitFlags & (kTrueFlag | kUnexpandedName))),
       m_numerator(source.m_numerator),
       m_denominator(source.m_denominator),
       m_lengthName(source.m_lengthName) {}
@@ -285,10 +285,14 @@ TFmtNode* TFmtUnitNode::Parse(TTexTokenSource* source) {
       token = NextNonBlankToken(source);
     }
     if (token) {
-      if (const char* text = token->GetSequenceText())
+      if (const char* text = token->GetSequenceText()) {
         m_unitType = UnitTypeFromName(text);
-      else if (const char* name = token->GetControlSequenceName())
+      } else if (const char* name = token->GetControlSequenceName()) {
         if ((m_unitType = UnitTypeFromName(name)) == kUnitCount) m_lengthName = name;
+        // The names written as control sequences (a user length, \hsize)
+        // keep whether they stood unexpanded.
+        if (token->IsUnexpanded() && (m_lengthName || m_unitType == kHsize)) m_unitFlags |= kUnexpandedName;
+      }
     }
   }
   source->SetScanState(kScanSkipBlanks);
@@ -408,13 +412,22 @@ void TFmtUnitNode::WriteLaTeX(CString& text, int& column) {
   const char* unit = internal ? "pt" : m_unitType == kHsize ? "\\hsize" : UnitNameFromType(m_unitType);
   text += number;
   column += int(std::strlen(number));
+  const bool unexpanded = (m_unitFlags & kUnexpandedName) != 0 && (lengthName || m_unitType == kHsize);
   if (lengthName) {
     // A name that is no control word (\end{a3pt} makes "enda3pt") reads
-    // back only in the \csname form.
-    if (!IsControlWordName(m_lengthName)) return AppendCsnameForm(m_lengthName, nullptr, text, column);
+    // back only in the \csname form; so does \verb, after whose name the
+    // tokenizer would read a verbatim text.
+    if (!IsControlWordName(m_lengthName) || m_lengthName == g_sym_verb)
+      return AppendCsnameForm(m_lengthName, unexpanded ? "\\noexpand" : nullptr, text, column);
+    unit = m_lengthName;
+  }
+  if (unexpanded) {
+    text += "\\noexpand";
+    column += 9;
+  }
+  if (lengthName) {
     text += '\\';
     ++column;
-    unit = m_lengthName;
   }
   if (unit) {
     text += unit;

@@ -41,7 +41,11 @@ class TFmtUnitNode : public TFmtEltNode {
     kMu,
     kUnitCount,  // 17: a name that is no unit; converts like internal units
   };
-  enum : uint8_t { kTrueFlag = 0x01 };
+  // kUnexpandedName: the user length's name was read from a control
+  // sequence that stood unexpanded (after \noexpand, or a macro the reader
+  // could no longer expand); it is written after \noexpand, so that the
+  // macro of that name is not expanded where the text is read again.
+  enum : uint8_t { kTrueFlag = 0x01, kUnexpandedName = 0x02 };
 
   TFmtUnitNode() = default;
   // The fraction as it comes (not reduced); denominator 1 for a zero

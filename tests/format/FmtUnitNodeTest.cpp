@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -280,6 +281,37 @@ TEST_F(FmtUnitNodeTest, WritesLaTeX) {
   int column = 0;
   parsed->WriteLaTeX(text, column);
   EXPECT_STREQ(text, "2cm");
+}
+
+// A length named by a control sequence that stood unexpanded is written
+// with the name after \noexpand, so the name is not expanded where the text
+// is read again; copies keep it, and the column counts it.
+TEST_F(FmtUnitNodeTest, WritesANameThatStoodUnexpandedAfterNoexpand) {
+  qvtest::DefineTexMacro("lengthmacro", 0, "x");
+  const struct {
+    const char* text;
+    const char* written;
+  } rows[] = {
+      {"\\noexpand\\lengthmacro", "\\noexpand\\lengthmacro"},
+      {"-2.5\\noexpand\\q", "-2.500000\\noexpand\\q"},
+      {".5\\noexpand\\hsize", "0.500000\\noexpand\\hsize"},
+      {"\\noexpand\\csname a b\\endcsname", "\\noexpand\\csname a b\\endcsname "},
+      // Names read as they come are written bare.
+      {"3\\q", "3\\q"},
+      {"\\hsize", "1\\hsize"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    auto parsed = Parse(r.text);
+    std::unique_ptr<U> copy(U::Copy(parsed.get()));
+    for (U* node : {parsed.get(), copy.get()}) {
+      CString text;
+      int column = 0;
+      node->WriteLaTeX(text, column);
+      EXPECT_STREQ(text, r.written);
+      EXPECT_EQ(column, int(std::strlen(r.written)));
+    }
+  }
 }
 
 TEST_F(FmtUnitNodeTest, ConstructionCopiesAndEmptiness) {

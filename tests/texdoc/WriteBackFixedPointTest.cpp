@@ -250,6 +250,18 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // \\csname form: as a control word it would end at the digit.
       "$\\begin{array}{c}\\left\\|\\rule{1pt}{1638\\end{a3pt}}\\right\\|\\end{array}$",
       "\\hspace{-\\end{b2}} x",
+      // A length named by a control sequence that stood unexpanded (after
+      // \\noexpand, or a macro the reader could no longer expand) names it
+      // after \\noexpand again: written bare, the macro of that name would
+      // be expanded where the text is read again, its text spilling out
+      // after the length (a macro whose use does not match its parameter
+      // text gives another length).
+      "\\def\\b{x}\\hspace{\\noexpand\\b}y \\rule[-\\noexpand\\b]{2\\noexpand\\b}{\\noexpand\\c}",
+      "\\def\\g\\rule[{x}\\rule{\\noexpand\\g}{1pt} \\kern\\noexpand\\csname a b\\endcsname z",
+      "\\def\\hsize{3pt}\\vspace{.5\\noexpand\\hsize} \\makebox[\\noexpand\\b]{x}",
+      // A length named \\verb is named through \\csname: after its name the
+      // tokenizer would read a verbatim text.
+      "\\rule{1pt}{\\noexpand\\verb|y|}z \\hspace{2\\verb|w|}|x| \\kern\\csname verb\\endcsname|v|",
       // An environment's end that the document has made a macro still ends
       // the array being read, as the end written back does; elsewhere the
       // macro stands.
@@ -422,6 +434,8 @@ TEST(WriteBackFixedPoint, ADocumentReadsBackWithItsParagraphs) {
       // formula read back, not a group of text.
       "$\\begin{tabular}{c}$x^2$\\end{tabular}$",
       "\\begin{array}{c}$x^2$ \\end{array}",
+      // A length named by a macro that stood unexpanded names it again.
+      "\\def\\b{x}\\hspace{\\noexpand\\b}y\n\n\\rule{1pt}{\\noexpand\\b}",
   };
   for (const char* row : rows) {
     SCOPED_TRACE(row);
