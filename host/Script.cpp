@@ -94,10 +94,15 @@ bool ParseStep(const std::string& text, ScriptStep* step, std::string* why) {
     return true;
   }
   if (verb == "wait") {
-    if (!count(2, "MS")) return false;
+    if (!count(2, "MS or end")) return false;
+    if (w[1] == "end") {
+      step->kind = ScriptStep::Kind::kWaitEnd;
+      step->wait = kWaitEndLimit;
+      return true;
+    }
     step->kind = ScriptStep::Kind::kWait;
     long ms = 0;
-    if (!ParseNumber(w[1], 0, 600000, &ms)) return *why = "takes milliseconds from 0 to 600000", false;
+    if (!ParseNumber(w[1], 0, 600000, &ms)) return *why = "takes milliseconds from 0 to 600000, or end", false;
     step->wait = int(ms);
     return true;
   }

@@ -18,6 +18,11 @@
 //   wait MS              MS milliseconds pass: the program's clock advances
 //                        by MS while as much real time passes with the
 //                        messages delivered (clips play in real time)
+//   wait end             time passes so, in the same slices, until no clip
+//                        or sound is playing and the ends have been
+//                        delivered; a clip still playing after a minute
+//                        fails the step (a limit for a wait that has
+//                        failed, not a measure of the clips)
 #pragma once
 
 #include <string>
@@ -28,7 +33,7 @@
 namespace qvhost {
 
 struct ScriptStep {
-  enum class Kind { kClick, kDoubleClick, kDrag, kKey, kMenu, kLink, kWait };
+  enum class Kind { kClick, kDoubleClick, kDrag, kKey, kMenu, kLink, kWait, kWaitEnd };
   Kind kind = Kind::kClick;
   POINT at{};
   POINT to{};             // drag
@@ -36,9 +41,12 @@ struct ScriptStep {
   UINT modifiers = 0;     // MK_CONTROL, MK_SHIFT
   UINT command = 0;       // menu
   int link = 0;           // link, from 1
-  int wait = 0;           // wait, milliseconds
+  int wait = 0;           // wait, milliseconds; wait end, the limit
   std::string text;       // the step as written, for messages
 };
+
+// How long a `wait end` step waits at most, in milliseconds.
+constexpr int kWaitEndLimit = 60000;
 
 // False with the reason, naming the step, when the text is no script.
 bool ParseScript(const std::string& text, std::vector<ScriptStep>* steps, std::string* error);

@@ -181,7 +181,8 @@ void Usage() {
                "              [--java] [--applet CLASS] [--class-path DIR] [FILE]\n"
                "script steps, in client pixels of the plug-in window: click X,Y; dclick X,Y; drag X,Y X,Y;\n"
                "              key [ctrl+][shift+][alt+]NAME; menu X,Y ID (a right-click, then the command; 0 dismisses);\n"
-               "              link N (the N-th link in tree order, as a click on it)\n"
+               "              link N (the N-th link in tree order, as a click on it); wait MS (real time passes\n"
+               "              with the messages delivered); wait end (so, until no clip or sound plays; at most a minute)\n"
                "dialogs: QUORVEX_DIALOG_SCRIPT answers the modal windows it names, QUORVEX_DIALOG_LOG records them\n");
 }
 
@@ -596,11 +597,15 @@ bool DumpDocument(const std::string& form) {
   return std::fflush(stdout) == 0;
 }
 
-// MS milliseconds pass on the program's clock, and as much real time with
-// the messages delivered in slices, since clips play in real time.
-void Wait(int ms, qvhost::TBrowser& browser) {
+// Time passes on the program's clock, and as much real time with the
+// messages delivered in slices, since clips play in real time: MS
+// milliseconds, or, for `untilNothingPlays`, until no clip or sound is
+// playing, their ends delivered (false when one still plays after MS).
+bool Wait(int ms, bool untilNothingPlays, qvhost::TBrowser& browser) {
   constexpr int kSlice = 10;
-  for (int done = 0; done < ms;) {
+  for (int done = 0;;) {
+    if (untilNothingPlays && qv::PlayingMciCount() == 0) return true;
+    if (done >= ms) return !untilNothingPlays;
     const int slice = std::min(kSlice, ms - done);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(slice);
     std::this_thread::sleep_until(until);
@@ -661,7 +666,13 @@ bool RunStep(const qvhost::ScriptStep& step, qvhost::TBrowser& browser, Headless
       if (!ActivateLink(step.link, why)) return false;
       break;
     case Kind::kWait:
-      Wait(step.wait, browser);
+      Wait(step.wait, false, browser);
+      break;
+    case Kind::kWaitEnd:
+      if (!Wait(step.wait, true, browser)) {
+        *why = "a clip is still playing after " + std::to_string(step.wait) + " ms";
+        return false;
+      }
       break;
   }
   RunUntilIdle(browser);

@@ -159,6 +159,11 @@ int OpenMciDeviceCount() {
   return media ? media->openDeviceCount() : 0;
 }
 
+int PlayingMciCount() {
+  const MediaCalls* media = LoadedMedia();
+  return media ? media->playingCount() : 0;
+}
+
 void TraceMciLine(const std::string& line) {
   if (F().sink) F().sink(line.c_str(), F().sinkContext);
 }

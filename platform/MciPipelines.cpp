@@ -1163,12 +1163,20 @@ int OpenDeviceCount() {
   return n;
 }
 
+int PlayingCount() {
+  int n = 0;
+  for (auto& [id, d] : S().devices)
+    if (d->playing) ++n;
+  return n;
+}
+
 DWORD SetOpenWait(DWORD milliseconds) { return std::exchange(S().openWaitMs, milliseconds); }
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const qv::MediaCalls* QvMediaCalls() {
   static const qv::MediaCalls calls{qv::kMediaCallsVersion, mciSendCommand, mciSendString,  mciGetDeviceID,
-                                    sndPlaySound,          MCIWndCreate,   OpenDeviceCount, SetOpenWait};
+                                    sndPlaySound,          MCIWndCreate,   OpenDeviceCount, SetOpenWait,
+                                    PlayingCount};
   return &calls;
 }

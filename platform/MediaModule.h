@@ -12,7 +12,7 @@ namespace qv {
 
 // Changes whenever the table's layout does; a module of another version is
 // not used.
-constexpr int kMediaCallsVersion = 2;
+constexpr int kMediaCallsVersion = 3;
 
 struct MediaCalls {
   int version;
@@ -23,6 +23,7 @@ struct MediaCalls {
   HWND (*createWindow)(HWND parent, HINSTANCE instance, DWORD style, LPCSTR file);
   int (*openDeviceCount)();
   DWORD (*setOpenWait)(DWORD milliseconds);  // answers the wait before
+  int (*playingCount)();
 };
 
 // Hands a line to the trace sink of SetMciTraceSink, when there is one.

@@ -175,6 +175,11 @@ void SetMciTraceSink(MciTraceSink sink, void* context);
 
 // How many devices are open (for checks that nothing is left open).
 int OpenMciDeviceCount();
+// How many clips and sounds are playing: played and not yet paused,
+// stopped or seen to end. A clip's end is seen when the thread of the
+// windows takes it from its posted messages, so a caller that delivers
+// them until the count is 0 has seen every end (and "mci end" traced).
+int PlayingMciCount();
 // How long opening a file waits at most for its first frame or sound
 // before it fails with MCIERR_DEVICE_NOT_READY; answers the wait before.
 constexpr DWORD kDefaultMciOpenWait = 2000;

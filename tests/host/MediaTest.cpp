@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -58,25 +59,51 @@ class QvviewMedia : public ::testing::Test {
 
 using Lines = std::vector<std::string>;
 
+// Clips that play at once end in the order their pipelines reach their
+// ends, which depends on how the machine runs their threads: each
+// "mci end ALIAS" is checked to come after its clip's play and before the
+// line `before`, and the other lines are answered in their order.
+Lines WithoutEnds(const Lines& lines, const std::string& before) {
+  Lines rest;
+  for (auto line = lines.begin(); line != lines.end(); ++line) {
+    if (line->rfind("mci end ", 0) != 0) {
+      rest.push_back(*line);
+      continue;
+    }
+    const std::string play = "mci play " + line->substr(8) + " notify -> 0";
+    EXPECT_NE(std::find(lines.begin(), line, play), line) << *line << " comes before its play";
+    EXPECT_EQ(std::find(lines.begin(), line, before), line) << *line << " comes after " << before;
+  }
+  return rest;
+}
+
 TEST_F(QvviewMedia, TwoSoundsOpenTheDeviceOnceAndCloseEverythingAtExit) {
   const std::string doc = Document("two.tex", "\\includeaudio{a.wav}\\includeaudio{a.wav} \\includeaudio{t.mid}");
   int status = -1;
-  const Lines lines = MediaLines("--script 'wait 500' '" + doc + "'", &status);
+  const Lines lines = MediaLines("--script 'wait end' '" + doc + "'", &status);
   EXPECT_EQ(status, 0) << output_;
-  EXPECT_EQ(lines, (Lines{"mci open waveaudio -> 0", "mci open \"" + wave_ + "\" alias WAV0 -> 0",
-                          "mci play WAV0 notify -> 0", "mci open \"" + wave_ + "\" alias WAV1 -> 0",
-                          "mci play WAV1 notify -> 0", "mci end WAV0", "mci end WAV1",
-                          // At exit, newest first; the device once, last.
-                          "mci pause WAV1 -> 0", "mci stop WAV1 -> 0", "mci close WAV1 -> 0", "mci pause WAV0 -> 0",
-                          "mci stop WAV0 -> 0", "mci close WAV0 -> 0", "mci close waveaudio -> 0"}))
+  // Both sounds were heard to end before the exit, once each.
+  for (const char* end : {"mci end WAV0", "mci end WAV1"})
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), end), 1) << end << "\n" << output_;
+  EXPECT_EQ(WithoutEnds(lines, "mci pause WAV1 -> 0"),
+            (Lines{"mci open waveaudio -> 0", "mci open \"" + wave_ + "\" alias WAV0 -> 0", "mci play WAV0 notify -> 0",
+                   "mci open \"" + wave_ + "\" alias WAV1 -> 0", "mci play WAV1 notify -> 0",
+                   // At exit, newest first; the device once, last.
+                   "mci pause WAV1 -> 0", "mci stop WAV1 -> 0", "mci close WAV1 -> 0", "mci pause WAV0 -> 0",
+                   "mci stop WAV0 -> 0", "mci close WAV0 -> 0", "mci close waveaudio -> 0"}))
       << output_;
 }
 
 TEST_F(QvviewMedia, AVideoLinkPlaysWhileTheScriptGoesOnAndClosesAtTheEnd) {
-  const std::string doc = Document("v.tex", "\\videoLink{clip.avi}{v}");
+  // Two seconds of pictures, so that the second activation, one step
+  // later, comes while the clip plays even on a machine that runs the
+  // step between a hundred times slower than an idle one.
+  const std::string clip =
+      qvtest::WriteMediaFile(dir_, "long.avi", qvtest::EncodeAvi(64, 48, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}, 2));
+  const std::string doc = Document("v.tex", "\\videoLink{long.avi}{v}");
   // The second activation finds the clip still playing: nothing more.
-  const Lines lines = MediaLines("--script 'link 1; link 1; wait 900; link 1' '" + doc + "'");
-  const std::string open = "mci open \"" + clip_ + "\" alias SATMOVIE";
+  const Lines lines = MediaLines("--script 'link 1; link 1; wait end; link 1' '" + doc + "'");
+  const std::string open = "mci open \"" + clip + "\" alias SATMOVIE";
   EXPECT_EQ(lines, (Lines{open + " -> 0", "mci play SATMOVIE notify -> 0", "activate 1 -> 1", open + " -> 289",
                           "activate 1 -> 1", "mci end SATMOVIE", "mci close SATMOVIE -> 0", open + " -> 0",
                           "mci play SATMOVIE notify -> 0", "activate 1 -> 1", "mci close SATMOVIE -> 0"}))

@@ -49,6 +49,9 @@ std::string Describe(const ScriptStep& s) {
     case Kind::kWait:
       out << "wait " << s.wait;
       break;
+    case Kind::kWaitEnd:
+      out << "wait end " << s.wait;
+      break;
   }
   return out.str();
 }
@@ -66,6 +69,7 @@ TEST(QvviewScript, StepsParseIntoWhatAPersonDoes) {
       {"menu 200,150 42112; menu 200,150 0", {"menu 200,150 42112", "menu 200,150 0"}},
       {"link 1;link 2147483647", {"link 1", "link 2147483647"}},
       {"wait 0; wait 1500", {"wait 0", "wait 1500"}},
+      {"wait end;link 1", {"wait end " + std::to_string(qvhost::kWaitEndLimit), "link 1"}},
       {"", {}},
       {" ; ", {}},
   };
@@ -109,7 +113,9 @@ TEST(QvviewScript, AStepThatIsNoneIsRefusedByNumber) {
       {"link first", "takes a link number from 1"},
       {"wait", "takes MS"},
       {"wait -1", "takes milliseconds from 0 to 600000"},
-      {"wait 600001", "takes milliseconds from 0 to 600000"},
+      {"wait 600001", "takes milliseconds from 0 to 600000, or end"},
+      {"wait END", "takes milliseconds from 0 to 600000, or end"},
+      {"wait end 5", "script step 1 (wait end 5) takes MS or end"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);

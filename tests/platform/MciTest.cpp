@@ -49,6 +49,10 @@ class MciTest : public WindowTest {
     RegisterClass(&wc);
     callback_ = CreateWindowEx(0, "QvMciTestNotify", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     wave_ = WriteMediaFile(dir_, "a.wav", EncodeWave(8000, 250));
+    // Opening waits for the file's first sound or frame; on a busy machine
+    // that may take longer than a person would wait, and a test waits for
+    // it (the limit only ends a wait that has failed).
+    qv::SetMciOpenWait(kFailedWaitMs);
   }
   void TearDown() override {
     qv::SetMciTraceSink(nullptr, nullptr);
@@ -60,8 +64,9 @@ class MciTest : public WindowTest {
   // Delivers posts until the condition holds, in real time (the clip's
   // own pace); false after the limit, which only ends a wait that has
   // failed: a busy machine may take seconds to play a short clip.
+  static constexpr int kFailedWaitMs = 30000;
   template <typename Condition>
-  static bool PumpUntil(Condition done, int limitMs = 30000) {
+  static bool PumpUntil(Condition done, int limitMs = kFailedWaitMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
     while (!done()) {
       if (std::chrono::steady_clock::now() > end) return false;
@@ -106,13 +111,18 @@ TEST_F(MciTest, AWaveFilePlaysToItsEndAndPostsTheEnd) {
   EXPECT_EQ(mciGetDeviceID("snd"), id);  // aliases compare without case
   EXPECT_EQ(Status(id, MCI_STATUS_LENGTH), 250u);
   EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 0u);
+  EXPECT_EQ(qv::PlayingMciCount(), 0);
   MCI_PLAY_PARMS play{};
   play.dwCallback = DWORD_PTR(callback_);
   ASSERT_EQ(mciSendCommand(id, MCI_PLAY, MCI_NOTIFY, DWORD_PTR(&play)), 0u);
+  // Playing until the end is taken from the posted messages, however soon
+  // the clip reaches it: no message is delivered here.
   EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_PLAY);
+  EXPECT_EQ(qv::PlayingMciCount(), 1);
   ASSERT_TRUE(PumpUntil([] { return !Notified().empty(); }));
   EXPECT_EQ(Notified(), (Lines{std::to_string(MCI_NOTIFY_SUCCESSFUL) + " " + std::to_string(id)}));
   EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_STOP);
+  EXPECT_EQ(qv::PlayingMciCount(), 0);
   EXPECT_EQ(Send(id, MCI_CLOSE), 0u);
   EXPECT_EQ(mciGetDeviceID("snd"), 0u);
   EXPECT_EQ(Traced(), (Lines{"mci open \"" + wave_ + "\" alias Snd -> 0", "mci play Snd notify -> 0", "mci end Snd",
@@ -120,27 +130,37 @@ TEST_F(MciTest, AWaveFilePlaysToItsEndAndPostsTheEnd) {
 }
 
 TEST_F(MciTest, PausePositionAndSeekHold) {
-  const MCIDEVICEID id = OpenFile(wave_, "s");
+  // A minute of sound: the pause lands while it plays, however late after
+  // the position passed 60 a busy machine sends it (the clip is never
+  // played to its end here).
+  constexpr DWORD kLength = 60000;
+  const MCIDEVICEID id = OpenFile(WriteMediaFile(dir_, "long.wav", EncodeWave(8000, int(kLength))), "s");
   ASSERT_NE(id, 0u);
+  ASSERT_EQ(Status(id, MCI_STATUS_LENGTH), kLength);
   ASSERT_EQ(Send(id, MCI_PLAY), 0u);
   ASSERT_TRUE(PumpUntil([&] { return Status(id, MCI_STATUS_POSITION) >= 60; }));
   ASSERT_EQ(Send(id, MCI_PAUSE), 0u);
+  EXPECT_EQ(qv::PlayingMciCount(), 0);
   const DWORD paused = Status(id, MCI_STATUS_POSITION);
-  EXPECT_GT(paused, 0u);
-  EXPECT_LT(paused, 250u);
+  EXPECT_GE(paused, 60u);
+  EXPECT_LT(paused, kLength);
+  // Paused, the position stays while time passes: the check holds for any
+  // time, and the longer the stronger.
   PumpFor(60);
   EXPECT_EQ(Status(id, MCI_STATUS_POSITION), paused);
   EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_PAUSE);
   // A seek while playing stops the play.
   ASSERT_EQ(Send(id, MCI_PLAY), 0u);
+  EXPECT_EQ(qv::PlayingMciCount(), 1);
   ASSERT_EQ(Send(id, MCI_SEEK, MCI_TO, 100), 0u);
+  EXPECT_EQ(qv::PlayingMciCount(), 0);
   EXPECT_EQ(Status(id, MCI_STATUS_MODE), MCI_MODE_PAUSE);
   EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 100u);
   PumpFor(40);
   EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 100u);
   ASSERT_EQ(Send(id, MCI_SEEK, MCI_SEEK_TO_START), 0u);
   EXPECT_EQ(Status(id, MCI_STATUS_POSITION), 0u);
-  EXPECT_EQ(Send(id, MCI_SEEK, MCI_TO, 251), MCIERR_OUTOFRANGE);
+  EXPECT_EQ(Send(id, MCI_SEEK, MCI_TO, kLength + 1), MCIERR_OUTOFRANGE);
   EXPECT_EQ(Send(id, MCI_CLOSE), 0u);
   EXPECT_EQ(Send(id, MCI_PLAY), MCIERR_INVALID_DEVICE_ID);
 }
@@ -267,9 +287,12 @@ TEST_F(MciTest, SoundsPlayWaveFilesOnlyAndReplaceEachOther) {
   EXPECT_TRUE(sndPlaySound(wave_.c_str(), SND_ASYNC | SND_NODEFAULT));
   EXPECT_TRUE(sndPlaySound(wave_.c_str(), SND_ASYNC | SND_NODEFAULT));
   EXPECT_EQ(Traced(), (Lines{"sound \"" + text + "\"", "sound \"" + wave_ + "\"", "sound \"" + wave_ + "\""}));
-  // Sounds are no devices of the table; the one playing stops with a null name.
+  // Sounds are no devices of the table, but they play, one at a time; the
+  // one playing stops with a null name.
   EXPECT_EQ(qv::OpenMciDeviceCount(), 0);
+  EXPECT_EQ(qv::PlayingMciCount(), 1);
   EXPECT_TRUE(sndPlaySound(nullptr, 0));
+  EXPECT_EQ(qv::PlayingMciCount(), 0);
 }
 
 // The colour at the middle of the window's picture, 0x00RRGGBB.
