@@ -304,6 +304,18 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "$x\\UseMarkup{m a.txt} y$ $\\cite{a  b}$",
       // The line end written after a spreadsheet's end is no blank.
       "x\\begin{spreadsheet}{c}[A][1]\na\n\\end{spreadsheet}}y",
+      // Two blanks in a row, from a macro's text around an argument that
+      // gives nothing or from a parameter outside every definition: the
+      // second is written as a control space, which the first does not
+      // take in when read.
+      "\\def\\f#1{a #1 b}\\f{} \\f{ } \\mbox{\\f{}}",
+      "a #1 b #2\n#3 c",
+      "$\\def\\g#1{\\mbox{x #1 y}}\\g{}$",
+      // A blank of a MathML text that stands alone, after the red text of
+      // a character only its code shows: in the formula it is written as a
+      // control space, as TeX would drop a blank there.
+      "\\beginMathML<math><mi>a\xb4 <m\\endMathML",
+      "\\beginMathML<math><mi>a\xb4 &amp;</math>\\endMathML x\\beginMathML<math><mi>\xb4 \\&</mi></math>\\endMathML",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
