@@ -316,6 +316,14 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // control space, as TeX would drop a blank there.
       "\\beginMathML<math><mi>a\xb4 <m\\endMathML",
       "\\beginMathML<math><mi>a\xb4 &amp;</math>\\endMathML x\\beginMathML<math><mi>\xb4 \\&</mi></math>\\endMathML",
+      // A stray environment end, \\cr or \\newline kept in a cell (of an
+      // \\eqalign, a \\matrix, whose argument is no body, or of
+      // \\begin{matrix}, unexpanded, from a macro) is written in braces:
+      // as it stands it would end the array or the row it is written in.
+      "$\\eqalign{a \\end{array} b}$ $\\matrix{a \\end{array}}$ $\\begin{matrix} a \\end{array} b \\end{matrix}$",
+      "$\\eqalign{a \\noexpand\\endarray b \\noexpand\\cr c} \\eqalign{a \\def\\x{\\end{array}}\\x b}$",
+      "\\eqalign{{}{w} \\end{array}$",
+      "\\begin{tabular}{c}\\shortstack{a \\end{tabular} b}\\end{tabular}",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
