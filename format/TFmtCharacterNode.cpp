@@ -14,6 +14,7 @@
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
 #include "format/FmtColors.h"
+#include "format/FormulaWords.h"
 #include "format/LayoutMode.h"
 #include "format/MathMLOutput.h"
 #include "format/TFmtCompoundNode.h"
@@ -171,12 +172,10 @@ void TFmtCharacterNode::WriteLaTeX(CString& text, int& column) {
     column += int(written.size());
     return;
   }
-  // A blank right after a control word or a character written by its code
-  // would be skipped when read again.
-  if (m_character == ' ' && EndsWithSkippingBlank(text)) {
-    text += "{}";
-    column += 2;
-  }
+  // A blank (a MathML text's, between its words or after a character only
+  // its code shows) is written so that it reads back as one, in a formula
+  // too.
+  if (m_character == ' ') return AppendOwnBlank(text, column, IsFormulaWord(this));
   // A letter, digit or point may start a word when it is read again.
   if (TFmtSequenceNode::ContinuesRun(m_character)) TFmtSequenceNode::BreakLineBeforeWord(text, column, m_character);
   text += m_character;

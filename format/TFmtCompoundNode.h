@@ -172,6 +172,10 @@ class TFmtCompoundNode : public TFmtEltNode {
   TFmtNode* LastItem() { return static_cast<TFmtNode*>(m_items.Last()); }
   TFmtNode* PreviousItem() { return static_cast<TFmtNode*>(m_items.Previous()); }
   // Without the cursor.
+  template <class Visit>
+  void ForEachItem(Visit visit) {
+    for (POSITION pos = m_items.GetHeadPosition(); pos;) visit(static_cast<TFmtNode*>(m_items.GetNext(pos)));
+  }
   TFmtNode* GetFirstItem() const;
   TFmtNode* GetLastItem() const;
   TFmtNode* ItemAt(int index) const { return static_cast<TFmtNode*>(m_items.GetAt(index)); }

@@ -13,6 +13,7 @@
 #include "core/XEnumTable.h"
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
+#include "format/FormulaWords.h"
 #include "format/MathMLOutput.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
@@ -337,10 +338,7 @@ void TFmtGlueNode::WriteLaTeX(CString& text, int& column) {
     // A control word ends with a blank, so that a letter after it does not
     // run into its name («\quad x», not «\quadx»).
     const char* latex = kFixedKindLaTeX[m_kind - kGlueControlSpace];
-    // A blank right after a control word is written behind an empty group,
-    // or TeX would skip it on reading.
-    if (latex[0] == ' ' && (EndsWithSkippingBlank(text) || EndsWithGlueSize(text))) Append(text, column, "{}");
-    if (m_kind == kGlueTextSpace) return AppendBlank(text, column);
+    if (m_kind == kGlueTextSpace) return AppendOwnBlank(text, column, IsFormulaWord(this));
     Append(text, column, latex);
     const size_t n = std::strlen(latex);
     if (n > 2 && latex[0] == '\\') Append(text, column, " ");
@@ -377,6 +375,19 @@ void TFmtGlueNode::WriteLaTeX(CString& text, int& column) {
   g_sizeWrittenInto = &text;
   g_sizeWrittenEnd = text.GetLength();
   g_sizeWrittenTail = TailOf(text);
+}
+
+void AppendOwnBlank(CString& text, int& column, bool formula) {
+  const bool skipped = EndsWithSkippingBlank(text) || EndsWithGlueSize(text);
+  // In a formula TeX drops a blank; right after a written blank (two
+  // blanks of a macro's text around an argument that gave nothing) it
+  // would join that one. A control space stays a blank of its own.
+  if (formula || (!skipped && !text.IsEmpty() && text[text.GetLength() - 1] == ' '))
+    return Append(text, column, "\\ ");
+  // After a control word, a character written by its code or a glue's
+  // size TeX would skip it: it goes behind an empty group.
+  if (skipped) Append(text, column, "{}");
+  AppendBlank(text, column);
 }
 
 TFmtGlueNode* GlueForControlSymbol(int c) {

@@ -159,6 +159,11 @@ TFmtGlueNode* GlueForControlSymbol(int c);
 // that ends the number: TeX skips a blank written next, so a writer puts
 // an empty group before one.
 bool EndsWithSkippingBlank(const CString& text);
+// Writes a blank that reads back as a blank of its own, not skipped and
+// not joined to one before it: behind an empty group where TeX would skip
+// it (EndsWithSkippingBlank, a glue's size), as a control space in a
+// FORMULA (where TeX drops blanks) or right after a written blank.
+void AppendOwnBlank(CString& text, int& column, bool formula);
 // The glue of a space character: a blank 6, '~' 8, any other character 0.
 TFmtGlueNode* GlueForSpaceChar(int c);
 // The fill a paragraph's alignment puts into a line: program-supplied

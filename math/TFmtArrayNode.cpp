@@ -1018,25 +1018,55 @@ void WriteSpecItems(TFmtElementNode* list, CString& text, int& column) {
 
 void TFmtArrayNode::WriteSpec(CString& text, int& column) { WriteSpecItems(m_spec, text, column); }
 
+namespace {
+
+// The items of a cell as the body reader reads them back. An item it would
+// stop at, kept in a cell all the same (a stray \end{array} in the
+// argument of an \eqalign or a \matrix, which is no body, or in the body
+// of \begin{matrix}), would end the body or the row read back: it is
+// written in braces, a group's item, which ends neither. A plain list
+// writes its items in the cell's own run.
+void WriteCellItem(TFmtNode* item, const char* endName, CString& text, int& column) {
+  if (item->GetType() == &TFmtCompoundNode::classType) {
+    static_cast<TFmtCompoundNode*>(item)->ForEachItem(
+        [&](TFmtNode* inner) { WriteCellItem(inner, endName, text, column); });
+    return;
+  }
+  // Unexpanded too: the reader stops at the name however it was read.
+  const auto* command = CheckedCast<TFmtControlSequenceNode>(item);
+  const char* name = command ? command->GetName() : nullptr;
+  const bool stops = name && (name == endName || name == InternSymbol("cr") || name == InternSymbol("newline"));
+  if (stops) AppendCounted(text, column, "{");
+  item->WriteLaTeX(text, column);
+  if (stops) AppendCounted(text, column, "}");
+}
+
+}  // namespace
+
 // A cell of the class the readers make writes its items only: the reader
 // makes the cell again when the text is read back. A paragraph the layout
 // made for a p{} column writes the cell it holds.
-void TFmtArrayNode::WriteCell(TFmtNode* cell, bool paragraphColumn, CString& text, int& column) {
+void TFmtArrayNode::WriteCell(TFmtNode* cell, bool paragraphColumn, const char* endName, CString& text, int& column) {
   const XType* readerClass = ReaderCellClass();
   if (paragraphColumn && cell->GetType() == &TFmtParagraphNode::classType) {
     auto* paragraph = static_cast<TFmtCompoundNode*>(cell);
     const int count = paragraph->GetItemCount();
-    if (count == 1) return WriteCell(paragraph->ItemAt(0), false, text, column);
+    if (count == 1) return WriteCell(paragraph->ItemAt(0), false, endName, text, column);
     const bool grouped =
         count >= 2 && IsGroupMarker(paragraph->ItemAt(0), "_BEGINGROUP") && IsGroupMarker(paragraph->ItemAt(count - 1), "_ENDGROUP");
-    if (!grouped) return WriteItems(paragraph, text, column);
+    if (!grouped) return paragraph->ForEachItem([&](TFmtNode* item) { WriteCellItem(item, endName, text, column); });
     TFmtNode* last = paragraph->GetLastItem();
     for (TFmtNode* item = paragraph->TFmtCompoundNode::NextChild(paragraph->GetFirstItem()); item && item != last;
          item = paragraph->TFmtCompoundNode::NextChild(item))
-      item->WriteLaTeX(text, column);
+      WriteCellItem(item, endName, text, column);
     return;
   }
-  if (cell->GetType() == readerClass) return WriteItems(cell, text, column);
+  if (cell->GetType() == readerClass) {
+    static_cast<TFmtCompoundNode*>(cell)->ForEachItem(
+        [&](TFmtNode* item) { WriteCellItem(item, endName, text, column); });
+    return;
+  }
+  if (cell->GetType() == &TFmtCompoundNode::classType) return WriteCellItem(cell, endName, text, column);
   cell->WriteLaTeX(text, column);
 }
 
@@ -1076,7 +1106,7 @@ void TFmtArrayNode::WriteArrayLaTeX(const char* name, CString& text, int& column
   }
   text += "}\n";
   column = 0;
-  WriteRows(text, column, 0, 0, 0);
+  WriteRows(name, text, column, 0, 0, 0);
   EnsureLineStart(text, column);
   AppendCounted(text, column, "\\end{");
   AppendCounted(text, column, name);
@@ -1084,7 +1114,9 @@ void TFmtArrayNode::WriteArrayLaTeX(const char* name, CString& text, int& column
   EnsureLineStartUnread(text, column);
 }
 
-void TFmtArrayNode::WriteRows(CString& text, int& column, int firstRow, int firstColumn, int skipRules) {
+void TFmtArrayNode::WriteRows(const char* name, CString& text, int& column, int firstRow, int firstColumn,
+                              int skipRules) {
+  const char* endName = InternSymbol((std::string("end") + name).c_str());
   std::vector<TFmtNode*> cells;
   std::vector<TArraySpecItem> entries;
   CollectColumnEntries(m_spec, entries);
@@ -1115,7 +1147,7 @@ void TFmtArrayNode::WriteRows(CString& text, int& column, int firstRow, int firs
         }
       }
       const bool paragraphColumn = j < entries.size() && entries[j].kind == TArraySpecItem::kPEntry;
-      WriteCell(cells[j], paragraphColumn, text, column);
+      WriteCell(cells[j], paragraphColumn, endName, text, column);
     }
   }
   // Rules below the last row: a line end first, which reads back as no row.

@@ -213,8 +213,8 @@ class TFmtArrayNode : public TFmtEltNode {
   void WriteArrayLaTeX(const char* name, CString& text, int& column, bool withSpec);
   // The rows from FIRST_ROW on and their cells from FIRST_COLUMN on, with
   // the rules above each row (less SKIP_RULES of the first row's slot) and
-  // below the last.
-  void WriteRows(CString& text, int& column, int firstRow, int firstColumn, int skipRules);
+  // below the last, as the body of the environment NAME.
+  void WriteRows(const char* name, CString& text, int& column, int firstRow, int firstColumn, int skipRules);
 
  protected:
   // The first item of the walk order that holds the column template, the
@@ -243,7 +243,7 @@ class TFmtArrayNode : public TFmtEltNode {
   bool IsSpecNode(TFmtNode* node) const;
   static bool IsRowNode(TFmtNode* node);
   static bool IsRuleNode(TFmtNode* node);
-  void WriteCell(TFmtNode* cell, bool paragraphColumn, CString& text, int& column);
+  void WriteCell(TFmtNode* cell, bool paragraphColumn, const char* endName, CString& text, int& column);
   const XType* ReaderCellClass() const;
   bool IsEmptyCell(TFmtNode* cell) const;
   void WriteSpec(CString& text, int& column);

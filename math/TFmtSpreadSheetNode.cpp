@@ -251,7 +251,7 @@ void TFmtSpreadSheetNode::WriteLaTeX(CString& text, int& column) {
   column = 0;
   const bool headerRow = HasHeaderRow();
   // The header row's own rule below it is generated too.
-  WriteRows(text, column, headerRow ? 1 : 0, HasHeaderColumn() ? 1 : 0, headerRow ? 1 : 0);
+  WriteRows(m_environment, text, column, headerRow ? 1 : 0, HasHeaderColumn() ? 1 : 0, headerRow ? 1 : 0);
   EnsureLineStart(text, column);
   AppendCounted(text, column, "\\end{");
   AppendCounted(text, column, m_environment);

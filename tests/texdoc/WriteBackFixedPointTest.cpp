@@ -321,6 +321,26 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "a\\noexpand\\verb|\\hspace{1pt} {|z and \\noexpand\\verb|a%b&c#d~e  f| g",
       // The line end written after a spreadsheet's end is no blank.
       "x\\begin{spreadsheet}{c}[A][1]\na\n\\end{spreadsheet}}y",
+      // Two blanks in a row, from a macro's text around an argument that
+      // gives nothing or from a parameter outside every definition: the
+      // second is written as a control space, which the first does not
+      // take in when read.
+      "\\def\\f#1{a #1 b}\\f{} \\f{ } \\mbox{\\f{}}",
+      "a #1 b #2\n#3 c",
+      "$\\def\\g#1{\\mbox{x #1 y}}\\g{}$",
+      // A blank of a MathML text that stands alone, after the red text of
+      // a character only its code shows: in the formula it is written as a
+      // control space, as TeX would drop a blank there.
+      "\\beginMathML<math><mi>a\xb4 <m\\endMathML",
+      "\\beginMathML<math><mi>a\xb4 &amp;</math>\\endMathML x\\beginMathML<math><mi>\xb4 \\&</mi></math>\\endMathML",
+      // A stray environment end, \\cr or \\newline kept in a cell (of an
+      // \\eqalign, a \\matrix, whose argument is no body, or of
+      // \\begin{matrix}, unexpanded, from a macro) is written in braces:
+      // as it stands it would end the array or the row it is written in.
+      "$\\eqalign{a \\end{array} b}$ $\\matrix{a \\end{array}}$ $\\begin{matrix} a \\end{array} b \\end{matrix}$",
+      "$\\eqalign{a \\noexpand\\endarray b \\noexpand\\cr c} \\eqalign{a \\def\\x{\\end{array}}\\x b}$",
+      "\\eqalign{{}{w} \\end{array}$",
+      "\\begin{tabular}{c}\\shortstack{a \\end{tabular} b}\\end{tabular}",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
