@@ -758,9 +758,6 @@ namespace {
 // out of the fixed-point check (each with what differs); a line goes when
 // its mend lands.
 const char* const kWriteBackDiffers[] = {
-    // A line break after a control space (the blank word \roman gives
-    // for a counter below 1) falls at one reading and not at the next.
-    "general-primitives-document.tex",
     // A script's slot is written in a second pair of braces: read back,
     // the scripts nest one level deeper each, and the nesting bound falls
     // on other material, which stays as literal text.
