@@ -1,6 +1,7 @@
 #include "math/TFmtScriptedNode.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <memory>
 
@@ -87,18 +88,6 @@ bool WritesOneControlWord(TFmtNode* item) {
   int column = 0;
   cs->WriteLaTeX(written, column);
   return written == CString("\\") + cs->GetName() + " ";
-}
-
-// Whether TEXT is one run of the formula reader: letters, or digits and
-// points. Read back, a run is one item.
-bool IsOneRun(const char* text) {
-  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  auto number = [](char c) { return (c >= '0' && c <= '9') || c == '.'; };
-  if (!*text) return false;
-  const bool letters = letter(*text);
-  for (const char* c = text; *c; ++c)
-    if (letters ? !letter(*c) : !number(*c)) return false;
-  return true;
 }
 
 bool HasCenteredScripts(TFmtNode* item) {
@@ -351,19 +340,25 @@ void TFmtScriptedNode::WriteScriptLaTeX(TFmtCompoundNode* slot, const char* open
     // The colour's group is the reader's too: the script is written as it
     // was read.
     for (item = slot->NextItem(); item; item = slot->NextItem()) item->WriteLaTeX(text, column);
-  } else {
+  } else if (slot->IsPlainGroup() && slot->HasSingleItem() && !CheckedCast<TFmtCompoundNode>(item)) {
+    // A script of one item fills the slot's group, which the item read in
+    // the slot's braces alone makes again. In braces of its own as well,
+    // each script would read one level deeper than the text it was read
+    // from, and a chain of scripts would meet the nesting bound at half
+    // the depth. Only an item that writes nothing or starts with a blank
+    // (which the slot's braces would drop) keeps the group's braces.
     const int start = text.GetLength();
-    slot->WriteLaTeX(text, column);
-    // A script read as one item fills the slot's group, which is written
-    // in braces of its own. A list of several items (a macro's "1" before
-    // the text's "0") that are written as one run reads back as that one
-    // item: it is written as the group it becomes.
-    if (slot->GetType() == &TFmtCompoundNode::classType && !slot->HasSingleItem() &&
-        IsOneRun(text.Mid(start))) {
+    item->WriteLaTeX(text, column);
+    if (text.GetLength() == start || std::isspace(static_cast<unsigned char>(text[start]))) {
       text.Insert(start, '{');
       text += '}';
       column += 2;
     }
+  } else {
+    // A list of several items (a macro's "1" before the text's "0") that
+    // are written as one run reads back as that one item, which fills the
+    // slot's group: written as above, that group is the same text.
+    slot->WriteLaTeX(text, column);
   }
   text += '}';
   ++column;

@@ -276,7 +276,7 @@ void MathMLBuilder::characters(const char* ch, int start, int length) {
   if (piece.empty()) {
     return;
   } else if (MayMakeNodes(2)) {
-    m_stack.push_back(MakeErrorElement(piece.c_str()));
+    m_stack.push_back(MakeStrayTextErrorElement(piece.c_str()));
     return;
   }
   m_plainText.append(ch + start, size_t(length));

@@ -143,6 +143,19 @@ class TMathMLDataWriter {
     pending_ += text;
   }
 
+  // Writes a text that must read back as one piece of character data, apart
+  // from the text before it (a piece of its own in a row, where the reader
+  // makes an element of each piece). Answers false, writing nothing, for a
+  // text that could only be written with references, each of which the
+  // reader takes as a piece of its own.
+  bool AppendPiece(std::string_view text) {
+    Flush();
+    if (EntityReferenceAt(text) != text.size() && FormOf(text) == Form::kReferences) return false;
+    Append(text);
+    Flush();
+    return true;
+  }
+
  private:
   void Flush() {
     if (pending_.empty()) return;
@@ -157,10 +170,27 @@ class TMathMLDataWriter {
     WriteText(text);
   }
 
+  enum class Form { kPlain, kCData, kReferences };
+
+  // How a text is written after what was written before it. A control
+  // character XML cannot carry is written as U+FFFD (WriteText), which
+  // changes none of the tests below.
+  Form FormOf(std::string_view text) const {
+    // A carriage return would read back as a line feed but as a reference.
+    const bool controls = text.find('\r') != std::string_view::npos;
+    const bool blank = text.find_first_not_of(" \t\n\r") == std::string_view::npos;
+    // Nothing in it may end the block, nor leave an empty line in it (read
+    // back as a line of one blank).
+    const bool marker = text.find("\\end") != std::string_view::npos || text.find("\n\n") != std::string_view::npos;
+    const bool markup = text.find_first_of("&<>") != std::string_view::npos;
+    if (!markup && !controls && !blank && !marker && !afterPlain_) return Form::kPlain;
+    if (!controls && !blank && !marker && text.find("]]>") == std::string_view::npos) return Form::kCData;
+    return Form::kReferences;
+  }
+
   void WriteText(std::string_view held) {
-    // A control character XML cannot carry is written as U+FFFD, which
-    // reads back as that character: the form is chosen for the text as it
-    // reads back, so the next write chooses the same.
+    // The form is chosen for the text as it reads back, so the next write
+    // chooses the same.
     std::string text;
     text.reserve(held.size());
     for (char c : held) {
@@ -169,23 +199,20 @@ class TMathMLDataWriter {
       else
         text += c;
     }
-    // A carriage return would read back as a line feed but as a reference.
-    const bool controls = text.find('\r') != std::string::npos;
-    const bool blank = text.find_first_not_of(" \t\n\r") == std::string::npos;
-    // Nothing in it may end the block, nor leave an empty line in it (read
-    // back as a line of one blank).
-    const bool marker = text.find("\\end") != std::string::npos || text.find("\n\n") != std::string::npos;
-    const bool markup = text.find_first_of("&<>") != std::string::npos;
-    if (!markup && !controls && !blank && !marker && !afterPlain_) {
-      AppendPlain(text);
-      afterPlain_ = true;
-    } else if (!controls && !blank && !marker && text.find("]]>") == std::string::npos) {
-      out_ += "<![CDATA[";
-      AppendPlain(text);
-      out_ += "]]>";
-      afterPlain_ = false;
-    } else {
-      afterPlain_ = AppendReferences(out_, text, false, afterPlain_);
+    switch (FormOf(text)) {
+      case Form::kPlain:
+        AppendPlain(text);
+        afterPlain_ = true;
+        break;
+      case Form::kCData:
+        out_ += "<![CDATA[";
+        AppendPlain(text);
+        out_ += "]]>";
+        afterPlain_ = false;
+        break;
+      case Form::kReferences:
+        afterPlain_ = AppendReferences(out_, text, false, afterPlain_);
+        break;
     }
   }
 
@@ -253,6 +280,26 @@ TMmlElementNode* InferredRowOf(TMmlElementNode* element) {
   return attributes.empty() ? row : nullptr;
 }
 
+// The text a reader's error element for stray text stands for (see
+// TMmlErrorNode::StandsForStrayText), while it holds just that text as read
+// and stands in an element other than a token (where text reads as stray);
+// null where the element is to be written as it stands (an edit gave it
+// other children, attributes, white space at an end the reader trims, or
+// another place).
+const char* StrayTextOf(TMmlErrorNode* error, TMmlElementNode* parent) {
+  if (!parent || CheckedCast<TMmlTokenNode>(parent)) return nullptr;
+  if (!error->StandsForStrayText() || error->ChildCount() != 1) return nullptr;
+  auto* mtext = CheckedCast<TMmlTextNode>(error->ChildAt(0));
+  if (!mtext || mtext->ChildCount() != 1) return nullptr;
+  const char* text = DataOf(mtext->ChildAt(0));
+  auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  if (!text || !*text || white(text[0]) || white(text[std::strlen(text) - 1])) return nullptr;
+  std::string attributes;
+  AppendAttributes(attributes, error);
+  AppendAttributes(attributes, mtext);
+  return attributes.empty() ? text : nullptr;
+}
+
 }  // namespace
 
 void AppendMathMLSource(TMmlNode* root, std::string& out) {
@@ -270,6 +317,10 @@ void AppendMathMLSource(TMmlNode* root, std::string& out) {
     // reads back to the same repair.
     while (auto* error = CheckedCast<TMmlErrorNode>(node)) {
       if (error->StandsForMissingChild()) return;
+      // Stray text is written as the text: as its error element it would
+      // write two levels deeper than it was read, and the nesting bound
+      // would take it at the next reading.
+      if (const char* text = StrayTextOf(error, parent); text && data.AppendPiece(text)) return;
       if (!error->GetReplaced()) break;
       node = error->GetReplaced();
     }

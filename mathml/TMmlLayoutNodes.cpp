@@ -80,7 +80,8 @@ void TMmlStyleNode::Normalize() {
 TMmlErrorNode::TMmlErrorNode(const TMmlErrorNode& source)
     : TMmlElementNode(source),
       m_replaced(source.m_replaced ? source.m_replaced->Duplicate() : nullptr),
-      m_missingChild(source.m_missingChild) {}
+      m_missingChild(source.m_missingChild),
+      m_strayText(source.m_strayText) {}
 
 // Through the deferred deletion: a chain of repairs, each holding the
 // next, goes with constant stack.
@@ -229,6 +230,12 @@ TMmlErrorNode* MakeErrorElement(const char* text) {
 TMmlErrorNode* MakeMissingChildErrorElement(const char* text) {
   TMmlErrorNode* error = MakeErrorElement(text);
   error->SetStandsForMissingChild();
+  return error;
+}
+
+TMmlErrorNode* MakeStrayTextErrorElement(const char* text) {
+  TMmlErrorNode* error = MakeErrorElement(text);
+  error->SetStandsForStrayText();
   return error;
 }
 

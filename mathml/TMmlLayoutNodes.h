@@ -77,10 +77,17 @@ class TMmlErrorNode : public TMmlElementNode {
   // it out (reading that text repeats the repair).
   bool StandsForMissingChild() const { return m_missingChild; }
   void SetStandsForMissingChild() { m_missingChild = true; }
+  // Whether a reader put this element in place of text it found among
+  // elements: its text child stands for that text, and the source written
+  // back writes the text where the element stands (reading that repeats
+  // the repair at the same depth).
+  bool StandsForStrayText() const { return m_strayText; }
+  void SetStandsForStrayText() { m_strayText = true; }
 
  private:
   TMmlNode* m_replaced = nullptr;
   bool m_missingChild = false;
+  bool m_strayText = false;
 };
 
 class TMmlPaddedNode : public TMmlElementNode {
@@ -113,6 +120,9 @@ TMmlErrorNode* MakeReplacingErrorElement(const char* text, TMmlNode* replaced);
 // An error element that a repair puts where a child is missing (see
 // TMmlErrorNode::StandsForMissingChild).
 TMmlErrorNode* MakeMissingChildErrorElement(const char* text);
+// An error element a reader puts in place of text among elements (see
+// TMmlErrorNode::StandsForStrayText).
+TMmlErrorNode* MakeStrayTextErrorElement(const char* text);
 
 // The class records of this family, in registration order.
 void RegisterMathMLLayoutClasses();

@@ -757,15 +757,7 @@ namespace {
 // Documents whose LaTeX write-back still reads back to another text, left
 // out of the fixed-point check (each with what differs); a line goes when
 // its mend lands.
-const char* const kWriteBackDiffers[] = {
-    // A line break after a control space (the blank word \roman gives
-    // for a counter below 1) falls at one reading and not at the next.
-    "general-primitives-document.tex",
-    // A script's slot is written in a second pair of braces: read back,
-    // the scripts nest one level deeper each, and the nesting bound falls
-    // on other material, which stays as literal text.
-    "deep-scripts-tree.tex.gen",
-};
+const std::vector<const char*> kWriteBackDiffers = {};
 
 bool WriteBackDiffers(const std::string& file) {
   for (const char* name : kWriteBackDiffers)

@@ -47,7 +47,7 @@ TEST(MathNodes, ReadingFormulasAndGroups) {
       // the script is written as it was read.
       {"a^b", "{a}^{b}",
        "error 1: A subscript or superscript was found outside math mode.\n"},
-      {"$\\sum_{i}$", "$\\sum _{{i}}$", ""},
+      {"$\\sum_{i}$", "$\\sum _{i}$", ""},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
@@ -111,7 +111,7 @@ TEST_F(MathDom, ScriptSlotsAreReplacedNotInserted) {
   EXPECT_EQ(DomErrorOf([&] { script->table->replaceChild(script, Create("group"), x); }), -8);
   auto* scripted = CheckedCast<TFmtScriptedNode>(root_->GetFirstItem());
   ASSERT_NE(scripted, nullptr);
-  EXPECT_EQ(LaTeXOf(scripted), "{}_{{x}}");
+  EXPECT_EQ(LaTeXOf(scripted), "{}_{x}");
   e->setAttribute(script, "limits", "nolimits");
   EXPECT_EQ(scripted->GetLimitsPlacement(), TFmtScriptedNode::kPlacementNoLimits);
   e->setAttribute(script, "limits", "sideways");

@@ -400,6 +400,36 @@ TEST(MathMLWriter, TheSourceWritesAnInferredRowAsItsChildren) {
   EXPECT_EQ(LaTeXOf(tree.root.get()), latex);
 }
 
+// Text among elements reads as an error element holding it; the source an
+// island writes gives that text where the element stands, each piece apart
+// from the one before (a reference, a CDATA section, a comment between them
+// made pieces of their own), so what reads back is the same errors at the
+// same depth. Written as its error element, text at the depth bound would
+// write two levels past it and be lost at the next reading.
+TEST(MathMLWriter, TheSourceWritesStrayTextAsTheText) {
+  for (const char* text : {
+           "<math><apply><plus/>a<ci>x</ci>b&#60;c</apply></math>",
+           "<math><ci>y</ci><mrow>a<!-- -->b<![CDATA[c]]>&alpha;d</mrow></math>",
+           "<math><ci>y</ci><mrow>&amp;<![CDATA[<p>]]>q</mrow></math>",
+       }) {
+    SCOPED_TRACE(text);
+    Island island(text);
+    ASSERT_TRUE(HoldsContentMathML(island.Node()->GetMathMLRoot()));
+    const std::string latex = LaTeX(island.Node());
+    EXPECT_EQ(latex.find("<merror"), std::string::npos) << latex;
+    TexTree tree = ReadTexTree(latex, nullptr);
+    EXPECT_EQ(LaTeXOf(tree.root.get()), latex);
+  }
+  const std::string plain = LaTeX(Island("<math><ci>y</ci><mrow>a<!-- -->b</mrow></math>").Node());
+  EXPECT_NE(plain.find("<mrow>a<![CDATA[b]]></mrow>"), std::string::npos) << plain;
+  // Stray text inside the deepest element the reader keeps.
+  Island deep(ChainOfTwoChildren("merror", "", "x", TXmlScanner::kMaxDepth - 1).insert(6, "<ci>y</ci>"));
+  const std::string latex = LaTeX(deep.Node());
+  TexTree tree = ReadTexTree(latex, nullptr);
+  EXPECT_EQ(LaTeXOf(tree.root.get()), latex);
+  EXPECT_NE(latex.find("<merror>x</merror>"), std::string::npos);
+}
+
 TEST(MathMLWriter, AChainUnderTheDepthBoundWritesWithinIt) {
   // Each msqrt of two children is two levels of the tree (its inferred
   // row), so the display shows a chain of half the reader's bound whole;

@@ -461,7 +461,7 @@ TEST_F(GeneralPrimitives, CaseChangesMapWindows1252Letters) {
 TEST_F(GeneralPrimitives, MathematicsEnsured) {
   TexTree text = Read("\\ensuremath{x^2}");
   EXPECT_NE(CheckedCast<TFmtMathNode>(text.List()->ItemAt(0)), nullptr);
-  EXPECT_EQ(LaTeXOf(text.root.get()), "${x}^{{2}}$");
+  EXPECT_EQ(LaTeXOf(text.root.get()), "${x}^{2}$");
   TexTree math = ReadTexTree("\\ensuremath{y}", node_, true);
   EXPECT_EQ(CheckedCast<TFmtMathNode>(math.List()->ItemAt(0)), nullptr);
   TexTree display = Read("\\ensuredisplaymath{z}");

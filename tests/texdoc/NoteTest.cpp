@@ -167,7 +167,7 @@ TEST(Notes, WrittenBackANoteIsACommentLineAndTheCommand) {
       {"x\\note{a \\note{b}}", "x%%\n\\note{a %%\n\\note{b}}", true},
       {"\\note{\\textbf{b} c}", "%%\n\\note{{\\bf b} c}", true},
       {"$x\\note{y}$", "$x%%\n\\note{y}$", false},
-      {"\\note{$y^2$}", "%%\n\\note{${y}^{{2}}$}", false},
+      {"\\note{$y^2$}", "%%\n\\note{${y}^{2}$}", false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.source);

@@ -12,6 +12,7 @@
 
 #include "core/ParseErrors.h"
 #include "format/TFmtVerticalListNode.h"
+#include "tex/TTexTokenSource.h"
 #include "tests/fuzz/TexWriteBack.h"
 #include "tests/support/FormatPass.h"
 #include "tests/support/ReadDocument.h"
@@ -354,6 +355,31 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
     ClearCollectedParseErrors();
   }
   ClearCollectedParseErrors();
+  SetParseErrorMode(mode);
+}
+
+// A script of one item is written in the slot's braces alone: a chain of
+// scripts reads back no deeper than it was read, so one that reads whole
+// inside the nesting bound (each level is two: the script and its braced
+// argument) writes a text that reads back whole too, its innermost letter
+// still a letter.
+TEST(WriteBackFixedPoint, AChainOfScriptsNestsNoDeeperThanItWasRead) {
+  const int mode = GetParseErrorMode();
+  SetParseErrorMode(kParseErrorsCollect);
+  const int depth = TTexTokenSource::kMaxParseNesting * 2 / 5;
+  for (const char* opening : {"x^{", "x_{", "x_a^{"}) {
+    SCOPED_TRACE(opening);
+    std::string input = "$";
+    for (int i = 0; i < depth; ++i) input += opening;
+    input += "y";
+    input += std::string(size_t(depth), '}') + "$";
+    const std::string first = qvfuzz::ReadTexShowAndWrite(input);
+    ClearCollectedParseErrors();
+    EXPECT_EQ(qvfuzz::ReadTexShowAndWrite(first), first);
+    ClearCollectedParseErrors();
+    EXPECT_EQ(first.find("\\char"), std::string::npos);
+    EXPECT_NE(first.find("{y}"), std::string::npos);
+  }
   SetParseErrorMode(mode);
 }
 
