@@ -304,6 +304,10 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "$x\\UseMarkup{m a.txt} y$ $\\cite{a  b}$",
       // The line end written after a spreadsheet's end is no blank.
       "x\\begin{spreadsheet}{c}[A][1]\na\n\\end{spreadsheet}}y",
+      // A label's or a reference's name is read as text in a formula too:
+      // its blanks (and the text of a formula in it) stay in the name.
+      "$x\\label{a b$\\tfrac12$}$ \\begin{eqnarray}x\\label{c d}\\end{eqnarray}",
+      "$\\ref{a b}\\eqref{c d}\\pageref{e f}\\linkTarget{g h}$",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
