@@ -308,6 +308,10 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // its blanks (and the text of a formula in it) stay in the name.
       "$x\\label{a b$\\tfrac12$}$ \\begin{eqnarray}x\\label{c d}\\end{eqnarray}",
       "$\\ref{a b}\\eqref{c d}\\pageref{e f}\\linkTarget{g h}$",
+      // A heading's own label (\\head's third argument) is read back as a
+      // \\label of its own: what follows the heading follows it at once.
+      "\\head{subsection}{Head}{sec:h}\\\\x \\head{section}{A}{s} b",
+      "\\head{section}{A}{s}$x$\\head{section}{B}{t}{y}\\head{section}{C}{u}\\par z",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
