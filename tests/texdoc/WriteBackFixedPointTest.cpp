@@ -312,6 +312,10 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // \\label of its own: what follows the heading follows it at once.
       "\\head{subsection}{Head}{sec:h}\\\\x \\head{section}{A}{s} b",
       "\\head{section}{A}{s}$x$\\head{section}{B}{t}{y}\\head{section}{C}{u}\\par z",
+      // The blank after the arguments of a macro with parameters is no
+      // argument of a command in the macro's text that reads past it.
+      "\\def\\a#1{\\yesNoLink #1}\\a{u} {x}{y} \\def\\b#1{\\frac{u}}\\b{v} w",
+      "\\def\\c#1{\\inputboxLink{u}}\\c{u} {p} q r s \\def\\d#1#2{\\popupLink{#2}}\\d ab t d",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
