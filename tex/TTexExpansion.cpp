@@ -39,6 +39,15 @@ TTexTokenPtr TTexTokenSource::GetToken(BOOL skipBlanks, BOOL expand) {
     if (skipBlanks) SetScanState(kScanSkipBlanks);
     for (;;) {
       TTexTokenPtr token = GetUnexpandedToken();
+      // The end of a macro's text passes through the stream as a token of
+      // its own and leaves the state mid-line, so the blank after the
+      // arguments of a macro that has parameters comes as a blank token.
+      // A reader that skips blanks (an argument's) skips that one too, as
+      // TeX skips every blank before an undelimited argument.
+      if (skipBlanks && token && token->IsCharacter(' ') && GetScanState() != kScanKeepBlanks) {
+        SetScanState(kScanSkipBlanks);
+        continue;
+      }
       const bool environmentEnd = m_tokenEndsEnvironment;
       if (token && m_definitionNames.empty() && m_rewriteDepth < kMaxConditionalNesting) {
         if (IsNamed(token.get(), g_sym_csname)) token = ReadCsname();

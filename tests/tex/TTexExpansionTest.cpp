@@ -271,6 +271,7 @@ TEST(TTexExpansion, NestingThroughArgumentsIsNoRecursion) {
 // a macro or a conditional; anything else is given back whole.
 TEST(TTexExpansion, AcceptCharacter) {
   Define("lb", 0, "[");
+  Define("drop", 1, "");
   const struct {
     const char* text;
     char c;
@@ -287,6 +288,11 @@ TEST(TTexExpansion, AcceptCharacter) {
       {"\\lb\\relax x", '[', TRUE, FALSE, FALSE, "cs lb\ncs relax\nchar x\n"},
       {"\\lb{} x", '[', TRUE, FALSE, FALSE, "cs lb\nchar {\nchar }\nspace\nchar x\n"},
       {"\\iftrue[\\fi x", '[', TRUE, FALSE, TRUE, "space\nchar x\n"},
+      // The blank after a macro's arguments is skipped as any other when
+      // blanks are skipped: the end of the macro's text between them
+      // leaves no state behind.
+      {"\\drop{a} [x", '[', TRUE, TRUE, TRUE, "char x\n"},
+      {"\\drop a [x", '[', TRUE, TRUE, TRUE, "char x\n"},
       {"xy", 'x', TRUE, TRUE, FALSE, "seq \"xy\"\n"},
       {"", 'x', TRUE, TRUE, FALSE, ""},
   };

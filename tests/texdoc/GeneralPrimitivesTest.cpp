@@ -336,6 +336,38 @@ TEST_F(GeneralPrimitives, LabelsAndReferences) {
   EXPECT_STREQ(node_->FindLabel("INDEX-foo")->NodeNameImpl(), "index");
 }
 
+// A label's name and a reference's are their text as written, in a formula
+// too: blanks, primes and scripts stay characters of the name, so that a
+// \ref in the text finds the \label of an equation.
+TEST_F(GeneralPrimitives, ANameInAFormulaIsTheNameInTheText) {
+  struct Row {
+    const char* written;
+    const char* name;
+  };
+  const Row names[] = {{"a b", "a b"}, {"eq:x'y", "eq:x'y"}, {"s^2 t_1", "s^2 t_1"}, {"p  q", "p q"}};
+  const char* const labels[] = {"$x\\label{%s}$", "\\begin{equation}x\\label{%s}\\end{equation}",
+                                "\\begin{eqnarray}x&=&y\\label{%s}\\\\ z\\end{eqnarray}"};
+  for (const Row& row : names) {
+    for (const char* form : labels) {
+      CString text;
+      text.Format(form, row.written);
+      SCOPED_TRACE(static_cast<const char*>(text));
+      FormatPass pass(400, 200);
+      LoadAndShow(static_cast<const char*>(text), pass);
+      EXPECT_NE(node_->FindLabel(row.name), nullptr);
+    }
+    for (const char* command : {"ref", "eqref", "pageref"}) {
+      CString text;
+      text.Format("$x\\%s{%s}$", command, row.written);
+      SCOPED_TRACE(static_cast<const char*>(text));
+      TexTree tree = Read(static_cast<const char*>(text));
+      auto* link = FindFirst<TFmtSimpleLabelLinkNode>(tree.root.get());
+      ASSERT_NE(link, nullptr);
+      EXPECT_STREQ(link->GetLabelName(), row.name);
+    }
+  }
+}
+
 TEST_F(GeneralPrimitives, CitationsLinkIntoTheBibliography) {
   FormatPass pass(400, 60);
   LoadAndShow("\\cite{knuth} \\cite[p. 3]{knuth}", pass);

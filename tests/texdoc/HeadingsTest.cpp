@@ -76,7 +76,7 @@ TEST_F(DocumentText, HeadingsAreWrittenBackWithoutParInTheirBraces) {
       {"\\subsection*{Star}", "\\subsection*{Star}%\n"},
       {"\\part{P}", "\\part{P}%\n"},
       {"\\subparagraph{Sp}", "\\subparagraph{Sp}%\n"},
-      {"\\head{subsection}{T}{sec:t}", "\\subsection{T}%\n\\label{sec:t}%\n"},
+      {"\\head{subsection}{T}{sec:t}", "\\subsection{T}%\n\\label{sec:t}"},
       {"\\head{foo}{Title}{}", "{Title}%\n"},
       {"\\section{A {\\bf b} c}", "\\section{A {\\bf b} c}%\n"},
   };

@@ -342,6 +342,18 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "$\\eqalign{a \\noexpand\\endarray b \\noexpand\\cr c} \\eqalign{a \\def\\x{\\end{array}}\\x b}$",
       "\\eqalign{{}{w} \\end{array}$",
       "\\begin{tabular}{c}\\shortstack{a \\end{tabular} b}\\end{tabular}",
+      // A label's or a reference's name is read as text in a formula too:
+      // its blanks (and the text of a formula in it) stay in the name.
+      "$x\\label{a b$\\tfrac12$}$ \\begin{eqnarray}x\\label{c d}\\end{eqnarray}",
+      "$\\ref{a b}\\eqref{c d}\\pageref{e f}\\linkTarget{g h}$",
+      // A heading's own label (\\head's third argument) is read back as a
+      // \\label of its own: what follows the heading follows it at once.
+      "\\head{subsection}{Head}{sec:h}\\\\x \\head{section}{A}{s} b",
+      "\\head{section}{A}{s}$x$\\head{section}{B}{t}{y}\\head{section}{C}{u}\\par z",
+      // The blank after the arguments of a macro with parameters is no
+      // argument of a command in the macro's text that reads past it.
+      "\\def\\a#1{\\yesNoLink #1}\\a{u} {x}{y} \\def\\b#1{\\frac{u}}\\b{v} w",
+      "\\def\\c#1{\\inputboxLink{u}}\\c{u} {p} q r s \\def\\d#1#2{\\popupLink{#2}}\\d ab t d",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);

@@ -300,7 +300,13 @@ namespace {
 
 constexpr const char* kIllegalLabel = "_illegal_label_or_link_target";
 
+// A label's name is read as text, in a formula too: its blanks are
+// characters of the name, as they are to TeX, which keeps a key's tokens
+// whatever the mode. Read as mathematics, "a b" in an equation's \label
+// would be "ab", which no \ref{a b} in the text finds, and a name written
+// back into a formula would lose its blanks when read again.
 TFmtSequenceNode* ReadLabelName(TTexTokenSource* source) {
+  MathFlagScope textMode(source, FALSE);
   TFmtNodePtr<> argument(ReadArgument(source, TRUE));
   const CString text = TrimmedText(argument.get());
   return NewSequence(text.IsEmpty() ? kIllegalLabel : static_cast<const char*>(text));

@@ -277,13 +277,15 @@ void TFmtHeadingNode::WriteLaTeX(CString& text, int& column) {
   for (TFmtNode* item = m_display->FirstItem(); item; item = m_display->NextItem())
     if (skip-- <= 0) item->WriteLaTeX(text, column);
   Append(text, column, "}");
-  // The label follows the heading's group at once (a blank between would
-  // leave it apart), and neither line end is a blank of the text after.
+  // The line end after the group is no blank of the text after it.
   EnsureLineStartUnread(text, column);
   if (m_label && !m_label->IsEmpty()) {
+    // The label follows at the start of the next line, and what follows
+    // the heading follows it at once: read again, the \label is a command
+    // of its own, and the text after it is written right after it, so a
+    // line end here would be one more than the next writing has.
     Append(text, column, "\\label");
     m_label->WriteLaTeXGroup(text, column);
-    EnsureLineStartUnread(text, column);
   }
 }
 
