@@ -345,11 +345,19 @@ void TFmtScriptedNode::WriteScriptLaTeX(TFmtCompoundNode* slot, const char* open
     // the slot's braces alone makes again. In braces of its own as well,
     // each script would read one level deeper than the text it was read
     // from, and a chain of scripts would meet the nesting bound at half
-    // the depth. Only an item that writes nothing or starts with a blank
-    // (which the slot's braces would drop) keeps the group's braces.
+    // the depth. An item that starts with a blank (which the slot's braces
+    // would drop) keeps the group's braces. An item that writes nothing or
+    // an empty group (a script of an empty nucleus whose own scripts were
+    // dropped) is no script at all: the reader drops a script of an empty
+    // group, and so it is not written.
     const int start = text.GetLength();
     item->WriteLaTeX(text, column);
-    if (text.GetLength() == start || std::isspace(static_cast<unsigned char>(text[start]))) {
+    if (text.GetLength() == start || (text.GetLength() == start + 2 && text.Mid(start) == "{}")) {
+      column -= text.GetLength() - start + 2;
+      text.Delete(start - 2, text.GetLength() - start + 2);
+      return;
+    }
+    if (std::isspace(static_cast<unsigned char>(text[start]))) {
       text.Insert(start, '{');
       text += '}';
       column += 2;

@@ -320,6 +320,10 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // plain characters: its markup characters are written by their codes,
       // a blank after a code as a control space.
       "a\\noexpand\\verb|\\hspace{1pt} {|z and \\noexpand\\verb|a%b&c#d~e  f| g",
+      // A script whose only item is an empty nucleus whose own scripts were
+      // dropped shows nothing: it is not written, as a script of an empty
+      // group reads as none.
+      "$^{{}^{{}}}$ ${}^{{}^{{}^{{}}}}$ $a_{{}^{}}^{{}_{}}$ $x^{{}^{{}}}y$",
       // The line end written after a spreadsheet's end is no blank.
       "x\\begin{spreadsheet}{c}[A][1]\na\n\\end{spreadsheet}}y",
       // Two blanks in a row, from a macro's text around an argument that
