@@ -321,6 +321,11 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "a\\noexpand\\verb|\\hspace{1pt} {|z and \\noexpand\\verb|a%b&c#d~e  f| g",
       // The line end written after a spreadsheet's end is no blank.
       "x\\begin{spreadsheet}{c}[A][1]\na\n\\end{spreadsheet}}y",
+      // An input box whose text was read from a repeat writes the repeat,
+      // not the thousand copies of its plain text; a text set anew is
+      // written as it stands.
+      "\\inputbox{\\x}{a \\Repeat{99000000000}{bcd} e} \\x",
+      "\\inputbox[2in]{}{\\Apply{f}{x} \\Repeat{900}{\\Repeat{900}{y\\\\z}}}",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
