@@ -14,6 +14,7 @@
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
 #include "format/FmtColors.h"
+#include "format/FormulaWords.h"
 #include "format/LayoutMode.h"
 #include "format/MathMLOutput.h"
 #include "format/TFmtCompoundNode.h"
@@ -169,6 +170,14 @@ void TFmtCharacterNode::WriteLaTeX(CString& text, int& column) {
     const std::string written = "\\char" + std::to_string(int(code)) + " ";
     text += written.c_str();
     column += int(written.size());
+    return;
+  }
+  // In a formula TeX drops white space: a blank of a text shown there (a
+  // MathML text's blank before a markup character) is written as a
+  // control space, as the blanks of its words are.
+  if ((m_character == ' ' || m_character == '\t' || m_character == '\n') && IsFormulaWord(this)) {
+    text += "\\ ";
+    column += 2;
     return;
   }
   // A blank right after a control word or a character written by its code

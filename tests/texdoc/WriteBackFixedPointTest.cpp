@@ -326,6 +326,10 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // written as it stands.
       "\\inputbox{\\x}{a \\Repeat{99000000000}{bcd} e} \\x",
       "\\inputbox[2in]{}{\\Apply{f}{x} \\Repeat{900}{\\Repeat{900}{y\\\\z}}}",
+      // A MathML text's blank before a markup character, shown as TeX in a
+      // formula, is written as a control space, as its words' blanks are.
+      "$\\beginMathML<math><mo>{c} \\left \\b</mo></math>\\endMathML$",
+      "\\fbox{\\beginMathML<math><mo>&amp;a% } \\l</mo></math>\\endMathML}",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
