@@ -330,6 +330,9 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // formula, is written as a control space, as its words' blanks are.
       "$\\beginMathML<math><mo>{c} \\left \\b</mo></math>\\endMathML$",
       "\\fbox{\\beginMathML<math><mo>&amp;a% } \\l</mo></math>\\endMathML}",
+      // The two apostrophes of a definition's text, read there as a quote,
+      // are primes in a formula, as they are where the formula is read.
+      "\\def\\h{$x'' + y''' z'$}\\h \\def\\g#1{$#1''$ ''#1''}\\g{f}",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
