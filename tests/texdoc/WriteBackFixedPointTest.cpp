@@ -333,6 +333,11 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // The two apostrophes of a definition's text, read there as a quote,
       // are primes in a formula, as they are where the formula is read.
       "\\def\\h{$x'' + y''' z'$}\\h \\def\\g#1{$#1''$ ''#1''}\\g{f}",
+      // An expression's arguments are read as formulas: a formula in the
+      // node an atom is named by (a MathML island there) is written as a
+      // subformula, whose own "$" would end the argument's formula.
+      "$\\Apply{f}{\\beginMathML <ma<}$ \\Apply{g}{a\\beginMathML <math><mi>x</mi></math>\\endMathML}",
+      "$\\Apply{h}{\\mbox{$y$} \\beginMathML <math><mi>z</mi></math>\\endMathML}$",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
