@@ -12,3 +12,21 @@ void SetFormulaWordTest(TFormulaWordTest test);
 bool IsFormulaWord(TFmtNode* node);
 // Installs the formula classes' test (math/TFmtGroupNode.cpp).
 void InstallFormulaWordTest();
+
+// While it lives, the material under ROOT, a node with no parent that is
+// read and written as a formula's (the node an expression's atom is named
+// by), is formula material where nothing inside it decides otherwise.
+class FormulaMaterialRoot {
+ public:
+  explicit FormulaMaterialRoot(TFmtNode* root);
+  ~FormulaMaterialRoot();
+  FormulaMaterialRoot(const FormulaMaterialRoot&) = delete;
+  FormulaMaterialRoot& operator=(const FormulaMaterialRoot&) = delete;
+
+ private:
+  friend bool IsFormulaMaterialRoot(TFmtNode* node);
+  TFmtNode* root_;
+  FormulaMaterialRoot* outer_;
+};
+// Whether NODE, a node with no parent, is the root of such material.
+bool IsFormulaMaterialRoot(TFmtNode* node);

@@ -20,6 +20,7 @@
 #include "format/ArgumentReaders.h"
 #include "format/CommandTable.h"
 #include "format/ControlSequenceTable.h"
+#include "format/TFmtCharacterNode.h"
 #include "format/FmtColors.h"
 #include "format/LayoutMode.h"
 #include "format/MathMLOutput.h"
@@ -217,6 +218,16 @@ BOOL TFmtControlSequenceNode::IsTextLeaf() {
 
 TFmtNode* TFmtControlSequenceNode::Parse(TTexTokenSource* source) {
   if (m_unexpanded) return this;
+  // Two apostrophes read as one quote (a definition's text is read outside
+  // mathematics) are two primes in a formula, as the two apostrophes read
+  // there are, and as the primes written for them read back.
+  if (m_name == g_symTwoApostrophes && source && source->IsMath()) {
+    source->PushBackToken(std::make_unique<TTexCharacterToken>('\''));
+    TFmtNodePtr<> apostrophe(new TFmtCharacterNode('\''));
+    TFmtNode* made = apostrophe->Parse(source);
+    if (made == apostrophe.get()) apostrophe.release();
+    return made;
+  }
   if (TParseFunction parse = FindParseFunction(m_name, source)) {
     // The nodes a command read from another source builds keep its rights.
     TReadingSourceScope rights(source ? source->GetSourceUrl() : nullptr);

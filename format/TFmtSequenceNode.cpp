@@ -182,6 +182,22 @@ void SetFormulaWordTest(TFormulaWordTest test) { g_formulaTest = test; }
 
 bool IsFormulaWord(TFmtNode* node) { return g_formulaTest && g_formulaTest(node); }
 
+namespace {
+FormulaMaterialRoot* g_formulaMaterial = nullptr;
+}  // namespace
+
+FormulaMaterialRoot::FormulaMaterialRoot(TFmtNode* root) : root_(root), outer_(g_formulaMaterial) {
+  g_formulaMaterial = this;
+}
+
+FormulaMaterialRoot::~FormulaMaterialRoot() { g_formulaMaterial = outer_; }
+
+bool IsFormulaMaterialRoot(TFmtNode* node) {
+  for (const FormulaMaterialRoot* scope = g_formulaMaterial; scope; scope = scope->outer_)
+    if (scope->root_ == node) return true;
+  return false;
+}
+
 // A word that would start past the line length starts a new line. A run
 // of letters, digits and points starts one only after a blank: a macro may
 // give a run's characters one by one, and what is read again as one word

@@ -12,6 +12,7 @@
 #include "core/ParseErrors.h"
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
+#include "format/FormulaWords.h"
 #include "format/ArgumentReaders.h"
 #include "format/Primitives.h"
 #include "format/RuntimeValues.h"
@@ -430,6 +431,10 @@ void CLiveExpr::AppendAtomName(CString& text) const {
   if (m_symbol) {
     text += m_symbol->GetName();
   } else if (TFmtNode* name = NameNode()) {
+    // The node was read as an argument of the expression, a formula's
+    // material: a formula inside it is written as a subformula, whose own
+    // "$" would read back as the end of one.
+    FormulaMaterialRoot formula(name);
     int column = 0;
     name->WriteLaTeX(text, column);
   }
@@ -751,8 +756,11 @@ CLiveExpr* ConvertNodeToLiveExpr(TFmtNode* node, IFmtDocument* document) {
     atom = new CLiveExpr(document);
     atom->SetNameNode(held.release());
   } else {
+    // Named by its LaTeX, written as a formula's material (see
+    // AppendAtomName).
     CString latex;
     int column = 0;
+    FormulaMaterialRoot formula(held.get());
     held->WriteLaTeX(latex, column);
     // A node that writes nothing (a definition without its name) names no
     // atom: it is the empty expression, as the "{}" it is written as

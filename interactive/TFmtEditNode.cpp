@@ -11,6 +11,7 @@
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "interactive/CInputBoxEdit.h"
+#include "interactive/TFmtMarkupNode.h"
 #include "interactive/TFmtControlNode.h"
 #include "format/ArgumentReaders.h"
 #include "format/Primitives.h"
@@ -55,6 +56,24 @@ CString WindowTextOf(const CString& text) {
   return shown;
 }
 
+// The text as the box writes it: without trailing blanks, its lines ended
+// by line feeds as in a verbatim block (the edit control ends them with
+// CR LF).
+CString WrittenText(const CString& text) {
+  CString value(text);
+  value.TrimRight();
+  value.Replace("\r\n", "\n");
+  return value;
+}
+
+// Whether material holds a repeat, whose plain text is its copies.
+bool HoldsRepeat(TFmtNode* material) {
+  return !material->WalkSubtree([](TFmtNode* node, int) {
+    auto* markup = dynamic_cast<TFmtMarkupNode*>(node);
+    return markup && markup->GetKind() == kMarkupRepeat ? TFmtWalk::kStop : TFmtWalk::kEnter;
+  });
+}
+
 TFmtNode* ParseInputBox(TFmtControlSequenceNode*, TTexTokenSource* source) {
   TFmtNodePtr<TFmtEditNode> box(new TFmtEditNode);
   return box->Parse(source) ? box.release() : nullptr;
@@ -76,11 +95,19 @@ TFmtEditNode::TFmtEditNode(const TFmtEditNode& source)
       m_variable(source.m_variable),
       m_text(source.m_text) {
   SetWidth(TFmtUnitNode::Copy(source.m_width));
+  if (source.m_source) KeepSource(source.m_source->Duplicate(), source.m_sourceText);
 }
 
 TFmtEditNode::~TFmtEditNode() {
   m_window.reset();
   SetWidth(nullptr);
+  KeepSource(nullptr, CString());
+}
+
+void TFmtEditNode::KeepSource(TFmtNode* source, const CString& text) {
+  if (m_source) TFmtNode::DeleteNode(m_source);
+  m_source = source;
+  m_sourceText = text;
 }
 
 XObject* TFmtEditNode::Clone() const { return new TFmtEditNode(*this); }
@@ -137,12 +164,14 @@ TFmtNode* TFmtEditNode::Parse(TTexTokenSource* source) {
   // end with a line end each, and the last one adds no empty line.
   text.TrimRight();
   SetEditText(text);
+  if (argument && HoldsRepeat(argument.get())) KeepSource(argument.release(), WrittenText(m_text));
   CommitInputBox(source->GetDocument());
   return this;
 }
 
 // \inputbox[width]{\name}{text}: the text without trailing blanks, written
-// verbatim; {} for an empty one.
+// verbatim; {} for an empty one. A text still the one read from material
+// holding a repeat is written as that material.
 void TFmtEditNode::WriteLaTeX(CString& text, int& column) {
   Append(text, column, "\\inputbox[");
   if (m_width)
@@ -154,12 +183,13 @@ void TFmtEditNode::WriteLaTeX(CString& text, int& column) {
     Append(text, column, "\\");
     Append(text, column, m_variable);
   }
-  Append(text, column, "}{");
-  // The edit control's lines end with CR LF; a verbatim block's with a
-  // line feed.
-  CString value(m_text);
-  value.TrimRight();
-  value.Replace("\r\n", "\n");
+  Append(text, column, "}");
+  const CString value = WrittenText(m_text);
+  if (m_source && value == m_sourceText) {
+    m_source->WriteLaTeXGroup(text, column);
+    return;
+  }
+  Append(text, column, "{");
   if (!value.IsEmpty()) WriteVerbatim(value, text, column, FALSE);
   Append(text, column, "}");
 }

@@ -24,6 +24,12 @@
 // looking for the group is given back, so that a "{" read is not lost and
 // the "}" that would have closed it closes nothing else. An empty group
 // {}, which is what a box without variable writes, is taken as the group.
+//
+// The text of a box is the plain text of what was read for it; the plain
+// text of a repeat is all its copies, up to a thousand times what was read.
+// A box whose text was read from material holding a repeat keeps that
+// material and, while its text is still the one read, writes the material
+// in place of the text, so that writing the box does not multiply it.
 #pragma once
 
 #include <memory>
@@ -40,7 +46,8 @@ class TFmtEditNode : public TFmtEltNode {
   enum : BYTE { kGrabFocus = 0x01, kVisible = 0x02 };
 
   TFmtEditNode();
-  // The flags, line count, variable, text and a copy of the width.
+  // The flags, line count, variable, text and copies of the width and of
+  // the material read for the text.
   TFmtEditNode(const TFmtEditNode& source);
   ~TFmtEditNode() override;
 
@@ -90,6 +97,11 @@ class TFmtEditNode : public TFmtEltNode {
   std::unique_ptr<CInputBoxEdit> m_window;
   // The stored text has not been put into the window yet.
   bool m_textPending = true;
+  // The material read for the text when it holds a repeat (owned, no child:
+  // the text stands for it), and the text it gave as the box writes it.
+  TFmtNode* m_source = nullptr;
+  CString m_sourceText;
+  void KeepSource(TFmtNode* source, const CString& text);
 };
 
 // The parse primitive \inputbox.

@@ -49,14 +49,16 @@ bool IsTextBoxCommand(const char* name) {
 
 namespace {
 
-// The nearest enclosing formula or text material decides; a word also
+// The nearest enclosing formula or text material decides (past the
+// top, the material the top node stands in); a word also
 // stands outside the formula in \verb, which writes it as it stands. A
 // tabular's and a spreadsheet's cells are read as text wherever the table
 // stands; an eqnarray's as mathematics. The cells of the other arrays are
 // formulas, but their material is read in the mode the array stands in:
 // there the array's own place decides.
 bool InsideFormula(TFmtNode* node, bool word) {
-  for (TFmtNode* parent = node->GetParent(); parent; parent = parent->GetParent()) {
+  TFmtNode* root = node;
+  for (TFmtNode* parent = node->GetParent(); parent; root = parent, parent = parent->GetParent()) {
     if (CheckedCast<TFmtMathNode>(parent)) {
       if (!CheckedCast<TFmtArrayRowNode>(parent->GetParent())) return true;
       continue;
@@ -68,7 +70,9 @@ bool InsideFormula(TFmtNode* node, bool word) {
         IsTextBoxCommand(command) || (word && command && std::strcmp(command, "verb") == 0))
       return false;
   }
-  return false;
+  // Material with no parent: the name of an expression's atom, written as
+  // a formula's, decides so.
+  return IsFormulaMaterialRoot(root);
 }
 
 bool IsWordInsideFormula(TFmtNode* node) { return InsideFormula(node, true); }
@@ -210,6 +214,12 @@ void TFmtMathNode::Draw(TFmtContext* context) {
 // No blanks around the dollars: a blank there is read back as a space of
 // its own ("a$x$b" stays one word with a formula inside).
 void TFmtMathNode::WriteLaTeX(CString& text, int& column) {
+  // A formula that is itself formula material (an expression's argument)
+  // stands for what it holds, as such material is read.
+  if (!GetParent() && IsFormulaMaterialRoot(this)) {
+    TFmtCompoundNode::WriteLaTeX(text, column);
+    return;
+  }
   // Inside a formula its own "$" would end the enclosing one: a formula
   // there is a subformula, written as a group.
   const char* fence = IsInsideFormula(this) ? nullptr : "$";

@@ -358,6 +358,23 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // argument of a command in the macro's text that reads past it.
       "\\def\\a#1{\\yesNoLink #1}\\a{u} {x}{y} \\def\\b#1{\\frac{u}}\\b{v} w",
       "\\def\\c#1{\\inputboxLink{u}}\\c{u} {p} q r s \\def\\d#1#2{\\popupLink{#2}}\\d ab t d",
+      // An input box whose text was read from a repeat writes the repeat,
+      // not the thousand copies of its plain text; a text set anew is
+      // written as it stands.
+      "\\inputbox{\\x}{a \\Repeat{99000000000}{bcd} e} \\x",
+      "\\inputbox[2in]{}{\\Apply{f}{x} \\Repeat{900}{\\Repeat{900}{y\\\\z}}}",
+      // A MathML text's blank before a markup character, shown as TeX in a
+      // formula, is written as a control space, as its words' blanks are.
+      "$\\beginMathML<math><mo>{c} \\left \\b</mo></math>\\endMathML$",
+      "\\fbox{\\beginMathML<math><mo>&amp;a% } \\l</mo></math>\\endMathML}",
+      // The two apostrophes of a definition's text, read there as a quote,
+      // are primes in a formula, as they are where the formula is read.
+      "\\def\\h{$x'' + y''' z'$}\\h \\def\\g#1{$#1''$ ''#1''}\\g{f}",
+      // An expression's arguments are read as formulas: a formula in the
+      // node an atom is named by (a MathML island there) is written as a
+      // subformula, whose own "$" would end the argument's formula.
+      "$\\Apply{f}{\\beginMathML <ma<}$ \\Apply{g}{a\\beginMathML <math><mi>x</mi></math>\\endMathML}",
+      "$\\Apply{h}{\\mbox{$y$} \\beginMathML <math><mi>z</mi></math>\\endMathML}$",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);
