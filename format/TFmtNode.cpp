@@ -783,10 +783,13 @@ void WriteVerbatimLines(const std::vector<CString>& lines, CString& output, int&
   // The block stands in its line as a box: a line end beside it would be
   // read as a blank, so both are hidden.
   EnsureLineStartUnread(output, column);
+  // A line of one blank is how the readers keep an empty line: it is
+  // written as the empty line it was read from.
+  auto empty = [](const CString& line) { return line.IsEmpty() || line == " "; };
   if (std::all_of(lines.begin(), lines.end(), [](const CString& line) { return IsVerbatimEnvironmentLine(line); })) {
     output += "\\begin{verbatim}\n";
     for (const CString& line : lines) {
-      output += line;
+      if (!empty(line)) output += line;
       output += '\n';
     }
     output += "\\end{verbatim}";
@@ -801,7 +804,7 @@ void WriteVerbatimLines(const std::vector<CString>& lines, CString& output, int&
       output += "\\\\%\n";
       column = 0;
     }
-    if (lines[i].IsEmpty()) {
+    if (empty(lines[i])) {
       output += "\\verb||";
       column += 7;
       continue;

@@ -1,6 +1,7 @@
 #include "math/TFmtLeftRightNode.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -435,11 +436,46 @@ void TFmtLeftRightNode::ReadRightDelimiter(TTexTokenSource* source) {
 
 namespace {
 
-void WriteDelimiter(TFmtNode* delimiter, CString& text, int& column) {
-  if (delimiter)
-    delimiter->WriteLaTeX(text, column);
-  else
+// Whether a delimiter's written text is one that \left and \right read:
+// one of ()./<>[]|, \{ \| \}, or a control word known as a delimiter,
+// after the line break a long line takes before it.
+bool ReadsAsDelimiter(CString written) {
+  written.Trim();
+  while (written.GetLength() >= 2 && written[0] == '%' && written[1] == '\n') {
+    written.Delete(0, 2);
+    written.Trim();
+  }
+  const char* s = written;
+  if (s[0] != '\\') return s[0] && !s[1] && std::strchr("()./<>[]|", s[0]);
+  if (s[1] && !s[2] && std::strchr("{|}", s[1])) return true;
+  for (const char* c = s + 1; *c; ++c)
+    if (!std::isalpha(static_cast<unsigned char>(*c))) return false;
+  return s[1] && ::GetSymbolProperty(InternSymbol(s + 1), g_symDELIMITER);
+}
+
+// The delimiter as \left or \right reads it. One it cannot read (a fence
+// of several characters or of a letter, made from MathML or through the
+// DOM) is written as no delimiter, and its text is left in MATERIAL to
+// stand beside the content, where it reads back as the same characters.
+void WriteDelimiter(TFmtNode* delimiter, CString& text, int& column, CString& material) {
+  CString written;
+  int writtenColumn = column;
+  if (delimiter) delimiter->WriteLaTeX(written, writtenColumn);
+  if (!delimiter || !ReadsAsDelimiter(written)) {
+    material = delimiter ? written : CString();
     Append(text, column, ".");
+    return;
+  }
+  text += written;
+  column = writtenColumn;
+}
+
+// Material of a delimiter written beside the content, apart from a control
+// word before it.
+void WriteMaterial(const CString& material, CString& text, int& column) {
+  if (material.IsEmpty()) return;
+  if (EndsInControlWord(text) && std::isalpha(static_cast<unsigned char>(material[0]))) Append(text, column, " ");
+  Append(text, column, material);
 }
 
 }  // namespace
@@ -448,16 +484,23 @@ void WriteDelimiter(TFmtNode* delimiter, CString& text, int& column) {
 // content's own: there only a control word's end is marked.
 void TFmtLeftRightNode::WriteLaTeX(CString& text, int& column) {
   const bool formula = IsInsideFormula(this);
+  CString material;
   Append(text, column, "\\left");
-  WriteDelimiter(GetLeftDelimiter(), text, column);
+  WriteDelimiter(GetLeftDelimiter(), text, column, material);
   if (formula || EndsInControlWord(text)) Append(text, column, " ");
+  WriteMaterial(material, text, column);
   // A list content writes its items without braces of its own.
   if (auto* list = CheckedCast<TFmtCompoundNode>(m_content))
     list->TFmtCompoundNode::WriteLaTeX(text, column);
   else
     m_content->WriteLaTeX(text, column);
+  CString right;
+  int rightColumn = 0;
+  CString rightMaterial;
+  WriteDelimiter(GetRightDelimiter(), right, rightColumn, rightMaterial);
+  WriteMaterial(rightMaterial, text, column);
   Append(text, column, formula ? " \\right" : "\\right");
-  WriteDelimiter(GetRightDelimiter(), text, column);
+  Append(text, column, right);
 }
 
 void TFmtLeftRightNode::GetText(CString& text) {
@@ -551,7 +594,9 @@ TFmtBigDelimiterNode* TFmtBigDelimiterNode::Duplicate() { return static_cast<TFm
 void TFmtBigDelimiterNode::WriteLaTeX(CString& text, int& column) {
   Append(text, column, "\\");
   Append(text, column, GetCommandName() ? GetCommandName() : "big");
-  WriteDelimiter(ItemAt(0), text, column);
+  CString material;
+  WriteDelimiter(ItemAt(0), text, column, material);
+  WriteMaterial(material, text, column);
 }
 
 namespace {

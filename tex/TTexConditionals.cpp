@@ -377,6 +377,13 @@ void TTexTokenSource::AppendTokenText(const TTexToken& token, CString& text) {
     text += '\\';
     text += token.GetControlCharacter();
   } else if (const char* name = token.GetControlSequenceName()) {
+    // A name the tokenizer made of characters (the dashes, the quotes, an
+    // accent) is the text it was read from: "---" is no \---, which reads
+    // back as \- and "--".
+    if (const char* source = TokenizerNameSource(name)) {
+      text += source;
+      return;
+    }
     text += '\\';
     text += name;
   } else if (const char* sequence = token.GetSequenceText()) {

@@ -229,9 +229,12 @@ void AppendCsnameForm(const char* name, const char* prefix, CString& text, int& 
 void TTexControlSequenceToken::AppendText(CString& text, int& column) const {
   const char* name = m_name ? m_name : "";
   // An unexpanded \verb too: after its name the tokenizer would read a
-  // verbatim text.
+  // verbatim text. So is a \verb without its text (it ended the input, or
+  // its text cannot be written after it): written by name, the tokenizer
+  // would take what follows, a blank as the delimiter, as its text.
   if (m_unexpanded && !TokenizerNameSource(name) && (!IsControlWordName(name) || name == g_sym_verb))
     return AppendCsnameForm(name, "\\noexpand", text, column);
+  if (name == g_sym_verb) return AppendCsnameForm(name, nullptr, text, column);
   if (m_unexpanded) {
     text += "\\noexpand";
     column += 9;

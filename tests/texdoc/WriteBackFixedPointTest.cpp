@@ -375,6 +375,20 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // subformula, whose own "$" would end the argument's formula.
       "$\\Apply{f}{\\beginMathML <ma<}$ \\Apply{g}{a\\beginMathML <math><mi>x</mi></math>\\endMathML}",
       "$\\Apply{h}{\\mbox{$y$} \\beginMathML <math><mi>z</mi></math>\\endMathML}$",
+      // An empty verbatim line keeps its place in a link's target, from
+      // \verbatimlines and from the environment, and in a block of its own.
+      "\\docLink{\\verb|\\end{verbatim}|{\\char10}{\\char10}b}{z}",
+      "\\docLink{a{\\char10}{\\char10}b}{z}",
+      "\\verbatimlines{\\verb|a|\\\\\\verb||\\\\\\verb|b|}",
+      // A \verb that ended the input, in a definition's text, does not take
+      // what is written after it as its text.
+      "\\def\\f{\\item[\\verb",
+      // A dash ligature in a raw argument is the dashes it was read from.
+      "\\includegraphics{a---b} \\includegraphics{a\\---b} \\cite{``a'' b--c}",
+      // A fence that \left and \right cannot take (several characters, a
+      // letter) stands beside the content, after no delimiter.
+      "\\beginMathML <math><mrow><mo fence=\"true\">.lang;</mo><mi>x</mi><mo fence=\"true\">&rang;</mo></mrow>"
+      "<mrow><mo fence=\"true\">a</mo><mi>y</mi><mo fence=\"true\">bc</mo></mrow></math>\\endMathML",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);

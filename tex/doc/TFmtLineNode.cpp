@@ -318,10 +318,11 @@ void TFmtLineNode::WriteLaTeX(CString& text, int& column) {
   column = 0;
 }
 
+// A verbatim line ends with its line end, an empty one too: a text made of
+// the lines (a link's target) keeps it.
 void TFmtLineNode::GetText(CString& text) {
-  const int before = text.GetLength();
   TFmtCompoundNode::GetText(text);
-  if (m_kind == kVerbatim && text.GetLength() > before) text += "\r\n";
+  if (m_kind == kVerbatim) text += "\r\n";
 }
 
 const char* TFmtLineNode::GetAttributeValue(const char* name) {
