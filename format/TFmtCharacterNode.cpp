@@ -174,14 +174,11 @@ void TFmtCharacterNode::WriteLaTeX(CString& text, int& column) {
   }
   // A blank (a MathML text's, between its words or after a character only
   // its code shows) is written so that it reads back as one, in a formula
-  // too.
-  if (m_character == ' ') return AppendOwnBlank(text, column, IsFormulaWord(this));
-  // In a formula TeX drops white space: a tab or line end of a text shown
-  // there is written as a control space, as the blanks of its words are.
-  if ((m_character == '\t' || m_character == '\n') && IsFormulaWord(this)) {
-    text += "\\ ";
-    column += 2;
-    return;
+  // too, where a tab or line end of a text shown there is one as well.
+  const bool white = m_character == ' ' || m_character == '\t' || m_character == '\n';
+  if (white) {
+    const bool formula = IsFormulaWord(this);
+    if (m_character == ' ' || formula) return AppendOwnBlank(text, column, formula);
   }
   // A letter, digit or point may start a word when it is read again.
   if (TFmtSequenceNode::ContinuesRun(m_character)) TFmtSequenceNode::BreakLineBeforeWord(text, column, m_character);

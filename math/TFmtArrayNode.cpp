@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/DOMException.h"
+#include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
 #include "core/TextHelpers.h"
 #include "core/XDocument.h"
@@ -1035,7 +1036,7 @@ void WriteCellItem(TFmtNode* item, const char* endName, CString& text, int& colu
   // Unexpanded too: the reader stops at the name however it was read.
   const auto* command = CheckedCast<TFmtControlSequenceNode>(item);
   const char* name = command ? command->GetName() : nullptr;
-  const bool stops = name && (name == endName || name == InternSymbol("cr") || name == InternSymbol("newline"));
+  const bool stops = name && (name == endName || name == g_sym_cr || name == g_sym_newline);
   if (stops) AppendCounted(text, column, "{");
   item->WriteLaTeX(text, column);
   if (stops) AppendCounted(text, column, "}");

@@ -352,9 +352,10 @@ void TFmtScriptedNode::WriteScriptLaTeX(TFmtCompoundNode* slot, const char* open
     // group, and so it is not written.
     const int start = text.GetLength();
     item->WriteLaTeX(text, column);
-    if (text.GetLength() == start || (text.GetLength() == start + 2 && text.Mid(start) == "{}")) {
-      column -= text.GetLength() - start + 2;
-      text.Delete(start - 2, text.GetLength() - start + 2);
+    const int written = text.GetLength() - start;
+    if (written == 0 || (written == 2 && text[start] == '{' && text[start + 1] == '}')) {
+      column -= written + 2;
+      text.Delete(start - 2, written + 2);
       return;
     }
     if (std::isspace(static_cast<unsigned char>(text[start]))) {
