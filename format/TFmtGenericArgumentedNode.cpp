@@ -471,9 +471,35 @@ void SetWrittenWithoutBlank(const char* name) {
   if (name) ::SetSymbolProperty(name, NoBlankKey(), new TBooleanProperty(TRUE));
 }
 
+TFmtSequenceNode* ShownCharacterCodes(TFmtNode* node) {
+  auto* verb = CheckedCast<TFmtGenericArgumentedNode>(node);
+  if (!verb || verb->GetCommandName() != g_sym_verb || verb->GetItemCount() != 1) return nullptr;
+  auto* word = CheckedCast<TFmtSequenceNode>(verb->ItemAt(0));
+  return word && (word->GetFlags() & TFmtSequenceNode::kCharacterCodes) ? word : nullptr;
+}
+
+bool IsRedFrameOfCharacterCodes(TFmtNode* node) {
+  auto* frame = CheckedCast<TFmtCompoundNode>(node);
+  if (!frame || frame->GetItemCount() != 2 || !ShownCharacterCodes(frame->ItemAt(1))) return false;
+  auto* color = CheckedCast<TFmtGenericArgumentedNode>(frame->ItemAt(0));
+  return color && color->GetCommandName() == g_sym_color;
+}
+
 // The form its command's row names (CommandTable.h); a command without one
 // writes a placeholder.
 void TFmtGenericArgumentedNode::WriteMathML(CString& text, int indent) {
+  // The codes of characters nothing else shows (a MathML token's text read
+  // from elsewhere) write the characters themselves.
+  if (TFmtSequenceNode* codes = ShownCharacterCodes(this)) {
+    CString plain;
+    {
+      MathMLTokenTextScope scope;
+      codes->GetText(plain);
+    }
+    WriteMathMLNewLine(text, indent);
+    WriteMathMLTextLeaf(text, "mi", plain);
+    return;
+  }
   if (const TMathMLForm* form = FindMathMLForm(GetCommandName())) {
     form->write(this, *form, text, indent);
     return;

@@ -10,6 +10,8 @@
 
 #include "format/TFmtElementNode.h"
 
+class TFmtSequenceNode;
+
 class TFmtGenericArgumentedNode : public TFmtElementNode {
   DECLARE_XTYPE(TFmtGenericArgumentedNode)
  public:
@@ -107,6 +109,14 @@ void RegisterArgumentedCommand(const char* name, int required, int optional,
 // Interns the names the generic node compares by pointer. The commands
 // themselves are counted in the rows beside their routines (CommandTable.h).
 void RegisterArgumentedCommands();
+
+// The word of NODE when NODE is a \verb of the codes of characters nothing
+// else shows (TFmtSequenceNode::kCharacterCodes), else null; its MathML is
+// those characters.
+TFmtSequenceNode* ShownCharacterCodes(TFmtNode* node);
+// NODE is a red frame of such codes ({\color{red}\verb|0x4E00|}), which
+// writes as MathML the characters alone.
+bool IsRedFrameOfCharacterCodes(TFmtNode* node);
 
 // Commands read in picture mode write back exactly as they are read: no
 // blank after their last argument (a closing brace or parenthesis ends the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -79,6 +80,7 @@ TFmtSequenceNode::TFmtSequenceNode(const TFmtSequenceNode& source)
     : TFmtCharacterDataNode(source, MadeOnFirstUse{}) {
   SetFlag(kRawText, (source.GetFlags() & kRawText) != 0);
   SetFlag(kPlainCharacters, (source.GetFlags() & kPlainCharacters) != 0);
+  SetFlag(kCharacterCodes, (source.GetFlags() & kCharacterCodes) != 0);
   SetText(source.m_text);
 }
 
@@ -106,7 +108,23 @@ CString& TFmtSequenceNode::GetDescription(CString& text) {
   return text;
 }
 
-void TFmtSequenceNode::GetText(CString& text) { AppendMathMLTokenData(text, m_text); }
+void TFmtSequenceNode::GetText(CString& text) {
+  if (!(GetFlags() & kCharacterCodes) || !TakingMathMLTokenText() || !m_text) {
+    AppendMathMLTokenData(text, m_text);
+    return;
+  }
+  // "0x4E00 0x4E01": each code marked as the character it stands for.
+  for (const char* p = m_text; *p;) {
+    char* end = nullptr;
+    const unsigned long code = std::strtoul(p, &end, 16);
+    if (end == p) {
+      ++p;
+      continue;
+    }
+    if (code > 0 && code <= 0x10FFFF) AppendMathMLCodeMark(text, int(code));
+    p = end;
+  }
+}
 
 TFmtNode* TFmtSequenceNode::Parse(TTexTokenSource* source) {
   if (m_text != g_symTwoDollars) return this;

@@ -43,7 +43,10 @@ class TFmtSequenceNode : public TFmtCharacterDataNode {
   // The word is a text of plain characters the tokenizer kept as it was
   // read (a \verb's text where the \verb stands unexpanded): each character
   // the reader takes as markup is written by its code.
-  enum : uint8_t { kRawText = 0x20, kPlainCharacters = 0x40 };
+  // The word is the codes of characters nothing else shows ("0x4E00
+  // 0x4E01", shown in red for a MathML text): as a MathML token's text it
+  // stands for those characters, not for the letters of their codes.
+  enum : uint8_t { kRawText = 0x20, kPlainCharacters = 0x40, kCharacterCodes = 0x80 };
 
   TFmtSequenceNode() : TFmtCharacterDataNode(MadeOnFirstUse{}) {}
   // An interned text.

@@ -12,6 +12,7 @@
 #include "format/TFmtControlSequenceNode.h"
 #include "format/TFmtParagraphNode.h"
 #include "format/FormulaWords.h"
+#include "format/TFmtGenericArgumentedNode.h"
 #include "format/TFmtVerticalListNode.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
@@ -297,6 +298,12 @@ void AppendParenthesized(CString& text, TFmtNode* part) {
 }
 
 void TFmtGroupNode::WriteMathML(CString& text, int indent) {
+  // Characters shown by their codes in red are the characters: the frame
+  // is how they show, not a row of the formula.
+  if (IsRedFrameOfCharacterCodes(this)) {
+    ItemAt(1)->WriteMathML(text, indent);
+    return;
+  }
   MathMLVariantScope group(CurrentMathMLVariant());
   WriteMathMLStartTag(text, "mrow", indent);
   TFmtCompoundNode::WriteMathML(text, indent + 2);

@@ -210,7 +210,7 @@ void TParsedTeXText::Forget() {
 
 TFmtNode* EntityCodeToFmtNode(int code) {
   if (TFmtNode* shown = CharacterOfCode(code)) return shown;
-  return MakeRedVerbatim(CodeText(code).c_str());
+  return MakeRedVerbatim(CodeText(code).c_str(), true);
 }
 
 int EntityNameCode(const char* name) {
@@ -298,18 +298,20 @@ TFmtNode* MakeTextFmt(const char* text, const char* fallback) {
       after = CharacterOfCode(code);
       if (!after) codes += ' ' + CodeText(code);
     }
-    add(MakeRedVerbatim(codes.c_str()));
+    add(MakeRedVerbatim(codes.c_str(), true));
     if (after) add(after);
   }
   return list ? list : single;
 }
 
-TFmtNode* MakeRedVerbatim(const char* text) {
+TFmtNode* MakeRedVerbatim(const char* text, bool codes) {
   // The shown text goes straight into the \verb node, so no character of
   // it can end the \verb or run as TeX.
   TFmtCompoundNode* group = NewRedFrame();
   auto* verb = new TFmtGenericArgumentedNode(g_sym_verb);
-  verb->AddArgument(text && *text ? new TFmtSequenceNode(InternSymbol(text)) : nullptr);
+  TFmtSequenceNode* word = text && *text ? new TFmtSequenceNode(InternSymbol(text)) : nullptr;
+  if (word) word->SetFlag(TFmtSequenceNode::kCharacterCodes, codes);
+  verb->AddArgument(word);
   group->AppendItem(verb);
   return group;
 }

@@ -71,4 +71,6 @@ TFmtNode* MakeTextFmt(const char* text, const char* fallback);
 
 // The text shown verbatim in red ({\color{red}\verb|text|}). The text is
 // never read as TeX: it becomes the \verb node's text as it is.
-TFmtNode* MakeRedVerbatim(const char* text);
+// With CODES, the text is the codes of characters nothing else shows
+// (CodeText), which a MathML token's text writes as those characters.
+TFmtNode* MakeRedVerbatim(const char* text, bool codes = false);

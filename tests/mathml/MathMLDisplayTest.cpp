@@ -253,6 +253,33 @@ TEST(MathMLWriter, TextBoxWritesTheCharactersOfItsControlSequences) {
   EXPECT_NE(WrittenOfTeX("$\\text{x \\alpha y}$").find("<mtext>x &#x3B1;y</mtext>"), std::string::npos);
 }
 
+// A character that neither the fonts nor a control sequence show is shown
+// by its code in red; written as MathML it is the character again, in a
+// text, an identifier or an operator, alone or beside others. The
+// replacement character a broken byte was read as stays that character.
+TEST(MathMLWriter, CharactersShownByTheirCodesAreWrittenAsTheCharacters) {
+  const struct {
+    const char* read;
+    const char* written;
+  } rows[] = {
+      {"<math><mtext>a\xE4\xB8\x80" "b</mtext></math>", "<mtext>a&#x4E00;b</mtext>"},
+      {"<math><mtext>&#x4E00;&#x4E01; x</mtext></math>", "<mtext>&#x4E00;&#x4E01; x</mtext>"},
+      {"<math><mi>&#x4E01;</mi></math>", "<mi>&#x4E01;</mi>"},
+      {"<math><mi>&#x4E01;&#x10348;</mi></math>", "<mi>&#x4E01;&#x10348;</mi>"},
+      {"<math><mo>&#x4E03;</mo></math>", "<mi>&#x4E03;</mi>"},
+      {"<math><mtext>a&#xFFFD;b</mtext></math>", "<mtext>a&#xFFFD;b</mtext>"},
+      {"<math><mtext>a\xE2\x82</mtext></math>", "<mtext>a&#xFFFD;</mtext>"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.read);
+    const std::string written = Island(row.read).Written();
+    EXPECT_NE(written.find(row.written), std::string::npos) << written;
+    EXPECT_EQ(written.find("0x"), std::string::npos) << written;
+    EXPECT_EQ(written.find("GENERIC"), std::string::npos) << written;
+    EXPECT_EQ(Island(written).Written(), written);
+  }
+}
+
 TEST(MathMLWriter, ReadBackGivesTheSameMathML) {
   // What the writer makes from a MathML text reads back into an island
   // that writes the same.
@@ -307,6 +334,8 @@ TEST(MathMLWriter, WriteBackIsAFixedPoint) {
       // items is one row, written as it reads back.
       "<math><mi><mtable><mtd><mi>a</mi><mi>b</mi></mtd></mtable></mi></math>",
       "<mi><mtable><mtd><r<>",
+      // A character only its code shows, from an unclosed CDATA section.
+      "<math><mi>x</mi><mtext><![CDATA[a\x02" "b",
   };
   for (const char* text : texts) {
     SCOPED_TRACE(text);
