@@ -430,7 +430,7 @@ template <class Body>
 uint16_t EvalLinkEntry(QAInstance* instance, Body body) {
   try {
     TFmtEvalLinkNode* link = LinkOfInstance(instance);
-    return link ? body(link) : QA_STATUS_NULL_POINTER;
+    return link ? uint16_t(body(link)) : uint16_t(QA_STATUS_NULL_POINTER);
   } catch (...) {
     return QA_STATUS_NULL_POINTER;
   }
