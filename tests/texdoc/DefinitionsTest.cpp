@@ -33,6 +33,18 @@ TMacroProperty* MacroOf(const char* name, IFmtDocument* document) {
   return dynamic_cast<TMacroProperty*>(found);
 }
 
+// TEXT read in FIRST writes LATEX; LATEX read in AGAIN writes itself. Both
+// read without errors. Answers the tree of TEXT.
+TexTree ExpectWritesBack(const char* text, const char* latex, TFmtDocumentScope& first, TFmtDocumentScope& again) {
+  TexTree tree = ReadTexTree(text, &first);
+  EXPECT_EQ(JoinLines(tree.errors), "");
+  EXPECT_EQ(LaTeXOf(tree.root.get()), latex);
+  TexTree reread = ReadTexTree(latex, &again);
+  EXPECT_EQ(JoinLines(reread.errors), "");
+  EXPECT_EQ(LaTeXOf(reread.root.get()), latex);
+  return tree;
+}
+
 class Definitions : public ::testing::Test {
  protected:
   TFmtDocumentScope document_;
@@ -63,14 +75,10 @@ TEST_F(Definitions, DefinitionCommandsDefineAndWriteBack) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
-    TFmtDocumentScope scope;
-    TexTree tree = ReadTexTree(row.text, &scope);
-    EXPECT_EQ(JoinLines(tree.errors), "");
-    EXPECT_EQ(LaTeXOf(tree.root.get()), row.latex);
-    EXPECT_EQ(PlainTextOf(tree.root.get()), row.plain);
     // What is written defines the same macros again.
-    TFmtDocumentScope again;
-    EXPECT_EQ(LaTeXOf(ReadTexTree(row.latex, &again).root.get()), row.latex);
+    TFmtDocumentScope scope, again;
+    TexTree tree = ExpectWritesBack(row.text, row.latex, scope, again);
+    EXPECT_EQ(PlainTextOf(tree.root.get()), row.plain);
   }
 }
 
@@ -121,15 +129,9 @@ TEST_F(Definitions, ANameMadeByCsnameIsDefinedAgainByWhatIsWritten) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
-    TFmtDocumentScope scope;
-    TexTree tree = ReadTexTree(row.text, &scope);
-    EXPECT_EQ(JoinLines(tree.errors), "");
-    EXPECT_EQ(LaTeXOf(tree.root.get()), row.latex);
+    TFmtDocumentScope scope, again;
+    ExpectWritesBack(row.text, row.latex, scope, again);
     EXPECT_NE(MacroOf(InternSymbol(row.name), &scope), nullptr);
-    TFmtDocumentScope again;
-    TexTree reread = ReadTexTree(row.latex, &again);
-    EXPECT_EQ(JoinLines(reread.errors), "");
-    EXPECT_EQ(LaTeXOf(reread.root.get()), row.latex);
     EXPECT_NE(MacroOf(InternSymbol(row.name), &again), nullptr);
     for (const char* other : {"{", "x", "_BADMACRO"})
       if (std::string(other) != row.name) EXPECT_EQ(MacroOf(InternSymbol(other), &again), nullptr) << other;
