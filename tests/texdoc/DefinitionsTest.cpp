@@ -66,6 +66,8 @@ TEST_F(Definitions, DefinitionCommandsDefineAndWriteBack) {
        "Q"},
       {"\\globalnewcommand{\\h}[1]{<#1>}\\h 7", "\\globalnewcommand{\\h}[1]{<#1>}%\n<7>", "<7>"},
       {"x\\def\\a{a--b}", "x%\n\\def\\a{a--b}%\n", "x"},
+      // The blank after a ligature is kept, as after any character.
+      {"\\def\\g{''a'' b--- c}\\g", "\\def\\g{''a'' b--- c}%\n''a'' b--- c", "\"a\" b--- c"},
       // The name is read as a name: \\verb starts no verbatim text there.
       {"\\gdef\\verb{a b}\\verb|c|", "\\gdef\\verb{a b}%\na b{c}", "a bc"},
       {"\\newcommand{\\verb}{d}\\verb", "\\newcommand{\\verb}{d}%\nd", "d"},
