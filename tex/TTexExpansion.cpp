@@ -448,8 +448,11 @@ void TTexTokenSource::ReadArgumentTokenList(TTexTokenList& list) {
       }
       if (token->IsCharacter('{')) ++depth;
       if (token->IsCharacter('}')) --depth;
-      // TeX drops the blanks after a control word; other blanks are kept.
-      SetScanStateDirectly(token->IsControlSequence(nullptr) ? kScanSkipBlanks : kScanKeepBlanks);
+      // TeX drops the blanks after a control word; other blanks are kept,
+      // also those after a ligature, which the tokenizer joins from
+      // characters.
+      const bool word = token->IsControlSequence(nullptr) && !IsLigatureName(token->GetControlSequenceName());
+      SetScanStateDirectly(word ? kScanSkipBlanks : kScanKeepBlanks);
       list.push_back(std::move(token));
     }
     list.pop_back();  // the closing brace

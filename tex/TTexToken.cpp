@@ -51,6 +51,11 @@ const char* TokenizerNameSource(const char* name) {
   return nullptr;
 }
 
+bool IsLigatureName(const char* name) {
+  const char* source = name ? TokenizerNameSource(name) : nullptr;
+  return source && source[0] != '\\';
+}
+
 namespace {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

@@ -78,6 +78,11 @@ bool IsControlWordName(const char* name);
 // accent control symbol ("--", "_ACUTE" from \'); null for any other name.
 const char* TokenizerNameSource(const char* name);
 
+// Whether NAME is that of a ligature the tokenizer joins from characters
+// ("--", "''", "!`"): no backslash starts it, so the blanks after it are
+// read as they are after any character.
+bool IsLigatureName(const char* name);
+
 // Appends \csname NAME\endcsname (after PREFIX, such as "\noexpand", when
 // not null) in a form that the reader and TeX read back as the control
 // sequence named NAME, whatever characters the name holds; adds the

@@ -33,6 +33,18 @@ TMacroProperty* MacroOf(const char* name, IFmtDocument* document) {
   return dynamic_cast<TMacroProperty*>(found);
 }
 
+// TEXT read in FIRST writes LATEX; LATEX read in AGAIN writes itself. Both
+// read without errors. Answers the tree of TEXT.
+TexTree ExpectWritesBack(const char* text, const char* latex, TFmtDocumentScope& first, TFmtDocumentScope& again) {
+  TexTree tree = ReadTexTree(text, &first);
+  EXPECT_EQ(JoinLines(tree.errors), "");
+  EXPECT_EQ(LaTeXOf(tree.root.get()), latex);
+  TexTree reread = ReadTexTree(latex, &again);
+  EXPECT_EQ(JoinLines(reread.errors), "");
+  EXPECT_EQ(LaTeXOf(reread.root.get()), latex);
+  return tree;
+}
+
 class Definitions : public ::testing::Test {
  protected:
   TFmtDocumentScope document_;
@@ -54,6 +66,8 @@ TEST_F(Definitions, DefinitionCommandsDefineAndWriteBack) {
        "Q"},
       {"\\globalnewcommand{\\h}[1]{<#1>}\\h 7", "\\globalnewcommand{\\h}[1]{<#1>}%\n<7>", "<7>"},
       {"x\\def\\a{a--b}", "x%\n\\def\\a{a--b}%\n", "x"},
+      // The blank after a ligature is kept, as after any character.
+      {"\\def\\g{''a'' b--- c}\\g", "\\def\\g{''a'' b--- c}%\n''a'' b--- c", "\"a\" b--- c"},
       // The name is read as a name: \\verb starts no verbatim text there.
       {"\\gdef\\verb{a b}\\verb|c|", "\\gdef\\verb{a b}%\na b{c}", "a bc"},
       {"\\newcommand{\\verb}{d}\\verb", "\\newcommand{\\verb}{d}%\nd", "d"},
@@ -63,14 +77,66 @@ TEST_F(Definitions, DefinitionCommandsDefineAndWriteBack) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
-    TFmtDocumentScope scope;
-    TexTree tree = ReadTexTree(row.text, &scope);
-    EXPECT_EQ(JoinLines(tree.errors), "");
-    EXPECT_EQ(LaTeXOf(tree.root.get()), row.latex);
-    EXPECT_EQ(PlainTextOf(tree.root.get()), row.plain);
     // What is written defines the same macros again.
-    TFmtDocumentScope again;
-    EXPECT_EQ(LaTeXOf(ReadTexTree(row.latex, &again).root.get()), row.latex);
+    TFmtDocumentScope scope, again;
+    TexTree tree = ExpectWritesBack(row.text, row.latex, scope, again);
+    EXPECT_EQ(PlainTextOf(tree.root.get()), row.plain);
+  }
+}
+
+// A name that a backslash does not spell (made by \csname: empty, with
+// digits, blanks or markup characters, a ligature's) is written in the
+// \csname form after \expandafter, which TeX needs to make the name before
+// the command reads it; the reader takes an \expandafter before a
+// definition command as part of the definition, so that it is written once
+// at every round. The name defined is the same at every reading, and no
+// other name (\{ for the empty one) is defined on the way.
+TEST_F(Definitions, ANameMadeByCsnameIsDefinedAgainByWhatIsWritten) {
+  const struct {
+    const char* text;
+    const char* latex;
+    const char* name;
+  } rows[] = {
+      {"\\expandafter\\def\\csname\\endcsname{q}[\\csname\\endcsname]",
+       "\\expandafter\\def\\csname \\endcsname {q}%\n[q]", ""},
+      {"\\expandafter\\def\\csname x1\\endcsname{q}[\\csname x1\\endcsname]",
+       "\\expandafter\\def\\csname x1\\endcsname {q}%\n[q]", "x1"},
+      {"\\expandafter\\gdef\\csname a b\\endcsname#1{(#1)}\\csname a b\\endcsname z",
+       "\\expandafter\\gdef\\csname a b\\endcsname #1{(#1)}%\n(z)", "a b"},
+      {"\\expandafter\\def\\csname a{b\\endcsname{q}", "\\expandafter\\def\\csname a{b\\iffalse}\\fi\\endcsname {q}%\n",
+       "a{b"},
+      {"\\expandafter\\def\\csname a~b\\endcsname{q}", "\\expandafter\\def\\csname a\\string~b\\endcsname {q}%\n", "a~b"},
+      // The LaTeX commands take the name without braces, which would hold
+      // the \csname unmade.
+      {"\\newcommand{\\csname y1\\endcsname}[1]{q#1}\\csname y1\\endcsname r",
+       "\\expandafter\\newcommand\\csname y1\\endcsname [1]{q#1}%\nqr", "y1"},
+      {"\\expandafter\\renewcommand\\csname 22\\endcsname{q}", "\\expandafter\\renewcommand\\csname 22\\endcsname {q}%\n",
+       "22"},
+      {"\\expandafter\\renewcommand\\csname 2\\endcsname{q}", "\\expandafter\\renewcommand{\\2}{q}%\n", "2"},
+      // Made without \expandafter (the reader makes the name all the same).
+      {"\\def\\csname x1\\endcsname{q}", "\\expandafter\\def\\csname x1\\endcsname {q}%\n", "x1"},
+      // The dashes and quotes the tokenizer joins into one name.
+      {"\\def--{q}", "\\expandafter\\def\\csname -\\string-\\endcsname {q}%\n", "--"},
+      {"\\expandafter\\def\\csname '\\endcsname{q}", "\\expandafter\\def\\csname '\\endcsname {q}%\n", "'"},
+      // A name a backslash spells is written so, after the document's own
+      // \expandafter, if it had one.
+      {"\\expandafter\\def\\csname x\\endcsname{q}", "\\expandafter\\def\\x{q}%\n", "x"},
+      {"\\expandafter\\def\\csname !\\endcsname{q}", "\\expandafter\\def\\!{q}%\n", "!"},
+      {"\\def\\{{q}", "\\def\\{{q}%\n", "{"},
+      {"\\def\\ {q}", "\\def\\ {q}%\n", " "},
+      {"\\def\\'{q}", "\\def\\'{q}%\n", "_ACUTE"},
+      {"\\newcommand{\\\"}{q}", "\\newcommand{\\\"}{q}%\n", "\""},
+      // \expandafter before anything else stays as it was.
+      {"\\expandafter\\foo\\def\\x{q}", "\\expandafter \\foo %\n\\def\\x{q}%\n", "x"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    TFmtDocumentScope scope, again;
+    ExpectWritesBack(row.text, row.latex, scope, again);
+    EXPECT_NE(MacroOf(InternSymbol(row.name), &scope), nullptr);
+    EXPECT_NE(MacroOf(InternSymbol(row.name), &again), nullptr);
+    for (const char* other : {"{", "x", "_BADMACRO"})
+      if (std::string(other) != row.name) EXPECT_EQ(MacroOf(InternSymbol(other), &again), nullptr) << other;
   }
 }
 

@@ -389,6 +389,12 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // letter) stands beside the content, after no delimiter.
       "\\beginMathML <math><mrow><mo fence=\"true\">.lang;</mo><mi>x</mi><mo fence=\"true\">&rang;</mo></mrow>"
       "<mrow><mo fence=\"true\">a</mo><mi>y</mi><mo fence=\"true\">bc</mo></mrow></math>\\endMathML",
+      // A definition of a name that a backslash does not spell is written
+      // by \csname after one \expandafter, whether the document had one,
+      // two or none, and in a definition's text.
+      "\\expandafter\\def\\csname\\endcsname{q}\\csname\\endcsname \\{ \\expandafter\\def\\csname x1\\endcsname{r}",
+      "\\expandafter\\expandafter\\def\\csname a b\\endcsname{q} \\def\\csname a{}\\endcsname{r}",
+      "\\def\\g{\\expandafter\\def\\csname x1\\endcsname{q}}\\g\\csname x1\\endcsname \\expandafter\\def{x}y",
   };
   const int mode = GetParseErrorMode();
   SetParseErrorMode(kParseErrorsCollect);

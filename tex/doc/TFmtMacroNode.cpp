@@ -55,6 +55,36 @@ TFmtNode* ParseDefinition(TFmtControlSequenceNode*, TTexTokenSource* source) {
   return ParseMadeNode(new TFmtMacroNode(Kind), source);
 }
 
+// \expandafter before a definition command («\expandafter\def\csname
+// name\endcsname»): the definition is read as if \expandafter were not
+// there (the reader makes the name from \csname wherever it stands), and
+// its node writes the \expandafter back. Before anything else
+// \expandafter stays the node of its name.
+TFmtNode* ParseExpandAfter(TFmtControlSequenceNode* node, TTexTokenSource* source) {
+  TTexTokenPtr next = source->GetToken(FALSE, FALSE);
+  int kind = -1;
+  for (int i = 0; next && i < TFmtMacroNode::kKindCount && kind < 0; ++i)
+    if (next->IsControlSequence(InternSymbol(kCommands[i]))) kind = i;
+  if (kind < 0) {
+    source->PushBackToken(std::move(next));
+    return node;
+  }
+  auto* definition = new TFmtMacroNode(kind);
+  definition->SetWrittenAfterExpandAfter();
+  return ParseMadeNode(definition, source);
+}
+
+// Whether NAME, written after a backslash, reads back as the control
+// sequence of that name: a control word, or a control symbol whose
+// character the tokenizer keeps as its name (it makes accents and other
+// commands of some: those are written as they are typed).
+bool ReadsAfterBackslash(const char* name) {
+  if (IsControlWordName(name)) return true;
+  const unsigned char c = static_cast<unsigned char>(name[0]);
+  if (!c || name[1]) return false;
+  return c == ' ' || (c > ' ' && c < 0x7F && !std::strchr("'.=\\^`~\"", c));
+}
+
 }  // namespace
 
 void TFmtMacroNode::RegisterType(XType& t) {
@@ -69,12 +99,17 @@ void RegisterMacroPrimitives() {
   RegisterPrimitive("newcommand", &ParseDefinition<TFmtMacroNode::kNewCommand>);
   RegisterPrimitive("providecommand", &ParseDefinition<TFmtMacroNode::kProvideCommand>);
   RegisterPrimitive("renewcommand", &ParseDefinition<TFmtMacroNode::kRenewCommand>);
+  RegisterPrimitive("expandafter", &ParseExpandAfter);
 }
 
 TFmtMacroNode::TFmtMacroNode(int kind) : m_kind(kind) {}
 
 TFmtMacroNode::TFmtMacroNode(const TFmtMacroNode& source)
-    : TFmtEltNode(source), m_kind(source.m_kind), m_name(source.m_name), m_unmade(source.m_unmade) {
+    : TFmtEltNode(source),
+      m_kind(source.m_kind),
+      m_name(source.m_name),
+      m_afterExpandAfter(source.m_afterExpandAfter),
+      m_unmade(source.m_unmade) {
   if (source.m_property) m_property.reset(static_cast<TMacroProperty*>(source.m_property->Clone()));
 }
 
@@ -190,24 +225,15 @@ TFmtNode* TFmtMacroNode::Parse(TTexTokenSource* source) {
 void TFmtMacroNode::WriteLaTeX(CString& text, int& column) {
   // A definition without a name (\def{x}) defined nothing: it writes
   // nothing, and what followed it writes itself.
-  if (m_name == InternSymbol("_BADMACRO")) return;
+  if (m_name == InternSymbol("_BADMACRO")) {
+    if (m_afterExpandAfter) Append(text, column, "\\expandafter ");
+    return;
+  }
   if (column != 0) {
     text += "%\n";
     column = 0;
   }
-  if (m_kind < 0 || m_kind >= kKindCount) {
-  } else if (m_kind == kDef || m_kind == kGdef) {
-    Append(text, column, "\\");
-    Append(text, column, kCommands[m_kind]);
-    Append(text, column, "\\");
-    Append(text, column, m_name ? m_name : "");
-  } else {
-    Append(text, column, "\\");
-    Append(text, column, kCommands[m_kind]);
-    Append(text, column, "{\\");
-    Append(text, column, m_name ? m_name : "");
-    Append(text, column, "}");
-  }
+  if (m_kind >= 0 && m_kind < kKindCount) WriteCommandAndName(text, column);
   if (!m_property && !m_unmade.IsEmpty()) {
     text += m_unmade;
     text += "%\n";
@@ -231,6 +257,29 @@ void TFmtMacroNode::WriteLaTeX(CString& text, int& column) {
   Append(text, column, "}");
   text += "%\n";
   column = 0;
+}
+
+// The command and the name: «\def\name», «\newcommand{\name}». A name
+// that reads back only as \csname name\endcsname is written so after
+// \expandafter, which makes the name before the command reads it (the
+// braces of the LaTeX commands would hold the \csname unmade).
+void TFmtMacroNode::WriteCommandAndName(CString& text, int& column) const {
+  const char* name = m_name ? m_name : "";
+  const char* accent = TokenizerNameSource(name);
+  const bool byCsname = !ReadsAfterBackslash(name) && !(accent && accent[0] == '\\');
+  if (byCsname || m_afterExpandAfter) Append(text, column, "\\expandafter");
+  Append(text, column, "\\");
+  Append(text, column, kCommands[m_kind]);
+  if (byCsname) return AppendCsnameForm(name, nullptr, text, column);
+  const bool braced = m_kind != kDef && m_kind != kGdef;
+  Append(text, column, braced ? "{" : "");
+  if (accent) {
+    Append(text, column, accent);
+  } else {
+    Append(text, column, "\\");
+    Append(text, column, name);
+  }
+  Append(text, column, braced ? "}" : "");
 }
 
 const char* TFmtMacroNode::GetAttributeValue(const char* name) {

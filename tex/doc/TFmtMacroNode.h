@@ -38,6 +38,8 @@ class TFmtMacroNode : public TFmtEltNode {
   static TFmtMacroNode* OfDefinition(int kind, const char* name, std::unique_ptr<TMacroProperty> property);
 
   int GetKind() const { return m_kind; }
+  // The definition was read after \expandafter, and writes it back.
+  void SetWrittenAfterExpandAfter() { m_afterExpandAfter = true; }
   const char* GetMacroName() const { return m_name; }
   // The definition this node made, or null (none was made).
   TMacroProperty* GetProperty() const { return m_property.get(); }
@@ -58,9 +60,11 @@ class TFmtMacroNode : public TFmtEltNode {
   const char* ReadNameToken(TTexTokenSource* source);
   int ReadParameters(TTexTokenSource* source);
   int ReadHashParameters(TTexTokenSource* source, CString& written);
+  void WriteCommandAndName(CString& text, int& column) const;
 
   int m_kind;
   const char* m_name = nullptr;
+  bool m_afterExpandAfter = false;
   std::unique_ptr<TMacroProperty> m_property;
   // A definition read but not made (delimited parameters): its parameter
   // text and braced body as they were read, written back as they stand.
