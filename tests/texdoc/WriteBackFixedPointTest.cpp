@@ -375,6 +375,11 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // subformula, whose own "$" would end the argument's formula.
       "$\\Apply{f}{\\beginMathML <ma<}$ \\Apply{g}{a\\beginMathML <math><mi>x</mi></math>\\endMathML}",
       "$\\Apply{h}{\\mbox{$y$} \\beginMathML <math><mi>z</mi></math>\\endMathML}$",
+      // So is an expression's display: an island in an array there (an
+      // unknown element's red box, a letter) is a subformula too.
+      "$\\Apply{f}[{\\begin{array}{c}\\beginMathML <math><foo/></math>\\endMathML\\end{array}}]{x}$",
+      "\\Apply{f}[{\\begin{array}{c}\\beginMathML <math><mi>q</mi></math>\\endMathML\\end{array}}]{x}",
+      "$\\Apply{g}[{\\beginMathML <math><foo/></math>\\endMathML \\mbox{$y$}}]{x}$",
       // An empty verbatim line keeps its place in a link's target, from
       // \verbatimlines and from the environment, and in a block of its own.
       "\\docLink{\\verb|\\end{verbatim}|{\\char10}{\\char10}b}{z}",
