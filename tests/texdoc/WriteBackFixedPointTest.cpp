@@ -388,6 +388,13 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // A \verb that ended the input, in a definition's text, does not take
       // what is written after it as its text.
       "\\def\\f{\\item[\\verb",
+      // A raw argument's text keeps its blanks: a word past the line
+      // length after a control space (a backslash and a blank, or a line
+      // end, which reads as one) starts no new line, whose end would read
+      // back as a blank beside it.
+      "\\UseMarkup{abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz abcdefghijk\\ i}",
+      "\\UseMarkup{abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz abcdefg\\\ni}",
+      "\\UseMarkup{abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz ab\\\\\\ i}",
       // A dash ligature in a raw argument is the dashes it was read from.
       "\\includegraphics{a---b} \\includegraphics{a\\---b} \\cite{``a'' b--c}",
       // A fence that \left and \right cannot take (several characters, a
