@@ -221,11 +221,18 @@ bool IsFormulaMaterialRoot(TFmtNode* node) {
 // give a run's characters one by one, and what is read again as one word
 // must break where those characters broke. A word that starts with another
 // character does not start one: read again, that character is a node of
-// its own, which breaks no line.
+// its own, which breaks no line. The blank of a control space ("\ ", an odd
+// run of backslashes before it) is no blank to break after: where blanks
+// are kept (a raw argument's text), the line end after it reads back as a
+// blank of its own.
 void TFmtSequenceNode::BreakLineBeforeWord(CString& text, int& column, char first) {
   if (column <= kLaTeXLineLength || !ContinuesRun(first)) return;
-  const char last = text.IsEmpty() ? ' ' : text[text.GetLength() - 1];
+  const int length = text.GetLength();
+  const char last = length == 0 ? ' ' : text[length - 1];
   if (!IsBlankChar(last)) return;
+  int backslashes = 0;
+  while (backslashes < length - 1 && text[length - 2 - backslashes] == '\\') ++backslashes;
+  if (backslashes % 2 == 1) return;
   text += '\n';
   column = 0;
 }

@@ -70,8 +70,11 @@ bool HoldsOnlyOwnedExpressions(TFmtNode* node) {
 
 // The explicit display as \Apply's optional argument, in braces: a "]" of
 // its own (an \Arg[1], a bracket shown) would end the option early. The
-// reader takes the braces off again (WithoutBraces).
+// reader takes the braces off again (WithoutBraces). The display is read
+// as a formula's material: a formula inside it is written as a
+// subformula, whose own "$" would read back as the end of one.
 void WriteDisplayOption(TFmtNode* display, CString& text) {
+  FormulaMaterialRoot formula(display);
   int column = 0;
   text += "[{";
   display->WriteLaTeX(text, column);

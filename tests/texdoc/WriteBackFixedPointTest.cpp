@@ -375,6 +375,11 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // subformula, whose own "$" would end the argument's formula.
       "$\\Apply{f}{\\beginMathML <ma<}$ \\Apply{g}{a\\beginMathML <math><mi>x</mi></math>\\endMathML}",
       "$\\Apply{h}{\\mbox{$y$} \\beginMathML <math><mi>z</mi></math>\\endMathML}$",
+      // So is an expression's display: an island in an array there (an
+      // unknown element's red box, a letter) is a subformula too.
+      "$\\Apply{f}[{\\begin{array}{c}\\beginMathML <math><foo/></math>\\endMathML\\end{array}}]{x}$",
+      "\\Apply{f}[{\\begin{array}{c}\\beginMathML <math><mi>q</mi></math>\\endMathML\\end{array}}]{x}",
+      "$\\Apply{g}[{\\beginMathML <math><foo/></math>\\endMathML \\mbox{$y$}}]{x}$",
       // An empty verbatim line keeps its place in a link's target, from
       // \verbatimlines and from the environment, and in a block of its own.
       "\\docLink{\\verb|\\end{verbatim}|{\\char10}{\\char10}b}{z}",
@@ -383,6 +388,13 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // A \verb that ended the input, in a definition's text, does not take
       // what is written after it as its text.
       "\\def\\f{\\item[\\verb",
+      // A raw argument's text keeps its blanks: a word past the line
+      // length after a control space (a backslash and a blank, or a line
+      // end, which reads as one) starts no new line, whose end would read
+      // back as a blank beside it.
+      "\\UseMarkup{abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz abcdefghijk\\ i}",
+      "\\UseMarkup{abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz abcdefg\\\ni}",
+      "\\UseMarkup{abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz ab\\\\\\ i}",
       // A dash ligature in a raw argument is the dashes it was read from.
       "\\includegraphics{a---b} \\includegraphics{a\\---b} \\cite{``a'' b--c}",
       // A fence that \left and \right cannot take (several characters, a
