@@ -43,6 +43,15 @@ void Append(CString& text, int& column, const char* piece) {
   column += int(std::strlen(piece));
 }
 
+// The defined name as the tokenizer reads it back: a ligature or an accent
+// the tokenizer names as it was typed («\def``» defines the ligature "``",
+// «\def\'» the accent "_ACUTE"), any other name after a backslash.
+void AppendDefinedName(CString& text, int& column, const char* name) {
+  if (const char* source = TokenizerNameSource(name)) return Append(text, column, source);
+  Append(text, column, "\\");
+  Append(text, column, name);
+}
+
 // The name a definition takes from a token: a control word or a control
 // symbol («\def\!{...}» defines "!").
 const char* NameOfToken(const TTexToken* token) {
@@ -199,13 +208,12 @@ void TFmtMacroNode::WriteLaTeX(CString& text, int& column) {
   } else if (m_kind == kDef || m_kind == kGdef) {
     Append(text, column, "\\");
     Append(text, column, kCommands[m_kind]);
-    Append(text, column, "\\");
-    Append(text, column, m_name ? m_name : "");
+    AppendDefinedName(text, column, m_name ? m_name : "");
   } else {
     Append(text, column, "\\");
     Append(text, column, kCommands[m_kind]);
-    Append(text, column, "{\\");
-    Append(text, column, m_name ? m_name : "");
+    Append(text, column, "{");
+    AppendDefinedName(text, column, m_name ? m_name : "");
     Append(text, column, "}");
   }
   if (!m_property && !m_unmade.IsEmpty()) {
