@@ -354,6 +354,10 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // \\label of its own: what follows the heading follows it at once.
       "\\head{subsection}{Head}{sec:h}\\\\x \\head{section}{A}{s} b",
       "\\head{section}{A}{s}$x$\\head{section}{B}{t}{y}\\head{section}{C}{u}\\par z",
+      // Its name is written as a \\label's own, by codes where its
+      // characters would read as TeX, and without the blanks at its ends,
+      // which no \\label keeps.
+      "\\head{subsection}{Head}{\\char2 }x \\head{section}{A}{ a~b^c\\char1 } y",
       // The blank after the arguments of a macro with parameters is no
       // argument of a command in the macro's text that reads past it.
       "\\def\\a#1{\\yesNoLink #1}\\a{u} {x}{y} \\def\\b#1{\\frac{u}}\\b{v} w",
