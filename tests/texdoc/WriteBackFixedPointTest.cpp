@@ -358,6 +358,10 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // characters would read as TeX, and without the blanks at its ends,
       // which no \\label keeps.
       "\\head{subsection}{Head}{\\char2 }x \\head{section}{A}{ a~b^c\\char1 } y",
+      // The names a link gives (a \\labelLink's label, a \\docLink's frame
+      // and label) are read as text in a formula too: a blank a \\verb put
+      // there stays in the name when it is read again.
+      "$\\labelLink{\\verb|a b|}{x} \\docLink[\\verb|f g|]{u}[\\verb|c d|]{y}$ $\\labelLink{e {\\char92}f}{z}$",
       // The blank after the arguments of a macro with parameters is no
       // argument of a command in the macro's text that reads past it.
       "\\def\\a#1{\\yesNoLink #1}\\a{u} {x}{y} \\def\\b#1{\\frac{u}}\\b{v} w",
