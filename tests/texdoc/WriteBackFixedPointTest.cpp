@@ -394,8 +394,10 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // A dash ligature in a raw argument is the dashes it was read from.
       "\\includegraphics{a---b} \\includegraphics{a\\---b} \\cite{``a'' b--c}",
       // A definition of a ligature or an accent the tokenizer names (``,
-      // \\') writes its name as it was typed, not by the tokenizer's name.
+      // \\') writes its name as it was typed, not by the tokenizer's name,
       "\\def``{x}``\\def\\'{y}\\' \\gdef--{z}-- \\newcommand{!`}{w}!` \\renewcommand''{v}'' \\def\\`#1{#1}\\`u",
+      // and of a name made by \\csname by \\csname again.
+      "\\def\\csname a b\\endcsname{x}\\csname a b\\endcsname \\newcommand{\\csname q\\string}r1\\endcsname}{z}\\csname q\\string}r1\\endcsname",
       // A fence that \left and \right cannot take (several characters, a
       // letter) stands beside the content, after no delimiter.
       "\\beginMathML <math><mrow><mo fence=\"true\">.lang;</mo><mi>x</mi><mo fence=\"true\">&rang;</mo></mrow>"

@@ -45,9 +45,12 @@ void Append(CString& text, int& column, const char* piece) {
 
 // The defined name as the tokenizer reads it back: a ligature or an accent
 // the tokenizer names as it was typed («\def``» defines the ligature "``",
-// «\def\'» the accent "_ACUTE"), any other name after a backslash.
+// «\def\'» the accent "_ACUTE"), a control word or symbol after a
+// backslash, and any other name (made by \csname) as \csname...\endcsname,
+// which the definition's name reader expands.
 void AppendDefinedName(CString& text, int& column, const char* name) {
   if (const char* source = TokenizerNameSource(name)) return Append(text, column, source);
+  if (!IsControlWordName(name) && std::strlen(name) != 1) return AppendCsnameForm(name, nullptr, text, column);
   Append(text, column, "\\");
   Append(text, column, name);
 }
