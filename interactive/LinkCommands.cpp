@@ -8,6 +8,7 @@
 #include "interactive/TFmtAltLinkNode.h"
 #include "interactive/TFmtApplicationLinkNode.h"
 #include "interactive/TFmtMediaLinkNodes.h"
+#include "math/ArrayCommands.h"
 #include "math/TFmtGroupNode.h"
 #include "tex/TTexTokenSource.h"
 #include "tex/TexMessages.h"
@@ -26,6 +27,15 @@ CString TextOf(TFmtNode* node) {
   return text;
 }
 
+// A name a link gives (its label, its frame) read, optional or not, as
+// text, in a formula too: its blanks are characters of the name, as they
+// are of a \label's, and a name written back into a formula keeps them when
+// it is read again.
+CString ReadName(TTexTokenSource* source, bool optional) {
+  TMathFlagScope text(source, FALSE);
+  return TextOf(optional ? ReadOptionalArgument(source, TRUE) : ReadArgument(source, TRUE));
+}
+
 // A link read from a document file becomes one link per word of its
 // display, so lines can break inside it; one read from a text stays whole.
 TFmtNode* SplitWhenFromFile(TFmtLinkNode* link, TTexTokenSource* source) {
@@ -34,9 +44,9 @@ TFmtNode* SplitWhenFromFile(TFmtLinkNode* link, TTexTokenSource* source) {
 
 // \docLink[frame]{url}[label]{display}: the url as read is the target.
 TFmtNode* ParseDocLink(TFmtControlSequenceNode*, TTexTokenSource* source) {
-  const CString frame = TextOf(ReadOptionalArgument(source, TRUE));
+  const CString frame = ReadName(source, true);
   TFmtNodePtr<> url(ReadArgument(source, TRUE));
-  const CString label = TextOf(ReadOptionalArgument(source, TRUE));
+  const CString label = ReadName(source, true);
   TFmtNode* display = MakeGroupArgument(ReadArgument(source, TRUE));
   auto* link = new TFmtDocumentLinkNode(display, url.release());
   link->SetFrameName(frame);
@@ -47,7 +57,7 @@ TFmtNode* ParseDocLink(TFmtControlSequenceNode*, TTexTokenSource* source) {
 // \labelLink{label}{display}: an empty label is reported and replaced, so
 // the link still writes back as a \labelLink.
 TFmtNode* ParseLabelLink(TFmtControlSequenceNode*, TTexTokenSource* source) {
-  CString label = TextOf(ReadArgument(source, TRUE));
+  CString label = ReadName(source, false);
   if (label.IsEmpty()) {
     source->ReportErrorId(kMsgLabelLinkMissingName);
     label = kIllegalLabelLink;

@@ -354,6 +354,14 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // \\label of its own: what follows the heading follows it at once.
       "\\head{subsection}{Head}{sec:h}\\\\x \\head{section}{A}{s} b",
       "\\head{section}{A}{s}$x$\\head{section}{B}{t}{y}\\head{section}{C}{u}\\par z",
+      // Its name is written as a \\label's own, by codes where its
+      // characters would read as TeX, and without the blanks at its ends,
+      // which no \\label keeps.
+      "\\head{subsection}{Head}{\\char2 }x \\head{section}{A}{ a~b^c\\char1 } y",
+      // The names a link gives (a \\labelLink's label, a \\docLink's frame
+      // and label) are read as text in a formula too: a blank a \\verb put
+      // there stays in the name when it is read again.
+      "$\\labelLink{\\verb|a b|}{x} \\docLink[\\verb|f g|]{u}[\\verb|c d|]{y}$ $\\labelLink{e {\\char92}f}{z}$",
       // The blank after the arguments of a macro with parameters is no
       // argument of a command in the macro's text that reads past it.
       "\\def\\a#1{\\yesNoLink #1}\\a{u} {x}{y} \\def\\b#1{\\frac{u}}\\b{v} w",
@@ -397,6 +405,11 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "\\UseMarkup{abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz ab\\\\\\ i}",
       // A dash ligature in a raw argument is the dashes it was read from.
       "\\includegraphics{a---b} \\includegraphics{a\\---b} \\cite{``a'' b--c}",
+      // A definition of a ligature or an accent the tokenizer names (``,
+      // \\') writes its name as it was typed, not by the tokenizer's name,
+      "\\def``{x}``\\def\\'{y}\\' \\gdef--{z}-- \\newcommand{!`}{w}!` \\renewcommand''{v}'' \\def\\`#1{#1}\\`u",
+      // and of a name made by \\csname by \\csname again.
+      "\\def\\csname a b\\endcsname{x}\\csname a b\\endcsname \\newcommand{\\csname q\\string}r1\\endcsname}{z}\\csname q\\string}r1\\endcsname",
       // A fence that \left and \right cannot take (several characters, a
       // letter) stands beside the content, after no delimiter.
       "\\beginMathML <math><mrow><mo fence=\"true\">.lang;</mo><mi>x</mi><mo fence=\"true\">&rang;</mo></mrow>"

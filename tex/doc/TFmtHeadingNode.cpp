@@ -190,8 +190,12 @@ int TFmtHeadingNode::NumberItemCount() const {
 }
 
 void TFmtHeadingNode::SetLabel(TFmtNode* node) {
+  // Its blanks at both ends are trimmed, as a \label's and a \ref's name
+  // are: a reference finds it, and written as a \label it reads back the
+  // same.
   CString name;
   if (node) node->GetText(name);
+  name.Trim();
   TFmtNode::DeleteNode(node);
   // The name stands in a list, as words do: a word is no DOM child of its
   // own.
@@ -283,9 +287,15 @@ void TFmtHeadingNode::WriteLaTeX(CString& text, int& column) {
     // The label follows at the start of the next line, and what follows
     // the heading follows it at once: read again, the \label is a command
     // of its own, and the text after it is written right after it, so a
-    // line end here would be one more than the next writing has.
-    Append(text, column, "\\label");
-    m_label->WriteLaTeXGroup(text, column);
+    // line end here would be one more than the next writing has. Its name
+    // is written as a \label writes its own, so that it reads back as that
+    // \label's name and is written the same way again.
+    CString name;
+    m_label->GetText(name);
+    name.Trim();
+    Append(text, column, "\\label{");
+    Append(text, column, TeXTextArgument(name));
+    Append(text, column, "}");
   }
 }
 
