@@ -383,6 +383,18 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // A \verb that ended the input, in a definition's text, does not take
       // what is written after it as its text.
       "\\def\\f{\\item[\\verb",
+      // A \\verb in a raw argument (a bibliography key, an environment's
+      // name) keeps a delimiter its text does not hold, also when the input
+      // ended its text or came before its delimiter: as its name and a
+      // braced text it would read back delimited by "{", running on past
+      // the argument's end.
+      "\\bibitem[]{\\verb|v",
+      "\\bibitem[]{a\\verb|{|b} \\bibitem{\\verb||\\verb+}+} \\begin{\\verb|x|}y \\bibitem[]{\\verb",
+      // A name written through \\csname in a macro's body is read back as
+      // its tokens: the blanks after its control words and the conditional
+      // that holds its unmatched braces are written as the tokens write them.
+      "\\def\\l\\end\\x \\def\\m\\end\\ \\def\\n\\end~~\\def\\o\\end\\verb|x|",
+      "\\def\\l\\end} \\def\\m\\end{{} \\def\\n\\end\\a\\. \\def\\o\\end  a%\n b",
       // A dash ligature in a raw argument is the dashes it was read from.
       "\\includegraphics{a---b} \\includegraphics{a\\---b} \\cite{``a'' b--c}",
       // A fence that \left and \right cannot take (several characters, a
