@@ -70,9 +70,11 @@ bool HoldsOnlyOwnedExpressions(TFmtNode* node) {
 
 // The explicit display as \Apply's optional argument, in braces: a "]" of
 // its own (an \Arg[1], a bracket shown) would end the option early. The
-// reader takes the braces off again (WithoutBraces).
+// reader takes the braces off again (WithoutBraces). It is read as a
+// formula's material, and written as one.
 void WriteDisplayOption(TFmtNode* display, CString& text) {
   int column = 0;
+  FormulaMaterialRoot formula(display);
   text += "[{";
   display->WriteLaTeX(text, column);
   text += "}]";

@@ -395,6 +395,13 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       // that holds its unmatched braces are written as the tokens write them.
       "\\def\\l\\end\\x \\def\\m\\end\\ \\def\\n\\end~~\\def\\o\\end\\verb|x|",
       "\\def\\l\\end} \\def\\m\\end{{} \\def\\n\\end\\a\\. \\def\\o\\end  a%\n b",
+      // A link's names in a formula (its own, or an expression's display,
+      // which is read as one) keep their blanks: the reader drops white
+      // space there, so each is written by its code.
+      "$\\docLink[\\ColVector{{x+y}{z}}]{a}{b}$ $\\docLink{u}[a\\ \\ b]{b}$ $\\labelLink{a\\ b}{c}$",
+      "$\\evalLink{a\\ b}{x}{y}{}$ \\docLink[a b]{x}{y} $\\mbox{\\docLink[a b]{x}{y}}$",
+      "\\Apply{}[\\docLink[\\ColVector{{x+y}z",
+      "$\\Apply{f}[\\docLink[a\\ b]{u}{x}]{{y}}$ \\Apply{f}[a\\mbox{\\docLink[a\\ b]{u}{x} c}]{{y}}",
       // A dash ligature in a raw argument is the dashes it was read from.
       "\\includegraphics{a---b} \\includegraphics{a\\---b} \\cite{``a'' b--c}",
       // A fence that \left and \right cannot take (several characters, a
