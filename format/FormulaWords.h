@@ -3,6 +3,8 @@
 // the word writer asks.
 #pragma once
 
+#include "platform/CString.h"
+
 class TFmtNode;
 
 using TFormulaWordTest = bool (*)(TFmtNode*);
@@ -10,6 +12,9 @@ using TFormulaWordTest = bool (*)(TFmtNode*);
 void SetFormulaWordTest(TFormulaWordTest test);
 // Whether the word NODE is written inside a formula.
 bool IsFormulaWord(TFmtNode* node);
+// TeXTextArgument for an argument of NODE: in a formula, where the reader
+// drops white space, every blank is written by its code too.
+CString TeXTextArgumentWhere(TFmtNode* node, const char* text, bool bracketed = false);
 // Installs the formula classes' test (math/TFmtGroupNode.cpp).
 void InstallFormulaWordTest();
 

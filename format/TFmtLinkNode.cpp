@@ -12,6 +12,7 @@
 #include "core/XDomTables.h"
 #include "core/XType.h"
 #include "format/FmtColors.h"
+#include "format/FormulaWords.h"
 #include "format/TFmtCompoundNode.h"
 #include "format/TFmtContext.h"
 #include "format/TFmtSequenceNode.h"
@@ -25,10 +26,12 @@ namespace {
 TFmtCompoundNode* AsList(TFmtNode* node) { return node ? CheckedCast<TFmtCompoundNode>(node) : nullptr; }
 
 // Writes the name between the delimiters, so that it reads back as the
-// same name; nothing for null.
-void WriteDelimited(const char* open, const char* name, const char* close, CString& text, int& column) {
+// same name where LINK stands (in a formula the reader drops white space);
+// nothing for null.
+void WriteDelimited(TFmtNode* link, const char* open, const char* name, const char* close, CString& text,
+                    int& column) {
   if (!name) return;
-  const CString written = TeXTextArgument(name, *open == '[');
+  const CString written = TeXTextArgumentWhere(link, name, *open == '[');
   text += open;
   text += written;
   text += close;
@@ -353,12 +356,12 @@ void TFmtSimpleLabelLinkNode::WriteLaTeX(CString& text, int& column) {
     text += "\\";
     text += m_command;
     column += 1 + int(std::strlen(m_command));
-    WriteDelimited("{", label, "}", text, column);
+    WriteDelimited(this, "{", label, "}", text, column);
     return;
   }
   text += "\\labelLink";
   column += 10;
-  WriteDelimited("{", label, "}", text, column);
+  WriteDelimited(this, "{", label, "}", text, column);
   WriteSide(GetDisplay(), text, column);
 }
 
@@ -468,8 +471,8 @@ BOOL TFmtDocumentLinkNode::GetTooltip(CString& text) {
 void TFmtDocumentLinkNode::WriteLaTeX(CString& text, int& column) {
   text += "\\docLink";
   column += 8;
-  WriteDelimited("[", GetFrameName(), "]", text, column);
+  WriteDelimited(this, "[", GetFrameName(), "]", text, column);
   WriteTarget(text, column);
-  WriteDelimited("[", GetLabel(), "]", text, column);
+  WriteDelimited(this, "[", GetLabel(), "]", text, column);
   WriteSide(GetDisplay(), text, column);
 }

@@ -20,6 +20,7 @@
 #include "core/XType.h"
 #include "format/CLiveContent.h"
 #include "format/FmtColors.h"
+#include "format/FormulaWords.h"
 #include "format/MathMLOutput.h"
 #include "format/NodeAreaCollector.h"
 #include "format/PlainDrawing.h"
@@ -698,7 +699,9 @@ CString BracedRawText(const CString& text) {
   return CString(out.c_str());
 }
 
-CString TeXTextArgument(const char* text, bool bracketed) {
+namespace {
+
+CString TeXTextArgumentOf(const char* text, bool bracketed, bool formula) {
   std::string out;
   char previous = 0;
   auto code = [&out](unsigned char c) {
@@ -711,7 +714,7 @@ CString TeXTextArgument(const char* text, bool bracketed) {
     if (std::strchr("%{}$&#_", c)) {
       out += '\\';
       out += char(c);
-    } else if (c < 0x20 || c == 0x7F || std::strchr("\\^~", c) || (c == ' ' && (previous == ' ' || previous == 0)) ||
+    } else if (c < 0x20 || c == 0x7F || std::strchr("\\^~", c) || (c == ' ' && (formula || previous == ' ' || previous == 0)) ||
                (c == '`' && (previous == '`' || previous == '?' || previous == '!')) ||
                (c == '\'' && previous == '\'') || (bracketed && (c == '[' || c == ']'))) {
       code(c);
@@ -720,6 +723,14 @@ CString TeXTextArgument(const char* text, bool bracketed) {
     }
   }
   return CString(out.c_str());
+}
+
+}  // namespace
+
+CString TeXTextArgument(const char* text, bool bracketed) { return TeXTextArgumentOf(text, bracketed, false); }
+
+CString TeXTextArgumentWhere(TFmtNode* node, const char* text, bool bracketed) {
+  return TeXTextArgumentOf(text, bracketed, IsFormulaWord(node));
 }
 
 namespace {

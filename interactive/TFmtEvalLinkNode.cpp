@@ -9,6 +9,7 @@
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
 #include "format/FmtColors.h"
+#include "format/FormulaWords.h"
 #include "format/Primitives.h"
 #include "format/RuntimeValues.h"
 #include "format/TFmtSequenceNode.h"
@@ -155,7 +156,7 @@ int TFmtEvalLinkNode::GetLinkColorIndex() { return kAutoLiveLink; }
 
 void TFmtEvalLinkNode::WriteLaTeX(CString& text, int& column) {
   CString out = "\\evalLink{";
-  out += TeXTextArgument(m_name);
+  out += TeXTextArgumentWhere(this, m_name);
   out += "}";
   text += out;
   column += out.GetLength();

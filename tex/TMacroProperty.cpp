@@ -1,6 +1,7 @@
 #include "tex/TMacroProperty.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/ReservedNames.h"
 #include "core/SymbolTable.h"
@@ -35,6 +36,46 @@ TMacroProperty::~TMacroProperty() = default;
 
 TProperty* TMacroProperty::Clone() const { return new TMacroProperty(m_parameterCount, m_body); }
 
+namespace {
+
+bool IsControlWordToken(const TTexToken& token, const char* name) {
+  return !token.IsControlCharacter() && token.IsControlSequence(name);
+}
+
+size_t AppendBraceConditionalTokens(const TTexTokenList& tokens, size_t i, CString& text, int& column) {
+  if (!IsControlWordToken(*tokens[i], g_sym_iffalse)) return 0;
+  std::string form("\\iffalse");
+  size_t end = i + 1;
+  for (; end < tokens.size() && (tokens[end]->IsCharacter('{') || tokens[end]->IsCharacter('}')); ++end)
+    form += tokens[end]->GetCharacter();
+  if (end == i + 1 || end + 1 >= tokens.size() || !IsControlWordToken(*tokens[end], g_sym_fi)) return 0;
+  const TTexToken& next = *tokens[end + 1];
+  if (!next.IsCharacter('}') && !IsControlWordToken(next, g_sym_endcsname)) return 0;
+  form += "\\fi";
+  text += form.c_str();
+  column += int(form.size());
+  return end + 1 - i;
+}
+
+}  // namespace
+
+size_t AppendTokenRunForm(const TTexTokenList& tokens, size_t i, CString& text, int& column) {
+  if (const size_t verb = AppendVerbTokens(tokens, i, text, column)) return verb;
+  return AppendBraceConditionalTokens(tokens, i, text, column);
+}
+
+// Declared with the tokens (tex/TTexToken.h); written here with the other
+// writers of token lists.
+void AppendTokensText(const TTexTokenList& tokens, CString& text, int& column) {
+  for (size_t i = 0; i < tokens.size();) {
+    if (const size_t run = AppendTokenRunForm(tokens, i, text, column)) {
+      i += run;
+      continue;
+    }
+    tokens[i++]->AppendText(text, column);
+  }
+}
+
 void AppendDefinitionToken(const TTexToken& token, CString& text, int& column) {
   if (token.IsCharacter('#')) {
     text += "##";
@@ -45,7 +86,7 @@ void AppendDefinitionToken(const TTexToken& token, CString& text, int& column) {
 }
 
 size_t AppendDefinitionTokens(const TTexTokenList& tokens, size_t i, CString& text, int& column) {
-  if (const size_t verb = AppendVerbTokens(tokens, i, text, column)) return verb;
+  if (const size_t run = AppendTokenRunForm(tokens, i, text, column)) return run;
   AppendDefinitionToken(*tokens[i], text, column);
   return 1;
 }

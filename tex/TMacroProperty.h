@@ -48,9 +48,18 @@ class TMacroBody : public CObject {
 // was read from "##" (a parameter of a definition nested in it, or a '#'
 // of the text), so it writes as "##" and reads back as the same token.
 void AppendDefinitionToken(const TTexToken& token, CString& text, int& column);
+// The runs of tokens that a token list writes in a form of their own: a
+// \verb run (AppendVerbTokens), and a conditional never taken that holds
+// braces only (\iffalse, braces, \fi) before a "}" or \endcsname, the
+// partners AppendCsnameForm gives a name's unmatched braces. The latter is
+// written as that form writes it, without the blanks after \iffalse and
+// \fi (the tokenizer skips them after a control word, so the tokens are
+// the same): inside \csname, where blanks count, a blank after \fi would
+// become part of the name. Answers how many tokens it wrote, else 0.
+size_t AppendTokenRunForm(const TTexTokenList& tokens, size_t i, CString& text, int& column);
 // The tokens of a definition's text from tokens[i] that are written as one
-// (a \verb with its text, as AppendVerbTokens writes it, or a single token
-// as AppendDefinitionToken does); answers how many were written.
+// (a run AppendTokenRunForm knows, or a single token as
+// AppendDefinitionToken does); answers how many were written.
 size_t AppendDefinitionTokens(const TTexTokenList& tokens, size_t i, CString& text, int& column);
 
 // A whole definition's text, as AppendDefinitionTokens writes its tokens.

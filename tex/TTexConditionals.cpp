@@ -273,11 +273,59 @@ const char* TTexTokenSource::ReadRawTextUnless(TokenTest leaves) {
   return left ? nullptr : RawTextOf(std::move(argument));
 }
 
+namespace {
+
+// Whether TOKEN continues the tokens the tokenizer gives for a \verb
+// (\verb, "{", its text if any, "}") after the run so far.
+bool ContinuesVerbRun(const TTexTokenList& run, const TTexToken& token) {
+  if (run.size() == 1) return token.IsCharacter('{');
+  if (run.size() == 2) return token.IsCharacter('}') || token.GetSequenceText();
+  return run.size() == 3 && run[2]->GetSequenceText() && token.IsCharacter('}');
+}
+
+bool EndsVerbRun(const TTexTokenList& run) { return run.size() >= 3 && run.back()->IsCharacter('}'); }
+
+}  // namespace
+
+// A \verb in the argument is kept as a \verb with a delimiter its text
+// does not hold: its tokens one by one would be the text \verb{...},
+// which reads back as a \verb delimited by "{" that runs on past the "}".
+// A \verb that the input ended before its delimiter is kept empty, as the
+// reader keeps it in running text: as the name alone it would take the
+// argument's closing brace for its delimiter.
 const char* TTexTokenSource::RawTextOf(std::unique_ptr<TTexTokenIterator> argument) {
   CString text;
   if (argument) {
     const TTexToken* sentinel = PushArgumentOverSentinel(std::move(argument));
-    while (NextArgumentToken(sentinel)) AppendTokenText(*m_stream->GetCurrent(), text);
+    TTexTokenList verb;
+    auto flushVerb = [&] {
+      if (verb.size() == 1) {
+        verb.push_back(std::make_unique<TTexCharacterToken>('{'));
+        verb.push_back(std::make_unique<TTexCharacterToken>('}'));
+      }
+      int column = 0;
+      if (!EndsVerbRun(verb) || !AppendVerbTokens(verb, 0, text, column))
+        for (const TTexTokenPtr& token : verb) AppendTokenText(*token, text);
+      verb.clear();
+    };
+    while (NextArgumentToken(sentinel)) {
+      const TTexToken& token = *m_stream->GetCurrent();
+      if (!verb.empty()) {
+        if (ContinuesVerbRun(verb, token)) {
+          verb.push_back(token.Clone());
+          if (EndsVerbRun(verb)) flushVerb();
+          continue;
+        }
+        flushVerb();
+      }
+      if (!token.IsControlCharacter() && token.GetControlSequenceName() == g_sym_verb && !token.GetEndedMacro() &&
+          !const_cast<TTexToken&>(token).GetMacroArgToken()) {
+        verb.push_back(token.Clone());
+        continue;
+      }
+      AppendTokenText(token, text);
+    }
+    flushVerb();
   }
   if (text.IsEmpty()) text = " ";
   return InternSymbol(text);

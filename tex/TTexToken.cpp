@@ -137,7 +137,10 @@ bool IsControlWordName(const char* name) { return name && name[0] && !name[Contr
 // \@backslashchar (LaTeX's names of these characters). Braces stay as they
 // are; those the name does not match get partners in a conditional that is
 // never taken, so that the text stays balanced for the readers of
-// arguments, which count braces before \csname is read.
+// arguments, which count braces before \csname is read. Every control word
+// is written with a blank after it, as a token list writes it: read where
+// nothing expands it (a macro's body), the form comes back as its tokens,
+// which are written again as the same text.
 void AppendCsnameForm(const char* name, const char* prefix, CString& text, int& column) {
   std::string out;
   int closing = 0, opening = 0;
@@ -146,7 +149,7 @@ void AppendCsnameForm(const char* name, const char* prefix, CString& text, int& 
   out += "\\csname ";
   // What was written last: a character, a blank, a control sequence after
   // \string (blanks after it are skipped), or a command both readers end
-  // by skipping the blanks after it (a letter after it needs a blank).
+  // by skipping the blanks after it.
   enum { kCharacter, kBlank, kControlSequence, kCommand } last = kBlank;
   char before = 0;  // the character written last, else 0
   bool stringNext = false;
@@ -157,23 +160,24 @@ void AppendCsnameForm(const char* name, const char* prefix, CString& text, int& 
       const size_t word = ControlWordLength(c + 1);
       if (word == 4 && !std::strncmp(c + 1, "verb", 4)) {
         // \verb reads its text right in the tokenizer.
-        out += "\\string\\ver\\string b";
+        out += "\\string \\ver \\string b";
       } else if (word) {
-        out += "\\string\\";
+        out += "\\string \\";
         out.append(c + 1, word);
+        out += ' ';
         // In tabbing, \a' and \a` are accents.
         stringNext = word == 1 && c[1] == 'a' && (c[2] == '\'' || c[2] == '`');
       } else if (c[1] && IsBlankByte(c[1])) {
-        out += "\\string\\ ";
+        out += "\\string \\ ";
       } else if (!c[1] || std::strchr(".\\^~", c[1])) {
         // No backslash the tokenizer reads as itself: "\." is \dot.
-        out += "\\@backslashchar";
+        out += "\\@backslashchar ";
         last = kCommand;
         before = 0;
         ++c;
         continue;
       } else {
-        out += "\\string\\";
+        out += "\\string \\";
         out += c[1];
         last = kCharacter;
         before = 0;
@@ -190,7 +194,7 @@ void AppendCsnameForm(const char* name, const char* prefix, CString& text, int& 
         out += ' ';
         last = kBlank;
       } else {
-        out += "\\space";
+        out += "\\space ";
         last = kCommand;
       }
       before = 0;
@@ -198,7 +202,7 @@ void AppendCsnameForm(const char* name, const char* prefix, CString& text, int& 
       continue;
     }
     if (*c == '%') {
-      out += "\\@percentchar";
+      out += "\\@percentchar ";
       last = kCommand;
       before = 0;
       ++c;
@@ -211,11 +215,7 @@ void AppendCsnameForm(const char* name, const char* prefix, CString& text, int& 
       closing = 0;
       last = kControlSequence;
     }
-    if (afterA || NeedsString(before, *c)) {
-      out += "\\string";
-    } else if (last == kCommand && (IsLetter(*c) || IsDigit(*c) || *c == '@' || *c == '*')) {
-      out += ' ';
-    }
+    if (afterA || NeedsString(before, *c)) out += "\\string ";
     out += *c;
     last = kCharacter;
     before = *c;
@@ -322,14 +322,4 @@ size_t AppendVerbTokens(const TTexTokenList& tokens, size_t i, CString& text, in
   text += form;
   column += form.GetLength();
   return count;
-}
-
-void AppendTokensText(const TTexTokenList& tokens, CString& text, int& column) {
-  for (size_t i = 0; i < tokens.size();) {
-    if (const size_t verb = AppendVerbTokens(tokens, i, text, column)) {
-      i += verb;
-      continue;
-    }
-    tokens[i++]->AppendText(text, column);
-  }
 }

@@ -105,7 +105,7 @@ TEST_F(Definitions, ANameMadeByCsnameIsDefinedAgainByWhatIsWritten) {
        "\\expandafter\\gdef\\csname a b\\endcsname #1{(#1)}%\n(z)", "a b"},
       {"\\expandafter\\def\\csname a{b\\endcsname{q}", "\\expandafter\\def\\csname a{b\\iffalse}\\fi\\endcsname {q}%\n",
        "a{b"},
-      {"\\expandafter\\def\\csname a~b\\endcsname{q}", "\\expandafter\\def\\csname a\\string~b\\endcsname {q}%\n", "a~b"},
+      {"\\expandafter\\def\\csname a~b\\endcsname{q}", "\\expandafter\\def\\csname a\\string ~b\\endcsname {q}%\n", "a~b"},
       // The LaTeX commands take the name without braces, which would hold
       // the \csname unmade.
       {"\\newcommand{\\csname y1\\endcsname}[1]{q#1}\\csname y1\\endcsname r",
@@ -116,7 +116,7 @@ TEST_F(Definitions, ANameMadeByCsnameIsDefinedAgainByWhatIsWritten) {
       // Made without \expandafter (the reader makes the name all the same).
       {"\\def\\csname x1\\endcsname{q}", "\\expandafter\\def\\csname x1\\endcsname {q}%\n", "x1"},
       // The dashes and quotes the tokenizer joins into one name.
-      {"\\def--{q}", "\\expandafter\\def\\csname -\\string-\\endcsname {q}%\n", "--"},
+      {"\\def--{q}", "\\expandafter\\def\\csname -\\string -\\endcsname {q}%\n", "--"},
       {"\\expandafter\\def\\csname '\\endcsname{q}", "\\expandafter\\def\\csname '\\endcsname {q}%\n", "'"},
       // A name a backslash spells is written so, after the document's own
       // \expandafter, if it had one.

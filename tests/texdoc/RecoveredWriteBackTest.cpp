@@ -31,10 +31,12 @@ TEST(RecoveredWriteBack, ReadsBackAsWhatWasRead) {
       {"\\csname a b\\endcsname", "\\csname a b\\endcsname "},
       // Its commands are written after \\string, a blank that TeX would
       // skip as \\space, and "%" as \\@percentchar: read back, each is the
-      // text of the name, also in TeX.
-      {"\\begin{a\\iffalse}x", "\\csname begina\\string\\iffalse\\endcsname x"},
-      {"\\begin{a\\foo  b}x", "\\csname begina\\string\\foo\\space b\\endcsname x"},
-      {"\\begin{\\verb|%|}x", "\\csname begin\\string\\ver\\string b{\\@percentchar}\\endcsname x"},
+      // text of the name, also in TeX. Each control word has a blank after
+      // it, as the tokens of the form are written in a macro's body.
+      {"\\begin{a\\iffalse}x", "\\csname begina\\string \\iffalse \\endcsname x"},
+      {"\\begin{a\\foo  b}x", "\\csname begina\\string \\foo \\space b\\endcsname x"},
+      // A \\verb in the name keeps a delimiter its text does not hold.
+      {"\\begin{\\verb|%|}x", "\\csname begin\\string \\ver \\string b|\\@percentchar |\\endcsname x"},
       // A brace the name does not match has its partner in a conditional
       // that is never taken.
       {"\\csname }a\\endcsname x", "\\csname \\iffalse{\\fi}a\\endcsname x"},

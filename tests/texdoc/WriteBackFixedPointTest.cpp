@@ -403,10 +403,30 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "\\UseMarkup{abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz abcdefghijk\\ i}",
       "\\UseMarkup{abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz abcdefg\\\ni}",
       "\\UseMarkup{abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz ab\\\\\\ i}",
+      // A \\verb in a raw argument (a bibliography key, an environment's
+      // name) keeps a delimiter its text does not hold, also when the input
+      // ended its text or came before its delimiter: as its name and a
+      // braced text it would read back delimited by "{", running on past
+      // the argument's end.
+      "\\bibitem[]{\\verb|v",
+      "\\bibitem[]{a\\verb|{|b} \\bibitem{\\verb||\\verb+}+} \\begin{\\verb|x|}y \\bibitem[]{\\verb",
+      // A name written through \\csname in a macro's body is read back as
+      // its tokens: the blanks after its control words and the conditional
+      // that holds its unmatched braces are written as the tokens write them.
+      "\\def\\l\\end\\x \\def\\m\\end\\ \\def\\n\\end~~\\def\\o\\end\\verb|x|",
+      "\\def\\l\\end} \\def\\m\\end{{} \\def\\n\\end\\a\\. \\def\\o\\end  a%\n b",
+      // A link's names in a formula (its own, or an expression's display,
+      // which is read as one) keep their blanks: the reader drops white
+      // space there, so each is written by its code.
+      "$\\docLink[\\ColVector{{x+y}{z}}]{a}{b}$ $\\docLink{u}[a\\ \\ b]{b}$ $\\labelLink{a\\ b}{c}$",
+      "$\\evalLink{a\\ b}{x}{y}{}$ \\docLink[a b]{x}{y} $\\mbox{\\docLink[a b]{x}{y}}$",
+      "\\Apply{}[\\docLink[\\ColVector{{x+y}z",
+      "$\\Apply{f}[\\docLink[a\\ b]{u}{x}]{{y}}$ \\Apply{f}[a\\mbox{\\docLink[a\\ b]{u}{x} c}]{{y}}",
       // A dash ligature in a raw argument is the dashes it was read from.
       "\\includegraphics{a---b} \\includegraphics{a\\---b} \\cite{``a'' b--c}",
       // A definition of a ligature or an accent the tokenizer names (``,
-      // \\') writes its name as it was typed, not by the tokenizer's name,
+      // \\') writes a name that reads back as the same name, never the
+      // tokenizer's own name for it,
       "\\def``{x}``\\def\\'{y}\\' \\gdef--{z}-- \\newcommand{!`}{w}!` \\renewcommand''{v}'' \\def\\`#1{#1}\\`u",
       // and of a name made by \\csname by \\csname again.
       "\\def\\csname a b\\endcsname{x}\\csname a b\\endcsname \\newcommand{\\csname q\\string}r1\\endcsname}{z}\\csname q\\string}r1\\endcsname",
