@@ -478,11 +478,15 @@ TFmtSequenceNode* ShownCharacterCodes(TFmtNode* node) {
   return word && (word->GetFlags() & TFmtSequenceNode::kCharacterCodes) ? word : nullptr;
 }
 
-bool IsRedFrameOfCharacterCodes(TFmtNode* node) {
+TFmtSequenceNode* RedFrameVerbatim(TFmtNode* node) {
   auto* frame = CheckedCast<TFmtCompoundNode>(node);
-  if (!frame || frame->GetItemCount() != 2 || !ShownCharacterCodes(frame->ItemAt(1))) return false;
+  if (!frame || frame->GetItemCount() != 2) return nullptr;
   auto* color = CheckedCast<TFmtGenericArgumentedNode>(frame->ItemAt(0));
-  return color && color->GetCommandName() == g_sym_color;
+  auto* verb = CheckedCast<TFmtGenericArgumentedNode>(frame->ItemAt(1));
+  if (!color || color->GetCommandName() != g_sym_color || !verb || verb->GetCommandName() != g_sym_verb ||
+      verb->GetItemCount() != 1)
+    return nullptr;
+  return CheckedCast<TFmtSequenceNode>(verb->ItemAt(0));
 }
 
 // The form its command's row names (CommandTable.h); a command without one

@@ -114,9 +114,12 @@ void RegisterArgumentedCommands();
 // else shows (TFmtSequenceNode::kCharacterCodes), else null; its MathML is
 // those characters.
 TFmtSequenceNode* ShownCharacterCodes(TFmtNode* node);
-// NODE is a red frame of such codes ({\color{red}\verb|0x4E00|}), which
-// writes as MathML the characters alone.
-bool IsRedFrameOfCharacterCodes(TFmtNode* node);
+// The \verb's word of NODE when NODE is a red frame of a text shown as it
+// stands ({\color{red}\verb|&foo;|}, {\color{red}\verb|0x4E00|}: what a
+// MathML text held that nothing else shows), else null. As MathML the
+// frame is that text alone: the characters of codes, any other text as a
+// text.
+TFmtSequenceNode* RedFrameVerbatim(TFmtNode* node);
 
 // Commands read in picture mode write back exactly as they are read: no
 // blank after their last argument (a closing brace or parenthesis ends the

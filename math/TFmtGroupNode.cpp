@@ -13,6 +13,7 @@
 #include "format/TFmtParagraphNode.h"
 #include "format/FormulaWords.h"
 #include "format/TFmtGenericArgumentedNode.h"
+#include "format/TFmtSequenceNode.h"
 #include "format/TFmtVerticalListNode.h"
 #include "format/TFontFamily.h"
 #include "format/TFontPreferences.h"
@@ -298,10 +299,16 @@ void AppendParenthesized(CString& text, TFmtNode* part) {
 }
 
 void TFmtGroupNode::WriteMathML(CString& text, int indent) {
-  // Characters shown by their codes in red are the characters: the frame
-  // is how they show, not a row of the formula.
-  if (IsRedFrameOfCharacterCodes(this)) {
-    ItemAt(1)->WriteMathML(text, indent);
+  // A text shown in red as it stands is that text (characters shown by
+  // their codes are the characters): the frame is how it shows, not a row
+  // of the formula.
+  if (TFmtSequenceNode* shown = RedFrameVerbatim(this)) {
+    if (ShownCharacterCodes(ItemAt(1))) {
+      ItemAt(1)->WriteMathML(text, indent);
+    } else {
+      WriteMathMLNewLine(text, indent);
+      WriteMathMLTextLeaf(text, "mtext", shown->GetSequenceText());
+    }
     return;
   }
   MathMLVariantScope group(CurrentMathMLVariant());

@@ -257,6 +257,8 @@ TEST(MathMLWriter, TextBoxWritesTheCharactersOfItsControlSequences) {
 // by its code in red; written as MathML it is the character again, in a
 // text, an identifier or an operator, alone or beside others. The
 // replacement character a broken byte was read as stays that character.
+// A reference to no character is shown in red as it stands and written as
+// that text, also as a script.
 TEST(MathMLWriter, CharactersShownByTheirCodesAreWrittenAsTheCharacters) {
   const struct {
     const char* read;
@@ -269,6 +271,9 @@ TEST(MathMLWriter, CharactersShownByTheirCodesAreWrittenAsTheCharacters) {
       {"<math><mo>&#x4E03;</mo></math>", "<mi>&#x4E03;</mi>"},
       {"<math><mtext>a&#xFFFD;b</mtext></math>", "<mtext>a&#xFFFD;b</mtext>"},
       {"<math><mtext>a\xE2\x82</mtext></math>", "<mtext>a&#xFFFD;</mtext>"},
+      {"<math><mi>&foo;</mi></math>", "<mtext>&amp;foo;</mtext>"},
+      {"<math><msubsup><mi>x</mi><mi>&foo;</mi><mi>&#x4E00;</mi></msubsup></math>",
+       "<msubsup>\n    <mi>x</mi>\n    <mtext>&amp;foo;</mtext>\n    <mi>&#x4E00;</mi>\n  </msubsup>"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.read);
