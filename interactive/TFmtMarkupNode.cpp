@@ -17,6 +17,7 @@
 #include "core/XType.h"
 #include "format/ArgumentReaders.h"
 #include "format/ControlSequenceTable.h"
+#include "format/NodeBudget.h"
 #include "format/Primitives.h"
 #include "format/TFmtCharacterNode.h"
 #include "format/TFmtCompoundNode.h"
@@ -123,17 +124,19 @@ class EnclosingCopies {
 
 // The work of repeats on their copies: while a repeat makes its copies and
 // while they are laid out or written, every node made (the copies, their
-// own displays, the expressions they show) draws on the document's budget
-// of repeat nodes, its present content's load state; without one, the
-// outermost repeat at work has a budget of its own. What was made is
-// charged whenever a display is to be built inside the work and when the
-// outermost work ends, so each node is charged once however the repeats
-// nest.
+// own displays, the expressions they show, the cells their arrays add for
+// the columns of their templates) draws on the document's budget of repeat
+// nodes, its present content's load state; without one, the outermost
+// repeat at work has a budget of its own. What was made is charged
+// whenever a display is to be built or nodes are asked for in bulk inside
+// the work, and when the outermost work ends, so each node is charged once
+// however the repeats nest.
 struct CopiesWork {
   int depth = 0;
   IFmtDocument* document = nullptr;
   long long madeAtCharge = 0;  // TFmtNode::NodesMade() at the last charge
   long long ownMade = 0;       // without a load state
+  TFmtNodeBudget* outside = nullptr;  // the budget before the work
 };
 CopiesWork g_copiesWork;
 
@@ -152,19 +155,31 @@ void ChargeCopiesWork() {
     g_copiesWork.ownMade += made;
 }
 
-// True inside the work of repeats once their budget is spent, after
-// charging what was made so far: nothing more is made for copies. The
-// spent budget is reported once per load.
-bool CopiesWorkSpent() {
+// True inside the work of repeats once their budget is spent, or when
+// MORE nodes would spend it, after charging what was made so far: nothing
+// more is made for copies. The spent budget is reported once per load.
+bool CopiesWorkSpent(long long more = 0) {
   if (g_copiesWork.depth == 0) return false;
   ChargeCopiesWork();
   TTexLoadState* load = CopiesLoad();
-  if (!load) return g_copiesWork.ownMade >= TTexLoadState::kRepeatNodeBudget;
-  if (!load->RepeatNodesSpent()) return false;
+  if (!load) return g_copiesWork.ownMade + more >= TTexLoadState::kRepeatNodeBudget;
+  // The nodes asked for are charged only to look: they are charged when
+  // made.
+  load->ChargeRepeatNodes(more);
+  const bool spent = load->RepeatNodesSpent();
+  load->ChargeRepeatNodes(-more);
+  if (!spent) return false;
   if (load->FirstRepeatNodeReport())
     ReportTeXParseErrorId(kMsgRepeatNodesSpent, kEndOfInputLine, g_copiesWork.document->GetBaseUrl());
   return true;
 }
+
+// What the layout of copies asks before it makes nodes in bulk.
+class CopiesBudget : public TFmtNodeBudget {
+ public:
+  bool Grants(long long count) override { return !CopiesWorkSpent(count); }
+};
+CopiesBudget g_copiesBudget;
 
 // While it lives, a repeat of DOCUMENT makes its copies or lays them out or
 // writes them.
@@ -175,10 +190,12 @@ class CopiesAtWork {
     g_copiesWork.document = document;
     g_copiesWork.madeAtCharge = TFmtNode::NodesMade();
     g_copiesWork.ownMade = 0;
+    g_copiesWork.outside = SetFmtNodeBudget(&g_copiesBudget);
   }
   ~CopiesAtWork() {
     if (--g_copiesWork.depth > 0) return;
     ChargeCopiesWork();
+    SetFmtNodeBudget(g_copiesWork.outside);
     g_copiesWork.document = nullptr;
   }
   CopiesAtWork(const CopiesAtWork&) = delete;

@@ -13,6 +13,7 @@
 #include "core/XEnumTable.h"
 #include "core/XType.h"
 #include "format/MathMLOutput.h"
+#include "format/NodeBudget.h"
 #include "format/TFmtNode.h"
 #include "format/TFmtBreakNodes.h"
 #include "format/TFmtCharacterNode.h"
@@ -46,6 +47,12 @@ bool IsName(const char* name, const char* text) { return name && std::strcmp(nam
 TFmtElementNode* NewSpec() {
   auto* spec = new TFmtElementNode("column-info");
   return spec;
+}
+
+// N columns, or fewer: the most that keep ROWS rows within kMaxArrayCells.
+int ColumnsWithinBound(int n, int rows) {
+  rows = std::max(rows, 1);
+  return int64_t(n) * rows > kMaxArrayCells ? kMaxArrayCells / rows : n;
 }
 
 // The cells of an element, in order, without disturbing a walk of its own.
@@ -412,7 +419,7 @@ void TFmtArrayNode::EnsureRowCount(int n) {
 
 void TFmtArrayNode::EnsureColumnCount(int n) {
   if (n <= ColumnCount()) return;
-  if (int64_t(n) * std::max(RowCount(), 1) > kMaxArrayCells) n = kMaxArrayCells / std::max(RowCount(), 1);
+  n = ColumnsWithinBound(n, RowCount());
   // Grown in one step: each row is padded once instead of once per column.
   const int first = ColumnCount();
   for (int j = first; j < n; ++j) m_columns.push_back(CreateArrayColumn());
@@ -523,7 +530,14 @@ void TFmtArrayNode::RebuildBarSlots() {
     else if (entry.kind == TArraySpecItem::kBar)
       ++m_barSlots.back();
   }
-  EnsureColumnCount(BarSlotCount() - 1);
+  // The columns the template has past those of the rows get a column and
+  // an empty cell in each row: nodes that the budget of the work at hand
+  // (the layout of a repeat's copies) may refuse, and then the array shows
+  // the columns its rows have.
+  const int wanted = ColumnsWithinBound(BarSlotCount() - 1, RowCount());
+  const int64_t added = std::max(0, wanted - ColumnCount());
+  if (added > 0 && !MayMakeFmtNodes(added * (int64_t(RowCount()) + 1))) return;
+  EnsureColumnCount(wanted);
 }
 
 int TFmtArrayNode::RuleSlotIndexOf(TFmtNode* rule) const {

@@ -581,6 +581,73 @@ TEST_F(LiveExprs, RepeatsDrawOnOneBudgetOfNodesPerLoad) {
   SetParseErrorMode(mode);
 }
 
+TEST_F(LiveExprs, ColumnsTheTemplatesOfCopiesAddDrawOnTheRepeatBudget) {
+  // A copy of an array holds the cells it was read with; as it is laid out
+  // its column template adds a column and an empty cell in each row. A
+  // thousand copies of an array of a thousand columns, 58 bytes, would be
+  // two million nodes: the columns the templates of copies add draw on the
+  // budget of repeat nodes, and past it a copy shows the columns its rows
+  // have. Without a repeat, or within the budget, every column of the
+  // template is laid out; the write-back keeps the formula as read.
+  constexpr long long kSmallBudget = 20000;
+  constexpr long long kBudget = TTexLoadState::kRepeatNodeBudget;
+  // What a formula's own display and layout make besides its copies.
+  constexpr long long kOwnNodes = 1000;
+  const struct {
+    const char* text;
+    long long budget;
+    int copies;   // arrays shown
+    int columns;  // of the template
+    int cells;    // of the widest row
+    int full;     // arrays shown with every column; -1: some, not all
+  } rows[] = {
+      {"$\\begin{array}{*{1000}{c}} a \\end{array}$", kSmallBudget, 1, 1000, 1, 1},
+      {"$\\Repeat{3}{\\begin{array}{*{1000}{c}} a \\end{array}}$", kSmallBudget, 3, 1000, 1, 3},
+      {"$\\Repeat{200}{\\begin{array}{*{500}{c}} a&b \\\\ c \\end{array}}$", kSmallBudget, 200, 500, 2, -1},
+      {"$\\Repeat{1000}{\\begin{array}{*{1000}{c}} a \\end{array}}$", kBudget, 1000, 1000, 1, -1},
+  };
+  const int mode = GetParseErrorMode();
+  SetParseErrorMode(kParseErrorsCollect);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    ClearCollectedParseErrors();
+    DeleteDocument();
+    NewDocument();
+    TexTree tree = ReadTexTree(row.text, node_, false);
+    node_->SetContent(static_cast<TFmtCompoundNode*>(tree.root.release()));
+    TTexLoadState* load = node_->GetContentLoadState();
+    ASSERT_NE(load, nullptr);
+    load->SetRepeatNodeBudget(row.budget);
+    const std::string written = LaTeX();
+    const long long madeBefore = TFmtNode::NodesMade();
+    Show();
+    EXPECT_LE(TFmtNode::NodesMade() - madeBefore, row.budget + kOwnNodes);
+    EXPECT_LE(load->GetRepeatNodes(), row.budget);
+    // The arrays shown: the copies in a repeat's display, else the one.
+    std::vector<TFmtArrayNode*> shown = All<TFmtArrayNode>(node_);
+    for (TFmtMarkupNode* markup : All<TFmtMarkupNode>(node_))
+      if (markup->GetKind() == kMarkupRepeat) shown = All<TFmtArrayNode>(markup->GetDisplay());
+    ASSERT_EQ(int(shown.size()), row.copies);
+    int full = 0;
+    for (TFmtArrayNode* array : shown) {
+      // A copy past the budget lays out the columns of its rows.
+      EXPECT_TRUE(array->ColumnCount() == row.columns || array->ColumnCount() == row.cells);
+      full += array->ColumnCount() == row.columns;
+    }
+    if (row.full >= 0) {
+      EXPECT_EQ(full, row.full);
+      EXPECT_EQ(Collected(kMsgRepeatNodesSpent), 0);
+    } else {
+      EXPECT_GT(full, 0);
+      EXPECT_LT(full, row.copies);
+      EXPECT_EQ(Collected(kMsgRepeatNodesSpent), 1);
+    }
+    EXPECT_EQ(LaTeX(), written);
+  }
+  ClearCollectedParseErrors();
+  SetParseErrorMode(mode);
+}
+
 TEST_F(LiveExprs, SumsAbsorbTheSignOfTheirNegations) {
   Read("$\\Apply{+}{{a}{\\Apply{-}{b}}}$", false);
   // What the displays show: a markup node's head stands in its display as
