@@ -46,8 +46,12 @@ TFmtNode* ParseAlign(TFmtControlSequenceNode*, TTexTokenSource* source) {
   if (TFmtNodePtr<> type{ReadOptionalArgument(source, TRUE)})
     node->SetAlignType(TFmtAlignNode::TypeFromText(PlainText(type.get()).c_str()));
   {
+    // Blanks at the ends of the name are no part of it: a name of blanks
+    // (a control space) is written in braces, which read back without them.
     TFmtNodePtr<> name(ReadArgument(source, TRUE));
-    node->SetGroupName(PlainText(name.get()).c_str());
+    CString text(PlainText(name.get()).c_str());
+    text.Trim();
+    node->SetGroupName(text);
   }
   node->SetContent(ReadArgument(source, TRUE));
   return made.release();

@@ -424,6 +424,9 @@ TEST(WriteBackFixedPoint, WhatIsWrittenReadsBackAndWritesTheSame) {
       "$\\Apply{f}[\\docLink[a\\ b]{u}{x}]{{y}}$ \\Apply{f}[a\\mbox{\\docLink[a\\ b]{u}{x} c}]{{y}}",
       // A dash ligature in a raw argument is the dashes it was read from.
       "\\includegraphics{a---b} \\includegraphics{a\\---b} \\cite{``a'' b--c}",
+      // An alignment group's name has no blanks at its ends: a name of a
+      // control space reads back from its braces as the empty name.
+      "\\Align\\", "\\Align{\\ a\\ }{x}\\Align{a}{y} \\Align[Right]{\\ }{z}",
       // A definition of a ligature or an accent the tokenizer names (``,
       // \\') writes a name that reads back as the same name, never the
       // tokenizer's own name for it,
