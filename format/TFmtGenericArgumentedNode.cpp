@@ -471,22 +471,31 @@ void SetWrittenWithoutBlank(const char* name) {
   if (name) ::SetSymbolProperty(name, NoBlankKey(), new TBooleanProperty(TRUE));
 }
 
+namespace {
+
+// NODE as a command of NAME, else null.
+TFmtGenericArgumentedNode* CommandNamed(TFmtNode* node, const char* name) {
+  auto* command = CheckedCast<TFmtGenericArgumentedNode>(node);
+  return command && command->GetCommandName() == name ? command : nullptr;
+}
+
+// The word of NODE when NODE is a \verb of one word, else null.
+TFmtSequenceNode* VerbatimWord(TFmtNode* node) {
+  TFmtGenericArgumentedNode* verb = CommandNamed(node, g_sym_verb);
+  return verb && verb->GetItemCount() == 1 ? CheckedCast<TFmtSequenceNode>(verb->ItemAt(0)) : nullptr;
+}
+
+}  // namespace
+
 TFmtSequenceNode* ShownCharacterCodes(TFmtNode* node) {
-  auto* verb = CheckedCast<TFmtGenericArgumentedNode>(node);
-  if (!verb || verb->GetCommandName() != g_sym_verb || verb->GetItemCount() != 1) return nullptr;
-  auto* word = CheckedCast<TFmtSequenceNode>(verb->ItemAt(0));
+  TFmtSequenceNode* word = VerbatimWord(node);
   return word && (word->GetFlags() & TFmtSequenceNode::kCharacterCodes) ? word : nullptr;
 }
 
 TFmtSequenceNode* RedFrameVerbatim(TFmtNode* node) {
   auto* frame = CheckedCast<TFmtCompoundNode>(node);
-  if (!frame || frame->GetItemCount() != 2) return nullptr;
-  auto* color = CheckedCast<TFmtGenericArgumentedNode>(frame->ItemAt(0));
-  auto* verb = CheckedCast<TFmtGenericArgumentedNode>(frame->ItemAt(1));
-  if (!color || color->GetCommandName() != g_sym_color || !verb || verb->GetCommandName() != g_sym_verb ||
-      verb->GetItemCount() != 1)
-    return nullptr;
-  return CheckedCast<TFmtSequenceNode>(verb->ItemAt(0));
+  if (!frame || frame->GetItemCount() != 2 || !CommandNamed(frame->ItemAt(0), g_sym_color)) return nullptr;
+  return VerbatimWord(frame->ItemAt(1));
 }
 
 // The form its command's row names (CommandTable.h); a command without one

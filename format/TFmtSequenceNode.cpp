@@ -78,9 +78,7 @@ TFmtSequenceNode::TFmtSequenceNode(const char* text) : TFmtCharacterDataNode(Mad
 
 TFmtSequenceNode::TFmtSequenceNode(const TFmtSequenceNode& source)
     : TFmtCharacterDataNode(source, MadeOnFirstUse{}) {
-  SetFlag(kRawText, (source.GetFlags() & kRawText) != 0);
-  SetFlag(kPlainCharacters, (source.GetFlags() & kPlainCharacters) != 0);
-  SetFlag(kCharacterCodes, (source.GetFlags() & kCharacterCodes) != 0);
+  SetFlag(source.GetFlags() & (kRawText | kPlainCharacters | kCharacterCodes), TRUE);
   SetText(source.m_text);
 }
 

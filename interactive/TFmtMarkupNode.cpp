@@ -163,12 +163,8 @@ bool CopiesWorkSpent(long long more = 0) {
   ChargeCopiesWork();
   TTexLoadState* load = CopiesLoad();
   if (!load) return g_copiesWork.ownMade + more >= TTexLoadState::kRepeatNodeBudget;
-  // The nodes asked for are charged only to look: they are charged when
-  // made.
-  load->ChargeRepeatNodes(more);
-  const bool spent = load->RepeatNodesSpent();
-  load->ChargeRepeatNodes(-more);
-  if (!spent) return false;
+  // The nodes asked for are charged when made.
+  if (!load->RepeatNodesSpent(more)) return false;
   if (load->FirstRepeatNodeReport())
     ReportTeXParseErrorId(kMsgRepeatNodesSpent, kEndOfInputLine, g_copiesWork.document->GetBaseUrl());
   return true;

@@ -303,7 +303,7 @@ void TFmtGroupNode::WriteMathML(CString& text, int indent) {
   // their codes are the characters): the frame is how it shows, not a row
   // of the formula.
   if (TFmtSequenceNode* shown = RedFrameVerbatim(this)) {
-    if (ShownCharacterCodes(ItemAt(1))) {
+    if (shown->GetFlags() & TFmtSequenceNode::kCharacterCodes) {
       ItemAt(1)->WriteMathML(text, indent);
     } else {
       WriteMathMLNewLine(text, indent);

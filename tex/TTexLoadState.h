@@ -117,7 +117,8 @@ class TTexLoadState {
   void SetRepeatNodeBudget(long long budget) { m_repeatNodeBudget = budget; }
   void ChargeRepeatNodes(long long nodes) { m_repeatNodes += nodes; }
   long long GetRepeatNodes() const { return m_repeatNodes; }
-  bool RepeatNodesSpent() const { return m_repeatNodes >= m_repeatNodeBudget; }
+  // Spent, or spent once MORE nodes are made.
+  bool RepeatNodesSpent(long long more = 0) const { return m_repeatNodes + more >= m_repeatNodeBudget; }
   // True the first time: the spent budget is reported once per load.
   bool FirstRepeatNodeReport() { return !std::exchange(m_repeatNodesReported, true); }
 
